@@ -1,0 +1,37 @@
+# Third-party libraries, each behind one vemi:: interface target so a layer
+# names what it uses in one word.  Every library found here is a Debian
+# package installed by scripts/setup.sh.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg OpenGL Test)
+add_library(vemi::qt INTERFACE IMPORTED)
+target_link_libraries(vemi::qt INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Svg Qt6::OpenGL)
+
+find_package(Boost 1.74 REQUIRED COMPONENTS date_time)
+add_library(vemi::boost INTERFACE IMPORTED)
+target_link_libraries(vemi::boost INTERFACE Boost::headers Boost::date_time)
+
+pkg_check_modules(DCMTK REQUIRED IMPORTED_TARGET dcmtk)
+add_library(vemi::dcmtk INTERFACE IMPORTED)
+target_link_libraries(vemi::dcmtk INTERFACE PkgConfig::DCMTK)
+
+pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
+add_library(vemi::openjp2 INTERFACE IMPORTED)
+target_link_libraries(vemi::openjp2 INTERFACE PkgConfig::OPENJP2)
+
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+add_library(vemi::pugixml INTERFACE IMPORTED)
+target_link_libraries(vemi::pugixml INTERFACE PkgConfig::PUGIXML)
+
+find_package(OpenSSL 3 REQUIRED)
+add_library(vemi::openssl INTERFACE IMPORTED)
+target_link_libraries(vemi::openssl INTERFACE OpenSSL::SSL OpenSSL::Crypto)
+
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+add_library(vemi::ffmpeg INTERFACE IMPORTED)
+target_link_libraries(vemi::ffmpeg INTERFACE PkgConfig::FFMPEG)
+
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+add_library(vemi::sdl2 INTERFACE IMPORTED)
+target_link_libraries(vemi::sdl2 INTERFACE PkgConfig::SDL2)

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds VEMI with its tests and runs every test through CTest.
+# Extra arguments go to ctest (for example: -L core).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+bash scripts/build.sh -DVEMI_BUILD_TESTS=ON
+
+build_dir=${VEMI_BUILD_DIR:-build}
+export QT_QPA_PLATFORM=offscreen
+export SDL_AUDIODRIVER=dummy
+echo "== running the tests"
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
