@@ -12,9 +12,18 @@ find_package(Boost 1.74 REQUIRED COMPONENTS date_time)
 add_library(vemi::boost INTERFACE IMPORTED)
 target_link_libraries(vemi::boost INTERFACE Boost::headers Boost::date_time)
 
-pkg_check_modules(DCMTK REQUIRED IMPORTED_TARGET dcmtk)
+# Debian's dcmtk.pc names private requirements (sndfile, libtiff) that have no
+# development package installed, and its CMake package file checks for files
+# the packages do not ship; the libraries themselves are found directly.
+find_path(DCMTK_INCLUDE_DIR dcmtk/config/osconfig.h REQUIRED)
 add_library(vemi::dcmtk INTERFACE IMPORTED)
-target_link_libraries(vemi::dcmtk INTERFACE PkgConfig::DCMTK)
+target_include_directories(vemi::dcmtk INTERFACE ${DCMTK_INCLUDE_DIR})
+foreach(lib dcmpstat dcmnet dcmtls dcmsr dcmjpls dcmtkcharls dcmjpeg ijg8 ijg12 ijg16 dcmimage dcmimgle dcmdata oflog ofstd)
+  find_library(DCMTK_${lib}_LIBRARY NAMES ${lib} REQUIRED)
+  target_link_libraries(vemi::dcmtk INTERFACE ${DCMTK_${lib}_LIBRARY})
+endforeach()
+find_package(ZLIB REQUIRED)
+target_link_libraries(vemi::dcmtk INTERFACE ZLIB::ZLIB Threads::Threads)
 
 pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
 add_library(vemi::openjp2 INTERFACE IMPORTED)
