@@ -48,4 +48,55 @@ std::string& wide_to_code_page(std::wstring_view text, unsigned code_page, std::
 std::string ansi_to_utf8(std::string_view text);
 std::string& utf8_to_ansi(std::string_view text, std::string& out);
 
+// ---- number parsing ------------------------------------------------------
+// Decimal, in the C locale whatever the user's locale: leading white space
+// and a sign are accepted, parsing stops at the first character that does
+// not fit, and a text without a number gives 0.  Values out of range are
+// clamped to the type's limits.
+
+int wstring_to_int(std::wstring_view text);
+unsigned wstring_to_uint(std::wstring_view text);
+double string_to_double(std::string_view text);
+float string_to_float(std::string_view text);
+double wstring_to_double(std::wstring_view text);
+
+// ---- validation ----------------------------------------------------------
+// None of them accepts an empty text.
+
+// Only the characters 0 to 9.
+bool is_digits(std::wstring_view text);
+// Digits only, value 0 to 65535.
+bool is_port_number(std::wstring_view text);
+// At least one digit, optionally after one leading minus sign.
+bool is_integer(std::wstring_view text);
+// is_integer, and the value is 16 to 4096.
+bool is_integer_16_to_4096(std::wstring_view text);
+// A decimal floating-point number: optional sign, digits with at most one
+// point and at least one digit, then optionally e or E, an optional sign and
+// at least one digit ("1e5", "-.5", "5." and "1.5e-3" are accepted).
+bool is_float(std::wstring_view text);
+bool is_float_narrow(std::string_view text);
+// Dotted quad: four groups of one to three digits, each at most 255,
+// separated by single points.
+bool is_ipv4_address(std::wstring_view text);
+
+// ---- other ---------------------------------------------------------------
+
+// A new random GUID in the 36-character lower-case form
+// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" (no braces); empty when no random
+// source is available.
+std::wstring create_guid_string();
+
+// Appends to `out`, in order, every maximal run of characters of `text` that
+// are not among `separators`; empty runs are dropped and `out` is not
+// cleared first.
+void split_string(std::vector<std::string>& out, std::string_view separators, std::string_view text);
+void split_wstring(std::vector<std::wstring>& out, std::wstring_view separators, std::wstring_view text);
+// The same pieces as a new list, for callers that split into a fresh list.
+std::vector<std::wstring> split_wstring(std::wstring_view text, std::wstring_view separators);
+
+// Sorts in place, ascending by character code ("B" before "a", "a" before
+// "ab").
+void sort_string_list(std::list<std::wstring>& list);
+
 } // namespace vemi
