@@ -3,8 +3,11 @@
 #include "core/object.h"
 
 #include <memory>
+#include <string>
 
 namespace vemi {
+
+class localisation_table;
 
 // The hub through which every subsystem reaches the managers, the preference
 // sets, the localisation table, the event bus and the opened entities.  Its
@@ -17,6 +20,14 @@ public:
     application(const application&) = delete;
     application& operator=(const application&) = delete;
     ~application() override;
+
+    // The localised texts of the current language.  Filled once during
+    // initialisation and never changed afterwards: any thread may read it.
+    virtual const localisation_table& get_localisation_table() const = 0;
+
+    // The application's own text for a status code, for messages that have
+    // none of their own; empty when it has none.
+    virtual std::wstring get_status_text(int status) const = 0;
 };
 
 } // namespace vemi
