@@ -52,7 +52,9 @@ std::string& utf8_to_ansi(std::string_view text, std::string& out);
 // Decimal, in the C locale whatever the user's locale: leading white space
 // and a sign are accepted, parsing stops at the first character that does
 // not fit, and a text without a number gives 0.  Values out of range are
-// clamped to the type's limits.
+// clamped to the type's limits; wstring_to_uint, as the C library's unsigned
+// conversion, negates a value with a minus sign modulo 2^32 ("-1" gives
+// 4294967295).
 
 int wstring_to_int(std::wstring_view text);
 unsigned wstring_to_uint(std::wstring_view text);
