@@ -94,7 +94,7 @@ std::wstring create_guid_string();
 // cleared first.
 void split_string(std::vector<std::string>& out, std::string_view separators, std::string_view text);
 void split_wstring(std::vector<std::wstring>& out, std::wstring_view separators, std::wstring_view text);
-// The same pieces as a new list, for callers that split into a fresh list.
+// The same runs as a new list, for callers that split into a fresh list.
 std::vector<std::wstring> split_wstring(std::wstring_view text, std::wstring_view separators);
 
 // Sorts in place, ascending by character code ("B" before "a", "a" before
