@@ -129,8 +129,8 @@ TEST(os_string, construction_and_append)
     for (const auto& c : os_string_cases) {
         SCOPED_TRACE(c.text.size());
         vemi::OSStringT<wchar_t> s(c.initial);
-        for (const wchar_t* piece : c.appended)
-            s.append(piece);
+        for (const wchar_t* part : c.appended)
+            s.append(part);
         ASSERT_NE(s.buffer, nullptr);
         EXPECT_EQ(std::wstring(s.buffer), c.text);
         EXPECT_EQ(s.length, c.length);
