@@ -19,9 +19,11 @@ using testing::bgra;
 using testing::read_pixel;
 using testing::write_pixel;
 
-// A PNG file with 8-bit RGBA pixels, written the way the format describes
-// (stored deflate blocks), so decoding is checked against bytes we wrote.
-std::vector<std::uint8_t> rgba_png(int width, int height, const std::vector<std::array<std::uint8_t, 4>>& rgba)
+// A PNG file with 8-bit samples (colour type 6: RGBA, 0: grey, which takes
+// the first byte of each pixel), written the way the format describes (stored
+// deflate blocks), so decoding is checked against bytes we wrote.
+std::vector<std::uint8_t> make_png(int width, int height, const std::vector<std::array<std::uint8_t, 4>>& pixels,
+                                   std::uint8_t colour_type)
 {
     auto crc32 = [](const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0xFFFFFFFFu) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -46,14 +48,16 @@ std::vector<std::uint8_t> rgba_png(int width, int height, const std::vector<std:
     std::vector<std::uint8_t> header;
     put32(header, std::uint32_t(width));
     put32(header, std::uint32_t(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});
+    header.insert(header.end(), {8, colour_type, 0, 0, 0});
     chunk("IHDR", header);
 
     std::vector<std::uint8_t> raw;
     for (int y = 0; y < height; ++y) {
         raw.push_back(0); // filter: none
-        for (int x = 0; x < width; ++x)
-            raw.insert(raw.end(), rgba[std::size_t(y * width + x)].begin(), rgba[std::size_t(y * width + x)].end());
+        for (int x = 0; x < width; ++x) {
+            const auto& p = pixels[std::size_t(y * width + x)];
+            raw.insert(raw.end(), p.begin(), colour_type == 6 ? p.end() : p.begin() + 1);
+        }
     }
     std::vector<std::uint8_t> z{0x78, 0x01, 0x01}; // zlib header, one final stored block
     z.push_back(std::uint8_t(raw.size()));
@@ -70,6 +74,11 @@ std::vector<std::uint8_t> rgba_png(int width, int height, const std::vector<std:
     chunk("IDAT", z);
     chunk("IEND", {});
     return out;
+}
+
+std::vector<std::uint8_t> rgba_png(int width, int height, const std::vector<std::array<std::uint8_t, 4>>& rgba)
+{
+    return make_png(width, height, rgba, 6);
 }
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path)
@@ -172,6 +181,21 @@ TEST(bitmap, decoded_straight_alpha_premultiplies_in_integers)
     EXPECT_EQ(premultiplied.format(), pixel_format::bgra32_premultiplied);
     EXPECT_EQ(read_pixel(premultiplied, 0, 0), (bgra{25, 50, 100, 128}));
     EXPECT_EQ(read_pixel(premultiplied, 1, 0), (bgra{0, 0, 255, 255}));
+}
+
+TEST(bitmap, decoded_grey_images_are_of_another_format)
+{
+    bitmap grey = bitmap::decode(make_png(2, 1, {{90, 0, 0, 0}, {200, 0, 0, 0}}, 0));
+    ASSERT_FALSE(grey.is_null());
+    EXPECT_EQ(grey.format(), pixel_format::other);
+    ASSERT_TRUE(grey.lock());
+    EXPECT_EQ(grey.stride(), 4) << "one byte a pixel, rows padded to 4 bytes";
+    EXPECT_EQ(grey.bits()[1], 200);
+    grey.unlock();
+    bitmap colour = grey.converted(pixel_format::bgra32_premultiplied);
+    EXPECT_EQ(read_pixel(colour, 0, 0), (bgra{90, 90, 90, 255}));
+    EXPECT_EQ(read_pixel(colour, 1, 0), (bgra{200, 200, 200, 255}));
+    EXPECT_TRUE(grey.converted(pixel_format::other).is_null());
 }
 
 TEST(bitmap, decoding_rejects_what_is_not_an_image)

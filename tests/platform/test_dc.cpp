@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -317,6 +318,45 @@ TEST(dc, measuring_text)
     d.draw_text(L"&Hello", plain, dt_calcrect | dt_singleline | dt_noprefix);
     EXPECT_EQ(prefixed.width(), one.cx);
     EXPECT_GT(plain.width(), one.cx);
+}
+
+TEST(dc, font_heights_weights_and_styles)
+{
+    // A negative height is the em height, a positive one the cell height.
+    struct height_case
+    {
+        int height;
+        int min_cell, max_cell;
+    };
+    constexpr std::array<height_case, 3> heights{{{20, 19, 21}, {-20, 21, 26}, {-11, 12, 15}}};
+    for (const height_case& c : heights) {
+        memory_dc d(4, 4);
+        d.select_font({L"Tahoma", c.height, 400, false, false});
+        const int cell = d.get_text_metrics().height;
+        EXPECT_GE(cell, c.min_cell) << c.height;
+        EXPECT_LE(cell, c.max_cell) << c.height;
+    }
+
+    auto ink = [](const font& f) {
+        memory_dc d(120, 30);
+        d.fill_solid_rect({0, 0, 120, 30}, white);
+        d.set_bk_mode(background_mode::transparent);
+        d.select_font(f);
+        d.text_out(2, 2, L"Hello");
+        std::vector<bool> inked;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 120; ++x)
+                inked.push_back(read_pixel(d.target(), x, y).g < 128);
+        return inked;
+    };
+    auto count = [](const std::vector<bool>& v) { return std::count(v.begin(), v.end(), true); };
+    const auto regular = ink({L"Arial", -16, 400, false, false});
+    const auto bold = ink({L"Arial", -16, 700, false, false});
+    const auto italic = ink({L"Arial", -16, 400, true, false});
+    const auto underlined = ink({L"Arial", -16, 400, false, true});
+    EXPECT_GT(count(bold), count(regular) * 5 / 4);
+    EXPECT_NE(italic, regular);
+    EXPECT_GT(count(underlined), count(regular) + 20);
 }
 
 TEST(dc, end_ellipsis_keeps_a_long_line_inside)
