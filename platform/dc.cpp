@@ -162,6 +162,13 @@ QRect dc::impl::device_rect() const
     return QRect(0, 0, painter->device()->width(), painter->device()->height());
 }
 
+const QFont& dc::impl::qfont()
+{
+    if (!realised_font)
+        realised_font = qt::to_qfont(current_font);
+    return *realised_font;
+}
+
 void dc::impl::apply()
 {
     if (!active())
@@ -196,10 +203,7 @@ void dc::impl::end()
 
 // --- construction -----------------------------------------------------------
 
-dc::dc(std::unique_ptr<impl> state) : m_impl(std::move(state))
-{
-    m_impl->qfont = qt::to_qfont(m_impl->current_font);
-}
+dc::dc(std::unique_ptr<impl> state) : m_impl(std::move(state)) {}
 
 dc::~dc()
 {
@@ -265,7 +269,7 @@ brush dc::select_brush(const brush& b) { return std::exchange(m_impl->current_br
 font dc::select_font(const font& f)
 {
     font previous = std::exchange(m_impl->current_font, f);
-    m_impl->qfont = qt::to_qfont(f);
+    m_impl->realised_font.reset();
     return previous;
 }
 
@@ -354,7 +358,7 @@ int dc::draw_text(std::wstring_view text, rect& r, unsigned format)
         }
         return 0;
     }
-    const QFontMetrics metrics(s.qfont);
+    const QFontMetrics metrics(s.qfont());
     int flags = qt_text_flags(format);
     const int width = std::max(0, r.width());
     if ((format & dt_end_ellipsis) && !(flags & Qt::TextWordWrap))
@@ -389,7 +393,7 @@ int dc::draw_text(std::wstring_view text, rect& r, unsigned format)
             s.painter->setClipRect(box, Qt::IntersectClip);
         if (s.bk_mode == background_mode::opaque)
             s.painter->fillRect(drawn, to_qcolor(s.bk_color));
-        s.painter->setFont(s.qfont);
+        s.painter->setFont(s.qfont());
         s.painter->setPen(to_qcolor(s.text_color));
         s.painter->drawText(box, flags, q);
         s.painter->restore();
@@ -405,7 +409,7 @@ void dc::text_out(int x, int y, std::wstring_view text)
     const QString q = to_qstring(text);
     if (q.isEmpty() || !s.active())
         return;
-    const QFontMetrics metrics(s.qfont);
+    const QFontMetrics metrics(s.qfont());
     const int width = metrics.horizontalAdvance(q);
     int left = x;
     if ((s.text_align & ta_center) == ta_center)
@@ -420,7 +424,7 @@ void dc::text_out(int x, int y, std::wstring_view text)
     s.painter->save();
     if (s.bk_mode == background_mode::opaque)
         s.painter->fillRect(QRect(left, baseline - metrics.ascent(), width, metrics.height()), to_qcolor(s.bk_color));
-    s.painter->setFont(s.qfont);
+    s.painter->setFont(s.qfont());
     s.painter->setPen(to_qcolor(s.text_color));
     s.painter->drawText(QPoint(left, baseline), q);
     s.painter->restore();
@@ -428,14 +432,14 @@ void dc::text_out(int x, int y, std::wstring_view text)
 
 size dc::text_extent(std::wstring_view text) const
 {
-    const QFontMetrics metrics(m_impl->qfont);
+    const QFontMetrics metrics(m_impl->qfont());
     return {metrics.horizontalAdvance(to_qstring(text)), metrics.height()};
 }
 
 text_metrics dc::get_text_metrics() const
 {
-    const QFontMetrics metrics(m_impl->qfont);
-    const QFontInfo info(m_impl->qfont);
+    const QFontMetrics metrics(m_impl->qfont());
+    const QFontInfo info(m_impl->qfont());
     text_metrics t;
     t.ascent = metrics.ascent();
     t.descent = metrics.descent();

@@ -29,7 +29,7 @@ struct dc::impl
     pen current_pen;
     brush current_brush;
     font current_font = default_gui_font();
-    QFont qfont;
+    std::optional<QFont> realised_font;     // made from current_font when text is first drawn or measured
     colorref text_color = 0x000000;
     colorref bk_color = 0xFFFFFF;
     background_mode bk_mode = background_mode::opaque;
@@ -41,6 +41,8 @@ struct dc::impl
     std::optional<QRegion> clip;            // device pixels; none: the whole target
 
     bool active() const { return painter && painter->isActive(); }
+    // The toolkit font of current_font (needs the GUI application).
+    const QFont& qfont();
     // Device offset of logical coordinates: viewport origin - window origin.
     QPoint offset() const { return {viewport_org.x - window_org.x, viewport_org.y - window_org.y}; }
     QRect device_rect() const;
