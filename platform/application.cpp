@@ -1,0 +1,236 @@
+#include "platform/application.h"
+
+#include "platform/gui_dispatcher.h"
+#include "platform/host_widget.h"
+#include "platform/key_table.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <atomic>
+#include <utility>
+
+namespace vemi::platform {
+namespace {
+
+// A call queued for the GUI thread.  When the application ends before the
+// call ran, the event is destroyed unrun and `on_drop` tells the waiting side.
+class task_event final : public QEvent
+{
+public:
+    task_event(std::function<void()> task, std::function<void()> on_drop)
+        : QEvent(event_type()), m_task(std::move(task)), m_on_drop(std::move(on_drop))
+    {
+    }
+    ~task_event() override
+    {
+        if (!m_ran && m_on_drop)
+            m_on_drop();
+    }
+    void run()
+    {
+        m_ran = true;
+        m_task();
+    }
+    static QEvent::Type event_type()
+    {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+private:
+    std::function<void()> m_task;
+    std::function<void()> m_on_drop;
+    bool m_ran = false;
+};
+
+// Lives on the GUI thread for the application's lifetime: runs queued calls
+// and the idle timer.
+class gui_receiver final : public QObject
+{
+public:
+    bool event(QEvent* e) override;
+    int idle_timer = 0;
+};
+
+// Sees every event of the GUI thread first: keeps the key state, turns
+// events for our windows into messages for the pre-translate hook and notes
+// that messages flowed (so the idle hook runs once the queue is empty).
+class message_filter final : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+} // namespace
+
+struct application::impl
+{
+    std::unique_ptr<QApplication> qt;
+    gui_receiver receiver;
+    message_filter filter;
+    pre_translate_hook pre_translate;
+    idle_hook idle;
+    bool in_idle = false;
+};
+
+namespace {
+
+application* g_application = nullptr;            // GUI thread
+std::atomic<application::impl*> g_impl{nullptr}; // read by any thread
+std::atomic<Qt::HANDLE> g_gui_thread{nullptr};
+
+bool gui_receiver::event(QEvent* e)
+{
+    if (e->type() == task_event::event_type()) {
+        static_cast<task_event*>(e)->run();
+        arm_idle();
+        return true;
+    }
+    if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == idle_timer) {
+        killTimer(idle_timer);
+        idle_timer = 0;
+        application::impl* impl = g_impl.load();
+        if (impl && impl->idle && !impl->in_idle) {
+            impl->in_idle = true;
+            impl->idle();
+            impl->in_idle = false;
+        }
+        return true;
+    }
+    return QObject::event(e);
+}
+
+bool message_filter::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const int vk = virtual_key_from_toolkit(
+            {key->key(), key->modifiers().testFlag(Qt::KeypadModifier)});
+        if (!(e->type() == QEvent::KeyRelease && key->isAutoRepeat()))
+            record_key_state(vk, e->type() == QEvent::KeyPress);
+        break;
+    }
+    case QEvent::ApplicationDeactivate:
+        clear_key_state();
+        break;
+    default:
+        break;
+    }
+    auto* host = dynamic_cast<host_widget*>(watched);
+    if (!host || host->is_destroying() || !host->owner())
+        return false;
+    std::optional<message> msg = host->translate(e);
+    if (!msg)
+        return false;
+    arm_idle();
+    if (pre_translate(*msg) != 0) {
+        e->accept();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int pre_translate(const message& msg)
+{
+    application::impl* impl = g_impl.load();
+    if (!impl || !impl->pre_translate)
+        return 0;
+    return impl->pre_translate(msg);
+}
+
+void arm_idle()
+{
+    application::impl* impl = g_impl.load();
+    if (impl && impl->receiver.idle_timer == 0 && impl->idle)
+        impl->receiver.idle_timer = impl->receiver.startTimer(0);
+}
+
+bool post_to_gui(std::function<void()> task, std::function<void()> on_drop)
+{
+    application::impl* impl = g_impl.load();
+    if (!impl)
+        return false;
+    QCoreApplication::postEvent(&impl->receiver, new task_event(std::move(task), std::move(on_drop)));
+    return true;
+}
+
+application::application(int& argc, char** argv) : m_impl(std::make_unique<impl>())
+{
+    // Window geometry is in device pixels throughout the program, which
+    // applies the display scale itself; the toolkit must not scale again.
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    m_impl->qt = std::make_unique<QApplication>(argc, argv);
+    // The loop ends only through `quit`, as the main window's owner decides.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_impl->qt->installEventFilter(&m_impl->filter);
+    g_gui_thread.store(QThread::currentThreadId());
+    g_application = this;
+    g_impl.store(m_impl.get());
+}
+
+application::~application()
+{
+    g_impl.store(nullptr);
+    g_application = nullptr;
+    m_impl->qt->removeEventFilter(&m_impl->filter);
+    // Queued calls that never ran are dropped here: their waiting senders
+    // are released with a 0 answer.
+    QCoreApplication::removePostedEvents(&m_impl->receiver);
+    m_impl->qt.reset();
+    g_gui_thread.store(nullptr);
+}
+
+application* application::instance()
+{
+    return g_application;
+}
+
+int application::run()
+{
+    arm_idle();
+    return QApplication::exec();
+}
+
+void application::quit(int exit_code)
+{
+    if (is_gui_thread())
+        QCoreApplication::exit(exit_code);
+    else
+        post_to_gui([exit_code] { QCoreApplication::exit(exit_code); });
+}
+
+void application::process_pending_messages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Outside a running loop the toolkit keeps deferred deletions of window
+    // widgets; do them when no handler is running.
+    if (dispatch_depth() == 0)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void application::set_pre_translate_hook(pre_translate_hook hook)
+{
+    m_impl->pre_translate = std::move(hook);
+}
+
+void application::set_idle_hook(idle_hook hook)
+{
+    m_impl->idle = std::move(hook);
+    arm_idle();
+}
+
+bool application::is_gui_thread()
+{
+    const Qt::HANDLE gui = g_gui_thread.load();
+    return gui != nullptr && gui == QThread::currentThreadId();
+}
+
+} // namespace vemi::platform

@@ -1,0 +1,128 @@
+#pragma once
+
+// Private to the platform layer: the toolkit widget behind every window.
+// Only platform/ sources include this header.
+
+#include "platform/message.h"
+#include "platform/window_handle.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace vemi::platform {
+
+class window;
+
+// The widget of one OS window.  It turns toolkit events into messages for its
+// window object and keeps the back buffer that WM_ERASEBKGND and WM_PAINT draw
+// into.  GUI thread only.
+class host_widget final : public QWidget
+{
+public:
+    host_widget(platform::window* owner, QWidget* parent, Qt::WindowFlags flags);
+    ~host_widget() override;
+
+    window_handle handle() const { return m_handle; }
+    platform::window* owner() const { return m_owner; }
+    bool is_destroying() const { return m_destroying; }
+
+    // Message translation shared with the application's pre-translation: the
+    // message a toolkit event becomes for this window (nullopt when it is not
+    // one of the queued messages).
+    std::optional<message> translate(QEvent* event) const;
+
+    // Hands a message to the window object (or the default processing when
+    // the object has let go) and answers the result.
+    lresult deliver(message& msg);
+
+    void set_background(std::optional<std::uint32_t> colour) { m_background = colour; }
+    std::optional<std::uint32_t> background() const { return m_background; }
+
+    // The back buffer: client size, premultiplied ARGB32; the paint handler
+    // draws into it and the widget shows it.
+    QImage& back_buffer() { return m_buffer; }
+
+    void mark_dirty(const QRect& area, bool erase);
+    void deliver_size_if_changed();
+
+    bool set_timer(std::uint32_t id, std::uint32_t period_ms);
+    bool kill_timer(std::uint32_t id);
+    void kill_all_timers();
+
+    bool track_mouse(std::uint32_t flags, std::uint32_t hover_ms);
+    // The pointer has left this window: the requested WM_MOUSELEAVE now.
+    void pointer_left();
+
+    message make_message(std::uint32_t number, wparam w, lparam l) const;
+    // The client area being painted (valid during WM_ERASEBKGND and WM_PAINT).
+    QRect paint_area() const { return m_paint_area; }
+    // Repaints what is marked dirty, now.
+    void repaint_dirty() { if (!m_dirty.isEmpty()) repaint(m_dirty); }
+
+    std::wstring text;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend class window;
+    friend void destroy_host(host_widget* host);
+
+    void handle_mouse(QMouseEvent* event);
+    void handle_key(QKeyEvent* event);
+    void on_hover_timeout();
+
+    platform::window* m_owner = nullptr; // the window object; null once detached
+    window_handle m_handle;
+    bool m_destroying = false;
+    std::optional<std::uint32_t> m_background;
+    QImage m_buffer;
+    bool m_erase_pending = true;
+    QRegion m_dirty;
+    QRect m_paint_area;
+    QSize m_last_size{-1, -1};
+    wparam m_last_size_type = size_restored;
+    std::unordered_map<std::uint32_t, int> m_timer_by_id;  // our id -> toolkit timer id
+    std::unordered_map<int, std::uint32_t> m_id_by_timer;  // toolkit timer id -> our id
+    bool m_track_hover = false;
+    bool m_track_leave = false;
+    QTimer m_hover_timer;
+};
+
+// The live host of a handle; null for a stale or empty handle.  GUI thread.
+host_widget* find_host(window_handle h);
+// The nearest host at or above a widget; null when none.
+host_widget* host_of(QWidget* widget);
+// Thread-safe liveness check of a handle.
+bool host_alive(window_handle h);
+
+// Destroys a host and all hosts below it: WM_DESTROY to each (parent first)
+// while the handles are live, then the handles die and the widgets go.
+void destroy_host(host_widget* host);
+
+// Number of messages being handled on the GUI thread right now; widgets are
+// deleted later rather than under a running handler.
+int dispatch_depth();
+
+// Mouse capture: the holder, a move of the capture to `host` (answers the
+// previous holder, which gets WM_CAPTURECHANGED) and its release.
+window_handle capture_owner();
+window_handle set_capture_to(host_widget* host);
+void release_capture_now();
+
+// Cursor seam for the cursor facility: the shape shown while the pointer is
+// over the host currently under the pointer (the WM_SETCURSOR handler's
+// choice), and a window's own shape.
+void set_current_cursor(const QCursor& cursor);
+void set_window_cursor(window_handle h, const QCursor& cursor);
+
+} // namespace vemi::platform

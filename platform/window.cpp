@@ -1,0 +1,436 @@
+#include "platform/window.h"
+
+#include "platform/host_widget.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace vemi::platform {
+namespace {
+
+QColor to_qcolor(colorref c)
+{
+    return QColor(get_r(c), get_g(c), get_b(c));
+}
+
+Qt::WindowFlags flags_of(window_kind kind)
+{
+    switch (kind) {
+    case window_kind::child:
+        return Qt::Widget;
+    case window_kind::overlapped:
+        return Qt::Window;
+    case window_kind::popup:
+        return Qt::Window | Qt::FramelessWindowHint;
+    }
+    return Qt::Widget;
+}
+
+rect to_rect(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+} // namespace
+
+window::window() = default;
+
+window::~window()
+{
+    if (!m_host)
+        return;
+    if (!m_host->is_destroying()) {
+        destroy_host(m_host);
+    } else {
+        // Our window is being destroyed further up the stack: let go of it so
+        // that nothing reaches this object any more.
+        m_host->m_owner = nullptr;
+        m_host = nullptr;
+        m_handle = {};
+    }
+}
+
+bool window::create(const window_create_params& params)
+{
+    if (m_host)
+        return false;
+    host_widget* parent = nullptr;
+    if (params.parent) {
+        parent = find_host(params.parent);
+        if (!parent || parent->is_destroying())
+            return false;
+    }
+    if (params.kind == window_kind::child && !parent)
+        return false;
+
+    auto* host = new host_widget(this, parent, flags_of(params.kind));
+    m_host = host;
+    m_handle = host->handle();
+    host->set_background(params.background);
+    host->text = params.text;
+    if (host->isWindow())
+        host->setWindowTitle(QString::fromStdWString(params.text));
+    if (params.disabled)
+        host->setEnabled(false);
+    host->setGeometry(params.position.left, params.position.top, std::max(params.position.width(), 0),
+                      std::max(params.position.height(), 0));
+    // Children stay hidden when their parent is shown, until shown themselves.
+    host->hide();
+
+    message created = host->make_message(wm::create, 0, 0);
+    if (host->deliver(created) == -1) {
+        destroy();
+        return false;
+    }
+    if (!m_host)
+        return false;
+    m_host->deliver_size_if_changed();
+    if (params.visible && m_host)
+        show(sw_show);
+    return m_host != nullptr;
+}
+
+void window::destroy()
+{
+    destroy_host(m_host);
+}
+
+bool window::is_window() const
+{
+    return m_host != nullptr && !m_host->is_destroying();
+}
+
+lresult window::on_message(message& msg)
+{
+    return default_message(msg);
+}
+
+lresult window::default_message(message& msg)
+{
+    switch (msg.number) {
+    case wm::close:
+        destroy();
+        return 0;
+    case wm::erase_background: {
+        if (!m_host || !m_host->background())
+            return 0;
+        // The dc, when there is one, draws into the same buffer.
+        QImage& buffer = m_host->back_buffer();
+        const QRect area = m_host->paint_area().isEmpty() ? buffer.rect() : m_host->paint_area();
+        QPainter painter(&buffer);
+        painter.fillRect(area, to_qcolor(*m_host->background()));
+        return 1;
+    }
+    case wm::set_cursor: {
+        if (!m_host)
+            return 0;
+        if (!m_host->isWindow()) {
+            if (host_widget* parent = host_of(m_host->parentWidget())) {
+                message up = msg;
+                up.target = parent->handle();
+                if (const lresult r = parent->deliver(up))
+                    return r;
+            }
+        }
+        if (m_host)
+            m_host->setCursor(Qt::ArrowCursor);
+        return 0;
+    }
+    case wm::mouse_wheel: {
+        if (!m_host || m_host->isWindow())
+            return 0;
+        host_widget* parent = host_of(m_host->parentWidget());
+        if (!parent)
+            return 0;
+        message up = msg;
+        up.target = parent->handle();
+        return parent->deliver(up);
+    }
+    default:
+        return 0;
+    }
+}
+
+bool window::show(int command)
+{
+    if (!is_window())
+        return false;
+    host_widget* host = m_host;
+    const bool was_visible = !host->isHidden();
+    const bool top_level = host->isWindow();
+    switch (command) {
+    case sw_hide:
+        host->hide();
+        break;
+    case sw_show_na:
+    case sw_show_no_activate:
+        host->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        if (command == sw_show_no_activate && host->isMinimized())
+            host->showNormal();
+        else
+            host->show();
+        host->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        break;
+    case sw_show:
+        host->show();
+        if (top_level) {
+            host->raise();
+            host->activateWindow();
+        }
+        break;
+    case sw_show_normal:
+    case sw_restore:
+        host->showNormal();
+        if (top_level)
+            host->activateWindow();
+        break;
+    case sw_show_minimized:
+    case sw_minimize:
+    case sw_show_min_no_active:
+        host->showMinimized();
+        break;
+    case sw_show_maximized:
+        host->showMaximized();
+        if (top_level)
+            host->activateWindow();
+        break;
+    default:
+        return was_visible;
+    }
+    if (m_host)
+        m_host->deliver_size_if_changed();
+    return was_visible;
+}
+
+bool window::is_visible() const
+{
+    return is_window() && m_host->isVisible();
+}
+
+bool window::is_minimized() const
+{
+    return is_window() && m_host->isMinimized();
+}
+
+bool window::set_position(int x, int y, int cx, int cy, std::uint32_t flags)
+{
+    if (!is_window())
+        return false;
+    if (!(flags & swp_no_move))
+        m_host->move(x, y); // top-level windows: the frame's corner
+    if (!(flags & swp_no_size)) {
+        // The size given includes the frame of a top-level window.
+        const QRect frame = m_host->frameGeometry();
+        const int frame_w = m_host->isWindow() ? frame.width() - m_host->width() : 0;
+        const int frame_h = m_host->isWindow() ? frame.height() - m_host->height() : 0;
+        m_host->resize(std::max(cx - frame_w, 0), std::max(cy - frame_h, 0));
+    }
+    m_host->deliver_size_if_changed();
+    return true;
+}
+
+rect window::client_rect() const
+{
+    if (!is_window())
+        return {};
+    return {0, 0, m_host->width(), m_host->height()};
+}
+
+rect window::window_rect() const
+{
+    if (!is_window())
+        return {};
+    if (m_host->isWindow())
+        return to_rect(m_host->frameGeometry());
+    return to_rect(QRect(m_host->mapToGlobal(QPoint(0, 0)), m_host->size()));
+}
+
+point window::screen_to_client(point p) const
+{
+    if (!is_window())
+        return p;
+    const QPoint q = m_host->mapFromGlobal(QPoint(p.x, p.y));
+    return {q.x(), q.y()};
+}
+
+point window::client_to_screen(point p) const
+{
+    if (!is_window())
+        return p;
+    const QPoint q = m_host->mapToGlobal(QPoint(p.x, p.y));
+    return {q.x(), q.y()};
+}
+
+bool window::enable(bool enabled)
+{
+    if (!is_window())
+        return false;
+    const bool was_disabled = !is_enabled();
+    if (was_disabled == !enabled)
+        return was_disabled;
+    m_host->setEnabled(enabled);
+    message m = m_host->make_message(wm::enable, enabled ? 1 : 0, 0);
+    m_host->deliver(m);
+    return was_disabled;
+}
+
+bool window::is_enabled() const
+{
+    return is_window() && !m_host->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void window::set_text(const std::wstring& text)
+{
+    if (!is_window())
+        return;
+    m_host->text = text;
+    if (m_host->isWindow())
+        m_host->setWindowTitle(QString::fromStdWString(text));
+}
+
+std::wstring window::get_text() const
+{
+    return is_window() ? m_host->text : std::wstring();
+}
+
+window_handle window::parent() const
+{
+    return get_parent(m_handle);
+}
+
+window_handle window::set_focus()
+{
+    const window_handle previous = get_focus();
+    if (!is_window())
+        return previous;
+    if (!m_host->isActiveWindow())
+        m_host->activateWindow();
+    m_host->setFocus(Qt::OtherFocusReason);
+    return previous;
+}
+
+window_handle window::set_capture()
+{
+    if (!is_window())
+        return capture_owner();
+    return set_capture_to(m_host);
+}
+
+point window::cursor_pos() const
+{
+    return screen_to_client(get_cursor_pos());
+}
+
+bool window::track_mouse(std::uint32_t flags, std::uint32_t hover_ms)
+{
+    return is_window() && m_host->track_mouse(flags, hover_ms);
+}
+
+void window::invalidate(bool erase)
+{
+    if (is_window())
+        m_host->mark_dirty(m_host->rect(), erase);
+}
+
+void window::invalidate_rect(const rect& area, bool erase)
+{
+    if (is_window())
+        m_host->mark_dirty(QRect(area.left, area.top, area.width(), area.height()), erase);
+}
+
+void window::update_now()
+{
+    if (is_window())
+        m_host->repaint_dirty();
+}
+
+bool window::set_timer(std::uint32_t id, std::uint32_t period_ms)
+{
+    return is_window() && m_host->set_timer(id, period_ms);
+}
+
+bool window::kill_timer(std::uint32_t id)
+{
+    return is_window() && m_host->kill_timer(id);
+}
+
+void window::set_background(std::optional<colorref> colour)
+{
+    if (is_window())
+        m_host->set_background(colour);
+}
+
+bool is_window(window_handle h)
+{
+    return host_alive(h);
+}
+
+window* window_from_handle(window_handle h)
+{
+    host_widget* host = find_host(h);
+    return host ? host->owner() : nullptr;
+}
+
+window_handle get_parent(window_handle h)
+{
+    host_widget* host = find_host(h);
+    if (!host)
+        return {};
+    host_widget* parent = host_of(host->parentWidget());
+    return parent ? parent->handle() : window_handle{};
+}
+
+bool is_child(window_handle parent, window_handle h)
+{
+    host_widget* host = find_host(h);
+    if (!host || !parent)
+        return false;
+    // Walks parents up to the top-level window; an owner is not a parent.
+    for (QWidget* w = host; !w->isWindow();) {
+        host_widget* up = host_of(w->parentWidget());
+        if (!up)
+            return false;
+        if (up->handle() == parent)
+            return true;
+        w = up;
+    }
+    return false;
+}
+
+window_handle window_from_point(point screen)
+{
+    host_widget* host = host_of(QApplication::widgetAt(QPoint(screen.x, screen.y)));
+    // Disabled windows do not take the pointer; their parent answers.
+    while (host && (!host->isEnabled() || host->is_destroying()) && !host->isWindow())
+        host = host_of(host->parentWidget());
+    if (!host || host->is_destroying() || !host->isVisible())
+        return {};
+    return host->handle();
+}
+
+window_handle get_focus()
+{
+    host_widget* host = host_of(QApplication::focusWidget());
+    return host && !host->is_destroying() ? host->handle() : window_handle{};
+}
+
+window_handle get_capture()
+{
+    return capture_owner();
+}
+
+void release_capture()
+{
+    release_capture_now();
+}
+
+point get_cursor_pos()
+{
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+} // namespace vemi::platform

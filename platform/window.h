@@ -1,0 +1,169 @@
+#pragma once
+
+#include "platform/geometry.h"
+#include "platform/message.h"
+#include "platform/window_handle.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vemi::platform {
+
+class host_widget;
+
+enum class window_kind
+{
+    child,      // inside the parent's client area, clipped by it
+    overlapped, // a framed top-level window with a caption
+    popup,      // a top-level window without frame or caption
+};
+
+struct window_create_params
+{
+    window_kind kind = window_kind::child;
+    // The parent of a child window; the owner of a top-level window (an owned
+    // window stays above its owner and is destroyed with it).  May be empty
+    // for top-level windows only.
+    window_handle parent;
+    // Child windows: in the parent's client coordinates; top-level windows:
+    // the window rectangle in screen coordinates.
+    rect position;
+    std::wstring text;
+    bool visible = false;
+    bool disabled = false;
+    // The colour the default WM_ERASEBKGND processing fills the client area
+    // with; without one the default processing erases nothing and answers 0.
+    std::optional<colorref> background;
+};
+
+// One OS window and the object that handles its messages.  Derive from it
+// and override `on_message`; call `default_message` for what you do not
+// handle.
+//
+// Ownership: the window object owns its OS window.  Destroying the object
+// destroys the OS window (the handler then reached is this base's, since the
+// derived part is gone).  Destroying the OS window (`destroy`, or the default
+// processing of WM_CLOSE) leaves the object alive and reusable; a parent's
+// destruction destroys its children's OS windows too (parent first, then
+// children, each getting WM_DESTROY while its handle still answers
+// `is_window`).  Every window object must be destroyed, or its OS window
+// destroyed, before the application object.
+//
+// Threads: GUI thread only, except `handle`, `post` and `send` (see
+// message_queue.h) and the free function `is_window`.
+class window
+{
+public:
+    window();
+    virtual ~window();
+
+    window(const window&) = delete;
+    window& operator=(const window&) = delete;
+
+    // Creates the OS window.  Sends WM_CREATE (an answer of -1 fails the
+    // creation, after WM_DESTROY) and then the first WM_SIZE, then shows the
+    // window when asked.  Answers false when this object already has a window
+    // or the parent is not a live window.
+    bool create(const window_create_params& params);
+    // Destroys the OS window and its children's (see the class comment).
+    void destroy();
+
+    window_handle handle() const { return m_handle; }
+    bool is_window() const;
+
+    // The one message handler.  The default hands the message to
+    // `default_message`.
+    virtual lresult on_message(message& msg);
+    // The default processing: WM_CLOSE destroys the window; WM_ERASEBKGND
+    // fills the client area with the background colour (answer 1) or leaves
+    // it (answer 0); WM_SETCURSOR asks the parent first and then sets the
+    // arrow; WM_MOUSEWHEEL goes on to the parent; everything else answers 0.
+    lresult default_message(message& msg);
+
+    // Show commands sw_*.  Answers whether the window was visible before.
+    bool show(int command);
+    bool is_visible() const;
+    bool is_minimized() const;
+    // Moves and sizes the window (child: parent's client coordinates;
+    // top-level: screen coordinates of the window rectangle).  swp_* flags;
+    // the z-order is never changed.
+    bool set_position(int x, int y, int cx, int cy, std::uint32_t flags);
+    bool move_to(int x, int y) { return set_position(x, y, 0, 0, swp_no_size | swp_no_zorder); }
+    bool resize(int cx, int cy) { return set_position(0, 0, cx, cy, swp_no_move | swp_no_zorder); }
+
+    // Client rectangle: origin 0,0 and the client size.  Window rectangle: in
+    // screen coordinates, frame included.  Empty without an OS window.
+    rect client_rect() const;
+    rect window_rect() const;
+    point screen_to_client(point p) const;
+    point client_to_screen(point p) const;
+
+    // Enables or disables input; sends WM_ENABLE on a change.  Answers whether
+    // the window was disabled before.  `is_enabled` reports the window's own
+    // flag, not its parents'.
+    bool enable(bool enabled);
+    bool is_enabled() const;
+
+    void set_text(const std::wstring& text);
+    std::wstring get_text() const;
+
+    // Child: the parent; top-level: the owner; empty when none.
+    window_handle parent() const;
+
+    // Gives this window the keyboard focus; answers the window that had it.
+    window_handle set_focus();
+    // Routes all mouse input to this window until released; answers the
+    // window that had the capture.  The window losing the capture gets
+    // WM_CAPTURECHANGED.
+    window_handle set_capture();
+
+    // The pointer position in this window's client coordinates.
+    point cursor_pos() const;
+
+    // Requests WM_MOUSEHOVER (after the pointer rests hover_ms inside the
+    // window) and/or WM_MOUSELEAVE (when it leaves); each fires once per
+    // request.  When the pointer is already outside, WM_MOUSELEAVE is posted
+    // at once.
+    bool track_mouse(std::uint32_t flags, std::uint32_t hover_ms);
+
+    // Marks the whole client area (or one rectangle) for repainting; with
+    // erase, WM_ERASEBKGND precedes the WM_PAINT.
+    void invalidate(bool erase);
+    void invalidate_rect(const rect& area, bool erase);
+    // Repaints what is marked now, before returning.
+    void update_now();
+
+    // Window timers: WM_TIMER with wparam = id every `period_ms`.  A tick is
+    // never queued twice: a handler slower than the period gets the next tick
+    // only after it returned.  Setting an id that runs restarts it.
+    bool set_timer(std::uint32_t id, std::uint32_t period_ms);
+    bool kill_timer(std::uint32_t id);
+
+    void set_background(std::optional<colorref> colour);
+
+private:
+    friend class host_widget;
+    friend void destroy_host(host_widget* host);
+
+    host_widget* m_host = nullptr; // the OS window; owned through Qt's tree
+    window_handle m_handle;
+};
+
+// Handle-level queries.  `is_window` may be called on any thread; the others
+// on the GUI thread.
+bool is_window(window_handle h);
+// The window object of a live handle; null for a stale or empty handle.
+window* window_from_handle(window_handle h);
+window_handle get_parent(window_handle h);
+// True when `h` is a child (at any depth) of `parent`.
+bool is_child(window_handle parent, window_handle h);
+// The deepest visible, enabled window under a screen point; empty when none.
+window_handle window_from_point(point screen);
+window_handle get_focus();
+window_handle get_capture();
+void release_capture();
+// The pointer position in screen coordinates.
+point get_cursor_pos();
+
+} // namespace vemi::platform

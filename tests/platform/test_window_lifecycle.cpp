@@ -1,0 +1,341 @@
+#include "platform_test_main_env.h"
+#include "test_window_recorder.h"
+
+#include "platform/host_widget.h"
+#include "platform/message_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace vemi::platform::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(window_lifecycle, the_first_size_arrives_after_creation_for_each_kind)
+{
+    struct kind_case
+    {
+        window_kind kind;
+        rect position;
+    };
+    static constexpr kind_case cases[] = {
+        {window_kind::overlapped, {10, 20, 210, 120}},
+        {window_kind::popup, {0, 0, 64, 32}},
+        {window_kind::child, {5, 6, 45, 36}},
+    };
+    recording_window parent;
+    ASSERT_TRUE(parent.create(top_params({0, 0, 300, 300})));
+    for (const kind_case& c : cases) {
+        recording_window w;
+        window_create_params p = c.kind == window_kind::child ? child_params(parent.handle(), c.position)
+                                                               : top_params(c.position);
+        p.kind = c.kind;
+        ASSERT_TRUE(w.create(p)) << int(c.kind);
+        ASSERT_GE(w.log.size(), 2u) << int(c.kind);
+        EXPECT_EQ(w.log[0].msg.number, wm::create) << int(c.kind);
+        EXPECT_EQ(w.log[1].msg.number, wm::size) << int(c.kind);
+        EXPECT_EQ(w.log[1].msg.w, size_restored);
+        EXPECT_EQ(get_x_lparam(w.log[1].msg.l), c.position.width()) << int(c.kind);
+        EXPECT_EQ(get_y_lparam(w.log[1].msg.l), c.position.height()) << int(c.kind);
+        EXPECT_TRUE(w.log[1].handle_live);
+        EXPECT_EQ(w.client_rect(), (rect{0, 0, c.position.width(), c.position.height()}));
+        // Showing at the same size says nothing new.
+        w.show(sw_show_na);
+        pump_for(20ms);
+        EXPECT_EQ(w.of(wm::size).size(), 1u) << int(c.kind);
+    }
+}
+
+TEST(window_lifecycle, destroy_reaches_parent_then_children_while_their_handles_live)
+{
+    std::vector<window_handle> order;
+    struct ordered_window : recording_window
+    {
+        std::vector<window_handle>* order = nullptr;
+        lresult on_message(message& m) override
+        {
+            if (m.number == wm::destroy)
+                order->push_back(m.target);
+            return recording_window::on_message(m);
+        }
+    };
+    ordered_window parent, child, grandchild;
+    parent.order = child.order = grandchild.order = &order;
+    ASSERT_TRUE(parent.create(top_params({0, 0, 200, 200})));
+    ASSERT_TRUE(child.create(child_params(parent.handle(), {0, 0, 100, 100})));
+    ASSERT_TRUE(grandchild.create(child_params(child.handle(), {0, 0, 50, 50})));
+    const window_handle handles[] = {parent.handle(), child.handle(), grandchild.handle()};
+
+    parent.destroy();
+
+    EXPECT_EQ(order, (std::vector<window_handle>{handles[0], handles[1], handles[2]}));
+    for (recording_window* w : {static_cast<recording_window*>(&parent), static_cast<recording_window*>(&child),
+                                static_cast<recording_window*>(&grandchild)}) {
+        ASSERT_FALSE(w->of(wm::destroy).empty());
+        EXPECT_TRUE(w->of(wm::destroy).back().handle_live);
+        EXPECT_FALSE(w->is_window());
+        EXPECT_FALSE(w->handle());
+    }
+    for (const window_handle h : handles) {
+        EXPECT_FALSE(is_window(h));
+        EXPECT_EQ(window_from_handle(h), nullptr);
+        EXPECT_FALSE(get_parent(h));
+        EXPECT_FALSE(post(h, wm::wnd_post_message, 0, 0));
+        EXPECT_EQ(send(h, wm::user, 0, 0), 0);
+    }
+    // The objects are reusable.
+    EXPECT_TRUE(parent.create(top_params({0, 0, 10, 10})));
+}
+
+TEST(window_lifecycle, posted_messages_to_a_destroyed_window_are_dropped)
+{
+    recording_window w;
+    ASSERT_TRUE(w.create(top_params({0, 0, 50, 50})));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(post(w.handle(), wm::wnd_post_message, wparam(i), 0));
+    w.destroy();
+    pump_for(30ms);
+    EXPECT_TRUE(w.of(wm::wnd_post_message).empty());
+    EXPECT_EQ(w.log.back().msg.number, wm::destroy);
+}
+
+TEST(window_lifecycle, close_asks_and_the_default_processing_destroys)
+{
+    struct close_case
+    {
+        bool refuse;
+        bool alive_after;
+    };
+    static constexpr close_case cases[] = {{false, false}, {true, true}};
+    for (const close_case& c : cases) {
+        recording_window w;
+        ASSERT_TRUE(w.create(top_params({0, 0, 50, 50})));
+        if (c.refuse)
+            w.reply = [](message& m) -> std::optional<lresult> {
+                if (m.number == wm::close)
+                    return 0;
+                return std::nullopt;
+            };
+        send(w.handle(), wm::close, 0, 0);
+        EXPECT_EQ(w.is_window(), c.alive_after) << c.refuse;
+        EXPECT_EQ(w.of(wm::destroy).size(), c.alive_after ? 0u : 1u) << c.refuse;
+    }
+}
+
+TEST(window_lifecycle, a_create_handler_answering_minus_one_fails_the_creation)
+{
+    recording_window w;
+    w.reply = [](message& m) -> std::optional<lresult> {
+        if (m.number == wm::create)
+            return -1;
+        return std::nullopt;
+    };
+    EXPECT_FALSE(w.create(top_params({0, 0, 50, 50})));
+    EXPECT_FALSE(w.is_window());
+    EXPECT_EQ(w.numbers(), (std::vector<std::uint32_t>{wm::create, wm::destroy}));
+}
+
+TEST(window_lifecycle, a_window_destroyed_from_its_own_handler_goes_safely)
+{
+    recording_window w;
+    ASSERT_TRUE(w.create(top_params({0, 0, 50, 50})));
+    w.reply = [&](message& m) -> std::optional<lresult> {
+        if (m.number == wm::wnd_post_message)
+            w.destroy();
+        return std::nullopt;
+    };
+    ASSERT_TRUE(post(w.handle(), wm::wnd_post_message, 1, 0));
+    ASSERT_TRUE(post(w.handle(), wm::wnd_post_message, 2, 0));
+    pump_for(30ms);
+    EXPECT_EQ(w.of(wm::wnd_post_message).size(), 1u);
+    EXPECT_FALSE(w.is_window());
+}
+
+TEST(window_lifecycle, geometry_parents_and_positions)
+{
+    recording_window top, child, grandchild;
+    ASSERT_TRUE(top.create(top_params({100, 50, 400, 350})));
+    ASSERT_TRUE(child.create(child_params(top.handle(), {10, 20, 110, 70})));
+    ASSERT_TRUE(grandchild.create(child_params(child.handle(), {1, 2, 11, 12})));
+
+    EXPECT_EQ(child.client_rect(), (rect{0, 0, 100, 50}));
+    const point origin = top.client_to_screen({0, 0});
+    EXPECT_EQ(child.window_rect(), (rect{origin.x + 10, origin.y + 20, origin.x + 110, origin.y + 70}));
+    EXPECT_EQ(child.screen_to_client({origin.x + 15, origin.y + 27}), (point{5, 7}));
+    EXPECT_EQ(child.client_to_screen({5, 7}), (point{origin.x + 15, origin.y + 27}));
+
+    EXPECT_EQ(get_parent(child.handle()), top.handle());
+    EXPECT_EQ(grandchild.parent(), child.handle());
+    EXPECT_FALSE(top.parent());
+    EXPECT_TRUE(is_child(top.handle(), grandchild.handle()));
+    EXPECT_FALSE(is_child(grandchild.handle(), top.handle()));
+    EXPECT_FALSE(is_child(child.handle(), child.handle()));
+
+    struct move_case
+    {
+        int x, y, cx, cy;
+        std::uint32_t flags;
+        rect expected; // in the parent's client coordinates
+        bool sized;
+    };
+    static constexpr move_case moves[] = {
+        {30, 40, 0, 0, swp_no_size | swp_no_zorder, {30, 40, 130, 90}, false},
+        {0, 0, 60, 25, swp_no_move | swp_no_zorder, {30, 40, 90, 65}, true},
+        {5, 5, 20, 30, swp_no_zorder, {5, 5, 25, 35}, true},
+    };
+    for (const move_case& m : moves) {
+        const std::size_t sizes_before = child.of(wm::size).size();
+        ASSERT_TRUE(child.set_position(m.x, m.y, m.cx, m.cy, m.flags));
+        const rect r = child.window_rect();
+        EXPECT_EQ((rect{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y}), m.expected)
+            << m.x << "," << m.y << " " << m.cx << "x" << m.cy;
+        ASSERT_EQ(child.of(wm::size).size(), sizes_before + (m.sized ? 1 : 0));
+        if (m.sized) {
+            EXPECT_EQ(get_x_lparam(child.of(wm::size).back().msg.l), m.expected.width());
+            EXPECT_EQ(get_y_lparam(child.of(wm::size).back().msg.l), m.expected.height());
+        }
+    }
+}
+
+TEST(window_lifecycle, enable_text_and_show_state)
+{
+    recording_window top, child;
+    ASSERT_TRUE(top.create(top_params({0, 0, 100, 100})));
+    ASSERT_TRUE(child.create(child_params(top.handle(), {0, 0, 10, 10})));
+
+    EXPECT_FALSE(child.enable(false)); // was enabled
+    EXPECT_FALSE(child.is_enabled());
+    ASSERT_EQ(child.of(wm::enable).size(), 1u);
+    EXPECT_EQ(child.of(wm::enable)[0].msg.w, 0u);
+    EXPECT_TRUE(child.enable(true)); // was disabled
+    EXPECT_TRUE(child.is_enabled());
+    // Disabling the parent leaves the child's own flag alone.
+    top.enable(false);
+    EXPECT_TRUE(child.is_enabled());
+    top.enable(true);
+
+    top.set_text(L"Fenêtre 窓");
+    EXPECT_EQ(top.get_text(), L"Fenêtre 窓");
+    child.set_text(L"label");
+    EXPECT_EQ(child.get_text(), L"label");
+
+    // A child not shown stays hidden when its parent appears.
+    EXPECT_FALSE(top.show(sw_show_na));
+    EXPECT_TRUE(top.is_visible());
+    EXPECT_FALSE(child.is_visible());
+    EXPECT_FALSE(child.show(sw_show_na));
+    EXPECT_TRUE(child.is_visible());
+    EXPECT_TRUE(child.show(sw_hide));
+    EXPECT_FALSE(child.is_visible());
+}
+
+TEST(window_lifecycle, invalidate_with_erase_paints_background_then_window)
+{
+    recording_window top;
+    window_create_params p = top_params({0, 0, 40, 30});
+    p.background = rgb(10, 200, 30);
+    ASSERT_TRUE(top.create(p));
+    top.show(sw_show_na);
+    pump_for(20ms);
+
+    struct paint_case
+    {
+        bool erase;
+        rect area;
+    };
+    static constexpr paint_case cases[] = {
+        {true, {0, 0, 40, 30}},
+        {false, {5, 5, 15, 10}},
+        {true, {20, 0, 40, 30}},
+    };
+    for (const paint_case& c : cases) {
+        top.log.clear();
+        top.invalidate_rect(c.area, c.erase);
+        top.update_now();
+        const std::vector<std::uint32_t> expected =
+            c.erase ? std::vector<std::uint32_t>{wm::erase_background, wm::paint}
+                    : std::vector<std::uint32_t>{wm::paint};
+        EXPECT_EQ(top.numbers(), expected) << c.erase;
+        ASSERT_FALSE(top.of(wm::paint).empty());
+        const rect painted = top.of(wm::paint).back().msg.update_area;
+        EXPECT_TRUE(painted.left <= c.area.left && painted.top <= c.area.top && painted.right >= c.area.right &&
+                    painted.bottom >= c.area.bottom);
+    }
+    // The default erase filled the back buffer with the background colour.
+    host_widget* host = find_host(top.handle());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->back_buffer().pixelColor(25, 15), QColor(10, 200, 30));
+}
+
+TEST(window_lifecycle, window_from_point_finds_the_deepest_enabled_window)
+{
+    recording_window top, child, disabled;
+    ASSERT_TRUE(top.create(top_params({200, 150, 300, 250})));
+    ASSERT_TRUE(child.create(child_params(top.handle(), {10, 10, 60, 60})));
+    window_create_params off = child_params(top.handle(), {70, 10, 90, 30});
+    off.disabled = true;
+    ASSERT_TRUE(disabled.create(off));
+    child.show(sw_show_na);
+    disabled.show(sw_show_na);
+    top.show(sw_show_na);
+    pump_for(20ms);
+
+    struct point_case
+    {
+        point client; // in top's client coordinates
+        window_handle expected;
+    };
+    const point_case cases[] = {
+        {{30, 30}, child.handle()},
+        {{5, 80}, top.handle()},
+        {{75, 15}, top.handle()},
+    };
+    for (const point_case& c : cases)
+        EXPECT_EQ(window_from_point(top.client_to_screen(c.client)), c.expected) << c.client.x << "," << c.client.y;
+}
+
+TEST(window_lifecycle, focus_moves_with_set_and_kill_focus_naming_each_other)
+{
+    recording_window top, a, b;
+    ASSERT_TRUE(top.create(top_params({0, 0, 100, 100})));
+    ASSERT_TRUE(a.create(child_params(top.handle(), {0, 0, 10, 10})));
+    ASSERT_TRUE(b.create(child_params(top.handle(), {20, 0, 30, 10})));
+    a.show(sw_show_na);
+    b.show(sw_show_na);
+    top.show(sw_show);
+    ASSERT_TRUE(pump_until([&] { return find_host(top.handle())->isActiveWindow(); }, 2s));
+
+    a.set_focus();
+    ASSERT_TRUE(pump_until([&] { return get_focus() == a.handle(); }, 2s));
+    EXPECT_EQ(b.set_focus(), a.handle());
+    ASSERT_TRUE(pump_until([&] { return get_focus() == b.handle(); }, 2s));
+
+    ASSERT_FALSE(a.of(wm::kill_focus).empty());
+    EXPECT_EQ(a.of(wm::kill_focus).back().msg.other, b.handle());
+    ASSERT_FALSE(b.of(wm::set_focus).empty());
+    EXPECT_EQ(b.of(wm::set_focus).back().msg.other, a.handle());
+}
+
+TEST(window_lifecycle, capture_changes_tell_the_window_that_loses_it)
+{
+    recording_window top, a, b;
+    ASSERT_TRUE(top.create(top_params({0, 0, 100, 100})));
+    ASSERT_TRUE(a.create(child_params(top.handle(), {0, 0, 10, 10})));
+    ASSERT_TRUE(b.create(child_params(top.handle(), {20, 0, 30, 10})));
+
+    EXPECT_FALSE(a.set_capture());
+    EXPECT_EQ(get_capture(), a.handle());
+    EXPECT_EQ(b.set_capture(), a.handle());
+    ASSERT_EQ(a.of(wm::capture_changed).size(), 1u);
+    EXPECT_EQ(a.of(wm::capture_changed)[0].msg.other, b.handle());
+    release_capture();
+    EXPECT_FALSE(get_capture());
+    ASSERT_EQ(b.of(wm::capture_changed).size(), 1u);
+    EXPECT_FALSE(b.of(wm::capture_changed)[0].msg.other);
+}
+
+} // namespace
+} // namespace vemi::platform::testing
