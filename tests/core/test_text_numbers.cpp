@@ -1,0 +1,225 @@
+// Number parsing and the validators of typed-in numbers.
+
+#include "core/text_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+std::string narrow(std::wstring_view text)
+{
+    return vemi::to_utf8(text);
+}
+
+struct int_case
+{
+    std::wstring_view text;
+    int value;
+};
+
+constexpr int_case int_cases[] = {
+    {L"42"sv, 42},
+    {L"  -17xyz"sv, -17},
+    {L"\t+8"sv, 8},
+    {L"007"sv, 7},
+    {L""sv, 0},
+    {L"abc"sv, 0},
+    {L"-"sv, 0},
+    {L"1.9"sv, 1},
+    {L"2147483647"sv, INT_MAX},
+    {L"2147483648"sv, INT_MAX},
+    {L"-2147483648"sv, INT_MIN},
+    {L"-99999999999999999999"sv, INT_MIN},
+};
+
+TEST(text_numbers, wstring_to_int)
+{
+    for (const auto& c : int_cases) {
+        SCOPED_TRACE(narrow(c.text));
+        EXPECT_EQ(vemi::wstring_to_int(c.text), c.value);
+    }
+}
+
+struct uint_case
+{
+    std::wstring_view text;
+    unsigned value;
+};
+
+constexpr uint_case uint_cases[] = {
+    {L"42"sv, 42u},
+    {L" 4294967295"sv, 4294967295u},
+    {L"4294967296"sv, 4294967295u},
+    {L"-1"sv, 4294967295u},   // negated modulo 2^32, as the C library does
+    {L"-5"sv, 4294967291u},
+    {L"x1"sv, 0u},
+};
+
+TEST(text_numbers, wstring_to_uint)
+{
+    for (const auto& c : uint_cases) {
+        SCOPED_TRACE(narrow(c.text));
+        EXPECT_EQ(vemi::wstring_to_uint(c.text), c.value);
+    }
+}
+
+struct double_case
+{
+    std::string_view text;
+    double value;
+};
+
+constexpr double_case double_cases[] = {
+    {"1.5"sv, 1.5},
+    {"  -2.25e2mm"sv, -225.0},
+    {"+.5"sv, 0.5},
+    {"1,5"sv, 1.0},           // a comma is never a decimal separator
+    {"3."sv, 3.0},
+    {""sv, 0.0},
+    {"abc"sv, 0.0},
+    {"0.1\\0.2"sv, 0.1},      // a multi-valued DICOM text gives its first value
+};
+
+TEST(text_numbers, decimal_parsing)
+{
+    for (const auto& c : double_cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(vemi::string_to_double(c.text), c.value);
+        EXPECT_FLOAT_EQ(vemi::string_to_float(c.text), static_cast<float>(c.value));
+        EXPECT_DOUBLE_EQ(vemi::wstring_to_double(vemi::from_utf8(c.text)), c.value);
+    }
+}
+
+// One row per text: what each validator says of it.
+struct validator_case
+{
+    std::wstring_view text;
+    bool digits;
+    bool port;
+    bool integer;
+    bool integer_16_to_4096;
+};
+
+constexpr validator_case validator_cases[] = {
+    // text         digits port   integer 16..4096
+    {L""sv,          false, false, false, false},
+    {L"0"sv,         true,  true,  true,  false},
+    {L"80"sv,        true,  true,  true,  true},
+    {L"65535"sv,     true,  true,  true,  false},
+    {L"65536"sv,     true,  false, true,  false},   // one past the largest port
+    {L"65537"sv,     true,  false, true,  false},
+    {L"99999999999999999999"sv, true, false, true, false},
+    {L"+80"sv,       false, false, false, false},
+    {L" 80"sv,       false, false, false, false},
+    {L"-12"sv,       false, false, true,  false},
+    {L"-"sv,         false, false, false, false},   // a lone sign is no integer
+    {L"1-2"sv,       false, false, false, false},
+    {L"--1"sv,       false, false, false, false},
+    {L"15"sv,        true,  true,  true,  false},
+    {L"16"sv,        true,  true,  true,  true},
+    {L"4096"sv,      true,  true,  true,  true},
+    {L"4097"sv,      true,  true,  true,  false},
+    {L"-16"sv,       false, false, true,  false},
+    {L"1.0"sv,       false, false, false, false},
+    {L"\x0661"sv,    false, false, false, false},   // Arabic-Indic digit one
+};
+
+TEST(text_numbers, integer_validators)
+{
+    for (const auto& c : validator_cases) {
+        SCOPED_TRACE(narrow(c.text));
+        EXPECT_EQ(vemi::is_digits(c.text), c.digits);
+        EXPECT_EQ(vemi::is_port_number(c.text), c.port);
+        EXPECT_EQ(vemi::is_integer(c.text), c.integer);
+        EXPECT_EQ(vemi::is_integer_16_to_4096(c.text), c.integer_16_to_4096);
+    }
+}
+
+struct float_case
+{
+    std::wstring_view text;
+    bool accepted;
+};
+
+constexpr float_case float_cases[] = {
+    {L"1"sv, true},
+    {L"1.5e-3"sv, true},
+    {L"1e5"sv, true},
+    {L"-.5"sv, true},
+    {L"5."sv, true},
+    {L"+2.5E+07"sv, true},
+    {L"0.75"sv, true},
+    {L""sv, false},
+    {L"-"sv, false},     // a sign, a point or an exponent alone is no number
+    {L"+"sv, false},
+    {L"."sv, false},
+    {L"-."sv, false},
+    {L"1e"sv, false},
+    {L"1e+"sv, false},
+    {L"+e5"sv, false},
+    {L"e5"sv, false},
+    {L"-e5"sv, false},
+    {L".e1"sv, false},
+    {L"1.2.3"sv, false},
+    {L"1e5.0"sv, false},
+    {L"1e5e3"sv, false},
+    {L"1-2"sv, false},
+    {L" 1"sv, false},
+    {L"1 "sv, false},
+    {L"1,5"sv, false},
+    {L"inf"sv, false},
+};
+
+TEST(text_numbers, float_validators)
+{
+    for (const auto& c : float_cases) {
+        const std::string text = narrow(c.text);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(vemi::is_float(c.text), c.accepted);
+        EXPECT_EQ(vemi::is_float_narrow(text), c.accepted);
+        // Every accepted text parses whole: a check that the validator
+        // promises no more than the parser keeps.
+        if (c.accepted) {
+            char* end = nullptr;
+            std::strtod(text.c_str(), &end);
+            EXPECT_EQ(*end, '\0');
+        }
+    }
+}
+
+constexpr float_case ipv4_cases[] = {
+    {L"192.168.0.1"sv, true},
+    {L"0.0.0.0"sv, true},
+    {L"255.255.255.255"sv, true},
+    {L"010.1.1.1"sv, true},
+    {L"999.0.0.1"sv, false},     // groups are bytes
+    {L"256.0.0.1"sv, false},
+    {L"1.2.3.256"sv, false},
+    {L"1.2.3"sv, false},
+    {L"1.2.3.4."sv, false},
+    {L".1.2.3"sv, false},
+    {L"1..2.3"sv, false},
+    {L"1234.1.1.1"sv, false},
+    {L"1.2.3.4.5"sv, false},
+    {L"1.2.3.a"sv, false},
+    {L"1.2.3.-4"sv, false},
+    {L" 1.2.3.4"sv, false},
+    {L""sv, false},
+};
+
+TEST(text_numbers, ipv4_address_validator)
+{
+    for (const auto& c : ipv4_cases) {
+        SCOPED_TRACE(narrow(c.text));
+        EXPECT_EQ(vemi::is_ipv4_address(c.text), c.accepted);
+    }
+}
+
+} // namespace
