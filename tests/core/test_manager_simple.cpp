@@ -31,6 +31,7 @@ class logging_config : public monitor_config
 {
 public:
     logging_config(std::string* log, char name) : m_log(log), m_name(name) {}
+    std::vector<std::shared_ptr<monitor>> get_monitors() override { return {}; }
     void assign_page_types() override { *m_log += m_name; }
 
 private:

@@ -1,3 +1,4 @@
+#include "core/monitor_config.h"
 #include "core/page.h"
 #include "core/page_window.h"
 #include "test_event_fake_application.h"
@@ -178,6 +179,86 @@ TEST(page, close)
                   (std::vector<event_recorder::entry>{
                       {event_page_closed, reinterpret_cast<std::intptr_t>(p.get()), 0}}));
     }
+}
+
+} // namespace
+} // namespace vemi::test
+
+namespace vemi::test {
+namespace {
+
+// Monitors whose windows show the pages the test gives them.
+class fake_monitor_wnd : public monitor_wnd
+{
+public:
+    int create_modeless(const std::shared_ptr<page_window>&, int, int) override { return 1; }
+    void destroy_window() override {}
+    std::shared_ptr<page_window> get_side_area() override { return nullptr; }
+    std::shared_ptr<page> find_page(const std::wstring& type_id) override
+    {
+        return shown && shown->get_type() && shown->get_type()->get_id() == type_id ? shown
+                                                                                    : nullptr;
+    }
+    std::shared_ptr<page> shown;
+};
+
+class fake_monitor : public monitor
+{
+public:
+    std::shared_ptr<monitor_wnd> get_window() override { return window; }
+    std::shared_ptr<fake_monitor_wnd> window;
+};
+
+class fake_config : public monitor_config
+{
+public:
+    std::vector<std::shared_ptr<monitor>> get_monitors() override { return monitors; }
+    void assign_page_types() override {}
+    std::vector<std::shared_ptr<monitor>> monitors;
+};
+
+class named_page_type : public page_type
+{
+public:
+    named_page_type(std::shared_ptr<application> app, const wchar_t* id)
+        : page_type(std::move(app), id, id, 0, 0)
+    {
+    }
+    void create_main_window(std::shared_ptr<page_window>& out, const std::shared_ptr<page>&,
+                            const std::shared_ptr<page_host>&) override
+    {
+        out = std::make_shared<fake_monitor_wnd>();
+    }
+};
+
+TEST(page, find_database_page)
+{
+    auto app = std::make_shared<fake_application>();
+    EXPECT_EQ(find_database_page(app), nullptr) << "no monitor configuration";
+    auto config = std::make_shared<fake_config>();
+    app->config1 = config;
+    EXPECT_EQ(find_database_page(app), nullptr) << "no monitors";
+
+    auto viewer = std::make_shared<named_page_type>(app, L"VIEWER");
+    auto database = std::make_shared<named_page_type>(app, L"DATABASE");
+    // Monitor 1 has no window, monitor 2 shows the viewer, monitors 3 and 4
+    // show database pages: the one of monitor 3 is found.
+    std::vector<std::shared_ptr<page>> pages;
+    for (int i = 0; i < 4; ++i) {
+        auto m = std::make_shared<fake_monitor>();
+        if (i > 0) {
+            m->window = std::make_shared<fake_monitor_wnd>();
+            std::shared_ptr<page> p;
+            (i == 1 ? std::static_pointer_cast<page_type>(viewer) : database)
+                ->create_page(p, m->window);
+            m->window->shown = p;
+            pages.push_back(p);
+        }
+        config->monitors.push_back(m);
+    }
+    const auto found = find_database_page(app);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found, pages[1]->get_main_window());
 }
 
 } // namespace
