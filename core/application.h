@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vemi {
 
+class localisation_table;
 class monitor_config;
 
 // The hub through which every subsystem reaches the managers, the preference
@@ -22,15 +24,28 @@ public:
     application& operator=(const application&) = delete;
     ~application() override;
 
-    // Event bus (the application holds a vemi::core::event_bus and forwards
-    // these to it).  `a` and `b` are machine words: integers or pointers.
-    virtual int add_listener(int event_id, void* data, event_listener callback) = 0;
-    virtual void remove_listener(int event_id, void* data) = 0;
-    virtual int broadcast(int event_id, std::intptr_t a, std::intptr_t b) = 0;
+    // The localised texts of the current language.  Filled once during
+    // initialisation and never changed afterwards: any thread may read it.
+    virtual const localisation_table& get_localisation_table() const = 0;
 
-    // The first and the second monitor configuration; either may be empty.
-    virtual std::shared_ptr<monitor_config>& get_monitor_config() = 0;
-    virtual std::shared_ptr<monitor_config>& get_monitor_config2() = 0;
+    // The application's own text for a status code, for messages that have
+    // none of their own; empty when it has none.
+    virtual std::wstring get_status_text(int status) const = 0;
+
+    // Event bus: the application object holds a vemi::core::event_bus and
+    // forwards these to it.  `a` and `b` are machine words (integers or
+    // pointers).  Without a bus (tools and tests that need none) every
+    // listener is refused and every broadcast answers 0.
+    virtual int add_listener(int /*event_id*/, void* /*data*/, event_listener /*callback*/)
+    {
+        return 0;
+    }
+    virtual void remove_listener(int /*event_id*/, void* /*data*/) {}
+    virtual int broadcast(int /*event_id*/, std::intptr_t /*a*/, std::intptr_t /*b*/) { return 0; }
+
+    // The first and the second monitor configuration; empty when absent.
+    virtual std::shared_ptr<monitor_config> get_monitor_config() { return nullptr; }
+    virtual std::shared_ptr<monitor_config> get_monitor_config2() { return nullptr; }
 };
 
 } // namespace vemi

@@ -8,7 +8,7 @@ std::shared_ptr<page_window> find_database_page(const std::shared_ptr<applicatio
 {
     if (!app)
         return nullptr;
-    const auto& config = app->get_monitor_config();
+    const auto config = app->get_monitor_config();
     if (!config)
         return nullptr;
     for (const auto& m : config->get_monitors()) {

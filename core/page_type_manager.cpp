@@ -14,9 +14,10 @@ void opage_type_manager::on_change(int, const std::shared_ptr<page_type>&)
 {
     if (!m_application)
         return;
-    for (auto* config : {&m_application->get_monitor_config(), &m_application->get_monitor_config2()})
-        if (*config)
-            (*config)->assign_page_types();
+    for (const auto& config :
+         {m_application->get_monitor_config(), m_application->get_monitor_config2()})
+        if (config)
+            config->assign_page_types();
 }
 
 } // namespace vemi

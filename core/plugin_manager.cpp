@@ -1,6 +1,7 @@
 #include "core/plugin_manager.h"
 
 #include "core/application.h"
+#include "core/localisation_table.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,9 +22,9 @@ int oplugin_manager::load_plugin(std::shared_ptr<plugin>& out, const std::wstrin
     out.reset();
     result.state = 1;
     result.status = plugin_error_format;
-    // The English text of "PLUGIN_MANAGER_ERR_FORMAT"; callers show the
-    // localised message of the status.
-    result.message = L"This file is not a plugin for VEMI.";
+    result.message =
+        m_application ? m_application->get_localisation_table()["PLUGIN_MANAGER_ERR_FORMAT"]
+                      : std::wstring();
     return 0;
 }
 

@@ -47,7 +47,8 @@ public:
     explicit oplugin_manager(std::shared_ptr<application> app);
     ~oplugin_manager() override;
 
-    // Always fails: `out` stays empty, `result` becomes state 1, status 303.
+    // Always fails: `out` stays empty, `result` becomes state 1, status 303
+    // with the localised text of "PLUGIN_MANAGER_ERR_FORMAT".
     int load_plugin(std::shared_ptr<plugin>& out, const std::wstring& path,
                     operation_result& result) override;
     // Broadcasts 1801 and forgets the plug-in.  No library code is called.

@@ -254,9 +254,8 @@ void encode_with_iconv(std::wstring_view text, unsigned code_page, std::string& 
         }
         break;
     }
-    const std::size_t out_nul = out.find('\0');
-    if (out_nul != std::string::npos)
-        out.resize(out_nul);
+    // No NUL character can appear in the result: the input was cut at its
+    // first one.  (A zero byte may: UTF-16 and UTF-32 results hold many.)
 }
 
 } // namespace

@@ -52,7 +52,9 @@ std::string& utf8_to_ansi(std::string_view text, std::string& out);
 // Decimal, in the C locale whatever the user's locale: leading white space
 // and a sign are accepted, parsing stops at the first character that does
 // not fit, and a text without a number gives 0.  Values out of range are
-// clamped to the type's limits.
+// clamped to the type's limits; wstring_to_uint, as the C library's unsigned
+// conversion, negates a value with a minus sign modulo 2^32 ("-1" gives
+// 4294967295).
 
 int wstring_to_int(std::wstring_view text);
 unsigned wstring_to_uint(std::wstring_view text);
@@ -92,7 +94,7 @@ std::wstring create_guid_string();
 // cleared first.
 void split_string(std::vector<std::string>& out, std::string_view separators, std::string_view text);
 void split_wstring(std::vector<std::wstring>& out, std::wstring_view separators, std::wstring_view text);
-// The same pieces as a new list, for callers that split into a fresh list.
+// The same runs as a new list, for callers that split into a fresh list.
 std::vector<std::wstring> split_wstring(std::wstring_view text, std::wstring_view separators);
 
 // Sorts in place, ascending by character code ("B" before "a", "a" before

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3-pydicom
   fonts-dejavu-core fonts-ipafont-gothic
+  locales
 )
 
 missing=()

@@ -1,10 +1,12 @@
 #pragma once
 
 // An application for the core tests: the real event bus behind the
-// application interface, and monitor configurations the test may fill.
+// application interface, and monitor configurations and a localisation table
+// the test may fill.
 
 #include "core/application.h"
 #include "core/event_bus.h"
+#include "core/localisation_table.h"
 #include "core/monitor_config.h"
 
 #include <memory>
@@ -23,10 +25,13 @@ public:
     {
         return bus.broadcast(shared_from_this(), event_id, a, b);
     }
-    std::shared_ptr<monitor_config>& get_monitor_config() override { return config1; }
-    std::shared_ptr<monitor_config>& get_monitor_config2() override { return config2; }
+    std::shared_ptr<monitor_config> get_monitor_config() override { return config1; }
+    std::shared_ptr<monitor_config> get_monitor_config2() override { return config2; }
+    const localisation_table& get_localisation_table() const override { return table; }
+    std::wstring get_status_text(int) const override { return {}; }
 
     core::event_bus bus;
+    localisation_table table;
     std::shared_ptr<monitor_config> config1;
     std::shared_ptr<monitor_config> config2;
 };

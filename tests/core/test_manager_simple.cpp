@@ -180,6 +180,8 @@ public:
 TEST(plugin_manager, loading_always_fails)
 {
     auto app = std::make_shared<fake_application>();
+    app->table = localisation_table(
+        {{"PLUGIN_MANAGER_ERR_FORMAT", L"This file is not a plugin for VEMI."}});
     oplugin_manager manager(app);
     for (const wchar_t* path : {L"/usr/lib/x86_64-linux-gnu/libc.so.6", L"", L"/missing.so"}) {
         SCOPED_TRACE(testing::Message() << path);

@@ -160,6 +160,9 @@ constexpr code_page_case code_page_round_trips[] = {
     {54936, "\xd6\xd0\xce\xc4\xa2\xe3\x94\x32\xbe\x34"sv, L"\x4e2d\x6587\x20ac\x1d11e"sv},
     // ISO-2022-JP: JIS X 0208 designated, then back to ASCII.
     {50222, "\x1b$B\x46\x7c\x4b\x5c\x1b(B"sv, L"\x65e5\x672c"sv},
+    // UTF-16: zero bytes inside characters are no NUL characters.
+    {1200, "A\0\xe9\0\xac\x20"sv, L"A\xe9\x20ac"sv},
+    {1201, "\0A\x65\xe5"sv, L"A\x65e5"sv},
     // UTF-8 code pages.
     {65001, "\xe2\x82\xac"sv, L"\x20ac"sv},
     {0, "\xc3\xa9"sv, L"\xe9"sv},

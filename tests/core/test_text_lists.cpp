@@ -15,7 +15,7 @@ struct split_case
 {
     std::string text;
     std::string separators;
-    std::vector<std::string> pieces;
+    std::vector<std::string> tokens;
 };
 
 const split_case split_cases[] = {
@@ -28,7 +28,7 @@ const split_case split_cases[] = {
     {"1.2.840\\3", "\\.", {"1", "2", "840", "3"}},
 };
 
-TEST(text_lists, split_appends_non_empty_pieces)
+TEST(text_lists, split_appends_non_empty_tokens)
 {
     for (const auto& c : split_cases) {
         SCOPED_TRACE("\"" + c.text + "\" at \"" + c.separators + "\"");
@@ -36,12 +36,12 @@ TEST(text_lists, split_appends_non_empty_pieces)
         std::vector<std::string> narrow{"kept"};
         vemi::split_string(narrow, c.separators, c.text);
         std::vector<std::string> expected{"kept"};
-        expected.insert(expected.end(), c.pieces.begin(), c.pieces.end());
+        expected.insert(expected.end(), c.tokens.begin(), c.tokens.end());
         EXPECT_EQ(narrow, expected);
 
         std::vector<std::wstring> expected_wide{L"kept"};
-        for (const auto& piece : c.pieces)
-            expected_wide.push_back(vemi::from_utf8(piece));
+        for (const auto& token : c.tokens)
+            expected_wide.push_back(vemi::from_utf8(token));
         std::vector<std::wstring> wide{L"kept"};
         vemi::split_wstring(wide, vemi::from_utf8(c.separators), vemi::from_utf8(c.text));
         EXPECT_EQ(wide, expected_wide);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -220,6 +223,38 @@ TEST(text_numbers, ipv4_address_validator)
         SCOPED_TRACE(narrow(c.text));
         EXPECT_EQ(vemi::is_ipv4_address(c.text), c.accepted);
     }
+}
+
+// A user locale with a decimal comma changes neither parsing nor validation.
+// The locale is compiled into a temporary folder for this test alone.
+TEST(text_numbers, parsing_ignores_the_user_locale)
+{
+    char folder_template[] = "/tmp/vemi_locale_XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    const std::filesystem::path folder = folder_template;
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    const int built = std::system(command.c_str());
+    setenv("LOCPATH", folder.c_str(), 1);
+    const char* set = built == 0 ? std::setlocale(LC_ALL, "de_DE.UTF-8") : nullptr;
+    if (!set) {
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "no de_DE locale could be built (localedef and its sources are needed)";
+    }
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    ASSERT_DOUBLE_EQ(std::strtod("1,5", nullptr), 1.5);   // the C library now reads commas
+
+    for (const auto& c : double_cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(vemi::string_to_double(c.text), c.value);
+        EXPECT_DOUBLE_EQ(vemi::wstring_to_double(vemi::from_utf8(c.text)), c.value);
+    }
+    EXPECT_TRUE(vemi::is_float(L"1.5"));
+    EXPECT_FALSE(vemi::is_float(L"1,5"));
+
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
