@@ -8,7 +8,7 @@
 
 namespace vemi::core {
 
-struct thread::timer_record
+struct thread::thread_timer
 {
     std::uint8_t id = 0;
     unsigned period_ms = 0;
@@ -118,14 +118,14 @@ int thread::post_message(int id, std::intptr_t wparam, std::intptr_t lparam)
     return 1;
 }
 
-thread::timer_record* thread::find_timer(int timer_id)
+thread::thread_timer* thread::find_timer(int timer_id)
 {
     auto it = std::find_if(m_timers.begin(), m_timers.end(),
                            [timer_id](const auto& rec) { return rec->id == timer_id; });
     return it == m_timers.end() ? nullptr : it->get();
 }
 
-void thread::arm(timer_record& rec)
+void thread::arm(thread_timer& rec)
 {
     rec.generation = ++m_timer_generation;
     rec.timer = std::make_unique<boost::asio::steady_timer>(m_timer_service->io);
@@ -142,11 +142,11 @@ int thread::set_timer(int timer_id, unsigned period_ms)
     std::lock_guard guard(m_lock);
     if (!m_worker || m_stopping == 1)
         return 1;
-    timer_record* rec = find_timer(id);
+    thread_timer* rec = find_timer(id);
     if (rec && rec->timer)
         return 0;
     if (!rec) {
-        m_timers.push_back(std::make_unique<timer_record>());
+        m_timers.push_back(std::make_unique<thread_timer>());
         rec = m_timers.back().get();
         rec->id = static_cast<std::uint8_t>(id);
     }
@@ -162,7 +162,7 @@ int thread::set_timer(int timer_id, unsigned period_ms)
     return 1;
 }
 
-void thread::on_tick(timer_record* rec, std::uint64_t generation, bool aborted)
+void thread::on_tick(thread_timer* rec, std::uint64_t generation, bool aborted)
 {
     if (aborted)
         return;
@@ -184,7 +184,7 @@ int thread::kill_timer(int timer_id)
     std::unique_ptr<timer_service> service;
     {
         std::lock_guard guard(m_lock);
-        timer_record* rec = find_timer(timer_id & 0xFF);
+        thread_timer* rec = find_timer(timer_id & 0xFF);
         if (rec && rec->timer) {
             rec->timer->cancel();
             rec->timer.reset();

@@ -72,13 +72,13 @@ public:
     virtual void on_timer(int timer_id);
 
 private:
-    struct timer_record;
+    struct thread_timer;
     struct timer_service;
 
     void run();
-    timer_record* find_timer(int timer_id);
-    void arm(timer_record& rec);
-    void on_tick(timer_record* rec, std::uint64_t generation, bool aborted);
+    thread_timer* find_timer(int timer_id);
+    void arm(thread_timer& rec);
+    void on_tick(thread_timer* rec, std::uint64_t generation, bool aborted);
     // Takes the timer service away when no timer is armed; the caller joins
     // it with m_lock released (its tick handler may be waiting for m_lock).
     std::unique_ptr<timer_service> take_idle_timer_service();
@@ -87,7 +87,7 @@ private:
     std::recursive_mutex m_lock;
     // All guarded by m_lock:
     std::deque<thread_message> m_queue;
-    std::vector<std::unique_ptr<timer_record>> m_timers;
+    std::vector<std::unique_ptr<thread_timer>> m_timers;
     std::unique_ptr<std::thread> m_worker;
     std::unique_ptr<timer_service> m_timer_service;
     std::uint64_t m_timer_generation = 0;
