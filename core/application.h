@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/event_listener.h"
 #include "core/object.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace vemi {
 
 class localisation_table;
+class monitor_config;
 
 // The hub through which every subsystem reaches the managers, the preference
 // sets, the localisation table, the event bus and the opened entities.  Its
@@ -28,6 +31,21 @@ public:
     // The application's own text for a status code, for messages that have
     // none of their own; empty when it has none.
     virtual std::wstring get_status_text(int status) const = 0;
+
+    // Event bus: the application object holds a vemi::core::event_bus and
+    // forwards these to it.  `a` and `b` are machine words (integers or
+    // pointers).  Without a bus (tools and tests that need none) every
+    // listener is refused and every broadcast answers 0.
+    virtual int add_listener(int /*event_id*/, void* /*data*/, event_listener /*callback*/)
+    {
+        return 0;
+    }
+    virtual void remove_listener(int /*event_id*/, void* /*data*/) {}
+    virtual int broadcast(int /*event_id*/, std::intptr_t /*a*/, std::intptr_t /*b*/) { return 0; }
+
+    // The first and the second monitor configuration; empty when absent.
+    virtual std::shared_ptr<monitor_config> get_monitor_config() { return nullptr; }
+    virtual std::shared_ptr<monitor_config> get_monitor_config2() { return nullptr; }
 };
 
 } // namespace vemi
