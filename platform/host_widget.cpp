@@ -530,12 +530,30 @@ int dispatch_depth()
 
 namespace {
 
+// The host and its child hosts, parent before children.  Owned top-level
+// windows below it are left out: they are destroyed on their own, first.
 void collect_hosts(QObject* object, std::vector<QPointer<host_widget>>& out)
 {
     if (auto* host = dynamic_cast<host_widget*>(object))
         out.emplace_back(host);
-    for (QObject* child : object->children())
+    for (QObject* child : object->children()) {
+        auto* host = dynamic_cast<host_widget*>(child);
+        if (host && (host->isWindow() || host->is_destroying()))
+            continue;
         collect_hosts(child, out);
+    }
+}
+
+// The top-level windows owned by the host or by one of its children.
+void collect_owned(QObject* object, std::vector<QPointer<host_widget>>& out)
+{
+    for (QObject* child : object->children()) {
+        auto* host = dynamic_cast<host_widget*>(child);
+        if (host && host->isWindow())
+            out.emplace_back(host);
+        else
+            collect_owned(child, out);
+    }
 }
 
 } // namespace
@@ -544,8 +562,17 @@ void destroy_host(host_widget* top)
 {
     if (!top || top->m_destroying)
         return;
+    // As on the desktop, owned windows are destroyed completely before their
+    // owner; then the owner and its children get WM_DESTROY, parent first.
+    QPointer<host_widget> guard(top);
+    std::vector<QPointer<host_widget>> owned;
+    collect_owned(top, owned);
+    for (const auto& h : owned)
+        destroy_host(h);
+    if (!guard || top->m_destroying)
+        return;
     std::vector<QPointer<host_widget>> hosts;
-    collect_hosts(top, hosts); // parent before children
+    collect_hosts(top, hosts);
     for (const auto& h : hosts) {
         h->m_destroying = true;
         h->kill_all_timers();

@@ -90,6 +90,38 @@ TEST(window_lifecycle, destroy_reaches_parent_then_children_while_their_handles_
     EXPECT_TRUE(parent.create(top_params({0, 0, 10, 10})));
 }
 
+TEST(window_lifecycle, owned_windows_are_destroyed_before_their_owner)
+{
+    std::vector<window_handle> order;
+    struct ordered_window : recording_window
+    {
+        std::vector<window_handle>* order = nullptr;
+        lresult on_message(message& m) override
+        {
+            if (m.number == wm::destroy)
+                order->push_back(m.target);
+            return recording_window::on_message(m);
+        }
+    };
+    ordered_window owner, child, owned, owned_child;
+    owner.order = child.order = owned.order = owned_child.order = &order;
+    ASSERT_TRUE(owner.create(top_params({0, 0, 200, 200})));
+    ASSERT_TRUE(child.create(child_params(owner.handle(), {0, 0, 100, 100})));
+    window_create_params popup = top_params({10, 10, 60, 60});
+    popup.kind = window_kind::popup;
+    popup.parent = owner.handle();
+    ASSERT_TRUE(owned.create(popup));
+    ASSERT_TRUE(owned_child.create(child_params(owned.handle(), {0, 0, 5, 5})));
+    EXPECT_EQ(owned.parent(), owner.handle());
+    EXPECT_FALSE(is_child(owner.handle(), owned.handle()));
+    const std::vector<window_handle> expected{owned.handle(), owned_child.handle(), owner.handle(), child.handle()};
+
+    owner.destroy();
+
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(owned.is_window());
+}
+
 TEST(window_lifecycle, posted_messages_to_a_destroyed_window_are_dropped)
 {
     recording_window w;
