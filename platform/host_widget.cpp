@@ -1,5 +1,6 @@
 #include "platform/host_widget.h"
 
+#include "platform/dc_qt.h"
 #include "platform/gui_dispatcher.h"
 #include "platform/key_table.h"
 #include "platform/message_queue.h"
@@ -251,7 +252,9 @@ void host_widget::deliver_size_if_changed()
 {
     const wparam type = isMinimized() ? size_minimized : (isMaximized() ? size_maximized : size_restored);
     const QSize client = type == size_minimized ? QSize(0, 0) : size();
-    if (client != m_buffer.size() && type != size_minimized) {
+    // While a paint handler draws into the buffer it cannot be replaced; the
+    // next paint makes the new one.
+    if (client != m_buffer.size() && type != size_minimized && !m_painting) {
         // A new size repaints everything, background first.
         m_buffer = QImage(client, QImage::Format_ARGB32_Premultiplied);
         m_buffer.fill(Qt::black);
@@ -483,16 +486,27 @@ void host_widget::paintEvent(QPaintEvent* event)
     m_dirty = QRegion();
     if (m_owner && !m_destroying && !area.isEmpty()) {
         QPointer<host_widget> self(this);
-        m_paint_area = area;
-        if (m_erase_pending) {
-            m_erase_pending = false;
-            message erase = make_message(wm::erase_background, 0, 0);
-            deliver(erase);
-        }
-        if (self && m_owner && !m_destroying) {
-            message paint = make_message(wm::paint, 0, 0);
-            paint.update_area = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-            deliver(paint);
+        {
+            // One dc on the back buffer, clipped to the area being painted,
+            // serves the erase and the paint, as the desktop's paint dc does.
+            m_painting = true;
+            std::unique_ptr<dc> buffer_dc = qt::make_dc(m_buffer);
+            const platform::rect clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+            buffer_dc->intersect_clip_rect(clip);
+            if (m_erase_pending) {
+                m_erase_pending = false;
+                message erase = make_message(wm::erase_background, wparam(buffer_dc.get()), 0);
+                erase.paint_dc = buffer_dc.get();
+                deliver(erase);
+            }
+            if (self && m_owner && !m_destroying) {
+                message paint = make_message(wm::paint, 0, 0);
+                paint.update_area = clip;
+                paint.paint_dc = buffer_dc.get();
+                deliver(paint);
+            }
+            if (self)
+                m_painting = false;
         }
         if (!self)
             return;
@@ -646,16 +660,10 @@ void release_capture_now()
     old->deliver(m);
 }
 
-void set_current_cursor(const QCursor& cursor)
+void set_current_cursor(const QCursor& shape)
 {
     if (host_widget* target = g_capture ? g_capture.data() : g_hover.data())
-        target->setCursor(cursor);
-}
-
-void set_window_cursor(window_handle h, const QCursor& cursor)
-{
-    if (host_widget* host = find_host(h))
-        host->setCursor(cursor);
+        target->setCursor(shape);
 }
 
 } // namespace vemi::platform

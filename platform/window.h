@@ -10,6 +10,7 @@
 
 namespace vemi::platform {
 
+class cursor;
 class host_widget;
 
 enum class window_kind
@@ -76,9 +77,10 @@ public:
     // `default_message`.
     virtual lresult on_message(message& msg);
     // The default processing: WM_CLOSE destroys the window; WM_ERASEBKGND
-    // fills the client area with the background colour (answer 1) or leaves
-    // it (answer 0); WM_SETCURSOR asks the parent first and then sets the
-    // arrow; WM_MOUSEWHEEL goes on to the parent; everything else answers 0.
+    // fills the area being painted with the background colour (answer 1) or
+    // leaves it (answer 0); WM_SETCURSOR asks the parent first and then shows
+    // the class cursor; WM_MOUSEWHEEL goes on to the parent; everything else
+    // answers 0.
     lresult default_message(message& msg);
 
     // Show commands sw_*.  Answers whether the window was visible before.
@@ -141,6 +143,9 @@ public:
     bool kill_timer(std::uint32_t id);
 
     void set_background(std::optional<colorref> colour);
+    // The cursor the default WM_SETCURSOR processing shows over this window;
+    // a null cursor means the arrow.
+    void set_class_cursor(const cursor& shape);
 
 private:
     friend class host_widget;
@@ -165,5 +170,9 @@ window_handle get_capture();
 void release_capture();
 // The pointer position in screen coordinates.
 point get_cursor_pos();
+// Shows this cursor over the window under the pointer (or holding the
+// capture) until the next WM_SETCURSOR changes it; a WM_SETCURSOR handler
+// calls it and answers 1.  A null cursor hides the pointer.
+void set_cursor(const cursor& shape);
 
 } // namespace vemi::platform

@@ -1,6 +1,7 @@
 #include "platform_test_main_env.h"
 #include "test_window_recorder.h"
 
+#include "platform/dc.h"
 #include "platform/host_widget.h"
 #include "platform/message_queue.h"
 
@@ -300,6 +301,49 @@ TEST(window_lifecycle, invalidate_with_erase_paints_background_then_window)
     host_widget* host = find_host(top.handle());
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->back_buffer().pixelColor(25, 15), QColor(10, 200, 30));
+}
+
+TEST(window_lifecycle, paint_handlers_draw_through_a_dc_clipped_to_the_update_area)
+{
+    recording_window top;
+    window_create_params p = top_params({0, 0, 40, 30});
+    p.background = rgb(0, 0, 0);
+    ASSERT_TRUE(top.create(p));
+    bool dcs_given = true;
+    // The handler paints the whole client area; only the update area changes.
+    top.reply = [&](message& m) -> std::optional<lresult> {
+        if (m.number == wm::erase_background || m.number == wm::paint)
+            dcs_given = dcs_given && m.paint_dc != nullptr;
+        if (m.number == wm::paint && m.paint_dc)
+            m.paint_dc->fill_solid_rect({0, 0, 40, 30}, rgb(0, 0, 255));
+        return std::nullopt;
+    };
+    top.show(sw_show_na);
+    pump_for(20ms);
+    top.update_now();
+    host_widget* host = find_host(top.handle());
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->back_buffer().pixelColor(0, 0), QColor(0, 0, 255));
+
+    top.reply = [&](message& m) -> std::optional<lresult> {
+        if (m.number == wm::paint && m.paint_dc)
+            m.paint_dc->fill_solid_rect({0, 0, 40, 30}, rgb(255, 0, 0));
+        return std::nullopt;
+    };
+    top.invalidate_rect({10, 10, 20, 20}, false);
+    top.update_now();
+    EXPECT_TRUE(dcs_given);
+    struct pixel_case
+    {
+        int x, y;
+        QColor expected;
+    };
+    const pixel_case pixels[] = {
+        {10, 10, QColor(255, 0, 0)}, {19, 19, QColor(255, 0, 0)}, {9, 10, QColor(0, 0, 255)},
+        {20, 19, QColor(0, 0, 255)}, {39, 29, QColor(0, 0, 255)},
+    };
+    for (const pixel_case& c : pixels)
+        EXPECT_EQ(host->back_buffer().pixelColor(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
 TEST(window_lifecycle, window_from_point_finds_the_deepest_enabled_window)
