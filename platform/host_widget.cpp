@@ -35,14 +35,6 @@ QPointer<host_widget> g_hover;   // the host the pointer is over
 QPointer<host_widget> g_capture; // the host holding the mouse capture
 window_handle g_last_focus_out;  // the host that lost the focus last
 
-struct dispatch_scope
-{
-    dispatch_scope() { ++g_dispatch_depth; }
-    ~dispatch_scope() { --g_dispatch_depth; }
-    dispatch_scope(const dispatch_scope&) = delete;
-    dispatch_scope& operator=(const dispatch_scope&) = delete;
-};
-
 window_handle register_host(host_widget* host)
 {
     std::lock_guard lock(g_registry_mutex);
@@ -540,6 +532,16 @@ host_widget* host_of(QWidget* widget)
 int dispatch_depth()
 {
     return g_dispatch_depth;
+}
+
+dispatch_scope::dispatch_scope()
+{
+    ++g_dispatch_depth;
+}
+
+dispatch_scope::~dispatch_scope()
+{
+    --g_dispatch_depth;
 }
 
 namespace {

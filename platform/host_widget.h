@@ -113,6 +113,15 @@ void destroy_host(host_widget* host);
 // deleted later rather than under a running handler.
 int dispatch_depth();
 
+// Counts a running handler (or hook) for dispatch_depth while it lives.
+struct dispatch_scope
+{
+    dispatch_scope();
+    ~dispatch_scope();
+    dispatch_scope(const dispatch_scope&) = delete;
+    dispatch_scope& operator=(const dispatch_scope&) = delete;
+};
+
 // Mouse capture: the holder, a move of the capture to `host` (answers the
 // previous holder, which gets WM_CAPTURECHANGED) and its release.
 window_handle capture_owner();

@@ -384,6 +384,10 @@ TEST(window_lifecycle, focus_moves_with_set_and_kill_focus_naming_each_other)
     top.show(sw_show);
     ASSERT_TRUE(pump_until([&] { return find_host(top.handle())->isActiveWindow(); }, 2s));
 
+    ASSERT_FALSE(top.of(wm::activate).empty());
+    EXPECT_EQ(loword(top.of(wm::activate).back().msg.w), wa_active);
+    EXPECT_TRUE(a.of(wm::activate).empty()); // only top-level windows are activated
+
     a.set_focus();
     ASSERT_TRUE(pump_until([&] { return get_focus() == a.handle(); }, 2s));
     EXPECT_EQ(b.set_focus(), a.handle());
