@@ -5,6 +5,7 @@
 #include "platform/key_table.h"
 #include "platform/message_queue.h"
 #include "platform/window.h"
+#include "platform/window_registry.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,38 +17,15 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace vemi::platform {
 namespace {
 
-// Live hosts by handle value.  The map is read from any thread (post, send,
-// is_window); the hosts themselves are touched on the GUI thread only.
-std::mutex g_registry_mutex;
-std::unordered_map<std::uint64_t, host_widget*> g_hosts; // guarded by g_registry_mutex
-std::uint64_t g_next_handle = 1;                         // guarded by g_registry_mutex
-
 // GUI-thread state of the pointer, the capture and the focus.
-int g_dispatch_depth = 0;
 QPointer<host_widget> g_hover;   // the host the pointer is over
 QPointer<host_widget> g_capture; // the host holding the mouse capture
 window_handle g_last_focus_out;  // the host that lost the focus last
-
-window_handle register_host(host_widget* host)
-{
-    std::lock_guard lock(g_registry_mutex);
-    const window_handle h{g_next_handle++};
-    g_hosts.emplace(h.value, host);
-    return h;
-}
-
-void unregister_host(window_handle h)
-{
-    std::lock_guard lock(g_registry_mutex);
-    g_hosts.erase(h.value);
-}
 
 std::uint32_t mouse_key_flags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
@@ -507,41 +485,12 @@ void host_widget::paintEvent(QPaintEvent* event)
     painter.drawImage(area, m_buffer, area);
 }
 
-host_widget* find_host(window_handle h)
-{
-    if (!h)
-        return nullptr;
-    std::lock_guard lock(g_registry_mutex);
-    const auto it = g_hosts.find(h.value);
-    return it == g_hosts.end() ? nullptr : it->second;
-}
-
-bool host_alive(window_handle h)
-{
-    return find_host(h) != nullptr;
-}
-
 host_widget* host_of(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget())
         if (auto* host = dynamic_cast<host_widget*>(w))
             return host;
     return nullptr;
-}
-
-int dispatch_depth()
-{
-    return g_dispatch_depth;
-}
-
-dispatch_scope::dispatch_scope()
-{
-    ++g_dispatch_depth;
-}
-
-dispatch_scope::~dispatch_scope()
-{
-    --g_dispatch_depth;
 }
 
 namespace {
@@ -621,7 +570,7 @@ void destroy_host(host_widget* top)
     // A handler further up the stack may still be running inside one of
     // these widgets; then the toolkit deletes them once control is back in
     // the loop.
-    if (g_dispatch_depth > 0)
+    if (dispatch_depth() > 0)
         top->deleteLater();
     else
         delete top;

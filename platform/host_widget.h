@@ -5,6 +5,7 @@
 
 #include "platform/message.h"
 #include "platform/window_handle.h"
+#include "platform/window_registry.h"
 
 #include <QCursor>
 #include <QImage>
@@ -98,29 +99,12 @@ private:
     QTimer m_hover_timer;
 };
 
-// The live host of a handle; null for a stale or empty handle.  GUI thread.
-host_widget* find_host(window_handle h);
 // The nearest host at or above a widget; null when none.
 host_widget* host_of(QWidget* widget);
-// Thread-safe liveness check of a handle.
-bool host_alive(window_handle h);
 
 // Destroys a host and all hosts below it: WM_DESTROY to each (parent first)
 // while the handles are live, then the handles die and the widgets go.
 void destroy_host(host_widget* host);
-
-// Number of messages being handled on the GUI thread right now; widgets are
-// deleted later rather than under a running handler.
-int dispatch_depth();
-
-// Counts a running handler (or hook) for dispatch_depth while it lives.
-struct dispatch_scope
-{
-    dispatch_scope();
-    ~dispatch_scope();
-    dispatch_scope(const dispatch_scope&) = delete;
-    dispatch_scope& operator=(const dispatch_scope&) = delete;
-};
 
 // Mouse capture: the holder, a move of the capture to `host` (answers the
 // previous holder, which gets WM_CAPTURECHANGED) and its release.
