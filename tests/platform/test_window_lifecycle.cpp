@@ -263,6 +263,22 @@ TEST(window_lifecycle, enable_text_and_show_state)
     EXPECT_TRUE(child.is_visible());
     EXPECT_TRUE(child.show(sw_hide));
     EXPECT_FALSE(child.is_visible());
+
+    // Minimising reports a zero size; restoring reports the size again.
+    top.log.clear();
+    top.show(sw_minimize);
+    pump_for(20ms);
+    EXPECT_TRUE(top.is_minimized());
+    top.show(sw_restore);
+    pump_for(20ms);
+    EXPECT_FALSE(top.is_minimized());
+    EXPECT_TRUE(top.is_visible());
+    const auto sizes = top.of(wm::size);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0].msg.w, size_minimized);
+    EXPECT_EQ(sizes[0].msg.l, make_lparam(0, 0));
+    EXPECT_EQ(sizes[1].msg.w, size_restored);
+    EXPECT_EQ(sizes[1].msg.l, make_lparam(100, 100));
 }
 
 TEST(window_lifecycle, invalidate_with_erase_paints_background_then_window)
