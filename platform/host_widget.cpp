@@ -121,7 +121,7 @@ host_widget::~host_widget()
     unregister_host(m_handle);
     if (m_owner) {
         m_owner->m_host = nullptr;
-        m_owner->m_handle = {};
+        m_owner->m_handle = window_handle{};
     }
 }
 
@@ -560,7 +560,7 @@ void destroy_host(host_widget* top)
         unregister_host(h->m_handle);
         if (h->m_owner) {
             h->m_owner->m_host = nullptr;
-            h->m_owner->m_handle = {};
+            h->m_owner->m_handle = window_handle{};
             h->m_owner = nullptr;
         }
     }

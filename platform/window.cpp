@@ -51,7 +51,7 @@ window::~window()
         // that nothing reaches this object any more.
         m_host->m_owner = nullptr;
         m_host = nullptr;
-        m_handle = {};
+        m_handle = window_handle{};
     }
 }
 
@@ -302,7 +302,7 @@ std::wstring window::get_text() const
 
 window_handle window::parent() const
 {
-    return get_parent(m_handle);
+    return get_parent(handle());
 }
 
 window_handle window::set_focus()

@@ -4,6 +4,7 @@
 #include "platform/message.h"
 #include "platform/window_handle.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,7 +71,7 @@ public:
     // Destroys the OS window and its children's (see the class comment).
     void destroy();
 
-    window_handle handle() const { return m_handle; }
+    window_handle handle() const { return m_handle.load(); }
     bool is_window() const;
 
     // The one message handler.  The default hands the message to
@@ -152,7 +153,7 @@ private:
     friend void destroy_host(host_widget* host);
 
     host_widget* m_host = nullptr; // the OS window; owned through Qt's tree
-    window_handle m_handle;
+    std::atomic<window_handle> m_handle; // read by any thread (post, send)
 };
 
 // Handle-level queries.  `is_window` may be called on any thread; the others
