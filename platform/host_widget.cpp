@@ -341,21 +341,22 @@ void host_widget::handle_mouse(QMouseEvent* event)
 void host_widget::handle_key(QKeyEvent* event)
 {
     event->accept();
-    std::optional<message> m = translate(event);
-    if (!m)
-        return;
     QPointer<host_widget> self(this);
-    deliver(*m);
+    // A key without a virtual-key code (a letter of another layout) still
+    // types its character.
+    if (std::optional<message> m = translate(event))
+        deliver(*m);
     if (event->type() != QEvent::KeyPress)
         return;
-    const bool alt = m->number == wm::sys_key_down;
+    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+    const lparam l = key_lparam(event, false);
     for (const char32_t c : event->text().toUcs4()) {
         // Delete types nothing on the desktop; the toolkit reports DEL.
         if (c == 0 || c == 0x7F)
             continue;
         if (!self || m_destroying || !m_owner)
             return;
-        message ch = make_message(alt ? wm::sys_char : wm::char_, wparam(c), m->l);
+        message ch = make_message(alt ? wm::sys_char : wm::char_, wparam(c), l);
         ch.character = c;
         deliver(ch);
     }

@@ -143,21 +143,27 @@ TEST_F(input_window, key_press_gives_key_down_then_char_and_release_gives_key_up
         {Qt::Key_Delete, Qt::NoModifier, "\x7f", wm::key_down, vk::delete_, 0, 0, wm::key_up},
         {Qt::Key_F5, Qt::NoModifier, "", wm::key_down, vk::f1 + 4, 0, 0, wm::key_up},
         {Qt::Key_X, Qt::AltModifier, "x", wm::sys_key_down, 'X', wm::sys_char, U'x', wm::sys_key_up},
+        // A key of another layout without a virtual-key code: the character only.
+        {Qt::Key_Eacute, Qt::NoModifier, "\u00e9", 0, 0, wm::char_, U'\u00e9', 0},
     };
     for (const press_case& c : cases) {
         w.log.clear();
         QKeyEvent press(QEvent::KeyPress, c.qt_key, c.modifiers, QString::fromUtf8(c.text));
         QApplication::sendEvent(host, &press);
-        EXPECT_TRUE(input::is_key_down(c.virtual_key)) << c.virtual_key;
+        EXPECT_EQ(input::is_key_down(c.virtual_key), c.virtual_key != 0) << c.virtual_key;
         QKeyEvent release(QEvent::KeyRelease, c.qt_key, c.modifiers, QString::fromUtf8(c.text));
         QApplication::sendEvent(host, &release);
         EXPECT_FALSE(input::is_key_down(c.virtual_key)) << c.virtual_key;
 
-        std::vector<std::uint32_t> expected{c.down};
-        if (c.char_number)
-            expected.push_back(c.char_number);
-        expected.push_back(c.up);
+        std::vector<std::uint32_t> expected;
+        for (const std::uint32_t number : {c.down, c.char_number, c.up})
+            if (number)
+                expected.push_back(number);
         ASSERT_EQ(w.numbers(), expected) << "key " << c.virtual_key;
+        if (!c.down) {
+            EXPECT_EQ(w.log[0].msg.character, c.character);
+            continue;
+        }
         EXPECT_EQ(w.log.front().msg.w, wparam(c.virtual_key));
         EXPECT_EQ(w.log.front().msg.virtual_key, c.virtual_key);
         EXPECT_EQ(w.log.front().msg.l & (1 << 30), 0) << "key down: not held before";
