@@ -10,6 +10,7 @@
 #include <QTimerEvent>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace vemi::platform {
@@ -74,6 +75,7 @@ struct application::impl
     pre_translate_hook pre_translate;
     idle_hook idle;
     bool in_idle = false;
+    std::optional<int> quit_before_run; // quit asked while no loop was running
 };
 
 namespace {
@@ -142,6 +144,8 @@ int pre_translate(const message& msg)
     application::impl* impl = g_impl.load();
     if (!impl || !impl->pre_translate)
         return 0;
+    // The hook may destroy windows, also the one the message is for.
+    dispatch_scope scope;
     return impl->pre_translate(msg);
 }
 
@@ -195,16 +199,22 @@ application* application::instance()
 
 int application::run()
 {
+    if (const std::optional<int> code = std::exchange(m_impl->quit_before_run, std::nullopt))
+        return *code;
     arm_idle();
     return QApplication::exec();
 }
 
 void application::quit(int exit_code)
 {
-    if (is_gui_thread())
-        QCoreApplication::exit(exit_code);
+    if (!is_gui_thread()) {
+        post_to_gui([this, exit_code] { quit(exit_code); });
+        return;
+    }
+    if (QThread::currentThread()->loopLevel() == 0)
+        m_impl->quit_before_run = exit_code; // the next run ends at once
     else
-        post_to_gui([exit_code] { QCoreApplication::exit(exit_code); });
+        QCoreApplication::exit(exit_code);
 }
 
 void application::process_pending_messages()

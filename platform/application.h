@@ -36,8 +36,9 @@ public:
 
     // Runs the message loop until `quit`; answers the code given to it.
     int run();
-    // Ends the innermost running loop with this code after the messages
-    // already queued on the GUI thread.
+    // Ends the innermost running loop with this code (from another thread:
+    // after the messages already queued).  Asked before `run`, it makes the
+    // next `run` answer at once.
     void quit(int exit_code);
 
     // Delivers what is waiting in the queue now and returns; for work that

@@ -1,9 +1,11 @@
 #include "platform/host_widget.h"
 
+#include "platform/dc_qt.h"
 #include "platform/gui_dispatcher.h"
 #include "platform/key_table.h"
 #include "platform/message_queue.h"
 #include "platform/window.h"
+#include "platform/window_registry.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,46 +17,15 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace vemi::platform {
 namespace {
 
-// Live hosts by handle value.  The map is read from any thread (post, send,
-// is_window); the hosts themselves are touched on the GUI thread only.
-std::mutex g_registry_mutex;
-std::unordered_map<std::uint64_t, host_widget*> g_hosts; // guarded by g_registry_mutex
-std::uint64_t g_next_handle = 1;                         // guarded by g_registry_mutex
-
 // GUI-thread state of the pointer, the capture and the focus.
-int g_dispatch_depth = 0;
 QPointer<host_widget> g_hover;   // the host the pointer is over
 QPointer<host_widget> g_capture; // the host holding the mouse capture
 window_handle g_last_focus_out;  // the host that lost the focus last
-
-struct dispatch_scope
-{
-    dispatch_scope() { ++g_dispatch_depth; }
-    ~dispatch_scope() { --g_dispatch_depth; }
-    dispatch_scope(const dispatch_scope&) = delete;
-    dispatch_scope& operator=(const dispatch_scope&) = delete;
-};
-
-window_handle register_host(host_widget* host)
-{
-    std::lock_guard lock(g_registry_mutex);
-    const window_handle h{g_next_handle++};
-    g_hosts.emplace(h.value, host);
-    return h;
-}
-
-void unregister_host(window_handle h)
-{
-    std::lock_guard lock(g_registry_mutex);
-    g_hosts.erase(h.value);
-}
 
 std::uint32_t mouse_key_flags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
@@ -150,7 +121,7 @@ host_widget::~host_widget()
     unregister_host(m_handle);
     if (m_owner) {
         m_owner->m_host = nullptr;
-        m_owner->m_handle = {};
+        m_owner->m_handle = window_handle{};
     }
 }
 
@@ -251,7 +222,9 @@ void host_widget::deliver_size_if_changed()
 {
     const wparam type = isMinimized() ? size_minimized : (isMaximized() ? size_maximized : size_restored);
     const QSize client = type == size_minimized ? QSize(0, 0) : size();
-    if (client != m_buffer.size() && type != size_minimized) {
+    // While a paint handler draws into the buffer it cannot be replaced; the
+    // next paint makes the new one.
+    if (client != m_buffer.size() && type != size_minimized && !m_painting) {
         // A new size repaints everything, background first.
         m_buffer = QImage(client, QImage::Format_ARGB32_Premultiplied);
         m_buffer.fill(Qt::black);
@@ -368,21 +341,22 @@ void host_widget::handle_mouse(QMouseEvent* event)
 void host_widget::handle_key(QKeyEvent* event)
 {
     event->accept();
-    std::optional<message> m = translate(event);
-    if (!m)
-        return;
     QPointer<host_widget> self(this);
-    deliver(*m);
+    // A key without a virtual-key code (a letter of another layout) still
+    // types its character.
+    if (std::optional<message> m = translate(event))
+        deliver(*m);
     if (event->type() != QEvent::KeyPress)
         return;
-    const bool alt = m->number == wm::sys_key_down;
+    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+    const lparam l = key_lparam(event, false);
     for (const char32_t c : event->text().toUcs4()) {
         // Delete types nothing on the desktop; the toolkit reports DEL.
         if (c == 0 || c == 0x7F)
             continue;
         if (!self || m_destroying || !m_owner)
             return;
-        message ch = make_message(alt ? wm::sys_char : wm::char_, wparam(c), m->l);
+        message ch = make_message(alt ? wm::sys_char : wm::char_, wparam(c), l);
         ch.character = c;
         deliver(ch);
     }
@@ -483,36 +457,33 @@ void host_widget::paintEvent(QPaintEvent* event)
     m_dirty = QRegion();
     if (m_owner && !m_destroying && !area.isEmpty()) {
         QPointer<host_widget> self(this);
-        m_paint_area = area;
-        if (m_erase_pending) {
-            m_erase_pending = false;
-            message erase = make_message(wm::erase_background, 0, 0);
-            deliver(erase);
-        }
-        if (self && m_owner && !m_destroying) {
-            message paint = make_message(wm::paint, 0, 0);
-            paint.update_area = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-            deliver(paint);
+        {
+            // One dc on the back buffer, clipped to the area being painted,
+            // serves the erase and the paint, as the desktop's paint dc does.
+            m_painting = true;
+            std::unique_ptr<dc> buffer_dc = qt::make_dc(m_buffer);
+            const platform::rect clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+            buffer_dc->intersect_clip_rect(clip);
+            if (m_erase_pending) {
+                m_erase_pending = false;
+                message erase = make_message(wm::erase_background, wparam(buffer_dc.get()), 0);
+                erase.paint_dc = buffer_dc.get();
+                deliver(erase);
+            }
+            if (self && m_owner && !m_destroying) {
+                message paint = make_message(wm::paint, 0, 0);
+                paint.update_area = clip;
+                paint.paint_dc = buffer_dc.get();
+                deliver(paint);
+            }
+            if (self)
+                m_painting = false;
         }
         if (!self)
             return;
     }
     QPainter painter(this);
     painter.drawImage(area, m_buffer, area);
-}
-
-host_widget* find_host(window_handle h)
-{
-    if (!h)
-        return nullptr;
-    std::lock_guard lock(g_registry_mutex);
-    const auto it = g_hosts.find(h.value);
-    return it == g_hosts.end() ? nullptr : it->second;
-}
-
-bool host_alive(window_handle h)
-{
-    return find_host(h) != nullptr;
 }
 
 host_widget* host_of(QWidget* widget)
@@ -523,19 +494,32 @@ host_widget* host_of(QWidget* widget)
     return nullptr;
 }
 
-int dispatch_depth()
-{
-    return g_dispatch_depth;
-}
-
 namespace {
 
+// The host and its child hosts, parent before children.  Owned top-level
+// windows below it are left out: they are destroyed on their own, first.
 void collect_hosts(QObject* object, std::vector<QPointer<host_widget>>& out)
 {
     if (auto* host = dynamic_cast<host_widget*>(object))
         out.emplace_back(host);
-    for (QObject* child : object->children())
+    for (QObject* child : object->children()) {
+        auto* host = dynamic_cast<host_widget*>(child);
+        if (host && (host->isWindow() || host->is_destroying()))
+            continue;
         collect_hosts(child, out);
+    }
+}
+
+// The top-level windows owned by the host or by one of its children.
+void collect_owned(QObject* object, std::vector<QPointer<host_widget>>& out)
+{
+    for (QObject* child : object->children()) {
+        auto* host = dynamic_cast<host_widget*>(child);
+        if (host && host->isWindow())
+            out.emplace_back(host);
+        else
+            collect_owned(child, out);
+    }
 }
 
 } // namespace
@@ -544,8 +528,17 @@ void destroy_host(host_widget* top)
 {
     if (!top || top->m_destroying)
         return;
+    // As on the desktop, owned windows are destroyed completely before their
+    // owner; then the owner and its children get WM_DESTROY, parent first.
+    QPointer<host_widget> guard(top);
+    std::vector<QPointer<host_widget>> owned;
+    collect_owned(top, owned);
+    for (const auto& h : owned)
+        destroy_host(h);
+    if (!guard || top->m_destroying)
+        return;
     std::vector<QPointer<host_widget>> hosts;
-    collect_hosts(top, hosts); // parent before children
+    collect_hosts(top, hosts);
     for (const auto& h : hosts) {
         h->m_destroying = true;
         h->kill_all_timers();
@@ -568,7 +561,7 @@ void destroy_host(host_widget* top)
         unregister_host(h->m_handle);
         if (h->m_owner) {
             h->m_owner->m_host = nullptr;
-            h->m_owner->m_handle = {};
+            h->m_owner->m_handle = window_handle{};
             h->m_owner = nullptr;
         }
     }
@@ -578,7 +571,7 @@ void destroy_host(host_widget* top)
     // A handler further up the stack may still be running inside one of
     // these widgets; then the toolkit deletes them once control is back in
     // the loop.
-    if (g_dispatch_depth > 0)
+    if (dispatch_depth() > 0)
         top->deleteLater();
     else
         delete top;
@@ -619,16 +612,10 @@ void release_capture_now()
     old->deliver(m);
 }
 
-void set_current_cursor(const QCursor& cursor)
+void set_current_cursor(const QCursor& shape)
 {
     if (host_widget* target = g_capture ? g_capture.data() : g_hover.data())
-        target->setCursor(cursor);
-}
-
-void set_window_cursor(window_handle h, const QCursor& cursor)
-{
-    if (host_widget* host = find_host(h))
-        host->setCursor(cursor);
+        target->setCursor(shape);
 }
 
 } // namespace vemi::platform

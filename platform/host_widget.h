@@ -5,6 +5,7 @@
 
 #include "platform/message.h"
 #include "platform/window_handle.h"
+#include "platform/window_registry.h"
 
 #include <QCursor>
 #include <QImage>
@@ -62,12 +63,12 @@ public:
     void pointer_left();
 
     message make_message(std::uint32_t number, wparam w, lparam l) const;
-    // The client area being painted (valid during WM_ERASEBKGND and WM_PAINT).
-    QRect paint_area() const { return m_paint_area; }
     // Repaints what is marked dirty, now.
     void repaint_dirty() { if (!m_dirty.isEmpty()) repaint(m_dirty); }
 
     std::wstring text;
+    // The shape the default WM_SETCURSOR processing shows; none: the arrow.
+    std::optional<QCursor> class_cursor;
 
 protected:
     bool event(QEvent* event) override;
@@ -87,8 +88,8 @@ private:
     std::optional<std::uint32_t> m_background;
     QImage m_buffer;
     bool m_erase_pending = true;
+    bool m_painting = false; // a paint handler is drawing into m_buffer
     QRegion m_dirty;
-    QRect m_paint_area;
     QSize m_last_size{-1, -1};
     wparam m_last_size_type = size_restored;
     std::unordered_map<std::uint32_t, int> m_timer_by_id;  // our id -> toolkit timer id
@@ -98,20 +99,12 @@ private:
     QTimer m_hover_timer;
 };
 
-// The live host of a handle; null for a stale or empty handle.  GUI thread.
-host_widget* find_host(window_handle h);
 // The nearest host at or above a widget; null when none.
 host_widget* host_of(QWidget* widget);
-// Thread-safe liveness check of a handle.
-bool host_alive(window_handle h);
 
 // Destroys a host and all hosts below it: WM_DESTROY to each (parent first)
 // while the handles are live, then the handles die and the widgets go.
 void destroy_host(host_widget* host);
-
-// Number of messages being handled on the GUI thread right now; widgets are
-// deleted later rather than under a running handler.
-int dispatch_depth();
 
 // Mouse capture: the holder, a move of the capture to `host` (answers the
 // previous holder, which gets WM_CAPTURECHANGED) and its release.
@@ -119,10 +112,8 @@ window_handle capture_owner();
 window_handle set_capture_to(host_widget* host);
 void release_capture_now();
 
-// Cursor seam for the cursor facility: the shape shown while the pointer is
-// over the host currently under the pointer (the WM_SETCURSOR handler's
-// choice), and a window's own shape.
-void set_current_cursor(const QCursor& cursor);
-void set_window_cursor(window_handle h, const QCursor& cursor);
+// The shape shown from now on over the host under the pointer (or holding
+// the capture): what a WM_SETCURSOR handler chooses.
+void set_current_cursor(const QCursor& shape);
 
 } // namespace vemi::platform

@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/cursor_qt.h"
+#include "platform/dc.h"
 #include "platform/host_widget.h"
 
 #include <QApplication>
@@ -49,7 +51,7 @@ window::~window()
         // that nothing reaches this object any more.
         m_host->m_owner = nullptr;
         m_host = nullptr;
-        m_handle = {};
+        m_handle = window_handle{};
     }
 }
 
@@ -117,11 +119,13 @@ lresult window::default_message(message& msg)
     case wm::erase_background: {
         if (!m_host || !m_host->background())
             return 0;
-        // The dc, when there is one, draws into the same buffer.
-        QImage& buffer = m_host->back_buffer();
-        const QRect area = m_host->paint_area().isEmpty() ? buffer.rect() : m_host->paint_area();
-        QPainter painter(&buffer);
-        painter.fillRect(area, to_qcolor(*m_host->background()));
+        if (msg.paint_dc) {
+            // The dc is clipped to the area being painted.
+            msg.paint_dc->fill_solid_rect(client_rect(), *m_host->background());
+        } else {
+            QPainter painter(&m_host->back_buffer());
+            painter.fillRect(m_host->back_buffer().rect(), to_qcolor(*m_host->background()));
+        }
         return 1;
     }
     case wm::set_cursor: {
@@ -136,7 +140,7 @@ lresult window::default_message(message& msg)
             }
         }
         if (m_host)
-            m_host->setCursor(Qt::ArrowCursor);
+            m_host->setCursor(m_host->class_cursor.value_or(QCursor(Qt::ArrowCursor)));
         return 0;
     }
     case wm::mouse_wheel: {
@@ -298,7 +302,7 @@ std::wstring window::get_text() const
 
 window_handle window::parent() const
 {
-    return get_parent(m_handle);
+    return get_parent(handle());
 }
 
 window_handle window::set_focus()
@@ -361,6 +365,12 @@ void window::set_background(std::optional<colorref> colour)
 {
     if (is_window())
         m_host->set_background(colour);
+}
+
+void window::set_class_cursor(const cursor& shape)
+{
+    if (is_window())
+        m_host->class_cursor = shape.is_null() ? std::nullopt : shape.native().shape;
 }
 
 bool is_window(window_handle h)
@@ -431,6 +441,11 @@ point get_cursor_pos()
 {
     const QPoint p = QCursor::pos();
     return {p.x(), p.y()};
+}
+
+void set_cursor(const cursor& shape)
+{
+    set_current_cursor(shape.is_null() ? QCursor(Qt::BlankCursor) : *shape.native().shape);
 }
 
 } // namespace vemi::platform

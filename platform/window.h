@@ -4,12 +4,14 @@
 #include "platform/message.h"
 #include "platform/window_handle.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace vemi::platform {
 
+class cursor;
 class host_widget;
 
 enum class window_kind
@@ -69,16 +71,17 @@ public:
     // Destroys the OS window and its children's (see the class comment).
     void destroy();
 
-    window_handle handle() const { return m_handle; }
+    window_handle handle() const { return m_handle.load(); }
     bool is_window() const;
 
     // The one message handler.  The default hands the message to
     // `default_message`.
     virtual lresult on_message(message& msg);
     // The default processing: WM_CLOSE destroys the window; WM_ERASEBKGND
-    // fills the client area with the background colour (answer 1) or leaves
-    // it (answer 0); WM_SETCURSOR asks the parent first and then sets the
-    // arrow; WM_MOUSEWHEEL goes on to the parent; everything else answers 0.
+    // fills the area being painted with the background colour (answer 1) or
+    // leaves it (answer 0); WM_SETCURSOR asks the parent first and then shows
+    // the class cursor; WM_MOUSEWHEEL goes on to the parent; everything else
+    // answers 0.
     lresult default_message(message& msg);
 
     // Show commands sw_*.  Answers whether the window was visible before.
@@ -141,13 +144,16 @@ public:
     bool kill_timer(std::uint32_t id);
 
     void set_background(std::optional<colorref> colour);
+    // The cursor the default WM_SETCURSOR processing shows over this window;
+    // a null cursor means the arrow.
+    void set_class_cursor(const cursor& shape);
 
 private:
     friend class host_widget;
     friend void destroy_host(host_widget* host);
 
     host_widget* m_host = nullptr; // the OS window; owned through Qt's tree
-    window_handle m_handle;
+    std::atomic<window_handle> m_handle; // read by any thread (post, send)
 };
 
 // Handle-level queries.  `is_window` may be called on any thread; the others
@@ -165,5 +171,9 @@ window_handle get_capture();
 void release_capture();
 // The pointer position in screen coordinates.
 point get_cursor_pos();
+// Shows this cursor over the window under the pointer (or holding the
+// capture) until the next WM_SETCURSOR changes it; a WM_SETCURSOR handler
+// calls it and answers 1.  A null cursor hides the pointer.
+void set_cursor(const cursor& shape);
 
 } // namespace vemi::platform

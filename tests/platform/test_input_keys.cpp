@@ -1,6 +1,7 @@
 #include "platform_test_main_env.h"
 #include "test_window_recorder.h"
 
+#include "platform/cursor.h"
 #include "platform/host_widget.h"
 #include "platform/input.h"
 #include "platform/key_table.h"
@@ -142,21 +143,27 @@ TEST_F(input_window, key_press_gives_key_down_then_char_and_release_gives_key_up
         {Qt::Key_Delete, Qt::NoModifier, "\x7f", wm::key_down, vk::delete_, 0, 0, wm::key_up},
         {Qt::Key_F5, Qt::NoModifier, "", wm::key_down, vk::f1 + 4, 0, 0, wm::key_up},
         {Qt::Key_X, Qt::AltModifier, "x", wm::sys_key_down, 'X', wm::sys_char, U'x', wm::sys_key_up},
+        // A key of another layout without a virtual-key code: the character only.
+        {Qt::Key_Eacute, Qt::NoModifier, "\u00e9", 0, 0, wm::char_, U'\u00e9', 0},
     };
     for (const press_case& c : cases) {
         w.log.clear();
         QKeyEvent press(QEvent::KeyPress, c.qt_key, c.modifiers, QString::fromUtf8(c.text));
         QApplication::sendEvent(host, &press);
-        EXPECT_TRUE(input::is_key_down(c.virtual_key)) << c.virtual_key;
+        EXPECT_EQ(input::is_key_down(c.virtual_key), c.virtual_key != 0) << c.virtual_key;
         QKeyEvent release(QEvent::KeyRelease, c.qt_key, c.modifiers, QString::fromUtf8(c.text));
         QApplication::sendEvent(host, &release);
         EXPECT_FALSE(input::is_key_down(c.virtual_key)) << c.virtual_key;
 
-        std::vector<std::uint32_t> expected{c.down};
-        if (c.char_number)
-            expected.push_back(c.char_number);
-        expected.push_back(c.up);
+        std::vector<std::uint32_t> expected;
+        for (const std::uint32_t number : {c.down, c.char_number, c.up})
+            if (number)
+                expected.push_back(number);
         ASSERT_EQ(w.numbers(), expected) << "key " << c.virtual_key;
+        if (!c.down) {
+            EXPECT_EQ(w.log[0].msg.character, c.character);
+            continue;
+        }
         EXPECT_EQ(w.log.front().msg.w, wparam(c.virtual_key));
         EXPECT_EQ(w.log.front().msg.virtual_key, c.virtual_key);
         EXPECT_EQ(w.log.front().msg.l & (1 << 30), 0) << "key down: not held before";
@@ -269,6 +276,47 @@ TEST_F(input_window, leave_is_reported_once_per_request)
     QApplication::sendEvent(host, &leave);
     pump_for(20ms);
     EXPECT_EQ(w.of(wm::mouse_leave).size(), 1u);
+}
+
+TEST_F(input_window, hover_is_reported_once_after_the_pointer_rests)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), host->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &move);
+    ASSERT_TRUE(w.track_mouse(tme_hover | tme_leave, 1));
+    ASSERT_TRUE(pump_until([&] { return !w.of(wm::mouse_hover).empty(); }, 2s));
+    QApplication::sendEvent(host, &move);
+    pump_for(30ms);
+    EXPECT_EQ(w.of(wm::mouse_hover).size(), 1u);
+    EXPECT_TRUE(w.of(wm::mouse_leave).empty());
+}
+
+TEST_F(input_window, set_cursor_handlers_choose_the_shape_and_the_default_shows_the_class_cursor)
+{
+    struct cursor_case
+    {
+        bool handler_sets; // the WM_SETCURSOR handler sets a cross and answers 1
+        std::optional<standard_cursor> class_cursor;
+        Qt::CursorShape expected;
+    };
+    const cursor_case cases[] = {
+        {false, std::nullopt, Qt::ArrowCursor},
+        {false, standard_cursor::size_we, Qt::SizeHorCursor},
+        {true, standard_cursor::size_we, Qt::CrossCursor},
+    };
+    for (const cursor_case& c : cases) {
+        w.set_class_cursor(c.class_cursor ? cursor::standard(*c.class_cursor) : cursor());
+        w.reply = [&](message& m) -> std::optional<lresult> {
+            if (m.number != wm::set_cursor || !c.handler_sets)
+                return std::nullopt;
+            set_cursor(cursor::standard(standard_cursor::cross));
+            return 1;
+        };
+        QMouseEvent move(QEvent::MouseMove, QPointF(6, 6), host->mapToGlobal(QPointF(6, 6)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(host, &move);
+        EXPECT_EQ(host->cursor().shape(), c.expected) << c.handler_sets;
+    }
 }
 
 } // namespace

@@ -176,5 +176,42 @@ TEST(message_queue, idle_hook_runs_once_the_queue_is_empty)
     EXPECT_EQ(delivered_at_idle.front(), 100u);
 }
 
+TEST(application, run_answers_the_code_given_to_quit)
+{
+    struct quit_case
+    {
+        bool from_worker;
+        bool before_run;
+        int code;
+    };
+    static constexpr quit_case cases[] = {
+        {false, false, 0},
+        {false, true, 7},
+        {true, false, 3},
+    };
+    application& app = *application::instance();
+    for (const quit_case& c : cases) {
+        recording_window w;
+        ASSERT_TRUE(w.create(top_params({0, 0, 10, 10})));
+        std::thread worker;
+        if (c.before_run) {
+            app.quit(c.code);
+        } else if (c.from_worker) {
+            worker = std::thread([&] { app.quit(c.code); });
+        } else {
+            // Quit from a handler inside the loop, as a main window does.
+            w.reply = [&](message& m) -> std::optional<lresult> {
+                if (m.number == wm::wnd_post_message)
+                    app.quit(c.code);
+                return std::nullopt;
+            };
+            ASSERT_TRUE(post(w.handle(), wm::wnd_post_message, 0, 0));
+        }
+        EXPECT_EQ(app.run(), c.code) << c.from_worker << c.before_run;
+        if (worker.joinable())
+            worker.join();
+    }
+}
+
 } // namespace
 } // namespace vemi::platform::testing

@@ -1,6 +1,7 @@
 #include "platform_test_main_env.h"
 #include "test_window_recorder.h"
 
+#include "platform/dc.h"
 #include "platform/host_widget.h"
 #include "platform/message_queue.h"
 
@@ -88,6 +89,38 @@ TEST(window_lifecycle, destroy_reaches_parent_then_children_while_their_handles_
     }
     // The objects are reusable.
     EXPECT_TRUE(parent.create(top_params({0, 0, 10, 10})));
+}
+
+TEST(window_lifecycle, owned_windows_are_destroyed_before_their_owner)
+{
+    std::vector<window_handle> order;
+    struct ordered_window : recording_window
+    {
+        std::vector<window_handle>* order = nullptr;
+        lresult on_message(message& m) override
+        {
+            if (m.number == wm::destroy)
+                order->push_back(m.target);
+            return recording_window::on_message(m);
+        }
+    };
+    ordered_window owner, child, owned, owned_child;
+    owner.order = child.order = owned.order = owned_child.order = &order;
+    ASSERT_TRUE(owner.create(top_params({0, 0, 200, 200})));
+    ASSERT_TRUE(child.create(child_params(owner.handle(), {0, 0, 100, 100})));
+    window_create_params popup = top_params({10, 10, 60, 60});
+    popup.kind = window_kind::popup;
+    popup.parent = owner.handle();
+    ASSERT_TRUE(owned.create(popup));
+    ASSERT_TRUE(owned_child.create(child_params(owned.handle(), {0, 0, 5, 5})));
+    EXPECT_EQ(owned.parent(), owner.handle());
+    EXPECT_FALSE(is_child(owner.handle(), owned.handle()));
+    const std::vector<window_handle> expected{owned.handle(), owned_child.handle(), owner.handle(), child.handle()};
+
+    owner.destroy();
+
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(owned.is_window());
 }
 
 TEST(window_lifecycle, posted_messages_to_a_destroyed_window_are_dropped)
@@ -230,6 +263,22 @@ TEST(window_lifecycle, enable_text_and_show_state)
     EXPECT_TRUE(child.is_visible());
     EXPECT_TRUE(child.show(sw_hide));
     EXPECT_FALSE(child.is_visible());
+
+    // Minimising reports a zero size; restoring reports the size again.
+    top.log.clear();
+    top.show(sw_minimize);
+    pump_for(20ms);
+    EXPECT_TRUE(top.is_minimized());
+    top.show(sw_restore);
+    pump_for(20ms);
+    EXPECT_FALSE(top.is_minimized());
+    EXPECT_TRUE(top.is_visible());
+    const auto sizes = top.of(wm::size);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0].msg.w, size_minimized);
+    EXPECT_EQ(sizes[0].msg.l, make_lparam(0, 0));
+    EXPECT_EQ(sizes[1].msg.w, size_restored);
+    EXPECT_EQ(sizes[1].msg.l, make_lparam(100, 100));
 }
 
 TEST(window_lifecycle, invalidate_with_erase_paints_background_then_window)
@@ -270,6 +319,49 @@ TEST(window_lifecycle, invalidate_with_erase_paints_background_then_window)
     EXPECT_EQ(host->back_buffer().pixelColor(25, 15), QColor(10, 200, 30));
 }
 
+TEST(window_lifecycle, paint_handlers_draw_through_a_dc_clipped_to_the_update_area)
+{
+    recording_window top;
+    window_create_params p = top_params({0, 0, 40, 30});
+    p.background = rgb(0, 0, 0);
+    ASSERT_TRUE(top.create(p));
+    bool dcs_given = true;
+    // The handler paints the whole client area; only the update area changes.
+    top.reply = [&](message& m) -> std::optional<lresult> {
+        if (m.number == wm::erase_background || m.number == wm::paint)
+            dcs_given = dcs_given && m.paint_dc != nullptr;
+        if (m.number == wm::paint && m.paint_dc)
+            m.paint_dc->fill_solid_rect({0, 0, 40, 30}, rgb(0, 0, 255));
+        return std::nullopt;
+    };
+    top.show(sw_show_na);
+    pump_for(20ms);
+    top.update_now();
+    host_widget* host = find_host(top.handle());
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(host->back_buffer().pixelColor(0, 0), QColor(0, 0, 255));
+
+    top.reply = [&](message& m) -> std::optional<lresult> {
+        if (m.number == wm::paint && m.paint_dc)
+            m.paint_dc->fill_solid_rect({0, 0, 40, 30}, rgb(255, 0, 0));
+        return std::nullopt;
+    };
+    top.invalidate_rect({10, 10, 20, 20}, false);
+    top.update_now();
+    EXPECT_TRUE(dcs_given);
+    struct pixel_case
+    {
+        int x, y;
+        QColor expected;
+    };
+    const pixel_case pixels[] = {
+        {10, 10, QColor(255, 0, 0)}, {19, 19, QColor(255, 0, 0)}, {9, 10, QColor(0, 0, 255)},
+        {20, 19, QColor(0, 0, 255)}, {39, 29, QColor(0, 0, 255)},
+    };
+    for (const pixel_case& c : pixels)
+        EXPECT_EQ(host->back_buffer().pixelColor(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
 TEST(window_lifecycle, window_from_point_finds_the_deepest_enabled_window)
 {
     recording_window top, child, disabled;
@@ -307,6 +399,10 @@ TEST(window_lifecycle, focus_moves_with_set_and_kill_focus_naming_each_other)
     b.show(sw_show_na);
     top.show(sw_show);
     ASSERT_TRUE(pump_until([&] { return find_host(top.handle())->isActiveWindow(); }, 2s));
+
+    ASSERT_FALSE(top.of(wm::activate).empty());
+    EXPECT_EQ(loword(top.of(wm::activate).back().msg.w), wa_active);
+    EXPECT_TRUE(a.of(wm::activate).empty()); // only top-level windows are activated
 
     a.set_focus();
     ASSERT_TRUE(pump_until([&] { return get_focus() == a.handle(); }, 2s));
