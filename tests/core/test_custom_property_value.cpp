@@ -1,4 +1,5 @@
 #include "core/binary_property_value.h"
+#include "support/blob_bytes.h"
 #include "core/blob.h"
 #include "core/grid_column_info.h"
 #include "core/unknown_custom_property_value.h"
@@ -15,27 +16,9 @@ using vemi::binary_property_value;
 using vemi::custom_property_value;
 using vemi::unknown_custom_property_value;
 using vemi::core::blob;
-using bytes = std::vector<std::uint8_t>;
-
-bytes content_of(const blob& b)
-{
-    bytes out;
-    std::uint32_t left = b.size();
-    for (std::size_t i = 0; i < b.chunk_count() && left > 0; ++i) {
-        const auto chunk = b.chunk(i);
-        const auto n = std::min<std::uint32_t>(static_cast<std::uint32_t>(chunk.size()), left);
-        out.insert(out.end(), chunk.begin(), chunk.begin() + n);
-        left -= n;
-    }
-    return out;
-}
-
-std::shared_ptr<blob> blob_of(const bytes& content, std::int32_t swap = 0)
-{
-    auto b = blob::create(swap);
-    b->write_bytes(content.data(), static_cast<std::uint32_t>(content.size()));
-    return b;
-}
+using vemi::test::blob_of;
+using vemi::test::bytes;
+using vemi::test::content_of;
 
 std::shared_ptr<binary_property_value> binary_of(const bytes& content)
 {
