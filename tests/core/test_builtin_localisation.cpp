@@ -45,6 +45,7 @@ struct language_case
 constexpr language_case languages[] = {
     {builtin_language::english, L"EN"},
     {builtin_language::french, L"FR"},
+    {builtin_language::japanese, L"JP"},
 };
 
 // The keys of a block in the order they stand in it.
@@ -127,13 +128,16 @@ TEST(builtin_localisation, placeholders_and_line_breaks_agree_across_languages)
 {
     const vemi::localisation_table english = load_builtin_localisation_table(L"EN");
     const vemi::localisation_table french = load_builtin_localisation_table(L"FR");
+    const vemi::localisation_table japanese = load_builtin_localisation_table(L"JP");
     std::size_t with_placeholders = 0;
     for (const std::string& key : all_keys()) {
         const auto expected = placeholders(english[key]);
         with_placeholders += expected.empty() ? 0 : 1;
         EXPECT_EQ(placeholders(french[key]), expected) << key;
+        EXPECT_EQ(placeholders(japanese[key]), expected) << key;
         const auto breaks = std::count(english[key].begin(), english[key].end(), L'\n');
         EXPECT_EQ(std::count(french[key].begin(), french[key].end(), L'\n'), breaks) << key;
+        EXPECT_EQ(std::count(japanese[key].begin(), japanese[key].end(), L'\n'), breaks) << key;
     }
     EXPECT_GT(with_placeholders, 10u);   // the check did look at some
 }
@@ -221,14 +225,14 @@ TEST(builtin_localisation, english_texts_are_kept_as_quoted)
         EXPECT_EQ(vemi::to_utf8(english[c.key]), vemi::to_utf8(c.english)) << c.key;
 }
 
-TEST(builtin_localisation, other_languages_are_translated)
+TEST(builtin_localisation, french_and_japanese_are_translated)
 {
     // Loaded over English, the other languages replace the texts: a sample
     // of keys whose wording must differ from English in both.
     constexpr std::string_view keys[] = {"GEN_CANCEL", "GEN_ERR_FILE_OPEN", "DIAL_MAIN_QUIT_STATIC_CONFIRM",
                                          "DB_VTDEF_STATUS_STUDIES", "PREF_USER_MAIN_TITLE"};
     const vemi::localisation_table english = load_builtin_localisation_table(L"EN");
-    for (const std::wstring_view code : {std::wstring_view(L"FR")}) {
+    for (const std::wstring_view code : {std::wstring_view(L"FR"), std::wstring_view(L"JP")}) {
         const vemi::localisation_table table = load_builtin_localisation_table(code);
         for (const std::string_view key : keys)
             EXPECT_NE(table[key], english[key]) << vemi::to_utf8(code) << " " << key;
