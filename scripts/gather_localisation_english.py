@@ -19,11 +19,12 @@ and writes
 
 * resources/l10n/keys.txt      - every key, one a line, in block order;
 * resources/l10n/english.txt   - the English block, one entry a line;
-* resources/l10n/english_quoted.tsv   - KEY<TAB>quoted text<TAB>where, for
-  every key whose text comes from the documents (the tests read it);
-* resources/l10n/english_written.txt - the keys whose English text we wrote
-  ourselves (no document quotes one); their texts are taken from
-  resources/l10n/english_written_texts.txt (KEY;text lines, hand-kept).
+* scripts/localisation/english_quoted.tsv - KEY<TAB>quoted text<TAB>where
+  (document number:line and the form it was read in), for every key whose
+  text comes from the documents;
+* scripts/localisation/english_written.txt - the keys whose English text we
+  wrote ourselves (no document quotes one); their texts are taken from
+  scripts/localisation/english_written_texts.txt (KEY;text lines, hand-kept).
 
 Quoted texts are kept exactly as they stand (typos included).  When the
 documents quote different texts for one key, the strongest form wins (an
@@ -42,6 +43,8 @@ if len(sys.argv) != 2:
 DOCS = sys.argv[1]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "l10n")
+# The script's own notes (never compiled into the program).
+NOTES = os.path.join(ROOT, "scripts", "localisation")
 
 # Keys that the windows and messages of the documents look up but that the
 # key list lacks; they are added after the family they belong to.
@@ -228,7 +231,7 @@ def block_text(text):
 
 
 def read_written():
-    path = os.path.join(OUT, "english_written_texts.txt")
+    path = os.path.join(NOTES, "english_written_texts.txt")
     written = {}
     if os.path.exists(path):
         for line in open(path, encoding="utf-8").read().split("\n"):
@@ -271,9 +274,9 @@ def main():
             continue
         entries.append("%s;%s~~" % (key, block_text(text)))
 
-    with open(os.path.join(OUT, "english_quoted.tsv"), "w", encoding="utf-8") as f:
+    with open(os.path.join(NOTES, "english_quoted.tsv"), "w", encoding="utf-8") as f:
         f.write("\n".join(quoted_rows) + "\n")
-    with open(os.path.join(OUT, "english_written.txt"), "w", encoding="utf-8") as f:
+    with open(os.path.join(NOTES, "english_written.txt"), "w", encoding="utf-8") as f:
         f.write("# Keys whose English text no document quotes; the text is ours.\n")
         f.write("\n".join(written_keys) + "\n")
     with open(os.path.join(OUT, "english.txt"), "w", encoding="utf-8") as f:
