@@ -8,6 +8,7 @@
 namespace vemi {
 
 class localisation_table;
+class dicom_manager;
 
 // The hub through which every subsystem reaches the managers, the preference
 // sets, the localisation table, the event bus and the opened entities.  Its
@@ -28,6 +29,11 @@ public:
     // The application's own text for a status code, for messages that have
     // none of their own; empty when it has none.
     virtual std::wstring get_status_text(int status) const = 0;
+
+    // The one DICOM manager, made during initialisation and kept until the
+    // application is destroyed; empty before initialisation (and in
+    // applications that make none).
+    virtual std::shared_ptr<dicom_manager> get_dicom_manager() const { return nullptr; }
 };
 
 } // namespace vemi
