@@ -10,14 +10,13 @@ import sys
 import pydicom
 
 
-def find_name(dataset, path):
-    candidates = [e for e in dataset if e.VR == "PN"]
-    for element in sorted(candidates, key=lambda e: (e.tag != 0x00100010, e.tag)):
-        if element.value not in (None, ""):
+def find_name(dataset, path, wanted):
+    for element in dataset:
+        if element.VR == "PN" and wanted(element.tag) and element.value not in (None, ""):
             return path, element
     for element in dataset:
         if element.VR == "SQ" and len(element.value) > 0:
-            found = find_name(element.value[0], path + ["%08X" % element.tag])
+            found = find_name(element.value[0], path + ["%08X" % element.tag], wanted)
             if found:
                 return found
     return None
@@ -27,7 +26,8 @@ def main():
     folder = sys.argv[1]
     for name in sorted(glob.glob(os.path.join(folder, "*.dcm"))):
         dataset = pydicom.dcmread(name)
-        found = find_name(dataset, [])
+        found = find_name(dataset, [], lambda tag: tag == 0x00100010) or find_name(
+            dataset, [], lambda tag: True)
         if not found:
             continue
         path, element = found
