@@ -66,8 +66,9 @@ TEST(dicom_date_time_parse, date_ranges)
         EXPECT_EQ(parse_dicom_date_range(r.text, from, to), r.ok) << r.text;
         EXPECT_EQ(from.day(), r.from_day) << r.text;
         EXPECT_EQ(to.day(), r.to_day) << r.text;
-        if (r.from_day == 10)
+        if (r.from_day == 10) {
             EXPECT_EQ(from.year(), 2020) << r.text;
+        }
     }
 }
 
