@@ -27,6 +27,14 @@ std::int32_t status_of(const OFCondition& condition)
 
 } // namespace
 
+std::int32_t default_transfer_syntax(DcmDataset& dataset)
+{
+    // A data set made in memory was read in no syntax: its elements are held
+    // in the toolkit's current (local explicit) one.
+    const E_TransferSyntax original = dataset.getOriginalXfer();
+    return original != EXS_Unknown ? original : dataset.getCurrentXfer();
+}
+
 std::shared_ptr<dicom_dataset> make_dicom_dataset(std::shared_ptr<application> app)
 {
     return std::make_shared<odicom_dataset>(std::move(app));
@@ -47,7 +55,7 @@ element_target odicom_dataset::acquire()
 {
     element_target target{std::unique_lock<std::recursive_mutex>(m_mutex)};
     target.item = m_dataset.get();
-    target.default_transfer_syntax = m_dataset ? m_dataset->getOriginalXfer() : EXS_Unknown;
+    target.default_transfer_syntax = m_dataset ? default_transfer_syntax(*m_dataset) : EXS_Unknown;
     target.missing_deletes_succeed = true;
     return target;
 }

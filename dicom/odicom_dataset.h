@@ -52,6 +52,11 @@ private:
     syntax_cache m_read_syntax;
 };
 
+// The syntax in which element bytes are encoded when the caller names none:
+// the one the data set was read in, or its current one when it was made in
+// memory.
+std::int32_t default_transfer_syntax(DcmDataset& dataset);
+
 // A new, empty data set (the manager's create_dataset).
 std::shared_ptr<dicom_dataset> make_dicom_dataset(std::shared_ptr<application> app);
 

@@ -1,5 +1,7 @@
 #include "dicom/odicom_sequence_item.h"
 
+#include "dicom/odicom_dataset.h"
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 
@@ -69,7 +71,7 @@ element_target odicom_sequence_item::acquire()
         return target;
     target.item = m_item;
     if (auto* dataset = dynamic_cast<DcmDataset*>(owner->get_item_root()))
-        target.default_transfer_syntax = dataset->getOriginalXfer();
+        target.default_transfer_syntax = default_transfer_syntax(*dataset);
     return target;
 }
 
