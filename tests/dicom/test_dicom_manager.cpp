@@ -24,6 +24,53 @@ TEST_F(manager_test, table_rows_in_order_with_names_from_the_localisation_table)
     EXPECT_EQ(manager().get_default_charset(), charsets[0].get());
 }
 
+TEST_F(manager_test, every_component_of_the_table)
+{
+    struct row
+    {
+        const wchar_t* id;
+        std::size_t index;
+        int code_page;
+        const char* plain;
+        const char* extended;
+        int single_byte;
+        const char* g0;
+        const char* g1;
+        const char* designation;
+        const char* final_escape;
+    };
+    const row rows[] = {
+        {L"DEFAULT", 0, 0, "", "ISO 2022 IR 6", 1, "\x1b(B", "\x1b(B", "\x1b(B", "\x1b(B"},
+        {L"LATIN1", 0, 28591, "ISO_IR 100", "ISO 2022 IR 100", 1, "\x1b(B", "\x1b-A", "\x1b-A", "\x1b-A"},
+        {L"LATIN2", 0, 28592, "ISO_IR 101", "ISO 2022 IR 101", 1, "\x1b(B", "\x1b-B", "\x1b-B", "\x1b-B"},
+        {L"LATIN3", 0, 28593, "ISO_IR 109", "ISO 2022 IR 109", 1, "\x1b(B", "\x1b-C", "\x1b-C", "\x1b-C"},
+        {L"LATIN4", 0, 28594, "ISO_IR 110", "ISO 2022 IR 110", 1, "\x1b(B", "\x1b-D", "\x1b-D", "\x1b-D"},
+        {L"LATIN5", 0, 28599, "ISO_IR 148", "ISO 2022 IR 148", 1, "\x1b(B", "\x1b-M", "\x1b-M", "\x1b-M"},
+        {L"CYRILLIC", 0, 28595, "ISO_IR 144", "ISO 2022 IR 144", 1, "\x1b(B", "\x1b-L", "\x1b-L", "\x1b-L"},
+        {L"ARABIC", 0, 28596, "ISO_IR 127", "ISO 2022 IR 127", 1, "\x1b(B", "\x1b-G", "\x1b-G", "\x1b-G"},
+        {L"GREEK", 0, 28597, "ISO_IR 126", "ISO 2022 IR 126", 1, "\x1b(B", "\x1b-F", "\x1b-F", "\x1b-F"},
+        {L"HEBREW", 0, 28598, "ISO_IR 138", "ISO 2022 IR 138", 1, "\x1b(B", "\x1b-H", "\x1b-H", "\x1b-H"},
+        {L"THAI", 0, 874, "ISO_IR 166", "ISO 2022 IR 166", 1, "\x1b(B", "\x1b-T", "\x1b-T", "\x1b-T"},
+        {L"JAPANESE", 0, 50221, "ISO_IR 13", "ISO 2022 IR 13", 1, "\x1b(I", "\x1b)I", "\x1b)I", "\x1b(J"},
+        {L"JAPANESE", 1, 50221, "ISO_IR 14", "ISO 2022 IR 14", 1, "\x1b(J", "\x1b)J", "\x1b(J", "\x1b(J"},
+        {L"JAPANESE", 2, 50222, "ISO_IR 87", "ISO 2022 IR 87", 0, "\x1b$B", "\x1b$)B", "\x1b$B", ""},
+        {L"JAPANESE", 3, 50222, "ISO_IR 159", "ISO 2022 IR 159", 0, "\x1b$(D", "\x1b$)D", "\x1b$(D", ""},
+        {L"UNICODE", 0, 65001, "ISO_IR 192", "ISO 2022 IR 192", 0, "", "", "", ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(to_utf8(r.id) + " " + std::to_string(r.index));
+        const dicom_charset_info& info = *manager().find_charset(r.id)->infos.at(r.index);
+        EXPECT_EQ(info.code_page, r.code_page);
+        EXPECT_EQ(info.plain_term, r.plain);
+        EXPECT_EQ(info.extended_term, r.extended);
+        EXPECT_EQ(info.single_byte, r.single_byte);
+        EXPECT_EQ(hex(info.g0_escape), hex(r.g0));
+        EXPECT_EQ(hex(info.g1_escape), hex(r.g1));
+        EXPECT_EQ(hex(info.designation_escape), hex(r.designation));
+        EXPECT_EQ(hex(info.final_escape), hex(r.final_escape));
+    }
+}
+
 TEST_F(manager_test, find_charset_compares_ids_exactly)
 {
     struct row { const wchar_t* id; const wchar_t* expected; };
