@@ -230,6 +230,17 @@ TEST_F(encoding_test, storing_text_values)
          "\xe3\x82\x84\xe3\x81\xbe\xe3\x81\xa0^\xe3\x81\x9f\xe3\x82\x8d\xe3\x81\x86",
          L"JAPANESE", 0,
          "Yamada^Tarou=\x1b$B;3ED\x1b(B^\x1b$BB@O:\x1b(B=\x1b$B$d$^$@\x1b(B^\x1b$B$?$m$&\x1b(B", "\\ISO 2022 IR 87"},
+        // The same name with half-width katakana under ISO 2022 IR 13: the
+        // bytes of pydicom's chrH32.dcm, except that each component closes
+        // with the first term's final escape, so the first one carries an
+        // ESC ( J that the file leaves out (G0 is JIS X 0201 Roman there anyway).
+        {tag_patient_name, "PN", "ISO 2022 IR 13\\ISO 2022 IR 87",
+         "\xef\xbe\x94\xef\xbe\x8f\xef\xbe\x80\xef\xbe\x9e^\xef\xbe\x80\xef\xbe\x9b\xef\xbd\xb3="
+         "\xe5\xb1\xb1\xe7\x94\xb0^\xe5\xa4\xaa\xe9\x83\x8e="
+         "\xe3\x82\x84\xe3\x81\xbe\xe3\x81\xa0^\xe3\x81\x9f\xe3\x82\x8d\xe3\x81\x86",
+         L"JAPANESE", 0,
+         "\xd4\xcf\xc0\xde\x1b(J^\xc0\xdb\xb3=\x1b$B;3ED\x1b(J^\x1b$BB@O:\x1b(J=\x1b$B$d$^$@\x1b(J^\x1b$B$?$m$&\x1b(J",
+         "ISO 2022 IR 13\\ISO 2022 IR 87"},
         // Other value representations are not stored by the text setter.
         {0x00280010, "US", nullptr, "12", L"DEFAULT", 0, nullptr, nullptr},
     };

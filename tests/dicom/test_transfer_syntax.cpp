@@ -44,8 +44,9 @@ TEST(transfer_syntax, table_rows_by_toolkit_enumerator)
         EXPECT_EQ(transfer_syntax_from_uid(r.uid, &syntax_class), r.syntax) << r.uid;
         EXPECT_EQ(syntax_class, r.syntax_class) << r.uid;
         // The table's UIDs are the toolkit's UIDs of the same syntax.
-        if (r.syntax >= 0)
+        if (r.syntax >= 0) {
             EXPECT_EQ(std::string(DcmXfer(static_cast<E_TransferSyntax>(r.syntax)).getXferID()), r.uid);
+        }
     }
     std::int32_t syntax_class = 0;
     EXPECT_EQ(transfer_syntax_from_wide_uid(L"1.2.840.10008.1.2.4.91", &syntax_class), EXS_JPEG2000);
