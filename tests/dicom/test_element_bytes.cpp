@@ -121,6 +121,53 @@ TEST_F(element_bytes_test, write_in_chunks_and_read_back)
     EXPECT_EQ(static_cast<DcmDataset*>(target->get_toolkit_dataset())->getOriginalXfer(), EXS_LittleEndianExplicit);
 }
 
+TEST_F(element_bytes_test, read_in_chunks_offering_unconsumed_bytes_again)
+{
+    auto source = new_dataset();
+    ASSERT_TRUE(source->set_raw_string(tag_patient_name, "PN", "Doe^Jo", 1));
+    ASSERT_TRUE(source->set_raw_string(tag_institution, "LO", std::string(301, 'y'), 1));
+    ASSERT_TRUE(source->set_uint16(tag_rows, 300, 1));
+    std::vector<std::uint8_t> encoded(4096);
+    std::int32_t written = 0;
+    source->begin_transfer();
+    ASSERT_EQ(source->write_to_buffer(encoded.data(), 4096, "1.2.840.10008.1.2", written, EET_ExplicitLength,
+                                      EGL_recalcGL, EPD_noChange),
+              0);
+    source->end_transfer();
+    encoded.resize(static_cast<std::size_t>(written));
+
+    for (std::size_t chunk : {std::size_t{7}, std::size_t{50}, std::size_t{128}}) {
+        SCOPED_TRACE(chunk);
+        auto target = new_dataset();
+        target->begin_transfer();
+        std::size_t offset = 0;
+        std::size_t offered = chunk;
+        std::int32_t status = 1;
+        while (status == 1 && offset < encoded.size()) {
+            const std::size_t length = std::min(offered, encoded.size() - offset);
+            std::int32_t consumed = -1;
+            status = target->read_from_buffer(encoded.data() + offset, static_cast<std::int32_t>(length),
+                                              "1.2.840.10008.1.2", consumed, EGL_noChange, 4096);
+            ASSERT_GE(consumed, 0);
+            ASSERT_LE(static_cast<std::size_t>(consumed), length);
+            offset += static_cast<std::size_t>(consumed);
+            // Nothing taken: too little to go on; offer more next time.
+            offered = consumed == 0 ? offered + chunk : chunk;
+        }
+        target->end_transfer();
+        EXPECT_NE(status, 2);
+        EXPECT_EQ(offset, encoded.size());
+        std::string out;
+        ASSERT_TRUE(target->get_raw_string(out, tag_patient_name, "PN"));
+        EXPECT_EQ(out, "Doe^Jo");
+        ASSERT_TRUE(target->get_raw_string(out, tag_institution, "LO"));
+        EXPECT_EQ(out, std::string(301, 'y'));
+        std::uint16_t rows = 0;
+        ASSERT_TRUE(target->get_uint16(tag_rows, rows));
+        EXPECT_EQ(rows, 300);
+    }
+}
+
 TEST_F(element_bytes_test, malformed_input_reports_an_error)
 {
     auto target = new_dataset();
