@@ -261,9 +261,10 @@ void collect_used_terms(dicom_manager& manager, std::string_view bytes, std::str
                         dicom_term_list& terms)
 {
     if (bytes.empty() || bytes.front() != ESC) {
-        if (active_escape.empty()) {
-            terms.emplace_back("ISO 2022 IR 6");
-        } else {
+        // An empty active escape belongs to a first term without code
+        // extensions (ISO_IR 192): the set in force is that term, already in
+        // (0008,0005), and no other term may join it.
+        if (!active_escape.empty()) {
             dicom_charset_info* info = nullptr;
             if (manager.find_charset_info(active_escape, &info, nullptr) && info)
                 append_term(terms, info->extended_term);

@@ -228,6 +228,13 @@ int store_dicom_text(const std::shared_ptr<application>& app, const dicom_text_s
     dicom_term_list terms;
     std::string bytes;
     if (first_in_table) {
+        // A set that no escape can designate (UTF-8) cannot be mixed into a
+        // value of another set: its bytes would be read in the first term's
+        // set.  Only text that every set reads alike can go in.
+        const dicom_charset_info& chosen = *charset->infos.front();
+        if (charset->infos.size() == 1 && chosen.designation_escape.empty() && &chosen != first_info &&
+            !is_default_repertoire(text))
+            return GEN_ERR_TAG_VALUE_INVALID_WITH_DEFAULT_REPERTOIRE;
         std::string current;
         if (!access.get_current_value(tag, vr, charset_value, current))
             current.clear();

@@ -86,7 +86,7 @@ TEST_F(encoding_test, escape_steps)
     EXPECT_EQ(terms, (dicom_term_list{"ISO 2022 IR 13"}));
     terms.clear();
     collect_used_terms(manager(), "abc", "", terms);
-    EXPECT_EQ(terms, (dicom_term_list{"ISO 2022 IR 6"}));
+    EXPECT_EQ(terms, dicom_term_list{});
 
     bytes = "\x1b(I\x54\x41\x20\x1b(B";
     katakana_g0_to_g1(bytes);
@@ -241,6 +241,15 @@ TEST_F(encoding_test, storing_text_values)
          L"JAPANESE", 0,
          "\xd4\xcf\xc0\xde\x1b(J^\xc0\xdb\xb3=\x1b$B;3ED\x1b(J^\x1b$BB@O:\x1b(J=\x1b$B$d$^$@\x1b(J^\x1b$B$?$m$&\x1b(J",
          "ISO 2022 IR 13\\ISO 2022 IR 87"},
+        // UTF-8 values: no code extensions join ISO_IR 192, and UTF-8 bytes
+        // never go into a value of another set.
+        {tag_institution, "LO", "ISO_IR 192", "\xc3\xa9", L"UNICODE", 0, "\xc3\xa9", "ISO_IR 192"},
+        {tag_institution, "LO", "ISO_IR 192", "abc", L"UNICODE", 0, "abc", "ISO_IR 192"},
+        {tag_institution, "LO", nullptr, "\xc3\xa9", L"UNICODE", 600, nullptr, nullptr},
+        {tag_institution, "LO", "ISO_IR 100", "\xc3\xa9", L"UNICODE", 600, nullptr, "ISO_IR 100"},
+        {tag_institution, "LO", nullptr, "abc", L"UNICODE", 0, "abc", nullptr},
+        {tag_patient_name, "PN", "ISO_IR 192", "\xe7\x8e\x8b^\xe5\xb0\x8f", L"UNICODE", 0,
+         "\xe7\x8e\x8b^\xe5\xb0\x8f", "ISO_IR 192"},
         // Other value representations are not stored by the text setter.
         {0x00280010, "US", nullptr, "12", L"DEFAULT", 0, nullptr, nullptr},
     };
