@@ -34,6 +34,8 @@ TEST_F(decoding_test, decodes_values_by_escape_and_first_term)
         {"AB\x1b(", "", L"AB("},
         // JIS X 0208 after ESC $ B, back to ASCII after ESC ( B, no empty tail.
         {"\x1b$B;3ED\x1b(B", "\\ISO 2022 IR 87", L"\u5c71\u7530"},
+        // JIS X 0212 after ESC $ ( D (bytes as Python's iso2022_jp_2 writes U+4E02).
+        {"\x1b$(D0!\x1b(B", "\\ISO 2022 IR 159", L"\u4e02"},
         // Katakana in G1 under a first term ISO 2022 IR 13.
         {"\xd4\xcf\xc0\xde", "ISO 2022 IR 13\\ISO 2022 IR 87", L"\uff94\uff8f\uff80\uff9e"},
         // Katakana designated into G1 by escape.
