@@ -10,6 +10,7 @@
 namespace vemi {
 
 class localisation_table;
+class dicom_manager;
 class monitor_config;
 
 // The hub through which every subsystem reaches the managers, the preference
@@ -46,6 +47,11 @@ public:
     // The first and the second monitor configuration; empty when absent.
     virtual std::shared_ptr<monitor_config> get_monitor_config() { return nullptr; }
     virtual std::shared_ptr<monitor_config> get_monitor_config2() { return nullptr; }
+
+    // The one DICOM manager, made during initialisation and kept until the
+    // application is destroyed; empty before initialisation (and in
+    // applications that make none).
+    virtual std::shared_ptr<dicom_manager> get_dicom_manager() const { return nullptr; }
 };
 
 } // namespace vemi
