@@ -1,0 +1,32 @@
+#include "db/preference_item_factory.h"
+
+#include "db/property_set_base.h"
+
+namespace vemi::db {
+
+namespace {
+
+template <typename Char>
+std::basic_string<Char> text(const char* ascii)
+{
+    return std::basic_string<Char>(ascii, ascii + std::char_traits<char>::length(ascii));
+}
+
+} // namespace
+
+template <typename Char>
+std::shared_ptr<preference_item_base<Char>> create_preference_item(const std::basic_string<Char>& type,
+                                                                   const std::basic_string<Char>& version)
+{
+    if (version != text<Char>("1.0.0.0"))
+        return nullptr;
+    if (type == text<Char>("PS"))
+        return oproperty_set_base_1_0_0_0<Char>::create(type, version, {}, {});
+    return nullptr;
+}
+
+template std::shared_ptr<preference_item_base<wchar_t>> create_preference_item(const std::wstring&,
+                                                                               const std::wstring&);
+template std::shared_ptr<preference_item_base<char>> create_preference_item(const std::string&, const std::string&);
+
+} // namespace vemi::db
