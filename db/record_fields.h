@@ -1,0 +1,150 @@
+#pragma once
+
+// Private to the record classes: their groups of fields as tables, and the
+// one implementation of writing, reading, copying and comparing by group.
+
+#include "core/blob.h"
+#include "core/date_time.h"
+#include "db/binary_io.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace vemi::db::detail {
+
+template <typename Record>
+using field = std::variant<std::wstring Record::*, core::date_time Record::*, std::int32_t Record::*,
+                           std::int64_t Record::*, float Record::*>;
+
+// One group: its mask bit and its fields in writing order.
+template <typename Record>
+struct field_group
+{
+    std::int32_t bit;
+    std::span<const field<Record>> fields;
+};
+
+template <typename Record>
+void write_groups(const Record& record, std::span<const field_group<Record>> groups, core::blob& blob)
+{
+    const std::int32_t mask = record.field_mask();
+    for (const auto& group : groups) {
+        if (!(mask & group.bit))
+            continue;
+        for (const auto& f : group.fields) {
+            std::visit(
+                [&](auto member) {
+                    using value_type = std::remove_cvref_t<decltype(record.*member)>;
+                    const value_type& value = record.*member;
+                    if constexpr (std::is_same_v<value_type, std::wstring>)
+                        write_text(blob, value);
+                    else if constexpr (std::is_same_v<value_type, core::date_time>)
+                        blob.write_date_time(value);
+                    else if constexpr (std::is_same_v<value_type, std::int32_t>)
+                        blob.write_int32(value);
+                    else if constexpr (std::is_same_v<value_type, std::int64_t>)
+                        blob.write_int64(value);
+                    else
+                        blob.write_float(value);
+                },
+                f);
+        }
+    }
+}
+
+// Fields read before a failure keep their new values.
+template <typename Record>
+bool read_groups(Record& record, std::span<const field_group<Record>> groups, core::blob& blob)
+{
+    int error = 0;
+    const std::int32_t mask = record.field_mask();
+    for (const auto& group : groups) {
+        if (!(mask & group.bit))
+            continue;
+        for (const auto& f : group.fields) {
+            std::visit(
+                [&](auto member) {
+                    using value_type = std::remove_cvref_t<decltype(record.*member)>;
+                    value_type& value = record.*member;
+                    if constexpr (std::is_same_v<value_type, std::wstring>) {
+                        read_text(blob, value, error);
+                    } else if constexpr (std::is_same_v<value_type, core::date_time>) {
+                        blob.read_date_time(value, error);
+                    } else if constexpr (std::is_same_v<value_type, std::int32_t>) {
+                        const auto v = blob.read_int32(error);
+                        if (!error)
+                            value = v;
+                    } else if constexpr (std::is_same_v<value_type, std::int64_t>) {
+                        const auto v = blob.read_int64(error);
+                        if (!error)
+                            value = v;
+                    } else {
+                        const auto v = blob.read_float(error);
+                        if (!error)
+                            value = v;
+                    }
+                },
+                f);
+        }
+    }
+    return !error;
+}
+
+template <typename Record>
+void copy_group(const Record& from, Record& to, const field_group<Record>& group)
+{
+    for (const auto& f : group.fields)
+        std::visit([&](auto member) { to.*member = from.*member; }, f);
+}
+
+// Copies by group in `mode` (see copy_replace_mask and the others).
+template <typename Record>
+void copy_groups(const Record& from, Record& to, std::span<const field_group<Record>> groups, std::int32_t mode)
+{
+    if (&from == &to)
+        return;
+    const std::int32_t mask = from.field_mask();
+    std::int32_t target_mask = to.field_mask();
+    for (const auto& group : groups) {
+        if (!(mask & group.bit))
+            continue;
+        if (mode == 0 || mode == 1) {
+            target_mask |= group.bit;
+            copy_group(from, to, group);
+        } else if (mode == 2 && (target_mask & group.bit)) {
+            copy_group(from, to, group);
+        }
+    }
+    if (mode == 0)
+        target_mask = mask;
+    to.set_field_mask(target_mask);
+}
+
+// Compares the groups present in both masks.
+template <typename Record>
+bool same_groups(const Record& a, const Record& b, std::span<const field_group<Record>> groups)
+{
+    const std::int32_t both = a.field_mask() & b.field_mask();
+    for (const auto& group : groups) {
+        if (!(both & group.bit))
+            continue;
+        for (const auto& f : group.fields) {
+            const bool same = std::visit(
+                [&](auto member) {
+                    using value_type = std::remove_cvref_t<decltype(a.*member)>;
+                    if constexpr (std::is_same_v<value_type, core::date_time>)
+                        return !(a.*member).differs(b.*member);
+                    else
+                        return a.*member == b.*member;
+                },
+                f);
+            if (!same)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace vemi::db::detail
