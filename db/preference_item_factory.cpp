@@ -1,6 +1,10 @@
 #include "db/preference_item_factory.h"
 
+#include "db/color_lut_base.h"
+#include "db/convolution_filter_base.h"
+#include "db/opacity_table_base.h"
 #include "db/property_set_base.h"
+#include "db/window_level_base.h"
 
 namespace vemi::db {
 
@@ -22,6 +26,14 @@ std::shared_ptr<preference_item_base<Char>> create_preference_item(const std::ba
         return nullptr;
     if (type == text<Char>("PS"))
         return oproperty_set_base_1_0_0_0<Char>::create(type, version, {}, {});
+    if (type == text<Char>("WL"))
+        return owindow_level_base_1_0_0_0<Char>::create(type, version, {}, {});
+    if (type == text<Char>("CL"))
+        return ocolor_lut_base_1_0_0_0<Char>::create(type, version, {}, {});
+    if (type == text<Char>("OT"))
+        return oopacity_table_base_1_0_0_0<Char>::create(type, version, {}, {});
+    if (type == text<Char>("CF"))
+        return oconvolution_filter_base_1_0_0_0<Char>::create(type, version, {}, {});
     return nullptr;
 }
 

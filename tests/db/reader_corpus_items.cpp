@@ -1,5 +1,7 @@
 #include "reader_corpus.h"
 
+#include "db/color_lut_base.h"
+#include "db/opacity_table_base.h"
 #include "db/records.h"
 
 namespace vemi::test {
@@ -21,6 +23,23 @@ std::vector<reader_case> item_reader_cases()
     record("study", [] { return db::study_base::create(); });
     record("series", [] { return db::series_base::create(); });
     record("image", [] { return db::image_base::create(); });
+    auto preference = [&](const wchar_t* type, std::function<void(db::preference_item_base<wchar_t>&)> fill) {
+        cases.push_back({std::string(type, type + 2),
+                         [type, fill](bool swapped) {
+                             auto item = db::create_preference_item<wchar_t>(type, L"1.0.0.0");
+                             fill(*item);
+                             return written(*item, swapped);
+                         },
+                         [type](core::blob& blob) {
+                             return db::create_preference_item<wchar_t>(type, L"1.0.0.0")->read(blob, -1);
+                         }});
+    };
+    preference(L"WL", [](auto&) {});
+    preference(L"CL", [](auto& item) {
+        dynamic_cast<db::color_lut_base<wchar_t>&>(item).set_point(50, 1, 2, 3, false);
+    });
+    preference(L"OT", [](auto& item) { dynamic_cast<db::opacity_table_base<wchar_t>&>(item).set_point(50, 0.5, false); });
+    preference(L"CF", [](auto&) {});
     return cases;
 }
 
