@@ -2,6 +2,7 @@
 
 #include "db/color_lut_base.h"
 #include "db/convolution_filter_base.h"
+#include "db/hanging_protocol_base.h"
 #include "db/opacity_table_base.h"
 #include "db/property_set_base.h"
 #include "db/window_level_base.h"
@@ -32,6 +33,8 @@ std::shared_ptr<preference_item_base<Char>> create_preference_item(const std::ba
         return ocolor_lut_base_1_0_0_0<Char>::create(type, version, {}, {});
     if (type == text<Char>("OT"))
         return oopacity_table_base_1_0_0_0<Char>::create(type, version, {}, {});
+    if (type == text<Char>("HP"))
+        return ohanging_protocol_base_1_0_0_0<Char>::create(type, version, {}, {});
     if (type == text<Char>("CF"))
         return oconvolution_filter_base_1_0_0_0<Char>::create(type, version, {}, {});
     return nullptr;

@@ -1,6 +1,7 @@
 #include "reader_corpus.h"
 
 #include "db/color_lut_base.h"
+#include "db/hanging_protocol_base.h"
 #include "db/opacity_table_base.h"
 #include "db/records.h"
 
@@ -40,6 +41,17 @@ std::vector<reader_case> item_reader_cases()
     });
     preference(L"OT", [](auto& item) { dynamic_cast<db::opacity_table_base<wchar_t>&>(item).set_point(50, 0.5, false); });
     preference(L"CF", [](auto&) {});
+    preference(L"HP", [](auto& item) {
+        auto& protocol = dynamic_cast<db::hanging_protocol_base<wchar_t>&>(item);
+        protocol.add_criterion(db::hp_criteria_base<wchar_t>::create(L"MODALITY", L"CT"));
+        auto layout = protocol.create_layout(L"L");
+        layout->set_sync_setting(L"G", 2, 1, 1);
+        layout->set_propagation(L"P", 3, {1, 2});
+        auto viewport = std::make_shared<db::hp_unknown_viewport_base<wchar_t>>();
+        viewport->type_name = L"VIEWTYPE_2D";
+        layout->get_monitor(1, 0)->set_viewport(0, 0, viewport);
+        protocol.add_layout(layout);
+    });
     return cases;
 }
 
