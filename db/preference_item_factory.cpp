@@ -1,5 +1,6 @@
 #include "db/preference_item_factory.h"
 
+#include "db/annotation_set_base.h"
 #include "db/color_lut_base.h"
 #include "db/convolution_filter_base.h"
 #include "db/hanging_protocol_base.h"
@@ -35,6 +36,8 @@ std::shared_ptr<preference_item_base<Char>> create_preference_item(const std::ba
         return oopacity_table_base_1_0_0_0<Char>::create(type, version, {}, {});
     if (type == text<Char>("HP"))
         return ohanging_protocol_base_1_0_0_0<Char>::create(type, version, {}, {});
+    if (type == text<Char>("AS"))
+        return oannotation_set_base_1_0_0_0<Char>::create(type, version, {}, {});
     if (type == text<Char>("CF"))
         return oconvolution_filter_base_1_0_0_0<Char>::create(type, version, {}, {});
     return nullptr;

@@ -1,5 +1,6 @@
 #include "reader_corpus.h"
 
+#include "db/annotation_set_base.h"
 #include "db/color_lut_base.h"
 #include "db/hanging_protocol_base.h"
 #include "db/opacity_table_base.h"
@@ -41,6 +42,18 @@ std::vector<reader_case> item_reader_cases()
     });
     preference(L"OT", [](auto& item) { dynamic_cast<db::opacity_table_base<wchar_t>&>(item).set_point(50, 0.5, false); });
     preference(L"CF", [](auto&) {});
+    preference(L"AS", [](auto& item) {
+        auto& set = dynamic_cast<db::annotation_set_base<wchar_t>&>(item);
+        set.reset_modalities();
+        auto line = db::oannotation_item_base_1_0_0_0<wchar_t>::create();
+        line->add_content(db::annotation_content_text_item_base<wchar_t>::create());
+        auto tag = db::annotation_content_dicom_tag_item_base<wchar_t>::create();
+        tag->set_tag(0x00100010);
+        line->add_content(tag);
+        line->add_content(db::annotation_content_dynamic_text_item_base<wchar_t>::create(2));
+        line->add_content(db::annotation_content_database_item_base<wchar_t>::create(1802));
+        set.get_or_add_modality(L"CT")->get_container(3)->add_item(line);
+    });
     preference(L"HP", [](auto& item) {
         auto& protocol = dynamic_cast<db::hanging_protocol_base<wchar_t>&>(item);
         protocol.add_criterion(db::hp_criteria_base<wchar_t>::create(L"MODALITY", L"CT"));
