@@ -14,9 +14,49 @@
 
 namespace vemi::db::detail {
 
+// How an int32 member is stored: as itself, as its low byte read back
+// sign-extended, as a flag byte (1 when not 0) or as a flag int32.
+enum class encoding
+{
+    natural,
+    signed_byte,
+    flag_byte,
+    flag_int32,
+};
+
 template <typename Record>
-using field = std::variant<std::wstring Record::*, core::date_time Record::*, std::int32_t Record::*,
-                           std::int64_t Record::*, float Record::*>;
+struct field
+{
+    using member_type = std::variant<std::wstring Record::*, core::date_time Record::*, std::int32_t Record::*,
+                                     std::int64_t Record::*, float Record::*>;
+
+    template <typename Member>
+    field(Member m, encoding e = encoding::natural) : member(m), how(e)
+    {
+    }
+
+    member_type member;
+    encoding how;
+};
+
+inline void write_int32_as(core::blob& blob, std::int32_t value, encoding how)
+{
+    switch (how) {
+    case encoding::signed_byte: write_byte(blob, static_cast<std::uint8_t>(value)); break;
+    case encoding::flag_byte: write_byte(blob, value ? 1 : 0); break;
+    case encoding::flag_int32: blob.write_int32(value ? 1 : 0); break;
+    default: blob.write_int32(value); break;
+    }
+}
+
+inline std::int32_t read_int32_as(core::blob& blob, encoding how, int& error)
+{
+    switch (how) {
+    case encoding::signed_byte: return static_cast<std::int8_t>(read_byte(blob, error));
+    case encoding::flag_byte: return read_byte(blob, error);
+    default: return blob.read_int32(error);
+    }
+}
 
 // One group: its mask bit and its fields in writing order.
 template <typename Record>
@@ -43,13 +83,13 @@ void write_groups(const Record& record, std::span<const field_group<Record>> gro
                     else if constexpr (std::is_same_v<value_type, core::date_time>)
                         blob.write_date_time(value);
                     else if constexpr (std::is_same_v<value_type, std::int32_t>)
-                        blob.write_int32(value);
+                        write_int32_as(blob, value, f.how);
                     else if constexpr (std::is_same_v<value_type, std::int64_t>)
                         blob.write_int64(value);
                     else
                         blob.write_float(value);
                 },
-                f);
+                f.member);
         }
     }
 }
@@ -73,7 +113,7 @@ bool read_groups(Record& record, std::span<const field_group<Record>> groups, co
                     } else if constexpr (std::is_same_v<value_type, core::date_time>) {
                         blob.read_date_time(value, error);
                     } else if constexpr (std::is_same_v<value_type, std::int32_t>) {
-                        const auto v = blob.read_int32(error);
+                        const auto v = read_int32_as(blob, f.how, error);
                         if (!error)
                             value = v;
                     } else if constexpr (std::is_same_v<value_type, std::int64_t>) {
@@ -86,7 +126,7 @@ bool read_groups(Record& record, std::span<const field_group<Record>> groups, co
                             value = v;
                     }
                 },
-                f);
+                f.member);
         }
     }
     return !error;
@@ -96,7 +136,7 @@ template <typename Record>
 void copy_group(const Record& from, Record& to, const field_group<Record>& group)
 {
     for (const auto& f : group.fields)
-        std::visit([&](auto member) { to.*member = from.*member; }, f);
+        std::visit([&](auto member) { to.*member = from.*member; }, f.member);
 }
 
 // Copies by group in `mode` (see copy_replace_mask and the others).
@@ -139,7 +179,7 @@ bool same_groups(const Record& a, const Record& b, std::span<const field_group<R
                     else
                         return a.*member == b.*member;
                 },
-                f);
+                f.member);
             if (!same)
                 return false;
         }

@@ -1,6 +1,7 @@
 #include "db/records.h"
 
 #include "db/record_fields.h"
+#include "db/report_base.h"
 
 #include <algorithm>
 #include <vector>
@@ -357,6 +358,8 @@ std::shared_ptr<item_base<wchar_t>> read_entity_record(core::blob& blob)
     case item_kind::study: record = study_base::create(); break;
     case item_kind::series: record = series_base::create(); break;
     case item_kind::image: record = image_base::create(); break;
+    case item_kind::report_template: record = report_template_base::create(); break;
+    case item_kind::report: record = report_base::create(); break;
     default: return nullptr;
     }
     return record->read(blob, -1) ? record : nullptr;
@@ -371,7 +374,9 @@ std::shared_ptr<item_base<wchar_t>> read_entity_record(const std::shared_ptr<cus
     case item_kind::patient:
     case item_kind::study:
     case item_kind::series:
-    case item_kind::image: return record;
+    case item_kind::image:
+    case item_kind::report_template:
+    case item_kind::report: return record;
     default: return nullptr;
     }
 }

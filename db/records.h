@@ -191,7 +191,7 @@ public:
 };
 
 // The record at the blob's read position, recognised by its first int32
-// (kind 0 to 3) without consuming it; null for another kind or when the read
+// (kinds 0 to 3, 8 report template, 9 report) without consuming it; null for another kind or when the read
 // fails.
 std::shared_ptr<item_base<wchar_t>> read_entity_record(core::blob& blob);
 // The same for a record held as a custom value: null when it is none.

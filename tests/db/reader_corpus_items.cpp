@@ -5,6 +5,7 @@
 #include "db/hanging_protocol_base.h"
 #include "db/opacity_table_base.h"
 #include "db/records.h"
+#include "db/report_base.h"
 
 namespace vemi::test {
 
@@ -25,6 +26,8 @@ std::vector<reader_case> item_reader_cases()
     record("study", [] { return db::study_base::create(); });
     record("series", [] { return db::series_base::create(); });
     record("image", [] { return db::image_base::create(); });
+    record("report", [] { return db::report_base::create(); });
+    record("report template", [] { return db::report_template_base::create(); });
     auto preference = [&](const wchar_t* type, std::function<void(db::preference_item_base<wchar_t>&)> fill) {
         cases.push_back({std::string(type, type + 2),
                          [type, fill](bool swapped) {
