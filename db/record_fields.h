@@ -28,7 +28,8 @@ template <typename Record>
 struct field
 {
     using member_type = std::variant<std::wstring Record::*, core::date_time Record::*, std::int32_t Record::*,
-                                     std::int64_t Record::*, float Record::*>;
+                                     std::int64_t Record::*, float Record::*, std::uint16_t Record::*,
+                                     std::uint8_t Record::*>;
 
     template <typename Member>
     field(Member m, encoding e = encoding::natural) : member(m), how(e)
@@ -86,6 +87,10 @@ void write_groups(const Record& record, std::span<const field_group<Record>> gro
                         write_int32_as(blob, value, f.how);
                     else if constexpr (std::is_same_v<value_type, std::int64_t>)
                         blob.write_int64(value);
+                    else if constexpr (std::is_same_v<value_type, std::uint16_t>)
+                        blob.write_int16(value);
+                    else if constexpr (std::is_same_v<value_type, std::uint8_t>)
+                        write_byte(blob, value);
                     else
                         blob.write_float(value);
                 },
@@ -118,6 +123,14 @@ bool read_groups(Record& record, std::span<const field_group<Record>> groups, co
                             value = v;
                     } else if constexpr (std::is_same_v<value_type, std::int64_t>) {
                         const auto v = blob.read_int64(error);
+                        if (!error)
+                            value = v;
+                    } else if constexpr (std::is_same_v<value_type, std::uint16_t>) {
+                        const auto v = blob.read_int16(error);
+                        if (!error)
+                            value = static_cast<std::uint16_t>(v);
+                    } else if constexpr (std::is_same_v<value_type, std::uint8_t>) {
+                        const auto v = read_byte(blob, error);
                         if (!error)
                             value = v;
                     } else {

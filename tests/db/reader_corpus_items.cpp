@@ -2,6 +2,7 @@
 
 #include "db/annotation_set_base.h"
 #include "db/color_lut_base.h"
+#include "db/dicom_printer_base.h"
 #include "db/hanging_protocol_base.h"
 #include "db/opacity_table_base.h"
 #include "db/records.h"
@@ -27,6 +28,9 @@ std::vector<reader_case> item_reader_cases()
     record("series", [] { return db::series_base::create(); });
     record("image", [] { return db::image_base::create(); });
     record("report", [] { return db::report_base::create(); });
+    cases.push_back({"dicom printer",
+                     [](bool swapped) { return written(*db::dicom_printer_base::create(), swapped); },
+                     [](core::blob& blob) { return db::dicom_printer_base::create()->read(blob, -1); }});
     record("report template", [] { return db::report_template_base::create(); });
     auto preference = [&](const wchar_t* type, std::function<void(db::preference_item_base<wchar_t>&)> fill) {
         cases.push_back({std::string(type, type + 2),
