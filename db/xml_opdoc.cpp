@@ -17,6 +17,21 @@ std::shared_ptr<pdoc> create_pdoc(std::shared_ptr<application> app)
     return std::make_shared<opdoc_mfc>(std::move(app));
 }
 
+std::shared_ptr<pdoc> load_pdoc(std::shared_ptr<application> app, const std::wstring& path)
+{
+    auto document = create_pdoc(std::move(app));
+    const bool ok = path.empty() ? document->create_default() : document->load(path);
+    return ok ? document : nullptr;
+}
+
+std::shared_ptr<pdoc> create_pdoc(std::shared_ptr<application> app, const std::wstring& path,
+                                  const std::wstring& root_name, const std::wstring& encoding)
+{
+    auto document = create_pdoc(std::move(app));
+    const bool ok = path.empty() ? document->create(root_name, encoding) : document->load(path);
+    return ok ? document : nullptr;
+}
+
 opdoc_mfc::~opdoc_mfc() = default;
 
 std::shared_ptr<opdoc_mfc> opdoc_mfc::shared_self()

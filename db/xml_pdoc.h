@@ -142,5 +142,11 @@ public:
 
 // A new document without a DOM.  `app` may be empty (tools and tests).
 std::shared_ptr<pdoc> create_pdoc(std::shared_ptr<application> app);
+// The application's document makers: a new document loaded from `path`, or,
+// for an empty path, made by create_default (load_pdoc) or by
+// create(root_name, encoding) (create_pdoc); empty when that call fails.
+std::shared_ptr<pdoc> load_pdoc(std::shared_ptr<application> app, const std::wstring& path);
+std::shared_ptr<pdoc> create_pdoc(std::shared_ptr<application> app, const std::wstring& path,
+                                  const std::wstring& root_name, const std::wstring& encoding);
 
 } // namespace vemi::xml

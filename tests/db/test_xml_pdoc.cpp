@@ -378,4 +378,19 @@ TEST(xml_pdoc, save_without_path_writes_loaded_file)
     EXPECT_FALSE(new_document()->save(L""));
 }
 
+TEST(xml_pdoc, application_makers)
+{
+    temp_folder folder;
+    EXPECT_EQ(vemi::xml::load_pdoc(nullptr, folder.file("missing.xml")), nullptr);
+    auto made = vemi::xml::load_pdoc(nullptr, L"");
+    ASSERT_NE(made, nullptr);
+    made->set_string(L"k", L"v");
+    ASSERT_TRUE(made->save(folder.file("k.xml")));
+    auto loaded = vemi::xml::load_pdoc(nullptr, folder.file("k.xml"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->get_string(L"k"), L"v");
+    EXPECT_NE(vemi::xml::create_pdoc(nullptr, L"", L"Command", L"UTF-8"), nullptr);
+    EXPECT_EQ(vemi::xml::create_pdoc(nullptr, L"", L"bad name", L"UTF-8"), nullptr);
+}
+
 } // namespace
