@@ -150,6 +150,16 @@ std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesys
     return set;
 }
 
+std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
+                                                              const wide_preference_set::item_factory& factory,
+                                                              wide_preference_set& target)
+{
+    auto set = load_preference_set_file(path, factory);
+    if (set)
+        merge_preference_set(target, *set);
+    return set;
+}
+
 void merge_shortcut_sets(property_set_base<wchar_t>& loaded, const property_set_base<wchar_t>& defaults)
 {
     std::list<property_set_base<wchar_t>::map_pointer> groups;

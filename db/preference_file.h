@@ -56,6 +56,12 @@ bool save_preference_set_file(wide_preference_set& set, const std::filesystem::p
 std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
                                                               const wide_preference_set::item_factory& factory);
 
+// As above, then, when a set was read, merges it into `target` (the
+// application's default preference set).
+std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
+                                                              const wide_preference_set::item_factory& factory,
+                                                              wide_preference_set& target);
+
 // Merges a loaded set into the default one: shortcuts of the loaded
 // "PS_SHORTCUTS" are completed from the default's; for each loaded item by
 // type code, a default item with the same id keeps its place (property sets

@@ -225,6 +225,52 @@ TEST(preference_file, merge_keeps_first_item_of_an_id)
     EXPECT_TRUE(defaults->unknown_items.empty());
 }
 
+// The start-up order: the local file, then the site file, merged into the
+// empty default set; the built-in property sets appended; the local file
+// read and merged a second time.
+TEST(preference_file, start_up_order_of_local_and_site_files)
+{
+    temp_folder local_folder, site_folder;
+    auto write_file = [](const temp_folder& folder, int zoom, const wchar_t* only_key, const wchar_t* wl_name) {
+        auto set = make_set(zoom);
+        as_property_set(set->groups[L"PS"][0])->find_group(L"VIEWER")->set_int(only_key, 1);
+        auto wl = create_preference_item<wchar_t>(L"WL", L"1.0.0.0");
+        wl->header().id = L"lung";
+        wl->name = wl_name;
+        set->groups[L"WL"].push_back(wl);
+        EXPECT_TRUE(save_preference_set_file(*set, folder.path()));
+        return folder / local_preferences_file;
+    };
+    const auto local = write_file(local_folder, 7, L"local only", L"local lung");
+    const auto site = write_file(site_folder, 9, L"site only", L"site lung");
+
+    auto defaults = wide_preference_set::create();
+    auto local_set = load_preference_set_file(local, factory, *defaults);
+    auto site_set = load_preference_set_file(site, factory, *defaults);
+    ASSERT_NE(local_set, nullptr);
+    ASSERT_NE(site_set, nullptr);
+    ASSERT_EQ(defaults->groups[L"WL"].size(), 1u);
+    EXPECT_EQ(defaults->groups[L"WL"][0]->name, L"local lung");
+    EXPECT_EQ(defaults->groups[L"WL"][0], local_set->groups[L"WL"][0]); // shared
+    EXPECT_EQ(zoom_of(*defaults), 9); // the site's values overwrite until the second local read
+    EXPECT_NE(defaults->get_property(L"PS_GENERAL", L"VIEWER", L"site only"), nullptr);
+    EXPECT_TRUE(defaults->unknown_items.empty()); // unknown kinds are not merged
+
+    auto builtin = make_property_set(L"PS_GENERAL", L"zoom", 1);
+    defaults->groups[L"PS"].push_back(builtin);
+    ASSERT_NE(load_preference_set_file(local, factory, *defaults), nullptr);
+    int error = 0;
+    EXPECT_EQ(zoom_of(*defaults), 7); // the local set, first in the list, has the local values again
+    EXPECT_EQ(builtin->find_group(L"VIEWER")->get_int(L"zoom", error, nullptr), 7);
+
+    // The next save writes neither the site's items nor the unknown kind.
+    ASSERT_TRUE(save_preference_set_file(*defaults, local_folder.path()));
+    auto saved = load_preference_set_file(local, factory);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(saved->unknown_items.empty());
+    EXPECT_EQ(saved->groups[L"WL"].size(), 1u);
+}
+
 TEST(preference_file, merge_completes_shortcuts)
 {
     auto make_shortcuts = [](const wchar_t* name_text, const wchar_t* id, std::uint8_t modifiers) {
