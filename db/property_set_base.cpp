@@ -148,7 +148,12 @@ void oproperty_set_base_1_0_0_0<Char>::write_payload(core::blob& blob, std::int3
             if (!value)
                 return;
             write_text(blob, name);
-            blob.write_int32(value->type());
+            // A custom value of a kind this program does not know was read as
+            // type 17 with its bytes: it goes back as the type 16 it came as,
+            // in the same framing, so the set survives a save byte for byte.
+            const std::int32_t type =
+                value->type() == property_type::unknown_custom ? property_type::custom : value->type();
+            blob.write_int32(type);
             value->write(blob, version);
             ++count;
         });

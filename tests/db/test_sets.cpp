@@ -80,6 +80,22 @@ TEST(property_set, payload_reading_rules)
     EXPECT_FALSE(new_property_set()->read_payload(*blob2, blob2->size(), -1));
 }
 
+TEST(property_set, custom_values_of_unknown_kinds_survive_byte_for_byte)
+{
+    for (bool swapped : {false, true}) {
+        byte_builder payload(swapped);
+        payload.i32(1).text("G").u8(1).i32(2);
+        payload.text("item").i32(16).i32(6).u8(1).u8(2).u8(3).u8(4).u8(5).u8(6);
+        payload.text("n").i32(2).i32(42);
+        auto set = new_property_set();
+        auto blob = blob_of(payload.bytes, swapped);
+        ASSERT_TRUE(set->read_payload(*blob, blob->size(), -1));
+        auto out = core::blob::create(swapped ? 1 : 0, core::blob::default_chunk_size);
+        set->write_payload(*out, -1);
+        EXPECT_EQ(test::blob_bytes(*out), payload.bytes);
+    }
+}
+
 TEST(property_set, groups_add_find_merge_copy)
 {
     auto set = new_property_set();
