@@ -116,7 +116,12 @@ bool read_groups(Record& record, std::span<const field_group<Record>> groups, co
                     if constexpr (std::is_same_v<value_type, std::wstring>) {
                         read_text(blob, value, error);
                     } else if constexpr (std::is_same_v<value_type, core::date_time>) {
-                        blob.read_date_time(value, error);
+                        // An unset date in the blob leaves the value unset,
+                        // whatever the field held before.
+                        core::date_time v;
+                        blob.read_date_time(v, error);
+                        if (!error)
+                            value = v;
                     } else if constexpr (std::is_same_v<value_type, std::int32_t>) {
                         const auto v = read_int32_as(blob, f.how, error);
                         if (!error)

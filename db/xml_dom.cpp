@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cwctype>
 #include <fstream>
-#include <sstream>
 
 namespace vemi::xml::detail {
 

@@ -196,6 +196,14 @@ TEST(records, filled_records_round_trip_in_both_orders)
     }
 }
 
+TEST(records, reading_an_unset_date_clears_the_field)
+{
+    auto filled = filled_patient();
+    auto fresh = patient_base::create();
+    ASSERT_TRUE(filled->read(*blob_of(written(*fresh)), -1));
+    EXPECT_TRUE(filled->same_content(*fresh));
+}
+
 TEST(records, mask_zero_and_missing_group_one)
 {
     auto study = study_base::create();
