@@ -12,7 +12,7 @@ class blob;
 
 namespace vemi::db {
 
-// The kinds of annotation content pieces.
+// The kinds of annotation content items.
 namespace annotation_content_kind {
 inline constexpr std::int32_t text = 0;
 inline constexpr std::int32_t dicom_tag = 1;
@@ -20,7 +20,7 @@ inline constexpr std::int32_t dynamic_text = 2;
 inline constexpr std::int32_t database = 3;
 } // namespace annotation_content_kind
 
-// One piece of an annotation line: it turns into a short text when the line
+// One content item of an annotation line: it turns into a short text when the line
 // is drawn, or gives its caption without a drawing context.  Stored form
 // (after the int32 kind, inside the annotation-set payload): text: the
 // text; DICOM tag: description (text) and tag (int32); dynamic text and
@@ -39,7 +39,7 @@ public:
     // Same kind and editable flag; the kinds add their members.
     virtual bool equals(const annotation_content_item_base& other) const;
     // Null context: the caption.  A context without a renderer: the text of
-    // a text piece, the caption of dynamic and database pieces, nothing for
+    // a text content item, the caption of dynamic and database content items, nothing for
     // a DICOM tag.
     virtual string_type get_text(const annotation_text_context* context) const;
     std::int32_t get_kind() const { return m_kind; }
@@ -49,7 +49,7 @@ public:
 
     // The stored form after the kind.
     virtual void write_data(core::blob& blob) const = 0;
-    // False when the blob runs short; the caller drops the piece.
+    // False when the blob runs short; the caller drops the content item.
     virtual bool read_data(core::blob& blob) = 0;
 
 private:
@@ -92,7 +92,7 @@ public:
     }
 
     std::shared_ptr<annotation_content_item_base<Char>> clone() const override;
-    // Also compares the cached VR: a drawn piece differs from an undrawn one.
+    // Also compares the cached VR: a drawn content item differs from an undrawn one.
     bool equals(const annotation_content_item_base<Char>& other) const override;
     string_type get_text(const annotation_text_context* context) const override;
     // Replaces the label.
@@ -171,7 +171,7 @@ private:
     string_type m_name;
 };
 
-// A new piece of a stored kind (0 to 3) with its initial members; null for
+// A new content item of a stored kind (0 to 3) with its initial members; null for
 // any other kind.
 template <typename Char>
 std::shared_ptr<annotation_content_item_base<Char>> create_annotation_content(std::int32_t kind);

@@ -65,21 +65,21 @@ std::shared_ptr<oannotation_item_base_1_0_0_0<Char>> oannotation_item_base_1_0_0
     return std::make_shared<oannotation_item_base_1_0_0_0>();
 }
 
-// Pieces of other kinds cannot be stored: they are refused here so that a
+// Contents of other kinds cannot be stored: they are refused here so that a
 // set never writes a payload it could not read back.
 template <typename Char>
-bool oannotation_item_base_1_0_0_0<Char>::add_content(const content_pointer& piece)
+bool oannotation_item_base_1_0_0_0<Char>::add_content(const content_pointer& content)
 {
-    if (!piece || !stored_kind(piece->get_kind()) || find_content(piece) >= 0)
+    if (!content || !stored_kind(content->get_kind()) || find_content(content) >= 0)
         return false;
-    m_contents.push_back(piece);
+    m_contents.push_back(content);
     return true;
 }
 
 template <typename Char>
-bool oannotation_item_base_1_0_0_0<Char>::remove_content(const content_pointer& piece)
+bool oannotation_item_base_1_0_0_0<Char>::remove_content(const content_pointer& content)
 {
-    const int index = find_content(piece);
+    const int index = find_content(content);
     if (index < 0)
         return false;
     m_contents.erase(m_contents.begin() + index);
@@ -87,27 +87,27 @@ bool oannotation_item_base_1_0_0_0<Char>::remove_content(const content_pointer& 
 }
 
 template <typename Char>
-bool oannotation_item_base_1_0_0_0<Char>::insert_content_after(const content_pointer& piece, int index)
+bool oannotation_item_base_1_0_0_0<Char>::insert_content_after(const content_pointer& content, int index)
 {
-    if (!piece || !stored_kind(piece->get_kind()) || find_content(piece) >= 0)
+    if (!content || !stored_kind(content->get_kind()) || find_content(content) >= 0)
         return false;
-    insert_after(m_contents, piece, index);
+    insert_after(m_contents, content, index);
     return true;
 }
 
 template <typename Char>
-bool oannotation_item_base_1_0_0_0<Char>::insert_content_at(const content_pointer& piece, int index)
+bool oannotation_item_base_1_0_0_0<Char>::insert_content_at(const content_pointer& content, int index)
 {
-    if (!piece || !stored_kind(piece->get_kind()) || find_content(piece) >= 0)
+    if (!content || !stored_kind(content->get_kind()) || find_content(content) >= 0)
         return false;
-    insert_at(m_contents, piece, index);
+    insert_at(m_contents, content, index);
     return true;
 }
 
 template <typename Char>
-int oannotation_item_base_1_0_0_0<Char>::find_content(const content_pointer& piece) const
+int oannotation_item_base_1_0_0_0<Char>::find_content(const content_pointer& content) const
 {
-    return index_in(m_contents, piece);
+    return index_in(m_contents, content);
 }
 
 template <typename Char>
@@ -117,12 +117,12 @@ typename oannotation_item_base_1_0_0_0<Char>::string_type oannotation_item_base_
     if (has_dynamic)
         *has_dynamic = 0;
     string_type text;
-    for (const content_pointer& piece : m_contents) {
-        if (has_dynamic && piece->get_kind() == annotation_content_kind::dynamic_text)
+    for (const content_pointer& content : m_contents) {
+        if (has_dynamic && content->get_kind() == annotation_content_kind::dynamic_text)
             *has_dynamic = 1;
         if (!text.empty())
             text += Char(' ');
-        text += piece->get_text(context);
+        text += content->get_text(context);
     }
     return text;
 }
@@ -132,8 +132,8 @@ std::shared_ptr<annotation_item_base<Char>> oannotation_item_base_1_0_0_0<Char>:
 {
     auto copy = create();
     copy->m_name = m_name;
-    for (const content_pointer& piece : m_contents)
-        copy->m_contents.push_back(piece->clone());
+    for (const content_pointer& content : m_contents)
+        copy->m_contents.push_back(content->clone());
     return copy;
 }
 
@@ -397,11 +397,11 @@ void oannotation_set_base_1_0_0_0<Char>::write_payload(core::blob& blob, std::in
                 write_text(blob, line->get_name());
                 const std::uint32_t count_position = write_placeholder(blob);
                 std::int32_t count = 0;
-                for (const auto& piece : line->get_contents()) {
-                    if (!stored_kind(piece->get_kind()))
+                for (const auto& content : line->get_contents()) {
+                    if (!stored_kind(content->get_kind()))
                         continue; // never written: the reader would refuse the set
-                    blob.write_int32(piece->get_kind());
-                    piece->write_data(blob);
+                    blob.write_int32(content->get_kind());
+                    content->write_data(blob);
                     ++count;
                 }
                 patch_count(blob, count_position, count);
@@ -445,17 +445,17 @@ bool oannotation_set_base_1_0_0_0<Char>::read_entries(core::blob& blob)
                 string_type line_name;
                 read_text(blob, line_name, error);
                 line->set_name(line_name);
-                const auto piece_count = static_cast<std::uint32_t>(blob.read_int32(error));
-                if (error || piece_count > max_count)
+                const auto content_count = static_cast<std::uint32_t>(blob.read_int32(error));
+                if (error || content_count > max_count)
                     return false;
-                for (std::uint32_t k = 0; k < piece_count; ++k) {
+                for (std::uint32_t k = 0; k < content_count; ++k) {
                     const std::int32_t kind = blob.read_int32(error);
                     if (error)
                         return false;
-                    auto piece = create_annotation_content<Char>(kind);
-                    if (!piece || !piece->read_data(blob))
+                    auto content = create_annotation_content<Char>(kind);
+                    if (!content || !content->read_data(blob))
                         return false;
-                    line->add_content(piece);
+                    line->add_content(content);
                 }
                 entry->get_container(p)->add_item(line);
             }

@@ -12,9 +12,9 @@
 
 namespace vemi::db {
 
-// One line of an annotation position: a name and content pieces whose texts
-// are joined by spaces.  A piece occurs at most once (pointer identity), and
-// only pieces of the stored kinds 0 to 3 are accepted.
+// One line of an annotation position: a name and content items whose texts
+// are joined by spaces.  A content item occurs at most once (pointer identity), and
+// only content items of the stored kinds 0 to 3 are accepted.
 template <typename Char>
 class annotation_item_base : public object
 {
@@ -28,16 +28,16 @@ public:
     virtual void set_name(const string_type& name) = 0;
     virtual content_list& get_contents() = 0;
     virtual const content_list& get_contents() const = 0;
-    virtual bool add_content(const content_pointer& piece) = 0;
-    virtual bool remove_content(const content_pointer& piece) = 0;
+    virtual bool add_content(const content_pointer& content) = 0;
+    virtual bool remove_content(const content_pointer& content) = 0;
     // index < 0: front; index >= count - 1: end; else after the index.
-    virtual bool insert_content_after(const content_pointer& piece, int index) = 0;
+    virtual bool insert_content_after(const content_pointer& content, int index) = 0;
     // index <= 0: front; index >= count: end; else before the index.
-    virtual bool insert_content_at(const content_pointer& piece, int index) = 0;
-    virtual int find_content(const content_pointer& piece) const = 0;
-    // The pieces' texts joined by one space each (a piece with an empty
+    virtual bool insert_content_at(const content_pointer& content, int index) = 0;
+    virtual int find_content(const content_pointer& content) const = 0;
+    // The content items' texts joined by one space each (a content item with an empty
     // text still adds its space once the text is not empty).  `has_dynamic`
-    // tells whether a dynamic piece took part.
+    // tells whether a dynamic content item took part.
     virtual string_type build_text(const annotation_text_context* context, int* has_dynamic) const = 0;
     virtual std::shared_ptr<annotation_item_base> clone() const = 0;
 };
@@ -56,11 +56,11 @@ public:
     void set_name(const string_type& name) override { m_name = name; }
     content_list& get_contents() override { return m_contents; }
     const content_list& get_contents() const override { return m_contents; }
-    bool add_content(const content_pointer& piece) override;
-    bool remove_content(const content_pointer& piece) override;
-    bool insert_content_after(const content_pointer& piece, int index) override;
-    bool insert_content_at(const content_pointer& piece, int index) override;
-    int find_content(const content_pointer& piece) const override;
+    bool add_content(const content_pointer& content) override;
+    bool remove_content(const content_pointer& content) override;
+    bool insert_content_after(const content_pointer& content, int index) override;
+    bool insert_content_at(const content_pointer& content, int index) override;
+    int find_content(const content_pointer& content) const override;
     string_type build_text(const annotation_text_context* context, int* has_dynamic) const override;
     std::shared_ptr<annotation_item_base<Char>> clone() const override;
 
@@ -168,7 +168,7 @@ private:
 // the set has entries.  Payload: int32 entry count (at most 2000), then per
 // entry its modality (text), default mark, same-as-default and orientation
 // (int32 each) and, for positions 0 to 7, the line count (at most 2000) and
-// per line its name (text), piece count (at most 2000) and per piece its
+// per line its name (text), content count (at most 2000) and per content item its
 // kind (int32, 0 to 3) and data.
 template <typename Char>
 class annotation_set_base : public preference_item_base<Char>

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the annotation content pieces ask of the view they are drawn in.  The
+// What the annotation content items ask of the view they are drawn in.  The
 // renderer of the graphics layer implements annotation_view over its current
 // image, camera, opened entities and DICOM file; this library only consumes
 // it, so that the item model stays below the graphics layer.

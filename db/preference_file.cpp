@@ -112,9 +112,9 @@ bool save_preference_set_file(wide_preference_set& set, const std::filesystem::p
     std::uint32_t left = content->size();
     for (std::size_t i = 0; ok && i < content->chunk_count() && left > 0; ++i) {
         const auto chunk = content->chunk(i);
-        const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(chunk.size(), left));
-        ok = io->write(chunk.data(), piece);
-        left -= piece;
+        const auto part = static_cast<std::uint32_t>(std::min<std::size_t>(chunk.size(), left));
+        ok = io->write(chunk.data(), part);
+        left -= part;
     }
     const std::uint8_t complete = 1;
     ok = ok && io->write_at(&complete, 1, 0) && io->sync();
@@ -137,9 +137,9 @@ std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesys
     if (!file.read(&first, 1) || first != 1)
         return nullptr;
     auto content = core::blob::create(0, core::blob::default_chunk_size);
-    char piece[8192];
-    while (file.read(piece, sizeof piece) || file.gcount() > 0)
-        content->write_bytes(piece, static_cast<std::uint32_t>(file.gcount()));
+    char buffer[8192];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        content->write_bytes(buffer, static_cast<std::uint32_t>(file.gcount()));
     if (content->size() == 0)
         return nullptr;
     content->seek_read(0);

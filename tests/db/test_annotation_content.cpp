@@ -9,9 +9,9 @@ namespace {
 
 using namespace vemi;
 using namespace vemi::db;
-using dicom_piece = annotation_content_dicom_tag_item_base<wchar_t>;
-using dynamic_piece = annotation_content_dynamic_text_item_base<wchar_t>;
-using database_piece = annotation_content_database_item_base<wchar_t>;
+using dicom_content = annotation_content_dicom_tag_item_base<wchar_t>;
+using dynamic_content = annotation_content_dynamic_text_item_base<wchar_t>;
+using database_content = annotation_content_database_item_base<wchar_t>;
 
 // A view whose answers the test sets.
 class fake_view : public annotation_view
@@ -115,28 +115,28 @@ annotation_text_context context_for(const std::shared_ptr<fake_view>& view, doub
 
 TEST(annotation_content, dicom_tag_labels_and_vr_cache)
 {
-    auto piece = dicom_piece::create();
-    piece->set_description(L"Patient's Name");
-    piece->set_tag(0x00100010);
-    EXPECT_EQ(piece->get_label(), L"[0010:0010] Patient's Name");
-    EXPECT_EQ(piece->get_text(nullptr), piece->get_label());
-    piece->set_tag(0x0018115E);
-    EXPECT_EQ(piece->get_label(), L"[0018:115E] Patient's Name");
+    auto content = dicom_content::create();
+    content->set_description(L"Patient's Name");
+    content->set_tag(0x00100010);
+    EXPECT_EQ(content->get_label(), L"[0010:0010] Patient's Name");
+    EXPECT_EQ(content->get_text(nullptr), content->get_label());
+    content->set_tag(0x0018115E);
+    EXPECT_EQ(content->get_label(), L"[0018:115E] Patient's Name");
 
     auto view = std::make_shared<fake_view>();
     view->vrs[0x00100010] = L"PN";
     view->strings[0x00100010] = L"Doe^John^^Dr==\u30c9\u30a6";
-    piece->set_tag(0x00100010);
-    auto fresh = piece->clone();
-    EXPECT_TRUE(fresh->equals(*piece));
+    content->set_tag(0x00100010);
+    auto fresh = content->clone();
+    EXPECT_TRUE(fresh->equals(*content));
     const auto context = context_for(view);
-    EXPECT_EQ(piece->get_text(&context), L"Doe John Dr = \u30c9\u30a6");
-    EXPECT_FALSE(fresh->equals(*piece)); // the drawn piece cached its VR
-    piece->get_text(&context);
+    EXPECT_EQ(content->get_text(&context), L"Doe John Dr = \u30c9\u30a6");
+    EXPECT_FALSE(fresh->equals(*content)); // the drawn content item cached its VR
+    content->get_text(&context);
     EXPECT_EQ(view->vr_lookups, 1);
 
     annotation_text_context no_renderer;
-    EXPECT_EQ(piece->get_text(&no_renderer), L"");
+    EXPECT_EQ(content->get_text(&no_renderer), L"");
 }
 
 TEST(annotation_content, exposure_and_time_values)
@@ -151,11 +151,11 @@ TEST(annotation_content, exposure_and_time_values)
     };
     for (const auto& [value, text] : cases) {
         view->strings[0x00181153] = value;
-        auto piece = dicom_piece::create();
-        piece->set_tag(0x00181153);
-        EXPECT_EQ(piece->get_text(&context), text) << value;
+        auto content = dicom_content::create();
+        content->set_tag(0x00181153);
+        EXPECT_EQ(content->get_text(&context), text) << value;
     }
-    auto time = dicom_piece::create();
+    auto time = dicom_content::create();
     time->set_tag(0x00080030);
     EXPECT_EQ(time->get_text(&context), L"07:05:03");
     view->has_file = false;
@@ -187,20 +187,20 @@ TEST(annotation_content, dynamic_texts)
     view->pixel.value = 12.345;
     const auto context = context_for(view, 511.9, 300.2, 10, 20);
     for (const case_t& c : cases) {
-        auto piece = dynamic_piece::create(c.code);
-        EXPECT_EQ(piece->get_text(nullptr), c.name) << c.code;
-        EXPECT_EQ(piece->get_text(&context), c.text) << c.code;
+        auto content = dynamic_content::create(c.code);
+        EXPECT_EQ(content->get_text(nullptr), c.name) << c.code;
+        EXPECT_EQ(content->get_text(&context), c.text) << c.code;
     }
-    auto wl = dynamic_piece::create(2);
+    auto wl = dynamic_content::create(2);
     view->width = 255.5;
     EXPECT_EQ(wl->get_text(&context), L"WL: 40.000 WW: 255.500");
     view->width = 256;
     EXPECT_EQ(wl->get_text(&context), L"WL: 40 WW: 256");
 
     view->key_image = true;
-    EXPECT_EQ(dynamic_piece::create(3)->get_text(&context), L"Key Image");
+    EXPECT_EQ(dynamic_content::create(3)->get_text(&context), L"Key Image");
 
-    auto pixel = dynamic_piece::create(6);
+    auto pixel = dynamic_content::create(6);
     const auto outside = context_for(view, 511.9, 300.2, 511.9, 20);
     EXPECT_EQ(pixel->get_text(&outside), L"");
     view->pixel.grey = false;
@@ -213,7 +213,7 @@ TEST(annotation_content, zoom_uses_a_whole_frame_region)
 {
     auto view = std::make_shared<fake_view>();
     const auto context = context_for(view, 512, 256);
-    auto zoom = dynamic_piece::create(4);
+    auto zoom = dynamic_content::create(4);
     annotation_frame_region region{1, 0, 0, 511, 255, 3, 3, -0.05};
     view->regions = {region};
     EXPECT_EQ(zoom->get_text(&context), L"Zoom: 10%"); // 0.05 / 0.5 * 100
@@ -227,11 +227,11 @@ TEST(annotation_content, database_fields)
 {
     auto view = std::make_shared<fake_view>();
     const auto context = context_for(view);
-    EXPECT_EQ(database_piece::create(1901)->get_text(nullptr), L"DATABASE Study UID");
-    EXPECT_EQ(database_piece::create(1700)->get_text(nullptr), L"Invalid Database Type");
-    EXPECT_EQ(database_piece::create(1700)->get_text(&context), L"");
-    EXPECT_EQ(database_piece::create(2006)->get_text(nullptr), L"Invalid Database Type");
-    EXPECT_EQ(database_piece::create(1802)->get_text(&context), L""); // no patient record
+    EXPECT_EQ(database_content::create(1901)->get_text(nullptr), L"DATABASE Study UID");
+    EXPECT_EQ(database_content::create(1700)->get_text(nullptr), L"Invalid Database Type");
+    EXPECT_EQ(database_content::create(1700)->get_text(&context), L"");
+    EXPECT_EQ(database_content::create(2006)->get_text(nullptr), L"Invalid Database Type");
+    EXPECT_EQ(database_content::create(1802)->get_text(&context), L""); // no patient record
 
     view->patient = patient_base::create();
     view->patient->header().id = L"P1";
@@ -249,7 +249,7 @@ TEST(annotation_content, database_fields)
         {1917, L"Clinic"}, {2014, L"ST1"}, {2010, L"12"}, {1914, L""},
     };
     for (const auto& [code, text] : cases)
-        EXPECT_EQ(database_piece::create(code)->get_text(&context), text) << code;
+        EXPECT_EQ(database_content::create(code)->get_text(&context), text) << code;
 }
 
 TEST(annotation_content, clones_compare_equal)
@@ -257,9 +257,9 @@ TEST(annotation_content, clones_compare_equal)
     auto text = annotation_content_text_item_base<wchar_t>::create();
     text->set_text(L"x");
     EXPECT_TRUE(text->clone()->equals(*text));
-    EXPECT_FALSE(dynamic_piece::create(1)->equals(*dynamic_piece::create(2)));
-    EXPECT_FALSE(dynamic_piece::create(1)->equals(*database_piece::create(1)));
-    EXPECT_TRUE(database_piece::create(1901)->clone()->equals(*database_piece::create(1901)));
+    EXPECT_FALSE(dynamic_content::create(1)->equals(*dynamic_content::create(2)));
+    EXPECT_FALSE(dynamic_content::create(1)->equals(*database_content::create(1)));
+    EXPECT_TRUE(database_content::create(1901)->clone()->equals(*database_content::create(1901)));
     EXPECT_EQ(annotation_content_dynamic_text_item_base<char>::create(0)->get_text(nullptr), "Image Size");
 }
 

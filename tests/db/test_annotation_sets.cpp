@@ -13,7 +13,7 @@ using test::byte_builder;
 using test::written;
 using set_type = oannotation_set_base_1_0_0_0<wchar_t>;
 using line_type = oannotation_item_base_1_0_0_0<wchar_t>;
-using text_piece = annotation_content_text_item_base<wchar_t>;
+using text_content = annotation_content_text_item_base<wchar_t>;
 
 std::shared_ptr<set_type> new_set()
 {
@@ -37,11 +37,11 @@ void empty_entry(byte_builder& b, const char* modality, int mark, int same = 1, 
         b.i32(0);
 }
 
-std::shared_ptr<text_piece> text(const wchar_t* value)
+std::shared_ptr<text_content> text(const wchar_t* value)
 {
-    auto piece = text_piece::create();
-    piece->set_text(value);
-    return piece;
+    auto content = text_content::create();
+    content->set_text(value);
+    return content;
 }
 
 TEST(annotation_sets, new_set_golden_bytes_in_both_orders)
@@ -156,27 +156,27 @@ TEST(annotation_sets, removing_the_default_keeps_one_default)
     EXPECT_TRUE(back->read_payload(*empty_payload, 0, -1));
 }
 
-// A piece of a kind no reader knows.
-class foreign_piece : public annotation_content_item_base<wchar_t>
+// A content item of a kind no reader knows.
+class foreign_content : public annotation_content_item_base<wchar_t>
 {
 public:
-    foreign_piece() : annotation_content_item_base<wchar_t>(7, 0) {}
+    foreign_content() : annotation_content_item_base<wchar_t>(7, 0) {}
     std::shared_ptr<annotation_content_item_base<wchar_t>> clone() const override
     {
-        return std::make_shared<foreign_piece>();
+        return std::make_shared<foreign_content>();
     }
     void write_data(core::blob&) const override {}
     bool read_data(core::blob&) override { return true; }
 };
 
-TEST(annotation_sets, pieces_of_unknown_kinds_are_never_stored)
+TEST(annotation_sets, contents_of_unknown_kinds_are_never_stored)
 {
     auto line = line_type::create();
-    EXPECT_FALSE(line->add_content(std::make_shared<foreign_piece>()));
-    EXPECT_FALSE(line->insert_content_at(std::make_shared<foreign_piece>(), 0));
+    EXPECT_FALSE(line->add_content(std::make_shared<foreign_content>()));
+    EXPECT_FALSE(line->insert_content_at(std::make_shared<foreign_content>(), 0));
     EXPECT_TRUE(line->get_contents().empty());
     // Even one slipped into the list directly is left out of the payload.
-    line->get_contents().push_back(std::make_shared<foreign_piece>());
+    line->get_contents().push_back(std::make_shared<foreign_content>());
     line->add_content(text(L"A"));
     auto set = new_set();
     set->reset_modalities();
