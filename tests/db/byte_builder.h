@@ -1,0 +1,95 @@
+#pragma once
+
+// Builds expected binary forms by hand from the layout tables: integers
+// little-endian, or big-endian when `swapped`; texts as an int32 byte count
+// and the UTF-8 bytes.
+
+#include "core/blob.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vemi::test {
+
+class byte_builder
+{
+public:
+    explicit byte_builder(bool swapped = false) : m_swapped(swapped) {}
+
+    byte_builder& u8(std::uint8_t value)
+    {
+        bytes.push_back(value);
+        return *this;
+    }
+    byte_builder& i32(std::int32_t value) { return integer(static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)), 4); }
+    byte_builder& i64(std::int64_t value) { return integer(static_cast<std::uint64_t>(value), 8); }
+    byte_builder& text(const std::string& utf8)
+    {
+        i32(static_cast<std::int32_t>(utf8.size()));
+        bytes.insert(bytes.end(), utf8.begin(), utf8.end());
+        return *this;
+    }
+    byte_builder& append(const std::vector<std::uint8_t>& more)
+    {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return *this;
+    }
+    // The item header: kind, value, id, type, version, two (text, int64)
+    // pairs, field mask.
+    byte_builder& header(std::int32_t kind, const std::string& id, const std::string& type, const std::string& version,
+                         std::int32_t mask, std::int64_t value = -1)
+    {
+        return i32(kind).i64(value).text(id).text(type).text(version).text("").i64(-1).text("").i64(-1).i32(mask);
+    }
+
+    std::vector<std::uint8_t> bytes;
+
+private:
+    byte_builder& integer(std::uint64_t value, int size)
+    {
+        std::vector<std::uint8_t> little;
+        for (int i = 0; i < size; ++i)
+            little.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        if (m_swapped)
+            bytes.insert(bytes.end(), little.rbegin(), little.rend());
+        else
+            bytes.insert(bytes.end(), little.begin(), little.end());
+        return *this;
+    }
+
+    bool m_swapped;
+};
+
+inline std::vector<std::uint8_t> blob_bytes(const core::blob& blob)
+{
+    std::vector<std::uint8_t> out;
+    std::uint32_t left = blob.size();
+    for (std::size_t i = 0; i < blob.chunk_count() && left > 0; ++i) {
+        auto chunk = blob.chunk(i);
+        const std::uint32_t n = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(chunk.size()));
+        out.insert(out.end(), chunk.begin(), chunk.begin() + n);
+        left -= n;
+    }
+    return out;
+}
+
+inline std::shared_ptr<core::blob> blob_of(const std::vector<std::uint8_t>& bytes, bool swapped = false)
+{
+    auto blob = core::blob::create(swapped ? 1 : 0, core::blob::default_chunk_size);
+    if (!bytes.empty())
+        blob->write_bytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    blob->seek_read(0);
+    return blob;
+}
+
+// The bytes an item writes into a new blob of that byte order.
+template <typename Item>
+std::vector<std::uint8_t> written(const Item& item, bool swapped = false, std::int32_t version = -1)
+{
+    auto blob = core::blob::create(swapped ? 1 : 0, core::blob::default_chunk_size);
+    item.write(*blob, version);
+    return blob_bytes(*blob);
+}
+
+} // namespace vemi::test
