@@ -139,9 +139,9 @@ bool odicom_file::save_video_stream(const std::wstring& path)
         if (!complete)
             break;
     }
+    // A short copy is reported, not removed: the destination is the
+    // caller's path, which this operation did not choose.
     destination->close();
-    if (!complete)
-        delete_file(path);
     return complete;
 }
 
