@@ -12,6 +12,8 @@
 
 #include <csignal>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace vemi::test {
@@ -216,6 +218,45 @@ TEST_F(video_stream_test, streams_are_refused_where_they_do_not_belong)
     m_app->m_temporary_folder.clear();
     auto file = load(announced);
     EXPECT_FALSE(file->begin_stream());
+}
+
+TEST_F(video_stream_test, a_player_reads_while_the_stream_arrives)
+{
+    const std::string path = m_scratch.narrow("announced.dcm");
+    write_video_file(path, EXS_MPEG4HighProfileLevel4_1, {});
+    auto file = load(path);
+    ASSERT_TRUE(file->begin_stream());
+    const std::string data = stream_bytes(64 * 1024, 6);
+    constexpr std::size_t chunk = 1024;
+
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < data.size(); at += chunk)
+            file->write_stream(reinterpret_cast<const std::uint8_t*>(data.data() + at), chunk, data.size());
+        file->end_stream({0, 0, L""});
+    });
+    // The player: reads what the counter says has arrived, until complete.
+    std::string seen;
+    auto reader = file->open_stream_file();
+    ASSERT_TRUE(reader);
+    std::vector<char> buffer(4096);
+    bool short_read = false;
+    while (!short_read) {
+        const bool complete = file->is_stream_complete();
+        const std::uint64_t arrived = file->get_stream_bytes();
+        while (!short_read && seen.size() < arrived) {
+            const std::size_t n =
+                reader->read(buffer.data(), std::min<std::size_t>(buffer.size(), arrived - seen.size()));
+            short_read = n == 0; // counted bytes must be readable
+            seen.append(buffer.data(), n);
+        }
+        if (complete)
+            break;
+        std::this_thread::yield();
+    }
+    writer.join();
+    EXPECT_FALSE(short_read);
+    EXPECT_EQ(file->get_stream_total(), data.size());
+    EXPECT_TRUE(seen == data);
 }
 
 using stream_file_test = file_test;
