@@ -234,6 +234,7 @@ TEST_F(file_elements_test, a_failed_replacement_keeps_the_old_picture)
         // Saved as it stands, the file is the original one.
         const std::string saved = m_scratch.narrow("kept.dcm");
         ASSERT_TRUE(file->save(wide(saved), L"", 90, 0));
+        EXPECT_EQ(dcmdump_syntax(saved), dcmdump_syntax(path));
         EXPECT_EQ(first_difference(dataset_dump(saved, {}), dataset_dump(path, {})), "");
     }
 }
