@@ -52,6 +52,12 @@ public:
     // application is destroyed; empty before initialisation (and in
     // applications that make none).
     virtual std::shared_ptr<dicom_manager> get_dicom_manager() const { return nullptr; }
+
+    // The application's own temporary folder: the program creates its
+    // temporary files there (exclusively, owner-only), and a path that comes
+    // from outside is deleted only when it lies there.  Empty when none is
+    // set.
+    virtual std::wstring get_temporary_folder() const { return {}; }
 };
 
 } // namespace vemi
