@@ -299,8 +299,9 @@ TEST_F(j2k_codec_test, lossy_round_trip_stays_within_tolerance)
             for (std::size_t i = 0; i < values.size(); ++i)
                 error += std::abs(decoded[i] - values[i]);
             EXPECT_LT(error / static_cast<double>(values.size()), 0.01 * range);
-            if (quality == 3)
+            if (quality == 3) {
                 EXPECT_NE(decoded, values);
+            }
             DcmDataset& result = *reloaded.getDataset();
             OFString flag, method, derivation;
             result.findAndGetOFString(DCM_LossyImageCompression, flag);
