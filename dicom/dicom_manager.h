@@ -11,6 +11,7 @@
 namespace vemi {
 
 class dicom_dataset;
+class dicom_dir;
 
 // The one DICOM manager: makes the layer's objects and holds the
 // character-set table.  Read-only after construction, so any thread may use
@@ -22,6 +23,8 @@ public:
     ~dicom_manager() override;
 
     virtual std::shared_ptr<dicom_dataset> create_dataset() = 0;
+    // A new, empty DICOMDIR writer.
+    virtual std::shared_ptr<dicom_dir> create_dir() = 0;
 
     // The data dictionary's name of a tag (group in the high 16 bits, element
     // in the low 16 bits); empty when the dictionary has no entry.

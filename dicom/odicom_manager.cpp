@@ -4,6 +4,7 @@
 #include "core/text_utils.h"
 #include "dicom/dicom_uid.h"
 #include "dicom/odicom_dataset.h"
+#include "dicom/odicom_dir.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdict.h>
@@ -70,6 +71,11 @@ odicom_manager::~odicom_manager() = default;
 std::shared_ptr<dicom_dataset> odicom_manager::create_dataset()
 {
     return make_dicom_dataset(m_application);
+}
+
+std::shared_ptr<dicom_dir> odicom_manager::create_dir()
+{
+    return std::make_shared<odicom_dir>(m_application);
 }
 
 std::wstring odicom_manager::get_tag_name(std::uint32_t tag)
