@@ -11,6 +11,7 @@
 namespace vemi {
 
 class dicom_dataset;
+class dicom_file;
 class dicom_dir;
 
 // The one DICOM manager: makes the layer's objects and holds the
@@ -23,6 +24,8 @@ public:
     ~dicom_manager() override;
 
     virtual std::shared_ptr<dicom_dataset> create_dataset() = 0;
+    // A new, empty file (no meta header elements, empty data set).
+    virtual std::shared_ptr<dicom_file> create_file() = 0;
     // A new, empty DICOMDIR writer.
     virtual std::shared_ptr<dicom_dir> create_dir() = 0;
 

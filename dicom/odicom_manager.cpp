@@ -5,6 +5,7 @@
 #include "dicom/dicom_uid.h"
 #include "dicom/odicom_dataset.h"
 #include "dicom/odicom_dir.h"
+#include "dicom/odicom_file.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdict.h>
@@ -71,6 +72,11 @@ odicom_manager::~odicom_manager() = default;
 std::shared_ptr<dicom_dataset> odicom_manager::create_dataset()
 {
     return make_dicom_dataset(m_application);
+}
+
+std::shared_ptr<dicom_file> odicom_manager::create_file()
+{
+    return make_dicom_file(m_application);
 }
 
 std::shared_ptr<dicom_dir> odicom_manager::create_dir()
