@@ -430,26 +430,31 @@ OFCondition j2k_codec_encoder::encode(const Uint16* pixels, const Uint32 length,
         return result;
     sequence = new_sequence.release();
 
-    // Bookkeeping of a lossy result, on the main data set only: the toolkit's
-    // flags, ratio, method and derivation, and a new instance.
+    // Bookkeeping on the main data set only: the derivation, and for a lossy
+    // result the toolkit's flags, ratio, method and a new instance.
     const double ratio =
         compressed_total ? static_cast<double>(frame_bytes * static_cast<std::size_t>(layout.frames)) /
                                static_cast<double>(compressed_total)
                          : 1.0;
     if (dataset->ident() == EVR_dataset) {
+        OFString derivation;
+        createDerivationDescription(to_parameter, parameter, static_cast<Uint8>(layout.bits_allocated), ratio,
+                                    derivation);
+        OFString previous;
+        if (dataset->findAndGetOFString(DCM_DerivationDescription, previous).good() && !previous.empty()) {
+            derivation += " [";
+            derivation += previous;
+            derivation += "]";
+            if (derivation.length() > 1024)
+                derivation = derivation.substr(0, 1020) + "...]";
+        }
+        (void)dataset->putAndInsertString(DCM_DerivationDescription, derivation.c_str());
         if (lossy) {
-            OFString derivation;
-            createDerivationDescription(to_parameter, parameter, static_cast<Uint8>(layout.bits_allocated), ratio,
-                                        derivation);
             (void)dataset->putAndInsertString(DCM_LossyImageCompression, "01");
             append_value(*dataset, DCM_LossyImageCompressionRatio, format_compression_ratio(ratio), 1024);
             append_value(*dataset, DCM_LossyImageCompressionMethod, "ISO_15444_1", 1024);
-            OFString previous;
-            if (dataset->findAndGetOFString(DCM_DerivationDescription, previous).good() && !previous.empty())
-                derivation = previous + " " + derivation;
-            if (derivation.length() > 1024)
-                derivation = derivation.substr(0, 1024);
-            (void)dataset->putAndInsertString(DCM_DerivationDescription, derivation.c_str());
+            (void)DcmCodec::insertCodeSequence(dataset, DCM_DerivationCodeSequence, "DCM", "113040",
+                                               "Lossy Compression");
             if (parameter->getConvertToSC())
                 (void)DcmCodec::convertToSecondaryCapture(dataset);
             if (parameter->getUIDCreation() != EUC_never) {

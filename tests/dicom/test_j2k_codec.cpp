@@ -252,9 +252,15 @@ TEST_F(j2k_codec_test, lossless_round_trip_is_bit_exact)
                 round_trip(dataset, syntax.syntax, syntax.parameter, m_folder / ("f" + std::to_string(n++)), reloaded);
             ASSERT_EQ(decoded.size(), values.size());
             EXPECT_EQ(decoded, values);
-            OFString lossy;
+            OFString lossy, derivation;
             reloaded.getDataset()->findAndGetOFString(DCM_LossyImageCompression, lossy);
+            reloaded.getDataset()->findAndGetOFString(DCM_DerivationDescription, derivation);
             EXPECT_NE(lossy, "01");
+            EXPECT_EQ(derivation.find(syntax.syntax == EXS_JPEG2000LosslessOnly
+                                          ? "LossLess compression with JPEG 2K, compression ratio "
+                                          : "Lossy compression with JPEG 2K 0, compression ratio "),
+                      0u)
+                << derivation;
         }
     }
 }
