@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -484,6 +485,34 @@ TEST_F(j2k_codec_test, pydicom_files_decode)
             EXPECT_EQ(decoded, read_samples(*twin.getDataset()));
         }
     }
+}
+
+// The registered codecs are shared: several threads decode at once.
+TEST_F(j2k_codec_test, threads_decode_at_once)
+{
+    DcmFileFormat twin;
+    ASSERT_TRUE(twin.loadFile((pydicom_files / "MR_small.dcm").c_str()).good());
+    const auto expected = read_samples(*twin.getDataset());
+    constexpr int thread_count = 4, rounds = 5;
+    std::vector<int> matches(thread_count, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                DcmFileFormat file;
+                if (file.loadFile((pydicom_files / "MR_small_jp2klossless.dcm").c_str()).bad())
+                    continue;
+                if (file.getDataset()->chooseRepresentation(EXS_LittleEndianExplicit, nullptr).bad())
+                    continue;
+                if (read_samples(*file.getDataset()) == expected)
+                    ++matches[t];
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < thread_count; ++t)
+        EXPECT_EQ(matches[t], rounds) << "thread " << t;
 }
 
 TEST_F(j2k_codec_test, codec_messages_go_to_the_logger_not_stdout)
