@@ -62,6 +62,16 @@ OFCondition read_layout(DcmItem& item, frame_layout& layout)
     return EC_Normal;
 }
 
+// The photometric interpretation of decoded samples: the library undoes the
+// reversible and irreversible colour transforms itself, so YBR_RCT and
+// YBR_ICT frames come out as RGB.
+OFString decoded_photometric(const OFString& photometric)
+{
+    if (photometric == "YBR_RCT" || photometric == "YBR_ICT")
+        return "RGB";
+    return photometric;
+}
+
 // The item that holds the pixel data element on top of `stack`.
 DcmItem* pixel_data_owner(const DcmStack& stack)
 {
@@ -200,8 +210,12 @@ OFCondition j2k_codec_decoder::decode(const DcmRepresentationParameter* from_par
     if (layout.bytes_per_sample() == 1)
         result = swapIfNecessary(gLocalByteOrder, EBO_LittleEndian, words, static_cast<Uint32>(total), sizeof(Uint16));
 
-    // The decoded frames are colour by pixel; say so, and correct what the
-    // file may have claimed beyond the decoded precision.
+    // The decoded frames are colour by pixel and in the decoded colour
+    // model; say so, and correct what the file may have claimed beyond the
+    // decoded precision.
+    if (result.good() && decoded_photometric(layout.photometric) != layout.photometric)
+        result = dataset->putAndInsertString(DCM_PhotometricInterpretation,
+                                             decoded_photometric(layout.photometric).c_str());
     if (result.good() && layout.samples > 1)
         result = dataset->putAndInsertUint16(DCM_PlanarConfiguration, 0);
     const Uint16 precision = static_cast<Uint16>(8 * layout.bytes_per_sample());
@@ -242,7 +256,7 @@ OFCondition j2k_codec_decoder::decodeFrame(const DcmRepresentationParameter* fro
     engine->set_expected_frame(layout.columns, layout.rows, layout.samples, layout.bytes_per_sample());
     result = decode_one(*engine, *sequence, layout, start_fragment, static_cast<Uint8*>(buffer), buffer_size);
     if (result.good())
-        color_model = layout.photometric;
+        color_model = decoded_photometric(layout.photometric);
     return result;
 }
 
@@ -270,7 +284,11 @@ OFCondition j2k_codec_decoder::determineDecompressedColorModel(const DcmRepresen
 {
     if (!dataset)
         return EC_IllegalCall;
-    return dataset->findAndGetOFString(DCM_PhotometricInterpretation, color_model);
+    OFString photometric;
+    const OFCondition result = dataset->findAndGetOFString(DCM_PhotometricInterpretation, photometric);
+    if (result.good())
+        color_model = decoded_photometric(photometric);
+    return result;
 }
 
 // ---------------------------------------------------------------- encoders

@@ -454,16 +454,18 @@ TEST_F(j2k_codec_test, pydicom_files_decode)
         const char* twin; // null: no uncompressed twin shipped
         Uint16 columns, rows, samples;
         bool decodes;
+        const char* photometric; // after decoding
     };
     constexpr file_case cases[] = {
-        {"MR_small_jp2klossless.dcm", "MR_small.dcm", 64, 64, 1, true},
-        {"693_J2KI.dcm", nullptr, 512, 512, 1, true},
-        {"J2K_pixelrep_mismatch.dcm", nullptr, 512, 512, 1, true},
-        {"JPEG2000.dcm", nullptr, 256, 1024, 1, true},
-        {"GDCMJ2K_TextGBR.dcm", nullptr, 400, 400, 3, true},
+        {"MR_small_jp2klossless.dcm", "MR_small.dcm", 64, 64, 1, true, "MONOCHROME2"},
+        {"693_J2KI.dcm", nullptr, 512, 512, 1, true, "MONOCHROME2"},
+        {"J2K_pixelrep_mismatch.dcm", nullptr, 512, 512, 1, true, "MONOCHROME2"},
+        {"JPEG2000.dcm", nullptr, 256, 1024, 1, true, "MONOCHROME2"},
+        // A JP2 file whose code stream carries the reversible colour transform.
+        {"GDCMJ2K_TextGBR.dcm", nullptr, 400, 400, 3, true, "RGB"},
         // Its code stream's image size bytes are overwritten with a sequence
         // delimiter, so the stream does not describe the data set's frame.
-        {"JPEG2000-embedded-sequence-delimiter.dcm", nullptr, 256, 1024, 1, false},
+        {"JPEG2000-embedded-sequence-delimiter.dcm", nullptr, 256, 1024, 1, false, ""},
     };
     for (const file_case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -475,6 +477,9 @@ TEST_F(j2k_codec_test, pydicom_files_decode)
             continue;
         }
         ASSERT_TRUE(dataset.chooseRepresentation(EXS_LittleEndianExplicit, nullptr).good());
+        OFString photometric;
+        dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);
+        EXPECT_EQ(photometric, c.photometric);
         const auto decoded = read_samples(dataset);
         ASSERT_EQ(decoded.size(), std::size_t{c.columns} * c.rows * c.samples);
         // Not a blank frame.
