@@ -5,6 +5,8 @@
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmimgle/dcmimage.h"
 #include "dcmtk/dcmimgle/dipixel.h"
+// Registers the toolkit's colour image support (one static object).
+#include "dcmtk/dcmimage/diregist.h"
 
 #include <algorithm>
 #include <cstring>
