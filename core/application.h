@@ -52,6 +52,11 @@ public:
     // application is destroyed; empty before initialisation (and in
     // applications that make none).
     virtual std::shared_ptr<dicom_manager> get_dicom_manager() const { return nullptr; }
+
+    // The application's own temporary folder, in which the program creates
+    // its temporary files (exclusively, owner-only) and the only place where
+    // it deletes files it did not choose by name; empty when none is set.
+    virtual std::wstring get_temporary_folder() const { return {}; }
 };
 
 } // namespace vemi

@@ -29,7 +29,7 @@ class date_time;
 namespace vemi {
 
 class dicom_sequence_item;
-class dicom_file;
+class dicom_file; // dicom/dicom_file.h
 
 // The element operations shared by data sets, files and sequence items.
 // Thread-safe: each object serialises them with its own recursive mutex (an
@@ -152,15 +152,6 @@ public:
     // The toolkit item, without locking; may dangle once the item is no
     // longer part of its owner's tree.
     virtual DcmItem* get_toolkit_item() = 0;
-};
-
-// A DICOM file: a data set with a meta header.  Its own operations arrive
-// with the file implementation.
-class dicom_file : public dicom_dataset
-{
-public:
-    using dicom_dataset::dicom_dataset;
-    ~dicom_file() override;
 };
 
 } // namespace vemi

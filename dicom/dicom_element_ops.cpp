@@ -345,8 +345,12 @@ void finish_region(image_region& region, int columns, int rows)
     region.max_y = rows - 1;
 }
 
-std::shared_ptr<image_region> ultrasound_region(DcmItem& region_item)
+std::shared_ptr<image_region> ultrasound_region(DcmItem& region_item, bool file_regions)
 {
+    Uint16 spatial_format = 0, data_type = 0;
+    if (file_regions && (region_item.findAndGetUint16(DCM_RegionSpatialFormat, spatial_format).bad() ||
+                         region_item.findAndGetUint16(DCM_RegionDataType, data_type).bad()))
+        return nullptr;
     static const DcmTagKey required[] = {DCM_PhysicalUnitsXDirection, DCM_PhysicalUnitsYDirection,
                                          DCM_PhysicalDeltaX,          DCM_PhysicalDeltaY,
                                          DCM_RegionLocationMinX0,     DCM_RegionLocationMinY0,
@@ -371,12 +375,20 @@ std::shared_ptr<image_region> ultrasound_region(DcmItem& region_item)
     region->delta_y = delta_y;
     region->units_x = units_x >= 1 && units_x <= 12 ? units_x : 0;
     region->units_y = units_y >= 1 && units_y <= 12 ? units_y : 0;
+    if (file_regions) {
+        region->spatial_format = spatial_format;
+        region->data_type = data_type;
+        region->min_x = static_cast<std::int32_t>(min_x);
+        region->max_x = static_cast<std::int32_t>(max_x);
+        region->min_y = static_cast<std::int32_t>(min_y);
+        region->max_y = static_cast<std::int32_t>(max_y);
+    }
     return region;
 }
 
 } // namespace
 
-void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions)
+void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions, bool file_regions)
 {
     const int columns = read_dimension(item, 0x00280011);
     const int rows = read_dimension(item, 0x00280010);
@@ -396,8 +408,18 @@ void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>&
         DcmItem* region_item = nullptr;
         if (item.findAndGetSequenceItem(DCM_SequenceOfUltrasoundRegions, region_item, n).bad() || !region_item)
             break;
-        if (auto region = ultrasound_region(*region_item)) {
-            append(std::move(region));
+        if (auto region = ultrasound_region(*region_item, file_regions)) {
+            if (file_regions) {
+                const std::int32_t bounds[] = {region->min_x, region->max_x, region->min_y, region->max_y};
+                finish_region(*region, columns, rows);
+                region->min_x = bounds[0];
+                region->max_x = bounds[1];
+                region->min_y = bounds[2];
+                region->max_y = bounds[3];
+                regions.push_back(std::move(region));
+            } else {
+                append(std::move(region));
+            }
             any_region = true;
         }
     }

@@ -40,6 +40,10 @@ bool set_value(DcmItem& item, std::uint32_t tag, std::string_view vr, std::int32
 void delete_element(DcmItem& item, std::uint32_t tag);
 void remove_pixel_data(DcmItem& item);
 
-void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions);
+// With `file_regions`, an ultrasound region also needs its spatial format and
+// data type, which it records, and its bounds are the region's own location
+// (the rule of files); otherwise the whole image bounds every record.
+void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions,
+                        bool file_regions = false);
 
 } // namespace vemi::dicom_element_ops

@@ -11,6 +11,7 @@
 namespace vemi {
 
 class dicom_dataset;
+class dicom_file;
 
 // The one DICOM manager: makes the layer's objects and holds the
 // character-set table.  Read-only after construction, so any thread may use
@@ -22,6 +23,8 @@ public:
     ~dicom_manager() override;
 
     virtual std::shared_ptr<dicom_dataset> create_dataset() = 0;
+    // A new, empty file (no meta header elements, empty data set).
+    virtual std::shared_ptr<dicom_file> create_file() = 0;
 
     // The data dictionary's name of a tag (group in the high 16 bits, element
     // in the low 16 bits); empty when the dictionary has no entry.

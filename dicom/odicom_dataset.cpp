@@ -1,5 +1,6 @@
 #include "dicom/odicom_dataset.h"
 
+#include "dicom/dicom_file.h"
 #include "dicom/odicom_sequence_item.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -12,7 +13,6 @@ namespace vemi {
 dicom_elements::~dicom_elements() = default;
 dicom_dataset::~dicom_dataset() = default;
 dicom_sequence_item::~dicom_sequence_item() = default;
-dicom_file::~dicom_file() = default;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "core/text_utils.h"
 #include "dicom/dicom_uid.h"
 #include "dicom/odicom_dataset.h"
+#include "dicom/odicom_file.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdict.h>
@@ -70,6 +71,11 @@ odicom_manager::~odicom_manager() = default;
 std::shared_ptr<dicom_dataset> odicom_manager::create_dataset()
 {
     return make_dicom_dataset(m_application);
+}
+
+std::shared_ptr<dicom_file> odicom_manager::create_file()
+{
+    return make_dicom_file(m_application);
 }
 
 std::wstring odicom_manager::get_tag_name(std::uint32_t tag)

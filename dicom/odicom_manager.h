@@ -13,6 +13,7 @@ public:
     ~odicom_manager() override;
 
     std::shared_ptr<dicom_dataset> create_dataset() override;
+    std::shared_ptr<dicom_file> create_file() override;
     std::wstring get_tag_name(std::uint32_t tag) override;
     dicom_charset* find_charset(std::wstring_view id) override;
     dicom_charset* find_charset_info(std::string_view escape, dicom_charset_info** info, int* first_escape) override;

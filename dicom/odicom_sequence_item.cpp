@@ -1,5 +1,6 @@
 #include "dicom/odicom_sequence_item.h"
 
+#include "dicom/dicom_file.h"
 #include "dicom/odicom_dataset.h"
 
 #include <dcmtk/config/osconfig.h>

@@ -1,0 +1,327 @@
+#include "test_file_support.h"
+
+#include "platform/bitmap.h"
+
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcrledrg.h>
+#include <dcmtk/dcmdata/dcrleerg.h>
+#include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpeg/djencode.h>
+#include <dcmtk/dcmjpls/djdecode.h>
+#include <dcmtk/dcmjpls/djencode.h>
+
+#include <chrono>
+
+namespace vemi::test {
+namespace {
+
+// The toolkit's own codecs, registered once for the save tests.
+struct toolkit_codecs
+{
+    toolkit_codecs()
+    {
+        DJDecoderRegistration::registerCodecs();
+        DJEncoderRegistration::registerCodecs();
+        DJLSDecoderRegistration::registerCodecs();
+        DJLSEncoderRegistration::registerCodecs();
+        DcmRLEDecoderRegistration::registerCodecs();
+        DcmRLEEncoderRegistration::registerCodecs();
+    }
+};
+
+void register_codecs()
+{
+    static toolkit_codecs codecs;
+}
+
+// The decoded pixel bytes of a file, through the toolkit.
+std::string decoded_pixels(const std::string& path)
+{
+    register_codecs();
+    DcmFileFormat file_format;
+    if (file_format.loadFile(path.c_str()).bad())
+        return "load failed";
+    if (file_format.getDataset()->chooseRepresentation(EXS_LittleEndianExplicit, nullptr).bad())
+        return "decode failed";
+    const Uint8* bytes = nullptr;
+    unsigned long count = 0;
+    if (file_format.getDataset()->findAndGetUint8Array(DCM_PixelData, bytes, &count).bad())
+        return "no pixel data";
+    return std::string(reinterpret_cast<const char*>(bytes), count);
+}
+
+using file_load_test = file_test;
+
+TEST_F(file_load_test, real_files_load_and_route_the_meta_header)
+{
+    // With and without meta header, every encoding; the toolkit (and
+    // dcmdump) make the meta header of a bare data set.
+    const char* names[] = {"CT_small.dcm",     "MR_small_bigendian.dcm",   "MR_small_implicit.dcm",
+                           "image_dfl.dcm",    "JPEG2000.dcm",             "MR_small_RLE.dcm",
+                           "rtplan.dcm",       "no_meta_group_length.dcm", "ExplVR_BigEndNoMeta.dcm"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = pydicom_file(name);
+        auto file = load(path);
+        EXPECT_TRUE(file->is_loaded());
+        EXPECT_EQ(file->get_path(), wide(path));
+        for (const auto& [tag, text] : {std::pair{0x00020010u, "0002,0010"}, std::pair{0x00080016u, "0008,0016"},
+                                        std::pair{0x00020002u, "0002,0002"}}) {
+            std::string value;
+            const std::string expected = dcmdump_value(path, text);
+            EXPECT_EQ(file->get_raw_string(value, tag, "UI"), !expected.empty()) << text;
+            EXPECT_EQ(value, expected) << text;
+        }
+        EXPECT_EQ(file->has_pixel_data(), !run("dcmdump -q -M +P 7fe0,0010 '" + path + "'").empty());
+    }
+}
+
+TEST_F(file_load_test, a_failed_load_leaves_nothing_loaded)
+{
+    const std::string good = pydicom_file("CT_small.dcm");
+    const std::string garbage = m_scratch.narrow("garbage.dcm");
+    std::ofstream(garbage, std::ios::binary) << "this is no DICOM file";
+    const std::string missing = m_scratch.narrow("missing.dcm");
+    for (const std::string& bad : {missing, garbage}) {
+        SCOPED_TRACE(bad);
+        auto file = load(good);
+        ASSERT_TRUE(file->has_pixel_data());
+        EXPECT_FALSE(file->load(wide(bad), 0, 0));
+        EXPECT_FALSE(file->is_loaded());
+        EXPECT_EQ(file->get_path(), wide(good)); // the former path stays
+        EXPECT_FALSE(file->has_pixel_data());
+        std::string value;
+        EXPECT_FALSE(file->get_raw_string(value, 0x00080016, "UI"));
+        EXPECT_FALSE(file->get_raw_string(value, 0x00020010, "UI"));
+    }
+}
+
+TEST_F(file_load_test, retries_until_the_wait_time_has_passed)
+{
+    auto file = new_file();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(file->load(m_scratch.wide("never.dcm"), 50, 300));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed, 300);
+    EXPECT_LT(elapsed, 1300);
+    EXPECT_FALSE(file->is_loaded());
+}
+
+using file_save_test = file_test;
+
+TEST_F(file_save_test, saves_in_each_syntax_class_with_the_same_pixels)
+{
+    register_codecs();
+    const std::string source = m_scratch.narrow("ramp.dcm");
+    write_grey8_file(source, 16, 8);
+    const std::string original = decoded_pixels(source);
+    struct row
+    {
+        const wchar_t* uid;
+        const char* dcmdump_name; // what dcmdump reports for the written data set
+    };
+    const row rows[] = {
+        {L"", "Little Endian Explicit"},
+        {L"1.2.840.10008.1.2", "Little Endian Implicit"},
+        {L"1.2.840.10008.1.2.2", "Big Endian Explicit"},
+        {L"1.2.840.10008.1.2.1.99", "Deflated Explicit VR Little Endian"},
+        {L"1.2.840.10008.1.2.5", "RLE Lossless"},
+        {L"1.2.840.10008.1.2.4.70", "JPEG Lossless, Non-hierarchical, 1st Order Prediction"},
+        {L"1.2.840.10008.1.2.4.57", "JPEG Lossless, Non-hierarchical, Process 14"},
+        {L"1.2.840.10008.1.2.4.80", "JPEG-LS Lossless"},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.dcmdump_name);
+        auto file = load(source);
+        const std::string target = m_scratch.narrow("out" + std::to_string(n++) + ".dcm");
+        ASSERT_TRUE(file->save(wide(target), r.uid, 90, 0));
+        EXPECT_EQ(dcmdump_syntax(target), r.dcmdump_name);
+        EXPECT_EQ(decoded_pixels(target), original);
+        EXPECT_EQ(file->get_path(), wide(source));
+    }
+}
+
+TEST_F(file_save_test, refused_syntaxes_write_nothing)
+{
+    register_codecs();
+    const struct
+    {
+        const char* source;
+        const wchar_t* uid;
+    } rows[] = {
+        {"CT_small.dcm", L"1.2.840.10008.1.2.4.101"}, // not in the table
+        {"JPEG2000.dcm", L"1.2.840.10008.1.2.4.50"},  // no codec here decodes the source
+        {"CT_small.dcm", L"1.2.840.10008.1.2 "},      // no trimming
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.source);
+        auto file = load(pydicom_file(r.source));
+        const std::string target = m_scratch.narrow("refused.dcm");
+        EXPECT_FALSE(file->save(wide(target), r.uid, 90, 1));
+        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_EQ(file->get_path(), wide(pydicom_file(r.source)));
+    }
+}
+
+TEST_F(file_save_test, a_lossy_save_leaves_the_content_unchanged)
+{
+    register_codecs();
+    const std::string source = m_scratch.narrow("ramp.dcm");
+    write_grey8_file(source, 16, 16);
+    const std::string original = decoded_pixels(source);
+    auto file = load(source);
+    std::string instance_before;
+    ASSERT_TRUE(file->get_raw_string(instance_before, 0x00080018, "UI"));
+
+    const std::string lossy = m_scratch.narrow("lossy.dcm");
+    ASSERT_TRUE(file->save(wide(lossy), L"1.2.840.10008.1.2.4.50", 20, 0));
+    EXPECT_EQ(dcmdump_syntax(lossy), "JPEG Baseline");
+    EXPECT_EQ(dcmdump_value(lossy, "0028,2110"), "01"); // the written file says lossy
+
+    // In memory: no lossy marks, same identity, the native pixels only.
+    std::string value;
+    EXPECT_FALSE(file->get_raw_string(value, 0x00282110, "CS"));
+    ASSERT_TRUE(file->get_raw_string(value, 0x00080018, "UI"));
+    EXPECT_EQ(value, instance_before);
+    auto* file_format = static_cast<DcmFileFormat*>(file->get_toolkit_dataset());
+    DcmElement* element = nullptr;
+    ASSERT_TRUE(file_format->getDataset()->findAndGetElement(DCM_PixelData, element).good());
+    auto* pixel_data = static_cast<DcmPixelData*>(element);
+    E_TransferSyntax current = EXS_Unknown;
+    const DcmRepresentationParameter* parameter = nullptr;
+    pixel_data->getCurrentRepresentationKey(current, parameter);
+    EXPECT_FALSE(DcmXfer(current).isEncapsulated());
+
+    // A later save in the file's own encoding writes the original pixels.
+    const std::string again = m_scratch.narrow("again.dcm");
+    ASSERT_TRUE(file->save(wide(again), L"", 90, 0));
+    EXPECT_EQ(dcmdump_syntax(again), "Little Endian Explicit");
+    EXPECT_EQ(decoded_pixels(again), original);
+    EXPECT_NE(decoded_pixels(lossy), original); // quality 20 did lose something
+}
+
+TEST_F(file_save_test, adopting_saves_take_the_path_and_clear_the_temporary_flag)
+{
+    const std::string source = m_scratch.narrow("ramp.dcm");
+    write_grey8_file(source, 4, 4);
+    const std::string kept = m_scratch.narrow("kept.dcm");
+    const std::string adopted = m_scratch.narrow("adopted.dcm");
+    {
+        auto file = load(source);
+        file->set_temporary(1);
+        ASSERT_TRUE(file->save(wide(kept), L"", 90, 0));
+        EXPECT_EQ(file->get_path(), wide(source));
+        EXPECT_EQ(file->is_temporary(), 1);
+        ASSERT_TRUE(file->change_transfer_syntax(wide(adopted), L"1.2.840.10008.1.2", 1));
+        EXPECT_EQ(file->get_path(), wide(adopted));
+        EXPECT_EQ(file->is_temporary(), 0);
+        EXPECT_TRUE(file->is_loaded());
+    }
+    EXPECT_TRUE(std::filesystem::exists(adopted));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(dcmdump_syntax(adopted), "Little Endian Implicit");
+}
+
+TEST_F(file_save_test, saving_over_the_loaded_file_keeps_its_long_values)
+{
+    const std::string source = m_scratch.narrow("big.dcm");
+    write_grey8_file(source, 128, 128); // pixel data above the 4096-byte read limit
+    const std::string original = decoded_pixels(source);
+    auto file = load(source);
+    ASSERT_TRUE(file->save(wide(source), L"", 90, 1));
+    EXPECT_EQ(decoded_pixels(source), original);
+}
+
+using file_state_test = file_test;
+
+TEST_F(file_state_test, reset_deletes_only_temporary_files)
+{
+    for (int temporary : {0, 1}) {
+        SCOPED_TRACE(temporary);
+        const std::string path = m_scratch.narrow("reset" + std::to_string(temporary) + ".dcm");
+        write_grey8_file(path, 2, 2);
+        auto file = load(path);
+        file->set_temporary(temporary);
+        file->reset();
+        EXPECT_EQ(std::filesystem::exists(path), temporary == 0);
+        EXPECT_EQ(file->get_path(), L"");
+        EXPECT_EQ(file->is_temporary(), temporary);
+        EXPECT_TRUE(file->is_loaded());
+        EXPECT_FALSE(file->has_pixel_data());
+    }
+}
+
+TEST_F(file_state_test, destruction_deletes_a_temporary_file)
+{
+    const std::string path = m_scratch.narrow("temporary.dcm");
+    write_grey8_file(path, 2, 2);
+    {
+        auto file = load(path);
+        EXPECT_EQ(file->set_temporary(1), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(file_state_test, video_picture_copies_and_flag)
+{
+    auto file = new_file();
+    EXPECT_EQ(file->has_video_picture(), 0);
+    EXPECT_FALSE(file->get_video_picture());
+
+    EXPECT_FALSE(file->set_video_picture(nullptr, 0));
+    EXPECT_EQ(file->has_video_picture(), 1);
+    EXPECT_FALSE(file->get_video_picture());
+
+    auto picture = std::make_shared<platform::bitmap>(3, 2, platform::pixel_format::bgr24);
+    ASSERT_TRUE(picture->lock());
+    picture->bits()[0] = 200;
+    picture->unlock();
+    file->set_video_picture(picture, 0);
+    auto first = file->get_video_picture();
+    auto second = file->get_video_picture();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_NE(first.get(), picture.get());
+    ASSERT_TRUE(first->lock() && second->lock());
+    EXPECT_EQ(first->bits()[0], 200);
+    EXPECT_EQ(second->bits()[0], 200);
+    first->unlock();
+    second->unlock();
+
+    EXPECT_EQ(file->set_video_picture(picture, 1).get() != picture.get(), true); // returns the copy held before
+    EXPECT_EQ(file->peek_video_picture(), picture);
+
+    // A load clears the flag; the picture stays for image creation.
+    const std::string path = m_scratch.narrow("any.dcm");
+    write_grey8_file(path, 2, 2);
+    ASSERT_TRUE(file->load(wide(path), 0, 0));
+    EXPECT_EQ(file->has_video_picture(), 0);
+    EXPECT_FALSE(file->get_video_picture());
+    EXPECT_EQ(file->peek_video_picture(), picture);
+}
+
+TEST_F(file_state_test, lock_is_held_across_threads_until_unlock)
+{
+    auto file = load(pydicom_file("CT_small.dcm"));
+    file->lock();
+    file->lock();
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        std::string value;
+        file->get_raw_string(value, 0x00100010, "PN");
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done);
+    file->unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(done);
+    file->unlock();
+    other.join();
+    EXPECT_TRUE(done);
+}
+
+} // namespace
+} // namespace vemi::test

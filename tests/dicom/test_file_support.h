@@ -1,0 +1,170 @@
+#pragma once
+
+// Helpers of the DICOM file tests: an application with a temporary folder,
+// the real files of the pydicom package, the DCMTK command-line tools as
+// oracles, and tiny fixtures made with the toolkit.
+
+#include "dicom_test_support.h"
+#include "dicom/dicom_file.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace vemi::test {
+
+inline std::string pydicom_file(const std::string& name)
+{
+    return "/usr/lib/python3/dist-packages/pydicom/data/test_files/" + name;
+}
+
+inline std::wstring wide(const std::string& text)
+{
+    return std::filesystem::path(text).wstring();
+}
+
+// Standard output of a shell command (the oracles).
+inline std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        std::size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            out.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// The first value text dcmdump prints between brackets for a tag (UIDs as
+// numbers); empty when the file lacks it.
+inline std::string dcmdump_value(const std::string& path, const char* tag)
+{
+    std::string line = run("dcmdump -q -Un -s +P " + std::string(tag) + " '" + path + "' | head -1");
+    const std::size_t open = line.find('[');
+    const std::size_t close = line.rfind(']');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return {};
+    return line.substr(open + 1, close - open - 1);
+}
+
+// The transfer syntax dcmdump reports for the data set of a file.
+inline std::string dcmdump_syntax(const std::string& path)
+{
+    const std::string text = run("dcmdump -q -M '" + path + "' | grep 'Used TransferSyntax' | tail -1");
+    const std::size_t colon = text.find(": ");
+    if (colon == std::string::npos)
+        return {};
+    std::string name = text.substr(colon + 2);
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
+        name.pop_back();
+    return name;
+}
+
+inline std::string read_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class scratch_folder
+{
+public:
+    scratch_folder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vemi_dicom_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~scratch_folder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+
+    std::filesystem::path path(const std::string& name) const { return m_path / name; }
+    std::string narrow(const std::string& name) const { return path(name).string(); }
+    std::wstring wide(const std::string& name) const { return path(name).wstring(); }
+    const std::filesystem::path& root() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+class file_test_application : public dicom_test_application
+{
+public:
+    using dicom_test_application::dicom_test_application;
+    std::wstring get_temporary_folder() const override { return m_temporary_folder; }
+    std::wstring m_temporary_folder;
+};
+
+// A test with an application whose temporary folder is a scratch folder.
+class file_test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        localisation_table::map_type texts{{"DICOM_CHARSET_DEFAULT", L"Default"},
+                                           {"DICOM_CHARSET_LATIN1", L"Latin Alphabet No. 1"}};
+        m_app = std::make_shared<file_test_application>(localisation_table(std::move(texts)));
+        m_app->m_manager = create_dicom_manager(m_app);
+        m_app->m_temporary_folder = m_temporary.root().wstring();
+    }
+    void TearDown() override { m_app->m_manager.reset(); }
+
+    std::shared_ptr<dicom_file> new_file() { return m_app->m_manager->create_file(); }
+    std::shared_ptr<dicom_file> load(const std::string& path)
+    {
+        auto file = new_file();
+        EXPECT_TRUE(file->load(wide(path), 0, 0)) << path;
+        return file;
+    }
+
+    std::shared_ptr<file_test_application> m_app;
+    scratch_folder m_temporary; // the application's temporary folder
+    scratch_folder m_scratch;   // everything else the test writes
+};
+
+// An 8-bit MONOCHROME2 picture of `columns` x `rows` whose pixel n is
+// (n * 7) mod 256, as a Part 10 file in explicit little endian.
+inline void write_grey8_file(const std::string& path, unsigned columns, unsigned rows)
+{
+    DcmFileFormat file_format;
+    DcmDataset* dataset = file_format.getDataset();
+    dataset->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+    dataset->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.1");
+    dataset->putAndInsertString(DCM_PatientName, "Ramp^Eight");
+    dataset->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    dataset->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    dataset->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
+    dataset->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(columns));
+    dataset->putAndInsertUint16(DCM_BitsAllocated, 8);
+    dataset->putAndInsertUint16(DCM_BitsStored, 8);
+    dataset->putAndInsertUint16(DCM_HighBit, 7);
+    dataset->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    std::string pixels(columns * rows, '\0');
+    for (std::size_t n = 0; n < pixels.size(); ++n)
+        pixels[n] = static_cast<char>((n * 7) & 0xFF);
+    dataset->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8*>(pixels.data()),
+                                    static_cast<unsigned long>(pixels.size()));
+    if (file_format.saveFile(path.c_str(), EXS_LittleEndianExplicit).bad())
+        throw std::runtime_error("cannot write " + path);
+}
+
+} // namespace vemi::test
