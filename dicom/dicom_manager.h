@@ -12,6 +12,7 @@ namespace vemi {
 
 class dicom_dataset;
 class dicom_file;
+class dicom_dir;
 
 // The one DICOM manager: makes the layer's objects and holds the
 // character-set table.  Read-only after construction, so any thread may use
@@ -25,6 +26,8 @@ public:
     virtual std::shared_ptr<dicom_dataset> create_dataset() = 0;
     // A new, empty file (no meta header elements, empty data set).
     virtual std::shared_ptr<dicom_file> create_file() = 0;
+    // A new, empty DICOMDIR writer.
+    virtual std::shared_ptr<dicom_dir> create_dir() = 0;
 
     // The data dictionary's name of a tag (group in the high 16 bits, element
     // in the low 16 bits); empty when the dictionary has no entry.

@@ -5,6 +5,7 @@
 #include "dicom/dicom_uid.h"
 #include "dicom/odicom_dataset.h"
 #include "dicom/odicom_file.h"
+#include "dicom/odicom_dir.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdict.h>
@@ -76,6 +77,11 @@ std::shared_ptr<dicom_dataset> odicom_manager::create_dataset()
 std::shared_ptr<dicom_file> odicom_manager::create_file()
 {
     return make_dicom_file(m_application);
+}
+
+std::shared_ptr<dicom_dir> odicom_manager::create_dir()
+{
+    return std::make_shared<odicom_dir>(m_application);
 }
 
 std::wstring odicom_manager::get_tag_name(std::uint32_t tag)

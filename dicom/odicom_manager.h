@@ -14,6 +14,7 @@ public:
 
     std::shared_ptr<dicom_dataset> create_dataset() override;
     std::shared_ptr<dicom_file> create_file() override;
+    std::shared_ptr<dicom_dir> create_dir() override;
     std::wstring get_tag_name(std::uint32_t tag) override;
     dicom_charset* find_charset(std::wstring_view id) override;
     dicom_charset* find_charset_info(std::string_view escape, dicom_charset_info** info, int* first_escape) override;

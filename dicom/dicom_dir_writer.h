@@ -1,0 +1,38 @@
+#pragma once
+
+// Writer of a DICOMDIR for a folder of DICOM files (media export).
+
+#include "core/object.h"
+
+#include <string>
+
+namespace vemi {
+
+// Builds one DICOMDIR: create it, add the files under their names relative
+// to its folder, write it (as often as wanted).  Thread-safe: every
+// operation holds the writer's own recursive lock.  Made by the manager's
+// create_dir.
+class dicom_dir : public base
+{
+public:
+    using base::base;
+    ~dicom_dir() override;
+
+    // Full path of the DICOMDIR; empty until a create succeeds.
+    virtual std::wstring get_path() = 0;
+    // The folder that holds it; empty until a create succeeds.
+    virtual std::wstring get_folder() = 0;
+    // Starts a new DICOMDIR at `path` (an existing file there is replaced
+    // when written).  False when this writer already has one or the toolkit
+    // refuses; a failed create leaves the writer empty.
+    virtual bool create(const std::wstring& path) = 0;
+    // Adds the DICOM file `file`, named relative to get_folder.  Missing
+    // record keys (patient id, study and series numbers, ...) are invented;
+    // false for a file that still cannot be added (no DICOM file, no
+    // SOP instance, unsupported class), which the caller reports.
+    virtual bool add_file(const std::wstring& file) = 0;
+    // Writes the DICOMDIR with undefined-length sequences, no group lengths.
+    virtual bool write() = 0;
+};
+
+} // namespace vemi
