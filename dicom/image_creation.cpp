@@ -10,10 +10,10 @@
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
+#include "dcmtk/dcmdata/dcelem.h"
 #include "dcmtk/dcmimgle/dcmimage.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <string>
 #include <string_view>
@@ -73,34 +73,36 @@ std::string_view first_value(std::string_view text)
     return text.substr(0, text.find('\\'));
 }
 
-// The three values of a palette descriptor, split at backslashes.
-std::array<std::string, 3> split_descriptor(const std::string& text)
-{
-    std::array<std::string, 3> values;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < 3 && start <= text.size(); ++i) {
-        const std::size_t end = text.find('\\', start);
-        values[i] = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return values;
-}
-
 // Loads palette k (0 red, 1 green, 2 blue) into the image's table; false
-// when the descriptor or the data are invalid.
-bool load_palette(dicom_file& file, odicom_image& image, int k)
+// when the descriptor or the data are invalid.  The descriptor's three values
+// are read from the toolkit data set: the element getters give only the
+// first value of a binary element.
+bool load_palette(dicom_file& file, DcmDataset& dataset, odicom_image& image, int k)
 {
     palette_table& table = *image.get_palette(k);
-    const std::string descriptor = read(file, tag_palette_descriptor + static_cast<std::uint32_t>(k), "US");
-    if (!descriptor.empty() && descriptor.find('\\') != std::string::npos) {
-        const auto values = split_descriptor(descriptor);
-        const long entries = std::strtol(values[0].c_str(), nullptr, 10);
-        if (values[2] != "8" && values[2] != "16")
+    const DcmTagKey descriptor(0x0028, static_cast<Uint16>(0x1101 + k));
+    DcmElement* element = nullptr;
+    if (dataset.findAndGetElement(descriptor, element).good() && element != nullptr && element->getVM() > 1) {
+        // The descriptor is US or SS (the standard allows either); its
+        // values are read as the unsigned 16-bit words they are.
+        const auto value = [element](unsigned long pos, Uint16& out) {
+            Sint16 signed_value = 0;
+            if (element->getUint16(out, pos).good())
+                return true;
+            if (element->getSint16(signed_value, pos).good()) {
+                out = static_cast<Uint16>(signed_value);
+                return true;
+            }
             return false;
-        table.entries = entries == 0 ? 65536 : static_cast<std::int32_t>(entries);
-        table.bits = values[2] == "8" ? 8 : 16;
+        };
+        Uint16 entries = 0;
+        Uint16 bits = 0;
+        if (!value(0, entries))
+            return false;
+        if (element->getVM() < 3 || !value(2, bits) || (bits != 8 && bits != 16))
+            return false;
+        table.entries = entries == 0 ? 65536 : entries;
+        table.bits = bits;
     }
 
     std::int32_t length = 0;
@@ -160,7 +162,7 @@ void take_overlays(DicomImage& toolkit, odicom_image& image)
             continue;
         unsigned int width = 0;
         unsigned int height = 0;
-        const void* data = toolkit.getFullOverlayData(0, p, width, height, 0, 8, 255, 0);
+        const void* data = toolkit.getFullOverlayData(p, width, height, 0 /* frame */, 0 /* data set overlays */, 8, 255, 0);
         if (data != nullptr && width > 0 && height > 0) {
             dicom_overlay& overlay = *image.get_overlay(p);
             const std::size_t size = static_cast<std::size_t>(width) * height;
@@ -193,6 +195,9 @@ std::unique_ptr<DicomImage> decode_frame(DcmFileFormat& format, std::uint32_t fr
         return colour ? std::make_unique<DicomImage>(copy.get(), syntax, flags, frame_index, 1)
                       : std::make_unique<DicomImage>(copy.get(), syntax, 1.0, 0.0, flags, frame_index, 1);
     };
+    // The toolkit does not refuse a first frame past the last one.
+    if (frame_index >= static_cast<std::uint32_t>(std::max(frames, 1L)))
+        return nullptr;
     if (frames > 1) {
         auto whole = make(CIF_UsePartialAccessToPixelData);
         std::unique_ptr<DicomImage> one(whole->createDicomImage(0, 1));
@@ -317,7 +322,7 @@ std::shared_ptr<dicom_image> create_dicom_image(const std::shared_ptr<dicom_file
                 if (image && photometric == "PALETTE COLOR") {
                     try {
                         for (int k = 0; k < 3 && image; ++k) {
-                            if (!load_palette(*file, *image, k)) {
+                            if (!load_palette(*file, *format->getDataset(), *image, k)) {
                                 fail(GEN_ERR_INVALID_PALETTE);
                                 image.reset();
                             }
