@@ -162,7 +162,9 @@ void take_overlays(DicomImage& toolkit, odicom_image& image)
             continue;
         unsigned int width = 0;
         unsigned int height = 0;
-        const void* data = toolkit.getFullOverlayData(p, width, height, 0 /* frame */, 0 /* data set overlays */, 8, 255, 0);
+        // Frame 0, 8 bits, foreground 255, background 0, the data set's own
+        // overlays (index 0).
+        const void* data = toolkit.getFullOverlayData(p, width, height, 0, 8, 255, 0, 0);
         if (data != nullptr && width > 0 && height > 0) {
             dicom_overlay& overlay = *image.get_overlay(p);
             const std::size_t size = static_cast<std::size_t>(width) * height;

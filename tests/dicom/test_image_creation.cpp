@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -210,6 +211,58 @@ TEST_F(image_creation, multi_frame_holds_the_requested_frame_only)
     EXPECT_EQ(create_dicom_image(file, 9, &result), nullptr) << "past the last frame";
     EXPECT_EQ(result.state, 1);
     EXPECT_EQ(result.status, 902);
+}
+
+TEST_F(image_creation, overlay_of_a_single_frame)
+{
+    file_spec spec;
+    spec.width = 8;
+    spec.height = 2;
+    spec.samples = ramp(16, 0, 10);
+    spec.edit = [](DcmDataset& ds) {
+        ds.putAndInsertUint16(DcmTagKey(0x6000, 0x0010), 2);
+        ds.putAndInsertUint16(DcmTagKey(0x6000, 0x0011), 8);
+        ds.putAndInsertString(DcmTagKey(0x6000, 0x0040), "G");
+        const Sint16 origin[2] = {1, 1};
+        ds.putAndInsertSint16Array(DcmTagKey(0x6000, 0x0050), origin, 2);
+        ds.putAndInsertUint16(DcmTagKey(0x6000, 0x0100), 1);
+        ds.putAndInsertUint16(DcmTagKey(0x6000, 0x0102), 0);
+        // Bits, least significant first: pixel 0 and pixel 9 (row 1, column 1).
+        const Uint16 bits[1] = {static_cast<Uint16>((1u << 0) | (1u << 9))};
+        ds.putAndInsertUint16Array(DcmTag(DcmTagKey(0x6000, 0x3000), EVR_OW), bits, 1);
+    };
+    auto file = write_and_load(spec);
+    auto image = create_dicom_image(file, 0, nullptr);
+    ASSERT_NE(image, nullptr);
+    const dicom_overlay* overlay = image->get_overlay(0);
+    ASSERT_NE(overlay->data, nullptr);
+    EXPECT_EQ(overlay->width, 8);
+    EXPECT_EQ(overlay->height, 2);
+    EXPECT_EQ(overlay->left, 0);
+    EXPECT_EQ(overlay->active.load(), 0) << "hidden until shown";
+    EXPECT_EQ(overlay->data[0], 255);
+    EXPECT_EQ(overlay->data[9], 255);
+    EXPECT_EQ(overlay->data[1], 0);
+
+    image->set_overlay_active(0, 1);
+    std::uint32_t length = 0;
+    const auto burnt = image->get_overlaid_pixels(&length);
+    ASSERT_NE(burnt, nullptr);
+    // The toolkit keeps stored values 0 ... 150 as 8-bit samples.
+    std::int32_t is_signed = 0;
+    const std::int32_t bits = image->get_pixel_format(is_signed);
+    ASSERT_TRUE(bits == 8 || bits == 16);
+    const auto value = [&](int i) {
+        if (bits == 8)
+            return is_signed != 0 ? int(static_cast<std::int8_t>(burnt[i])) : int(burnt[i]);
+        std::uint16_t v = 0;
+        std::memcpy(&v, burnt.get() + 2 * i, 2);
+        return is_signed != 0 ? int(static_cast<std::int16_t>(v)) : int(v);
+    };
+    const int top = bits == 8 ? (is_signed != 0 ? 127 : 255) : (is_signed != 0 ? 32767 : 65535);
+    EXPECT_EQ(value(0), top);
+    EXPECT_EQ(value(9), top);
+    EXPECT_EQ(value(1), 10);
 }
 
 TEST_F(image_creation, monochrome1_and_sigmoid)
