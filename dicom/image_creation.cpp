@@ -213,6 +213,16 @@ std::unique_ptr<DicomImage> decode_frame(DcmFileFormat& format, std::uint32_t fr
     return single;
 }
 
+std::shared_ptr<odicom_image> make_image(std::shared_ptr<application> app)
+{
+    try {
+        return std::make_shared<odicom_image>(std::move(app));
+    }
+    catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 bool read_window_center_width(dicom_file& file, double& centre, double& width)
@@ -265,8 +275,10 @@ std::shared_ptr<dicom_image> create_dicom_image(const std::shared_ptr<dicom_file
         if (format == nullptr || format->getDataset() == nullptr || format->getDataset()->card() == 0) {
             fail(525);
         }
+        else if (image = make_image(file->get_application()); !image) {
+            fail(GEN_ERR_MEMORY);
+        }
         else {
-            image = std::make_shared<odicom_image>(file->get_application());
             const std::string syntax = read(*file, tag_transfer_syntax, "UI");
             if (is_video_syntax(syntax)) {
                 const unsigned long rows = std::strtoul(read(*file, tag_rows, "US").c_str(), nullptr, 10) & 0xFFFF;
