@@ -53,9 +53,10 @@ public:
     // applications that make none).
     virtual std::shared_ptr<dicom_manager> get_dicom_manager() const { return nullptr; }
 
-    // The application's own temporary folder, in which the program creates
-    // its temporary files (exclusively, owner-only) and the only place where
-    // it deletes files it did not choose by name; empty when none is set.
+    // The application's own temporary folder: the program creates its
+    // temporary files there (exclusively, owner-only), and a path that comes
+    // from outside is deleted only when it lies there.  Empty when none is
+    // set.
     virtual std::wstring get_temporary_folder() const { return {}; }
 };
 

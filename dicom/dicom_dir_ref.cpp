@@ -40,13 +40,15 @@ std::filesystem::path match_entry(const std::filesystem::path& folder, const std
 
 bool resolve_referenced_file_id(const std::wstring& folder, std::string_view file_id, std::wstring& out)
 {
+    if (file_id.find('\0') != std::string_view::npos)
+        return false;
     std::vector<std::wstring> components;
     std::wstring component;
     const std::wstring id = from_utf8(file_id);
     for (std::size_t n = 0; n <= id.size(); ++n) {
         if (n == id.size() || id[n] == L'\\' || id[n] == L'/') {
             if (component.empty() || component == L"." || component == L".." ||
-                component.find_first_of(std::wstring_view(L":\0", 2)) != std::wstring::npos)
+                component.find(L':') != std::wstring::npos)
                 return false;
             components.push_back(std::move(component));
             component.clear();

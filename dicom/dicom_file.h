@@ -65,7 +65,9 @@ public:
     // save() with the quality 90.
     virtual bool change_transfer_syntax(const std::wstring& path, const std::wstring& transfer_syntax,
                                         int adopt) = 0;
-    // Copies the MPEG stream of the pixel data into the plain file `path`.
+    // Copies the MPEG stream of the pixel data (each fragment's value, in
+    // order) into the plain file `path`; false when a read or write falls
+    // short (what was written stays).
     virtual bool save_video_stream(const std::wstring& path) = 0;
     // An element (7FE0,0010) at any depth.
     virtual bool has_pixel_data() = 0;

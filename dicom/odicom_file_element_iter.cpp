@@ -105,9 +105,11 @@ bool odicom_file::get_short_element_text(std::string& out, dicom_element_handle 
     auto* leaf = dynamic_cast<DcmElement*>(element);
     if (!leaf)
         return false;
+    // Standard VRs give every value; unknown and internal ones the first.
+    const DcmEVR vr = element->getVR();
+    const bool whole = vr_name(vr) && vr != EVR_UN && vr != EVR_UNKNOWN;
     OFString text;
-    const OFCondition status =
-        vr_name(element->getVR()) ? leaf->getOFStringArray(text, OFTrue) : leaf->getOFString(text, 0, OFTrue);
+    const OFCondition status = whole ? leaf->getOFStringArray(text, OFTrue) : leaf->getOFString(text, 0, OFTrue);
     if (status.bad())
         return false;
     out.assign(text.c_str(), text.length());

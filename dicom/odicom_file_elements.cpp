@@ -64,23 +64,31 @@ std::int32_t status_of(const OFCondition& condition)
     return 2;
 }
 
-// The data set encoded in `syntax`, or false.
+// The data set encoded in `syntax`, or false.  A deflated syntax compresses
+// the stream, whose last bytes come out only when it is flushed.
 bool encode_dataset(DcmDataset& dataset, E_TransferSyntax syntax, std::vector<std::uint8_t>& out)
 {
     std::array<std::uint8_t, 2048> buffer;
     DcmOutputBufferStream stream(buffer.data(), static_cast<offile_off_t>(buffer.size()));
-    dataset.transferInit();
-    OFCondition status = EC_Normal;
-    do {
-        status = dataset.write(stream, syntax, EET_UndefinedLength, nullptr);
+    auto take = [&] {
         void* data = nullptr;
         offile_off_t length = 0;
         stream.flushBuffer(data, length);
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         out.insert(out.end(), bytes, bytes + length);
+    };
+    dataset.transferInit();
+    OFCondition status = EC_Normal;
+    do {
+        status = dataset.write(stream, syntax, EET_UndefinedLength, nullptr);
+        take();
     } while (status == EC_StreamNotifyClient);
     dataset.transferEnd();
-    return status == EC_Normal;
+    for (int guard = 0; status == EC_Normal && !stream.isFlushed() && guard < 1000000; ++guard) {
+        stream.flush();
+        take();
+    }
+    return status == EC_Normal && stream.isFlushed();
 }
 
 bool decode_dataset(const std::vector<std::uint8_t>& bytes, E_TransferSyntax syntax, DcmDataset& dataset)
@@ -433,7 +441,22 @@ bool odicom_file::write_pixel_data(const dicom_pixel_data_info& info)
         }
     }
 
-    if (dataset->putAndInsertUint8Array(DCM_PixelData, info.pixel_data.get(), info.pixel_data_length, OFTrue).bad())
+    // Samples above 8 bits are words in the machine's order (OW), so that
+    // the toolkit swaps them for a big-endian syntax; bytes are OB.
+    std::uint16_t bits_allocated = 0;
+    dicom_element_ops::get_uint16(*dataset, tag_bits_allocated, bits_allocated);
+    OFCondition stored = EC_Normal;
+    if (bits_allocated > 8 && info.pixel_data_length % 2 == 0) {
+        std::vector<Uint16> words(info.pixel_data_length / 2);
+        if (!words.empty())
+            std::memcpy(words.data(), info.pixel_data.get(), info.pixel_data_length);
+        stored = dataset->putAndInsertUint16Array(DCM_PixelData, words.data(),
+                                                  static_cast<unsigned long>(words.size()), OFTrue);
+    } else {
+        stored = dataset->putAndInsertUint8Array(DCM_PixelData, info.pixel_data.get(), info.pixel_data_length,
+                                                 OFTrue);
+    }
+    if (stored.bad())
         return false;
     dataset->putAndInsertString(DCM_NumberOfFrames, std::to_string(info.number_of_frames).c_str(), OFTrue);
     dataset->putAndInsertUint16(DCM_RepresentativeFrameNumber, 1, 0, OFTrue);

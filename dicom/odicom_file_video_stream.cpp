@@ -128,10 +128,10 @@ bool odicom_file::save_video_stream(const std::wstring& path)
     std::array<std::uint8_t, 4096> buffer;
     DcmFileCache cache;
     bool complete = true;
-    for (const fragment& piece : fragments) {
-        for (std::uint32_t done = 0; complete && done < piece.length;) {
-            const std::uint32_t block = std::min<std::uint32_t>(piece.length - done, buffer.size());
-            if (piece.item->getPartialValue(buffer.data(), done, block, &cache).bad() ||
+    for (const fragment& part : fragments) {
+        for (std::uint32_t done = 0; complete && done < part.length;) {
+            const std::uint32_t block = std::min<std::uint32_t>(part.length - done, buffer.size());
+            if (part.item->getPartialValue(buffer.data(), done, block, &cache).bad() ||
                 destination->write(buffer.data(), block) != block)
                 complete = false;
             done += block;
@@ -139,9 +139,9 @@ bool odicom_file::save_video_stream(const std::wstring& path)
         if (!complete)
             break;
     }
+    // A short copy is reported, not removed: the destination is the
+    // caller's path, which this operation did not choose.
     destination->close();
-    if (!complete)
-        delete_file(path);
     return complete;
 }
 
