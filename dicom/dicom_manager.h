@@ -13,6 +13,9 @@ namespace vemi {
 class dicom_dataset;
 class dicom_file;
 class dicom_dir;
+class dicom_secondary_capture_info;
+class dicom_hard_copy_info;
+struct dicom_pixel_data_info;
 
 // The one DICOM manager: makes the layer's objects and holds the
 // character-set table.  Read-only after construction, so any thread may use
@@ -28,6 +31,14 @@ public:
     virtual std::shared_ptr<dicom_file> create_file() = 0;
     // A new, empty DICOMDIR writer.
     virtual std::shared_ptr<dicom_dir> create_dir() = 0;
+    // New Secondary Capture and Hardcopy Grayscale image files (see
+    // secondary_capture.h, hard_copy.h); `source` and `pixels` may be empty.
+    virtual std::shared_ptr<dicom_file> create_secondary_capture(const dicom_secondary_capture_info& info,
+                                                                 std::shared_ptr<dicom_dataset> source,
+                                                                 const dicom_pixel_data_info* pixels) = 0;
+    virtual std::shared_ptr<dicom_file> create_hard_copy_image(const dicom_hard_copy_info& info,
+                                                               std::shared_ptr<dicom_dataset> source,
+                                                               const dicom_pixel_data_info* pixels) = 0;
 
     // The data dictionary's name of a tag (group in the high 16 bits, element
     // in the low 16 bits); empty when the dictionary has no entry.

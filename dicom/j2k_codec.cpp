@@ -62,6 +62,16 @@ OFCondition read_layout(DcmItem& item, frame_layout& layout)
     return EC_Normal;
 }
 
+// The photometric interpretation of decoded samples: the library undoes the
+// reversible and irreversible colour transforms itself, so YBR_RCT and
+// YBR_ICT frames come out as RGB.
+OFString decoded_photometric(const OFString& photometric)
+{
+    if (photometric == "YBR_RCT" || photometric == "YBR_ICT")
+        return "RGB";
+    return photometric;
+}
+
 // The item that holds the pixel data element on top of `stack`.
 DcmItem* pixel_data_owner(const DcmStack& stack)
 {
@@ -200,8 +210,12 @@ OFCondition j2k_codec_decoder::decode(const DcmRepresentationParameter* from_par
     if (layout.bytes_per_sample() == 1)
         result = swapIfNecessary(gLocalByteOrder, EBO_LittleEndian, words, static_cast<Uint32>(total), sizeof(Uint16));
 
-    // The decoded frames are colour by pixel; say so, and correct what the
-    // file may have claimed beyond the decoded precision.
+    // The decoded frames are colour by pixel and in the decoded colour
+    // model; say so, and correct what the file may have claimed beyond the
+    // decoded precision.
+    if (result.good() && decoded_photometric(layout.photometric) != layout.photometric)
+        result = dataset->putAndInsertString(DCM_PhotometricInterpretation,
+                                             decoded_photometric(layout.photometric).c_str());
     if (result.good() && layout.samples > 1)
         result = dataset->putAndInsertUint16(DCM_PlanarConfiguration, 0);
     const Uint16 precision = static_cast<Uint16>(8 * layout.bytes_per_sample());
@@ -242,7 +256,7 @@ OFCondition j2k_codec_decoder::decodeFrame(const DcmRepresentationParameter* fro
     engine->set_expected_frame(layout.columns, layout.rows, layout.samples, layout.bytes_per_sample());
     result = decode_one(*engine, *sequence, layout, start_fragment, static_cast<Uint8*>(buffer), buffer_size);
     if (result.good())
-        color_model = layout.photometric;
+        color_model = decoded_photometric(layout.photometric);
     return result;
 }
 
@@ -270,7 +284,11 @@ OFCondition j2k_codec_decoder::determineDecompressedColorModel(const DcmRepresen
 {
     if (!dataset)
         return EC_IllegalCall;
-    return dataset->findAndGetOFString(DCM_PhotometricInterpretation, color_model);
+    OFString photometric;
+    const OFCondition result = dataset->findAndGetOFString(DCM_PhotometricInterpretation, photometric);
+    if (result.good())
+        color_model = decoded_photometric(photometric);
+    return result;
 }
 
 // ---------------------------------------------------------------- encoders
@@ -430,26 +448,31 @@ OFCondition j2k_codec_encoder::encode(const Uint16* pixels, const Uint32 length,
         return result;
     sequence = new_sequence.release();
 
-    // Bookkeeping of a lossy result, on the main data set only: the toolkit's
-    // flags, ratio, method and derivation, and a new instance.
+    // Bookkeeping on the main data set only: the derivation, and for a lossy
+    // result the toolkit's flags, ratio, method and a new instance.
     const double ratio =
         compressed_total ? static_cast<double>(frame_bytes * static_cast<std::size_t>(layout.frames)) /
                                static_cast<double>(compressed_total)
                          : 1.0;
     if (dataset->ident() == EVR_dataset) {
+        OFString derivation;
+        createDerivationDescription(to_parameter, parameter, static_cast<Uint8>(layout.bits_allocated), ratio,
+                                    derivation);
+        OFString previous;
+        if (dataset->findAndGetOFString(DCM_DerivationDescription, previous).good() && !previous.empty()) {
+            derivation += " [";
+            derivation += previous;
+            derivation += "]";
+            if (derivation.length() > 1024)
+                derivation = derivation.substr(0, 1020) + "...]";
+        }
+        (void)dataset->putAndInsertString(DCM_DerivationDescription, derivation.c_str());
         if (lossy) {
-            OFString derivation;
-            createDerivationDescription(to_parameter, parameter, static_cast<Uint8>(layout.bits_allocated), ratio,
-                                        derivation);
             (void)dataset->putAndInsertString(DCM_LossyImageCompression, "01");
             append_value(*dataset, DCM_LossyImageCompressionRatio, format_compression_ratio(ratio), 1024);
             append_value(*dataset, DCM_LossyImageCompressionMethod, "ISO_15444_1", 1024);
-            OFString previous;
-            if (dataset->findAndGetOFString(DCM_DerivationDescription, previous).good() && !previous.empty())
-                derivation = previous + " " + derivation;
-            if (derivation.length() > 1024)
-                derivation = derivation.substr(0, 1024);
-            (void)dataset->putAndInsertString(DCM_DerivationDescription, derivation.c_str());
+            (void)DcmCodec::insertCodeSequence(dataset, DCM_DerivationCodeSequence, "DCM", "113040",
+                                               "Lossy Compression");
             if (parameter->getConvertToSC())
                 (void)DcmCodec::convertToSecondaryCapture(dataset);
             if (parameter->getUIDCreation() != EUC_never) {

@@ -4,8 +4,10 @@
 #include "core/text_utils.h"
 #include "dicom/dicom_uid.h"
 #include "dicom/odicom_dataset.h"
-#include "dicom/odicom_file.h"
+#include "dicom/hard_copy.h"
 #include "dicom/odicom_dir.h"
+#include "dicom/secondary_capture.h"
+#include "dicom/odicom_file.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdict.h>
@@ -82,6 +84,20 @@ std::shared_ptr<dicom_file> odicom_manager::create_file()
 std::shared_ptr<dicom_dir> odicom_manager::create_dir()
 {
     return std::make_shared<odicom_dir>(m_application);
+}
+
+std::shared_ptr<dicom_file> odicom_manager::create_secondary_capture(const dicom_secondary_capture_info& info,
+                                                                    std::shared_ptr<dicom_dataset> source,
+                                                                    const dicom_pixel_data_info* pixels)
+{
+    return build_secondary_capture(*this, info, source, pixels);
+}
+
+std::shared_ptr<dicom_file> odicom_manager::create_hard_copy_image(const dicom_hard_copy_info& info,
+                                                                  std::shared_ptr<dicom_dataset> source,
+                                                                  const dicom_pixel_data_info* pixels)
+{
+    return build_hard_copy_image(*this, info, source, pixels);
 }
 
 std::wstring odicom_manager::get_tag_name(std::uint32_t tag)

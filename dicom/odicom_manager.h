@@ -15,6 +15,12 @@ public:
     std::shared_ptr<dicom_dataset> create_dataset() override;
     std::shared_ptr<dicom_file> create_file() override;
     std::shared_ptr<dicom_dir> create_dir() override;
+    std::shared_ptr<dicom_file> create_secondary_capture(const dicom_secondary_capture_info& info,
+                                                         std::shared_ptr<dicom_dataset> source,
+                                                         const dicom_pixel_data_info* pixels) override;
+    std::shared_ptr<dicom_file> create_hard_copy_image(const dicom_hard_copy_info& info,
+                                                       std::shared_ptr<dicom_dataset> source,
+                                                       const dicom_pixel_data_info* pixels) override;
     std::wstring get_tag_name(std::uint32_t tag) override;
     dicom_charset* find_charset(std::wstring_view id) override;
     dicom_charset* find_charset_info(std::string_view escape, dicom_charset_info** info, int* first_escape) override;

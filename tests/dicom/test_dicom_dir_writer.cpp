@@ -1,6 +1,7 @@
 // The DICOMDIR writer over generated files, read back with dcmdump.
 
 #include "dicom_test_support.h"
+#include "dicom/dicom_codecs.h"
 #include "dicom/dicom_dir_writer.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -56,7 +57,8 @@ protected:
 
     // A small secondary-capture image; empty texts leave the element out.
     void write_image(const std::string& name, const char* patient_id, const char* study_id, const char* series_number,
-                     const char* sop_class = UID_SecondaryCaptureImageStorage)
+                     const char* sop_class = UID_SecondaryCaptureImageStorage,
+                     E_TransferSyntax syntax = EXS_LittleEndianExplicit, const char* patient_name = "Test^Patient")
     {
         DcmFileFormat file;
         DcmDataset& d = *file.getDataset();
@@ -65,7 +67,7 @@ protected:
         d.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
         d.putAndInsertString(DCM_StudyInstanceUID, m_study_uid.c_str());
         d.putAndInsertString(DCM_SeriesInstanceUID, m_series_uid.c_str());
-        d.putAndInsertString(DCM_PatientName, "Test^Patient");
+        d.putAndInsertString(DCM_PatientName, patient_name);
         if (*patient_id)
             d.putAndInsertString(DCM_PatientID, patient_id);
         if (*study_id)
@@ -86,7 +88,10 @@ protected:
         d.putAndInsertUint16(DCM_PixelRepresentation, 0);
         const Uint8 pixels[4] = {0, 64, 128, 255};
         d.putAndInsertUint8Array(DCM_PixelData, pixels, 4);
-        ASSERT_TRUE(file.saveFile((m_folder / name).c_str(), EXS_LittleEndianExplicit).good());
+        if (syntax != EXS_LittleEndianExplicit) {
+            ASSERT_TRUE(d.chooseRepresentation(syntax, nullptr).good());
+        }
+        ASSERT_TRUE(file.saveFile((m_folder / name).c_str(), syntax).good());
     }
 
     fs::path m_folder;
@@ -100,19 +105,24 @@ TEST_F(dicom_dir_writer_test, writes_a_dicomdir_that_dcmdump_reads)
     write_image("IMG2", "P1", "S1", "1");
     // Record keys the file lacks are invented instead of written empty.
     write_image("IMG3", "", "", "");
+    // Outside the profile's transfer syntaxes, and a patient name that
+    // contradicts the record of P1: both added all the same.
+    register_dicom_codecs();
+    write_image("IMG4", "P1", "S1", "1", UID_SecondaryCaptureImageStorage, EXS_RLELossless);
+    write_image("IMG5", "P1", "S1", "1", UID_SecondaryCaptureImageStorage, EXS_LittleEndianExplicit, "Other^Name");
     const fs::path path = m_folder / "DICOMDIR";
     auto dir = manager().create_dir();
     ASSERT_TRUE(dir);
     ASSERT_TRUE(dir->create(path.wstring()));
     EXPECT_EQ(dir->get_path(), path.wstring());
     EXPECT_EQ(dir->get_folder(), m_folder.wstring());
-    for (const wchar_t* name : {L"IMG1", L"IMG2", L"IMG3"})
-        EXPECT_TRUE(dir->add_file(name)) << name;
+    for (const wchar_t* name : {L"IMG1", L"IMG2", L"IMG3", L"IMG4", L"IMG5"})
+        EXPECT_TRUE(dir->add_file(name)) << fs::path(name).string();
     ASSERT_TRUE(dir->write());
 
     const std::string dump = run("dcmdump -q +L " + path.string() + " 2>&1");
     EXPECT_NE(dump.find("(0004,1130) CS [VEMI]"), std::string::npos) << dump;
-    for (const char* name : {"[IMG1]", "[IMG2]", "[IMG3]"})
+    for (const char* name : {"[IMG1]", "[IMG2]", "[IMG3]", "[IMG4]", "[IMG5]"})
         EXPECT_NE(dump.find(std::string("(0004,1500) CS ") + name), std::string::npos) << name << "\n" << dump;
     EXPECT_NE(dump.find("(0004,1430) CS [PATIENT"), std::string::npos);
     EXPECT_NE(dump.find("(0004,1430) CS [STUDY"), std::string::npos);

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ protected:
 
 // An image of `frames` frames; samples are given as 32-bit values and
 // stored in the width Bits Allocated asks for.
-struct image_spec
+struct image_shape
 {
     const char* name;
     Uint16 columns, rows, samples, bits_allocated, bits_stored, pixel_representation;
@@ -96,13 +97,13 @@ struct image_spec
     Sint32 frames;
 };
 
-std::vector<std::int32_t> make_samples(const image_spec& spec)
+std::vector<std::int32_t> make_samples(const image_shape& shape)
 {
-    const std::size_t count = std::size_t{spec.columns} * spec.rows * spec.samples * spec.frames;
+    const std::size_t count = std::size_t{shape.columns} * shape.rows * shape.samples * shape.frames;
     std::vector<std::int32_t> values(count);
-    const std::int64_t low = spec.pixel_representation ? -(std::int64_t{1} << (spec.bits_stored - 1)) : 0;
-    const std::int64_t high = spec.pixel_representation ? (std::int64_t{1} << (spec.bits_stored - 1)) - 1
-                                                        : (std::int64_t{1} << spec.bits_stored) - 1;
+    const std::int64_t low = shape.pixel_representation ? -(std::int64_t{1} << (shape.bits_stored - 1)) : 0;
+    const std::int64_t high = shape.pixel_representation ? (std::int64_t{1} << (shape.bits_stored - 1)) - 1
+                                                        : (std::int64_t{1} << shape.bits_stored) - 1;
     std::uint32_t noise = 12345;
     for (std::size_t i = 0; i < count; ++i) {
         noise = noise * 1103515245u + 12345u;
@@ -116,26 +117,26 @@ std::vector<std::int32_t> make_samples(const image_spec& spec)
     return values;
 }
 
-void put_image(DcmDataset& dataset, const image_spec& spec, const std::vector<std::int32_t>& values)
+void put_image(DcmDataset& dataset, const image_shape& shape, const std::vector<std::int32_t>& values)
 {
     ASSERT_TRUE(dataset.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage).good());
     char uid[100];
     ASSERT_TRUE(dataset.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid)).good());
-    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_Columns, spec.columns).good());
-    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_Rows, spec.rows).good());
-    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_SamplesPerPixel, spec.samples).good());
-    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_BitsAllocated, spec.bits_allocated).good());
-    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_BitsStored, spec.bits_stored).good());
-    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(spec.bits_stored - 1)).good());
-    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_PixelRepresentation, spec.pixel_representation).good());
-    ASSERT_TRUE(dataset.putAndInsertString(DCM_PhotometricInterpretation, spec.photometric).good());
-    if (spec.samples > 1) {
+    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_Columns, shape.columns).good());
+    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_Rows, shape.rows).good());
+    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_SamplesPerPixel, shape.samples).good());
+    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_BitsAllocated, shape.bits_allocated).good());
+    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_BitsStored, shape.bits_stored).good());
+    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(shape.bits_stored - 1)).good());
+    ASSERT_TRUE(dataset.putAndInsertUint16(DCM_PixelRepresentation, shape.pixel_representation).good());
+    ASSERT_TRUE(dataset.putAndInsertString(DCM_PhotometricInterpretation, shape.photometric).good());
+    if (shape.samples > 1) {
         ASSERT_TRUE(dataset.putAndInsertUint16(DCM_PlanarConfiguration, 0).good());
     }
-    if (spec.frames > 1) {
-        ASSERT_TRUE(dataset.putAndInsertString(DCM_NumberOfFrames, std::to_string(spec.frames).c_str()).good());
+    if (shape.frames > 1) {
+        ASSERT_TRUE(dataset.putAndInsertString(DCM_NumberOfFrames, std::to_string(shape.frames).c_str()).good());
     }
-    if (spec.bits_allocated == 8) {
+    if (shape.bits_allocated == 8) {
         std::vector<Uint8> bytes(values.size());
         std::transform(values.begin(), values.end(), bytes.begin(), [](std::int32_t v) { return static_cast<Uint8>(v); });
         ASSERT_TRUE(dataset.putAndInsertUint8Array(DCM_PixelData, bytes.data(), static_cast<unsigned long>(bytes.size())).good());
@@ -212,7 +213,7 @@ std::vector<std::int32_t> round_trip(DcmDataset& dataset, E_TransferSyntax synta
     return read_samples(*reloaded.getDataset());
 }
 
-constexpr image_spec lossless_cases[] = {
+constexpr image_shape lossless_cases[] = {
     {"signed 16-bit CT", 64, 48, 1, 16, 16, 1, "MONOCHROME2", 1},
     {"signed 12-bit in 16", 33, 17, 1, 16, 12, 1, "MONOCHROME2", 1},
     {"unsigned 16-bit", 40, 30, 1, 16, 16, 0, "MONOCHROME2", 1},
@@ -241,33 +242,39 @@ TEST_F(j2k_codec_test, lossless_round_trip_is_bit_exact)
         {EXS_JPEG2000, &quality_zero, "JPEG 2000 quality 0"},
     };
     int n = 0;
-    for (const image_spec& spec : lossless_cases) {
+    for (const image_shape& shape : lossless_cases) {
         for (const syntax_case& syntax : syntaxes) {
-            SCOPED_TRACE(std::string(spec.name) + " / " + syntax.name);
-            const auto values = make_samples(spec);
+            SCOPED_TRACE(std::string(shape.name) + " / " + syntax.name);
+            const auto values = make_samples(shape);
             DcmDataset dataset;
-            put_image(dataset, spec, values);
+            put_image(dataset, shape, values);
             DcmFileFormat reloaded;
             const auto decoded =
                 round_trip(dataset, syntax.syntax, syntax.parameter, m_folder / ("f" + std::to_string(n++)), reloaded);
             ASSERT_EQ(decoded.size(), values.size());
             EXPECT_EQ(decoded, values);
-            OFString lossy;
+            OFString lossy, derivation;
             reloaded.getDataset()->findAndGetOFString(DCM_LossyImageCompression, lossy);
+            reloaded.getDataset()->findAndGetOFString(DCM_DerivationDescription, derivation);
             EXPECT_NE(lossy, "01");
+            EXPECT_EQ(derivation.find(syntax.syntax == EXS_JPEG2000LosslessOnly
+                                          ? "LossLess compression with JPEG 2K, compression ratio "
+                                          : "Lossy compression with JPEG 2K 0, compression ratio "),
+                      0u)
+                << derivation;
         }
     }
 }
 
 // A smooth picture over most of the stored range, as lossy coding expects.
-std::vector<std::int32_t> make_smooth_samples(const image_spec& spec)
+std::vector<std::int32_t> make_smooth_samples(const image_shape& shape)
 {
-    const double low = spec.pixel_representation ? -std::ldexp(1.0, spec.bits_stored - 1) : 0.0;
-    const double span = std::ldexp(1.0, spec.bits_stored) - 1.0;
+    const double low = shape.pixel_representation ? -std::ldexp(1.0, shape.bits_stored - 1) : 0.0;
+    const double span = std::ldexp(1.0, shape.bits_stored) - 1.0;
     std::vector<std::int32_t> values;
-    for (int y = 0; y < spec.rows; ++y)
-        for (int x = 0; x < spec.columns; ++x)
-            for (int s = 0; s < spec.samples; ++s)
+    for (int y = 0; y < shape.rows; ++y)
+        for (int x = 0; x < shape.columns; ++x)
+            for (int s = 0; s < shape.samples; ++s)
                 values.push_back(static_cast<std::int32_t>(
                     low + span * (0.5 + 0.4 * std::sin(0.11 * x + s) * std::cos(0.07 * y))));
     return values;
@@ -275,18 +282,18 @@ std::vector<std::int32_t> make_smooth_samples(const image_spec& spec)
 
 TEST_F(j2k_codec_test, lossy_round_trip_stays_within_tolerance)
 {
-    constexpr image_spec cases[] = {
+    constexpr image_shape cases[] = {
         {"signed 13-bit", 128, 128, 1, 16, 13, 1, "MONOCHROME2", 1},
         {"unsigned 12-bit", 128, 96, 1, 16, 12, 0, "MONOCHROME2", 1},
         {"RGB 8-bit", 64, 64, 3, 8, 8, 0, "RGB", 1},
     };
     int n = 0;
-    for (const image_spec& spec : cases) {
+    for (const image_shape& shape : cases) {
         for (int quality : {1, 2, 3}) {
-            SCOPED_TRACE(std::string(spec.name) + " quality " + std::to_string(quality));
-            const auto values = make_smooth_samples(spec);
+            SCOPED_TRACE(std::string(shape.name) + " quality " + std::to_string(quality));
+            const auto values = make_smooth_samples(shape);
             DcmDataset dataset;
-            put_image(dataset, spec, values);
+            put_image(dataset, shape, values);
             const DJ_RPLossy parameter(quality);
             DcmFileFormat reloaded;
             const auto decoded = round_trip(dataset, EXS_JPEG2000, &parameter, m_folder / ("l" + std::to_string(n++)),
@@ -294,7 +301,7 @@ TEST_F(j2k_codec_test, lossy_round_trip_stays_within_tolerance)
             ASSERT_EQ(decoded.size(), values.size());
             // Mean absolute error under 1 % of the stored range; at the
             // highest ratio no longer a lossless copy.
-            const double range = std::ldexp(1.0, spec.bits_stored);
+            const double range = std::ldexp(1.0, shape.bits_stored);
             double error = 0;
             for (std::size_t i = 0; i < values.size(); ++i)
                 error += std::abs(decoded[i] - values[i]);
@@ -319,15 +326,15 @@ TEST_F(j2k_codec_test, lossy_round_trip_stays_within_tolerance)
 
 TEST_F(j2k_codec_test, frames_decode_one_at_a_time)
 {
-    const image_spec spec{"frames", 48, 40, 1, 16, 16, 1, "MONOCHROME2", 4};
-    const auto values = make_samples(spec);
+    const image_shape shape{"frames", 48, 40, 1, 16, 16, 1, "MONOCHROME2", 4};
+    const auto values = make_samples(shape);
     const std::size_t frame_samples = 48 * 40;
     // One frame per fragment (with the offset table) and frames split over
     // several fragments (without), found by their end-of-stream markers.
     for (bool split : {false, true}) {
         SCOPED_TRACE(split ? "split fragments" : "one fragment each");
         DcmDataset dataset;
-        put_image(dataset, spec, values);
+        put_image(dataset, shape, values);
         const DJ_RPLossless parameter(6, 0);
         ASSERT_TRUE(dataset.chooseRepresentation(EXS_JPEG2000LosslessOnly, &parameter).good());
         if (split) {
@@ -387,7 +394,7 @@ TEST_F(j2k_codec_test, decoder_refuses_streams_that_do_not_fit)
     struct mismatch
     {
         const char* name;
-        image_spec encoded;
+        image_shape encoded;
         Uint16 claimed_columns, claimed_rows, claimed_samples, claimed_bits_allocated;
     };
     constexpr mismatch cases[] = {
@@ -447,16 +454,18 @@ TEST_F(j2k_codec_test, pydicom_files_decode)
         const char* twin; // null: no uncompressed twin shipped
         Uint16 columns, rows, samples;
         bool decodes;
+        const char* photometric; // after decoding
     };
     constexpr file_case cases[] = {
-        {"MR_small_jp2klossless.dcm", "MR_small.dcm", 64, 64, 1, true},
-        {"693_J2KI.dcm", nullptr, 512, 512, 1, true},
-        {"J2K_pixelrep_mismatch.dcm", nullptr, 512, 512, 1, true},
-        {"JPEG2000.dcm", nullptr, 256, 1024, 1, true},
-        {"GDCMJ2K_TextGBR.dcm", nullptr, 400, 400, 3, true},
+        {"MR_small_jp2klossless.dcm", "MR_small.dcm", 64, 64, 1, true, "MONOCHROME2"},
+        {"693_J2KI.dcm", nullptr, 512, 512, 1, true, "MONOCHROME2"},
+        {"J2K_pixelrep_mismatch.dcm", nullptr, 512, 512, 1, true, "MONOCHROME2"},
+        {"JPEG2000.dcm", nullptr, 256, 1024, 1, true, "MONOCHROME2"},
+        // A JP2 file whose code stream carries the reversible colour transform.
+        {"GDCMJ2K_TextGBR.dcm", nullptr, 400, 400, 3, true, "RGB"},
         // Its code stream's image size bytes are overwritten with a sequence
         // delimiter, so the stream does not describe the data set's frame.
-        {"JPEG2000-embedded-sequence-delimiter.dcm", nullptr, 256, 1024, 1, false},
+        {"JPEG2000-embedded-sequence-delimiter.dcm", nullptr, 256, 1024, 1, false, ""},
     };
     for (const file_case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -468,6 +477,9 @@ TEST_F(j2k_codec_test, pydicom_files_decode)
             continue;
         }
         ASSERT_TRUE(dataset.chooseRepresentation(EXS_LittleEndianExplicit, nullptr).good());
+        OFString photometric;
+        dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);
+        EXPECT_EQ(photometric, c.photometric);
         const auto decoded = read_samples(dataset);
         ASSERT_EQ(decoded.size(), std::size_t{c.columns} * c.rows * c.samples);
         // Not a blank frame.
@@ -480,11 +492,39 @@ TEST_F(j2k_codec_test, pydicom_files_decode)
     }
 }
 
+// The registered codecs are shared: several threads decode at once.
+TEST_F(j2k_codec_test, threads_decode_at_once)
+{
+    DcmFileFormat twin;
+    ASSERT_TRUE(twin.loadFile((pydicom_files / "MR_small.dcm").c_str()).good());
+    const auto expected = read_samples(*twin.getDataset());
+    constexpr int thread_count = 4, rounds = 5;
+    std::vector<int> matches(thread_count, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                DcmFileFormat file;
+                if (file.loadFile((pydicom_files / "MR_small_jp2klossless.dcm").c_str()).bad())
+                    continue;
+                if (file.getDataset()->chooseRepresentation(EXS_LittleEndianExplicit, nullptr).bad())
+                    continue;
+                if (read_samples(*file.getDataset()) == expected)
+                    ++matches[t];
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < thread_count; ++t)
+        EXPECT_EQ(matches[t], rounds) << "thread " << t;
+}
+
 TEST_F(j2k_codec_test, codec_messages_go_to_the_logger_not_stdout)
 {
-    const image_spec spec{"", 32, 32, 1, 16, 16, 0, "MONOCHROME2", 1};
+    const image_shape shape{"", 32, 32, 1, 16, 16, 0, "MONOCHROME2", 1};
     DcmDataset dataset;
-    put_image(dataset, spec, make_samples(spec));
+    put_image(dataset, shape, make_samples(shape));
     const DJ_RPLossless parameter(6, 0);
     ASSERT_TRUE(dataset.chooseRepresentation(EXS_JPEG2000LosslessOnly, &parameter).good());
     DcmElement* element = nullptr;
