@@ -225,6 +225,9 @@ TEST(image_items, point_edits_change_nothing_on_failure)
     ASSERT_TRUE(l->read_payload(*blob_of(short_lut.bytes), 0, -1));
     EXPECT_FALSE(l->move_point(10, 200, true));
     EXPECT_EQ(lut_positions(*l), (std::vector<std::int32_t>{0, 10, 100}));
+    // Moving the last point onto itself keeps it, though no point lies beyond.
+    EXPECT_TRUE(l->move_point(100, 100, true));
+    EXPECT_EQ(lut_positions(*l), (std::vector<std::int32_t>{0, 10, 100}));
 
     auto ends = lut::create(L"CL", L"1.0.0.0", L"", L"");
     ends->remove_point(0, true);
