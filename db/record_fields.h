@@ -6,8 +6,10 @@
 #include "core/blob.h"
 #include "core/date_time.h"
 #include "db/binary_io.h"
+#include "db/item_base.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <variant>
@@ -203,6 +205,45 @@ bool same_groups(const Record& a, const Record& b, std::span<const field_group<R
         }
     }
     return true;
+}
+
+// The overrides every grouped record shares: the header through item_base,
+// then the record's groups.  `Record` derives from item_base<wchar_t>.
+
+template <typename Record>
+bool copy_record(const Record& from, std::span<const field_group<Record>> groups,
+                 const std::shared_ptr<custom_property_value>& target, std::int32_t mode)
+{
+    auto* other = dynamic_cast<Record*>(target.get());
+    if (!other || !from.item_base<wchar_t>::copy_to(target, mode))
+        return false;
+    copy_groups(from, *other, groups, mode);
+    return true;
+}
+
+template <typename Record>
+void write_record(const Record& record, std::span<const field_group<Record>> groups, core::blob& blob,
+                  std::int32_t version)
+{
+    record.item_base<wchar_t>::write(blob, version);
+    write_groups(record, groups, blob);
+}
+
+template <typename Record>
+bool read_record(Record& record, std::span<const field_group<Record>> groups, core::blob& blob,
+                 std::int32_t version)
+{
+    return record.item_base<wchar_t>::read(blob, version) && read_groups(record, groups, blob);
+}
+
+template <typename Record>
+bool same_record(const Record& record, std::span<const field_group<Record>> groups,
+                 const item_base<wchar_t>& other)
+{
+    if (&other == &record)
+        return true;
+    const auto* that = dynamic_cast<const Record*>(&other);
+    return that && record.item_base<wchar_t>::same_content(other) && same_groups(record, *that, groups);
 }
 
 } // namespace vemi::db::detail
