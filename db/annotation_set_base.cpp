@@ -2,6 +2,7 @@
 
 #include "core/blob.h"
 #include "db/binary_io.h"
+#include "db/preference_content.h"
 #include "db/pointer_list.h"
 
 #include <algorithm>
@@ -118,7 +119,8 @@ annotation_container_base<Char>::~annotation_container_base() = default;
 template <typename Char>
 bool oannotation_container_base_1_0_0_0<Char>::accepts(const item_pointer& line) const
 {
-    return dynamic_cast<const oannotation_item_base_1_0_0_0<Char>*>(line.get()) != nullptr && !detail::is_listed(m_items, line);
+    return dynamic_cast<const oannotation_item_base_1_0_0_0<Char>*>(line.get()) != nullptr &&
+           !detail::is_listed(m_items, line);
 }
 
 template <typename Char>
@@ -287,38 +289,34 @@ oannotation_set_base_1_0_0_0<Char>::get_default_modality() const
 template <typename Char>
 bool oannotation_set_base_1_0_0_0<Char>::same_content(const item_base<Char>& other) const
 {
-    if (!preference_item_base<Char>::same_content(other))
-        return false;
-    const auto* that = dynamic_cast<const oannotation_set_base_1_0_0_0*>(&other);
-    if (!that)
-        return false;
-    if (!(this->field_mask() & that->field_mask() & preference_field::payload))
-        return true;
-    if (m_modalities.size() != that->m_modalities.size())
-        return false;
-    for (const modality_pointer& entry : m_modalities) {
-        modality_pointer match = that->find_modality(entry->get_modality());
-        if (!match || entry->is_default() != match->is_default() ||
-            entry->get_same_as_default() != match->get_same_as_default() ||
-            entry->get_orientation() != match->get_orientation())
-            return false;
-        for (int p = 0; p < 8; ++p) {
-            auto a = entry->get_container(p);
-            auto b = match->get_container(p);
-            if (!a || !b || a->get_items().size() != b->get_items().size())
+    return detail::same_preference_content<oannotation_set_base_1_0_0_0>(
+        *this, other, [&](const oannotation_set_base_1_0_0_0& that) {
+            if (m_modalities.size() != that.m_modalities.size())
                 return false;
-            for (std::size_t i = 0; i < a->get_items().size(); ++i) {
-                const auto& la = *a->get_items()[i];
-                const auto& lb = *b->get_items()[i];
-                if (la.get_name() != lb.get_name() || la.get_contents().size() != lb.get_contents().size())
+            for (const modality_pointer& entry : m_modalities) {
+                modality_pointer match = that.find_modality(entry->get_modality());
+                if (!match || entry->is_default() != match->is_default() ||
+                    entry->get_same_as_default() != match->get_same_as_default() ||
+                    entry->get_orientation() != match->get_orientation())
                     return false;
-                for (std::size_t k = 0; k < la.get_contents().size(); ++k)
-                    if (!la.get_contents()[k]->equals(*lb.get_contents()[k]))
+                for (int p = 0; p < 8; ++p) {
+                    auto a = entry->get_container(p);
+                    auto b = match->get_container(p);
+                    if (!a || !b || a->get_items().size() != b->get_items().size())
                         return false;
+                    for (std::size_t i = 0; i < a->get_items().size(); ++i) {
+                        const auto& la = *a->get_items()[i];
+                        const auto& lb = *b->get_items()[i];
+                        if (la.get_name() != lb.get_name() || la.get_contents().size() != lb.get_contents().size())
+                            return false;
+                        for (std::size_t k = 0; k < la.get_contents().size(); ++k)
+                            if (!la.get_contents()[k]->equals(*lb.get_contents()[k]))
+                                return false;
+                    }
+                }
             }
-        }
-    }
-    return true;
+            return true;
+        });
 }
 
 template <typename Char>

@@ -3,6 +3,7 @@
 #include "core/blob.h"
 #include "db/binary_io.h"
 #include "db/control_points.h"
+#include "db/preference_content.h"
 
 namespace vemi::db {
 
@@ -103,14 +104,10 @@ void ocolor_lut_base_1_0_0_0<Char>::reset()
 template <typename Char>
 bool ocolor_lut_base_1_0_0_0<Char>::same_content(const item_base<Char>& other) const
 {
-    if (!preference_item_base<Char>::same_content(other))
-        return false;
-    const auto* that = dynamic_cast<const ocolor_lut_base_1_0_0_0*>(&other);
-    if (!that)
-        return false;
-    if (!(this->field_mask() & that->field_mask() & preference_field::payload))
-        return true;
-    return m_points == that->m_points;
+    return detail::same_preference_content<ocolor_lut_base_1_0_0_0>(
+        *this, other, [&](const ocolor_lut_base_1_0_0_0& that) {
+            return m_points == that.m_points;
+        });
 }
 
 template <typename Char>

@@ -3,6 +3,7 @@
 #include "core/blob.h"
 #include "db/binary_io.h"
 #include "db/pointer_list.h"
+#include "db/preference_content.h"
 
 namespace vemi::db {
 
@@ -115,26 +116,24 @@ typename ohanging_protocol_base_1_0_0_0<Char>::layout_pointer ohanging_protocol_
 template <typename Char>
 bool ohanging_protocol_base_1_0_0_0<Char>::same_content(const item_base<Char>& other) const
 {
-    if (!preference_item_base<Char>::same_content(other))
-        return false;
-    const auto* that = dynamic_cast<const ohanging_protocol_base_1_0_0_0*>(&other);
-    if (!that)
-        return false;
-    if (that == this || !(this->field_mask() & that->field_mask() & preference_field::payload))
-        return true;
-    if (m_mode != that->m_mode || m_criteria.size() != that->m_criteria.size() ||
-        m_layouts.size() != that->m_layouts.size())
-        return false;
-    for (std::size_t i = 0; i < m_criteria.size(); ++i) {
-        const auto& a = *m_criteria[i];
-        const auto& b = *that->m_criteria[i];
-        if (a.name != b.name || a.op != b.op || a.value != b.value)
-            return false;
-    }
-    for (std::size_t i = 0; i < m_layouts.size(); ++i)
-        if (!m_layouts[i]->same_content(*that->m_layouts[i]))
-            return false;
-    return true;
+    return detail::same_preference_content<ohanging_protocol_base_1_0_0_0>(
+        *this, other, [&](const ohanging_protocol_base_1_0_0_0& that) {
+            if (&that == this)
+                return true;
+            if (m_mode != that.m_mode || m_criteria.size() != that.m_criteria.size() ||
+                m_layouts.size() != that.m_layouts.size())
+                return false;
+            for (std::size_t i = 0; i < m_criteria.size(); ++i) {
+                const auto& a = *m_criteria[i];
+                const auto& b = *that.m_criteria[i];
+                if (a.name != b.name || a.op != b.op || a.value != b.value)
+                    return false;
+            }
+            for (std::size_t i = 0; i < m_layouts.size(); ++i)
+                if (!m_layouts[i]->same_content(*that.m_layouts[i]))
+                    return false;
+            return true;
+        });
 }
 
 template <typename Char>
