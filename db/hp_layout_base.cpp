@@ -67,12 +67,7 @@ void hp_unknown_viewport_base<Char>::write(core::blob& blob, std::int32_t) const
 template <typename Char>
 bool hp_unknown_viewport_base<Char>::read(core::blob& blob, std::uint32_t size, std::int32_t)
 {
-    m_payload = core::blob::create(0, core::blob::default_chunk_size);
-    if (size == 0)
-        return true;
-    int error = 0;
-    blob.read_blob(*m_payload, size, error);
-    return !error;
+    return read_raw_bytes(blob, size, 0, m_payload);
 }
 
 // ---- monitor ----------------------------------------------------------------
