@@ -314,6 +314,29 @@ std::wstring database_text(std::int32_t code, const annotation_view& view)
     return {};
 }
 
+// The dynamic-text and database kinds hold a code and the caption named by
+// it, and store only the code.  `Item` is one of them.
+template <typename Item>
+bool read_code(Item& item, core::blob& blob)
+{
+    int error = 0;
+    const std::int32_t code = blob.read_int32(error);
+    if (error)
+        return false;
+    item.set_code(code);
+    return true;
+}
+
+// Same kind, editable flag, code and caption (what get_text gives without a
+// context).
+template <typename Item, typename Char>
+bool same_code(const Item& item, const annotation_content_item_base<Char>& other)
+{
+    const auto* that = dynamic_cast<const Item*>(&other);
+    return that && item.annotation_content_item_base<Char>::equals(other) && item.get_code() == that->get_code() &&
+           item.get_text(nullptr) == that->get_text(nullptr);
+}
+
 } // namespace
 
 annotation_view::~annotation_view() = default;
@@ -524,9 +547,7 @@ std::shared_ptr<annotation_content_item_base<Char>> annotation_content_dynamic_t
 template <typename Char>
 bool annotation_content_dynamic_text_item_base<Char>::equals(const annotation_content_item_base<Char>& other) const
 {
-    const auto* that = dynamic_cast<const annotation_content_dynamic_text_item_base*>(&other);
-    return that && annotation_content_item_base<Char>::equals(other) && m_code == that->m_code &&
-           m_name == that->m_name;
+    return same_code(*this, other);
 }
 
 template <typename Char>
@@ -547,12 +568,7 @@ void annotation_content_dynamic_text_item_base<Char>::write_data(core::blob& blo
 template <typename Char>
 bool annotation_content_dynamic_text_item_base<Char>::read_data(core::blob& blob)
 {
-    int error = 0;
-    const std::int32_t code = blob.read_int32(error);
-    if (error)
-        return false;
-    set_code(code);
-    return true;
+    return read_code(*this, blob);
 }
 
 // ---- database ---------------------------------------------------------------
@@ -596,9 +612,7 @@ std::shared_ptr<annotation_content_item_base<Char>> annotation_content_database_
 template <typename Char>
 bool annotation_content_database_item_base<Char>::equals(const annotation_content_item_base<Char>& other) const
 {
-    const auto* that = dynamic_cast<const annotation_content_database_item_base*>(&other);
-    return that && annotation_content_item_base<Char>::equals(other) && m_code == that->m_code &&
-           m_name == that->m_name;
+    return same_code(*this, other);
 }
 
 template <typename Char>
@@ -619,12 +633,7 @@ void annotation_content_database_item_base<Char>::write_data(core::blob& blob) c
 template <typename Char>
 bool annotation_content_database_item_base<Char>::read_data(core::blob& blob)
 {
-    int error = 0;
-    const std::int32_t code = blob.read_int32(error);
-    if (error)
-        return false;
-    set_code(code);
-    return true;
+    return read_code(*this, blob);
 }
 
 template <typename Char>

@@ -2,6 +2,8 @@
 
 #include "core/blob.h"
 #include "db/binary_io.h"
+#include "db/preference_content.h"
+#include "db/pointer_list.h"
 
 #include <algorithm>
 
@@ -9,40 +11,18 @@ namespace vemi::db {
 
 namespace {
 
-template <typename List, typename Pointer>
-int index_in(const List& list, const Pointer& item)
-{
-    auto it = std::find(list.begin(), list.end(), item);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
-
-template <typename List, typename Pointer>
-void insert_after(List& list, const Pointer& item, int index)
-{
-    const int count = static_cast<int>(list.size());
-    if (index < 0)
-        list.insert(list.begin(), item);
-    else if (index >= count - 1)
-        list.push_back(item);
-    else
-        list.insert(list.begin() + index + 1, item);
-}
-
-template <typename List, typename Pointer>
-void insert_at(List& list, const Pointer& item, int index)
-{
-    const int count = static_cast<int>(list.size());
-    if (index <= 0)
-        list.insert(list.begin(), item);
-    else if (index >= count)
-        list.push_back(item);
-    else
-        list.insert(list.begin() + index, item);
-}
-
 bool stored_kind(std::int32_t kind)
 {
     return kind >= annotation_content_kind::text && kind <= annotation_content_kind::database;
+}
+
+// Whether a line takes `content`: not null, not listed yet, and of a stored
+// kind.  Contents of other kinds are refused so that a set never writes a
+// payload it could not read back.
+template <typename List, typename Pointer>
+bool storable(const List& contents, const Pointer& content)
+{
+    return content && stored_kind(content->get_kind()) && !detail::is_listed(contents, content);
 }
 
 template <typename Char>
@@ -65,12 +45,10 @@ std::shared_ptr<oannotation_item_base_1_0_0_0<Char>> oannotation_item_base_1_0_0
     return std::make_shared<oannotation_item_base_1_0_0_0>();
 }
 
-// Contents of other kinds cannot be stored: they are refused here so that a
-// set never writes a payload it could not read back.
 template <typename Char>
 bool oannotation_item_base_1_0_0_0<Char>::add_content(const content_pointer& content)
 {
-    if (!content || !stored_kind(content->get_kind()) || find_content(content) >= 0)
+    if (!storable(m_contents, content))
         return false;
     m_contents.push_back(content);
     return true;
@@ -79,35 +57,31 @@ bool oannotation_item_base_1_0_0_0<Char>::add_content(const content_pointer& con
 template <typename Char>
 bool oannotation_item_base_1_0_0_0<Char>::remove_content(const content_pointer& content)
 {
-    const int index = find_content(content);
-    if (index < 0)
-        return false;
-    m_contents.erase(m_contents.begin() + index);
-    return true;
+    return detail::remove_listed(m_contents, content);
 }
 
 template <typename Char>
 bool oannotation_item_base_1_0_0_0<Char>::insert_content_after(const content_pointer& content, int index)
 {
-    if (!content || !stored_kind(content->get_kind()) || find_content(content) >= 0)
+    if (!storable(m_contents, content))
         return false;
-    insert_after(m_contents, content, index);
+    detail::insert_after(m_contents, content, index);
     return true;
 }
 
 template <typename Char>
 bool oannotation_item_base_1_0_0_0<Char>::insert_content_at(const content_pointer& content, int index)
 {
-    if (!content || !stored_kind(content->get_kind()) || find_content(content) >= 0)
+    if (!storable(m_contents, content))
         return false;
-    insert_at(m_contents, content, index);
+    detail::insert_at(m_contents, content, index);
     return true;
 }
 
 template <typename Char>
 int oannotation_item_base_1_0_0_0<Char>::find_content(const content_pointer& content) const
 {
-    return index_in(m_contents, content);
+    return detail::index_in(m_contents, content);
 }
 
 template <typename Char>
@@ -145,7 +119,8 @@ annotation_container_base<Char>::~annotation_container_base() = default;
 template <typename Char>
 bool oannotation_container_base_1_0_0_0<Char>::accepts(const item_pointer& line) const
 {
-    return dynamic_cast<const oannotation_item_base_1_0_0_0<Char>*>(line.get()) != nullptr && find_item(line) < 0;
+    return dynamic_cast<const oannotation_item_base_1_0_0_0<Char>*>(line.get()) != nullptr &&
+           !detail::is_listed(m_items, line);
 }
 
 template <typename Char>
@@ -170,11 +145,7 @@ bool oannotation_container_base_1_0_0_0<Char>::add_item(const item_pointer& line
 template <typename Char>
 bool oannotation_container_base_1_0_0_0<Char>::remove_item(const item_pointer& line)
 {
-    const int index = find_item(line);
-    if (index < 0)
-        return false;
-    m_items.erase(m_items.begin() + index);
-    return true;
+    return detail::remove_listed(m_items, line);
 }
 
 template <typename Char>
@@ -182,7 +153,7 @@ bool oannotation_container_base_1_0_0_0<Char>::insert_item_after(const item_poin
 {
     if (!accepts(line))
         return false;
-    insert_after(m_items, line, index);
+    detail::insert_after(m_items, line, index);
     return true;
 }
 
@@ -191,14 +162,14 @@ bool oannotation_container_base_1_0_0_0<Char>::insert_item_at(const item_pointer
 {
     if (!accepts(line))
         return false;
-    insert_at(m_items, line, index);
+    detail::insert_at(m_items, line, index);
     return true;
 }
 
 template <typename Char>
 int oannotation_container_base_1_0_0_0<Char>::find_item(const item_pointer& line) const
 {
-    return index_in(m_items, line);
+    return detail::index_in(m_items, line);
 }
 
 // ---- modality entry ---------------------------------------------------------
@@ -299,7 +270,7 @@ bool oannotation_set_base_1_0_0_0<Char>::remove_modality(const string_type& moda
 template <typename Char>
 void oannotation_set_base_1_0_0_0<Char>::set_default_modality(const modality_pointer& entry)
 {
-    if (std::find(m_modalities.begin(), m_modalities.end(), entry) == m_modalities.end())
+    if (!detail::is_listed(m_modalities, entry))
         return;
     for (const modality_pointer& e : m_modalities)
         e->set_default(e == entry ? 1 : 0);
@@ -318,38 +289,34 @@ oannotation_set_base_1_0_0_0<Char>::get_default_modality() const
 template <typename Char>
 bool oannotation_set_base_1_0_0_0<Char>::same_content(const item_base<Char>& other) const
 {
-    if (!preference_item_base<Char>::same_content(other))
-        return false;
-    const auto* that = dynamic_cast<const oannotation_set_base_1_0_0_0*>(&other);
-    if (!that)
-        return false;
-    if (!(this->field_mask() & that->field_mask() & preference_field::payload))
-        return true;
-    if (m_modalities.size() != that->m_modalities.size())
-        return false;
-    for (const modality_pointer& entry : m_modalities) {
-        modality_pointer match = that->find_modality(entry->get_modality());
-        if (!match || entry->is_default() != match->is_default() ||
-            entry->get_same_as_default() != match->get_same_as_default() ||
-            entry->get_orientation() != match->get_orientation())
-            return false;
-        for (int p = 0; p < 8; ++p) {
-            auto a = entry->get_container(p);
-            auto b = match->get_container(p);
-            if (!a || !b || a->get_items().size() != b->get_items().size())
+    return detail::same_preference_content<oannotation_set_base_1_0_0_0>(
+        *this, other, [&](const oannotation_set_base_1_0_0_0& that) {
+            if (m_modalities.size() != that.m_modalities.size())
                 return false;
-            for (std::size_t i = 0; i < a->get_items().size(); ++i) {
-                const auto& la = *a->get_items()[i];
-                const auto& lb = *b->get_items()[i];
-                if (la.get_name() != lb.get_name() || la.get_contents().size() != lb.get_contents().size())
+            for (const modality_pointer& entry : m_modalities) {
+                modality_pointer match = that.find_modality(entry->get_modality());
+                if (!match || entry->is_default() != match->is_default() ||
+                    entry->get_same_as_default() != match->get_same_as_default() ||
+                    entry->get_orientation() != match->get_orientation())
                     return false;
-                for (std::size_t k = 0; k < la.get_contents().size(); ++k)
-                    if (!la.get_contents()[k]->equals(*lb.get_contents()[k]))
+                for (int p = 0; p < 8; ++p) {
+                    auto a = entry->get_container(p);
+                    auto b = match->get_container(p);
+                    if (!a || !b || a->get_items().size() != b->get_items().size())
                         return false;
+                    for (std::size_t i = 0; i < a->get_items().size(); ++i) {
+                        const auto& la = *a->get_items()[i];
+                        const auto& lb = *b->get_items()[i];
+                        if (la.get_name() != lb.get_name() || la.get_contents().size() != lb.get_contents().size())
+                            return false;
+                        for (std::size_t k = 0; k < la.get_contents().size(); ++k)
+                            if (!la.get_contents()[k]->equals(*lb.get_contents()[k]))
+                                return false;
+                    }
+                }
             }
-        }
-    }
-    return true;
+            return true;
+        });
 }
 
 template <typename Char>

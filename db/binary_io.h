@@ -8,6 +8,7 @@
 #include "core/blob.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -45,6 +46,20 @@ inline std::uint8_t read_byte(core::blob& blob, int& error)
     std::uint8_t value = 0;
     blob.read_bytes(&value, 1, error);
     return error ? 0 : value;
+}
+
+// Raw bytes kept for a reader this build does not have: `out` becomes a new
+// blob of byte order `swap_bytes` holding the next `length` bytes (none for
+// 0).  False when the blob runs short.
+inline bool read_raw_bytes(core::blob& blob, std::uint32_t length, std::int32_t swap_bytes,
+                           std::shared_ptr<core::blob>& out)
+{
+    out = core::blob::create(swap_bytes, core::blob::default_chunk_size);
+    if (length == 0)
+        return true;
+    int error = 0;
+    blob.read_blob(*out, length, error);
+    return !error;
 }
 
 // Writes an int32 placeholder and returns its position, for write_size_at

@@ -18,6 +18,8 @@ struct color_point
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
+
+    friend bool operator==(const color_point&, const color_point&) = default;
 };
 
 // A colour lookup table ("CL"): control points in ascending position order

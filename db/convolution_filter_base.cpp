@@ -1,6 +1,7 @@
 #include "db/convolution_filter_base.h"
 
 #include "core/blob.h"
+#include "db/preference_content.h"
 
 #include <bit>
 #include <cstring>
@@ -72,15 +73,11 @@ bool oconvolution_filter_base_1_0_0_0<Char>::set_kernel(int size, const double* 
 template <typename Char>
 bool oconvolution_filter_base_1_0_0_0<Char>::same_content(const item_base<Char>& other) const
 {
-    if (!preference_item_base<Char>::same_content(other))
-        return false;
-    const auto* that = dynamic_cast<const oconvolution_filter_base_1_0_0_0*>(&other);
-    if (!that)
-        return false;
-    if (!(this->field_mask() & that->field_mask() & preference_field::payload))
-        return true;
-    return m_size == that->m_size && m_normalization == that->m_normalization &&
-           m_coefficients == that->m_coefficients;
+    return detail::same_preference_content<oconvolution_filter_base_1_0_0_0>(
+        *this, other, [&](const oconvolution_filter_base_1_0_0_0& that) {
+            return m_size == that.m_size && m_normalization == that.m_normalization &&
+                   m_coefficients == that.m_coefficients;
+        });
 }
 
 template <typename Char>

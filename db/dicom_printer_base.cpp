@@ -32,30 +32,22 @@ dicom_printer_base::dicom_printer_base() : item_base<wchar_t>(item_kind::dicom_p
 
 bool dicom_printer_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
 {
-    auto* other = dynamic_cast<dicom_printer_base*>(target.get());
-    if (!other || !item_base<wchar_t>::copy_to(target, mode))
-        return false;
-    detail::copy_groups<p>(*this, *other, printer_groups, mode);
-    return true;
+    return detail::copy_record<p>(*this, printer_groups, target, mode);
 }
 
 void dicom_printer_base::write(core::blob& blob, std::int32_t version) const
 {
-    item_base<wchar_t>::write(blob, version);
-    detail::write_groups<p>(*this, printer_groups, blob);
+    detail::write_record<p>(*this, printer_groups, blob, version);
 }
 
 bool dicom_printer_base::read(core::blob& blob, std::int32_t version)
 {
-    return item_base<wchar_t>::read(blob, version) && detail::read_groups<p>(*this, printer_groups, blob);
+    return detail::read_record<p>(*this, printer_groups, blob, version);
 }
 
 bool dicom_printer_base::same_content(const item_base<wchar_t>& other) const
 {
-    if (&other == this)
-        return true;
-    const auto* that = dynamic_cast<const dicom_printer_base*>(&other);
-    return that && item_base<wchar_t>::same_content(other) && detail::same_groups<p>(*this, *that, printer_groups);
+    return detail::same_record<p>(*this, printer_groups, other);
 }
 
 item_base<wchar_t>::pointer dicom_printer_base::new_instance() const

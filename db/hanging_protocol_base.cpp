@@ -2,45 +2,10 @@
 
 #include "core/blob.h"
 #include "db/binary_io.h"
-
-#include <algorithm>
+#include "db/pointer_list.h"
+#include "db/preference_content.h"
 
 namespace vemi::db {
-
-namespace {
-
-template <typename List, typename Pointer>
-bool add_once(List& list, const Pointer& item)
-{
-    if (!item || std::find(list.begin(), list.end(), item) != list.end())
-        return false;
-    list.push_back(item);
-    return true;
-}
-
-template <typename List, typename Pointer>
-bool remove_listed(List& list, const Pointer& item)
-{
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
-}
-
-template <typename List, typename Pointer>
-bool insert_once(List& list, const Pointer& item, int index)
-{
-    if (!item || std::find(list.begin(), list.end(), item) != list.end())
-        return false;
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
-        list.push_back(item);
-    else
-        list.insert(list.begin() + index, item);
-    return true;
-}
-
-} // namespace
 
 template <typename Char>
 std::shared_ptr<hp_criteria_base<Char>> hp_criteria_base<Char>::create(const string_type& name,
@@ -101,19 +66,19 @@ std::shared_ptr<ohanging_protocol_base_1_0_0_0<Char>> ohanging_protocol_base_1_0
 template <typename Char>
 bool ohanging_protocol_base_1_0_0_0<Char>::add_criterion(const criteria_pointer& criterion)
 {
-    return add_once(m_criteria, criterion);
+    return detail::add_once(m_criteria, criterion);
 }
 
 template <typename Char>
 bool ohanging_protocol_base_1_0_0_0<Char>::remove_criterion(const criteria_pointer& criterion)
 {
-    return remove_listed(m_criteria, criterion);
+    return detail::remove_listed(m_criteria, criterion);
 }
 
 template <typename Char>
 bool ohanging_protocol_base_1_0_0_0<Char>::insert_criterion(const criteria_pointer& criterion, int index)
 {
-    return insert_once(m_criteria, criterion, index);
+    return detail::insert_once(m_criteria, criterion, index);
 }
 
 template <typename Char>
@@ -126,19 +91,19 @@ void ohanging_protocol_base_1_0_0_0<Char>::set_criteria_mode(int mode)
 template <typename Char>
 bool ohanging_protocol_base_1_0_0_0<Char>::add_layout(const layout_pointer& layout)
 {
-    return add_once(m_layouts, layout);
+    return detail::add_once(m_layouts, layout);
 }
 
 template <typename Char>
 bool ohanging_protocol_base_1_0_0_0<Char>::remove_layout(const layout_pointer& layout)
 {
-    return remove_listed(m_layouts, layout);
+    return detail::remove_listed(m_layouts, layout);
 }
 
 template <typename Char>
 bool ohanging_protocol_base_1_0_0_0<Char>::insert_layout(const layout_pointer& layout, int index)
 {
-    return insert_once(m_layouts, layout, index);
+    return detail::insert_once(m_layouts, layout, index);
 }
 
 template <typename Char>
@@ -151,26 +116,24 @@ typename ohanging_protocol_base_1_0_0_0<Char>::layout_pointer ohanging_protocol_
 template <typename Char>
 bool ohanging_protocol_base_1_0_0_0<Char>::same_content(const item_base<Char>& other) const
 {
-    if (!preference_item_base<Char>::same_content(other))
-        return false;
-    const auto* that = dynamic_cast<const ohanging_protocol_base_1_0_0_0*>(&other);
-    if (!that)
-        return false;
-    if (that == this || !(this->field_mask() & that->field_mask() & preference_field::payload))
-        return true;
-    if (m_mode != that->m_mode || m_criteria.size() != that->m_criteria.size() ||
-        m_layouts.size() != that->m_layouts.size())
-        return false;
-    for (std::size_t i = 0; i < m_criteria.size(); ++i) {
-        const auto& a = *m_criteria[i];
-        const auto& b = *that->m_criteria[i];
-        if (a.name != b.name || a.op != b.op || a.value != b.value)
-            return false;
-    }
-    for (std::size_t i = 0; i < m_layouts.size(); ++i)
-        if (!m_layouts[i]->same_content(*that->m_layouts[i]))
-            return false;
-    return true;
+    return detail::same_preference_content<ohanging_protocol_base_1_0_0_0>(
+        *this, other, [&](const ohanging_protocol_base_1_0_0_0& that) {
+            if (&that == this)
+                return true;
+            if (m_mode != that.m_mode || m_criteria.size() != that.m_criteria.size() ||
+                m_layouts.size() != that.m_layouts.size())
+                return false;
+            for (std::size_t i = 0; i < m_criteria.size(); ++i) {
+                const auto& a = *m_criteria[i];
+                const auto& b = *that.m_criteria[i];
+                if (a.name != b.name || a.op != b.op || a.value != b.value)
+                    return false;
+            }
+            for (std::size_t i = 0; i < m_layouts.size(); ++i)
+                if (!m_layouts[i]->same_content(*that.m_layouts[i]))
+                    return false;
+            return true;
+        });
 }
 
 template <typename Char>

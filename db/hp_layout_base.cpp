@@ -5,6 +5,38 @@
 
 namespace vemi::db {
 
+namespace {
+
+// The synchronisation and propagation tables hold one entry per group name.
+// Updates every entry of `group` (there is one unless the table was built
+// otherwise), or appends added() while the table has fewer than
+// `max_entries`; false only when the table is full.
+template <typename Table, typename String, typename Update, typename Added>
+bool set_group_entry(Table& table, const String& group, std::size_t max_entries, Update update, Added added)
+{
+    bool found = false;
+    for (auto& entry : table)
+        if (entry.group == group) {
+            update(entry);
+            found = true;
+        }
+    if (found)
+        return true;
+    if (table.size() >= max_entries)
+        return false;
+    table.push_back(added());
+    return true;
+}
+
+template <typename Table, typename String>
+void append_groups(const Table& table, std::list<String>& out)
+{
+    for (const auto& entry : table)
+        out.push_back(entry.group);
+}
+
+} // namespace
+
 template <typename Char>
 hp_viewport_base<Char>::~hp_viewport_base() = default;
 
@@ -35,12 +67,7 @@ void hp_unknown_viewport_base<Char>::write(core::blob& blob, std::int32_t) const
 template <typename Char>
 bool hp_unknown_viewport_base<Char>::read(core::blob& blob, std::uint32_t size, std::int32_t)
 {
-    m_payload = core::blob::create(0, core::blob::default_chunk_size);
-    if (size == 0)
-        return true;
-    int error = 0;
-    blob.read_blob(*m_payload, size, error);
-    return !error;
+    return read_raw_bytes(blob, size, 0, m_payload);
 }
 
 // ---- monitor ----------------------------------------------------------------
@@ -188,20 +215,13 @@ bool ohp_layout_base_1_0_0_0<Char>::set_sync_setting(const string_type& group, i
 {
     if (n < 1 || n > this->max_monitors)
         return false;
-    auto& table = m_configurations[n - 1].sync;
-    bool found = false;
-    for (sync_entry& entry : table)
-        if (entry.group == group) {
+    return set_group_entry(
+        m_configurations[n - 1].sync, group, this->max_table_entries,
+        [&](sync_entry& entry) {
             entry.mode = mode;
             entry.option = option;
-            found = true;
-        }
-    if (found)
-        return true;
-    if (table.size() >= this->max_table_entries)
-        return false;
-    table.push_back({group, mode, option});
-    return true;
+        },
+        [&] { return sync_entry{group, mode, option}; });
 }
 
 template <typename Char>
@@ -209,8 +229,7 @@ void ohp_layout_base_1_0_0_0<Char>::get_sync_groups(int n, std::list<string_type
 {
     if (n < 1 || n > this->max_monitors)
         return;
-    for (const sync_entry& entry : m_configurations[n - 1].sync)
-        out.push_back(entry.group);
+    append_groups(m_configurations[n - 1].sync, out);
 }
 
 template <typename Char>
@@ -219,19 +238,10 @@ bool ohp_layout_base_1_0_0_0<Char>::set_propagation(const string_type& group, in
 {
     if (n < 1 || n > this->max_monitors || flags.size() > this->max_flags)
         return false;
-    auto& table = m_configurations[n - 1].propagation;
-    bool found = false;
-    for (propagation_entry& entry : table)
-        if (entry.group == group) {
-            entry.flags.assign(flags.begin(), flags.end());
-            found = true;
-        }
-    if (found)
-        return true;
-    if (table.size() >= this->max_table_entries)
-        return false;
-    table.push_back({group, std::vector<std::int32_t>(flags.begin(), flags.end())});
-    return true;
+    return set_group_entry(
+        m_configurations[n - 1].propagation, group, this->max_table_entries,
+        [&](propagation_entry& entry) { entry.flags.assign(flags.begin(), flags.end()); },
+        [&] { return propagation_entry{group, std::vector<std::int32_t>(flags.begin(), flags.end())}; });
 }
 
 template <typename Char>
@@ -252,8 +262,7 @@ void ohp_layout_base_1_0_0_0<Char>::get_propagation_groups(int n, std::list<stri
 {
     if (n < 1 || n > this->max_monitors)
         return;
-    for (const propagation_entry& entry : m_configurations[n - 1].propagation)
-        out.push_back(entry.group);
+    append_groups(m_configurations[n - 1].propagation, out);
 }
 
 template <typename Char>

@@ -2,17 +2,9 @@
 
 #include "core/blob.h"
 #include "db/control_points.h"
+#include "db/preference_content.h"
 
 namespace vemi::db {
-
-namespace {
-
-std::int32_t position_of(const opacity_point& p)
-{
-    return p.position;
-}
-
-} // namespace
 
 template <typename Char>
 std::shared_ptr<oopacity_table_base_1_0_0_0<Char>> oopacity_table_base_1_0_0_0<Char>::create(
@@ -46,59 +38,31 @@ void oopacity_table_base_1_0_0_0<Char>::build_table()
         return;
     if (m_table.empty())
         m_table.assign(256, 0); // entries no pair covers read 0
-    detail::interpolate_table(
-        m_points, position_of, [](const opacity_point& p) { return p.opacity; }, 255.0, m_table.data());
+    detail::interpolate_table(m_points, [](const opacity_point& p) { return p.opacity; }, 255.0, m_table.data());
 }
 
 template <typename Char>
 void oopacity_table_base_1_0_0_0<Char>::set_point(std::int32_t position, double opacity, bool rebuild)
 {
-    for (auto it = m_points.begin(); it != m_points.end(); ++it) {
-        if (it->position == position)
-            it->opacity = opacity;
-        else if (it->position > position)
-            m_points.insert(it, opacity_point{position, opacity});
-        else
-            continue;
-        if (rebuild)
-            build_table();
-        return;
-    }
+    if (detail::place_point(m_points, opacity_point{position, opacity}) && rebuild)
+        build_table();
 }
 
 template <typename Char>
 bool oopacity_table_base_1_0_0_0<Char>::move_point(std::int32_t from, std::int32_t to, bool rebuild)
 {
-    if (static_cast<std::uint32_t>(to) > 255)
+    if (!detail::move_point(m_points, from, to))
         return false;
-    const opacity_point* moved = nullptr;
-    for (const opacity_point& p : m_points) {
-        if (p.position == from && !moved)
-            moved = &p;
-        if (p.position == to && from != to)
-            return false;
-    }
-    if (!moved || !detail::target_reachable(m_points, from, to, position_of))
-        return false;
-    const double opacity = moved->opacity;
-    if (from != to)
-        remove_point(from, false);
-    set_point(to, opacity, rebuild);
+    if (rebuild)
+        build_table();
     return true;
 }
 
 template <typename Char>
 void oopacity_table_base_1_0_0_0<Char>::remove_point(std::int32_t position, bool rebuild)
 {
-    if (position == 0 || position == 255)
-        return;
-    for (auto it = m_points.begin(); it != m_points.end(); ++it)
-        if (it->position == position) {
-            m_points.erase(it);
-            if (rebuild)
-                build_table();
-            return;
-        }
+    if (detail::erase_point(m_points, position) && rebuild)
+        build_table();
 }
 
 template <typename Char>
@@ -120,19 +84,10 @@ void oopacity_table_base_1_0_0_0<Char>::reset()
 template <typename Char>
 bool oopacity_table_base_1_0_0_0<Char>::same_content(const item_base<Char>& other) const
 {
-    if (!preference_item_base<Char>::same_content(other))
-        return false;
-    const auto* that = dynamic_cast<const oopacity_table_base_1_0_0_0*>(&other);
-    if (!that)
-        return false;
-    if (!(this->field_mask() & that->field_mask() & preference_field::payload))
-        return true;
-    if (m_points.size() != that->m_points.size())
-        return false;
-    for (std::size_t i = 0; i < m_points.size(); ++i)
-        if (m_points[i].position != that->m_points[i].position || m_points[i].opacity != that->m_points[i].opacity)
-            return false;
-    return true;
+    return detail::same_preference_content<oopacity_table_base_1_0_0_0>(
+        *this, other, [&](const oopacity_table_base_1_0_0_0& that) {
+            return m_points == that.m_points;
+        });
 }
 
 template <typename Char>
@@ -155,35 +110,23 @@ void oopacity_table_base_1_0_0_0<Char>::copy_payload_to(preference_item_base<Cha
 template <typename Char>
 void oopacity_table_base_1_0_0_0<Char>::write_payload(core::blob& blob, std::int32_t) const
 {
-    blob.write_int32(static_cast<std::int32_t>(m_points.size()));
-    for (const opacity_point& p : m_points) {
+    detail::write_points(blob, m_points, [&](const opacity_point& p) {
         blob.write_int32(p.position);
         blob.write_double(p.opacity);
-    }
+    });
 }
 
 template <typename Char>
 bool oopacity_table_base_1_0_0_0<Char>::read_payload(core::blob& blob, std::uint32_t, std::int32_t)
 {
-    m_points.clear();
     m_table.clear();
-    int error = 0;
-    const auto count = static_cast<std::uint32_t>(blob.read_int32(error));
-    if (error || count > max_points) {
-        reset();
-        return false;
-    }
-    for (std::uint32_t i = 0; i < count && !error; ++i) {
-        opacity_point p;
+    const bool read = detail::read_points(blob, max_points, m_points, [&](opacity_point& p, int& error) {
         p.position = blob.read_int32(error);
         p.opacity = blob.read_double(error);
-        m_points.push_back(p);
-    }
-    if (error) {
+    });
+    if (!read)
         reset();
-        return false;
-    }
-    return true;
+    return read;
 }
 
 template class oopacity_table_base_1_0_0_0<wchar_t>;

@@ -15,6 +15,8 @@ struct opacity_point
 {
     std::int32_t position = 0;
     double opacity = 0.0;
+
+    friend bool operator==(const opacity_point&, const opacity_point&) = default;
 };
 
 // An opacity table ("OT"): control points in ascending position order and a

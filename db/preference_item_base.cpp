@@ -273,12 +273,7 @@ bool unknown_preference_item_base<Char>::read_payload(core::blob& blob, std::uin
 {
     // The raw bytes keep the byte order they were written in, so that assign
     // parses them as they were meant.
-    m_payload = core::blob::create(blob.swap_bytes(), core::blob::default_chunk_size);
-    if (length == 0)
-        return true;
-    int error = 0;
-    blob.read_blob(*m_payload, length, error);
-    return !error;
+    return read_raw_bytes(blob, length, blob.swap_bytes(), m_payload);
 }
 
 template class preference_item_base<wchar_t>;

@@ -2,6 +2,7 @@
 
 #include "core/blob.h"
 #include "db/binary_io.h"
+#include "db/preference_content.h"
 
 namespace vemi::db {
 
@@ -107,16 +108,10 @@ std::shared_ptr<property_base<Char>> oproperty_set_base_1_0_0_0<Char>::get_prope
 template <typename Char>
 bool oproperty_set_base_1_0_0_0<Char>::same_content(const item_base<Char>& other) const
 {
-    if (!preference_item_base<Char>::same_content(other))
-        return false;
-    if (&other == this)
-        return true;
-    const auto* that = dynamic_cast<const property_set_base<Char>*>(&other);
-    if (!that)
-        return false;
-    if ((this->field_mask() & that->field_mask() & preference_field::payload) && groups_differ(*that))
-        return false;
-    return true;
+    return detail::same_preference_content<property_set_base<Char>>(
+        *this, other, [&](const property_set_base<Char>& that) {
+            return &that == this || !groups_differ(that);
+        });
 }
 
 template <typename Char>

@@ -6,8 +6,10 @@
 #include "core/blob.h"
 #include "core/date_time.h"
 #include "db/binary_io.h"
+#include "db/item_base.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <variant>
@@ -67,36 +69,47 @@ struct field_group
     std::span<const field<Record>> fields;
 };
 
-template <typename Record>
-void write_groups(const Record& record, std::span<const field_group<Record>> groups, core::blob& blob)
+// Calls each(field) for every field of the groups whose bit is in `mask`, in
+// writing order, until one call returns false; false then.
+template <typename Record, typename Each>
+bool each_field(std::int32_t mask, std::span<const field_group<Record>> groups, Each each)
 {
-    const std::int32_t mask = record.field_mask();
     for (const auto& group : groups) {
         if (!(mask & group.bit))
             continue;
-        for (const auto& f : group.fields) {
-            std::visit(
-                [&](auto member) {
-                    using value_type = std::remove_cvref_t<decltype(record.*member)>;
-                    const value_type& value = record.*member;
-                    if constexpr (std::is_same_v<value_type, std::wstring>)
-                        write_text(blob, value);
-                    else if constexpr (std::is_same_v<value_type, core::date_time>)
-                        blob.write_date_time(value);
-                    else if constexpr (std::is_same_v<value_type, std::int32_t>)
-                        write_int32_as(blob, value, f.how);
-                    else if constexpr (std::is_same_v<value_type, std::int64_t>)
-                        blob.write_int64(value);
-                    else if constexpr (std::is_same_v<value_type, std::uint16_t>)
-                        blob.write_int16(value);
-                    else if constexpr (std::is_same_v<value_type, std::uint8_t>)
-                        write_byte(blob, value);
-                    else
-                        blob.write_float(value);
-                },
-                f.member);
-        }
+        for (const auto& f : group.fields)
+            if (!each(f))
+                return false;
     }
+    return true;
+}
+
+template <typename Record>
+void write_groups(const Record& record, std::span<const field_group<Record>> groups, core::blob& blob)
+{
+    each_field(record.field_mask(), groups, [&](const field<Record>& f) {
+        std::visit(
+            [&](auto member) {
+                using value_type = std::remove_cvref_t<decltype(record.*member)>;
+                const value_type& value = record.*member;
+                if constexpr (std::is_same_v<value_type, std::wstring>)
+                    write_text(blob, value);
+                else if constexpr (std::is_same_v<value_type, core::date_time>)
+                    blob.write_date_time(value);
+                else if constexpr (std::is_same_v<value_type, std::int32_t>)
+                    write_int32_as(blob, value, f.how);
+                else if constexpr (std::is_same_v<value_type, std::int64_t>)
+                    blob.write_int64(value);
+                else if constexpr (std::is_same_v<value_type, std::uint16_t>)
+                    blob.write_int16(value);
+                else if constexpr (std::is_same_v<value_type, std::uint8_t>)
+                    write_byte(blob, value);
+                else
+                    blob.write_float(value);
+            },
+            f.member);
+        return true;
+    });
 }
 
 // Fields read before a failure keep their new values.
@@ -104,49 +117,45 @@ template <typename Record>
 bool read_groups(Record& record, std::span<const field_group<Record>> groups, core::blob& blob)
 {
     int error = 0;
-    const std::int32_t mask = record.field_mask();
-    for (const auto& group : groups) {
-        if (!(mask & group.bit))
-            continue;
-        for (const auto& f : group.fields) {
-            std::visit(
-                [&](auto member) {
-                    using value_type = std::remove_cvref_t<decltype(record.*member)>;
-                    value_type& value = record.*member;
-                    if constexpr (std::is_same_v<value_type, std::wstring>) {
-                        read_text(blob, value, error);
-                    } else if constexpr (std::is_same_v<value_type, core::date_time>) {
-                        // An unset date in the blob leaves the value unset,
-                        // whatever the field held before.
-                        core::date_time v;
-                        blob.read_date_time(v, error);
-                        if (!error)
-                            value = v;
-                    } else if constexpr (std::is_same_v<value_type, std::int32_t>) {
-                        const auto v = read_int32_as(blob, f.how, error);
-                        if (!error)
-                            value = v;
-                    } else if constexpr (std::is_same_v<value_type, std::int64_t>) {
-                        const auto v = blob.read_int64(error);
-                        if (!error)
-                            value = v;
-                    } else if constexpr (std::is_same_v<value_type, std::uint16_t>) {
-                        const auto v = blob.read_int16(error);
-                        if (!error)
-                            value = static_cast<std::uint16_t>(v);
-                    } else if constexpr (std::is_same_v<value_type, std::uint8_t>) {
-                        const auto v = read_byte(blob, error);
-                        if (!error)
-                            value = v;
-                    } else {
-                        const auto v = blob.read_float(error);
-                        if (!error)
-                            value = v;
-                    }
-                },
-                f.member);
-        }
-    }
+    each_field(record.field_mask(), groups, [&](const field<Record>& f) {
+        std::visit(
+            [&](auto member) {
+                using value_type = std::remove_cvref_t<decltype(record.*member)>;
+                value_type& value = record.*member;
+                if constexpr (std::is_same_v<value_type, std::wstring>) {
+                    read_text(blob, value, error);
+                } else if constexpr (std::is_same_v<value_type, core::date_time>) {
+                    // An unset date in the blob leaves the value unset,
+                    // whatever the field held before.
+                    core::date_time v;
+                    blob.read_date_time(v, error);
+                    if (!error)
+                        value = v;
+                } else if constexpr (std::is_same_v<value_type, std::int32_t>) {
+                    const auto v = read_int32_as(blob, f.how, error);
+                    if (!error)
+                        value = v;
+                } else if constexpr (std::is_same_v<value_type, std::int64_t>) {
+                    const auto v = blob.read_int64(error);
+                    if (!error)
+                        value = v;
+                } else if constexpr (std::is_same_v<value_type, std::uint16_t>) {
+                    const auto v = blob.read_int16(error);
+                    if (!error)
+                        value = static_cast<std::uint16_t>(v);
+                } else if constexpr (std::is_same_v<value_type, std::uint8_t>) {
+                    const auto v = read_byte(blob, error);
+                    if (!error)
+                        value = v;
+                } else {
+                    const auto v = blob.read_float(error);
+                    if (!error)
+                        value = v;
+                }
+            },
+            f.member);
+        return true;
+    });
     return !error;
 }
 
@@ -184,25 +193,56 @@ void copy_groups(const Record& from, Record& to, std::span<const field_group<Rec
 template <typename Record>
 bool same_groups(const Record& a, const Record& b, std::span<const field_group<Record>> groups)
 {
-    const std::int32_t both = a.field_mask() & b.field_mask();
-    for (const auto& group : groups) {
-        if (!(both & group.bit))
-            continue;
-        for (const auto& f : group.fields) {
-            const bool same = std::visit(
-                [&](auto member) {
-                    using value_type = std::remove_cvref_t<decltype(a.*member)>;
-                    if constexpr (std::is_same_v<value_type, core::date_time>)
-                        return !(a.*member).differs(b.*member);
-                    else
-                        return a.*member == b.*member;
-                },
-                f.member);
-            if (!same)
-                return false;
-        }
-    }
+    return each_field(a.field_mask() & b.field_mask(), groups, [&](const field<Record>& f) {
+        return std::visit(
+            [&](auto member) {
+                using value_type = std::remove_cvref_t<decltype(a.*member)>;
+                if constexpr (std::is_same_v<value_type, core::date_time>)
+                    return !(a.*member).differs(b.*member);
+                else
+                    return a.*member == b.*member;
+            },
+            f.member);
+    });
+}
+
+// The overrides every grouped record shares: the header through item_base,
+// then the record's groups.  `Record` derives from item_base<wchar_t>.
+
+template <typename Record>
+bool copy_record(const Record& from, std::span<const field_group<Record>> groups,
+                 const std::shared_ptr<custom_property_value>& target, std::int32_t mode)
+{
+    auto* other = dynamic_cast<Record*>(target.get());
+    if (!other || !from.item_base<wchar_t>::copy_to(target, mode))
+        return false;
+    copy_groups(from, *other, groups, mode);
     return true;
+}
+
+template <typename Record>
+void write_record(const Record& record, std::span<const field_group<Record>> groups, core::blob& blob,
+                  std::int32_t version)
+{
+    record.item_base<wchar_t>::write(blob, version);
+    write_groups(record, groups, blob);
+}
+
+template <typename Record>
+bool read_record(Record& record, std::span<const field_group<Record>> groups, core::blob& blob,
+                 std::int32_t version)
+{
+    return record.item_base<wchar_t>::read(blob, version) && read_groups(record, groups, blob);
+}
+
+template <typename Record>
+bool same_record(const Record& record, std::span<const field_group<Record>> groups,
+                 const item_base<wchar_t>& other)
+{
+    if (&other == &record)
+        return true;
+    const auto* that = dynamic_cast<const Record*>(&other);
+    return that && record.item_base<wchar_t>::same_content(other) && same_groups(record, *that, groups);
 }
 
 } // namespace vemi::db::detail

@@ -166,30 +166,22 @@ patient_base::patient_base() : item_base<wchar_t>(item_kind::patient)
 
 bool patient_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
 {
-    auto* other = dynamic_cast<patient_base*>(target.get());
-    if (!other || !item_base<wchar_t>::copy_to(target, mode))
-        return false;
-    detail::copy_groups<patient_base>(*this, *other, patient_groups, mode);
-    return true;
+    return detail::copy_record<patient_base>(*this, patient_groups, target, mode);
 }
 
 void patient_base::write(core::blob& blob, std::int32_t version) const
 {
-    item_base<wchar_t>::write(blob, version);
-    detail::write_groups<patient_base>(*this, patient_groups, blob);
+    detail::write_record<patient_base>(*this, patient_groups, blob, version);
 }
 
 bool patient_base::read(core::blob& blob, std::int32_t version)
 {
-    return item_base<wchar_t>::read(blob, version) && detail::read_groups<patient_base>(*this, patient_groups, blob);
+    return detail::read_record<patient_base>(*this, patient_groups, blob, version);
 }
 
 bool patient_base::same_content(const item_base<wchar_t>& other) const
 {
-    if (&other == this)
-        return true;
-    const auto* that = dynamic_cast<const patient_base*>(&other);
-    return that && item_base<wchar_t>::same_content(other) && detail::same_groups<patient_base>(*this, *that, patient_groups);
+    return detail::same_record<patient_base>(*this, patient_groups, other);
 }
 
 item_base<wchar_t>::pointer patient_base::new_instance() const
@@ -210,30 +202,22 @@ study_base::study_base() : item_base<wchar_t>(item_kind::study)
 
 bool study_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
 {
-    auto* other = dynamic_cast<study_base*>(target.get());
-    if (!other || !item_base<wchar_t>::copy_to(target, mode))
-        return false;
-    detail::copy_groups<study_base>(*this, *other, study_groups, mode);
-    return true;
+    return detail::copy_record<study_base>(*this, study_groups, target, mode);
 }
 
 void study_base::write(core::blob& blob, std::int32_t version) const
 {
-    item_base<wchar_t>::write(blob, version);
-    detail::write_groups<study_base>(*this, study_groups, blob);
+    detail::write_record<study_base>(*this, study_groups, blob, version);
 }
 
 bool study_base::read(core::blob& blob, std::int32_t version)
 {
-    return item_base<wchar_t>::read(blob, version) && detail::read_groups<study_base>(*this, study_groups, blob);
+    return detail::read_record<study_base>(*this, study_groups, blob, version);
 }
 
 bool study_base::same_content(const item_base<wchar_t>& other) const
 {
-    if (&other == this)
-        return true;
-    const auto* that = dynamic_cast<const study_base*>(&other);
-    return that && item_base<wchar_t>::same_content(other) && detail::same_groups<study_base>(*this, *that, study_groups);
+    return detail::same_record<study_base>(*this, study_groups, other);
 }
 
 item_base<wchar_t>::pointer study_base::new_instance() const
@@ -254,30 +238,22 @@ series_base::series_base() : item_base<wchar_t>(item_kind::series)
 
 bool series_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
 {
-    auto* other = dynamic_cast<series_base*>(target.get());
-    if (!other || !item_base<wchar_t>::copy_to(target, mode))
-        return false;
-    detail::copy_groups<series_base>(*this, *other, series_groups, mode);
-    return true;
+    return detail::copy_record<series_base>(*this, series_groups, target, mode);
 }
 
 void series_base::write(core::blob& blob, std::int32_t version) const
 {
-    item_base<wchar_t>::write(blob, version);
-    detail::write_groups<series_base>(*this, series_groups, blob);
+    detail::write_record<series_base>(*this, series_groups, blob, version);
 }
 
 bool series_base::read(core::blob& blob, std::int32_t version)
 {
-    return item_base<wchar_t>::read(blob, version) && detail::read_groups<series_base>(*this, series_groups, blob);
+    return detail::read_record<series_base>(*this, series_groups, blob, version);
 }
 
 bool series_base::same_content(const item_base<wchar_t>& other) const
 {
-    if (&other == this)
-        return true;
-    const auto* that = dynamic_cast<const series_base*>(&other);
-    return that && item_base<wchar_t>::same_content(other) && detail::same_groups<series_base>(*this, *that, series_groups);
+    return detail::same_record<series_base>(*this, series_groups, other);
 }
 
 item_base<wchar_t>::pointer series_base::new_instance() const
@@ -298,30 +274,22 @@ image_base::image_base() : item_base<wchar_t>(item_kind::image)
 
 bool image_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
 {
-    auto* other = dynamic_cast<image_base*>(target.get());
-    if (!other || !item_base<wchar_t>::copy_to(target, mode))
-        return false;
-    detail::copy_groups<image_base>(*this, *other, image_groups, mode);
-    return true;
+    return detail::copy_record<image_base>(*this, image_groups, target, mode);
 }
 
 void image_base::write(core::blob& blob, std::int32_t version) const
 {
-    item_base<wchar_t>::write(blob, version);
-    detail::write_groups<image_base>(*this, image_groups, blob);
+    detail::write_record<image_base>(*this, image_groups, blob, version);
 }
 
 bool image_base::read(core::blob& blob, std::int32_t version)
 {
-    return item_base<wchar_t>::read(blob, version) && detail::read_groups<image_base>(*this, image_groups, blob);
+    return detail::read_record<image_base>(*this, image_groups, blob, version);
 }
 
 bool image_base::same_content(const item_base<wchar_t>& other) const
 {
-    if (&other == this)
-        return true;
-    const auto* that = dynamic_cast<const image_base*>(&other);
-    return that && item_base<wchar_t>::same_content(other) && detail::same_groups<image_base>(*this, *that, image_groups);
+    return detail::same_record<image_base>(*this, image_groups, other);
 }
 
 item_base<wchar_t>::pointer image_base::new_instance() const

@@ -50,31 +50,22 @@ report_base::report_base() : item_base<wchar_t>(item_kind::report)
 
 bool report_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
 {
-    auto* other = dynamic_cast<report_base*>(target.get());
-    if (!other || !item_base<wchar_t>::copy_to(target, mode))
-        return false;
-    detail::copy_groups<report_base>(*this, *other, report_groups, mode);
-    return true;
+    return detail::copy_record<report_base>(*this, report_groups, target, mode);
 }
 
 void report_base::write(core::blob& blob, std::int32_t version) const
 {
-    item_base<wchar_t>::write(blob, version);
-    detail::write_groups<report_base>(*this, report_groups, blob);
+    detail::write_record<report_base>(*this, report_groups, blob, version);
 }
 
 bool report_base::read(core::blob& blob, std::int32_t version)
 {
-    return item_base<wchar_t>::read(blob, version) && detail::read_groups<report_base>(*this, report_groups, blob);
+    return detail::read_record<report_base>(*this, report_groups, blob, version);
 }
 
 bool report_base::same_content(const item_base<wchar_t>& other) const
 {
-    if (&other == this)
-        return true;
-    const auto* that = dynamic_cast<const report_base*>(&other);
-    return that && item_base<wchar_t>::same_content(other) &&
-           detail::same_groups<report_base>(*this, *that, report_groups);
+    return detail::same_record<report_base>(*this, report_groups, other);
 }
 
 item_base<wchar_t>::pointer report_base::new_instance() const
@@ -93,32 +84,22 @@ report_template_base::report_template_base() : item_base<wchar_t>(item_kind::rep
 
 bool report_template_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
 {
-    auto* other = dynamic_cast<report_template_base*>(target.get());
-    if (!other || !item_base<wchar_t>::copy_to(target, mode))
-        return false;
-    detail::copy_groups<report_template_base>(*this, *other, template_groups, mode);
-    return true;
+    return detail::copy_record<report_template_base>(*this, template_groups, target, mode);
 }
 
 void report_template_base::write(core::blob& blob, std::int32_t version) const
 {
-    item_base<wchar_t>::write(blob, version);
-    detail::write_groups<report_template_base>(*this, template_groups, blob);
+    detail::write_record<report_template_base>(*this, template_groups, blob, version);
 }
 
 bool report_template_base::read(core::blob& blob, std::int32_t version)
 {
-    return item_base<wchar_t>::read(blob, version) &&
-           detail::read_groups<report_template_base>(*this, template_groups, blob);
+    return detail::read_record<report_template_base>(*this, template_groups, blob, version);
 }
 
 bool report_template_base::same_content(const item_base<wchar_t>& other) const
 {
-    if (&other == this)
-        return true;
-    const auto* that = dynamic_cast<const report_template_base*>(&other);
-    return that && item_base<wchar_t>::same_content(other) &&
-           detail::same_groups<report_template_base>(*this, *that, template_groups);
+    return detail::same_record<report_template_base>(*this, template_groups, other);
 }
 
 item_base<wchar_t>::pointer report_template_base::new_instance() const

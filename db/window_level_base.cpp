@@ -1,6 +1,7 @@
 #include "db/window_level_base.h"
 
 #include "core/blob.h"
+#include "db/preference_content.h"
 
 namespace vemi::db {
 
@@ -17,14 +18,10 @@ std::shared_ptr<owindow_level_base_1_0_0_0<Char>> owindow_level_base_1_0_0_0<Cha
 template <typename Char>
 bool owindow_level_base_1_0_0_0<Char>::same_content(const item_base<Char>& other) const
 {
-    if (!preference_item_base<Char>::same_content(other))
-        return false;
-    const auto* that = dynamic_cast<const window_level_base<Char>*>(&other);
-    if (!that)
-        return false;
-    if (!(this->field_mask() & that->field_mask() & preference_field::payload))
-        return true;
-    return m_center == that->get_center() && m_width == that->get_width();
+    return detail::same_preference_content<window_level_base<Char>>(
+        *this, other, [&](const window_level_base<Char>& that) {
+            return m_center == that.get_center() && m_width == that.get_width();
+        });
 }
 
 template <typename Char>

@@ -8,6 +8,20 @@ namespace vemi::xml {
 using detail::is_element;
 using detail::node_text;
 
+namespace {
+
+// A new element named `element_name` ("dict" or "array") holding `nodes`,
+// which move into it; null when it could not be made.
+pugi::xml_node new_list_element(detail::dom& dom, const char* element_name, const std::vector<pugi::xml_node>* nodes)
+{
+    pugi::xml_node element = dom.new_element(from_utf8(element_name));
+    if (element && nodes)
+        dom.move_into(element, *nodes);
+    return element;
+}
+
+} // namespace
+
 node_list_holder::node_list_holder(std::weak_ptr<opdoc_mfc> document, std::shared_ptr<detail::dom> dom)
     : m_document(std::move(document)), m_dom(std::move(dom))
 {
@@ -87,11 +101,9 @@ bool odictionary_mfc::store_list(const std::wstring& key, const char* element_na
     if (!document)
         return false;
     detail::dom& dom = *document->get_dom();
-    pugi::xml_node element = dom.new_element(from_utf8(element_name));
+    pugi::xml_node element = new_list_element(dom, element_name, nodes);
     if (!element)
         return false;
-    if (nodes)
-        dom.move_into(element, *nodes);
     const std::size_t before = m_entries.size();
     store_value(key, element, dom);
     // A new key that could not be made adds nothing and fails.
@@ -282,13 +294,8 @@ bool oarray_mfc::append_list(const char* element_name, const std::vector<pugi::x
     auto document = live_document();
     if (!document)
         return false;
-    detail::dom& dom = *document->get_dom();
-    pugi::xml_node element = dom.new_element(from_utf8(element_name));
-    if (!element)
-        return true;
-    if (nodes)
-        dom.move_into(element, *nodes);
-    m_entries.push_back(element);
+    if (pugi::xml_node element = new_list_element(*document->get_dom(), element_name, nodes))
+        m_entries.push_back(element);
     return true;
 }
 

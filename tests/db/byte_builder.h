@@ -5,6 +5,7 @@
 // and the UTF-8 bytes.
 
 #include "core/blob.h"
+#include "support/blob_bytes.h"
 
 #include <cstdint>
 #include <string>
@@ -35,12 +36,31 @@ public:
         bytes.insert(bytes.end(), more.begin(), more.end());
         return *this;
     }
+    // An int32 byte count, then the bytes: a preference item's payload.
+    byte_builder& sized(const std::vector<std::uint8_t>& more)
+    {
+        return i32(static_cast<std::int32_t>(more.size())).append(more);
+    }
     // The item header: kind, value, id, type, version, two (text, int64)
     // pairs, field mask.
     byte_builder& header(std::int32_t kind, const std::string& id, const std::string& type, const std::string& version,
                          std::int32_t mask, std::int64_t value = -1)
     {
         return i32(kind).i64(value).text(id).text(type).text(version).text("").i64(-1).text("").i64(-1).i32(mask);
+    }
+    // A new preference item of `type` (kind 6, version "1.0.0.0", mask -1) up
+    // to its payload: header, empty name, active 1, empty description,
+    // shortcut key -1 without modifiers.
+    byte_builder& new_preference_item(const std::string& type, const std::string& id = "")
+    {
+        return header(6, id, type, "1.0.0.0", -1).text("").i32(1).text("").i32(-1).u8(0);
+    }
+    // An unset date: eight int32 zeros.
+    byte_builder& unset_date()
+    {
+        for (int i = 0; i < 8; ++i)
+            i32(0);
+        return *this;
     }
 
     std::vector<std::uint8_t> bytes;
@@ -61,35 +81,13 @@ private:
     bool m_swapped;
 };
 
-inline std::vector<std::uint8_t> blob_bytes(const core::blob& blob)
-{
-    std::vector<std::uint8_t> out;
-    std::uint32_t left = blob.size();
-    for (std::size_t i = 0; i < blob.chunk_count() && left > 0; ++i) {
-        auto chunk = blob.chunk(i);
-        const std::uint32_t n = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(chunk.size()));
-        out.insert(out.end(), chunk.begin(), chunk.begin() + n);
-        left -= n;
-    }
-    return out;
-}
-
-inline std::shared_ptr<core::blob> blob_of(const std::vector<std::uint8_t>& bytes, bool swapped = false)
-{
-    auto blob = core::blob::create(swapped ? 1 : 0, core::blob::default_chunk_size);
-    if (!bytes.empty())
-        blob->write_bytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    blob->seek_read(0);
-    return blob;
-}
-
 // The bytes an item writes into a new blob of that byte order.
 template <typename Item>
 std::vector<std::uint8_t> written(const Item& item, bool swapped = false, std::int32_t version = -1)
 {
     auto blob = core::blob::create(swapped ? 1 : 0, core::blob::default_chunk_size);
     item.write(*blob, version);
-    return blob_bytes(*blob);
+    return content_of(*blob);
 }
 
 } // namespace vemi::test

@@ -53,8 +53,7 @@ TEST(annotation_sets, new_set_golden_bytes_in_both_orders)
         payload.i32(1);
         empty_entry(payload, "Default", 1);
         byte_builder expected(swapped);
-        expected.header(6, "", "AS", "1.0.0.0", -1).text("").i32(1).text("").i32(-1).u8(0);
-        expected.i32(static_cast<std::int32_t>(payload.bytes.size())).append(payload.bytes);
+        expected.new_preference_item("AS").sized(payload.bytes);
         EXPECT_EQ(written(*set, swapped), expected.bytes);
         auto back = create_preference_item<wchar_t>(L"AS", L"1.0.0.0");
         ASSERT_TRUE(back->read(*blob_of(expected.bytes, swapped), -1));

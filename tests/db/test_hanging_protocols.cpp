@@ -57,12 +57,12 @@ TEST(hanging_protocols, new_protocol_payload_and_criteria_list)
     auto p = protocol::create(L"HP", L"1.0.0.0", L"", L"");
     auto payload = core::blob::create(0, core::blob::default_chunk_size);
     p->write_payload(*payload, -1);
-    EXPECT_EQ(test::blob_bytes(*payload), byte_builder().i32(0).i32(1).i32(0).i32(-1).bytes);
+    EXPECT_EQ(test::content_of(*payload), byte_builder().i32(0).i32(1).i32(0).i32(-1).bytes);
 
     hp_criteria_list<wchar_t> list{criterion::create(L"MODALITY", L"CT")};
     auto blob = core::blob::create(0, core::blob::default_chunk_size);
     write_hp_criteria_list<wchar_t>(*blob, list);
-    EXPECT_EQ(test::blob_bytes(*blob), byte_builder().i32(1).text("MODALITY").text("CT").i32(0).bytes);
+    EXPECT_EQ(test::content_of(*blob), byte_builder().i32(1).text("MODALITY").text("CT").i32(0).bytes);
 }
 
 TEST(hanging_protocols, protocol_round_trip_and_same_content)

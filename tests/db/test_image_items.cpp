@@ -29,10 +29,7 @@ std::int64_t bits(double value)
 // A new item of the kind: common fields of mask -1, then `payload`.
 std::vector<std::uint8_t> new_item(bool swapped, const char* type, const byte_builder& payload)
 {
-    byte_builder b(swapped);
-    b.header(6, "", type, "1.0.0.0", -1).text("").i32(1).text("").i32(-1).u8(0);
-    b.i32(static_cast<std::int32_t>(payload.bytes.size())).append(payload.bytes);
-    return b.bytes;
+    return byte_builder(swapped).new_preference_item(type).sized(payload.bytes).bytes;
 }
 
 TEST(image_items, new_items_golden_bytes_and_round_trips)
@@ -224,6 +221,9 @@ TEST(image_items, point_edits_change_nothing_on_failure)
     auto l = lut::create(L"CL", L"1.0.0.0", L"", L"");
     ASSERT_TRUE(l->read_payload(*blob_of(short_lut.bytes), 0, -1));
     EXPECT_FALSE(l->move_point(10, 200, true));
+    EXPECT_EQ(lut_positions(*l), (std::vector<std::int32_t>{0, 10, 100}));
+    // Moving the last point onto itself keeps it, though no point lies beyond.
+    EXPECT_TRUE(l->move_point(100, 100, true));
     EXPECT_EQ(lut_positions(*l), (std::vector<std::int32_t>{0, 10, 100}));
 
     auto ends = lut::create(L"CL", L"1.0.0.0", L"", L"");

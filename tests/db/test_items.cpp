@@ -13,19 +13,11 @@ using test::byte_builder;
 using test::written;
 using unknown = unknown_preference_item_base<wchar_t>;
 
-// The common fields of a new preference item, mask -1, and an empty payload.
-byte_builder new_preference_item(bool swapped, const std::string& type, const std::string& id = "")
-{
-    byte_builder b(swapped);
-    b.header(6, id, type, "1.0.0.0", -1).text("").i32(1).text("").i32(-1).u8(0);
-    return b;
-}
-
 TEST(items, new_unknown_item_golden_bytes_in_both_orders)
 {
     for (bool swapped : {false, true}) {
         auto item = unknown::create(L"ZZ", L"1.0.0.0");
-        auto expected = new_preference_item(swapped, "ZZ").i32(0);
+        auto expected = byte_builder(swapped).new_preference_item("ZZ").i32(0);
         EXPECT_EQ(written(*item, swapped), expected.bytes) << swapped;
     }
 }

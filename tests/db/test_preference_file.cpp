@@ -1,12 +1,11 @@
 #include "byte_builder.h"
 #include "db/preference_file.h"
 #include "db/preference_item_factory.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -14,36 +13,9 @@ using namespace vemi;
 using namespace vemi::db;
 using property_set = oproperty_set_base_1_0_0_0<wchar_t>;
 using map = property_map_base<wchar_t>;
-
-class temp_folder
-{
-public:
-    temp_folder()
-    {
-        char pattern[] = "/tmp/vemi_prefs_XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~temp_folder() { std::filesystem::remove_all(m_path); }
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const char* name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-std::string read_all(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream out;
-    out << file.rdbuf();
-    return out.str();
-}
-
-void write_all(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
-}
+using test::read_all;
+using test::temp_folder;
+using test::write_all;
 
 const wide_preference_set::item_factory factory = &create_preference_item<wchar_t>;
 

@@ -13,12 +13,6 @@ using test::blob_of;
 using test::byte_builder;
 using test::written;
 
-void unset_date(byte_builder& b)
-{
-    for (int i = 0; i < 8; ++i)
-        b.i32(0);
-}
-
 std::uint32_t float_bits(float value)
 {
     std::uint32_t bits;
@@ -34,10 +28,10 @@ std::vector<std::uint8_t> new_patient(bool swapped)
     b.header(0, "", "", "", -1);
     b.text("");                          // 0x01 charset
     b.text("").text("").text("");        // 0x02 names
-    unset_date(b);                       // 0x04 birth date
+    b.unset_date();                      // 0x04 birth date
     b.text("");                          // 0x08 sex
     b.i32(0).i32(0).i32(0).i32(0);       // 0x10 counts
-    unset_date(b);                       // 0x40 import
+    b.unset_date();                      // 0x40 import
     b.text("").text("").text("");
     b.i64(0);                            // 0x20 online state
     return b.bytes;
@@ -49,12 +43,12 @@ std::vector<std::uint8_t> new_study(bool swapped)
     b.header(1, "", "", "", -1);
     for (int i = 0; i < 7; ++i)          // 0x02 ... 0x80
         b.text("");
-    unset_date(b);                       // 0x100 study date
+    b.unset_date();                      // 0x100 study date
     b.i32(-1).text("");                  // 0x200
     b.i32(-1);                           // 0x2000 report status
     b.text("").text("").text("");        // 0x4000, 0x8000, 0x10000
     b.i32(0).i32(0).i32(0);              // 0x400 counts
-    unset_date(b);                       // 0x800 import
+    b.unset_date();                      // 0x800 import
     b.text("").text("").text("");
     b.i64(0).i64(-1);                    // 0x1000
     return b.bytes;
@@ -66,14 +60,14 @@ std::vector<std::uint8_t> new_series(bool swapped)
     b.header(2, "", "", "", -1);
     for (int i = 0; i < 6; ++i)          // 0x02, 0x4000, 0x04, 0x08, 0x10, 0x8000
         b.text("");
-    unset_date(b);                       // 0x20
+    b.unset_date();                      // 0x20
     b.i32(0);                            // 0x40
     b.i32(-1).text("");                  // 0x80
     b.i32(0);                            // 0x100
     b.i32(-1).text("");                  // 0x200
     b.text("");                          // 0x400
     b.i32(0).i32(0);                     // 0x800
-    unset_date(b);                       // 0x1000
+    b.unset_date();                      // 0x1000
     b.text("").text("").text("");
     b.i64(0);                            // 0x2000
     return b.bytes;
@@ -95,7 +89,7 @@ std::vector<std::uint8_t> new_image(bool swapped)
     b.i32(0).text("");                   // 0x4000
     b.i32(-1);                           // 0x200
     b.text("");                          // 0x400
-    unset_date(b);                       // 0x800
+    b.unset_date();                      // 0x800
     b.text("").text("").text("");
     b.i64(0);                            // 0x1000
     return b.bytes;
@@ -157,7 +151,7 @@ TEST(records, patient_writes_group_0x40_before_0x20)
     p->import_text_1 = L"t";
     byte_builder expected;
     expected.header(0, "", "", "", 0x60);
-    unset_date(expected);
+    expected.unset_date();
     expected.text("t").text("").text("").i64(0x1122334455667788);
     EXPECT_EQ(written(*p), expected.bytes);
 }

@@ -12,22 +12,16 @@ using test::blob_of;
 using test::byte_builder;
 using test::written;
 
-void unset_date(byte_builder& b)
-{
-    for (int i = 0; i < 8; ++i)
-        b.i32(0);
-}
-
 TEST(reports, new_items_golden_bytes)
 {
     for (bool swapped : {false, true}) {
         byte_builder report(swapped);
         report.header(9, "", "", "", -1).u8(0xFF).text("").text("").text("").text("").text("").i64(-1);
         report.i32(-1).text("").text("").i64(-1);
-        unset_date(report);
-        unset_date(report);
-        unset_date(report);
-        unset_date(report);
+        report.unset_date();
+        report.unset_date();
+        report.unset_date();
+        report.unset_date();
         report.text("").text("").text("").i32(-1);
         EXPECT_EQ(written(*report_base::create(), swapped), report.bytes);
 

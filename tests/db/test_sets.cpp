@@ -92,7 +92,7 @@ TEST(property_set, custom_values_of_unknown_kinds_survive_byte_for_byte)
         ASSERT_TRUE(set->read_payload(*blob, blob->size(), -1));
         auto out = core::blob::create(swapped ? 1 : 0, core::blob::default_chunk_size);
         set->write_payload(*out, -1);
-        EXPECT_EQ(test::blob_bytes(*out), payload.bytes);
+        EXPECT_EQ(test::content_of(*out), payload.bytes);
     }
 }
 
@@ -157,7 +157,7 @@ TEST(preference_set, entries_in_type_code_order_then_unknown)
     expected.header(5, "", "", "", -1).text("").i32(4);
     for (const char* type : {"CF", "WL", "WL", "ZZ"}) {
         expected.text(type).text("1.0.0.0");
-        expected.header(6, "", type, "1.0.0.0", -1).text("").i32(1).text("").i32(-1).u8(0).i32(0);
+        expected.new_preference_item(type).i32(0);
     }
     EXPECT_EQ(written(*set), expected.bytes);
 

@@ -1,49 +1,21 @@
 #include "db/xml_pdoc.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
+using vemi::test::read_all;
+using vemi::test::temp_folder;
+using vemi::test::write_all;
 using vemi::xml::pdoc;
-
-class temp_folder
-{
-public:
-    temp_folder()
-    {
-        char pattern[] = "/tmp/vemi_xml_XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~temp_folder() { std::filesystem::remove_all(m_path); }
-    std::wstring file(const char* name) const { return (m_path / name).wstring(); }
-    std::filesystem::path path(const char* name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-std::string read_all(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream out;
-    out << file.rdbuf();
-    return out.str();
-}
-
-void write_all(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-}
 
 std::shared_ptr<pdoc> load_text(const temp_folder& folder, const std::string& xml)
 {
-    write_all(folder.path("in.xml"), xml);
+    write_all(folder / "in.xml", xml);
     auto doc = vemi::xml::create_pdoc(nullptr);
     EXPECT_TRUE(doc->load(folder.file("in.xml"))) << xml;
     return doc;
@@ -61,7 +33,7 @@ TEST(xml_pdoc, new_document_saves_declaration_and_empty_root_and_reloads_equal)
     temp_folder folder;
     auto doc = new_document();
     ASSERT_TRUE(doc->save(folder.file("a.xml")));
-    EXPECT_EQ(read_all(folder.path("a.xml")), "<?xml version='1.0' encoding='UTF-8'?>\n<root/>");
+    EXPECT_EQ(read_all(folder / "a.xml"), "<?xml version='1.0' encoding='UTF-8'?>\n<root/>");
     auto loaded = vemi::xml::create_pdoc(nullptr);
     ASSERT_TRUE(loaded->load(folder.file("a.xml")));
     EXPECT_TRUE(loaded->equals(*doc));
@@ -90,7 +62,7 @@ TEST(xml_pdoc, set_string_replaces_value_in_place)
     ASSERT_TRUE(doc->set_integer(L"B", 3));
     ASSERT_TRUE(doc->set_string(L"A", L"y"));
     ASSERT_TRUE(doc->save(folder.file("a.xml")));
-    EXPECT_EQ(read_all(folder.path("a.xml")),
+    EXPECT_EQ(read_all(folder / "a.xml"),
               "<?xml version='1.0' encoding='UTF-8'?>\n"
               "<root><key>A</key><string>y</string><key>B</key><integer>3</integer></root>");
 }
@@ -129,7 +101,7 @@ TEST(xml_pdoc, trailing_key_has_no_value_and_set_appends_after_it)
     EXPECT_FALSE(doc->has_key(L"a"));
     ASSERT_TRUE(doc->set_string(L"a", L"v"));
     ASSERT_TRUE(doc->save(folder.file("out.xml")));
-    EXPECT_EQ(read_all(folder.path("out.xml")),
+    EXPECT_EQ(read_all(folder / "out.xml"),
               "<?xml version='1.0' encoding='UTF-8'?>\n<root><key>a</key><key>a</key><string>v</string></root>");
 }
 
@@ -162,13 +134,13 @@ TEST(xml_pdoc, comments_round_trip_through_both_saves)
                              "<key>l</key><array><string>1</string><!-- c --></array></root>";
     auto doc = load_text(folder, text);
     ASSERT_TRUE(doc->save(folder.file("plain.xml")));
-    EXPECT_EQ(read_all(folder.path("plain.xml")), text);
+    EXPECT_EQ(read_all(folder / "plain.xml"), text);
     ASSERT_TRUE(doc->save_formatted(folder.file("formatted.xml"), L"UTF-8"));
     auto again = vemi::xml::create_pdoc(nullptr);
     ASSERT_TRUE(again->load(folder.file("formatted.xml")));
     EXPECT_TRUE(again->equals(*doc));
     ASSERT_TRUE(again->save(folder.file("plain2.xml")));
-    EXPECT_EQ(read_all(folder.path("plain2.xml")), text);
+    EXPECT_EQ(read_all(folder / "plain2.xml"), text);
     EXPECT_EQ(again->get_string(L"a"), L"x & y");
     EXPECT_EQ(again->get_array(L"l")->count(), 2);
 }
@@ -179,7 +151,7 @@ TEST(xml_pdoc, formatted_save_writes_declaration_with_bom)
     auto doc = new_document();
     doc->set_string(L"k", L"\u00e9t\u00e9");
     ASSERT_TRUE(doc->save_formatted(folder.file("f.xml"), L"UTF-8"));
-    const std::string bytes = read_all(folder.path("f.xml"));
+    const std::string bytes = read_all(folder / "f.xml");
     EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n<root>\n", 0), 0u)
         << bytes;
     EXPECT_FALSE(doc->save_formatted(folder.file("g.xml"), L"KOI8-R"));
@@ -314,7 +286,7 @@ TEST(xml_pdoc, element_operations)
     nodes->set_string(L"k", L"v");
     ASSERT_TRUE(doc->add_element(L"Extra", nodes));
     ASSERT_TRUE(doc->save(folder.file("e.xml")));
-    EXPECT_EQ(read_all(folder.path("e.xml")), "<?xml version='1.0' encoding='UTF-8'?>\n"
+    EXPECT_EQ(read_all(folder / "e.xml"), "<?xml version='1.0' encoding='UTF-8'?>\n"
                                               "<root><Title>2</Title><Extra><key>k</key><string>v</string></Extra>"
                                               "</root>");
     EXPECT_FALSE(doc->set_element_string(L"bad name", L"x"));
@@ -328,7 +300,7 @@ TEST(xml_pdoc, create_with_root_name_and_encoding)
     ASSERT_TRUE(doc->create(L"Command", L"ISO-8859-1"));
     doc->set_string(L"k", L"\u00e9");
     ASSERT_TRUE(doc->save(folder.file("l.xml")));
-    EXPECT_EQ(read_all(folder.path("l.xml")), "<?xml version='1.0' encoding='ISO-8859-1'?>\n"
+    EXPECT_EQ(read_all(folder / "l.xml"), "<?xml version='1.0' encoding='ISO-8859-1'?>\n"
                                               "<Command><key>k</key><string>\xE9</string></Command>");
     auto back = vemi::xml::create_pdoc(nullptr);
     ASSERT_TRUE(back->load(folder.file("l.xml")));
@@ -338,7 +310,7 @@ TEST(xml_pdoc, create_with_root_name_and_encoding)
 TEST(xml_pdoc, load_refuses_unsafe_or_broken_input)
 {
     temp_folder folder;
-    write_all(folder.path("secret.txt"), "s3cret");
+    write_all(folder / "secret.txt", "s3cret");
     struct case_t
     {
         const char* name;
@@ -354,7 +326,7 @@ TEST(xml_pdoc, load_refuses_unsafe_or_broken_input)
     };
     for (const case_t& c : cases)
     {
-        write_all(folder.path(c.name), c.content);
+        write_all(folder / c.name, c.content);
         auto doc = vemi::xml::create_pdoc(nullptr);
         EXPECT_FALSE(doc->load(folder.file(c.name))) << c.name;
         EXPECT_FALSE(doc->has_key(L"a")) << c.name;
