@@ -252,6 +252,7 @@ TEST_F(secondary_capture_test, hard_copy_image)
         std::string version;
         EXPECT_TRUE(file->get_raw_string(version, 0x00020013, "SH"));
         EXPECT_EQ(version, "VEMI30");
+        EXPECT_EQ(dump.at("(0002,0013)"), "[VEMI30]") << whole;
         for (const char* tag : {"(0020,000d)", "(0020,000e)", "(0008,0018)"})
             EXPECT_TRUE(is_uid(dump.at(tag))) << tag;
         if (c.with_record) {
