@@ -34,12 +34,6 @@ void date_time_kept(dicom_file& file, std::uint32_t date_tag, std::uint32_t time
         keep_present(file, time_tag, "TM");
 }
 
-void date_time_given(dicom_file& file, std::uint32_t date_tag, std::uint32_t time_tag, const core::date_time& value)
-{
-    write_date(file, date_tag, value);
-    write_time(file, time_tag, value);
-}
-
 } // namespace
 
 std::shared_ptr<dicom_file> build_secondary_capture(dicom_manager& manager, const dicom_secondary_capture_info& info,
@@ -88,8 +82,8 @@ std::shared_ptr<dicom_file> build_secondary_capture(dicom_manager& manager, cons
     std::string orientation;
     if (!file.get_raw_string(orientation, 0x00200037, "DS") && !file.get_raw_string(orientation, 0x00200032, "DS"))
         text_kept(file, 0x00200020, L"CS", "CS", info.patient_orientation, charset);
-    date_time_given(file, 0x00080023, 0x00080033, info.content_date_time);
-    date_time_given(file, 0x00181012, 0x00181014, info.capture_date_time);
+    write_date_time(file, 0x00080023, 0x00080033, info.content_date_time);
+    write_date_time(file, 0x00181012, 0x00181014, info.capture_date_time);
     if (pixels)
         file.set_pixel_data(*pixels);
     return created;

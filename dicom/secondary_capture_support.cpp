@@ -63,6 +63,13 @@ bool write_time(dicom_elements& target, std::uint32_t tag, const core::date_time
     return true;
 }
 
+void write_date_time(dicom_elements& target, std::uint32_t date_tag, std::uint32_t time_tag,
+                     const core::date_time& value)
+{
+    write_date(target, date_tag, value);
+    write_time(target, time_tag, value);
+}
+
 void keep_present(dicom_elements& target, std::uint32_t tag, std::string_view vr)
 {
     std::string current;

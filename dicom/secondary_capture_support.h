@@ -32,6 +32,9 @@ bool write_text(dicom_elements& target, std::uint32_t tag, std::wstring_view vr,
 // time of day.  Either tag may be 0 (not written).
 bool write_date(dicom_elements& target, std::uint32_t tag, const core::date_time& value);
 bool write_time(dicom_elements& target, std::uint32_t tag, const core::date_time& value);
+// Both of the above.
+void write_date_time(dicom_elements& target, std::uint32_t date_tag, std::uint32_t time_tag,
+                     const core::date_time& value);
 
 // An empty element unless the target has the element already (a Type 2
 // attribute nobody gave a value).
