@@ -1,6 +1,7 @@
 // The DICOMDIR writer over generated files, read back with dcmdump.
 
-#include "dicom_test_support.h"
+#include "command_output.h"
+#include "folder_test_support.h"
 #include "dicom/dicom_codecs.h"
 #include "dicom/dicom_dir_writer.h"
 
@@ -11,50 +12,18 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace vemi::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    std::array<char, 4096> buffer;
-    std::size_t read;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), read);
-    ::pclose(pipe);
-    return output;
-}
-
-class dicom_dir_writer_test : public dicom_test
+class dicom_dir_writer_test : public dicom_folder_test
 {
 protected:
-    void SetUp() override
-    {
-        dicom_test::SetUp();
-        m_folder = fs::temp_directory_path() /
-                   ("vemi_dicomdir_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override
-    {
-        fs::remove_all(m_folder);
-        dicom_test::TearDown();
-    }
-
     // A small secondary-capture image; empty texts leave the element out.
     void write_image(const std::string& name, const char* patient_id, const char* study_id, const char* series_number,
                      const char* sop_class = UID_SecondaryCaptureImageStorage,
@@ -94,7 +63,6 @@ protected:
         ASSERT_TRUE(file.saveFile((m_folder / name).c_str(), syntax).good());
     }
 
-    fs::path m_folder;
     std::string m_study_uid = "1.2.826.0.1.3680043.2.1143.1";
     std::string m_series_uid = "1.2.826.0.1.3680043.2.1143.1.1";
 };

@@ -4,6 +4,7 @@
 // the real files of the pydicom package, the DCMTK command-line tools as
 // oracles, and tiny fixtures made with the toolkit.
 
+#include "command_output.h"
 #include "dicom_test_support.h"
 #include "dicom/dicom_file.h"
 
@@ -13,8 +14,6 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,20 +31,6 @@ inline std::string pydicom_file(const std::string& name)
 inline std::wstring wide(const std::string& text)
 {
     return std::filesystem::path(text).wstring();
-}
-
-// Standard output of a shell command (the oracles).
-inline std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            out.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 // The first value text dcmdump prints between brackets for a tag (UIDs as

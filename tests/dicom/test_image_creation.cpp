@@ -2,7 +2,7 @@
 // rescale, multi-frame access, palettes, MONOCHROME1, VOI LUT function,
 // video files and failures.
 
-#include "dicom_test_support.h"
+#include "folder_test_support.h"
 
 #include "dicom/dicom_codecs.h"
 #include "dicom/dicom_file.h"
@@ -44,25 +44,11 @@ struct file_spec
     std::function<void(DcmDataset&)> edit;
 };
 
-class image_creation : public test::dicom_test
+class image_creation : public test::dicom_folder_test
 {
 protected:
     static void SetUpTestSuite() { register_dicom_codecs(); }
     static void TearDownTestSuite() { unregister_dicom_codecs(); }
-
-    void SetUp() override
-    {
-        dicom_test::SetUp();
-        m_folder = fs::temp_directory_path() /
-                   ("vemi_image_creation_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override
-    {
-        fs::remove_all(m_folder);
-        dicom_test::TearDown();
-    }
 
     std::shared_ptr<dicom_file> write_and_load(const file_spec& spec)
     {
@@ -94,7 +80,6 @@ protected:
         return file;
     }
 
-    fs::path m_folder;
     int m_count = 0;
 };
 
