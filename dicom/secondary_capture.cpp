@@ -40,16 +40,14 @@ std::shared_ptr<dicom_file> build_secondary_capture(dicom_manager& manager, cons
                                                     const std::shared_ptr<dicom_dataset>& source,
                                                     const dicom_pixel_data_info* pixels)
 {
-    std::shared_ptr<dicom_file> created = manager.create_file();
+    std::shared_ptr<dicom_file> created = create_file_in_source_charset(manager, source);
     if (!created)
         return created;
     dicom_file& file = *created;
     const std::wstring& charset = info.charset_id;
 
-    if (source) {
-        copy_element(file, *source, 0x00080005, L"CS");
+    if (source)
         copy_elements(file, *source, info.tags_to_copy);
-    }
     file.set_string_w(0x00080016, L"UI", L"1.2.840.10008.5.1.4.1.1.7", L"", 1);
     write_uid(file, manager, 0x00080018, info.sop_instance_uid, uid_kind_instance);
     text_kept(file, 0x00100010, L"PN", "PN", info.patient_name, charset);

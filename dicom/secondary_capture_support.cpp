@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "dicom/dicom_dataset.h"
+#include "dicom/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/secondary_capture.h"
 
@@ -20,6 +21,15 @@ bool takes_charset(std::wstring_view vr)
 }
 
 } // namespace
+
+std::shared_ptr<dicom_file> create_file_in_source_charset(dicom_manager& manager,
+                                                          const std::shared_ptr<dicom_dataset>& source)
+{
+    std::shared_ptr<dicom_file> created = manager.create_file();
+    if (created && source)
+        copy_element(*created, *source, 0x00080005, L"CS");
+    return created;
+}
 
 void copy_element(dicom_elements& target, dicom_dataset& source, std::uint32_t tag, std::wstring_view vr)
 {
