@@ -2,6 +2,7 @@
 
 #include "command_output.h"
 #include "folder_test_support.h"
+#include "frame_fixture.h"
 #include "dicom/dicom_codecs.h"
 #include "dicom/dicom_dir_writer.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,16 +49,7 @@ protected:
         d.putAndInsertString(DCM_StudyTime, "101010");
         d.putAndInsertString(DCM_Modality, "OT");
         d.putAndInsertString(DCM_InstanceNumber, "1");
-        d.putAndInsertUint16(DCM_Rows, 2);
-        d.putAndInsertUint16(DCM_Columns, 2);
-        d.putAndInsertUint16(DCM_SamplesPerPixel, 1);
-        d.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-        d.putAndInsertUint16(DCM_BitsAllocated, 8);
-        d.putAndInsertUint16(DCM_BitsStored, 8);
-        d.putAndInsertUint16(DCM_HighBit, 7);
-        d.putAndInsertUint16(DCM_PixelRepresentation, 0);
-        const Uint8 pixels[4] = {0, 64, 128, 255};
-        d.putAndInsertUint8Array(DCM_PixelData, pixels, 4);
+        put_frame<std::uint8_t>(d, 2, 2, {0, 64, 128, 255});
         if (syntax != EXS_LittleEndianExplicit) {
             ASSERT_TRUE(d.chooseRepresentation(syntax, nullptr).good());
         }

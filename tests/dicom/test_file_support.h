@@ -6,6 +6,7 @@
 
 #include "command_output.h"
 #include "dicom_test_support.h"
+#include "frame_fixture.h"
 #include "dicom/dicom_file.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vemi::test {
 
@@ -135,19 +137,10 @@ inline void write_grey8_file(const std::string& path, unsigned columns, unsigned
     dataset->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
     dataset->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.1");
     dataset->putAndInsertString(DCM_PatientName, "Ramp^Eight");
-    dataset->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    dataset->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    dataset->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
-    dataset->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(columns));
-    dataset->putAndInsertUint16(DCM_BitsAllocated, 8);
-    dataset->putAndInsertUint16(DCM_BitsStored, 8);
-    dataset->putAndInsertUint16(DCM_HighBit, 7);
-    dataset->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    std::string pixels(columns * rows, '\0');
+    std::vector<std::uint8_t> pixels(columns * rows);
     for (std::size_t n = 0; n < pixels.size(); ++n)
-        pixels[n] = static_cast<char>((n * 7) & 0xFF);
-    dataset->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8*>(pixels.data()),
-                                    static_cast<unsigned long>(pixels.size()));
+        pixels[n] = static_cast<std::uint8_t>((n * 7) & 0xFF);
+    put_frame(*dataset, static_cast<int>(columns), static_cast<int>(rows), pixels);
     if (file_format.saveFile(path.c_str(), EXS_LittleEndianExplicit).bad())
         throw std::runtime_error("cannot write " + path);
 }

@@ -3,6 +3,7 @@
 // video files and failures.
 
 #include "folder_test_support.h"
+#include "frame_fixture.h"
 
 #include "dicom/dicom_codecs.h"
 #include "dicom/dicom_file.h"
@@ -290,16 +291,7 @@ TEST_F(image_creation, palettes)
         DcmDataset& ds = *format.getDataset();
         ds.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
         ds.putAndInsertString(DCM_SOPInstanceUID, "1.2.3.4");
-        ds.putAndInsertUint16(DCM_Rows, 1);
-        ds.putAndInsertUint16(DCM_Columns, 4);
-        ds.putAndInsertUint16(DCM_SamplesPerPixel, 1);
-        ds.putAndInsertString(DCM_PhotometricInterpretation, "PALETTE COLOR");
-        ds.putAndInsertUint16(DCM_BitsAllocated, 8);
-        ds.putAndInsertUint16(DCM_BitsStored, 8);
-        ds.putAndInsertUint16(DCM_HighBit, 7);
-        ds.putAndInsertUint16(DCM_PixelRepresentation, 0);
-        const Uint8 pixels[4] = {0, 1, 100, 255};
-        ds.putAndInsertUint8Array(DCM_PixelData, pixels, 4);
+        test::put_frame<std::uint8_t>(ds, 4, 1, {0, 1, 100, 255}, "PALETTE COLOR");
         const DcmTagKey descriptors[3] = {DCM_RedPaletteColorLookupTableDescriptor,
                                           DCM_GreenPaletteColorLookupTableDescriptor,
                                           DCM_BluePaletteColorLookupTableDescriptor};
