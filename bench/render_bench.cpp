@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -49,10 +50,8 @@ std::unique_ptr<DcmDataset> make_ct_frame()
     return dataset;
 }
 
-double g_ours = 0.0;
-double g_toolkit = 0.0;
-
-void ours(benchmark::State& state)
+// Our image over its own copy of the frame, windowed as the toolkit's.
+std::shared_ptr<vemi::odicom_image> make_windowed_image()
 {
     auto image = std::make_shared<vemi::odicom_image>(nullptr);
     image->set_toolkit_image(std::make_unique<DicomImage>(make_ct_frame().release(), EXS_LittleEndianExplicit, 1.0,
@@ -60,7 +59,22 @@ void ours(benchmark::State& state)
     image->set_rescale(1.0, rescale_intercept);
     image->set_min_max(0, 3000, true);
     image->set_color_window(window_centre, window_width);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(3 * side + side % 4) * side);
+    return image;
+}
+
+// A 24-bit display buffer for one frame, rows padded to four bytes.
+std::vector<std::uint8_t> make_display_buffer()
+{
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(3 * side + side % 4) * side);
+}
+
+double g_ours = 0.0;
+double g_toolkit = 0.0;
+
+void ours(benchmark::State& state)
+{
+    const auto image = make_windowed_image();
+    std::vector<std::uint8_t> buffer = make_display_buffer();
     for (auto _ : state) {
         image->render_to_buffer(24, 0, buffer.data());
         benchmark::DoNotOptimize(buffer.data());
@@ -86,13 +100,8 @@ void toolkit(benchmark::State& state)
 // ratio of the mean times is reported by the last benchmark.
 void ratio(benchmark::State& state)
 {
-    auto image = std::make_shared<vemi::odicom_image>(nullptr);
-    image->set_toolkit_image(std::make_unique<DicomImage>(make_ct_frame().release(), EXS_LittleEndianExplicit, 1.0,
-                                                          0.0, CIF_TakeOverExternalDataset));
-    image->set_rescale(1.0, rescale_intercept);
-    image->set_min_max(0, 3000, true);
-    image->set_color_window(window_centre, window_width);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(3 * side + side % 4) * side);
+    const auto image = make_windowed_image();
+    std::vector<std::uint8_t> buffer = make_display_buffer();
     auto dataset = make_ct_frame();
     DicomImage reference(dataset.get(), EXS_LittleEndianExplicit);
     reference.setWindow(window_centre, window_width);

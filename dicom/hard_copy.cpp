@@ -31,22 +31,17 @@ std::shared_ptr<dicom_file> build_hard_copy_image(dicom_manager& manager, const 
                                                   const std::shared_ptr<dicom_dataset>& source,
                                                   const dicom_pixel_data_info* pixels)
 {
-    std::shared_ptr<dicom_file> created = manager.create_file();
+    std::shared_ptr<dicom_file> created = create_file_in_source_charset(manager, source);
     if (!created)
         return created;
     dicom_file& file = *created;
     const std::wstring& charset = info.charset_id;
 
-    if (source)
-        copy_element(file, *source, 0x00080005, L"CS");
     file.set_string_w(0x00080016, L"UI", L"1.2.840.10008.5.1.1.4", L"", 1);
     file.set_string_w(0x00020013, L"SH", L"VEMI30", L"", 1);
-    write_date(file, 0x00080022, info.acquisition_date_time);
-    write_time(file, 0x00080032, info.acquisition_date_time);
-    write_date(file, 0x00080021, info.series_date_time);
-    write_time(file, 0x00080031, info.series_date_time);
-    write_date(file, 0x00080023, info.content_date_time);
-    write_time(file, 0x00080033, info.content_date_time);
+    write_date_time(file, 0x00080022, 0x00080032, info.acquisition_date_time);
+    write_date_time(file, 0x00080021, 0x00080031, info.series_date_time);
+    write_date_time(file, 0x00080023, 0x00080033, info.content_date_time);
     write_text(file, 0x0020000D, L"UI", info.study_instance_uid, {});
     write_text(file, 0x0020000E, L"UI", info.series_instance_uid, {});
     write_text(file, 0x00080018, L"UI", info.sop_instance_uid, {});

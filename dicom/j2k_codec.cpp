@@ -158,6 +158,39 @@ OFString format_compression_ratio(double ratio)
     return text;
 }
 
+// ---------------------------------------------------------------- unsupported directions
+
+OFCondition j2k_codec_base::decode(const DcmRepresentationParameter*, DcmPixelSequence*, DcmPolymorphOBOW&,
+                                   const DcmCodecParameter*, const DcmStack&, OFBool&) const
+{
+    return EC_IllegalCall;
+}
+
+OFCondition j2k_codec_base::decodeFrame(const DcmRepresentationParameter*, DcmPixelSequence*, const DcmCodecParameter*,
+                                        DcmItem*, Uint32, Uint32&, void*, Uint32, OFString&) const
+{
+    return EC_IllegalCall;
+}
+
+OFCondition j2k_codec_base::encode(const Uint16*, const Uint32, const DcmRepresentationParameter*, DcmPixelSequence*&,
+                                   const DcmCodecParameter*, DcmStack&, OFBool&) const
+{
+    return EC_IllegalCall;
+}
+
+OFCondition j2k_codec_base::encode(const E_TransferSyntax, const DcmRepresentationParameter*, DcmPixelSequence*,
+                                   const DcmRepresentationParameter*, DcmPixelSequence*&, const DcmCodecParameter*,
+                                   DcmStack&, OFBool&) const
+{
+    return EC_IllegalCall;
+}
+
+OFCondition j2k_codec_base::determineDecompressedColorModel(const DcmRepresentationParameter*, DcmPixelSequence*,
+                                                            const DcmCodecParameter*, DcmItem*, OFString&) const
+{
+    return EC_IllegalCall;
+}
+
 // ---------------------------------------------------------------- decoders
 
 DJDecoder* j2k_codec_decoder::createDecoderInstance(const DcmRepresentationParameter*, const DJCodecParameter* cp,
@@ -260,19 +293,6 @@ OFCondition j2k_codec_decoder::decodeFrame(const DcmRepresentationParameter* fro
     return result;
 }
 
-OFCondition j2k_codec_decoder::encode(const Uint16*, const Uint32, const DcmRepresentationParameter*,
-                                      DcmPixelSequence*&, const DcmCodecParameter*, DcmStack&, OFBool&) const
-{
-    return EC_IllegalCall;
-}
-
-OFCondition j2k_codec_decoder::encode(const E_TransferSyntax, const DcmRepresentationParameter*, DcmPixelSequence*,
-                                      const DcmRepresentationParameter*, DcmPixelSequence*&,
-                                      const DcmCodecParameter*, DcmStack&, OFBool&) const
-{
-    return EC_IllegalCall;
-}
-
 OFBool j2k_codec_decoder::canChangeCoding(const E_TransferSyntax from_syntax, const E_TransferSyntax to_syntax) const
 {
     return from_syntax == supportedTransferSyntax() && DcmXfer(to_syntax).isNotEncapsulated();
@@ -302,36 +322,9 @@ Uint8 j2k_codec_encoder::quality_of(const DcmRepresentationParameter* parameter)
     return 0;
 }
 
-OFCondition j2k_codec_encoder::decode(const DcmRepresentationParameter*, DcmPixelSequence*, DcmPolymorphOBOW&,
-                                      const DcmCodecParameter*, const DcmStack&, OFBool&) const
-{
-    return EC_IllegalCall;
-}
-
-OFCondition j2k_codec_encoder::decodeFrame(const DcmRepresentationParameter*, DcmPixelSequence*,
-                                           const DcmCodecParameter*, DcmItem*, Uint32, Uint32&, void*, Uint32,
-                                           OFString&) const
-{
-    return EC_IllegalCall;
-}
-
-OFCondition j2k_codec_encoder::encode(const E_TransferSyntax, const DcmRepresentationParameter*, DcmPixelSequence*,
-                                      const DcmRepresentationParameter*, DcmPixelSequence*&,
-                                      const DcmCodecParameter*, DcmStack&, OFBool&) const
-{
-    return EC_IllegalCall;
-}
-
 OFBool j2k_codec_encoder::canChangeCoding(const E_TransferSyntax from_syntax, const E_TransferSyntax to_syntax) const
 {
     return DcmXfer(from_syntax).isNotEncapsulated() && to_syntax == supportedTransferSyntax();
-}
-
-OFCondition j2k_codec_encoder::determineDecompressedColorModel(const DcmRepresentationParameter*,
-                                                               DcmPixelSequence*, const DcmCodecParameter*, DcmItem*,
-                                                               OFString&) const
-{
-    return EC_IllegalCall;
 }
 
 namespace {

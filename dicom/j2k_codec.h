@@ -14,8 +14,10 @@
 
 namespace vemi {
 
-// Decoding of either JPEG 2000 syntax, whole pixel sequences or single frames.
-class j2k_codec_decoder : public DcmCodec
+// What every codec here shares: the one JPEG 2000 syntax it handles, and
+// EC_IllegalCall from each toolkit direction it does not take (a decoder
+// does not encode, an encoder does not decode).
+class j2k_codec_base : public DcmCodec
 {
 public:
     OFCondition decode(const DcmRepresentationParameter* from_parameter, DcmPixelSequence* sequence,
@@ -31,12 +33,28 @@ public:
                        DcmPixelSequence* from_sequence, const DcmRepresentationParameter* to_parameter,
                        DcmPixelSequence*& to_sequence, const DcmCodecParameter* cp, DcmStack& stack,
                        OFBool& remove_old_representation) const override;
-    OFBool canChangeCoding(const E_TransferSyntax from_syntax, const E_TransferSyntax to_syntax) const override;
     OFCondition determineDecompressedColorModel(const DcmRepresentationParameter* from_parameter,
                                                 DcmPixelSequence* sequence, const DcmCodecParameter* cp,
                                                 DcmItem* dataset, OFString& color_model) const override;
 
     virtual E_TransferSyntax supportedTransferSyntax() const = 0;
+};
+
+// Decoding of either JPEG 2000 syntax, whole pixel sequences or single frames.
+class j2k_codec_decoder : public j2k_codec_base
+{
+public:
+    OFCondition decode(const DcmRepresentationParameter* from_parameter, DcmPixelSequence* sequence,
+                       DcmPolymorphOBOW& uncompressed, const DcmCodecParameter* cp, const DcmStack& stack,
+                       OFBool& remove_old_representation) const override;
+    OFCondition decodeFrame(const DcmRepresentationParameter* from_parameter, DcmPixelSequence* sequence,
+                            const DcmCodecParameter* cp, DcmItem* dataset, Uint32 frame, Uint32& start_fragment,
+                            void* buffer, Uint32 buffer_size, OFString& color_model) const override;
+    OFBool canChangeCoding(const E_TransferSyntax from_syntax, const E_TransferSyntax to_syntax) const override;
+    OFCondition determineDecompressedColorModel(const DcmRepresentationParameter* from_parameter,
+                                                DcmPixelSequence* sequence, const DcmCodecParameter* cp,
+                                                DcmItem* dataset, OFString& color_model) const override;
+
     // True: the output sample width comes from Bits Allocated, since a JPEG
     // 2000 stream carries no JPEG markers to read the precision from.
     virtual OFBool precisionFromBitsAllocated() const { return OFTrue; }
@@ -58,28 +76,15 @@ public:
 };
 
 // Encoding of uncompressed pixel data into either JPEG 2000 syntax.
-class j2k_codec_encoder : public DcmCodec
+class j2k_codec_encoder : public j2k_codec_base
 {
 public:
-    OFCondition decode(const DcmRepresentationParameter* from_parameter, DcmPixelSequence* sequence,
-                       DcmPolymorphOBOW& uncompressed, const DcmCodecParameter* cp, const DcmStack& stack,
-                       OFBool& remove_old_representation) const override;
-    OFCondition decodeFrame(const DcmRepresentationParameter* from_parameter, DcmPixelSequence* sequence,
-                            const DcmCodecParameter* cp, DcmItem* dataset, Uint32 frame, Uint32& start_fragment,
-                            void* buffer, Uint32 buffer_size, OFString& color_model) const override;
+    using j2k_codec_base::encode;
     OFCondition encode(const Uint16* pixels, const Uint32 length, const DcmRepresentationParameter* to_parameter,
                        DcmPixelSequence*& sequence, const DcmCodecParameter* cp, DcmStack& stack,
                        OFBool& remove_old_representation) const override;
-    OFCondition encode(const E_TransferSyntax from_syntax, const DcmRepresentationParameter* from_parameter,
-                       DcmPixelSequence* from_sequence, const DcmRepresentationParameter* to_parameter,
-                       DcmPixelSequence*& to_sequence, const DcmCodecParameter* cp, DcmStack& stack,
-                       OFBool& remove_old_representation) const override;
     OFBool canChangeCoding(const E_TransferSyntax from_syntax, const E_TransferSyntax to_syntax) const override;
-    OFCondition determineDecompressedColorModel(const DcmRepresentationParameter* from_parameter,
-                                                DcmPixelSequence* sequence, const DcmCodecParameter* cp,
-                                                DcmItem* dataset, OFString& color_model) const override;
 
-    virtual E_TransferSyntax supportedTransferSyntax() const = 0;
     virtual OFBool isLosslessProcess() const = 0;
     // The text for Derivation Description (0008,2111).
     virtual void createDerivationDescription(const DcmRepresentationParameter* parameter,

@@ -5,27 +5,12 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
-#include <dcmtk/dcmdata/dcistrmb.h>
-#include <dcmtk/dcmdata/dcostrmb.h>
 
 namespace vemi {
 
 dicom_elements::~dicom_elements() = default;
 dicom_dataset::~dicom_dataset() = default;
 dicom_sequence_item::~dicom_sequence_item() = default;
-
-namespace {
-
-std::int32_t status_of(const OFCondition& condition)
-{
-    if (condition == EC_Normal)
-        return 0;
-    if (condition == EC_StreamNotifyClient)
-        return 1;
-    return 2;
-}
-
-} // namespace
 
 std::int32_t default_transfer_syntax(DcmDataset& dataset)
 {
@@ -97,32 +82,13 @@ void odicom_dataset::end_transfer()
         m_dataset->transferEnd();
 }
 
-std::int32_t odicom_dataset::lookup(syntax_cache& cache, std::string_view uid)
-{
-    if (uid.empty())
-        return EXS_Unknown;
-    if (cache.uid != uid) {
-        cache.uid.assign(uid);
-        cache.syntax = transfer_syntax_from_uid(uid);
-    }
-    return cache.syntax;
-}
-
 std::int32_t odicom_dataset::read_from_buffer(const std::uint8_t* bytes, std::int32_t count,
                                               std::string_view transfer_syntax, std::int32_t& consumed,
                                               std::int32_t group_length_encoding, std::int32_t max_read_length)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_dataset)
-        return 2;
-    const auto syntax = static_cast<E_TransferSyntax>(lookup(m_read_syntax, transfer_syntax));
-    DcmInputBufferStream in;
-    in.setBuffer(bytes, static_cast<offile_off_t>(count));
-    const OFCondition condition = m_dataset->read(in, syntax, static_cast<E_GrpLenEncoding>(group_length_encoding),
-                                                  static_cast<Uint32>(max_read_length));
-    consumed = static_cast<std::int32_t>(in.tell() & 0xFFFFFFFF);
-    in.releaseBuffer();
-    return status_of(condition);
+    return read_dataset_from_buffer(m_dataset.get(), bytes, count, m_read_syntax.lookup(transfer_syntax), consumed,
+                                    group_length_encoding, max_read_length);
 }
 
 std::int32_t odicom_dataset::write_to_buffer(std::uint8_t* buffer, std::int32_t capacity,
@@ -131,16 +97,8 @@ std::int32_t odicom_dataset::write_to_buffer(std::uint8_t* buffer, std::int32_t 
                                              std::int32_t padding_encoding)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_dataset)
-        return 2;
-    const auto syntax = static_cast<E_TransferSyntax>(lookup(m_write_syntax, transfer_syntax));
-    DcmOutputBufferStream out(buffer, static_cast<offile_off_t>(capacity));
-    const OFCondition condition = m_dataset->write(
-        out, syntax, static_cast<E_EncodingType>(encoding_type), nullptr,
-        static_cast<E_GrpLenEncoding>(group_length_encoding), static_cast<E_PaddingEncoding>(padding_encoding), 0, 0,
-        0);
-    written = static_cast<std::int32_t>(out.tell());
-    return status_of(condition);
+    return write_dataset_to_buffer(m_dataset.get(), buffer, capacity, m_write_syntax.lookup(transfer_syntax), written,
+                                   encoding_type, group_length_encoding, padding_encoding);
 }
 
 void odicom_dataset::get_image_geometry(std::list<std::shared_ptr<image_region>>& regions)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dicom/dataset_buffer_io.h"
 #include "dicom/odicom_elements.h"
 
 #include <memory>
@@ -38,18 +39,10 @@ public:
     std::shared_ptr<dicom_sequence_item> make_child(DcmItem* item, std::uint32_t tag);
 
 private:
-    // The last non-empty transfer-syntax UID given and its toolkit value.
-    struct syntax_cache
-    {
-        std::string uid;
-        std::int32_t syntax = -1;
-    };
-    std::int32_t lookup(syntax_cache& cache, std::string_view uid);
-
     std::recursive_mutex m_mutex;
     std::unique_ptr<DcmDataset> m_dataset;
-    syntax_cache m_write_syntax;
-    syntax_cache m_read_syntax;
+    transfer_syntax_cache m_write_syntax;
+    transfer_syntax_cache m_read_syntax;
 };
 
 // The syntax in which element bytes are encoded when the caller names none:

@@ -3,6 +3,7 @@
 #include "core/file.h"
 #include "core/file_utils.h"
 #include "core/text_utils.h"
+#include "dicom/identity_keeping_file_format.h"
 #include "dicom/odicom_dataset.h"
 #include "dicom/odicom_sequence_item.h"
 #include "dicom/transfer_syntax.h"
@@ -90,7 +91,7 @@ std::shared_ptr<dicom_file> make_dicom_file(std::shared_ptr<application> app)
 }
 
 odicom_file::odicom_file(std::shared_ptr<application> app)
-    : odicom_elements(std::move(app)), m_file_format(new (std::nothrow) DcmFileFormat)
+    : odicom_elements(std::move(app)), m_file_format(new (std::nothrow) identity_keeping_file_format)
 {
 }
 
@@ -110,7 +111,7 @@ void odicom_file::renew_content()
 {
     if (m_file_format)
         m_file_format->clear();
-    m_file_format.reset(new (std::nothrow) DcmFileFormat);
+    m_file_format.reset(new (std::nothrow) identity_keeping_file_format);
 }
 
 element_target odicom_file::acquire()
@@ -228,7 +229,7 @@ bool odicom_file::save(const std::wstring& path, const std::wstring& transfer_sy
             // lossy one for good, with its lossy-compression attributes and
             // new identity), so the save encodes a copy and the content
             // stays as it was.
-            copy.reset(new (std::nothrow) DcmFileFormat(*m_file_format));
+            copy.reset(new (std::nothrow) identity_keeping_file_format(*m_file_format));
             if (!copy)
                 return false;
             if (choose_representation(*copy, syntax, syntax_class, quality).bad())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dicom/dataset_buffer_io.h"
 #include "dicom/dicom_file.h"
 #include "dicom/odicom_elements.h"
 
@@ -111,14 +112,6 @@ private:
     bool reread_in_transfer_syntax(std::int32_t syntax);
     bool write_pixel_data(const dicom_pixel_data_info& info);
 
-    // The last non-empty transfer-syntax UID given and its toolkit value.
-    struct syntax_cache
-    {
-        std::string uid;
-        std::int32_t syntax = -1;
-    };
-    std::int32_t lookup(syntax_cache& cache, std::string_view uid);
-
     std::recursive_mutex m_mutex;
     std::unique_ptr<DcmFileFormat> m_file_format;
     std::int32_t m_loaded = 0;
@@ -132,8 +125,8 @@ private:
     std::uint64_t m_stream_bytes = 0;
     std::uint64_t m_stream_total = 0;
     std::int32_t m_stream_bitrate = 0;
-    syntax_cache m_read_syntax;
-    syntax_cache m_write_syntax;
+    transfer_syntax_cache m_read_syntax;
+    transfer_syntax_cache m_write_syntax;
 };
 
 // A new, empty file (the manager's create_file).

@@ -55,15 +55,6 @@ DcmTagKey key_of(std::uint32_t tag)
     return DcmTagKey(static_cast<Uint16>(tag >> 16), static_cast<Uint16>(tag & 0xFFFF));
 }
 
-std::int32_t status_of(const OFCondition& condition)
-{
-    if (condition == EC_Normal)
-        return 0;
-    if (condition == EC_StreamNotifyClient)
-        return 1;
-    return 2;
-}
-
 // The data set encoded in `syntax`, or false.  A deflated syntax compresses
 // the stream, whose last bytes come out only when it is flushed.
 bool encode_dataset(DcmDataset& dataset, E_TransferSyntax syntax, std::vector<std::uint8_t>& out)
@@ -216,33 +207,14 @@ void odicom_file::end_transfer()
         m_file_format->transferEnd();
 }
 
-std::int32_t odicom_file::lookup(syntax_cache& cache, std::string_view uid)
-{
-    if (uid.empty())
-        return EXS_Unknown;
-    if (cache.uid != uid) {
-        cache.uid.assign(uid);
-        cache.syntax = transfer_syntax_from_uid(uid);
-    }
-    return cache.syntax;
-}
-
 std::int32_t odicom_file::read_from_buffer(const std::uint8_t* bytes, std::int32_t count,
                                            std::string_view transfer_syntax, std::int32_t& consumed,
                                            std::int32_t group_length_encoding, std::int32_t max_read_length)
 {
     std::lock_guard guard(m_mutex);
     DcmDataset* dataset = m_file_format ? m_file_format->getDataset() : nullptr;
-    if (!dataset)
-        return 2;
-    const auto syntax = static_cast<E_TransferSyntax>(lookup(m_read_syntax, transfer_syntax));
-    DcmInputBufferStream in;
-    in.setBuffer(bytes, static_cast<offile_off_t>(count));
-    const OFCondition condition = dataset->read(in, syntax, static_cast<E_GrpLenEncoding>(group_length_encoding),
-                                                static_cast<Uint32>(max_read_length));
-    consumed = static_cast<std::int32_t>(in.tell() & 0xFFFFFFFF);
-    in.releaseBuffer();
-    return status_of(condition);
+    return read_dataset_from_buffer(dataset, bytes, count, m_read_syntax.lookup(transfer_syntax), consumed,
+                                    group_length_encoding, max_read_length);
 }
 
 std::int32_t odicom_file::write_to_buffer(std::uint8_t* buffer, std::int32_t capacity,
@@ -252,16 +224,8 @@ std::int32_t odicom_file::write_to_buffer(std::uint8_t* buffer, std::int32_t cap
 {
     std::lock_guard guard(m_mutex);
     DcmDataset* dataset = m_file_format ? m_file_format->getDataset() : nullptr;
-    if (!dataset)
-        return 2;
-    const auto syntax = static_cast<E_TransferSyntax>(lookup(m_write_syntax, transfer_syntax));
-    DcmOutputBufferStream out(buffer, static_cast<offile_off_t>(capacity));
-    const OFCondition condition =
-        dataset->write(out, syntax, static_cast<E_EncodingType>(encoding_type), nullptr,
-                       static_cast<E_GrpLenEncoding>(group_length_encoding),
-                       static_cast<E_PaddingEncoding>(padding_encoding), 0, 0, 0);
-    written = static_cast<std::int32_t>(out.tell());
-    return status_of(condition);
+    return write_dataset_to_buffer(dataset, buffer, capacity, m_write_syntax.lookup(transfer_syntax), written,
+                                   encoding_type, group_length_encoding, padding_encoding);
 }
 
 void odicom_file::get_image_geometry(std::list<std::shared_ptr<image_region>>& regions)

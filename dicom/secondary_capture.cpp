@@ -34,28 +34,20 @@ void date_time_kept(dicom_file& file, std::uint32_t date_tag, std::uint32_t time
         keep_present(file, time_tag, "TM");
 }
 
-void date_time_given(dicom_file& file, std::uint32_t date_tag, std::uint32_t time_tag, const core::date_time& value)
-{
-    write_date(file, date_tag, value);
-    write_time(file, time_tag, value);
-}
-
 } // namespace
 
 std::shared_ptr<dicom_file> build_secondary_capture(dicom_manager& manager, const dicom_secondary_capture_info& info,
                                                     const std::shared_ptr<dicom_dataset>& source,
                                                     const dicom_pixel_data_info* pixels)
 {
-    std::shared_ptr<dicom_file> created = manager.create_file();
+    std::shared_ptr<dicom_file> created = create_file_in_source_charset(manager, source);
     if (!created)
         return created;
     dicom_file& file = *created;
     const std::wstring& charset = info.charset_id;
 
-    if (source) {
-        copy_element(file, *source, 0x00080005, L"CS");
+    if (source)
         copy_elements(file, *source, info.tags_to_copy);
-    }
     file.set_string_w(0x00080016, L"UI", L"1.2.840.10008.5.1.4.1.1.7", L"", 1);
     write_uid(file, manager, 0x00080018, info.sop_instance_uid, uid_kind_instance);
     text_kept(file, 0x00100010, L"PN", "PN", info.patient_name, charset);
@@ -88,8 +80,8 @@ std::shared_ptr<dicom_file> build_secondary_capture(dicom_manager& manager, cons
     std::string orientation;
     if (!file.get_raw_string(orientation, 0x00200037, "DS") && !file.get_raw_string(orientation, 0x00200032, "DS"))
         text_kept(file, 0x00200020, L"CS", "CS", info.patient_orientation, charset);
-    date_time_given(file, 0x00080023, 0x00080033, info.content_date_time);
-    date_time_given(file, 0x00181012, 0x00181014, info.capture_date_time);
+    write_date_time(file, 0x00080023, 0x00080033, info.content_date_time);
+    write_date_time(file, 0x00181012, 0x00181014, info.capture_date_time);
     if (pixels)
         file.set_pixel_data(*pixels);
     return created;

@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "dicom/dicom_dataset.h"
+#include "dicom/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/secondary_capture.h"
 
@@ -20,6 +21,15 @@ bool takes_charset(std::wstring_view vr)
 }
 
 } // namespace
+
+std::shared_ptr<dicom_file> create_file_in_source_charset(dicom_manager& manager,
+                                                          const std::shared_ptr<dicom_dataset>& source)
+{
+    std::shared_ptr<dicom_file> created = manager.create_file();
+    if (created && source)
+        copy_element(*created, *source, 0x00080005, L"CS");
+    return created;
+}
 
 void copy_element(dicom_elements& target, dicom_dataset& source, std::uint32_t tag, std::wstring_view vr)
 {
@@ -61,6 +71,13 @@ bool write_time(dicom_elements& target, std::uint32_t tag, const core::date_time
     if (tag)
         target.set_time(tag, value.hour(), value.minute(), value.second(), 0, 1);
     return true;
+}
+
+void write_date_time(dicom_elements& target, std::uint32_t date_tag, std::uint32_t time_tag,
+                     const core::date_time& value)
+{
+    write_date(target, date_tag, value);
+    write_time(target, time_tag, value);
 }
 
 void keep_present(dicom_elements& target, std::uint32_t tag, std::string_view vr)

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string_view>
 
 namespace vemi {
 
 class dicom_dataset;
 class dicom_elements;
+class dicom_file;
 class dicom_manager;
 struct dicom_tag_to_copy;
 
@@ -18,6 +20,12 @@ class date_time;
 }
 
 namespace sc_support {
+
+// A new file from the manager's create_file that holds the Specific Character
+// Set (0008,0005) of `source` (may be empty), so that the texts written next
+// are encoded in it.  Empty only when no file can be made.
+std::shared_ptr<dicom_file> create_file_in_source_charset(dicom_manager& manager,
+                                                          const std::shared_ptr<dicom_dataset>& source);
 
 // Copies one element from `source` as little-endian explicit bytes; an
 // element the source lacks is skipped.
@@ -32,6 +40,9 @@ bool write_text(dicom_elements& target, std::uint32_t tag, std::wstring_view vr,
 // time of day.  Either tag may be 0 (not written).
 bool write_date(dicom_elements& target, std::uint32_t tag, const core::date_time& value);
 bool write_time(dicom_elements& target, std::uint32_t tag, const core::date_time& value);
+// Both of the above.
+void write_date_time(dicom_elements& target, std::uint32_t date_tag, std::uint32_t time_tag,
+                     const core::date_time& value);
 
 // An empty element unless the target has the element already (a Type 2
 // attribute nobody gave a value).

@@ -1,6 +1,8 @@
 // The DICOMDIR writer over generated files, read back with dcmdump.
 
-#include "dicom_test_support.h"
+#include "command_output.h"
+#include "folder_test_support.h"
+#include "frame_fixture.h"
 #include "dicom/dicom_codecs.h"
 #include "dicom/dicom_dir_writer.h"
 
@@ -11,50 +13,19 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace vemi::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    std::array<char, 4096> buffer;
-    std::size_t read;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), read);
-    ::pclose(pipe);
-    return output;
-}
-
-class dicom_dir_writer_test : public dicom_test
+class dicom_dir_writer_test : public dicom_folder_test
 {
 protected:
-    void SetUp() override
-    {
-        dicom_test::SetUp();
-        m_folder = fs::temp_directory_path() /
-                   ("vemi_dicomdir_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override
-    {
-        fs::remove_all(m_folder);
-        dicom_test::TearDown();
-    }
-
     // A small secondary-capture image; empty texts leave the element out.
     void write_image(const std::string& name, const char* patient_id, const char* study_id, const char* series_number,
                      const char* sop_class = UID_SecondaryCaptureImageStorage,
@@ -78,23 +49,13 @@ protected:
         d.putAndInsertString(DCM_StudyTime, "101010");
         d.putAndInsertString(DCM_Modality, "OT");
         d.putAndInsertString(DCM_InstanceNumber, "1");
-        d.putAndInsertUint16(DCM_Rows, 2);
-        d.putAndInsertUint16(DCM_Columns, 2);
-        d.putAndInsertUint16(DCM_SamplesPerPixel, 1);
-        d.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-        d.putAndInsertUint16(DCM_BitsAllocated, 8);
-        d.putAndInsertUint16(DCM_BitsStored, 8);
-        d.putAndInsertUint16(DCM_HighBit, 7);
-        d.putAndInsertUint16(DCM_PixelRepresentation, 0);
-        const Uint8 pixels[4] = {0, 64, 128, 255};
-        d.putAndInsertUint8Array(DCM_PixelData, pixels, 4);
+        put_frame<std::uint8_t>(d, 2, 2, {0, 64, 128, 255});
         if (syntax != EXS_LittleEndianExplicit) {
             ASSERT_TRUE(d.chooseRepresentation(syntax, nullptr).good());
         }
         ASSERT_TRUE(file.saveFile((m_folder / name).c_str(), syntax).good());
     }
 
-    fs::path m_folder;
     std::string m_study_uid = "1.2.826.0.1.3680043.2.1143.1";
     std::string m_series_uid = "1.2.826.0.1.3680043.2.1143.1.1";
 };

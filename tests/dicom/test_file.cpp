@@ -234,6 +234,53 @@ TEST_F(file_save_test, saving_over_the_loaded_file_keeps_its_long_values)
     EXPECT_EQ(decoded_pixels(source), original);
 }
 
+// The implementation identity a file holds is written as it stands; one it
+// lacks is the toolkit's.  Both in the file's own encoding and through a
+// change of syntax (which saves an encoded copy).
+TEST_F(file_save_test, saving_keeps_a_held_implementation_identity)
+{
+    const std::string source = m_scratch.narrow("ramp.dcm");
+    write_grey8_file(source, 4, 4);
+    struct identity_case
+    {
+        const char* name;
+        const char* class_uid;    // held before the save; nullptr: none
+        const char* version_name; // likewise
+        const char* expected_class_uid;
+        const char* expected_version_name;
+    };
+    constexpr identity_case cases[] = {
+        {"none held", nullptr, nullptr, OFFIS_IMPLEMENTATION_CLASS_UID, OFFIS_DTK_IMPLEMENTATION_VERSION_NAME},
+        {"empty name", nullptr, "", OFFIS_IMPLEMENTATION_CLASS_UID, OFFIS_DTK_IMPLEMENTATION_VERSION_NAME},
+        {"name only", nullptr, "VEMI30", OFFIS_IMPLEMENTATION_CLASS_UID, "VEMI30"},
+        {"both", "1.2.826.0.1.3680043.2.1143.99", "LONGER_NAME_16B", "1.2.826.0.1.3680043.2.1143.99",
+         "LONGER_NAME_16B"},
+    };
+    constexpr const wchar_t* syntaxes[] = {L"", L"1.2.840.10008.1.2"};
+    int n = 0;
+    for (const identity_case& c : cases) {
+        for (const wchar_t* syntax : syntaxes) {
+            SCOPED_TRACE(std::string(c.name) + (*syntax ? " implicit" : " own syntax"));
+            auto file = load(source);
+            // The toolkit's writer put its own identity in the source file.
+            ASSERT_TRUE(file->delete_element(0x00020012));
+            ASSERT_TRUE(file->delete_element(0x00020013));
+            if (c.class_uid) {
+                ASSERT_TRUE(file->set_raw_string(0x00020012, "UI", c.class_uid, 1));
+            }
+            if (c.version_name) {
+                ASSERT_TRUE(file->set_raw_string(0x00020013, "SH", c.version_name, 1));
+            }
+            const std::string saved = m_scratch.narrow("saved" + std::to_string(n++) + ".dcm");
+            ASSERT_TRUE(file->save(wide(saved), syntax, 90, 0));
+            EXPECT_EQ(dcmdump_value(saved, "0002,0012"), c.expected_class_uid);
+            EXPECT_EQ(dcmdump_value(saved, "0002,0013"), c.expected_version_name);
+            // The meta header's group length still matches: the data set reads back.
+            EXPECT_EQ(dcmdump_value(saved, "0010,0010"), "Ramp^Eight");
+        }
+    }
+}
+
 using file_state_test = file_test;
 
 TEST_F(file_state_test, reset_deletes_only_temporary_files)

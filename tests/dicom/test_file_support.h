@@ -4,7 +4,9 @@
 // the real files of the pydicom package, the DCMTK command-line tools as
 // oracles, and tiny fixtures made with the toolkit.
 
+#include "command_output.h"
 #include "dicom_test_support.h"
+#include "frame_fixture.h"
 #include "dicom/dicom_file.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -13,14 +15,13 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vemi::test {
 
@@ -32,20 +33,6 @@ inline std::string pydicom_file(const std::string& name)
 inline std::wstring wide(const std::string& text)
 {
     return std::filesystem::path(text).wstring();
-}
-
-// Standard output of a shell command (the oracles).
-inline std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            out.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 // The first value text dcmdump prints between brackets for a tag (UIDs as
@@ -150,19 +137,10 @@ inline void write_grey8_file(const std::string& path, unsigned columns, unsigned
     dataset->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
     dataset->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.1");
     dataset->putAndInsertString(DCM_PatientName, "Ramp^Eight");
-    dataset->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    dataset->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    dataset->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
-    dataset->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(columns));
-    dataset->putAndInsertUint16(DCM_BitsAllocated, 8);
-    dataset->putAndInsertUint16(DCM_BitsStored, 8);
-    dataset->putAndInsertUint16(DCM_HighBit, 7);
-    dataset->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    std::string pixels(columns * rows, '\0');
+    std::vector<std::uint8_t> pixels(columns * rows);
     for (std::size_t n = 0; n < pixels.size(); ++n)
-        pixels[n] = static_cast<char>((n * 7) & 0xFF);
-    dataset->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8*>(pixels.data()),
-                                    static_cast<unsigned long>(pixels.size()));
+        pixels[n] = static_cast<std::uint8_t>((n * 7) & 0xFF);
+    put_frame(*dataset, static_cast<int>(columns), static_cast<int>(rows), pixels);
     if (file_format.saveFile(path.c_str(), EXS_LittleEndianExplicit).bad())
         throw std::runtime_error("cannot write " + path);
 }

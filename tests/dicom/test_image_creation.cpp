@@ -2,7 +2,8 @@
 // rescale, multi-frame access, palettes, MONOCHROME1, VOI LUT function,
 // video files and failures.
 
-#include "dicom_test_support.h"
+#include "folder_test_support.h"
+#include "frame_fixture.h"
 
 #include "dicom/dicom_codecs.h"
 #include "dicom/dicom_file.h"
@@ -44,25 +45,11 @@ struct file_spec
     std::function<void(DcmDataset&)> edit;
 };
 
-class image_creation : public test::dicom_test
+class image_creation : public test::dicom_folder_test
 {
 protected:
     static void SetUpTestSuite() { register_dicom_codecs(); }
     static void TearDownTestSuite() { unregister_dicom_codecs(); }
-
-    void SetUp() override
-    {
-        dicom_test::SetUp();
-        m_folder = fs::temp_directory_path() /
-                   ("vemi_image_creation_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override
-    {
-        fs::remove_all(m_folder);
-        dicom_test::TearDown();
-    }
 
     std::shared_ptr<dicom_file> write_and_load(const file_spec& spec)
     {
@@ -94,7 +81,6 @@ protected:
         return file;
     }
 
-    fs::path m_folder;
     int m_count = 0;
 };
 
@@ -305,16 +291,7 @@ TEST_F(image_creation, palettes)
         DcmDataset& ds = *format.getDataset();
         ds.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
         ds.putAndInsertString(DCM_SOPInstanceUID, "1.2.3.4");
-        ds.putAndInsertUint16(DCM_Rows, 1);
-        ds.putAndInsertUint16(DCM_Columns, 4);
-        ds.putAndInsertUint16(DCM_SamplesPerPixel, 1);
-        ds.putAndInsertString(DCM_PhotometricInterpretation, "PALETTE COLOR");
-        ds.putAndInsertUint16(DCM_BitsAllocated, 8);
-        ds.putAndInsertUint16(DCM_BitsStored, 8);
-        ds.putAndInsertUint16(DCM_HighBit, 7);
-        ds.putAndInsertUint16(DCM_PixelRepresentation, 0);
-        const Uint8 pixels[4] = {0, 1, 100, 255};
-        ds.putAndInsertUint8Array(DCM_PixelData, pixels, 4);
+        test::put_frame<std::uint8_t>(ds, 4, 1, {0, 1, 100, 255}, "PALETTE COLOR");
         const DcmTagKey descriptors[3] = {DCM_RedPaletteColorLookupTableDescriptor,
                                           DCM_GreenPaletteColorLookupTableDescriptor,
                                           DCM_BluePaletteColorLookupTableDescriptor};

@@ -1,20 +1,18 @@
 // Secondary Capture and Hardcopy Grayscale files built by the manager,
 // saved and read back with dcmdump.
 
-#include "dicom_test_support.h"
+#include "command_output.h"
+#include "folder_test_support.h"
 #include "dicom/dicom_file.h"
 #include "dicom/hard_copy.h"
 #include "dicom/secondary_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
-#include <unistd.h>
 
 namespace vemi::test {
 namespace {
@@ -27,15 +25,7 @@ using dump_map = std::map<std::string, std::string>;
 
 dump_map dump_file(const fs::path& path, std::string* whole = nullptr)
 {
-    std::string output;
-    FILE* pipe = ::popen(("dcmdump -q -M +L " + path.string() + " 2>&1").c_str(), "r");
-    if (pipe) {
-        std::array<char, 4096> buffer;
-        std::size_t read;
-        while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            output.append(buffer.data(), read);
-        ::pclose(pipe);
-    }
+    const std::string output = run("dcmdump -q -M +L " + path.string() + " 2>&1");
     if (whole)
         *whole = output;
     dump_map map;
@@ -56,24 +46,9 @@ dump_map dump_file(const fs::path& path, std::string* whole = nullptr)
 
 constexpr const char* empty = "(no value available)";
 
-class secondary_capture_test : public dicom_test
+class secondary_capture_test : public dicom_folder_test
 {
 protected:
-    void SetUp() override
-    {
-        dicom_test::SetUp();
-        m_folder = fs::temp_directory_path() /
-                   ("vemi_sc_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override
-    {
-        fs::remove_all(m_folder);
-        dicom_test::TearDown();
-    }
-
     dump_map save_and_dump(dicom_file& file, const char* name, std::string* whole = nullptr)
     {
         const fs::path path = m_folder / name;
@@ -93,8 +68,6 @@ protected:
         value.set_date_and_time(y, m, d, hh, mm, ss);
         return value;
     }
-
-    fs::path m_folder;
 };
 
 bool is_uid(const std::string& value)
@@ -252,6 +225,7 @@ TEST_F(secondary_capture_test, hard_copy_image)
         std::string version;
         EXPECT_TRUE(file->get_raw_string(version, 0x00020013, "SH"));
         EXPECT_EQ(version, "VEMI30");
+        EXPECT_EQ(dump.at("(0002,0013)"), "[VEMI30]") << whole;
         for (const char* tag : {"(0020,000d)", "(0020,000e)", "(0008,0018)"})
             EXPECT_TRUE(is_uid(dump.at(tag))) << tag;
         if (c.with_record) {
