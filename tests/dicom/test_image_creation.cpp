@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A grey frame (or frames) of 16-bit signed samples; `edit` adds elements.
-struct file_spec
+struct file_layout
 {
     int width = 4;
     int height = 2;
@@ -51,31 +51,31 @@ protected:
     static void SetUpTestSuite() { register_dicom_codecs(); }
     static void TearDownTestSuite() { unregister_dicom_codecs(); }
 
-    std::shared_ptr<dicom_file> write_and_load(const file_spec& spec)
+    std::shared_ptr<dicom_file> write_and_load(const file_layout& layout)
     {
         DcmFileFormat format;
         DcmDataset& ds = *format.getDataset();
         char uid[100];
         ds.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
         ds.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-        ds.putAndInsertUint16(DCM_Rows, static_cast<Uint16>(spec.height));
-        ds.putAndInsertUint16(DCM_Columns, static_cast<Uint16>(spec.width));
+        ds.putAndInsertUint16(DCM_Rows, static_cast<Uint16>(layout.height));
+        ds.putAndInsertUint16(DCM_Columns, static_cast<Uint16>(layout.width));
         ds.putAndInsertUint16(DCM_SamplesPerPixel, 1);
-        ds.putAndInsertString(DCM_PhotometricInterpretation, spec.photometric.c_str());
-        if (!spec.samples.empty()) {
+        ds.putAndInsertString(DCM_PhotometricInterpretation, layout.photometric.c_str());
+        if (!layout.samples.empty()) {
             ds.putAndInsertUint16(DCM_BitsAllocated, 16);
             ds.putAndInsertUint16(DCM_BitsStored, 16);
             ds.putAndInsertUint16(DCM_HighBit, 15);
             ds.putAndInsertUint16(DCM_PixelRepresentation, 1);
-            if (spec.frames > 1)
-                ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(spec.frames).c_str());
-            ds.putAndInsertUint16Array(DCM_PixelData, reinterpret_cast<const Uint16*>(spec.samples.data()),
-                                       static_cast<unsigned long>(spec.samples.size()));
+            if (layout.frames > 1)
+                ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(layout.frames).c_str());
+            ds.putAndInsertUint16Array(DCM_PixelData, reinterpret_cast<const Uint16*>(layout.samples.data()),
+                                       static_cast<unsigned long>(layout.samples.size()));
         }
-        if (spec.edit)
-            spec.edit(ds);
+        if (layout.edit)
+            layout.edit(ds);
         const fs::path path = m_folder / ("f" + std::to_string(m_count++) + ".dcm");
-        EXPECT_TRUE(format.saveFile(path.c_str(), spec.syntax).good()) << path;
+        EXPECT_TRUE(format.saveFile(path.c_str(), layout.syntax).good()) << path;
         auto file = manager().create_file();
         EXPECT_TRUE(file->load(path.wstring(), 0, 0)) << path;
         return file;
@@ -111,9 +111,9 @@ TEST_F(image_creation, ct_window_rescale_and_stored_range)
         {"width 0 with a centre is a window", "7", "0", 7, 0},
     };
     for (const auto& c : cases) {
-        file_spec spec;
-        spec.samples = ramp(8, 24, 500);
-        spec.edit = [&](DcmDataset& ds) {
+        file_layout layout;
+        layout.samples = ramp(8, 24, 500);
+        layout.edit = [&](DcmDataset& ds) {
             ds.putAndInsertString(DCM_RescaleIntercept, "-1024");
             ds.putAndInsertString(DCM_RescaleSlope, "1");
             if (c.centre != nullptr) {
@@ -121,7 +121,7 @@ TEST_F(image_creation, ct_window_rescale_and_stored_range)
                 ds.putAndInsertString(DCM_WindowWidth, c.width);
             }
         };
-        auto file = write_and_load(spec);
+        auto file = write_and_load(layout);
         operation_result result;
         result.state = 5;
         auto image = create_dicom_image(file, 0, &result);
@@ -149,9 +149,9 @@ TEST_F(image_creation, ct_window_rescale_and_stored_range)
 
 TEST_F(image_creation, window_from_the_shared_functional_groups)
 {
-    file_spec spec;
-    spec.samples = ramp(8, 0, 100);
-    spec.edit = [](DcmDataset& ds) {
+    file_layout layout;
+    layout.samples = ramp(8, 0, 100);
+    layout.edit = [](DcmDataset& ds) {
         DcmItem* shared = nullptr;
         ds.findOrCreateSequenceItem(DCM_SharedFunctionalGroupsSequence, shared, 0);
         DcmItem* voi = nullptr;
@@ -159,7 +159,7 @@ TEST_F(image_creation, window_from_the_shared_functional_groups)
         voi->putAndInsertString(DCM_WindowCenter, "300");
         voi->putAndInsertString(DCM_WindowWidth, "250\\90");
     };
-    auto file = write_and_load(spec);
+    auto file = write_and_load(layout);
     double centre = 0, width = 0;
     EXPECT_TRUE(read_window_center_width(*file, centre, width));
     EXPECT_EQ(centre, 300);
@@ -173,12 +173,12 @@ TEST_F(image_creation, window_from_the_shared_functional_groups)
 
 TEST_F(image_creation, multi_frame_holds_the_requested_frame_only)
 {
-    file_spec spec;
-    spec.frames = 7;
+    file_layout layout;
+    layout.frames = 7;
     for (int f = 0; f < 7; ++f)
         for (int i = 0; i < 8; ++i)
-            spec.samples.push_back(static_cast<std::int16_t>(f * 1000 + i));
-    auto file = write_and_load(spec);
+            layout.samples.push_back(static_cast<std::int16_t>(f * 1000 + i));
+    auto file = write_and_load(layout);
     auto image = create_dicom_image(file, 5, nullptr);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->get_frame_index(), 5);
@@ -201,11 +201,11 @@ TEST_F(image_creation, multi_frame_holds_the_requested_frame_only)
 
 TEST_F(image_creation, overlay_of_a_single_frame)
 {
-    file_spec spec;
-    spec.width = 8;
-    spec.height = 2;
-    spec.samples = ramp(16, 0, 10);
-    spec.edit = [](DcmDataset& ds) {
+    file_layout layout;
+    layout.width = 8;
+    layout.height = 2;
+    layout.samples = ramp(16, 0, 10);
+    layout.edit = [](DcmDataset& ds) {
         ds.putAndInsertUint16(DcmTagKey(0x6000, 0x0010), 2);
         ds.putAndInsertUint16(DcmTagKey(0x6000, 0x0011), 8);
         ds.putAndInsertString(DcmTagKey(0x6000, 0x0040), "G");
@@ -217,7 +217,7 @@ TEST_F(image_creation, overlay_of_a_single_frame)
         const Uint16 bits[1] = {static_cast<Uint16>((1u << 0) | (1u << 9))};
         ds.putAndInsertUint16Array(DcmTag(DcmTagKey(0x6000, 0x3000), EVR_OW), bits, 1);
     };
-    auto file = write_and_load(spec);
+    auto file = write_and_load(layout);
     auto image = create_dicom_image(file, 0, nullptr);
     ASSERT_NE(image, nullptr);
     const dicom_overlay* overlay = image->get_overlay(0);
@@ -253,11 +253,11 @@ TEST_F(image_creation, overlay_of_a_single_frame)
 
 TEST_F(image_creation, monochrome1_and_sigmoid)
 {
-    file_spec spec;
-    spec.samples = ramp(8, 0, 100);
-    spec.photometric = "MONOCHROME1";
-    spec.edit = [](DcmDataset& ds) { ds.putAndInsertString(DCM_VOILUTFunction, "SIGMOID"); };
-    auto file = write_and_load(spec);
+    file_layout layout;
+    layout.samples = ramp(8, 0, 100);
+    layout.photometric = "MONOCHROME1";
+    layout.edit = [](DcmDataset& ds) { ds.putAndInsertString(DCM_VOILUTFunction, "SIGMOID"); };
+    auto file = write_and_load(layout);
     auto image = create_dicom_image(file, 0, nullptr);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->get_voi_lut_function(), 1);
@@ -348,12 +348,12 @@ TEST_F(image_creation, video_files)
     };
     constexpr video_case cases[] = {{1920, 1080, 0}, {9000, 1080, 901}};
     for (const auto& c : cases) {
-        file_spec spec;
-        spec.width = c.columns;
-        spec.height = c.rows;
-        spec.syntax = EXS_MPEG4HighProfileLevel4_1;
-        spec.photometric = "YBR_PARTIAL_420";
-        auto file = write_and_load(spec);
+        file_layout layout;
+        layout.width = c.columns;
+        layout.height = c.rows;
+        layout.syntax = EXS_MPEG4HighProfileLevel4_1;
+        layout.photometric = "YBR_PARTIAL_420";
+        auto file = write_and_load(layout);
         operation_result result;
         auto image = create_dicom_image(file, 0, &result);
         EXPECT_EQ(result.status, c.status) << c.columns;
