@@ -1,6 +1,7 @@
 // Number parsing and the validators of typed-in numbers.
 
 #include "core/text_utils.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -221,18 +221,14 @@ TEST(text_numbers, ipv4_address_validator)
 // The locale is compiled into a temporary folder for this test alone.
 TEST(text_numbers, parsing_ignores_the_user_locale)
 {
-    char folder_template[] = "/tmp/vemi_locale_XXXXXX";
-    ASSERT_NE(mkdtemp(folder_template), nullptr);
-    const std::filesystem::path folder = folder_template;
+    const vemi::test::temp_folder folder;
     const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+        "localedef -i de_DE -f UTF-8 '" + (folder.path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     const int built = std::system(command.c_str());
-    setenv("LOCPATH", folder.c_str(), 1);
+    setenv("LOCPATH", folder.path().c_str(), 1);
     const char* set = built == 0 ? std::setlocale(LC_ALL, "de_DE.UTF-8") : nullptr;
-    if (!set) {
-        std::filesystem::remove_all(folder);
+    if (!set)
         GTEST_SKIP() << "no de_DE locale could be built (localedef and its sources are needed)";
-    }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     ASSERT_DOUBLE_EQ(std::strtod("1,5", nullptr), 1.5);   // the C library now reads commas
 
@@ -246,7 +242,6 @@ TEST(text_numbers, parsing_ignores_the_user_locale)
 
     std::setlocale(LC_ALL, "C");
     unsetenv("LOCPATH");
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace
