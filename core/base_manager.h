@@ -32,8 +32,8 @@ protected:
     // Broadcasts (code, object, 0) when the code is set and an application exists.
     void notify(int code, const void* object)
     {
-        if (code != 0 && m_application)
-            m_application->broadcast(code, reinterpret_cast<std::intptr_t>(object), 0);
+        if (code != 0)
+            broadcast_object(code, object);
     }
 
     const int m_add_code;
