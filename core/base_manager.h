@@ -32,8 +32,8 @@ protected:
     // Broadcasts (code, object, 0) when the code is set and an application exists.
     void notify(int code, const void* object)
     {
-        if (code != 0 && m_application)
-            m_application->broadcast(code, reinterpret_cast<std::intptr_t>(object), 0);
+        if (code != 0)
+            broadcast_object(code, object);
     }
 
     const int m_add_code;
@@ -74,20 +74,14 @@ public:
             if (find_by_id(object->get_id()))
                 return 0;
             m_items.push_back(object);
-            if (m_add_code != 0) {
-                on_change(m_add_code, object);
-                notify(m_add_code, object.get());
-            }
+            announce(m_add_code, object);
             return 1;
         }
         auto it = std::find(m_items.begin(), m_items.end(), object);
         if (it == m_items.end())
             return 0;
         m_items.erase(it);
-        if (m_remove_code != 0) {
-            on_change(m_remove_code, object);
-            notify(m_remove_code, object.get());
-        }
+        announce(m_remove_code, object);
         return 1;
     }
 
@@ -109,6 +103,16 @@ public:
 
 protected:
     std::list<std::shared_ptr<T>> m_items;
+
+private:
+    // A change made: on_change, then the broadcast; nothing when the code is 0.
+    void announce(int code, const std::shared_ptr<T>& object)
+    {
+        if (code == 0)
+            return;
+        on_change(code, object);
+        notify(code, object.get());
+    }
 };
 
 } // namespace vemi

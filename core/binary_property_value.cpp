@@ -4,36 +4,6 @@
 
 namespace vemi {
 
-std::shared_ptr<binary_property_value> binary_property_value::create()
-{
-    return std::make_shared<binary_property_value>();
-}
-
-std::shared_ptr<custom_property_value> binary_property_value::clone() const
-{
-    auto copy = create();
-    copy_to(copy);
-    return copy;
-}
-
-bool binary_property_value::equals(const custom_property_value& other) const
-{
-    if (&other == this)
-        return true;
-    const auto* binary = dynamic_cast<const binary_property_value*>(&other);
-    return binary && binary->m_bytes == m_bytes;
-}
-
-bool binary_property_value::copy_to(const std::shared_ptr<custom_property_value>& target) const
-{
-    auto* binary = dynamic_cast<binary_property_value*>(target.get());
-    if (!binary)
-        return false;
-    if (binary != this)
-        binary->m_bytes = m_bytes;
-    return true;
-}
-
 void binary_property_value::write(core::blob& blob, std::int32_t) const
 {
     blob.write_int32(static_cast<std::int32_t>(count()));

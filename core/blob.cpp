@@ -91,26 +91,34 @@ bool blob::differs(const std::shared_ptr<const blob>& other) const
     return false;
 }
 
-bool blob::seek_write(std::uint32_t position)
+bool blob::seek(std::uint32_t position, std::uint32_t& index, std::uint32_t& offset) const
 {
     if (position == end_position)
         position = m_size;
     if (position > m_size)
         return false;
-    m_write_index = position / m_chunk_size;
-    m_write_offset = position % m_chunk_size;
+    index = position / m_chunk_size;
+    offset = position % m_chunk_size;
     return true;
+}
+
+void blob::advance(std::uint32_t n, std::uint32_t& index, std::uint32_t& offset) const
+{
+    offset += n;
+    if (offset == m_chunk_size) {
+        ++index;
+        offset = 0;
+    }
+}
+
+bool blob::seek_write(std::uint32_t position)
+{
+    return seek(position, m_write_index, m_write_offset);
 }
 
 bool blob::seek_read(std::uint32_t position)
 {
-    if (position == end_position)
-        position = m_size;
-    if (position > m_size)
-        return false;
-    m_read_index = position / m_chunk_size;
-    m_read_offset = position % m_chunk_size;
-    return true;
+    return seek(position, m_read_index, m_read_offset);
 }
 
 // Growth rule: with room = capacity - write position, nothing is added when
@@ -145,11 +153,7 @@ void blob::write_raw(const std::uint8_t* data, std::uint32_t count)
         std::memcpy(m_chunks[m_write_index].get() + m_write_offset, data, n);
         data += n;
         count -= n;
-        m_write_offset += n;
-        if (m_write_offset == m_chunk_size) {
-            ++m_write_index;
-            m_write_offset = 0;
-        }
+        advance(n, m_write_index, m_write_offset);
     }
     update_size();
 }
@@ -282,11 +286,7 @@ void blob::read_raw(std::uint8_t* destination, std::uint32_t count)
             destination += n;
         }
         count -= n;
-        m_read_offset += n;
-        if (m_read_offset == m_chunk_size) {
-            ++m_read_index;
-            m_read_offset = 0;
-        }
+        advance(n, m_read_index, m_read_offset);
     }
 }
 
@@ -360,11 +360,7 @@ bool blob::read_text(std::string_view& text, std::string& scratch, int& error)
     if (m_read_offset + count <= m_chunk_size) {
         // In place: the text lies within the current chunk.
         text = {reinterpret_cast<const char*>(m_chunks[m_read_index].get() + m_read_offset), count};
-        m_read_offset += count;
-        if (m_read_offset == m_chunk_size) {
-            ++m_read_index;
-            m_read_offset = 0;
-        }
+        advance(count, m_read_index, m_read_offset);
     } else {
         scratch.resize(count);
         read_raw(reinterpret_cast<std::uint8_t*>(scratch.data()), count);
@@ -426,11 +422,7 @@ void blob::read_blob(blob& target, std::uint32_t count, int& error)
         // Index again each run: when target is this blob its chunk list grows.
         target.write_raw(m_chunks[m_read_index].get() + m_read_offset, n);
         count -= n;
-        m_read_offset += n;
-        if (m_read_offset == m_chunk_size) {
-            ++m_read_index;
-            m_read_offset = 0;
-        }
+        advance(n, m_read_index, m_read_offset);
     }
 }
 

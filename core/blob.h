@@ -137,6 +137,12 @@ private:
     // Makes room for `count` bytes at the write position (see the growth rule
     // in the .cpp).
     void grow_for(std::uint32_t count);
+    // Moves one position (chunk index and offset) to `position`, end_position
+    // meaning the size; false, with nothing moved, beyond the size.
+    bool seek(std::uint32_t position, std::uint32_t& index, std::uint32_t& offset) const;
+    // Moves one position `n` bytes on within its chunk, to the next chunk's
+    // start when it reaches the chunk's end.
+    void advance(std::uint32_t n, std::uint32_t& index, std::uint32_t& offset) const;
     void write_raw(const std::uint8_t* data, std::uint32_t count);
     template <std::size_t N>
     void write_fixed(const std::uint8_t (&bytes)[N]);

@@ -17,12 +17,6 @@ oconnection_manager::oconnection_manager(std::shared_ptr<application> app)
 
 oconnection_manager::~oconnection_manager() = default;
 
-void oconnection_manager::notify(int code, const void* object)
-{
-    if (m_application)
-        m_application->broadcast(code, reinterpret_cast<std::intptr_t>(object), 0);
-}
-
 bool oconnection_manager::set_connection_type(const std::shared_ptr<connection_type>& type, int add)
 {
     if (!type)
@@ -32,7 +26,7 @@ bool oconnection_manager::set_connection_type(const std::shared_ptr<connection_t
         if (find_connection_type(type->get_identifier()))
             return false;
         m_connection_types.push_back(type);
-        notify(event_connection_type_added, type.get());
+        broadcast_object(event_connection_type_added, type.get());
         return true;
     }
     if (std::find(m_connection_types.begin(), m_connection_types.end(), type) ==
@@ -50,7 +44,7 @@ bool oconnection_manager::set_connection_type(const std::shared_ptr<connection_t
     auto it = std::find(m_connection_types.begin(), m_connection_types.end(), type);
     if (it != m_connection_types.end())
         m_connection_types.erase(it);
-    notify(event_connection_type_removed, type.get());
+    broadcast_object(event_connection_type_removed, type.get());
     return true;
 }
 
@@ -86,18 +80,18 @@ int oconnection_manager::set_connection(const std::shared_ptr<connection>& conn,
                                [&](const auto& c) { return c->get_name() > name; });
         m_connections.insert(at, conn);
         conn->set_in_tree(1);
-        notify(event_connection_added, conn.get());
+        broadcast_object(event_connection_added, conn.get());
         return 0;
     }
     if (present == m_connections.end())
         return 0;
     const std::shared_ptr<connection> keep = conn;
-    notify(event_connection_removing, keep.get());
+    broadcast_object(event_connection_removing, keep.get());
     present = std::find(m_connections.begin(), m_connections.end(), keep);
     if (present != m_connections.end())
         m_connections.erase(present);
     keep->set_in_tree(0);
-    notify(event_connection_removed, keep.get());
+    broadcast_object(event_connection_removed, keep.get());
     return 0;
 }
 

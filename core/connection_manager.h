@@ -71,8 +71,6 @@ public:
     int save_connections() override;
 
 private:
-    void notify(int code, const void* object);
-
     std::recursive_mutex m_lock;
     // All guarded by m_lock:
     std::vector<std::shared_ptr<connection_type>> m_connection_types;

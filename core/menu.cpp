@@ -11,29 +11,62 @@ native_menu::~native_menu() = default;
 native_menu_factory::~native_menu_factory() = default;
 menu_item::~menu_item() = default;
 
-class omenu final : public menu
+namespace {
+
+// What a menu and a menu item hold alike, with their accessors: the parent
+// and the user object (neither owned) and the execute and update callbacks.
+template <class Interface>
+class menu_links : public Interface
+{
+public:
+    using Interface::Interface;
+
+    std::shared_ptr<menu> get_parent() const override { return m_parent.lock(); }
+    void set_parent(const std::shared_ptr<menu>& parent) override { m_parent = parent; }
+    void set_execute_callback(menu_callback callback) override { m_execute = callback; }
+    void set_update_callback(menu_callback callback) override { m_update = callback; }
+    menu_callback get_execute_callback() const override { return m_execute; }
+    menu_callback get_update_callback() const override { return m_update; }
+    void set_user_object(const std::shared_ptr<void>& object) override { m_user_object = object; }
+    std::shared_ptr<void> get_user_object() const override { return m_user_object.lock(); }
+
+protected:
+    // A clone's links: under `parent`, with this one's callbacks and user object.
+    void copy_links_to(menu_links& copy, const std::shared_ptr<menu>& parent) const
+    {
+        copy.m_parent = parent;
+        copy.m_execute = m_execute;
+        copy.m_update = m_update;
+        copy.m_user_object = m_user_object;
+    }
+
+    std::weak_ptr<menu> m_parent;
+    menu_callback m_execute = nullptr;
+    menu_callback m_update = nullptr;
+    std::weak_ptr<void> m_user_object;
+};
+
+} // namespace
+
+class omenu final : public menu_links<menu>
 {
 public:
     omenu(std::shared_ptr<application> app, std::wstring id, std::wstring text)
-        : menu(std::move(app)), m_id(std::move(id)), m_text(std::move(text))
+        : menu_links(std::move(app)), m_id(std::move(id)), m_text(std::move(text))
     {
     }
 
     std::shared_ptr<menu> clone(const std::shared_ptr<menu>& parent) override
     {
         auto copy = std::make_shared<omenu>(m_application, m_id, m_text);
-        copy->m_parent = parent;
+        copy_links_to(*copy, parent);
         for (const auto& item : m_items)
             copy->m_items.push_back(item->clone(copy));
-        copy->m_execute = m_execute;
-        copy->m_update = m_update;
-        copy->m_user_object = m_user_object;
         return copy;
     }
 
     std::wstring get_id() const override { return m_id; }
     std::wstring get_text() const override { return m_text; }
-    std::shared_ptr<menu> get_parent() const override { return m_parent.lock(); }
 
     void append_item(const std::shared_ptr<menu_item>& item) override
     {
@@ -130,13 +163,6 @@ public:
         return nullptr;
     }
 
-    void set_execute_callback(menu_callback callback) override { m_execute = callback; }
-    void set_update_callback(menu_callback callback) override { m_update = callback; }
-    menu_callback get_execute_callback() const override { return m_execute; }
-    menu_callback get_update_callback() const override { return m_update; }
-    void set_user_object(const std::shared_ptr<void>& object) override { m_user_object = object; }
-    std::shared_ptr<void> get_user_object() const override { return m_user_object.lock(); }
-
     std::unique_ptr<native_menu> create_win32_menu(native_menu_factory& factory) override
     {
         auto built = factory.create_menu();
@@ -195,8 +221,6 @@ public:
 
     void reserved_operation(int) override {}
 
-    void set_parent(const std::shared_ptr<menu>& parent) override { m_parent = parent; }
-
 private:
     // Every item below `m`, depth first, each item before its sub-menu.
     static void collect(const menu& m, std::vector<std::shared_ptr<menu_item>>& out)
@@ -226,16 +250,12 @@ private:
         return label;
     }
 
-    std::weak_ptr<menu> m_parent;
     const std::wstring m_id;
     const std::wstring m_text;
     std::vector<std::shared_ptr<menu_item>> m_items;
-    menu_callback m_execute = nullptr;
-    menu_callback m_update = nullptr;
-    std::weak_ptr<void> m_user_object;
 };
 
-class omenu_item final : public menu_item
+class omenu_item final : public menu_links<menu_item>
 {
 public:
     omenu_item(std::wstring id, std::wstring text, int command_id, int separator,
@@ -248,14 +268,11 @@ public:
     std::shared_ptr<menu_item> clone(const std::shared_ptr<menu>& parent) override
     {
         auto copy = std::make_shared<omenu_item>(m_id, m_text, m_command_id, m_separator, nullptr);
-        copy->m_parent = parent;
-        copy->m_execute = m_execute;
-        copy->m_update = m_update;
+        copy_links_to(*copy, parent);
         copy->m_enabled = m_enabled;
         copy->m_check = m_check;
         copy->m_shortcut_key = m_shortcut_key;
         copy->m_shortcut_modifiers = m_shortcut_modifiers;
-        copy->m_user_object = m_user_object;
         if (m_sub_menu)
             copy->m_sub_menu = m_sub_menu->clone(parent);
         return copy;
@@ -269,9 +286,6 @@ public:
     int is_separator() const override { return m_separator; }
     bool has_sub_menu() const override { return m_sub_menu != nullptr; }
     std::shared_ptr<menu> get_sub_menu() const override { return m_sub_menu; }
-    std::shared_ptr<menu> get_parent() const override { return m_parent.lock(); }
-    void set_user_object(const std::shared_ptr<void>& object) override { m_user_object = object; }
-    std::shared_ptr<void> get_user_object() const override { return m_user_object.lock(); }
 
     void execute() override { run(m_execute, &menu::get_execute_callback); }
     void update() override { run(m_update, &menu::get_update_callback); }
@@ -291,11 +305,6 @@ public:
             *modifiers = m_shortcut_modifiers;
         return m_shortcut_key;
     }
-    void set_execute_callback(menu_callback callback) override { m_execute = callback; }
-    void set_update_callback(menu_callback callback) override { m_update = callback; }
-    menu_callback get_execute_callback() const override { return m_execute; }
-    menu_callback get_update_callback() const override { return m_update; }
-    void set_parent(const std::shared_ptr<menu>& parent) override { m_parent = parent; }
 
 private:
     // The item's own callback, else the nearest menu's up the parent links.
@@ -318,13 +327,9 @@ private:
     std::wstring m_text;
     const int m_separator;
     std::shared_ptr<menu> m_sub_menu;
-    std::weak_ptr<menu> m_parent;
-    menu_callback m_execute = nullptr;
-    menu_callback m_update = nullptr;
     int m_enabled = 0;
     int m_check = 0;
     int m_command_id;
-    std::weak_ptr<void> m_user_object;
     int m_shortcut_key = -1;
     std::uint8_t m_shortcut_modifiers = 0;
 };

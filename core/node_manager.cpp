@@ -72,9 +72,7 @@ bool onode_manager::set_node_type(const std::shared_ptr<node_type>& type, int ad
                 return false;
             m_node_types.push_back(type);
         }
-        if (m_application)
-            m_application->broadcast(event_node_type_added,
-                                     reinterpret_cast<std::intptr_t>(type.get()), 0);
+        broadcast_object(event_node_type_added, type.get());
         return true;
     }
     {
@@ -84,9 +82,7 @@ bool onode_manager::set_node_type(const std::shared_ptr<node_type>& type, int ad
             return false;
         m_node_types.erase(it);
     }
-    if (m_application)
-        m_application->broadcast(event_node_type_removed,
-                                 reinterpret_cast<std::intptr_t>(type.get()), 0);
+    broadcast_object(event_node_type_removed, type.get());
     // Outside the manager's lock: the search takes node locks.
     std::list<std::shared_ptr<node>> nodes;
     find_nodes_by_type(nullptr, type->get_identifier(), 0, nodes);

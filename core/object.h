@@ -30,6 +30,9 @@ public:
     const std::shared_ptr<application>& get_application() const { return m_application; }
 
 protected:
+    // Broadcasts (code, object, 0) through the application; nothing without one.
+    void broadcast_object(int code, const void* object) const;
+
     std::shared_ptr<application> m_application;
 };
 

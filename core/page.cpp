@@ -11,12 +11,6 @@ page_window::~page_window() = default;
 
 namespace {
 
-void broadcast_page_event(const std::shared_ptr<application>& app, int id, page* p)
-{
-    if (app)
-        app->broadcast(id, reinterpret_cast<std::intptr_t>(p), 0);
-}
-
 // Asks `window` to create itself inside `parent`; drops it when it refuses.
 void create_inside(std::shared_ptr<page_window>& window, const std::shared_ptr<page_window>& parent)
 {
@@ -91,7 +85,7 @@ void page_type::create_page(std::shared_ptr<page>& out, const std::shared_ptr<pa
             create_inside(p->m_third_window, area);
         }
     }
-    broadcast_page_event(m_application, event_page_created, p.get());
+    broadcast_object(event_page_created, p.get());
     out = std::move(p);
 }
 
@@ -163,7 +157,7 @@ void page::close()
             }
         }
     }
-    broadcast_page_event(m_application, event_page_closed, this);
+    broadcast_object(event_page_closed, this);
 }
 
 } // namespace vemi

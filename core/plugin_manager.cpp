@@ -30,8 +30,7 @@ int oplugin_manager::load_plugin(std::shared_ptr<plugin>& out, const std::wstrin
 
 int oplugin_manager::remove_plugin(const std::shared_ptr<plugin>& p)
 {
-    if (m_application)
-        m_application->broadcast(event_plugin_removed, reinterpret_cast<std::intptr_t>(p.get()), 0);
+    broadcast_object(event_plugin_removed, p.get());
     // Plug-in libraries are never loaded here, so there is no library export
     // to call on removal.
     auto it = std::find(m_plugins.begin(), m_plugins.end(), p);

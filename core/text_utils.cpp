@@ -260,24 +260,10 @@ void encode_with_iconv(std::wstring_view text, unsigned code_page, std::string& 
 
 } // namespace
 
-std::string to_utf8(std::wstring_view text)
-{
-    std::string out;
-    encode_utf8(text, out);
-    return out;
-}
-
 std::string& to_utf8_into(std::wstring_view text, std::string& out)
 {
     out.clear();
     encode_utf8(text, out);
-    return out;
-}
-
-std::wstring from_utf8(std::string_view text)
-{
-    std::wstring out;
-    decode_utf8(text, out);
     return out;
 }
 
@@ -286,6 +272,29 @@ std::wstring& utf8_to_wide(std::string_view text, std::wstring& out)
     out.clear();
     decode_utf8(text, out);
     return out;
+}
+
+namespace {
+
+// The by-value form of a conversion that refills the string it is given.
+template <typename Out, typename In>
+Out converted(In text, Out& (*into)(In, Out&))
+{
+    Out out;
+    into(text, out);
+    return out;
+}
+
+} // namespace
+
+std::string to_utf8(std::wstring_view text)
+{
+    return converted(text, to_utf8_into);
+}
+
+std::wstring from_utf8(std::string_view text)
+{
+    return converted(text, utf8_to_wide);
 }
 
 bool code_page_needs_zero_flags(unsigned code_page)

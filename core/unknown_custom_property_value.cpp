@@ -4,37 +4,16 @@
 
 namespace vemi {
 
-std::shared_ptr<unknown_custom_property_value> unknown_custom_property_value::create()
+bool unknown_custom_property_value::same_content(const unknown_custom_property_value& other) const
 {
-    return std::make_shared<unknown_custom_property_value>();
-}
-
-std::shared_ptr<custom_property_value> unknown_custom_property_value::clone() const
-{
-    auto copy = create();
-    copy_to(copy);
-    return copy;
-}
-
-bool unknown_custom_property_value::equals(const custom_property_value& other) const
-{
-    if (&other == this)
-        return true;
-    const auto* unknown = dynamic_cast<const unknown_custom_property_value*>(&other);
-    if (!unknown)
-        return false;
     if (!m_content)
-        return !unknown->m_content;
-    return unknown->m_content && !m_content->differs(unknown->m_content);
+        return !other.m_content;
+    return other.m_content && !m_content->differs(other.m_content);
 }
 
-bool unknown_custom_property_value::copy_to(const std::shared_ptr<custom_property_value>& target) const
+void unknown_custom_property_value::copy_content_to(unknown_custom_property_value& target) const
 {
-    auto* unknown = dynamic_cast<unknown_custom_property_value*>(target.get());
-    if (!unknown)
-        return false;
-    unknown->m_content = m_content ? m_content->clone() : nullptr;
-    return true;
+    target.m_content = m_content ? m_content->clone() : nullptr;
 }
 
 void unknown_custom_property_value::write(core::blob& blob, std::int32_t) const

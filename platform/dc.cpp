@@ -151,6 +151,24 @@ QString without_prefixes(const QString& text)
     return result;
 }
 
+// For the shapes, which are drawn pixel-exact: saves the painter's state and
+// turns anti-aliasing off; the state comes back when the scope ends.
+class aliased_scope
+{
+public:
+    explicit aliased_scope(QPainter& painter) : m_painter(painter)
+    {
+        m_painter.save();
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    ~aliased_scope() { m_painter.restore(); }
+    aliased_scope(const aliased_scope&) = delete;
+    aliased_scope& operator=(const aliased_scope&) = delete;
+
+private:
+    QPainter& m_painter;
+};
+
 } // namespace
 
 // --- impl -------------------------------------------------------------------
@@ -463,8 +481,7 @@ void dc::line_to(int x, int y)
     const pen& p = s.current_pen;
     if (!s.active() || p.line_style == pen::style::null)
         return;
-    s.painter->save();
-    s.painter->setRenderHint(QPainter::Antialiasing, false);
+    const aliased_scope scope(*s.painter);
     if (p.width > 1) {
         s.painter->setPen(to_qpen(p));
         s.painter->drawLine(QPoint(from.x, from.y), QPoint(x, y));
@@ -501,7 +518,6 @@ void dc::line_to(int x, int y)
         s.painter->setPen(QPen(to_qcolor(p.color), 0));
         s.painter->drawPoints(on);
     }
-    s.painter->restore();
 }
 
 void dc::rectangle(const rect& r)
@@ -509,8 +525,7 @@ void dc::rectangle(const rect& r)
     impl& s = *m_impl;
     if (!s.active() || r.width() < 1 || r.height() < 1)
         return;
-    s.painter->save();
-    s.painter->setRenderHint(QPainter::Antialiasing, false);
+    const aliased_scope scope(*s.painter);
     const pen& p = s.current_pen;
     if (p.line_style == pen::style::null) {
         // Without a pen the fill stops one pixel short on the right and bottom.
@@ -524,7 +539,6 @@ void dc::rectangle(const rect& r)
         // A one-pixel outline of QRect(x, y, w, h) covers columns x to x + w.
         s.painter->drawRect(QRect(r.left, r.top, r.width() - 1, r.height() - 1));
     }
-    s.painter->restore();
 }
 
 void dc::ellipse(const rect& r)
@@ -532,12 +546,10 @@ void dc::ellipse(const rect& r)
     impl& s = *m_impl;
     if (!s.active() || r.width() < 1 || r.height() < 1)
         return;
-    s.painter->save();
-    s.painter->setRenderHint(QPainter::Antialiasing, false);
+    const aliased_scope scope(*s.painter);
     s.painter->setPen(to_qpen(s.current_pen));
     s.painter->setBrush(to_qbrush(s.current_brush));
     s.painter->drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1));
-    s.painter->restore();
 }
 
 void dc::polygon(std::span<const point> points)
@@ -549,12 +561,10 @@ void dc::polygon(std::span<const point> points)
     q.reserve(qsizetype(points.size()));
     for (const point& p : points)
         q.append(QPoint(p.x, p.y));
-    s.painter->save();
-    s.painter->setRenderHint(QPainter::Antialiasing, false);
+    const aliased_scope scope(*s.painter);
     s.painter->setPen(to_qpen(s.current_pen));
     s.painter->setBrush(to_qbrush(s.current_brush));
     s.painter->drawPolygon(q, Qt::OddEvenFill);
-    s.painter->restore();
 }
 
 void dc::fill_solid_rect(const rect& r, colorref c)

@@ -257,6 +257,21 @@ struct graphics::impl
             painter->setClipping(false);
     }
 
+    // Outlines only: the pen `p` with `cap` at the ends of lines and dashes,
+    // no fill.
+    void outline_with(const graphics_pen& p, Qt::PenCapStyle cap)
+    {
+        painter->setPen(to_qpen(p, cap));
+        painter->setBrush(Qt::NoBrush);
+    }
+
+    // Fills only: `color`, no outline.
+    void fill_with(const QColor& color)
+    {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color);
+    }
+
     // Strokes an open polyline; dashes end flat, and the line's own caps are
     // added at its ends (the end cap only where the line ends in a dash).
     void stroke_open(const graphics_pen& p, const QPolygonF& points)
@@ -265,20 +280,17 @@ struct graphics::impl
             return;
         const bool dashed = p.style != dash_style::solid;
         if (p.width <= 0 || (!dashed && p.start_cap == p.end_cap)) {
-            painter->setPen(to_qpen(p, to_qt_cap(p.start_cap)));
-            painter->setBrush(Qt::NoBrush);
+            outline_with(p, to_qt_cap(p.start_cap));
             painter->drawPolyline(points);
             return;
         }
-        painter->setPen(to_qpen(p, Qt::FlatCap));
-        painter->setBrush(Qt::NoBrush);
+        outline_with(p, Qt::FlatCap);
         painter->drawPolyline(points);
 
         qreal length = 0;
         for (qsizetype i = 1; i < points.size(); ++i)
             length += QLineF(points[i - 1], points[i]).length();
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(qt::to_qcolor(p.color));
+        fill_with(qt::to_qcolor(p.color));
         add_cap(p.start_cap, points[0], points[1], p.width);
         if (!dashed || in_dash(dash_runs(p), length / p.width))
             add_cap(p.end_cap, points[points.size() - 1], points[points.size() - 2], p.width);
@@ -410,8 +422,7 @@ void graphics::draw_rectangle(const graphics_pen& p, const rectf& r)
     if (!m_impl->active())
         return;
     m_impl->prepare_shapes();
-    m_impl->painter->setPen(to_qpen(p, Qt::FlatCap));
-    m_impl->painter->setBrush(Qt::NoBrush);
+    m_impl->outline_with(p, Qt::FlatCap);
     m_impl->painter->drawRect(qt::to_qrectf(r));
 }
 
@@ -434,8 +445,7 @@ void graphics::draw_ellipse(const graphics_pen& p, const rectf& box)
     if (!m_impl->active())
         return;
     m_impl->prepare_shapes();
-    m_impl->painter->setPen(to_qpen(p, Qt::FlatCap));
-    m_impl->painter->setBrush(Qt::NoBrush);
+    m_impl->outline_with(p, Qt::FlatCap);
     m_impl->painter->drawEllipse(qt::to_qrectf(box));
 }
 
@@ -444,8 +454,7 @@ void graphics::fill_ellipse(argb color, const rectf& box)
     if (!m_impl->active())
         return;
     m_impl->prepare_shapes();
-    m_impl->painter->setPen(Qt::NoPen);
-    m_impl->painter->setBrush(qt::to_qcolor(color));
+    m_impl->fill_with(qt::to_qcolor(color));
     m_impl->painter->drawEllipse(qt::to_qrectf(box));
 }
 
@@ -454,8 +463,7 @@ void graphics::draw_polygon(const graphics_pen& p, std::span<const pointf> point
     if (!m_impl->active() || points.size() < 2)
         return;
     m_impl->prepare_shapes();
-    m_impl->painter->setPen(to_qpen(p, Qt::FlatCap));
-    m_impl->painter->setBrush(Qt::NoBrush);
+    m_impl->outline_with(p, Qt::FlatCap);
     m_impl->painter->drawPolygon(to_qpolygon(points));
 }
 
@@ -464,8 +472,7 @@ void graphics::fill_polygon(argb color, std::span<const pointf> points, fill_mod
     if (!m_impl->active() || points.size() < 3)
         return;
     m_impl->prepare_shapes();
-    m_impl->painter->setPen(Qt::NoPen);
-    m_impl->painter->setBrush(qt::to_qcolor(color));
+    m_impl->fill_with(qt::to_qcolor(color));
     m_impl->painter->drawPolygon(to_qpolygon(points), mode == fill_mode::winding ? Qt::WindingFill : Qt::OddEvenFill);
 }
 

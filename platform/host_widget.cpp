@@ -127,12 +127,7 @@ host_widget::~host_widget()
 
 message host_widget::make_message(std::uint32_t number, wparam w, lparam l) const
 {
-    message m;
-    m.target = m_handle;
-    m.number = number;
-    m.w = w;
-    m.l = l;
-    return m;
+    return platform::make_message(m_handle, number, w, l);
 }
 
 std::optional<message> host_widget::translate(QEvent* event) const

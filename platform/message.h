@@ -152,6 +152,18 @@ struct message
     window_handle other;
 };
 
+// A message to `target` with only its number and two parameters set; every
+// other field keeps its default.
+inline message make_message(window_handle target, std::uint32_t number, wparam w, lparam l)
+{
+    message m;
+    m.target = target;
+    m.number = number;
+    m.w = w;
+    m.l = l;
+    return m;
+}
+
 // WM_COMMAND: (id, notification code) in wparam, the sending control in lparam.
 constexpr int command_id(const message& m) { return loword(m.w); }
 constexpr int command_code(const message& m) { return hiword(m.w); }

@@ -10,23 +10,13 @@
 namespace vemi::platform {
 namespace {
 
-message make(window_handle target, std::uint32_t number, wparam w, lparam l)
-{
-    message m;
-    m.target = target;
-    m.number = number;
-    m.w = w;
-    m.l = l;
-    return m;
-}
-
 // Delivers on the GUI thread; 0 when the window has gone meanwhile.
 lresult deliver_now(window_handle target, std::uint32_t number, wparam w, lparam l)
 {
     host_widget* host = find_host(target);
     if (!host)
         return 0;
-    message m = make(target, number, w, l);
+    message m = make_message(target, number, w, l);
     return host->deliver(m);
 }
 
@@ -40,7 +30,7 @@ bool post(window_handle target, std::uint32_t number, wparam w, lparam l)
         host_widget* host = find_host(target);
         if (!host || host->is_destroying())
             return; // destroyed before its messages arrived: dropped
-        const message m = make(target, number, w, l);
+        const message m = make_message(target, number, w, l);
         if (pre_translate(m) != 0)
             return;
         host = find_host(target); // the hook may have destroyed it

@@ -1,11 +1,11 @@
 #include "core/blob.h"
 #include "support/blob_bytes.h"
+#include "support/date_values.h"
 #include "core/date_time.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,31 +17,9 @@ using vemi::core::date_time;
 using vemi::test::blob_of;
 using vemi::test::bytes;
 using vemi::test::content_of;
-
-std::string hex(const bytes& b)
-{
-    std::string s;
-    char buf[4];
-    for (auto v : b) {
-        std::snprintf(buf, sizeof buf, "%02X ", v);
-        s += buf;
-    }
-    return s;
-}
-
-date_time make_date(int y, int m, int d)
-{
-    date_time v;
-    v.set_date(y, m, d);
-    return v;
-}
-
-date_time make_date_time(int y, int m, int d, int h, int mi, int s)
-{
-    date_time v;
-    v.set_date_and_time(y, m, d, h, mi, s);
-    return v;
-}
+using vemi::test::hex;
+using vemi::test::make_date;
+using vemi::test::make_date_time;
 
 // One value form: how to write it, its bytes in both orders (from the layout
 // table of the format), and how to check that a reader gets the value back.

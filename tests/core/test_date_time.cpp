@@ -1,4 +1,5 @@
 #include "core/date_time.h"
+#include "support/date_values.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 namespace {
 
 using vemi::core::date_time;
+using vemi::test::make_date;
+using vemi::test::make_date_time;
 
 struct ymd
 {
@@ -26,20 +29,6 @@ std::string describe(const date_time& value)
            std::to_string(value.year()) + "-" + std::to_string(value.month()) + "-" + std::to_string(value.day()) +
            " " + std::to_string(value.hour()) + ":" + std::to_string(value.minute()) + ":" +
            std::to_string(value.second());
-}
-
-date_time make_date(int y, int m, int d)
-{
-    date_time value;
-    value.set_date(y, m, d);
-    return value;
-}
-
-date_time make_date_time(int y, int m, int d, int h, int mi, int s)
-{
-    date_time value;
-    value.set_date_and_time(y, m, d, h, mi, s);
-    return value;
 }
 
 TEST(date_time, starts_unset)

@@ -1,6 +1,6 @@
 #include "core/logger.h"
 #include "core/text_utils.h"
-#include "test_file_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "core/blob.h"
 #include "support/blob_bytes.h"
+#include "support/date_values.h"
 #include "core/property_base.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -25,17 +25,8 @@ using narrow_property = vemi::property_base<char>;
 using vemi::test::blob_of;
 using vemi::test::bytes;
 using vemi::test::content_of;
-
-std::string hex(const bytes& b)
-{
-    std::string s;
-    char buf[4];
-    for (auto v : b) {
-        std::snprintf(buf, sizeof buf, "%02X ", v);
-        s += buf;
-    }
-    return s;
-}
+using vemi::test::hex;
+using vemi::test::make_date;
 
 bytes cat(std::initializer_list<bytes> parts)
 {
@@ -93,13 +84,6 @@ public:
         return error == 0 && !fail_read;
     }
 };
-
-date_time make_date(int y, int m, int d)
-{
-    date_time v;
-    v.set_date(y, m, d);
-    return v;
-}
 
 // ---- binary forms of every type, in both byte orders ----
 

@@ -39,14 +39,15 @@ std::string code_points(std::wstring_view text)
     return out;
 }
 
-// Well-formed text that converts both ways without loss.
-struct round_trip_case
+// UTF-8 bytes and the wide text they stand for.
+struct utf8_case
 {
     std::string_view utf8;
     std::wstring_view wide;
 };
 
-constexpr round_trip_case utf8_round_trips[] = {
+// Well-formed text that converts both ways without loss.
+constexpr utf8_case utf8_round_trips[] = {
     {""sv, L""sv},
     {"A"sv, L"A"sv},
     {"\x7f"sv, L"\x7f"sv},
@@ -86,13 +87,7 @@ TEST(text_conversion, utf8_round_trips)
 // Malformed UTF-8: every maximal ill-formed subsequence becomes one U+FFFD
 // (Unicode Standard, "U+FFFD Substitution of Maximal Subparts"); a NUL ends
 // the result.
-struct decode_case
-{
-    std::string_view utf8;
-    std::wstring_view wide;
-};
-
-constexpr decode_case utf8_decodes[] = {
+constexpr utf8_case utf8_decodes[] = {
     {"a\x80" "b"sv, L"a\xfffd" L"b"sv},                     // stray continuation byte
     {"\xc3"sv, L"\xfffd"sv},                                // truncated at the end
     {"\xe2\x82" "A"sv, L"\xfffd" L"A"sv},                   // truncated three-byte form: one U+FFFD
@@ -114,17 +109,11 @@ TEST(text_conversion, utf8_decoding_of_malformed_input)
     }
 }
 
-struct encode_case
-{
-    std::wstring_view wide;
-    std::string_view utf8;
-};
-
-const encode_case utf8_encodes[] = {
-    {L"ab\0cd"sv, "ab"sv},                                  // stops at NUL
-    {std::wstring_view(L"\xd800", 1), "\xef\xbf\xbd"sv},    // lone surrogate
-    {std::wstring_view(L"x\xdfff", 2), "x\xef\xbf\xbd"sv},
-    {std::wstring_view(L"\x110000", 1), "\xef\xbf\xbd"sv},  // beyond Unicode
+const utf8_case utf8_encodes[] = {
+    {"ab"sv, L"ab\0cd"sv},                                  // stops at NUL
+    {"\xef\xbf\xbd"sv, std::wstring_view(L"\xd800", 1)},    // lone surrogate
+    {"x\xef\xbf\xbd"sv, std::wstring_view(L"x\xdfff", 2)},
+    {"\xef\xbf\xbd"sv, std::wstring_view(L"\x110000", 1)},  // beyond Unicode
 };
 
 TEST(text_conversion, utf8_encoding_of_invalid_wide_values)
@@ -142,6 +131,24 @@ struct code_page_case
     std::string_view bytes;
     std::wstring_view wide;
 };
+
+std::string describe(const code_page_case& c, const std::string& text)
+{
+    return "code page " + std::to_string(c.code_page) + ": " + text;
+}
+
+// The bytes decode to the wide text.
+void expect_decodes(const code_page_case& c)
+{
+    EXPECT_EQ(code_points(vemi::code_page_to_wide(c.bytes, c.code_page)), code_points(c.wide));
+}
+
+// The wide text encodes to the bytes, replacing what `out` held.
+void expect_encodes(const code_page_case& c)
+{
+    std::string out = "old";
+    EXPECT_EQ(hex(vemi::wide_to_code_page(c.wide, c.code_page, out)), hex(c.bytes));
+}
 
 constexpr code_page_case code_page_round_trips[] = {
     // Windows-1252: euro sign, e acute, space, Y diaeresis.
@@ -171,11 +178,10 @@ constexpr code_page_case code_page_round_trips[] = {
 TEST(text_conversion, code_page_round_trips)
 {
     for (const auto& c : code_page_round_trips) {
-        SCOPED_TRACE(testing::Message() << "code page " << c.code_page << ": " << hex(c.bytes));
-        EXPECT_EQ(code_points(vemi::code_page_to_wide(c.bytes, c.code_page)), code_points(c.wide));
+        SCOPED_TRACE(describe(c, hex(c.bytes)));
+        expect_decodes(c);
         EXPECT_EQ(vemi::code_page_to_utf8(c.bytes, c.code_page), vemi::to_utf8(c.wide));
-        std::string out = "old";
-        EXPECT_EQ(hex(vemi::wide_to_code_page(c.wide, c.code_page, out)), hex(c.bytes));
+        expect_encodes(c);
     }
 }
 
@@ -197,8 +203,8 @@ constexpr code_page_case code_page_decodes[] = {
 TEST(text_conversion, code_page_decoding_edge_cases)
 {
     for (const auto& c : code_page_decodes) {
-        SCOPED_TRACE(testing::Message() << "code page " << c.code_page << ": " << hex(c.bytes));
-        EXPECT_EQ(code_points(vemi::code_page_to_wide(c.bytes, c.code_page)), code_points(c.wide));
+        SCOPED_TRACE(describe(c, hex(c.bytes)));
+        expect_decodes(c);
     }
 }
 
@@ -213,9 +219,8 @@ const code_page_case code_page_encodes[] = {
 TEST(text_conversion, code_page_encoding_edge_cases)
 {
     for (const auto& c : code_page_encodes) {
-        SCOPED_TRACE(testing::Message() << "code page " << c.code_page << ": " << code_points(c.wide));
-        std::string out = "old";
-        EXPECT_EQ(hex(vemi::wide_to_code_page(c.wide, c.code_page, out)), hex(c.bytes));
+        SCOPED_TRACE(describe(c, code_points(c.wide)));
+        expect_encodes(c);
     }
 }
 

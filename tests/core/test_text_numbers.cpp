@@ -1,14 +1,15 @@
 // Number parsing and the validators of typed-in numbers.
 
 #include "core/text_utils.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,13 +22,25 @@ std::string narrow(std::wstring_view text)
     return vemi::to_utf8(text);
 }
 
-struct int_case
+// A text and what one function answers for it.
+template <typename T>
+struct text_case
 {
     std::wstring_view text;
-    int value;
+    T expected;
 };
 
-constexpr int_case int_cases[] = {
+// Every case of `cases` through `answer`, the text printed with a failure.
+template <typename T, std::size_t N, typename Answer>
+void expect_answers(const text_case<T> (&cases)[N], Answer answer)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.text));
+        EXPECT_EQ(answer(c.text), c.expected);
+    }
+}
+
+constexpr text_case<int> int_cases[] = {
     {L"42"sv, 42},
     {L"  -17xyz"sv, -17},
     {L"\t+8"sv, 8},
@@ -44,19 +57,10 @@ constexpr int_case int_cases[] = {
 
 TEST(text_numbers, wstring_to_int)
 {
-    for (const auto& c : int_cases) {
-        SCOPED_TRACE(narrow(c.text));
-        EXPECT_EQ(vemi::wstring_to_int(c.text), c.value);
-    }
+    expect_answers(int_cases, vemi::wstring_to_int);
 }
 
-struct uint_case
-{
-    std::wstring_view text;
-    unsigned value;
-};
-
-constexpr uint_case uint_cases[] = {
+constexpr text_case<unsigned> uint_cases[] = {
     {L"42"sv, 42u},
     {L" 4294967295"sv, 4294967295u},
     {L"4294967296"sv, 4294967295u},
@@ -67,10 +71,7 @@ constexpr uint_case uint_cases[] = {
 
 TEST(text_numbers, wstring_to_uint)
 {
-    for (const auto& c : uint_cases) {
-        SCOPED_TRACE(narrow(c.text));
-        EXPECT_EQ(vemi::wstring_to_uint(c.text), c.value);
-    }
+    expect_answers(uint_cases, vemi::wstring_to_uint);
 }
 
 struct double_case
@@ -145,13 +146,7 @@ TEST(text_numbers, integer_validators)
     }
 }
 
-struct float_case
-{
-    std::wstring_view text;
-    bool accepted;
-};
-
-constexpr float_case float_cases[] = {
+constexpr text_case<bool> float_cases[] = {
     {L"1"sv, true},
     {L"1.5e-3"sv, true},
     {L"1e5"sv, true},
@@ -185,11 +180,11 @@ TEST(text_numbers, float_validators)
     for (const auto& c : float_cases) {
         const std::string text = narrow(c.text);
         SCOPED_TRACE(text);
-        EXPECT_EQ(vemi::is_float(c.text), c.accepted);
-        EXPECT_EQ(vemi::is_float_narrow(text), c.accepted);
+        EXPECT_EQ(vemi::is_float(c.text), c.expected);
+        EXPECT_EQ(vemi::is_float_narrow(text), c.expected);
         // Every accepted text parses whole: a check that the validator
         // promises no more than the parser keeps.
-        if (c.accepted) {
+        if (c.expected) {
             char* end = nullptr;
             std::strtod(text.c_str(), &end);
             EXPECT_EQ(*end, '\0');
@@ -197,7 +192,7 @@ TEST(text_numbers, float_validators)
     }
 }
 
-constexpr float_case ipv4_cases[] = {
+constexpr text_case<bool> ipv4_cases[] = {
     {L"192.168.0.1"sv, true},
     {L"0.0.0.0"sv, true},
     {L"255.255.255.255"sv, true},
@@ -219,28 +214,21 @@ constexpr float_case ipv4_cases[] = {
 
 TEST(text_numbers, ipv4_address_validator)
 {
-    for (const auto& c : ipv4_cases) {
-        SCOPED_TRACE(narrow(c.text));
-        EXPECT_EQ(vemi::is_ipv4_address(c.text), c.accepted);
-    }
+    expect_answers(ipv4_cases, vemi::is_ipv4_address);
 }
 
 // A user locale with a decimal comma changes neither parsing nor validation.
 // The locale is compiled into a temporary folder for this test alone.
 TEST(text_numbers, parsing_ignores_the_user_locale)
 {
-    char folder_template[] = "/tmp/vemi_locale_XXXXXX";
-    ASSERT_NE(mkdtemp(folder_template), nullptr);
-    const std::filesystem::path folder = folder_template;
+    const vemi::test::temp_folder folder;
     const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+        "localedef -i de_DE -f UTF-8 '" + (folder.path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     const int built = std::system(command.c_str());
-    setenv("LOCPATH", folder.c_str(), 1);
+    setenv("LOCPATH", folder.path().c_str(), 1);
     const char* set = built == 0 ? std::setlocale(LC_ALL, "de_DE.UTF-8") : nullptr;
-    if (!set) {
-        std::filesystem::remove_all(folder);
+    if (!set)
         GTEST_SKIP() << "no de_DE locale could be built (localedef and its sources are needed)";
-    }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     ASSERT_DOUBLE_EQ(std::strtod("1,5", nullptr), 1.5);   // the C library now reads commas
 
@@ -254,7 +242,6 @@ TEST(text_numbers, parsing_ignores_the_user_locale)
 
     std::setlocale(LC_ALL, "C");
     unsetenv("LOCPATH");
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

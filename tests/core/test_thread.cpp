@@ -79,6 +79,18 @@ public:
         m_changed.notify_all();
         m_changed.wait(guard, [this] { return !blocked; });
     }
+    // Starts the worker and parks it inside the handler of message 0, so that
+    // what is posted or armed meanwhile piles up until `release`.
+    bool start_blocked()
+    {
+        message_hook = [](probe_thread& self, int id) {
+            if (id == 0)
+                self.block_here();
+        };
+        start();
+        post_message(0, 0, 0);
+        return wait_for([this] { return blocked; });
+    }
     void release()
     {
         std::lock_guard guard(m_mutex);
@@ -121,13 +133,7 @@ TEST(thread, posting_outside_a_run_is_refused)
 TEST(thread, burst_is_handled_in_order_then_one_idle_pass)
 {
     probe_thread t;
-    t.message_hook = [](probe_thread& self, int id) {
-        if (id == 0)
-            self.block_here();
-    };
-    t.start();
-    t.post_message(0, 0, 0);
-    ASSERT_TRUE(t.wait_for([&] { return t.blocked; }));
+    ASSERT_TRUE(t.start_blocked());
     for (int i = 1; i <= 10; ++i)
         t.post_message(i, 0, 0);
     t.release();
@@ -169,13 +175,7 @@ TEST(thread, stop_handles_what_was_queued_first)
 TEST(thread, ticks_of_a_busy_worker_are_coalesced)
 {
     probe_thread t;
-    t.message_hook = [](probe_thread& self, int id) {
-        if (id == 0)
-            self.block_here();
-    };
-    t.start();
-    t.post_message(0, 0, 0);
-    ASSERT_TRUE(t.wait_for([&] { return t.blocked; }));
+    ASSERT_TRUE(t.start_blocked());
     ASSERT_EQ(t.set_timer(7, 2), 1);
     // Many 2-ms periods pass while the worker is blocked.
     std::this_thread::sleep_for(60ms);

@@ -1,5 +1,6 @@
 #include "platform/bitmap.h"
 #include "platform/memory_dc.h"
+#include "support/temp_folder.h"
 #include "test_dc_pixels.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace {
 using testing::bgra;
 using testing::read_pixel;
 using testing::write_pixel;
+using vemi::test::temp_folder;
 
 // A PNG file with 8-bit samples (colour type 6: RGBA, 0: grey, which takes
 // the first byte of each pixel), written the way the format describes (stored
@@ -86,21 +88,6 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-class temp_folder
-{
-public:
-    temp_folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vemi_bitmap_XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~temp_folder() { std::filesystem::remove_all(m_path); }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 TEST(bitmap, new_bitmaps_have_the_format_size_and_row_padding_asked_for)
 {

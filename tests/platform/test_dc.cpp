@@ -31,12 +31,25 @@ void expect_pixels(memory_dc& d, Inside inside, colorref in, colorref out, const
             ASSERT_EQ(read_pixel(b, x, y), opaque(inside(x, y) ? in : out)) << label << " at " << x << "," << y;
 }
 
+// The whole canvas white (which also makes white the background colour).
+void fill_white(memory_dc& d)
+{
+    d.fill_solid_rect({0, 0, d.target().width(), d.target().height()}, white);
+}
+
+// A one-pixel red pen of `style` and a solid blue brush, for the shapes.
+void select_red_pen_blue_brush(memory_dc& d, pen::style style)
+{
+    d.select_pen({style, 1, red});
+    d.select_brush(brush::solid(blue));
+}
+
 TEST(dc, fill_solid_rect_covers_exactly_the_half_open_rectangle)
 {
     constexpr std::array<rect, 4> cases{{{0, 0, 10, 8}, {2, 3, 5, 4}, {9, 7, 10, 8}, {4, 4, 4, 6}}};
     for (const rect& r : cases) {
         memory_dc d(10, 8);
-        d.fill_solid_rect({0, 0, 10, 8}, white);
+        fill_white(d);
         d.fill_solid_rect(r, red);
         expect_pixels(d, [&](int x, int y) { return r.contains({x, y}); }, red, white,
                       "rect " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
@@ -49,9 +62,8 @@ TEST(dc, rectangle_outline_and_interior)
 {
     const rect r{2, 1, 8, 6};
     memory_dc d(10, 8);
-    d.fill_solid_rect({0, 0, 10, 8}, white);
-    d.select_pen({pen::style::solid, 1, red});
-    d.select_brush(brush::solid(blue));
+    fill_white(d);
+    select_red_pen_blue_brush(d, pen::style::solid);
     d.rectangle(r);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x) {
@@ -62,9 +74,8 @@ TEST(dc, rectangle_outline_and_interior)
 
     // Without a pen the fill stops one pixel short on the right and bottom.
     memory_dc n(10, 8);
-    n.fill_solid_rect({0, 0, 10, 8}, white);
-    n.select_pen({pen::style::null, 1, red});
-    n.select_brush(brush::solid(blue));
+    fill_white(n);
+    select_red_pen_blue_brush(n, pen::style::null);
     n.rectangle(r);
     expect_pixels(n, [&](int x, int y) { return x >= 2 && x < 7 && y >= 1 && y < 5; }, blue, white, "null pen");
 }
@@ -83,7 +94,7 @@ TEST(dc, line_to_leaves_the_end_point_undrawn)
     }};
     for (const line_case& c : cases) {
         memory_dc d(8, 8);
-        d.fill_solid_rect({0, 0, 8, 8}, white);
+        fill_white(d);
         d.select_pen({pen::style::solid, 1, red});
         d.move_to(c.from.x, c.from.y);
         d.line_to(c.to.x, c.to.y);
@@ -103,9 +114,8 @@ TEST(dc, ellipse_stays_inside_its_box)
 {
     const rect box{2, 2, 14, 10};
     memory_dc d(16, 12);
-    d.fill_solid_rect({0, 0, 16, 12}, white);
-    d.select_pen({pen::style::solid, 1, red});
-    d.select_brush(brush::solid(blue));
+    fill_white(d);
+    select_red_pen_blue_brush(d, pen::style::solid);
     d.ellipse(box);
     bitmap& b = d.target();
     for (int y = 0; y < 12; ++y)
@@ -127,18 +137,16 @@ TEST(dc, ellipse_stays_inside_its_box)
 TEST(dc, polygon_fills_with_the_alternate_rule)
 {
     memory_dc d(12, 12);
-    d.fill_solid_rect({0, 0, 12, 12}, white);
-    d.select_pen({pen::style::null, 1, red});
-    d.select_brush(brush::solid(blue));
+    fill_white(d);
+    select_red_pen_blue_brush(d, pen::style::null);
     const std::array<point, 4> square{{{1, 1}, {11, 1}, {11, 11}, {1, 11}}};
     d.polygon(square);
     EXPECT_EQ(read_pixel(d.target(), 5, 5), opaque(blue));
     EXPECT_EQ(read_pixel(d.target(), 0, 0), opaque(white));
     // A pentagram's centre is covered twice: the alternate rule leaves it empty.
     memory_dc s(40, 40);
-    s.fill_solid_rect({0, 0, 40, 40}, white);
-    s.select_pen({pen::style::null, 1, red});
-    s.select_brush(brush::solid(blue));
+    fill_white(s);
+    select_red_pen_blue_brush(s, pen::style::null);
     const std::array<point, 5> star{{{20, 0}, {32, 38}, {1, 14}, {39, 14}, {8, 38}}};
     s.polygon(star);
     EXPECT_EQ(read_pixel(s.target(), 20, 22), opaque(white));
@@ -150,7 +158,7 @@ TEST(dc, clip_region_with_a_hole_is_respected)
     const region outer(rect{1, 1, 9, 7});
     const region hole(rect{3, 2, 6, 5});
     memory_dc d(10, 8);
-    d.fill_solid_rect({0, 0, 10, 8}, white);
+    fill_white(d);
     const region clip = outer.subtracted(hole);
     d.select_clip_region(&clip);
     EXPECT_EQ(d.clip_box(), (rect{1, 1, 9, 7}));
@@ -169,7 +177,7 @@ TEST(dc, clip_region_with_a_hole_is_respected)
 TEST(dc, origins_shift_drawing_and_clip_rectangles)
 {
     memory_dc d(10, 8);
-    d.fill_solid_rect({0, 0, 10, 8}, white);
+    fill_white(d);
     d.set_window_org({5, 4});
     d.set_viewport_org({1, 1});
     // Logical (5, 4) is device (1, 1).
@@ -188,7 +196,7 @@ TEST(dc, bit_blt_copies_exactly_the_source_rectangle)
         for (int x = 0; x < 6; ++x)
             source.fill_solid_rect({x, y, x + 1, y + 1}, rgb(std::uint8_t(x * 40), std::uint8_t(y * 40), 7));
     memory_dc target(8, 8);
-    target.fill_solid_rect({0, 0, 8, 8}, white);
+    fill_white(target);
     ASSERT_TRUE(target.bit_blt(3, 2, 2, 3, source, 1, 1));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
@@ -250,7 +258,7 @@ TEST(dc, draw_text_lands_inside_its_rectangle)
     std::vector<int> ink_left;
     for (const text_case& c : cases) {
         memory_dc d(120, 44);
-        d.fill_solid_rect({0, 0, 120, 44}, white);
+        fill_white(d);
         d.select_font({L"Arial", -14, 700, false, false});
         d.set_text_color(0);
         d.set_bk_mode(background_mode::transparent);
@@ -339,7 +347,7 @@ TEST(dc, font_heights_weights_and_styles)
 
     auto ink = [](const font& f) {
         memory_dc d(120, 30);
-        d.fill_solid_rect({0, 0, 120, 30}, white);
+        fill_white(d);
         d.set_bk_mode(background_mode::transparent);
         d.select_font(f);
         d.text_out(2, 2, L"Hello");
@@ -362,7 +370,7 @@ TEST(dc, font_heights_weights_and_styles)
 TEST(dc, end_ellipsis_keeps_a_long_line_inside)
 {
     memory_dc d(60, 20);
-    d.fill_solid_rect({0, 0, 60, 20}, white);
+    fill_white(d);
     d.set_bk_mode(background_mode::transparent);
     rect r{0, 0, 40, 20};
     d.draw_text(L"A very long report name", r, dt_left | dt_singleline | dt_end_ellipsis | dt_noclip);
@@ -385,7 +393,7 @@ TEST(dc, text_out_alignment_and_opaque_background)
     constexpr std::array<align_case, 3> cases{{{ta_left | ta_top, 50, 99}, {ta_right | ta_top, 0, 49}, {ta_center | ta_top, 25, 75}}};
     for (const align_case& c : cases) {
         memory_dc d(100, 30);
-        d.fill_solid_rect({0, 0, 100, 30}, white);
+        fill_white(d);
         d.set_text_align(c.align);
         d.set_bk_mode(background_mode::opaque);
         d.set_bk_color(green);

@@ -50,19 +50,22 @@ TEST(window_lifecycle, the_first_size_arrives_after_creation_for_each_kind)
     }
 }
 
+// A recording window that also adds its handle to a list shared by several
+// windows when it is destroyed, to show the order of destruction.
+struct ordered_window : recording_window
+{
+    std::vector<window_handle>* order = nullptr;
+    lresult on_message(message& m) override
+    {
+        if (m.number == wm::destroy)
+            order->push_back(m.target);
+        return recording_window::on_message(m);
+    }
+};
+
 TEST(window_lifecycle, destroy_reaches_parent_then_children_while_their_handles_live)
 {
     std::vector<window_handle> order;
-    struct ordered_window : recording_window
-    {
-        std::vector<window_handle>* order = nullptr;
-        lresult on_message(message& m) override
-        {
-            if (m.number == wm::destroy)
-                order->push_back(m.target);
-            return recording_window::on_message(m);
-        }
-    };
     ordered_window parent, child, grandchild;
     parent.order = child.order = grandchild.order = &order;
     ASSERT_TRUE(parent.create(top_params({0, 0, 200, 200})));
@@ -94,16 +97,6 @@ TEST(window_lifecycle, destroy_reaches_parent_then_children_while_their_handles_
 TEST(window_lifecycle, owned_windows_are_destroyed_before_their_owner)
 {
     std::vector<window_handle> order;
-    struct ordered_window : recording_window
-    {
-        std::vector<window_handle>* order = nullptr;
-        lresult on_message(message& m) override
-        {
-            if (m.number == wm::destroy)
-                order->push_back(m.target);
-            return recording_window::on_message(m);
-        }
-    };
     ordered_window owner, child, owned, owned_child;
     owner.order = child.order = owned.order = owned_child.order = &order;
     ASSERT_TRUE(owner.create(top_params({0, 0, 200, 200})));

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Test helpers between blobs and plain byte vectors.
@@ -33,6 +35,19 @@ inline std::shared_ptr<core::blob> blob_of(const bytes& content, std::int32_t sw
     auto b = core::blob::create(swap, chunk_size);
     b->write_bytes(content.data(), static_cast<std::uint32_t>(content.size()));
     return b;
+}
+
+// The bytes as "34 12 " for failure messages: two upper-case hex digits and a
+// space each.
+inline std::string hex(const bytes& b)
+{
+    std::string s;
+    char buf[4];
+    for (auto v : b) {
+        std::snprintf(buf, sizeof buf, "%02X ", v);
+        s += buf;
+    }
+    return s;
 }
 
 } // namespace vemi::test
