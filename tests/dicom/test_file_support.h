@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/temp_folder.h"
+
 // Helpers of the DICOM file tests: an application with a temporary folder,
 // the real files of the pydicom package, the DCMTK command-line tools as
 // oracles, and tiny fixtures made with the toolkit.
@@ -66,32 +68,7 @@ inline std::string read_bytes(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class scratch_folder
-{
-public:
-    scratch_folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vemi_dicom_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~scratch_folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    scratch_folder(const scratch_folder&) = delete;
-    scratch_folder& operator=(const scratch_folder&) = delete;
-
-    std::filesystem::path path(const std::string& name) const { return m_path / name; }
-    std::string narrow(const std::string& name) const { return path(name).string(); }
-    std::wstring wide(const std::string& name) const { return path(name).wstring(); }
-    const std::filesystem::path& root() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using scratch_folder = vemi::test::temp_folder;
 
 class file_test_application : public dicom_test_application
 {

@@ -30,8 +30,14 @@ public:
     temp_folder& operator=(const temp_folder&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
+    const std::filesystem::path& root() const { return m_path; }
+    std::filesystem::path path(const std::string& name) const { return m_path / name; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+    std::string narrow(const std::string& name) const { return (m_path / name).string(); }
     std::wstring wide() const { return m_path.wstring(); }
     std::wstring wide(const std::string& name) const { return (m_path / name).wstring(); }
+    // The path of `name` in the folder, as the wide text file functions take.
+    std::wstring file(const std::string& name) const { return wide(name); }
 
     // Makes a file with the given content.
     void make_file(const std::string& name, const std::string& content = "x") const
