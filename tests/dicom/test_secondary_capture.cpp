@@ -2,6 +2,7 @@
 // saved and read back with dcmdump.
 
 #include "command_output.h"
+#include "support/date_values.h"
 #include "folder_test_support.h"
 #include "dicom/dicom_file.h"
 #include "dicom/hard_copy.h"
@@ -55,19 +56,6 @@ protected:
         EXPECT_TRUE(file.save(path.wstring(), L"1.2.840.10008.1.2.1", 90, 0));
         return dump_file(path, whole);
     }
-
-    static core::date_time date(int y, int m, int d)
-    {
-        core::date_time value;
-        value.set_date(y, m, d);
-        return value;
-    }
-    static core::date_time date_time(int y, int m, int d, int hh, int mm, int ss)
-    {
-        core::date_time value;
-        value.set_date_and_time(y, m, d, hh, mm, ss);
-        return value;
-    }
 };
 
 bool is_uid(const std::string& value)
@@ -118,18 +106,18 @@ TEST_F(secondary_capture_test, record_values_and_source_copies)
     info.patient_birth = date(1970, 5, 17);
     info.patient_sex = L"F";
     info.study_instance_uid = L"1.2.3.4";
-    info.study_date_time = date(2024, 2, 29); // date only
+    info.study_date_time = make_date(2024, 2, 29); // date only
     info.accession_number = L"ACC-1";
     info.modality = L"OT";
     info.series_number = L"12";
-    info.series_date_time = date_time(2024, 2, 29, 13, 45, 7);
+    info.series_date_time = make_date_time(2024, 2, 29, 13, 45, 7);
     info.conversion_type = L"WSD";
     info.patient_position = L"HFS";
     info.device_manufacturer = L"VEMI";
     info.instance_number = L"3";
     info.patient_orientation = L"L\\P";
     info.image_type = L"DERIVED\\SECONDARY";
-    info.capture_date_time = date_time(2024, 3, 1, 8, 0, 1);
+    info.capture_date_time = make_date_time(2024, 3, 1, 8, 0, 1);
     info.tags_to_copy = {{0x00100010, L"PN"}, {0x00200037, L"DS"}, {0x00280030, L"DS"}};
 
     dicom_pixel_data_info pixels;
@@ -210,7 +198,7 @@ TEST_F(secondary_capture_test, hard_copy_image)
             info.series_instance_uid = L"1.2.3.4";
             info.sop_instance_uid = L"1.2.3.4.5";
             info.series_number = L"7";
-            info.content_date_time = date_time(2023, 12, 31, 23, 59, 58);
+            info.content_date_time = make_date_time(2023, 12, 31, 23, 59, 58);
             info.device_manufacturer = L"Film Co";
             info.image_type = L"ORIGINAL\\PRIMARY";
             info.tags_to_copy = {{0x00100010, L"PN"}, {0x00100020, L"LO"}};
