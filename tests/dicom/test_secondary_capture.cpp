@@ -103,7 +103,7 @@ TEST_F(secondary_capture_test, record_values_and_source_copies)
     dicom_secondary_capture_info info;
     info.charset_id = L"DEFAULT";
     info.patient_id = L"ID-7";
-    info.patient_birth = date(1970, 5, 17);
+    info.patient_birth = make_date(1970, 5, 17);
     info.patient_sex = L"F";
     info.study_instance_uid = L"1.2.3.4";
     info.study_date_time = make_date(2024, 2, 29); // date only
