@@ -1,6 +1,7 @@
 #include "core/property_base.h"
 
 #include "core/blob.h"
+#include "core/blob_values.h"
 
 #include <type_traits>
 #include <utility>
@@ -17,38 +18,10 @@ std::int32_t custom_version(std::int32_t version)
     return version == -1 ? 2 : version;
 }
 
-template <typename Char>
-void write_text(core::blob& blob, const std::basic_string<Char>& text)
-{
-    if constexpr (std::is_same_v<Char, wchar_t>)
-        blob.write_wstring(text);
-    else
-        blob.write_string(text, 1);
-}
-
-template <typename Char>
-std::basic_string<Char> read_text(core::blob& blob, int& error)
-{
-    if constexpr (std::is_same_v<Char, wchar_t>) {
-        std::wstring text;
-        blob.read_wstring(text, error);
-        return text;
-    } else {
-        return blob.read_string(error);
-    }
-}
-
-std::uint8_t read_byte(core::blob& blob, int& error)
-{
-    std::uint8_t byte = 0;
-    blob.read_bytes(&byte, 1, error);
-    return byte;
-}
-
-void write_byte(core::blob& blob, std::uint8_t byte)
-{
-    blob.write_bytes(&byte, 1);
-}
+using core::read_byte;
+using core::read_text;
+using core::write_byte;
+using core::write_text;
 
 // A shared value held in `value`, or null when there is none.
 template <typename T>

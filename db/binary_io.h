@@ -1,11 +1,10 @@
 #pragma once
 
-// Text and byte helpers shared by the binary forms of the items.  Texts of
-// the wide instantiations are converted to UTF-8; those of the narrow ones
-// are UTF-8 already and written as they are.  Both give the same layout: an
-// int32 byte count, then the bytes.
+// Byte helpers shared by the binary forms of the items; texts and single
+// bytes come from core/blob_values.h.
 
 #include "core/blob.h"
+#include "core/blob_values.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,39 +13,10 @@
 
 namespace vemi::db {
 
-template <typename Char>
-void write_text(core::blob& blob, const std::basic_string<Char>& text)
-{
-    if constexpr (std::is_same_v<Char, wchar_t>)
-        blob.write_wstring(text);
-    else
-        blob.write_string(text, 1);
-}
-
-// `out` is assigned only when the read succeeded.
-template <typename Char>
-void read_text(core::blob& blob, std::basic_string<Char>& out, int& error)
-{
-    if constexpr (std::is_same_v<Char, wchar_t>) {
-        blob.read_wstring(out, error);
-    } else {
-        std::string text = blob.read_string(error);
-        if (!error)
-            out = std::move(text);
-    }
-}
-
-inline void write_byte(core::blob& blob, std::uint8_t value)
-{
-    blob.write_bytes(&value, 1);
-}
-
-inline std::uint8_t read_byte(core::blob& blob, int& error)
-{
-    std::uint8_t value = 0;
-    blob.read_bytes(&value, 1, error);
-    return error ? 0 : value;
-}
+using core::read_byte;
+using core::read_text;
+using core::write_byte;
+using core::write_text;
 
 // Raw bytes kept for a reader this build does not have: `out` becomes a new
 // blob of byte order `swap_bytes` holding the next `length` bytes (none for
