@@ -2,7 +2,7 @@
 // a large preference file or property map.  Bytes per second are the blob's
 // content size per iteration.
 
-#include "core/blob.h"
+#include "core/values/blob.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // lossy (quality 2), on the calling thread and with OpenJPEG's own threads on
 // every core.  Items per second are frames per second.
 
-#include "dicom/j2k_engine.h"
+#include "dicom/codec/j2k_engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // same frame and window, in one run.  The figure is the ratio of the two
 // times (ours writes three bytes a pixel, the toolkit one).
 
-#include "dicom/odicom_image.h"
+#include "dicom/image/odicom_image.h"
 
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dcdatset.h"

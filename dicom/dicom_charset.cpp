@@ -1,7 +1,7 @@
 #include "dicom/dicom_charset.h"
 
 #include "core/application.h"
-#include "core/localisation_table.h"
+#include "core/text/localisation_table.h"
 
 namespace vemi {
 

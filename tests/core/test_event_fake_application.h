@@ -5,9 +5,9 @@
 // the test may fill.
 
 #include "core/application.h"
-#include "core/event_bus.h"
-#include "core/localisation_table.h"
-#include "core/monitor_config.h"
+#include "core/runtime/event_bus.h"
+#include "core/text/localisation_table.h"
+#include "core/pages/monitor_config.h"
 
 #include <memory>
 

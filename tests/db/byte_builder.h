@@ -4,7 +4,7 @@
 // little-endian, or big-endian when `swapped`; texts as an int32 byte count
 // and the UTF-8 bytes.
 
-#include "core/blob.h"
+#include "core/values/blob.h"
 #include "support/blob_bytes.h"
 
 #include <cstdint>

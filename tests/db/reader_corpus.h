@@ -4,8 +4,8 @@
 // to prefix random bytes with.
 
 #include "byte_builder.h"
-#include "db/preference_item_factory.h"
-#include "db/preference_set_base.h"
+#include "db/preferences/preference_item_factory.h"
+#include "db/preferences/preference_set_base.h"
 
 #include <functional>
 #include <string>

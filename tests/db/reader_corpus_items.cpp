@@ -1,12 +1,12 @@
 #include "reader_corpus.h"
 
-#include "db/annotation_set_base.h"
-#include "db/color_lut_base.h"
-#include "db/dicom_printer_base.h"
-#include "db/hanging_protocol_base.h"
-#include "db/opacity_table_base.h"
-#include "db/records.h"
-#include "db/report_base.h"
+#include "db/preferences/annotation_set_base.h"
+#include "db/preferences/color_lut_base.h"
+#include "db/items/dicom_printer_base.h"
+#include "db/preferences/hanging_protocol_base.h"
+#include "db/preferences/opacity_table_base.h"
+#include "db/items/records.h"
+#include "db/items/report_base.h"
 
 namespace vemi::test {
 

@@ -4,8 +4,8 @@
 // manager, nothing else.
 
 #include "core/application.h"
-#include "core/localisation_table.h"
-#include "dicom/dicom_dataset.h"
+#include "core/text/localisation_table.h"
+#include "dicom/data/dicom_dataset.h"
 #include "dicom/dicom_manager.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 // Image records over tiny frames built with the toolkit in the test.
 
-#include "dicom/odicom_image.h"
+#include "dicom/image/odicom_image.h"
 
 #include "frame_fixture.h"
 

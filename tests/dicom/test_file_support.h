@@ -9,7 +9,7 @@
 #include "command_output.h"
 #include "dicom_test_support.h"
 #include "frame_fixture.h"
-#include "dicom/dicom_file.h"
+#include "dicom/data/dicom_file.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>

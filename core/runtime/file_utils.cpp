@@ -1,0 +1,293 @@
+#include "core/runtime/file_utils.h"
+
+#include "core/runtime/file.h"
+#include "core/text/text_utils.h"
+
+#include <cwctype>
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace vemi {
+
+namespace {
+
+fs::path to_path(const std::wstring& text)
+{
+    return fs::path(to_utf8(text));
+}
+
+std::wstring to_wide(const fs::path& path)
+{
+    return from_utf8(path.native());
+}
+
+constexpr std::uint32_t name_attempts = 10000;
+
+// The first number to try, or none when the search would leave 32 bits.
+std::optional<std::uint32_t> first_number(const std::uint32_t* counter)
+{
+    const std::uint32_t first = counter ? *counter : 0;
+    if (first > std::numeric_limits<std::uint32_t>::max() - name_attempts)
+        return std::nullopt;
+    return first;
+}
+
+// Holds the caller's lock, when one is given, for the whole search.
+class optional_lock
+{
+public:
+    explicit optional_lock(std::recursive_mutex* lock) : m_lock(lock)
+    {
+        if (m_lock)
+            m_lock->lock();
+    }
+    ~optional_lock()
+    {
+        if (m_lock)
+            m_lock->unlock();
+    }
+    optional_lock(const optional_lock&) = delete;
+    optional_lock& operator=(const optional_lock&) = delete;
+
+private:
+    std::recursive_mutex* m_lock;
+};
+
+std::shared_ptr<folder_chooser>& installed_chooser()
+{
+    static std::shared_ptr<folder_chooser> chooser; // GUI thread only
+    return chooser;
+}
+
+} // namespace
+
+bool list_folder_files(const std::wstring& folder, const std::wstring& extension,
+                       std::list<std::wstring>& out)
+{
+    std::error_code ec;
+    const fs::path dir = to_path(folder);
+    if (!fs::is_directory(dir, ec))
+        return false;
+    const bool all = extension == L".*";
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec))
+            continue;
+        const fs::path& p = it->path();
+        if (all || to_wide(p.extension()) == extension)
+            out.push_back(to_wide(p.filename()));
+    }
+    return true;
+}
+
+bool list_folders(const std::wstring& folder, std::list<std::wstring>& out)
+{
+    if (folder.empty()) {
+        out.push_back(L"/");
+        return true;
+    }
+    std::error_code ec;
+    const fs::path dir = to_path(folder);
+    if (!fs::is_directory(dir, ec))
+        return false;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (it->is_directory(type_ec))
+            out.push_back(to_wide(it->path().filename()));
+    }
+    return true;
+}
+
+void append_path(std::wstring& path, const std::wstring& name)
+{
+    path = to_wide(to_path(path) / to_path(name));
+}
+
+std::wstring split_path(const std::wstring& path, std::wstring* file_name)
+{
+    const fs::path p = to_path(path);
+    if (file_name)
+        *file_name = to_wide(p.filename());
+    return to_wide(p.parent_path());
+}
+
+std::wstring make_relative_path(const std::wstring& path, const std::wstring& base)
+{
+    auto slashed = [](std::wstring text) {
+        for (auto& c : text)
+            if (c == L'\\')
+                c = L'/';
+        return text;
+    };
+    const std::wstring p = slashed(path);
+    std::wstring b = slashed(base);
+    while (b.size() > 1 && b.back() == L'/')
+        b.pop_back();
+    if (b.empty() || p.compare(0, b.size(), b) != 0)
+        return path;
+    if (p.size() == b.size())
+        return std::wstring();
+    // The base must end at a component boundary: "/data" is no base of
+    // "/database/x".
+    if (b.back() == L'/')
+        return path.substr(b.size());
+    if (p[b.size()] != L'/')
+        return path;
+    return path.substr(b.size() + 1);
+}
+
+bool create_folder(const std::wstring& path)
+{
+    std::error_code ec;
+    const fs::path p = to_path(path);
+    if (fs::exists(p, ec))
+        return true;
+    if (ec)
+        return false;
+    return fs::create_directories(p, ec) && !ec;
+}
+
+std::wstring create_unique_folder(const std::wstring& folder, const std::wstring& name,
+                                  bool numbered)
+{
+    std::error_code ec;
+    if (!fs::exists(to_path(folder), ec))
+        return std::wstring();
+    if (!numbered) {
+        std::wstring candidate = folder;
+        append_path(candidate, name);
+        const fs::path p = to_path(candidate);
+        if (fs::exists(p, ec))
+            return fs::is_directory(p, ec) ? candidate : std::wstring();
+        fs::create_directory(p); // throws on failure
+        return candidate;
+    }
+    for (int i = 0; i < static_cast<int>(name_attempts); ++i) {
+        wchar_t number[8];
+        std::swprintf(number, 8, L"%04d", i);
+        std::wstring candidate = folder;
+        append_path(candidate, name + number);
+        const fs::path p = to_path(candidate);
+        if (fs::exists(p, ec))
+            continue;
+        // false: another process made it between the test and now.
+        return fs::create_directory(p) ? candidate : std::wstring();
+    }
+    return std::wstring();
+}
+
+bool delete_folder(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code ec;
+    const auto removed = fs::remove_all(to_path(path), ec);
+    return !ec && removed != static_cast<std::uintmax_t>(-1) && removed > 0;
+}
+
+bool delete_file(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code ec;
+    return fs::remove(to_path(path), ec) && !ec;
+}
+
+bool copy_file_to(const std::wstring& source, const std::wstring& target)
+{
+    std::error_code ec;
+    return fs::copy_file(to_path(source), to_path(target), fs::copy_options::overwrite_existing,
+                         ec) &&
+           !ec;
+}
+
+bool path_exists(const std::wstring& path)
+{
+    std::error_code ec;
+    return fs::exists(to_path(path), ec) && !ec;
+}
+
+bool folder_exists(const std::wstring& path)
+{
+    return path_exists(path);
+}
+
+bool is_temporary_file_name(const std::wstring& path)
+{
+    if (path.size() <= 4)
+        return false;
+    const std::wstring_view tail(path.data() + path.size() - 4, 4);
+    return tail[0] == L'.' && std::towlower(tail[1]) == L't' && std::towlower(tail[2]) == L'm' &&
+           std::towlower(tail[3]) == L'p';
+}
+
+std::shared_ptr<file> create_temporary_file(const std::wstring& folder,
+                                            const std::wstring& prefix,
+                                            const std::wstring& extension,
+                                            std::uint32_t* counter,
+                                            std::recursive_mutex* lock)
+{
+    std::wstring base = folder;
+    append_path(base, prefix.empty() ? std::wstring(L"vemi") : prefix);
+    optional_lock guard(lock);
+    const auto first = first_number(counter);
+    if (!first || !path_exists(folder))
+        return nullptr;
+    for (std::uint32_t n = *first; n < *first + name_attempts; ++n) {
+        std::wstring name = base + std::to_wstring(n);
+        if (!extension.empty())
+            name += L"." + extension;
+        // Exclusive creation: an entry that appears after any test would
+        // still make this fail rather than open somebody else's file.
+        if (auto f = file::create_exclusive(name)) {
+            if (counter)
+                *counter = n + 1;
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+std::wstring make_temporary_name(const std::wstring& folder, const std::wstring& prefix,
+                                 const std::wstring& extension, std::uint32_t* counter,
+                                 std::recursive_mutex* lock)
+{
+    const std::wstring stem = prefix.empty() ? std::wstring(L"OSTMP") : prefix;
+    const std::wstring suffix = extension.empty() ? std::wstring() : L"." + extension;
+    optional_lock guard(lock);
+    const auto first = first_number(counter);
+    if (!first)
+        return std::wstring();
+    for (std::uint32_t n = *first; n < *first + name_attempts; ++n) {
+        const std::wstring name = stem + std::to_wstring(n) + suffix;
+        std::wstring candidate = folder;
+        append_path(candidate, name);
+        if (!path_exists(candidate)) {
+            if (counter)
+                *counter = n + 1;
+            return name;
+        }
+    }
+    return std::wstring();
+}
+
+folder_chooser::~folder_chooser() = default;
+
+void set_folder_chooser(std::shared_ptr<folder_chooser> chooser)
+{
+    installed_chooser() = std::move(chooser);
+}
+
+std::wstring browse_for_folder(const std::wstring& initial_folder,
+                               const std::shared_ptr<wnd>& owner)
+{
+    const auto& chooser = installed_chooser();
+    if (!chooser)
+        return std::wstring();
+    return chooser->choose_folder(L"Select a directory:", initial_folder, owner);
+}
+
+} // namespace vemi

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/values/date_time.h"
+#include "db/items/item_base.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vemi::db {
+
+// A report (kind 9): the header's id is the report's identifier and its
+// value the sequence number in its source.  Groups in writing order (bit
+// 0x01 unused): 0x02 status (one byte, read back sign-extended: 1 complete,
+// 2 verified, else reading); 0x04 texts 1 and 2; 0x08 texts 3 and 4; 0x10
+// patient id and sequence; 0x20 number 1 and text 5; 0x40 study UID and
+// sequence; 0x80 time stamps 1 to 3; 0x100 time stamp 4 and texts 6 to 8;
+// 0x200 number 2.
+class report_base : public item_base<wchar_t>
+{
+public:
+    static std::shared_ptr<report_base> create();
+    report_base();
+
+    std::int32_t status = -1;
+    std::wstring text_1, text_2;
+    std::wstring text_3, text_4;
+    std::wstring patient_id;
+    std::int64_t patient_sequence = -1;
+    std::int32_t number_1 = -1;
+    std::wstring text_5;
+    std::wstring study_uid;
+    std::int64_t study_sequence = -1;
+    core::date_time time_stamp_1, time_stamp_2, time_stamp_3;
+    core::date_time time_stamp_4;
+    std::wstring text_6, text_7, text_8;
+    std::int32_t number_2 = -1;
+
+    bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
+    using item_base<wchar_t>::copy_to;
+    void write(core::blob& blob, std::int32_t version) const override;
+    bool read(core::blob& blob, std::int32_t version) override;
+    bool same_content(const item_base<wchar_t>& other) const override;
+    pointer new_instance() const override;
+};
+
+// A report template (kind 8).  Groups in writing order (bit 0x01 unused,
+// bit 0x04 last): 0x02 text 1; 0x08 text 2; 0x10 flag 1 (one byte); 0x20
+// text 3; 0x40 flag 2 (one byte); 0x04 flag 3 (int32).  Flags are stored as
+// 1 when not 0, else 0.
+class report_template_base : public item_base<wchar_t>
+{
+public:
+    static std::shared_ptr<report_template_base> create();
+    report_template_base();
+
+    std::wstring text_1;
+    std::wstring text_2;
+    std::int32_t flag_1 = 1;
+    std::wstring text_3;
+    std::int32_t flag_2 = 1;
+    std::int32_t flag_3 = -1;
+
+    bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
+    using item_base<wchar_t>::copy_to;
+    void write(core::blob& blob, std::int32_t version) const override;
+    bool read(core::blob& blob, std::int32_t version) override;
+    bool same_content(const item_base<wchar_t>& other) const override;
+    pointer new_instance() const override;
+};
+
+} // namespace vemi::db

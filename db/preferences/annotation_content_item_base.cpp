@@ -1,0 +1,664 @@
+#include "db/preferences/annotation_content_item_base.h"
+
+#include "core/values/blob.h"
+#include "core/text/text_utils.h"
+#include "db/items/binary_io.h"
+#include "db/items/records.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <locale.h>
+#include <type_traits>
+
+namespace vemi::db {
+
+namespace {
+
+// printf formatting in the C locale, whatever the user's locale.
+std::wstring c_format(const char* format, ...)
+{
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const locale_t previous = uselocale(c_locale);
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    uselocale(previous);
+    return from_utf8(text);
+}
+
+template <typename Char>
+std::basic_string<Char> to_char(const std::wstring& text)
+{
+    if constexpr (std::is_same_v<Char, wchar_t>)
+        return text;
+    else
+        return to_utf8(text);
+}
+
+template <typename Char>
+std::wstring to_wide(const std::basic_string<Char>& text)
+{
+    if constexpr (std::is_same_v<Char, wchar_t>)
+        return text;
+    else
+        return from_utf8(text);
+}
+
+const char* dynamic_names[] = {"Image Size",     "View Size",   "Window Level", "Key Image",
+                               "Zoom",           "Rotation Angle", "Pixel Value", "Pixel Position"};
+
+struct database_name
+{
+    std::int32_t code;
+    const char* name;
+};
+
+const database_name database_names[] = {
+    {1801, "Patient ID"},
+    {1802, "Patient Name"},
+    {1803, "Patient Ideogram"},
+    {1804, "Patient Phonetic"},
+    {1805, "Patient Full Name"},
+    {1806, "Patient Character Set"},
+    {1807, "Patient Date Of Birth"},
+    {1808, "Patient Date And Time Of Birth"},
+    {1809, "Patient Sex"},
+    {1810, "Patient Study Count"},
+    {1811, "Patient Series Count"},
+    {1812, "Patient Image Count"},
+    {1813, "Patient Report Count"},
+    {1814, "Patient Comment"},
+    {1815, "Patient Import Date"},
+    {1901, "Study UID"},
+    {1902, "Study Date"},
+    {1903, "Study Date And Time"},
+    {1904, "Study Modalities"},
+    {1905, "Study Body Parts"},
+    {1906, "Study Accession Number"},
+    {1907, "Study ID"},
+    {1908, "Study Description"},
+    {1909, "Study Age"},
+    {1910, "Study Series Count"},
+    {1911, "Study Image Count"},
+    {1912, "Study Report Count"},
+    {1913, "Study Comment"},
+    {1914, "Study Status"},
+    {1915, "Study Stations"},
+    {1916, "Study Import Date"},
+    {1917, "Study Institution Name"},
+    {2001, "Series UID"},
+    {2002, "Series Modality"},
+    {2003, "Series Number"},
+    {2004, "Series Body Part"},
+    {2005, "Series Description"},
+    {2007, "Series Date"},
+    {2008, "Series Date And Time"},
+    {2010, "Series Image Count"},
+    {2011, "Series Report Count"},
+    {2012, "Series Comment"},
+    {2013, "Series Import Date"},
+    {2014, "Series Station"},
+};
+
+std::wstring number(std::int32_t value)
+{
+    return c_format("%d", static_cast<int>(value));
+}
+
+// Exposure in µAs shown in mAs: value / 1000 with "%0.3lf", trailing zeros
+// trimmed (2500 -> 2.5, 2000 -> 2, 2510 -> 2.51).
+std::wstring exposure_text(const std::wstring& value)
+{
+    std::wstring text = c_format("%0.3lf", wstring_to_int(value) / 1000.0);
+    if (!text.empty() && text.back() == L'0') {
+        if (text.ends_with(L"000"))
+            text.resize(text.size() - 4);
+        else if (text.ends_with(L"00"))
+            text.resize(text.size() - 2);
+        else
+            text.resize(text.size() - 1);
+    }
+    return text;
+}
+
+std::wstring dicom_text(const annotation_view& view, std::uint32_t tag, std::wstring& vr_cache)
+{
+    if (!view.has_dicom_file())
+        return {};
+    if (vr_cache.empty())
+        vr_cache = view.get_tag_vr(tag);
+    if (vr_cache == L"PN") {
+        std::wstring value;
+        return view.get_dicom_string(tag, vr_cache, value) ? format_person_name(value) : std::wstring();
+    }
+    if (vr_cache == L"DA") {
+        core::date_time date;
+        return view.get_dicom_date(tag, date) ? date.format(0) : std::wstring();
+    }
+    if (vr_cache == L"TM") {
+        int hour = 0, minute = 0, second = 0;
+        return view.get_dicom_time(tag, hour, minute, second) ? c_format("%02d:%02d:%02d", hour, minute, second)
+                                                              : std::wstring();
+    }
+    std::wstring value;
+    if (!view.get_dicom_string(tag, vr_cache, value))
+        return {};
+    if (tag == 0x00181153 && !value.empty())
+        return exposure_text(value);
+    return value;
+}
+
+std::wstring zoom_text(const annotation_text_context& context)
+{
+    const annotation_view& view = *context.renderer;
+    bool orthographic = false;
+    double extent = 0.0, rotation = 0.0;
+    std::int32_t columns = 0, rows = 0;
+    if (!view.get_camera(orthographic, extent, rotation) || !orthographic || context.view_width < 1.0 ||
+        !view.get_frame_size(columns, rows))
+        return {};
+    double factor = 1.0;
+    std::vector<annotation_frame_region> regions;
+    if (view.get_frame_regions(regions) && regions.size() == 1) {
+        const annotation_frame_region& r = regions.front();
+        if (r.min_x == 0 && r.min_y == 0 && r.max_x == columns - 1 && r.max_y == rows - 1 && r.spatial_format == 1 &&
+            r.units_x == r.units_y && (r.units_x == 3 || r.units_x == 0))
+            factor = std::fabs(r.delta_x);
+    }
+    const double units_per_pixel = extent / context.view_width;
+    if (!(std::fabs(units_per_pixel) > 0.0001))
+        return {};
+    return c_format("Zoom: %0.0lf", factor / units_per_pixel * 100.0) + L"%";
+}
+
+bool cursor_inside(const annotation_text_context& context)
+{
+    return context.cursor_x >= 0 && context.cursor_x < context.view_width && context.cursor_y >= 0 &&
+           context.cursor_y < context.view_height;
+}
+
+std::wstring dynamic_text(std::int32_t code, const annotation_text_context& context)
+{
+    const annotation_view& view = *context.renderer;
+    switch (code) {
+    case 0: {
+        std::int32_t columns = 0, rows = 0;
+        return view.get_frame_size(columns, rows) ? c_format("%d x %d", columns, rows) : std::wstring();
+    }
+    case 1:
+        return c_format("%d x %d", static_cast<int>(std::trunc(context.view_width)),
+                        static_cast<int>(std::trunc(context.view_height)));
+    case 2: {
+        double center = 0, width = 0;
+        if (!view.get_window_level(center, width))
+            return {};
+        return width < 256 ? c_format("WL: %0.3lf WW: %0.3lf", center, width)
+                           : c_format("WL: %0.0lf WW: %0.0lf", center, width);
+    }
+    case 3:
+        return view.is_key_image() ? view.get_text("RENDER_KEY") : std::wstring();
+    case 4:
+        return zoom_text(context);
+    case 5: {
+        bool orthographic = false;
+        double extent = 0, rotation = 0;
+        return view.get_camera(orthographic, extent, rotation) ? c_format("Angle: %0.0lf", rotation) : std::wstring();
+    }
+    case 6: {
+        annotation_pixel_info pixel;
+        if (!cursor_inside(context) ||
+            !view.get_pixel_info(context.cursor_x, context.cursor_y, context.view_width, context.view_height, pixel))
+            return {};
+        const bool with_slice = pixel.slice != annotation_pixel_info::no_slice;
+        if (pixel.grey)
+            return with_slice ? c_format("X: %d px Y: %d px Z: %d px Value: %0.2lf", pixel.column, pixel.row,
+                                         pixel.slice, pixel.value)
+                              : c_format("X: %d px Y: %d px Value: %0.2lf", pixel.column, pixel.row, pixel.value);
+        return with_slice ? c_format("X: %d px Y: %d px Z: %d px R: %d G: %d B: %d", pixel.column, pixel.row,
+                                     pixel.slice, pixel.red, pixel.green, pixel.blue)
+                          : c_format("X: %d px Y: %d px R: %d G: %d B: %d", pixel.column, pixel.row, pixel.red,
+                                     pixel.green, pixel.blue);
+    }
+    case 7: {
+        double x = 0, y = 0, z = 0;
+        if (!cursor_inside(context) || !view.get_physical_position(context.cursor_x, context.cursor_y,
+                                                                   context.view_width, context.view_height, x, y, z))
+            return {};
+        return c_format("X: %0.2lf mm Y: %0.2lf mm Z: %0.2lf mm", x, y, z);
+    }
+    default:
+        return {};
+    }
+}
+
+std::wstring patient_text(std::int32_t code, const patient_base& p)
+{
+    switch (code) {
+    case 1801: return p.header().id;
+    case 1802: return p.name_alphabetic;
+    case 1803: return p.name_ideographic;
+    case 1804: return p.name_phonetic;
+    case 1805: return format_person_name(p.name_alphabetic + L"=" + p.name_ideographic + L"=" + p.name_phonetic);
+    case 1806: return p.charset;
+    case 1807: return p.birth_date.format(0);
+    case 1808: return p.birth_date.format(1);
+    case 1809: return p.sex;
+    case 1810: return number(p.study_count);
+    case 1811: return number(p.series_count);
+    case 1812: return number(p.image_count);
+    case 1813: return number(p.report_count);
+    case 1815: return p.import_date.format(1);
+    default: return {};
+    }
+}
+
+std::wstring study_text(std::int32_t code, const study_base& s)
+{
+    switch (code) {
+    case 1901: return s.header().id;
+    case 1902: return s.study_date.format(0);
+    case 1903: return s.study_date.format(1);
+    case 1904: return s.modalities;
+    case 1905: return s.body_parts;
+    case 1906: return s.accession_number;
+    case 1907: return s.study_id;
+    case 1908: return s.description;
+    case 1909: return s.patient_age;
+    case 1910: return number(s.series_count);
+    case 1911: return number(s.image_count);
+    case 1912: return number(s.report_count);
+    case 1913: return s.comment;
+    case 1915: return s.station_names;
+    case 1916: return s.import_date.format(1);
+    case 1917: return s.institution;
+    default: return {};
+    }
+}
+
+std::wstring series_text(std::int32_t code, const series_base& s)
+{
+    switch (code) {
+    case 2001: return s.header().id;
+    case 2002: return s.modality;
+    case 2003: return s.series_number;
+    case 2004: return s.body_part;
+    case 2005: return s.description;
+    case 2007: return s.series_date.format(0);
+    case 2008: return s.series_date.format(1);
+    case 2010: return number(s.image_count);
+    case 2011: return number(s.report_count);
+    case 2013: return s.import_date.format(1);
+    case 2014: return s.station_name;
+    default: return {};
+    }
+}
+
+std::wstring database_text(std::int32_t code, const annotation_view& view)
+{
+    if (code >= 1801 && code <= 1815) {
+        auto patient = view.get_patient();
+        return patient ? patient_text(code, *patient) : std::wstring();
+    }
+    if (code >= 1901 && code <= 1917) {
+        auto study = view.get_study();
+        return study ? study_text(code, *study) : std::wstring();
+    }
+    if (code >= 2001 && code <= 2014) {
+        auto series = view.get_series();
+        return series ? series_text(code, *series) : std::wstring();
+    }
+    return {};
+}
+
+// The dynamic-text and database kinds hold a code and the caption named by
+// it, and store only the code.  `Item` is one of them.
+template <typename Item>
+bool read_code(Item& item, core::blob& blob)
+{
+    int error = 0;
+    const std::int32_t code = blob.read_int32(error);
+    if (error)
+        return false;
+    item.set_code(code);
+    return true;
+}
+
+// Same kind, editable flag, code and caption (what get_text gives without a
+// context).
+template <typename Item, typename Char>
+bool same_code(const Item& item, const annotation_content_item_base<Char>& other)
+{
+    const auto* that = dynamic_cast<const Item*>(&other);
+    return that && item.annotation_content_item_base<Char>::equals(other) && item.get_code() == that->get_code() &&
+           item.get_text(nullptr) == that->get_text(nullptr);
+}
+
+} // namespace
+
+annotation_view::~annotation_view() = default;
+
+std::wstring format_person_name(const std::wstring& value)
+{
+    std::wstring result;
+    for (const std::wstring& group : split_wstring(value, L"=")) {
+        std::wstring joined;
+        for (const std::wstring& component : split_wstring(group, L"^")) {
+            if (!joined.empty())
+                joined += L' ';
+            joined += component;
+        }
+        if (joined.empty())
+            continue;
+        if (!result.empty())
+            result += L" = ";
+        result += joined;
+    }
+    return result;
+}
+
+// ---- base -------------------------------------------------------------------
+
+template <typename Char>
+annotation_content_item_base<Char>::~annotation_content_item_base() = default;
+
+template <typename Char>
+bool annotation_content_item_base<Char>::equals(const annotation_content_item_base& other) const
+{
+    return m_kind == other.m_kind && m_editable == other.m_editable;
+}
+
+template <typename Char>
+typename annotation_content_item_base<Char>::string_type annotation_content_item_base<Char>::get_text(
+    const annotation_text_context*) const
+{
+    return {};
+}
+
+template <typename Char>
+void annotation_content_item_base<Char>::set_text(const string_type&)
+{
+}
+
+// ---- text -------------------------------------------------------------------
+
+template <typename Char>
+std::shared_ptr<annotation_content_text_item_base<Char>> annotation_content_text_item_base<Char>::create()
+{
+    return std::make_shared<annotation_content_text_item_base>();
+}
+
+template <typename Char>
+std::shared_ptr<annotation_content_item_base<Char>> annotation_content_text_item_base<Char>::clone() const
+{
+    auto copy = create();
+    copy->m_text = m_text;
+    return copy;
+}
+
+template <typename Char>
+bool annotation_content_text_item_base<Char>::equals(const annotation_content_item_base<Char>& other) const
+{
+    const auto* that = dynamic_cast<const annotation_content_text_item_base*>(&other);
+    return that && annotation_content_item_base<Char>::equals(other) && m_text == that->m_text;
+}
+
+template <typename Char>
+typename annotation_content_text_item_base<Char>::string_type annotation_content_text_item_base<Char>::get_text(
+    const annotation_text_context*) const
+{
+    return m_text;
+}
+
+template <typename Char>
+void annotation_content_text_item_base<Char>::write_data(core::blob& blob) const
+{
+    write_text(blob, m_text);
+}
+
+template <typename Char>
+bool annotation_content_text_item_base<Char>::read_data(core::blob& blob)
+{
+    int error = 0;
+    read_text(blob, m_text, error);
+    return !error;
+}
+
+// ---- DICOM tag --------------------------------------------------------------
+
+template <typename Char>
+std::shared_ptr<annotation_content_dicom_tag_item_base<Char>> annotation_content_dicom_tag_item_base<Char>::create()
+{
+    return std::make_shared<annotation_content_dicom_tag_item_base>();
+}
+
+template <typename Char>
+std::shared_ptr<annotation_content_item_base<Char>> annotation_content_dicom_tag_item_base<Char>::clone() const
+{
+    auto copy = create();
+    copy->m_label = m_label;
+    copy->m_tag = m_tag;
+    copy->m_vr = m_vr;
+    copy->m_description = m_description;
+    return copy;
+}
+
+template <typename Char>
+bool annotation_content_dicom_tag_item_base<Char>::equals(const annotation_content_item_base<Char>& other) const
+{
+    const auto* that = dynamic_cast<const annotation_content_dicom_tag_item_base*>(&other);
+    return that && annotation_content_item_base<Char>::equals(other) && m_label == that->m_label &&
+           m_tag == that->m_tag && m_vr == that->m_vr && m_description == that->m_description;
+}
+
+template <typename Char>
+typename annotation_content_dicom_tag_item_base<Char>::string_type
+annotation_content_dicom_tag_item_base<Char>::get_text(const annotation_text_context* context) const
+{
+    if (!context)
+        return m_label;
+    if (!context->renderer)
+        return {};
+    return to_char<Char>(dicom_text(*context->renderer, m_tag, m_vr));
+}
+
+template <typename Char>
+void annotation_content_dicom_tag_item_base<Char>::set_tag(std::uint32_t tag)
+{
+    m_tag = tag;
+    m_vr.clear();
+    build_label();
+}
+
+template <typename Char>
+void annotation_content_dicom_tag_item_base<Char>::set_description(const string_type& description)
+{
+    m_description = description;
+    build_label();
+}
+
+template <typename Char>
+void annotation_content_dicom_tag_item_base<Char>::build_label()
+{
+    m_label = to_char<Char>(c_format("[%04X:%04X] ", m_tag >> 16, m_tag & 0xFFFF)) + m_description;
+}
+
+template <typename Char>
+void annotation_content_dicom_tag_item_base<Char>::write_data(core::blob& blob) const
+{
+    write_text(blob, m_description);
+    blob.write_int32(static_cast<std::int32_t>(m_tag));
+}
+
+template <typename Char>
+bool annotation_content_dicom_tag_item_base<Char>::read_data(core::blob& blob)
+{
+    int error = 0;
+    string_type description;
+    read_text(blob, description, error);
+    const auto tag = static_cast<std::uint32_t>(blob.read_int32(error));
+    if (error)
+        return false;
+    m_description = description;
+    set_tag(tag);
+    return true;
+}
+
+// ---- dynamic text -----------------------------------------------------------
+
+template <typename Char>
+std::shared_ptr<annotation_content_dynamic_text_item_base<Char>>
+annotation_content_dynamic_text_item_base<Char>::create(std::int32_t code)
+{
+    return std::make_shared<annotation_content_dynamic_text_item_base>(code);
+}
+
+template <typename Char>
+annotation_content_dynamic_text_item_base<Char>::annotation_content_dynamic_text_item_base(std::int32_t code)
+    : annotation_content_item_base<Char>(annotation_content_kind::dynamic_text, 0), m_code(code),
+      m_name(get_name(code))
+{
+}
+
+template <typename Char>
+typename annotation_content_dynamic_text_item_base<Char>::string_type
+annotation_content_dynamic_text_item_base<Char>::get_name(std::int32_t code)
+{
+    const char* name = code >= 0 && code < 8 ? dynamic_names[code] : "Invalid Dynamic Type";
+    return to_char<Char>(from_utf8(name));
+}
+
+template <typename Char>
+void annotation_content_dynamic_text_item_base<Char>::set_code(std::int32_t code)
+{
+    m_code = code;
+    m_name = get_name(code);
+}
+
+template <typename Char>
+std::shared_ptr<annotation_content_item_base<Char>> annotation_content_dynamic_text_item_base<Char>::clone() const
+{
+    return create(m_code);
+}
+
+template <typename Char>
+bool annotation_content_dynamic_text_item_base<Char>::equals(const annotation_content_item_base<Char>& other) const
+{
+    return same_code(*this, other);
+}
+
+template <typename Char>
+typename annotation_content_dynamic_text_item_base<Char>::string_type
+annotation_content_dynamic_text_item_base<Char>::get_text(const annotation_text_context* context) const
+{
+    if (!context || !context->renderer)
+        return m_name;
+    return to_char<Char>(dynamic_text(m_code, *context));
+}
+
+template <typename Char>
+void annotation_content_dynamic_text_item_base<Char>::write_data(core::blob& blob) const
+{
+    blob.write_int32(m_code);
+}
+
+template <typename Char>
+bool annotation_content_dynamic_text_item_base<Char>::read_data(core::blob& blob)
+{
+    return read_code(*this, blob);
+}
+
+// ---- database ---------------------------------------------------------------
+
+template <typename Char>
+std::shared_ptr<annotation_content_database_item_base<Char>> annotation_content_database_item_base<Char>::create(
+    std::int32_t code)
+{
+    return std::make_shared<annotation_content_database_item_base>(code);
+}
+
+template <typename Char>
+annotation_content_database_item_base<Char>::annotation_content_database_item_base(std::int32_t code)
+    : annotation_content_item_base<Char>(annotation_content_kind::database, 0), m_code(code), m_name(get_name(code))
+{
+}
+
+template <typename Char>
+typename annotation_content_database_item_base<Char>::string_type
+annotation_content_database_item_base<Char>::get_name(std::int32_t code)
+{
+    for (const database_name& entry : database_names)
+        if (entry.code == code)
+            return to_char<Char>(L"DATABASE " + from_utf8(entry.name));
+    return to_char<Char>(L"Invalid Database Type");
+}
+
+template <typename Char>
+void annotation_content_database_item_base<Char>::set_code(std::int32_t code)
+{
+    m_code = code;
+    m_name = get_name(code);
+}
+
+template <typename Char>
+std::shared_ptr<annotation_content_item_base<Char>> annotation_content_database_item_base<Char>::clone() const
+{
+    return create(m_code);
+}
+
+template <typename Char>
+bool annotation_content_database_item_base<Char>::equals(const annotation_content_item_base<Char>& other) const
+{
+    return same_code(*this, other);
+}
+
+template <typename Char>
+typename annotation_content_database_item_base<Char>::string_type
+annotation_content_database_item_base<Char>::get_text(const annotation_text_context* context) const
+{
+    if (!context || !context->renderer)
+        return m_name;
+    return to_char<Char>(database_text(m_code, *context->renderer));
+}
+
+template <typename Char>
+void annotation_content_database_item_base<Char>::write_data(core::blob& blob) const
+{
+    blob.write_int32(m_code);
+}
+
+template <typename Char>
+bool annotation_content_database_item_base<Char>::read_data(core::blob& blob)
+{
+    return read_code(*this, blob);
+}
+
+template <typename Char>
+std::shared_ptr<annotation_content_item_base<Char>> create_annotation_content(std::int32_t kind)
+{
+    switch (kind) {
+    case annotation_content_kind::text: return annotation_content_text_item_base<Char>::create();
+    case annotation_content_kind::dicom_tag: return annotation_content_dicom_tag_item_base<Char>::create();
+    case annotation_content_kind::dynamic_text: return annotation_content_dynamic_text_item_base<Char>::create(0);
+    case annotation_content_kind::database: return annotation_content_database_item_base<Char>::create(0);
+    default: return nullptr;
+    }
+}
+
+template std::shared_ptr<annotation_content_item_base<wchar_t>> create_annotation_content<wchar_t>(std::int32_t);
+template std::shared_ptr<annotation_content_item_base<char>> create_annotation_content<char>(std::int32_t);
+template class annotation_content_item_base<wchar_t>;
+template class annotation_content_item_base<char>;
+template class annotation_content_text_item_base<wchar_t>;
+template class annotation_content_text_item_base<char>;
+template class annotation_content_dicom_tag_item_base<wchar_t>;
+template class annotation_content_dicom_tag_item_base<char>;
+template class annotation_content_dynamic_text_item_base<wchar_t>;
+template class annotation_content_dynamic_text_item_base<char>;
+template class annotation_content_database_item_base<wchar_t>;
+template class annotation_content_database_item_base<char>;
+
+} // namespace vemi::db

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "db/preferences/preference_set_base.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace vemi::db {
+
+// The preference files next to the executable.  Layout: one completion byte
+// (1 = complete, 0 = writing has not finished), then one preference set as
+// it writes itself into a little-endian blob with version -1.  Bytes after
+// the set are ignored.
+inline constexpr const char* local_preferences_file = "local_user_preferences.cfg";
+inline constexpr const char* site_preferences_file = "site_user_preferences.cfg";
+inline constexpr const char* local_preferences_temporary_file = "local_user_preferences.cfg.tmp";
+
+using wide_preference_set = preference_set_base<wchar_t>;
+
+// The file operations of a save, so that a test can stop a save at any step.
+// Each returns false on failure; the default implementation is POSIX.
+class preference_file_io
+{
+public:
+    virtual ~preference_file_io();
+    // Creates or truncates the file for writing; false when it cannot.
+    virtual bool open(const std::filesystem::path& path) = 0;
+    // Writes all bytes at the current position.
+    virtual bool write(const void* data, std::size_t count) = 0;
+    // Writes all bytes at `offset`, leaving the current position.
+    virtual bool write_at(const void* data, std::size_t count, std::uint64_t offset) = 0;
+    // Flushes the file's bytes to the disk.
+    virtual bool sync() = 0;
+    virtual bool close() = 0;
+    // Replaces `to` by `from` in one step, and makes the change durable.
+    virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+
+    static std::unique_ptr<preference_file_io> create_posix();
+};
+
+// Writes `set` to `folder`/local_user_preferences.cfg: the set's field mask
+// becomes 3 (name and items) and it is written to the ".tmp" file as byte 0,
+// the set, then byte 1 over the first byte; the file is flushed to the disk
+// and only then renamed over the old file.  Any failure returns false and
+// leaves the old file as it was.  `io` may be null for the POSIX one.
+bool save_preference_set_file(wide_preference_set& set, const std::filesystem::path& folder,
+                              preference_file_io* io = nullptr);
+
+// Reads a preference file: null when it does not open, is empty, its first
+// byte is not 1, or the set does not read.  The items read are turned into
+// objects through `factory`; those it cannot make stay unknown.  Nothing is
+// written and nothing is merged here.
+std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
+                                                              const wide_preference_set::item_factory& factory);
+
+// As above, then, when a set was read, merges it into `target` (the
+// application's default preference set).
+std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
+                                                              const wide_preference_set::item_factory& factory,
+                                                              wide_preference_set& target);
+
+// Merges a loaded set into the default one: shortcuts of the loaded
+// "PS_SHORTCUTS" are completed from the default's; for each loaded item by
+// type code, a default item with the same id keeps its place (property sets
+// take the loaded groups with overwrite), otherwise the loaded item itself
+// is appended.  Unknown items are not merged.
+void merge_preference_set(wide_preference_set& target, wide_preference_set& loaded);
+
+// Completes a loaded shortcut set from the default one: in each group both
+// hold, "NAME" takes the default's text and every shortcut both hold keeps
+// its keys and takes the default's category and identifier text.
+void merge_shortcut_sets(property_set_base<wchar_t>& loaded, const property_set_base<wchar_t>& defaults);
+
+} // namespace vemi::db

@@ -1,0 +1,335 @@
+#include "dicom/data/odicom_file.h"
+
+#include "core/runtime/file.h"
+#include "core/runtime/file_utils.h"
+#include "core/text/text_utils.h"
+#include "dicom/data/identity_keeping_file_format.h"
+#include "dicom/data/odicom_dataset.h"
+#include "dicom/data/odicom_sequence_item.h"
+#include "dicom/data/transfer_syntax.h"
+#include "platform/bitmap.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcrlerp.h>
+#include <dcmtk/dcmjpeg/djrplol.h>
+#include <dcmtk/dcmjpeg/djrploss.h>
+#include <dcmtk/dcmjpls/djrparam.h>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace vemi {
+
+dicom_file::~dicom_file() = default;
+
+namespace {
+
+// Toolkit paths are the system's narrow (UTF-8) form.
+std::string toolkit_path(const std::wstring& path)
+{
+    return to_utf8(path);
+}
+
+bool same_file(const std::wstring& a, const std::wstring& b)
+{
+    std::error_code error;
+    return !a.empty() && !b.empty() &&
+           std::filesystem::equivalent(std::filesystem::path(to_utf8(a)), std::filesystem::path(to_utf8(b)), error);
+}
+
+bool is_jpeg_ls(std::int32_t syntax)
+{
+    return syntax == EXS_JPEGLSLossless || syntax == EXS_JPEGLSLossy;
+}
+
+// Chooses the representation of `syntax` (class `syntax_class`) in
+// `file_format`.  The JPEG-LS codecs read their own parameter type, so those
+// two syntaxes get it instead of the JPEG parameters the class names.
+OFCondition choose_representation(DcmFileFormat& file_format, std::int32_t syntax, std::int32_t syntax_class,
+                                  std::int32_t quality)
+{
+    const auto target = static_cast<E_TransferSyntax>(syntax);
+    switch (syntax_class) {
+    case transfer_syntax_lossy_jpeg:
+    case transfer_syntax_jpeg2000: {
+        if (is_jpeg_ls(syntax)) {
+            const DJLSRepresentationParameter parameter(2, OFFalse);
+            return file_format.chooseRepresentation(target, &parameter);
+        }
+        const DJ_RPLossy parameter(quality);
+        return file_format.chooseRepresentation(target, &parameter);
+    }
+    case transfer_syntax_lossless_jpeg:
+    case transfer_syntax_jpeg2000_lossless: {
+        if (is_jpeg_ls(syntax)) {
+            const DJLSRepresentationParameter parameter(0, OFTrue);
+            return file_format.chooseRepresentation(target, &parameter);
+        }
+        const DJ_RPLossless parameter(6, 0);
+        return file_format.chooseRepresentation(target, &parameter);
+    }
+    case transfer_syntax_rle: {
+        const DcmRLERepresentationParameter parameter;
+        return file_format.chooseRepresentation(target, &parameter);
+    }
+    default:
+        return file_format.chooseRepresentation(target, nullptr);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<dicom_file> make_dicom_file(std::shared_ptr<application> app)
+{
+    return std::make_shared<odicom_file>(std::move(app));
+}
+
+odicom_file::odicom_file(std::shared_ptr<application> app)
+    : odicom_elements(std::move(app)), m_file_format(new (std::nothrow) identity_keeping_file_format)
+{
+}
+
+odicom_file::~odicom_file()
+{
+    if (m_file_format)
+        m_file_format->clear();
+    m_file_format.reset();
+    if (m_temporary != 0 && !m_path.empty())
+        delete_file(m_path);
+    m_stream_writer.reset();
+    if (!m_stream_path.empty())
+        delete_file(m_stream_path);
+}
+
+void odicom_file::renew_content()
+{
+    if (m_file_format)
+        m_file_format->clear();
+    m_file_format.reset(new (std::nothrow) identity_keeping_file_format);
+}
+
+element_target odicom_file::acquire()
+{
+    element_target target{std::unique_lock<std::recursive_mutex>(m_mutex)};
+    DcmDataset* dataset = m_file_format ? m_file_format->getDataset() : nullptr;
+    target.item = dataset;
+    target.default_transfer_syntax = dataset ? default_transfer_syntax(*dataset) : EXS_Unknown;
+    return target;
+}
+
+element_target odicom_file::acquire_for(std::uint32_t tag)
+{
+    if ((tag >> 16) != 0x0002)
+        return acquire();
+    element_target target{std::unique_lock<std::recursive_mutex>(m_mutex)};
+    if (m_file_format)
+        target.item = m_file_format->getMetaInfo();
+    return target;
+}
+
+std::shared_ptr<dicom_dataset> odicom_file::charset_owner()
+{
+    return shared_from_this();
+}
+
+std::shared_ptr<dicom_sequence_item> odicom_file::make_child(DcmItem* item, std::uint32_t tag)
+{
+    auto self = std::static_pointer_cast<dicom_file>(shared_from_this());
+    return std::make_shared<odicom_sequence_item>(m_application, nullptr, self, nullptr,
+                                                  std::vector<std::uint32_t>{tag}, item);
+}
+
+DcmItem* odicom_file::get_item_root()
+{
+    return m_file_format ? m_file_format->getDataset() : nullptr;
+}
+
+DcmObject* odicom_file::get_toolkit_dataset()
+{
+    return m_file_format.get();
+}
+
+bool odicom_file::load(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms)
+{
+    std::lock_guard guard(m_mutex);
+    renew_content();
+    m_video_picture_set = 0;
+    const std::string native = toolkit_path(path);
+    const auto start = std::chrono::steady_clock::now();
+    bool loaded = false;
+    while (m_file_format) {
+        const OFCondition status =
+            m_file_format->loadFile(native.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
+        if (status.good()) {
+            loaded = true;
+            break;
+        }
+        if (wait_time_ms <= 0)
+            break;
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (elapsed.count() >= wait_time_ms)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(retry_period_ms, 0)));
+    }
+    if (loaded) {
+        m_path = path;
+        m_loaded = 1;
+    } else {
+        // The content of a failed load is no file: nothing of it stays, and
+        // the object no longer claims to hold a loaded file.
+        renew_content();
+        m_loaded = 0;
+    }
+    m_stream_result.state = 5;
+    m_stream_bytes = 0;
+    return loaded;
+}
+
+bool odicom_file::is_loaded()
+{
+    std::lock_guard guard(m_mutex);
+    return m_loaded != 0;
+}
+
+void odicom_file::reset()
+{
+    std::lock_guard guard(m_mutex);
+    renew_content();
+    if (m_temporary != 0 && !m_path.empty())
+        delete_file(m_path);
+    m_path.clear();
+}
+
+bool odicom_file::save(const std::wstring& path, const std::wstring& transfer_syntax, std::int32_t quality,
+                       int adopt)
+{
+    std::lock_guard guard(m_mutex);
+    if (!m_file_format)
+        return false;
+    const std::string native = toolkit_path(path);
+
+    E_TransferSyntax target = EXS_Unknown;
+    DcmFileFormat* source = m_file_format.get();
+    std::unique_ptr<DcmFileFormat> copy;
+    if (!transfer_syntax.empty()) {
+        std::int32_t syntax_class = transfer_syntax_uncompressed;
+        const std::int32_t syntax = transfer_syntax_from_wide_uid(transfer_syntax, &syntax_class);
+        if (syntax < 0)
+            return false;
+        target = static_cast<E_TransferSyntax>(syntax);
+        if (syntax_class != transfer_syntax_mpeg) {
+            // Choosing a representation changes the data set it works on (a
+            // lossy one for good, with its lossy-compression attributes and
+            // new identity), so the save encodes a copy and the content
+            // stays as it was.
+            copy.reset(new (std::nothrow) identity_keeping_file_format(*m_file_format));
+            if (!copy)
+                return false;
+            if (choose_representation(*copy, syntax, syntax_class, quality).bad())
+                return false;
+            if (!copy->canWriteXfer(target, EXS_Unknown))
+                return false;
+            source = copy.get();
+        }
+    }
+    // Values left in the file are read from it while writing: over that
+    // very file they must be read first.
+    if (same_file(path, m_path))
+        source->loadAllDataIntoMemory();
+
+    const OFCondition status =
+        source->saveFile(native.c_str(), target, EET_UndefinedLength, EGL_recalcGL, EPD_noChange, 0, 0, EWM_fileformat);
+    if (status.bad())
+        return false;
+    if (adopt != 0) {
+        m_path = path;
+        m_temporary = 0;
+        m_loaded = 1;
+    }
+    return true;
+}
+
+bool odicom_file::change_transfer_syntax(const std::wstring& path, const std::wstring& transfer_syntax, int adopt)
+{
+    return save(path, transfer_syntax, 90, adopt);
+}
+
+bool odicom_file::has_pixel_data()
+{
+    std::lock_guard guard(m_mutex);
+    return m_file_format && m_file_format->getDataset() &&
+           m_file_format->getDataset()->tagExists(DCM_PixelData, OFTrue);
+}
+
+std::int32_t odicom_file::is_temporary()
+{
+    std::lock_guard guard(m_mutex);
+    return m_temporary;
+}
+
+std::int32_t odicom_file::set_temporary(std::int32_t value)
+{
+    std::lock_guard guard(m_mutex);
+    m_temporary = value;
+    return value;
+}
+
+std::wstring odicom_file::get_path()
+{
+    std::lock_guard guard(m_mutex);
+    return m_path;
+}
+
+void odicom_file::lock()
+{
+    m_mutex.lock();
+}
+
+void odicom_file::unlock()
+{
+    m_mutex.unlock();
+}
+
+std::int32_t odicom_file::has_video_picture()
+{
+    std::lock_guard guard(m_mutex);
+    return m_video_picture_set;
+}
+
+std::shared_ptr<platform::bitmap> odicom_file::set_video_picture(std::shared_ptr<platform::bitmap> picture,
+                                                                 int share)
+{
+    std::lock_guard guard(m_mutex);
+    std::shared_ptr<platform::bitmap> previous = m_video_picture;
+    if (share != 0)
+        m_video_picture = std::move(picture);
+    else if (picture)
+        m_video_picture = std::make_shared<platform::bitmap>(picture->clone());
+    else
+        m_video_picture.reset();
+    m_video_picture_set = 1;
+    return previous;
+}
+
+std::shared_ptr<platform::bitmap> odicom_file::get_video_picture()
+{
+    std::lock_guard guard(m_mutex);
+    if (m_video_picture_set == 0 || !m_video_picture)
+        return nullptr;
+    return std::make_shared<platform::bitmap>(m_video_picture->clone());
+}
+
+std::shared_ptr<platform::bitmap> odicom_file::peek_video_picture()
+{
+    std::lock_guard guard(m_mutex);
+    return m_video_picture;
+}
+
+} // namespace vemi

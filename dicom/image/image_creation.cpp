@@ -1,0 +1,412 @@
+#include "dicom/image/image_creation.h"
+
+#include "core/runtime/status_codes.h"
+#include "core/text/text_utils.h"
+#include "dicom/data/dicom_file.h"
+#include "dicom/image/odicom_image.h"
+
+#include "platform/bitmap.h"
+
+#include "dcmtk/config/osconfig.h"
+#include "dcmtk/dcmdata/dcdeftag.h"
+#include "dcmtk/dcmdata/dcfilefo.h"
+#include "dcmtk/dcmdata/dcelem.h"
+#include "dcmtk/dcmimgle/dcmimage.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <string_view>
+
+namespace vemi {
+namespace {
+
+constexpr std::uint32_t tag_transfer_syntax = 0x00020010;
+constexpr std::uint32_t tag_photometric = 0x00280004;
+constexpr std::uint32_t tag_rows = 0x00280010;
+constexpr std::uint32_t tag_columns = 0x00280011;
+constexpr std::uint32_t tag_window_center = 0x00281050;
+constexpr std::uint32_t tag_window_width = 0x00281051;
+constexpr std::uint32_t tag_rescale_intercept = 0x00281052;
+constexpr std::uint32_t tag_rescale_slope = 0x00281053;
+constexpr std::uint32_t tag_voi_lut_function = 0x00281056;
+constexpr std::uint32_t tag_palette_descriptor = 0x00281101; // + 0, 1, 2: red, green, blue
+constexpr std::uint32_t tag_palette_data = 0x00281201;
+constexpr std::uint32_t tag_frame_voi_lut = 0x00289132;
+constexpr std::uint32_t tag_shared_functional_groups = 0x52009229;
+
+// Holds the file's recursive lock for a scope.
+class file_lock
+{
+public:
+    explicit file_lock(dicom_file& file) : m_file(file) { m_file.lock(); }
+    ~file_lock() { m_file.unlock(); }
+    file_lock(const file_lock&) = delete;
+    file_lock& operator=(const file_lock&) = delete;
+
+private:
+    dicom_file& m_file;
+};
+
+bool is_video_syntax(std::string_view uid)
+{
+    return uid == "1.2.840.10008.1.2.4.100" || uid == "1.2.840.10008.1.2.4.101" ||
+           uid == "1.2.840.10008.1.2.4.102" || uid == "1.2.840.10008.1.2.4.103";
+}
+
+bool is_colour(std::string_view photometric)
+{
+    return photometric == "RGB" || photometric == "YBR_FULL_422" || photometric == "YBR_FULL" ||
+           photometric == "YBR_RCT" || photometric == "YBR_ICT";
+}
+
+std::string read(dicom_elements& elements, std::uint32_t tag, std::string_view vr)
+{
+    std::string text;
+    if (!elements.get_raw_string(text, tag, vr))
+        text.clear();
+    return text;
+}
+
+std::string_view first_value(std::string_view text)
+{
+    return text.substr(0, text.find('\\'));
+}
+
+// Loads palette k (0 red, 1 green, 2 blue) into the image's table; false
+// when the descriptor or the data are invalid.  The descriptor's three values
+// are read from the toolkit data set: the element getters give only the
+// first value of a binary element.
+bool load_palette(dicom_file& file, DcmDataset& dataset, odicom_image& image, int k)
+{
+    palette_table& table = *image.get_palette(k);
+    const DcmTagKey descriptor(0x0028, static_cast<Uint16>(0x1101 + k));
+    DcmElement* element = nullptr;
+    if (dataset.findAndGetElement(descriptor, element).good() && element != nullptr && element->getVM() > 1) {
+        // The descriptor is US or SS (the standard allows either); its
+        // values are read as the unsigned 16-bit words they are.
+        const auto value = [element](unsigned long pos, Uint16& out) {
+            Sint16 signed_value = 0;
+            if (element->getUint16(out, pos).good())
+                return true;
+            if (element->getSint16(signed_value, pos).good()) {
+                out = static_cast<Uint16>(signed_value);
+                return true;
+            }
+            return false;
+        };
+        Uint16 entries = 0;
+        Uint16 bits = 0;
+        if (!value(0, entries))
+            return false;
+        if (element->getVM() < 3 || !value(2, bits) || (bits != 8 && bits != 16))
+            return false;
+        table.entries = entries == 0 ? 65536 : entries;
+        table.bits = bits;
+    }
+
+    std::int32_t length = 0;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    if (!file.get_element_bytes(tag_palette_data + static_cast<std::uint32_t>(k), "OW", length, bytes,
+                                "1.2.840.10008.1.2.1") ||
+        !bytes || length <= 0)
+        return false;
+
+    if (table.bits == 16) {
+        std::int32_t is_signed = 0;
+        const std::int32_t pixel_bits = image.get_pixel_format(is_signed);
+        if (pixel_bits == 8) {
+            // Little-endian 16-bit entries down to 256 bytes.
+            const auto entry = [&](std::int32_t i) {
+                const unsigned v = static_cast<unsigned>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+                return static_cast<std::uint8_t>(v * 255u / 65535u);
+            };
+            std::vector<std::uint8_t> data(256, 0);
+            const std::int32_t n = length / 2;
+            if (length == 512) {
+                for (std::int32_t i = 0; i < 256; ++i)
+                    data[static_cast<std::size_t>(i)] = entry(i);
+            }
+            else if (n <= 256) {
+                for (std::int32_t i = 0; i < n; ++i)
+                    data[static_cast<std::size_t>(i)] = entry(i);
+            }
+            else {
+                for (std::int32_t j = 0; j < 256; ++j)
+                    data[static_cast<std::size_t>(j)] = entry(j * (n - 1) / 255);
+            }
+            table.data = std::move(data);
+            // The table now holds bytes: one entry is 8 bits wide.
+            table.bits = 8;
+            return true;
+        }
+        if (pixel_bits == 16 && length == 131072) {
+            table.data.assign(bytes.get(), bytes.get() + length);
+            return true;
+        }
+        return false;
+    }
+    if (table.bits == 8 && length == 256) {
+        table.data.assign(bytes.get(), bytes.get() + length);
+        return true;
+    }
+    return false;
+}
+
+void take_overlays(DicomImage& toolkit, odicom_image& image)
+{
+    toolkit.hideAllOverlays();
+    const unsigned count = std::min(toolkit.getOverlayCount(), 16u);
+    for (unsigned p = 0; p < count; ++p) {
+        if (toolkit.showOverlay(p, EMO_Default, 1.0, 0.5) == 0)
+            continue;
+        unsigned int width = 0;
+        unsigned int height = 0;
+        // Frame 0, 8 bits, foreground 255, background 0, the data set's own
+        // overlays (index 0).
+        const void* data = toolkit.getFullOverlayData(p, width, height, 0, 8, 255, 0, 0);
+        if (data != nullptr && width > 0 && height > 0) {
+            dicom_overlay& overlay = *image.get_overlay(p);
+            const std::size_t size = static_cast<std::size_t>(width) * height;
+            overlay.data = std::make_unique<std::uint8_t[]>(size);
+            std::copy_n(static_cast<const std::uint8_t*>(data), size, overlay.data.get());
+            overlay.width = static_cast<std::int32_t>(width);
+            overlay.height = static_cast<std::int32_t>(height);
+            overlay.active.store(0);
+        }
+        toolkit.deleteOverlayData();
+    }
+}
+
+// The toolkit image of one frame, decoded from a private copy of the file
+// content so that decompression never touches the file object.  The copy is
+// released before returning: the kept toolkit image holds its own pixels and
+// is only ever asked for those and its overlays (taken here).
+std::unique_ptr<DicomImage> decode_frame(DcmFileFormat& format, std::uint32_t frame_index, bool colour,
+                                         odicom_image& image)
+{
+    const E_TransferSyntax syntax = format.getDataset()->getOriginalXfer();
+    std::unique_ptr<DcmFileFormat> copy(dynamic_cast<DcmFileFormat*>(format.clone()));
+    if (!copy)
+        return nullptr;
+    long frames = 0;
+    if (format.getDataset()->findAndGetLongInt(DCM_NumberOfFrames, frames).bad())
+        frames = 0;
+
+    const auto make = [&](unsigned long flags) {
+        return colour ? std::make_unique<DicomImage>(copy.get(), syntax, flags, frame_index, 1)
+                      : std::make_unique<DicomImage>(copy.get(), syntax, 1.0, 0.0, flags, frame_index, 1);
+    };
+    // The toolkit does not refuse a first frame past the last one.
+    if (frame_index >= static_cast<std::uint32_t>(std::max(frames, 1L)))
+        return nullptr;
+    if (frames > 1) {
+        auto whole = make(CIF_UsePartialAccessToPixelData);
+        std::unique_ptr<DicomImage> one(whole->createDicomImage(0, 1));
+        if (!one)
+            return whole->getStatus() == EIS_Normal ? nullptr : std::move(whole);
+        return one;
+    }
+    auto single = make(CIF_MayDetachPixelData);
+    if (!colour && single->getStatus() == EIS_Normal)
+        take_overlays(*single, image);
+    return single;
+}
+
+std::shared_ptr<odicom_image> make_image(std::shared_ptr<application> app)
+{
+    try {
+        return std::make_shared<odicom_image>(std::move(app));
+    }
+    catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool read_window_center_width(dicom_file& file, double& centre, double& width)
+{
+    std::string width_text = read(file, tag_window_width, "DS");
+    std::string centre_text = read(file, tag_window_center, "DS");
+    if (width_text.empty() || centre_text.empty()) {
+        if (auto item = file.get_sequence_item(tag_frame_voi_lut, 0)) {
+            width_text = read(*item, tag_window_width, "DS");
+            centre_text = read(*item, tag_window_center, "DS");
+        }
+    }
+    if (width_text.empty() || centre_text.empty()) {
+        if (auto shared = file.get_sequence_item(tag_shared_functional_groups, 0)) {
+            if (auto item = shared->get_sequence_item(tag_frame_voi_lut, 0)) {
+                width_text = read(*item, tag_window_width, "DS");
+                centre_text = read(*item, tag_window_center, "DS");
+            }
+        }
+    }
+    bool found = false;
+    centre = 0.0;
+    width = 0.0;
+    if (!centre_text.empty()) {
+        centre = string_to_double(first_value(centre_text));
+        found = true;
+    }
+    if (!width_text.empty())
+        width = string_to_double(first_value(width_text));
+    else
+        found = false;
+    if (found && centre == 0.0 && width == 0.0)
+        found = false;
+    return found;
+}
+
+std::shared_ptr<dicom_image> create_dicom_image(const std::shared_ptr<dicom_file>& file, std::uint32_t frame_index,
+                                                operation_result* result)
+{
+    int status = status_success;
+    const auto fail = [&status](int code) {
+        if (status == status_success)
+            status = code;
+    };
+    std::shared_ptr<odicom_image> image;
+
+    if (file) {
+        file_lock lock(*file);
+        auto* format = dynamic_cast<DcmFileFormat*>(file->get_toolkit_dataset());
+        if (format == nullptr || format->getDataset() == nullptr || format->getDataset()->card() == 0) {
+            fail(525);
+        }
+        else if (image = make_image(file->get_application()); !image) {
+            fail(GEN_ERR_MEMORY);
+        }
+        else {
+            const std::string syntax = read(*file, tag_transfer_syntax, "UI");
+            if (is_video_syntax(syntax)) {
+                const unsigned long rows = std::strtoul(read(*file, tag_rows, "US").c_str(), nullptr, 10) & 0xFFFF;
+                const unsigned long columns =
+                    std::strtoul(read(*file, tag_columns, "US").c_str(), nullptr, 10) & 0xFFFF;
+                if (rows > 8192 || columns > 8192) {
+                    fail(GEN_ERR_INVALID_IMAGE);
+                    image.reset();
+                }
+                else {
+                    // The first picture is decoded by the video player and
+                    // cached on the file; without one the image shows a blank
+                    // picture of the frame's size.
+                    std::shared_ptr<platform::bitmap> picture;
+                    if (auto cached = file->peek_video_picture(); cached && !cached->is_null())
+                        picture = std::make_shared<platform::bitmap>(cached->clone());
+                    else
+                        picture = std::make_shared<platform::bitmap>(static_cast<int>(columns),
+                                                                     static_cast<int>(rows),
+                                                                     platform::pixel_format::bgr24);
+                    image->make_video(std::move(picture));
+                    image->set_window(128, 255);
+                    image->set_file(file);
+                }
+            }
+            else {
+                const std::string voi_function = read(*file, tag_voi_lut_function, "CS");
+                const std::string photometric = read(*file, tag_photometric, "CS");
+                const bool colour = is_colour(photometric);
+                const bool fix_jpeg_rgb = syntax == "1.2.840.10008.1.2.4.50" && photometric == "RGB";
+                if (fix_jpeg_rgb) // the toolkit then converts the decoded YCbCr to RGB
+                    file->set_raw_string(tag_photometric, "CS", "YBR_FULL_422", 1);
+
+                image->set_frame_index(static_cast<std::int32_t>(frame_index));
+                const std::string intercept = read(*file, tag_rescale_intercept, "DS");
+                const std::string slope = read(*file, tag_rescale_slope, "DS");
+                if (!intercept.empty() && !slope.empty())
+                    image->set_rescale(string_to_double(first_value(slope)),
+                                       string_to_double(first_value(intercept)));
+
+                try {
+                    image->set_toolkit_image(decode_frame(*format, frame_index, colour, *image));
+                }
+                catch (...) {
+                    fail(GEN_ERR_MEMORY);
+                    image.reset();
+                }
+                if (fix_jpeg_rgb)
+                    file->set_raw_string(tag_photometric, "CS", "RGB", 1);
+
+                if (image && image->get_toolkit_image() == nullptr) {
+                    fail(GEN_ERR_FAILED_TO_EXTRACT_IMAGE);
+                    image.reset();
+                }
+                if (image && photometric == "PALETTE COLOR") {
+                    try {
+                        for (int k = 0; k < 3 && image; ++k) {
+                            if (!load_palette(*file, *format->getDataset(), *image, k)) {
+                                fail(GEN_ERR_INVALID_PALETTE);
+                                image.reset();
+                            }
+                        }
+                    }
+                    catch (...) {
+                        fail(GEN_ERR_MEMORY);
+                        image.reset();
+                    }
+                }
+                if (image && image->get_toolkit_image()->getStatus() != EIS_Normal) {
+                    fail(GEN_ERR_INVALID_IMAGE);
+                    image.reset();
+                }
+
+                if (image) {
+                    if (voi_function == "SIGMOID")
+                        image->set_voi_lut_function(1);
+                    if (photometric == "MONOCHROME1")
+                        image->set_invert(true);
+                    if (image->is_monochrome()) {
+                        if (image->is_palette_color()) {
+                            image->set_window(128, 255);
+                        }
+                        else {
+                            double min = 0.0;
+                            double max = 0.0;
+                            image->get_toolkit_image()->getMinMaxValues(min, max, 0);
+                            image->set_min_max(min, max, true);
+                            double centre = 0.0;
+                            double width = 0.0;
+                            if (!read_window_center_width(*file, centre, width)) {
+                                if (image->get_min_max(min, max, false)) {
+                                    // A negative slope turns the converted
+                                    // extremes round.
+                                    if (min > max)
+                                        std::swap(min, max);
+                                    width = max - min + 1.0;
+                                    centre = min + width * 0.5;
+                                }
+                                else {
+                                    std::int32_t is_signed = 0;
+                                    const std::int32_t bits = image->get_pixel_format(is_signed);
+                                    width = bits == 16 || bits == 32 ? 65536.0 : 256.0;
+                                    centre = is_signed != 0 ? 0.0 : width / 2.0;
+                                }
+                            }
+                            image->set_window(centre, width);
+                            image->set_color_window(centre, width);
+                        }
+                    }
+                    else {
+                        image->set_window(128, 256);
+                        image->set_color_window(128, 256);
+                    }
+                    image->set_file(file);
+                }
+            }
+        }
+    }
+    else {
+        fail(525);
+    }
+
+    if (result != nullptr) {
+        result->state = status == status_success ? 0 : 1;
+        result->status = status;
+        result->message.clear();
+    }
+    return image;
+}
+
+} // namespace vemi

@@ -1,0 +1,35 @@
+#pragma once
+
+// Turning one frame of a loaded DICOM file into an image record.
+
+#include "core/runtime/operation_result.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vemi {
+
+class dicom_file;
+class dicom_image;
+
+// A new image of frame `frame_index` (0 = first) of `file`, ready to render:
+// decoded frame, modality rescale, first window, VOI LUT function, MONOCHROME1
+// inversion, palettes and overlays; for the MPEG syntaxes an image carrying a
+// picture of the video.  Runs under the file's lock and never changes the
+// file (its Photometric Interpretation is restored before the lock is let
+// go).  On failure the result is empty and `result` (may be null) gets state
+// 1 and the status of the first failure: 525 nothing loaded, 3 out of memory
+// or a toolkit exception, 902 no frame could be decoded, 900 a PALETTE COLOR
+// table is invalid, 901 the decoded frame is not valid (or a video frame is
+// larger than 8192 pixels).  On success state 0 and status 0.
+std::shared_ptr<dicom_image> create_dicom_image(const std::shared_ptr<dicom_file>& file, std::uint32_t frame_index,
+                                                operation_result* result);
+
+// The window stored in the file: Window Center / Window Width (0028,1050 /
+// 0028,1051), else those of the first Frame VOI LUT item at the top level,
+// else those of the Shared Functional Groups.  The first value of each is
+// used.  Both outs are always written (0 when not found).  False when no
+// centre or width was found, or both are 0.
+bool read_window_center_width(dicom_file& file, double& centre, double& width);
+
+} // namespace vemi

@@ -1,7 +1,0 @@
-#include "dicom/image_region.h"
-
-namespace vemi {
-
-image_region::~image_region() = default;
-
-} // namespace vemi

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dicom/media/dicom_dir_writer.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+class DicomDirInterface;
+
+namespace vemi {
+
+// The DICOMDIR writer over the toolkit's DICOMDIR interface.  Thread-safe:
+// m_mutex guards every member.
+class odicom_dir : public dicom_dir
+{
+public:
+    explicit odicom_dir(std::shared_ptr<application> app);
+    ~odicom_dir() override;
+
+    std::wstring get_path() override;
+    std::wstring get_folder() override;
+    bool create(const std::wstring& path) override;
+    bool add_file(const std::wstring& file) override;
+    bool write() override;
+
+    // The File-set ID written into every DICOMDIR (CS, at most 16 characters).
+    static constexpr const char* file_set_id = "VEMI";
+
+private:
+    std::recursive_mutex m_mutex;
+    std::wstring m_path;
+    std::wstring m_folder;
+    std::string m_folder_ansi;
+    std::unique_ptr<DicomDirInterface> m_toolkit_dir;
+};
+
+} // namespace vemi

@@ -1,0 +1,266 @@
+#include "db/preferences/annotation_content_item_base.h"
+#include "db/items/records.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using namespace vemi;
+using namespace vemi::db;
+using dicom_content = annotation_content_dicom_tag_item_base<wchar_t>;
+using dynamic_content = annotation_content_dynamic_text_item_base<wchar_t>;
+using database_content = annotation_content_database_item_base<wchar_t>;
+
+// A view whose answers the test sets.
+class fake_view : public annotation_view
+{
+public:
+    bool has_frame = true;
+    std::int32_t columns = 512, rows = 256;
+    std::vector<annotation_frame_region> regions;
+    bool has_window_level = true;
+    double center = 40, width = 400;
+    bool key_image = false;
+    bool has_camera = true;
+    bool orthographic = true;
+    double extent = 256, rotation = 90;
+    bool has_pixel = true;
+    annotation_pixel_info pixel;
+    std::shared_ptr<patient_base> patient;
+    std::shared_ptr<study_base> study;
+    std::shared_ptr<series_base> series;
+    bool has_file = true;
+    std::map<std::uint32_t, std::wstring> vrs;
+    std::map<std::uint32_t, std::wstring> strings;
+    mutable int vr_lookups = 0;
+
+    bool get_frame_size(std::int32_t& c, std::int32_t& r) const override
+    {
+        c = columns;
+        r = rows;
+        return has_frame;
+    }
+    bool get_frame_regions(std::vector<annotation_frame_region>& out) const override
+    {
+        out = regions;
+        return true;
+    }
+    bool get_window_level(double& c, double& w) const override
+    {
+        c = center;
+        w = width;
+        return has_window_level;
+    }
+    bool is_key_image() const override { return key_image; }
+    bool get_camera(bool& o, double& e, double& r) const override
+    {
+        o = orthographic;
+        e = extent;
+        r = rotation;
+        return has_camera;
+    }
+    bool get_pixel_info(double, double, double, double, annotation_pixel_info& out) const override
+    {
+        out = pixel;
+        return has_pixel;
+    }
+    bool get_physical_position(double x, double y, double, double, double& px, double& py, double& pz) const override
+    {
+        px = x / 2;
+        py = y / 2;
+        pz = -1.005;
+        return true;
+    }
+    std::wstring get_text(const char* key) const override
+    {
+        return std::string_view(key) == "RENDER_KEY" ? L"Key Image" : L"";
+    }
+    std::shared_ptr<const patient_base> get_patient() const override { return patient; }
+    std::shared_ptr<const study_base> get_study() const override { return study; }
+    std::shared_ptr<const series_base> get_series() const override { return series; }
+    bool has_dicom_file() const override { return has_file; }
+    std::wstring get_tag_vr(std::uint32_t tag) const override
+    {
+        ++vr_lookups;
+        auto it = vrs.find(tag);
+        return it == vrs.end() ? L"" : it->second;
+    }
+    bool get_dicom_string(std::uint32_t tag, const std::wstring&, std::wstring& out) const override
+    {
+        auto it = strings.find(tag);
+        if (it == strings.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+    bool get_dicom_date(std::uint32_t, core::date_time&) const override { return false; }
+    bool get_dicom_time(std::uint32_t tag, int& h, int& m, int& s) const override
+    {
+        if (tag != 0x00080030)
+            return false;
+        h = 7;
+        m = 5;
+        s = 3;
+        return true;
+    }
+};
+
+annotation_text_context context_for(const std::shared_ptr<fake_view>& view, double width = 512, double height = 256,
+                                    double x = 10, double y = 20)
+{
+    return annotation_text_context{view, width, height, x, y};
+}
+
+TEST(annotation_content, dicom_tag_labels_and_vr_cache)
+{
+    auto content = dicom_content::create();
+    content->set_description(L"Patient's Name");
+    content->set_tag(0x00100010);
+    EXPECT_EQ(content->get_label(), L"[0010:0010] Patient's Name");
+    EXPECT_EQ(content->get_text(nullptr), content->get_label());
+    content->set_tag(0x0018115E);
+    EXPECT_EQ(content->get_label(), L"[0018:115E] Patient's Name");
+
+    auto view = std::make_shared<fake_view>();
+    view->vrs[0x00100010] = L"PN";
+    view->strings[0x00100010] = L"Doe^John^^Dr==\u30c9\u30a6";
+    content->set_tag(0x00100010);
+    auto fresh = content->clone();
+    EXPECT_TRUE(fresh->equals(*content));
+    const auto context = context_for(view);
+    EXPECT_EQ(content->get_text(&context), L"Doe John Dr = \u30c9\u30a6");
+    EXPECT_FALSE(fresh->equals(*content)); // the drawn content item cached its VR
+    content->get_text(&context);
+    EXPECT_EQ(view->vr_lookups, 1);
+
+    annotation_text_context no_renderer;
+    EXPECT_EQ(content->get_text(&no_renderer), L"");
+}
+
+TEST(annotation_content, exposure_and_time_values)
+{
+    auto view = std::make_shared<fake_view>();
+    view->vrs[0x00181153] = L"IS";
+    view->vrs[0x00080030] = L"TM";
+    const auto context = context_for(view);
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"1000", L"1"}, {L"1234", L"1.234"}, {L"1230", L"1.23"}, {L"1200", L"1.2"},
+        {L"2500", L"2.5"}, {L"2510", L"2.51"}, {L"", L""},
+    };
+    for (const auto& [value, text] : cases) {
+        view->strings[0x00181153] = value;
+        auto content = dicom_content::create();
+        content->set_tag(0x00181153);
+        EXPECT_EQ(content->get_text(&context), text) << value;
+    }
+    auto time = dicom_content::create();
+    time->set_tag(0x00080030);
+    EXPECT_EQ(time->get_text(&context), L"07:05:03");
+    view->has_file = false;
+    EXPECT_EQ(time->get_text(&context), L"");
+}
+
+TEST(annotation_content, dynamic_texts)
+{
+    auto view = std::make_shared<fake_view>();
+    struct case_t
+    {
+        std::int32_t code;
+        const wchar_t* name;
+        const wchar_t* text;
+    };
+    const case_t cases[] = {
+        {0, L"Image Size", L"512 x 256"},
+        {1, L"View Size", L"511 x 300"},
+        {2, L"Window Level", L"WL: 40 WW: 400"},
+        {3, L"Key Image", L""},
+        {4, L"Zoom", L"Zoom: 200%"},
+        {5, L"Rotation Angle", L"Angle: 90"},
+        {6, L"Pixel Value", L"X: 3 px Y: 4 px Value: 12.35"},
+        {7, L"Pixel Position", L"X: 5.00 mm Y: 10.00 mm Z: -1.00 mm"},
+        {8, L"Invalid Dynamic Type", L""},
+    };
+    view->pixel.column = 3;
+    view->pixel.row = 4;
+    view->pixel.value = 12.345;
+    const auto context = context_for(view, 511.9, 300.2, 10, 20);
+    for (const case_t& c : cases) {
+        auto content = dynamic_content::create(c.code);
+        EXPECT_EQ(content->get_text(nullptr), c.name) << c.code;
+        EXPECT_EQ(content->get_text(&context), c.text) << c.code;
+    }
+    auto wl = dynamic_content::create(2);
+    view->width = 255.5;
+    EXPECT_EQ(wl->get_text(&context), L"WL: 40.000 WW: 255.500");
+    view->width = 256;
+    EXPECT_EQ(wl->get_text(&context), L"WL: 40 WW: 256");
+
+    view->key_image = true;
+    EXPECT_EQ(dynamic_content::create(3)->get_text(&context), L"Key Image");
+
+    auto pixel = dynamic_content::create(6);
+    const auto outside = context_for(view, 511.9, 300.2, 511.9, 20);
+    EXPECT_EQ(pixel->get_text(&outside), L"");
+    view->pixel.grey = false;
+    view->pixel.slice = 2;
+    view->pixel.red = 255;
+    EXPECT_EQ(pixel->get_text(&context), L"X: 3 px Y: 4 px Z: 2 px R: 255 G: 0 B: 0");
+}
+
+TEST(annotation_content, zoom_uses_a_whole_frame_region)
+{
+    auto view = std::make_shared<fake_view>();
+    const auto context = context_for(view, 512, 256);
+    auto zoom = dynamic_content::create(4);
+    annotation_frame_region region{1, 0, 0, 511, 255, 3, 3, -0.05};
+    view->regions = {region};
+    EXPECT_EQ(zoom->get_text(&context), L"Zoom: 10%"); // 0.05 / 0.5 * 100
+    view->regions[0].max_x = 100; // not the whole frame
+    EXPECT_EQ(zoom->get_text(&context), L"Zoom: 200%");
+    view->orthographic = false;
+    EXPECT_EQ(zoom->get_text(&context), L"");
+}
+
+TEST(annotation_content, database_fields)
+{
+    auto view = std::make_shared<fake_view>();
+    const auto context = context_for(view);
+    EXPECT_EQ(database_content::create(1901)->get_text(nullptr), L"DATABASE Study UID");
+    EXPECT_EQ(database_content::create(1700)->get_text(nullptr), L"Invalid Database Type");
+    EXPECT_EQ(database_content::create(1700)->get_text(&context), L"");
+    EXPECT_EQ(database_content::create(2006)->get_text(nullptr), L"Invalid Database Type");
+    EXPECT_EQ(database_content::create(1802)->get_text(&context), L""); // no patient record
+
+    view->patient = patient_base::create();
+    view->patient->header().id = L"P1";
+    view->patient->name_alphabetic = L"Doe^Jane";
+    view->patient->name_ideographic = L"\u5c71\u7530";
+    view->patient->study_count = 3;
+    view->study = study_base::create();
+    view->study->header().id = L"1.2.3";
+    view->study->institution = L"Clinic";
+    view->series = series_base::create();
+    view->series->station_name = L"ST1";
+    view->series->image_count = 12;
+    const std::pair<std::int32_t, const wchar_t*> cases[] = {
+        {1801, L"P1"}, {1805, L"Doe Jane = \u5c71\u7530"}, {1810, L"3"}, {1807, L""}, {1901, L"1.2.3"},
+        {1917, L"Clinic"}, {2014, L"ST1"}, {2010, L"12"}, {1914, L""},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(database_content::create(code)->get_text(&context), text) << code;
+}
+
+TEST(annotation_content, clones_compare_equal)
+{
+    auto text = annotation_content_text_item_base<wchar_t>::create();
+    text->set_text(L"x");
+    EXPECT_TRUE(text->clone()->equals(*text));
+    EXPECT_FALSE(dynamic_content::create(1)->equals(*dynamic_content::create(2)));
+    EXPECT_FALSE(dynamic_content::create(1)->equals(*database_content::create(1)));
+    EXPECT_TRUE(database_content::create(1901)->clone()->equals(*database_content::create(1901)));
+    EXPECT_EQ(annotation_content_dynamic_text_item_base<char>::create(0)->get_text(nullptr), "Image Size");
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The DICOMDIR writer over generated files, read back with dcmdump.
+
+#include "command_output.h"
+#include "folder_test_support.h"
+#include "frame_fixture.h"
+#include "dicom/codec/dicom_codecs.h"
+#include "dicom/media/dicom_dir_writer.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vemi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class dicom_dir_writer_test : public dicom_folder_test
+{
+protected:
+    // A small secondary-capture image; empty texts leave the element out.
+    void write_image(const std::string& name, const char* patient_id, const char* study_id, const char* series_number,
+                     const char* sop_class = UID_SecondaryCaptureImageStorage,
+                     E_TransferSyntax syntax = EXS_LittleEndianExplicit, const char* patient_name = "Test^Patient")
+    {
+        DcmFileFormat file;
+        DcmDataset& d = *file.getDataset();
+        char uid[100];
+        d.putAndInsertString(DCM_SOPClassUID, sop_class);
+        d.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+        d.putAndInsertString(DCM_StudyInstanceUID, m_study_uid.c_str());
+        d.putAndInsertString(DCM_SeriesInstanceUID, m_series_uid.c_str());
+        d.putAndInsertString(DCM_PatientName, patient_name);
+        if (*patient_id)
+            d.putAndInsertString(DCM_PatientID, patient_id);
+        if (*study_id)
+            d.putAndInsertString(DCM_StudyID, study_id);
+        if (*series_number)
+            d.putAndInsertString(DCM_SeriesNumber, series_number);
+        d.putAndInsertString(DCM_StudyDate, "20240102");
+        d.putAndInsertString(DCM_StudyTime, "101010");
+        d.putAndInsertString(DCM_Modality, "OT");
+        d.putAndInsertString(DCM_InstanceNumber, "1");
+        put_frame<std::uint8_t>(d, 2, 2, {0, 64, 128, 255});
+        if (syntax != EXS_LittleEndianExplicit) {
+            ASSERT_TRUE(d.chooseRepresentation(syntax, nullptr).good());
+        }
+        ASSERT_TRUE(file.saveFile((m_folder / name).c_str(), syntax).good());
+    }
+
+    std::string m_study_uid = "1.2.826.0.1.3680043.2.1143.1";
+    std::string m_series_uid = "1.2.826.0.1.3680043.2.1143.1.1";
+};
+
+TEST_F(dicom_dir_writer_test, writes_a_dicomdir_that_dcmdump_reads)
+{
+    write_image("IMG1", "P1", "S1", "1");
+    write_image("IMG2", "P1", "S1", "1");
+    // Record keys the file lacks are invented instead of written empty.
+    write_image("IMG3", "", "", "");
+    // Outside the profile's transfer syntaxes, and a patient name that
+    // contradicts the record of P1: both added all the same.
+    register_dicom_codecs();
+    write_image("IMG4", "P1", "S1", "1", UID_SecondaryCaptureImageStorage, EXS_RLELossless);
+    write_image("IMG5", "P1", "S1", "1", UID_SecondaryCaptureImageStorage, EXS_LittleEndianExplicit, "Other^Name");
+    const fs::path path = m_folder / "DICOMDIR";
+    auto dir = manager().create_dir();
+    ASSERT_TRUE(dir);
+    ASSERT_TRUE(dir->create(path.wstring()));
+    EXPECT_EQ(dir->get_path(), path.wstring());
+    EXPECT_EQ(dir->get_folder(), m_folder.wstring());
+    for (const wchar_t* name : {L"IMG1", L"IMG2", L"IMG3", L"IMG4", L"IMG5"})
+        EXPECT_TRUE(dir->add_file(name)) << fs::path(name).string();
+    ASSERT_TRUE(dir->write());
+
+    const std::string dump = run("dcmdump -q +L " + path.string() + " 2>&1");
+    EXPECT_NE(dump.find("(0004,1130) CS [VEMI]"), std::string::npos) << dump;
+    for (const char* name : {"[IMG1]", "[IMG2]", "[IMG3]", "[IMG4]", "[IMG5]"})
+        EXPECT_NE(dump.find(std::string("(0004,1500) CS ") + name), std::string::npos) << name << "\n" << dump;
+    EXPECT_NE(dump.find("(0004,1430) CS [PATIENT"), std::string::npos);
+    EXPECT_NE(dump.find("(0004,1430) CS [STUDY"), std::string::npos);
+    EXPECT_NE(dump.find("(0004,1430) CS [SERIES"), std::string::npos);
+    EXPECT_NE(dump.find("(0004,1430) CS [IMAGE"), std::string::npos);
+    // No empty Type 1 key: every Patient ID, Study ID and Series Number has a value.
+    EXPECT_EQ(dump.find("(0010,0020) LO (no value available)"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("(0020,0010) SH (no value available)"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("(0020,0011) IS (no value available)"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("DCMTK_MEDIA_DEMO"), std::string::npos);
+    // dcmdump accepts the file without complaint.
+    EXPECT_EQ(dump.find("E: "), std::string::npos) << dump;
+}
+
+TEST_F(dicom_dir_writer_test, files_that_cannot_be_added_are_reported)
+{
+    write_image("GOOD", "P1", "S1", "1");
+    // A SOP class no media profile holds (storage commitment).
+    write_image("NOSTORE", "P1", "S1", "1", "1.2.840.10008.1.20.1");
+    std::ofstream(m_folder / "TEXT") << "not a DICOM file";
+    auto dir = manager().create_dir();
+    ASSERT_TRUE(dir->create((m_folder / "DICOMDIR").wstring()));
+    struct file_case
+    {
+        const wchar_t* name;
+        bool added;
+    };
+    constexpr file_case cases[] = {
+        {L"GOOD", true}, {L"NOSTORE", false}, {L"TEXT", false}, {L"MISSING", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(dir->add_file(c.name), c.added) << fs::path(c.name).string();
+    EXPECT_TRUE(dir->write());
+}
+
+TEST_F(dicom_dir_writer_test, life_cycle)
+{
+    auto dir = manager().create_dir();
+    // Nothing before create.
+    EXPECT_FALSE(dir->add_file(L"IMG1"));
+    EXPECT_FALSE(dir->write());
+    EXPECT_EQ(dir->get_path(), L"");
+    EXPECT_EQ(dir->get_folder(), L"");
+    // An existing DICOMDIR is replaced.
+    std::ofstream(m_folder / "DICOMDIR") << "old";
+    write_image("IMG1", "P1", "S1", "1");
+    const fs::path path = m_folder / "DICOMDIR";
+    ASSERT_TRUE(dir->create(path.wstring()));
+    // A second create is refused and keeps the first.
+    EXPECT_FALSE(dir->create((m_folder / "OTHER" / "DICOMDIR").wstring()));
+    EXPECT_EQ(dir->get_path(), path.wstring());
+    EXPECT_TRUE(dir->add_file(L"IMG1"));
+    EXPECT_TRUE(dir->write());
+    // Written again with the current state.
+    EXPECT_TRUE(dir->write());
+    const std::string dump = run("dcmdump -q " + path.string() + " 2>&1");
+    EXPECT_NE(dump.find("(0004,1500) CS [IMG1]"), std::string::npos) << dump;
+}
+
+} // namespace
+} // namespace vemi::test
