@@ -5,6 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
+echo "== checking the include directions between layers"
+python3 scripts/check_layers.py
+
 bash scripts/build.sh -DVEMI_BUILD_TESTS=ON
 
 build_dir=${VEMI_BUILD_DIR:-build}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/blob.h"
+#include "core/values/blob.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date_time.h"
+#include "core/values/date_time.h"
 
 // Test helpers that make date values in one expression.
 namespace vemi::test {
