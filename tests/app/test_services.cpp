@@ -4,6 +4,7 @@
 #include "app_test_support.h"
 
 #include "app/unique_id_counter.h"
+#include "core/menu/menu.h"
 #include "core/pages/monitor_config.h"
 #include "db/preferences/preference_item_base.h"
 #include "db/preferences/preference_set_base.h"
@@ -412,6 +413,55 @@ TEST(application_services, unique_ids_wrap_without_zero)
     auto app = make_app(folder.path());
     EXPECT_EQ(app->next_unique_id(), 1);
     EXPECT_EQ(app->next_unique_id(), 2);
+    app->shutdown();
+}
+
+} // namespace
+} // namespace vemi::test
+
+namespace vemi::test {
+namespace {
+
+// The main window: it notes the close request the Quit item posts.
+class closing_window final : public platform::window
+{
+public:
+    platform::lresult on_message(platform::message& msg) override
+    {
+        if (msg.number == platform::wm::close) {
+            close_requests++;
+            return 0;
+        }
+        return default_message(msg);
+    }
+    int close_requests = 0;
+};
+
+TEST(application_services, main_view_is_looked_up_until_found_and_quit_posts_close)
+{
+    temp_folder folder;
+    auto app = make_app(folder.path());
+    int lookups = 0;
+    platform::window_handle found;
+    app->set_main_view_source([&] {
+        ++lookups;
+        return found;
+    });
+    EXPECT_FALSE(app->get_main_frame());
+    found = platform::window_handle{77};
+    EXPECT_EQ(app->get_main_frame(), found);
+    EXPECT_EQ(app->get_main_frame(), found); // cached now
+    EXPECT_EQ(lookups, 2);
+
+    closing_window main;
+    platform::window_create_params params;
+    params.kind = platform::window_kind::overlapped;
+    params.position = {0, 0, 64, 64};
+    params.text = L"VEMI";
+    ASSERT_TRUE(main.create(params));
+    app->set_main_wnd(main.handle());
+    app->build_root_menu()->find_item(L"VEMI|QUIT")->execute();
+    EXPECT_TRUE(pump_until([&] { return main.close_requests == 1; }));
     app->shutdown();
 }
 
