@@ -105,6 +105,7 @@ void oapplication::initialise()
     m_system_settings = load_system_settings(m_folder);
     const core::locale_environment locale = m_options.locale ? *m_options.locale : core::process_locale_environment();
     const std::wstring language = core::startup_language_code(settings_language(m_system_settings), locale);
+    m_concurrent_downloads = 4;
     choose_localisation_language(language);
     set_language(language);
 

@@ -210,6 +210,12 @@ public:
     void rebuild_accelerators() override;
 
     double get_time_seconds() const override;
+    void set_concurrent_series_downloads(int count) override
+    {
+        if (count >= 0)
+            m_concurrent_downloads = count;
+    }
+    int get_concurrent_series_downloads() const override { return m_concurrent_downloads; }
 
     std::shared_ptr<file> open_temporary_file() override;
     std::wstring make_temporary_path() override;
@@ -277,6 +283,7 @@ private:
     std::weak_ptr<session> m_session;
     std::shared_ptr<preference_set> m_local_set;
     std::shared_ptr<preference_set> m_site_set;
+    int m_concurrent_downloads = 4;
 
     // Managers, in member order.
     std::shared_ptr<device_manager> m_device_manager;

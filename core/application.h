@@ -301,7 +301,17 @@ public:
     // Seconds on a steady clock (only differences mean anything).  Any thread.
     virtual double get_time_seconds() const { return 0.0; }
 
+    // ---- series downloads ----
+
+    // The most series downloaded at once (0: no limit); negative values are
+    // ignored.  4 after start-up.
+    virtual void set_concurrent_series_downloads(int /*count*/) {}
+    virtual int get_concurrent_series_downloads() const { return 0; }
+
     // ---- opened entities ----
+
+    // Appends the opened patients, in opening order.
+    virtual void get_opened_patients(std::list<std::shared_ptr<opened_patient>>& /*out*/) const {}
 
     // Closes the given opened patients (all with no list): 1 when every one
     // closed, 0 when one refused.  Nothing is open without that service.

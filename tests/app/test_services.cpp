@@ -467,3 +467,44 @@ TEST(application_services, main_view_is_looked_up_until_found_and_quit_posts_clo
 
 } // namespace
 } // namespace vemi::test
+
+namespace vemi::test {
+namespace {
+
+TEST(application_services, find_preference_item_completes_a_set_from_the_defaults)
+{
+    temp_folder folder;
+    auto app = make_app(folder.path());
+    auto defaults = app->get_default_preference_set();
+    auto add_set = [&](application::preference_set& target, const wchar_t* id, const wchar_t* group,
+                       std::vector<std::pair<const wchar_t*, int>> values) {
+        auto ps = app->create_property_set(id, id);
+        auto g = property_map_base<wchar_t>::create(group, true, -1, 0);
+        for (const auto& [key, value] : values)
+            g->set_int(key, value);
+        ps->add_group(g);
+        target.groups[L"PS"].push_back(ps);
+        return ps;
+    };
+    add_set(*defaults, L"PS_A", L"G", {{L"X", 1}, {L"Y", 2}});
+    auto default_b = add_set(*defaults, L"PS_B", L"H", {{L"Z", 3}});
+    auto target = application::preference_set::create();
+    auto own_a = add_set(*target, L"PS_A", L"G", {{L"X", 10}});
+    app->find_preference_item(target);
+    app->find_preference_item(nullptr); // nothing to complete
+
+    int error = 0;
+    auto g = own_a->find_group(L"G");
+    EXPECT_EQ(g->get_int(L"X", error, nullptr), 10); // the target's value stays
+    EXPECT_EQ(g->get_int(L"Y", error, nullptr), 2);  // the missing one is added
+    auto b = target->find_property_set(L"PS_B");
+    ASSERT_TRUE(b);
+    EXPECT_NE(b, default_b); // a copy, not the default item itself
+    EXPECT_EQ(b->find_group(L"H")->get_int(L"Z", error, nullptr), 3);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(app->get_concurrent_series_downloads(), 4);
+    app->shutdown();
+}
+
+} // namespace
+} // namespace vemi::test

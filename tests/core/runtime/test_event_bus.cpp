@@ -305,18 +305,14 @@ TEST(event_bus, crossed_removals_inside_calls_do_not_wait_for_each_other)
         struct side
         {
             std::latch* both_inside;
-            application* app;
             int other_event;
-            void* other_data;
+            void* other_data = nullptr;
             std::atomic<bool> finished{false};
             std::atomic<bool> saw_other_finished{false};
-            side* other;
         };
         std::latch both_inside(2);
-        side a{&both_inside, app.get(), 2, nullptr};
-        side b{&both_inside, app.get(), 1, nullptr};
-        a.other = &b;
-        b.other = &a;
+        side a{&both_inside, 2};
+        side b{&both_inside, 1};
         a.other_data = &b;
         b.other_data = &a;
         auto cb = [](std::shared_ptr<application>& self, int, void* data, std::intptr_t,
