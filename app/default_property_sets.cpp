@@ -135,6 +135,21 @@ void remove_entry(oapplication& app, property_map_base<wchar_t>& group, const gr
     db::remove_property_set_item(group, id);
 }
 
+// The entry of an action in its category: added unbound (or refreshed), or
+// removed unless another registered set still offers it.
+template <class Offers>
+void sync_unbound_entry(oapplication& app, const graphics::container_support_set& set, const wchar_t* category_name,
+                        const std::wstring& id, const std::wstring& title, int add, Offers offers)
+{
+    const auto group = category(app, category_name);
+    if (!group)
+        return;
+    if (add == 1)
+        add_entry(*group, id, title, [](shortcut_base<wchar_t>&) {});
+    else
+        remove_entry(app, *group, set, id, offers);
+}
+
 } // namespace
 
 std::shared_ptr<property_map_base<wchar_t>> add_shortcut_group(property_set& set, const std::wstring& name)
@@ -272,33 +287,19 @@ void sync_tool_shortcut(oapplication& app, const graphics::container_support_set
 void sync_action_shortcut(oapplication& app, const graphics::container_support_set& set,
                           const graphics::container_action& action, int add)
 {
-    const auto group = category(app, L"IMGACTION");
-    if (!group)
-        return;
     const std::wstring id = action.get_id();
-    if (add == 1) {
-        add_entry(*group, id, action.get_title(), [](shortcut_base<wchar_t>&) {});
-        return;
-    }
-    remove_entry(app, *group, set, id, [&](const graphics::container_support_set& other) {
-        return other.find_action(id) != nullptr;
-    });
+    sync_unbound_entry(app, set, L"IMGACTION", id, action.get_title(), add,
+                       [&](const graphics::container_support_set& other) { return other.find_action(id) != nullptr; });
 }
 
 void sync_annotation_action_shortcut(oapplication& app, const graphics::container_support_set& set,
                                      const graphics::annotation_action& action, int add)
 {
-    const auto group = category(app, L"ANNOTACTION");
-    if (!group)
-        return;
     const std::wstring id = action.get_id();
-    if (add == 1) {
-        add_entry(*group, id, action.get_title(), [](shortcut_base<wchar_t>&) {});
-        return;
-    }
-    remove_entry(app, *group, set, id, [&](const graphics::container_support_set& other) {
-        return other.find_annotation_action(id) != nullptr;
-    });
+    sync_unbound_entry(app, set, L"ANNOTACTION", id, action.get_title(), add,
+                       [&](const graphics::container_support_set& other) {
+                           return other.find_annotation_action(id) != nullptr;
+                       });
 }
 
 int on_shortcut_event(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
