@@ -279,7 +279,9 @@ int oapplication::load_local_user_preferences()
 
 void oapplication::set_main_view_source(std::function<platform::window_handle()> source)
 {
+    std::lock_guard guard(m_main_view_lock);
     m_main_view_source = std::move(source);
+    m_main_view = {};
 }
 
 void oapplication::set_main_wnd(platform::window_handle handle)

@@ -100,7 +100,9 @@ public:
 
     // ---- seams the shell and later subsystems fill (GUI thread) ----
 
-    // Where get_main_frame finds the main view while it has none cached.
+    // Where get_main_frame finds the main view while it has none cached.  The
+    // source may be asked on any thread (post_task), so it should only read
+    // a handle the shell stored, never walk windows.
     void set_main_view_source(std::function<platform::window_handle()> source);
     void set_main_wnd(platform::window_handle handle);
     // Set by the shut-down body.
@@ -268,8 +270,8 @@ private:
     std::wstring m_table_language;
     std::wstring m_language;
     std::mutex m_main_view_lock;
-    platform::window_handle m_main_view; // guarded by m_main_view_lock
-    std::function<platform::window_handle()> m_main_view_source;
+    platform::window_handle m_main_view;                         // guarded by m_main_view_lock
+    std::function<platform::window_handle()> m_main_view_source; // guarded by m_main_view_lock
     platform::window_handle m_main_wnd;
     theme_registry<gui_theme> m_themes;
     unique_id_counter m_unique_ids;
