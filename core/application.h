@@ -2,21 +2,89 @@
 
 #include "core/event_listener.h"
 #include "core/object.h"
+#include "platform/window_handle.h"
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace vemi {
 
 class localisation_table;
 class dicom_manager;
 class monitor_config;
+class monitor;
+class logger;
+class file;
+class menu;
+class menu_item;
+class session;
+class wnd;
+class mfc_dialog;
+class gui_theme;
+class device_manager;
+class plugin_manager;
+class graphic_manager;
+class print_manager;
+class report_manager;
+class cursor_manager;
+class connection_manager;
+class node_manager;
+class page_type;
+class database_view_type_manager;
+class opened_patient;
+template <class T>
+class simple_manager;
+
+namespace core {
+class date_time;
+}
+namespace xml {
+class pdoc;
+}
+namespace db {
+template <typename Char>
+class preference_item_base;
+template <typename Char>
+class preference_set_base;
+template <typename Char>
+class property_set_base;
+} // namespace db
+
+// A task handed to the GUI thread (post_task): the application, the task's
+// target (held weakly: it may have gone when the task runs), the caller's
+// user data and argument, passed through unchanged.
+using application_task_function = void (*)(std::shared_ptr<application>& app, std::weak_ptr<void>& target,
+                                           void* user_data, int argument);
+
+// An entry of the named-window registry: a name and the window (or whatever
+// the entry makes) for an argument.
+class named_window
+{
+public:
+    virtual ~named_window() = default;
+    virtual std::shared_ptr<object> open(std::intptr_t argument) = 0;
+    virtual std::wstring get_name() const = 0;
+};
+
+// An entry of the named-object registry.
+class named_object
+{
+public:
+    virtual ~named_object() = default;
+    virtual std::wstring get_name() const = 0;
+};
 
 // The hub through which every subsystem reaches the managers, the preference
-// sets, the localisation table, the event bus and the opened entities.  Its
-// operations are declared here as their subsystems arrive; the one
-// implementation is vemi::oapplication.
+// sets, the localisation table, the event bus and the opened entities.  The
+// one implementation is vemi::oapplication; the operations follow its fixed
+// order.  Every operation but the two text getters has a neutral answer here
+// (0, an empty text, an empty pointer), so that tests and tools may derive
+// small fakes.
 class application : public object, public std::enable_shared_from_this<application>
 {
 public:
@@ -25,33 +93,290 @@ public:
     application& operator=(const application&) = delete;
     ~application() override;
 
+    // ---- life and folders ----
+
+    // Releases the managers, windows, themes, listeners and queued tasks
+    // (the preference sets stay).  GUI thread, once.
+    virtual void shutdown() {}
+    virtual std::shared_ptr<logger> get_logger() { return nullptr; }
+    // Kind 0: the folder the local preferences are saved to; kind 1: the
+    // temporary folder.  Empty when there is none.
+    virtual std::wstring get_data_folder(int /*kind*/) const { return {}; }
+    // Kind 1 sets the temporary folder (answers 1); other kinds answer 0.
+    virtual int set_folder(int /*kind*/, const std::wstring& /*path*/, int /*flag*/) { return 0; }
+
+    // ---- GUI-thread tasks, modal state, themes ----
+
+    // Queues a task for the GUI thread and sends (synchronous) or posts
+    // command 1234 to the main view, which runs one queued task per command.
+    // Any thread.
+    virtual void post_task(application_task_function /*function*/, const std::shared_ptr<void>& /*target*/,
+                           void* /*user_data*/, int /*argument*/, int /*synchronous*/)
+    {
+    }
+    virtual void begin_modal_state() {}
+    virtual void end_modal_state() {}
+    virtual int is_modal_state_off() const { return 1; }
+    // Themes are kept as raw pointers; the application owns the registered
+    // ones and deletes those still registered at its shut-down.
+    virtual int register_theme(gui_theme* /*theme*/, int /*add*/) { return 0; }
+    virtual gui_theme* get_current_theme() const { return nullptr; }
+    virtual int set_current_theme(gui_theme* /*theme*/) { return 0; }
+    virtual gui_theme* find_theme(const std::wstring& /*name*/) const { return nullptr; }
+    virtual std::vector<gui_theme*> get_themes() const { return {}; }
+    // The dialog that is active now (not owned).
+    virtual void set_active_dialog(mfc_dialog* /*dialog*/) {}
+    virtual mfc_dialog* get_active_dialog() const { return nullptr; }
+    virtual int show_disapproval_message_box(mfc_dialog* /*parent*/, const std::wstring& /*message*/,
+                                             const std::wstring& /*button1*/, const std::wstring& /*button2*/)
+    {
+        return 0;
+    }
+    // 1, 2, ... 2147483647, -2147483648 ... -1, then 1 again; never 0.  Any
+    // thread.
+    virtual int next_unique_id() { return 0; }
+
+    // ---- event bus ----
+    // The application object holds a vemi::core::event_bus and forwards these
+    // to it.  `a` and `b` are machine words (integers or pointers).  Without a
+    // bus (tools and tests that need none) every listener is refused and
+    // every broadcast answers 0.
+    virtual int add_listener(int /*event_id*/, void* /*data*/, event_listener /*callback*/) { return 0; }
+    virtual void remove_listener(int /*event_id*/, void* /*data*/) {}
+    virtual int broadcast(int /*event_id*/, std::intptr_t /*a*/, std::intptr_t /*b*/) { return 0; }
+
+    // ---- preference sets, items and fonts (GUI thread) ----
+
+    using preference_set = db::preference_set_base<wchar_t>;
+    using preference_item = db::preference_item_base<wchar_t>;
+
+    virtual std::shared_ptr<preference_set> get_default_preference_set() const { return nullptr; }
+    // The local user set, or the default set when there is none; the site set
+    // (possibly empty) goes to `site` when given.
+    virtual std::shared_ptr<preference_set> get_preference_set(std::shared_ptr<preference_set>* site = nullptr) const
+    {
+        if (site)
+            site->reset();
+        return nullptr;
+    }
+    virtual int get_preference_set_mode() const { return 0; }
+    virtual void set_preference_set_mode(int /*mode*/) {}
+    virtual std::shared_ptr<session> get_current_session() const { return nullptr; }
+    // Broadcasts 100, stores the session weakly, broadcasts 101 and answers
+    // that broadcast's result.
+    virtual int set_current_session(const std::shared_ptr<session>& /*s*/) { return 0; }
+    // Completes `target` with the default set's property sets.
+    virtual void find_preference_item(const std::shared_ptr<preference_set>& /*target*/) {}
+    // A new item of kind "WL", "CL", "OT", "HP", "AS", "CF" or "PS" in
+    // version "1.0.0.0"; empty for any other kind or version.
+    virtual std::shared_ptr<preference_item> create_preference_item(const std::wstring& /*type*/,
+                                                                    const std::wstring& /*version*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<db::preference_item_base<char>> create_preference_item_narrow(
+        const std::string& /*type*/, const std::string& /*version*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<preference_item> create_window_level(const std::wstring& /*id*/,
+                                                                 const std::wstring& /*name*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<preference_item> create_color_lut(const std::wstring& /*id*/, const std::wstring& /*name*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<preference_item> create_opacity_table(const std::wstring& /*id*/,
+                                                                  const std::wstring& /*name*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<preference_item> create_convolution_filter(const std::wstring& /*id*/,
+                                                                       const std::wstring& /*name*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<preference_item> create_hanging_protocol(const std::wstring& /*id*/,
+                                                                     const std::wstring& /*name*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<preference_item> create_annotation_set(const std::wstring& /*id*/,
+                                                                   const std::wstring& /*name*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<db::property_set_base<wchar_t>> create_property_set(const std::wstring& /*id*/,
+                                                                                const std::wstring& /*name*/)
+    {
+        return nullptr;
+    }
+    // The fonts of "PS_FONTS_COLORS" / "VIEWER_FONTS_COLORS", cached; the out
+    // arguments are optional.
+    virtual std::wstring get_default_font(int* /*size*/ = nullptr, std::uint32_t* /*colour*/ = nullptr)
+    {
+        return {};
+    }
+    virtual std::wstring get_annotation_font(int* /*size*/ = nullptr) { return {}; }
+    virtual std::wstring get_database_font(int* /*size*/ = nullptr) { return {}; }
+    // 1 when stored (or unchanged), 0 when the preferences hold no such group.
+    virtual int set_default_font(const std::wstring& /*name*/, int /*size*/, const std::uint32_t* /*colour*/)
+    {
+        return 0;
+    }
+    virtual int set_annotation_font(const std::wstring& /*name*/, int /*size*/) { return 0; }
+    virtual int set_database_font(const std::wstring& /*name*/, int /*size*/) { return 0; }
+
+    // ---- property documents and settings ----
+
+    virtual std::shared_ptr<xml::pdoc> create_pdoc(const std::wstring& /*path*/, const std::wstring& /*root_name*/,
+                                                   const std::wstring& /*encoding*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<xml::pdoc> load_pdoc(const std::wstring& /*path*/) { return nullptr; }
+    // The system settings tree; empty when there is none.
+    virtual std::shared_ptr<xml::pdoc> get_system_settings() const { return nullptr; }
+    virtual int empty_operation(std::intptr_t /*argument*/) { return 0; }
+
+    // ---- preference windows and pickers ----
+
+    virtual void show_user_preferences(int /*show*/) {}
+    virtual std::shared_ptr<wnd> get_user_preference_wnd() { return nullptr; }
+    virtual void show_system_preferences(int /*argument*/) {}
+    virtual std::shared_ptr<wnd> get_system_preference_wnd() { return nullptr; }
+    virtual int pick_dicom_tag(const std::shared_ptr<wnd>& /*parent*/, std::uint32_t& /*tag*/,
+                               std::wstring& /*name*/)
+    {
+        return 0;
+    }
+    virtual bool pick_date_range(const std::shared_ptr<wnd>& /*parent*/, core::date_time& /*from*/,
+                                 core::date_time& /*to*/)
+    {
+        return false;
+    }
+    virtual std::shared_ptr<wnd> create_info_box(const std::shared_ptr<object>& /*owner*/) { return nullptr; }
+
+    // ---- managers ----
+    // Each made during initialisation and released by shutdown; empty before
+    // and after (and in applications that make none).
+
+    virtual std::shared_ptr<device_manager> get_device_manager() const { return nullptr; }
+    virtual std::shared_ptr<plugin_manager> get_plugin_manager() const { return nullptr; }
+    virtual std::shared_ptr<dicom_manager> get_dicom_manager() const { return nullptr; }
+    virtual std::shared_ptr<graphic_manager> get_graphic_manager() const { return nullptr; }
+    virtual std::shared_ptr<print_manager> get_print_manager() const { return nullptr; }
+    virtual std::shared_ptr<report_manager> get_report_manager() const { return nullptr; }
+    virtual std::shared_ptr<cursor_manager> get_cursor_manager() const { return nullptr; }
+    virtual std::shared_ptr<connection_manager> get_connection_manager() const { return nullptr; }
+    virtual std::shared_ptr<node_manager> get_node_manager() const { return nullptr; }
+    virtual std::shared_ptr<simple_manager<page_type>> get_page_type_manager() const { return nullptr; }
+    virtual std::shared_ptr<database_view_type_manager> get_database_view_type_manager() const { return nullptr; }
+    // The first and the second monitor configuration; empty when absent.
+    virtual std::shared_ptr<monitor_config> get_monitor_config() { return nullptr; }
+    virtual std::shared_ptr<monitor_config> get_monitor_config2() { return nullptr; }
+    virtual std::shared_ptr<monitor_config> create_monitor_config() { return nullptr; }
+    virtual std::shared_ptr<monitor> create_monitor(const std::wstring& /*name*/) { return nullptr; }
+
+    // ---- menus and shortcuts ----
+
+    virtual std::shared_ptr<menu> create_menu(const std::wstring& /*id*/, const std::wstring& /*text*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<menu_item> create_menu_item(const std::wstring& /*id*/, const std::wstring& /*text*/,
+                                                        int /*command_id*/, int /*separator*/,
+                                                        const std::shared_ptr<menu>& /*sub_menu*/)
+    {
+        return nullptr;
+    }
+    // The root menu, built once (ROOT > VEMI > about, user preferences, quit).
+    virtual std::shared_ptr<menu> build_root_menu() { return nullptr; }
+    // Rebuilds the accelerators from "PS_SHORTCUTS"/"GENERAL" (command
+    // 48500 + position) and shows the keys on the root menu's items.
+    virtual void rebuild_accelerators() {}
+
+    // Seconds on a steady clock (only differences mean anything).  Any thread.
+    virtual double get_time_seconds() const { return 0.0; }
+
+    // ---- series downloads ----
+
+    // The most series downloaded at once (0: no limit); negative values are
+    // ignored.  4 after start-up.
+    virtual void set_concurrent_series_downloads(int /*count*/) {}
+    virtual int get_concurrent_series_downloads() const { return 0; }
+
+    // ---- opened entities ----
+
+    // Appends the opened patients, in opening order.
+    virtual void get_opened_patients(std::list<std::shared_ptr<opened_patient>>& /*out*/) const {}
+
+    // Closes the given opened patients (all with no list): 1 when every one
+    // closed, 0 when one refused.  Nothing is open without that service.
+    virtual int close_patients(const std::list<std::shared_ptr<opened_patient>>* /*patients*/,
+                               int /*show_database*/)
+    {
+        return 1;
+    }
+
+    // ---- temporary files, languages, minor services ----
+
+    // A new, exclusively created VEMI<n>.tmp in the temporary folder; empty
+    // without a temporary folder.
+    virtual std::shared_ptr<file> open_temporary_file() { return nullptr; }
+    // A free path VEMI<n>.tmp in the temporary folder; empty without one.
+    virtual std::wstring make_temporary_path() { return {}; }
+    // The thread that initialised the application (the GUI thread).
+    virtual std::thread::id get_main_thread_id() const { return {}; }
+
     // The localised texts of the current language.  Filled once during
     // initialisation and never changed afterwards: any thread may read it.
     virtual const localisation_table& get_localisation_table() const = 0;
+    // "EN", "FR" or "JP": the language whose texts are loaded.
+    virtual std::wstring get_localisation_language() const { return {}; }
+    // The stored language code; setting it does not reload the texts.
+    virtual std::wstring get_language() const { return {}; }
+    virtual void set_language(const std::wstring& /*code*/) {}
+
+    // The main view, which runs the queued tasks (command 1234), and the main
+    // window; empty before the shell made them.
+    virtual platform::window_handle get_main_frame() { return {}; }
+    virtual platform::window_handle get_main_wnd() const { return {}; }
+    // 1 once the shut-down has begun.
+    virtual int is_closing() const { return 0; }
+
+    // Named windows and objects: names compare exactly.  GUI thread.
+    virtual int register_window(const std::shared_ptr<named_window>& /*entry*/, int /*add*/) { return 0; }
+    virtual std::shared_ptr<object> find_window(const std::wstring& /*name*/, std::intptr_t /*argument*/)
+    {
+        return nullptr;
+    }
+    virtual int register_object(const std::shared_ptr<named_object>& /*object*/, int /*add*/) { return 0; }
+    virtual std::shared_ptr<named_object> find_object(const std::wstring& /*name*/) const { return nullptr; }
+
+    // The resource id of the program's icon ("ICON" 128), for windows to load.
+    virtual int load_application_icon() const { return 0; }
+
+    // Operations kept for their callers; each answers a fixed value here.
+    virtual std::int64_t get_reserved_counter() const { return 0; }
+    virtual std::map<std::wstring, std::wstring> get_reserved_map() const { return {}; }
+    virtual std::shared_ptr<object> get_view_event_target() { return nullptr; }
+    virtual int get_startup_value() const { return 0; }
+    virtual void set_startup_value(int /*value*/) {}
+    virtual void set_reserved_value(int /*value*/) {}
+    virtual int get_reserved_value() const { return 0; }
+    virtual std::shared_ptr<object> get_startup_extension() { return nullptr; }
 
     // The application's own text for a status code, for messages that have
     // none of their own; empty when it has none.
     virtual std::wstring get_status_text(int status) const = 0;
 
-    // Event bus: the application object holds a vemi::core::event_bus and
-    // forwards these to it.  `a` and `b` are machine words (integers or
-    // pointers).  Without a bus (tools and tests that need none) every
-    // listener is refused and every broadcast answers 0.
-    virtual int add_listener(int /*event_id*/, void* /*data*/, event_listener /*callback*/)
-    {
-        return 0;
-    }
-    virtual void remove_listener(int /*event_id*/, void* /*data*/) {}
-    virtual int broadcast(int /*event_id*/, std::intptr_t /*a*/, std::intptr_t /*b*/) { return 0; }
-
-    // The first and the second monitor configuration; empty when absent.
-    virtual std::shared_ptr<monitor_config> get_monitor_config() { return nullptr; }
-    virtual std::shared_ptr<monitor_config> get_monitor_config2() { return nullptr; }
-
-    // The one DICOM manager, made during initialisation and kept until the
-    // application is destroyed; empty before initialisation (and in
-    // applications that make none).
-    virtual std::shared_ptr<dicom_manager> get_dicom_manager() const { return nullptr; }
+    virtual int start_extension_window(const std::shared_ptr<object>& /*object*/, void* /*record*/) { return 0; }
+    // Called by the shut-down with (0, 0) after the closing event; answers 1.
+    virtual int prepare_shutdown(int /*a*/, int /*b*/) { return 1; }
+    virtual int get_reserved_count() const { return 0; }
 
     // The application's own temporary folder: the program creates its
     // temporary files there (exclusively, owner-only), and a path that comes

@@ -1,6 +1,7 @@
 #include "core/runtime/event_bus.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vemi {
 
@@ -50,18 +51,40 @@ bool event_bus::is_called_elsewhere(const record* rec) const
     });
 }
 
+std::size_t event_bus::calls_on_this_thread() const
+{
+    const auto self = std::this_thread::get_id();
+    return static_cast<std::size_t>(std::count_if(
+        m_calls.begin(), m_calls.end(), [&](const call_entry& c) { return c.thread == self; }));
+}
+
 void event_bus::end_call(const record* rec)
 {
-    {
-        std::lock_guard guard(m_lock);
-        const auto self = std::this_thread::get_id();
-        auto it = std::find_if(m_calls.begin(), m_calls.end(), [&](const call_entry& c) {
-            return c.rec == rec && c.thread == self;
-        });
-        if (it != m_calls.end())
-            m_calls.erase(it);
-    }
+    std::unique_lock guard(m_lock);
+    const auto self = std::this_thread::get_id();
+    // The innermost entry of this record on this thread is the call ending.
+    auto it = std::find_if(m_calls.rbegin(), m_calls.rend(), [&](const call_entry& c) {
+        return c.rec == rec && c.thread == self;
+    });
+    if (it != m_calls.rend())
+        m_calls.erase(std::next(it).base());
     m_call_done.notify_all();
+
+    // Removals made during the call that has just ended now wait for the
+    // removed records' calls on other threads, as a removal outside any
+    // dispatch would have.
+    const std::size_t depth = calls_on_this_thread();
+    std::vector<std::shared_ptr<record>> waits;
+    for (auto d = m_deferred.begin(); d != m_deferred.end();) {
+        if (d->thread == self && d->depth > depth) {
+            waits.push_back(std::move(d->rec));
+            d = m_deferred.erase(d);
+        } else {
+            ++d;
+        }
+    }
+    for (const auto& gone : waits)
+        m_call_done.wait(guard, [&] { return !is_called_elsewhere(gone.get()); });
 }
 
 void event_bus::remove_listener(int event_id, void* data)
@@ -81,10 +104,18 @@ void event_bus::remove_listener(int event_id, void* data)
     list->erase(it);
     if (list->empty())
         list.reset();
+    if (!is_called_elsewhere(gone.get()))
+        return;
+    // Inside a call of this thread, waiting here could wait forever for a
+    // listener that is itself removing the caller: the wait is done when the
+    // call has returned.
+    if (const std::size_t depth = calls_on_this_thread(); depth > 0) {
+        m_deferred.push_back({std::move(gone), std::this_thread::get_id(), depth});
+        return;
+    }
     // The subscriber may be destroyed once we return: wait for its calls that
     // other threads are making right now.
     m_call_done.wait(guard, [&] { return !is_called_elsewhere(gone.get()); });
-    gone.reset();
 }
 
 int event_bus::broadcast(const std::shared_ptr<application>& app, int event_id, std::intptr_t a,

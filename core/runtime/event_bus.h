@@ -32,11 +32,17 @@ namespace core {
 // Thread-safe.  The bus lock guards the table only; a broadcast copies the
 // id's list (as weak references) under the lock and calls the listeners with
 // the lock released, so a listener may subscribe, unsubscribe and broadcast
-// on any thread without blocking other broadcasters.  `remove_listener` waits
-// until calls of the removed record that run on other threads have returned,
-// so a subscriber may be destroyed as soon as its removal returns; a listener
-// must therefore not remove, from inside its call, a listener whose own call
-// on another thread is waiting for it.
+// on any thread without blocking other broadcasters.
+//
+// Removal and lifetime: a removed record is never called again.  Made outside
+// any dispatch, `remove_listener` waits until calls of the removed record that
+// run on other threads have returned, so the subscriber may be destroyed as
+// soon as the removal returns.  Made from inside a listener's call, the
+// removal returns at once and its wait completes when that listener's call
+// has returned (before the broadcast goes on to the next listener); the
+// subscriber may then be destroyed once the remover's own call is over.  So
+// two listeners may remove each other from inside their calls on two threads
+// without waiting for each other forever.
 class event_bus
 {
 public:
@@ -72,13 +78,25 @@ private:
         std::thread::id thread;
     };
 
+    // A removal made inside a call of this thread, waiting for that call to
+    // end: `depth` is the number of calls the thread was running.
+    struct deferred_wait
+    {
+        std::shared_ptr<record> rec;
+        std::thread::id thread;
+        std::size_t depth;
+    };
+
     bool is_called_elsewhere(const record* rec) const;
+    std::size_t calls_on_this_thread() const;
+    // Ends the call's entry, then completes the removals deferred by it.
     void end_call(const record* rec);
 
     std::mutex m_lock;
     std::condition_variable m_call_done;        // signalled whenever a call returns
     std::array<std::unique_ptr<record_list>, slot_count> m_slots; // guarded by m_lock
     std::vector<call_entry> m_calls;            // guarded by m_lock
+    std::vector<deferred_wait> m_deferred;      // guarded by m_lock
 };
 
 } // namespace core

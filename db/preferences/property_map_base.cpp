@@ -97,6 +97,19 @@ void property_map_base<Char>::clear()
     m_ordered.clear();
 }
 
+template <typename Char>
+bool property_map_base<Char>::remove_property(const string_type& name)
+{
+    if (m_sorted)
+        return m_index.erase(name) > 0;
+    for (auto it = m_ordered.begin(); it != m_ordered.end(); ++it)
+        if (it->name == name) {
+            m_ordered.erase(it);
+            return true;
+        }
+    return false;
+}
+
 // ---- setters ----------------------------------------------------------------
 
 template <typename Char>

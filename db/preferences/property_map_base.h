@@ -75,6 +75,9 @@ public:
     // null in sorted mode.
     ordered_entry* find_ordered_entry(const string_type& name);
     void clear();
+    // Removes the entry of that name (the first one in ordered mode); false
+    // when there is none.
+    bool remove_property(const string_type& name);
 
     bool set_char(const string_type& name, std::int8_t value);
     bool set_int(const string_type& name, std::int32_t value);

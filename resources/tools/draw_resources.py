@@ -5,6 +5,8 @@ Run from anywhere; writes next to this script's parent folder:
   images/warning_<size>.png   warning icon at the nine display scales
   icons/vemi_256.png          application icon
   cursors/cross.png           cross-hair cursor (hot spot 15, 15)
+  cursors/<name>.png          the other shared cursors (32 x 32; hot spots in
+                              resources/CMakeLists.txt)
 The files are committed; the build only embeds them.  Shapes are described in
 a unit square and rasterised with 4 x 4 supersampling.
 """
@@ -140,12 +142,81 @@ def cross_cursor():
     return size, rows
 
 
+def seg_dist(x, y, a, b):
+    """Distance from (x, y) to the segment a-b (unit-square coordinates)."""
+    ax, ay = a
+    bx, by = b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - (ax + t * dx), y - (ay + t * dy))
+
+
+def stroked(segments, width):
+    """Predicate: within width / 2 of any segment."""
+    return lambda x, y: any(seg_dist(x, y, a, b) <= width / 2 for a, b in segments)
+
+
+def ring_arc(cx, cy, r, start, end, steps=24):
+    """Segments approximating an arc (angles in degrees, y down)."""
+    pts = [(cx + r * math.cos(math.radians(start + (end - start) * i / steps)),
+            cy + r * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
+    return list(zip(pts, pts[1:]))
+
+
+def outlined(segments, width=0.07, border=0.06):
+    """A white stroke with a black outline, as the system cursors are drawn."""
+    return [((0, 0, 0), stroked(segments, width + border)), ((255, 255, 255), stroked(segments, width))]
+
+
+def box(x0, y0, x1, y1):
+    return [((x0, y0), (x1, y0)), ((x1, y0), (x1, y1)), ((x1, y1), (x0, y1)), ((x0, y1), (x0, y0))]
+
+
+C = 15.5 / 32  # the centre pixel (15, 15)
+
+CURSORS = {
+    # A small ring around the hot spot.
+    "point": lambda: outlined(ring_arc(C, C, 0.09, 0, 360), 0.05, 0.05),
+    # Window level: a disc, dark on the left and light on the right.
+    "lut": lambda: [
+        ((0, 0, 0), lambda x, y: math.hypot(x - C, y - C) <= 0.33),
+        ((255, 255, 255), lambda x, y: math.hypot(x - C, y - C) <= 0.29 and x >= C),
+        ((60, 60, 60), lambda x, y: math.hypot(x - C, y - C) <= 0.29 and x < C),
+    ],
+    # Rotation: three quarters of a circle ending in an arrow head.
+    "rotate": lambda: outlined(ring_arc(C, C, 0.3, 30, 300)
+                               + [((C + 0.3, C - 0.05), (C + 0.43, C + 0.06)),
+                                  ((C + 0.3, C - 0.05), (C + 0.17, C + 0.06))]),
+    # Zoom: a lens with a handle.
+    "zoom": lambda: outlined(ring_arc(0.38, 0.38, 0.22, 0, 360) + [((0.54, 0.54), (0.88, 0.88))], 0.08),
+    # Vertical slider: a two-headed vertical arrow across a bar.
+    "vslider": lambda: outlined([((C, 0.12), (C, 0.88)), ((C, 0.12), (C - 0.12, 0.26)), ((C, 0.12), (C + 0.12, 0.26)),
+                                 ((C, 0.88), (C - 0.12, 0.74)), ((C, 0.88), (C + 0.12, 0.74)),
+                                 ((C - 0.25, C), (C + 0.25, C))]),
+    # Tree: a box with a minus (collapse) or a plus (expand).
+    "tree_collapse": lambda: outlined(box(0.2, 0.2, 0.8, 0.8) + [((0.33, 0.5), (0.67, 0.5))]),
+    "tree_expand": lambda: outlined(box(0.2, 0.2, 0.8, 0.8) + [((0.33, 0.5), (0.67, 0.5)),
+                                                             ((0.5, 0.33), (0.5, 0.67))]),
+    # Over a tree item: an arrow with a small box at its tail.
+    "tree_item_over": lambda: [
+        ((0, 0, 0), lambda x, y: inside_polygon(x, y, [(0.02, 0.02), (0.02, 0.62), (0.18, 0.48), (0.3, 0.72),
+                                                        (0.38, 0.68), (0.27, 0.45), (0.48, 0.45)])),
+        ((255, 255, 255), lambda x, y: inside_polygon(x, y, [(0.06, 0.1), (0.06, 0.52), (0.18, 0.41), (0.31, 0.64),
+                                                              (0.34, 0.62), (0.22, 0.4), (0.39, 0.4)])),
+    ] + outlined(box(0.55, 0.6, 0.9, 0.9), 0.05, 0.05),
+}
+
+
 def main():
     for s in SCALE_SIZES:
         write_png(os.path.join(ROOT, "images", "warning_%d.png" % s), s, s, render(s, warning_layers()))
     write_png(os.path.join(ROOT, "icons", "vemi_256.png"), 256, 256, render(256, icon_layers(), samples=2))
     size, rows = cross_cursor()
     write_png(os.path.join(ROOT, "cursors", "cross.png"), size, size, rows)
+    for name, layers in CURSORS.items():
+        write_png(os.path.join(ROOT, "cursors", name + ".png"), 32, 32, render(32, layers()))
+    # "NONE": nothing is drawn.
+    write_png(os.path.join(ROOT, "cursors", "none.png"), 32, 32, [[(0, 0, 0, 0)] * 32 for _ in range(32)])
 
 
 if __name__ == "__main__":

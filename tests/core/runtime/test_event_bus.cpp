@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -290,6 +292,102 @@ TEST(event_bus, concurrent_broadcasts)
     churn.join();
     EXPECT_EQ(steady.calls.load(), 2 * rounds);
     EXPECT_EQ(results_of_one.load(), 2 * rounds);
+}
+
+// Two listeners on two threads, each removing the other from inside its own
+// call while the other's call is running: neither waits for the other
+// forever, and each removal's wait has completed by the time the remover's
+// broadcast returns.
+TEST(event_bus, crossed_removals_inside_calls_do_not_wait_for_each_other)
+{
+    for (int round = 0; round < 50; ++round) {
+        auto app = std::make_shared<fake_application>();
+        struct side
+        {
+            std::latch* both_inside;
+            int other_event;
+            void* other_data = nullptr;
+            std::atomic<bool> finished{false};
+            std::atomic<bool> saw_other_finished{false};
+        };
+        std::latch both_inside(2);
+        side a{&both_inside, 2};
+        side b{&both_inside, 1};
+        a.other_data = &b;
+        b.other_data = &a;
+        auto cb = [](std::shared_ptr<application>& self, int, void* data, std::intptr_t,
+                     std::intptr_t) {
+            auto* s = static_cast<side*>(data);
+            s->both_inside->arrive_and_wait();
+            self->remove_listener(s->other_event, s->other_data);
+            s->finished = true;
+            return 0;
+        };
+        ASSERT_EQ(app->add_listener(1, &a, cb), 1);
+        ASSERT_EQ(app->add_listener(2, &b, cb), 1);
+        std::thread ta([&] {
+            app->broadcast(1, 0, 0);
+            a.saw_other_finished = b.finished.load();
+        });
+        std::thread tb([&] {
+            app->broadcast(2, 0, 0);
+            b.saw_other_finished = a.finished.load();
+        });
+        ta.join();
+        tb.join();
+        EXPECT_TRUE(a.saw_other_finished.load()) << "round " << round;
+        EXPECT_TRUE(b.saw_other_finished.load()) << "round " << round;
+        EXPECT_EQ(app->broadcast(1, 0, 0), 0);
+        EXPECT_EQ(app->broadcast(2, 0, 0), 0);
+    }
+}
+
+// A subscriber removed from inside another listener's call may be freed once
+// that call is over; one removed outside a dispatch once the removal returns.
+// Neither is used afterwards by its call still running on another thread.
+TEST(event_bus, removed_subscriber_is_not_used_after_its_removal_completes)
+{
+    struct slow_subscriber
+    {
+        std::latch* entered;
+        std::atomic<bool> alive{true};
+        std::atomic<bool> used_after_free{false};
+    };
+    auto slow_cb = [](std::shared_ptr<application>&, int, void* data, std::intptr_t, std::intptr_t) {
+        auto* s = static_cast<slow_subscriber*>(data);
+        s->entered->count_down();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!s->alive.load())
+            s->used_after_free = true;
+        return 0;
+    };
+    struct remover
+    {
+        slow_subscriber* victim;
+    };
+    auto remover_cb = [](std::shared_ptr<application>& self, int, void* data, std::intptr_t,
+                         std::intptr_t) {
+        self->remove_listener(7, static_cast<remover*>(data)->victim);
+        return 0;
+    };
+
+    for (const bool inside_dispatch : {false, true}) {
+        auto app = std::make_shared<fake_application>();
+        std::latch entered(1);
+        slow_subscriber victim{&entered};
+        remover r{&victim};
+        ASSERT_EQ(app->add_listener(7, &victim, slow_cb), 1);
+        ASSERT_EQ(app->add_listener(8, &r, remover_cb), 1);
+        std::thread worker([&] { app->broadcast(7, 0, 0); });
+        entered.wait();
+        if (inside_dispatch)
+            app->broadcast(8, 0, 0);
+        else
+            app->remove_listener(7, &victim);
+        victim.alive = false; // the subscriber's data is gone from here on
+        worker.join();
+        EXPECT_FALSE(victim.used_after_free.load()) << "inside dispatch: " << inside_dispatch;
+    }
 }
 
 } // namespace

@@ -1,0 +1,333 @@
+#pragma once
+
+#include "app/task_queue.h"
+#include "app/theme_registry.h"
+#include "app/unique_id_counter.h"
+#include "core/application.h"
+#include "core/runtime/event_bus.h"
+#include "core/text/language_choice.h"
+#include "core/text/localisation_table.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vemi {
+
+class accelerator_table;
+class monitor_wnd;
+
+namespace graphics {
+class container_support_set;
+}
+namespace platform {
+class cursor;
+}
+
+// What the process gives the application at creation.  Tests give their own
+// folder and locale; the program leaves both empty.
+struct oapplication_options
+{
+    // The folder of the preference files, the settings file and the saved
+    // local preferences; empty: the executable's folder.
+    std::wstring executable_folder;
+    // The locale the language is chosen from; empty: the process's.
+    std::optional<core::locale_environment> locale;
+};
+
+// The application object: every subsystem's way to the managers, the
+// preference sets, the localised texts, the event bus and the GUI-thread
+// services.  Exactly one per process, made by create_application.
+//
+// Threads: made, initialised, shut down and destroyed on the GUI thread.  The
+// event bus, post_task, next_unique_id, the temporary names, the clock and
+// the thread id may be used from any thread; everything else is for the GUI
+// thread.
+//
+// Events: the application listens to 101 (session changed: fonts forgotten,
+// accelerators rebuilt), 102 (a: the changed db::preference_item_base<wchar_t>*
+// or 0, b: the changed property_map_base<wchar_t>* or 0; "PS_FONTS_COLORS"
+// forgets the fonts, "PS_SHORTCUTS" with group "GENERAL" or none rebuilds the
+// accelerators), 52 (closing: the opened patients are closed) and 51 (close
+// requested: the session ends; answers 2, which vetoes, when the opened
+// patients do not close).
+class oapplication final : public application
+{
+public:
+    // Members are set up; nothing else happens until initialise.
+    explicit oapplication(oapplication_options options);
+    ~oapplication() override;
+
+    // The start: language and texts, logger, preference sets (the local and
+    // the site file of the executable's folder), managers, folders, own
+    // listener.  Once, on the GUI thread, owned by a shared pointer.
+    void initialise();
+
+    // Empties the default preference set (the shut-down body, after saving).
+    void release_default_preference_set();
+
+    // The application's own listener; `data` is the application.
+    static int on_application_event(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
+                                     std::intptr_t b);
+
+    // Writes the default preference set to "local_user_preferences.cfg" in
+    // data folder 0 (through a temporary file); 1 when written.
+    int save_local_user_preferences();
+    // Reads "local_user_preferences.cfg" of the executable's folder again and
+    // merges it into the default set (after the built-in sets exist).
+    // Answers 1.
+    int load_local_user_preferences();
+
+    // Runs the oldest queued task (the main view's command 1234).
+    void run_queued_task();
+    std::size_t queued_task_count() const { return m_tasks.size(); }
+
+    // The accelerators of the general shortcuts, or null when there are none.
+    const accelerator_table* get_accelerator_table() const { return m_accelerators.get(); }
+    // The command id of `key` with `modifiers` (1 Shift, 2 Ctrl, 4 Alt); 0
+    // when no accelerator has it.
+    int translate_accelerator(int key, std::uint8_t modifiers) const;
+
+    // Loads the texts of a language code ("FR", "JP"; any other: "EN").
+    void choose_localisation_language(const std::wstring& code);
+
+    // ---- seams the shell and later subsystems fill (GUI thread) ----
+
+    // Where get_main_frame finds the main view while it has none cached.  The
+    // source may be asked on any thread (post_task), so it should only read
+    // a handle the shell stored, never walk windows.
+    void set_main_view_source(std::function<platform::window_handle()> source);
+    void set_main_wnd(platform::window_handle handle);
+    // Set by the shut-down body.
+    void set_closing(int closing) { m_closing = closing; }
+    // Enables or disables a monitor's frame window (modal state).
+    void set_window_enabler(std::function<void(const std::shared_ptr<monitor_wnd>&, bool)> enabler);
+    // The two monitor configurations, made by the viewer page's factory.
+    void set_monitor_configs(std::shared_ptr<monitor_config> first, std::shared_ptr<monitor_config> second);
+    // How a theme tells its name and is deleted; until the theme classes
+    // exist, every theme registration is refused.
+    void set_theme_traits(theme_registry<gui_theme>::traits traits);
+    // The container support sets registered with the graphic manager, in its
+    // order (none until the graphics subsystem fills this).
+    using support_set_list = std::list<std::shared_ptr<graphics::container_support_set>>;
+    void set_support_set_source(std::function<support_set_list()> source);
+    support_set_list get_support_sets() const;
+    // What the "About VEMI" item of the root menu runs.
+    void set_about_handler(std::function<void()> handler);
+    void run_about_handler() const;
+
+    // Cursors of load_cursors: the application keeps the platform cursors
+    // that the registered cursors' handles point to, until it is destroyed.
+    platform::cursor* keep_cursor(std::unique_ptr<platform::cursor> shape);
+
+    // ---- the application interface ----
+
+    void shutdown() override;
+    std::shared_ptr<logger> get_logger() override { return m_logger; }
+    std::wstring get_data_folder(int kind) const override;
+    int set_folder(int kind, const std::wstring& path, int flag) override;
+
+    void post_task(application_task_function function, const std::shared_ptr<void>& target, void* user_data,
+                   int argument, int synchronous) override;
+    void begin_modal_state() override;
+    void end_modal_state() override;
+    int is_modal_state_off() const override { return m_modal_counter == 0 ? 1 : 0; }
+    int register_theme(gui_theme* theme, int add) override { return m_themes.register_theme(theme, add); }
+    gui_theme* get_current_theme() const override { return m_themes.current(); }
+    int set_current_theme(gui_theme* theme) override { return m_themes.set_current(theme); }
+    gui_theme* find_theme(const std::wstring& name) const override { return m_themes.find(name); }
+    std::vector<gui_theme*> get_themes() const override { return m_themes.themes(); }
+    void set_active_dialog(mfc_dialog* dialog) override { m_active_dialog = dialog; }
+    mfc_dialog* get_active_dialog() const override { return m_active_dialog; }
+    int next_unique_id() override;
+
+    int add_listener(int event_id, void* data, event_listener callback) override;
+    void remove_listener(int event_id, void* data) override;
+    int broadcast(int event_id, std::intptr_t a, std::intptr_t b) override;
+
+    std::shared_ptr<preference_set> get_default_preference_set() const override { return m_default_set; }
+    std::shared_ptr<preference_set> get_preference_set(std::shared_ptr<preference_set>* site = nullptr) const override;
+    int get_preference_set_mode() const override { return m_preference_set_mode; }
+    void set_preference_set_mode(int mode) override { m_preference_set_mode = mode; }
+    std::shared_ptr<session> get_current_session() const override { return m_session.lock(); }
+    int set_current_session(const std::shared_ptr<session>& s) override;
+    void find_preference_item(const std::shared_ptr<preference_set>& target) override;
+    std::shared_ptr<preference_item> create_preference_item(const std::wstring& type,
+                                                            const std::wstring& version) override;
+    std::shared_ptr<db::preference_item_base<char>> create_preference_item_narrow(const std::string& type,
+                                                                                 const std::string& version) override;
+    std::shared_ptr<preference_item> create_window_level(const std::wstring& id, const std::wstring& name) override;
+    std::shared_ptr<preference_item> create_color_lut(const std::wstring& id, const std::wstring& name) override;
+    std::shared_ptr<preference_item> create_opacity_table(const std::wstring& id, const std::wstring& name) override;
+    std::shared_ptr<preference_item> create_convolution_filter(const std::wstring& id,
+                                                               const std::wstring& name) override;
+    std::shared_ptr<preference_item> create_hanging_protocol(const std::wstring& id,
+                                                             const std::wstring& name) override;
+    std::shared_ptr<preference_item> create_annotation_set(const std::wstring& id, const std::wstring& name) override;
+    std::shared_ptr<db::property_set_base<wchar_t>> create_property_set(const std::wstring& id,
+                                                                        const std::wstring& name) override;
+    std::wstring get_default_font(int* size = nullptr, std::uint32_t* colour = nullptr) override;
+    std::wstring get_annotation_font(int* size = nullptr) override;
+    std::wstring get_database_font(int* size = nullptr) override;
+    int set_default_font(const std::wstring& name, int size, const std::uint32_t* colour) override;
+    int set_annotation_font(const std::wstring& name, int size) override;
+    int set_database_font(const std::wstring& name, int size) override;
+
+    std::shared_ptr<xml::pdoc> create_pdoc(const std::wstring& path, const std::wstring& root_name,
+                                           const std::wstring& encoding) override;
+    std::shared_ptr<xml::pdoc> load_pdoc(const std::wstring& path) override;
+    std::shared_ptr<xml::pdoc> get_system_settings() const override { return m_system_settings; }
+
+    std::shared_ptr<device_manager> get_device_manager() const override { return m_device_manager; }
+    std::shared_ptr<plugin_manager> get_plugin_manager() const override { return m_plugin_manager; }
+    std::shared_ptr<dicom_manager> get_dicom_manager() const override { return m_dicom_manager; }
+    std::shared_ptr<graphic_manager> get_graphic_manager() const override { return m_graphic_manager; }
+    std::shared_ptr<print_manager> get_print_manager() const override { return m_print_manager; }
+    std::shared_ptr<report_manager> get_report_manager() const override { return m_report_manager; }
+    std::shared_ptr<cursor_manager> get_cursor_manager() const override { return m_cursor_manager; }
+    std::shared_ptr<connection_manager> get_connection_manager() const override { return m_connection_manager; }
+    std::shared_ptr<node_manager> get_node_manager() const override { return m_node_manager; }
+    std::shared_ptr<simple_manager<page_type>> get_page_type_manager() const override
+    {
+        return m_page_type_manager;
+    }
+    std::shared_ptr<database_view_type_manager> get_database_view_type_manager() const override
+    {
+        return m_database_view_type_manager;
+    }
+    std::shared_ptr<monitor_config> get_monitor_config() override { return m_monitor_config; }
+    std::shared_ptr<monitor_config> get_monitor_config2() override { return m_monitor_config2; }
+
+    std::shared_ptr<menu> create_menu(const std::wstring& id, const std::wstring& text) override;
+    std::shared_ptr<menu_item> create_menu_item(const std::wstring& id, const std::wstring& text, int command_id,
+                                                int separator, const std::shared_ptr<menu>& sub_menu) override;
+    std::shared_ptr<menu> build_root_menu() override;
+    void rebuild_accelerators() override;
+
+    double get_time_seconds() const override;
+    void set_concurrent_series_downloads(int count) override
+    {
+        if (count >= 0)
+            m_concurrent_downloads = count;
+    }
+    int get_concurrent_series_downloads() const override { return m_concurrent_downloads; }
+
+    std::shared_ptr<file> open_temporary_file() override;
+    std::wstring make_temporary_path() override;
+    std::thread::id get_main_thread_id() const override { return m_main_thread; }
+
+    const localisation_table& get_localisation_table() const override { return m_table; }
+    std::wstring get_localisation_language() const override { return m_table_language; }
+    std::wstring get_language() const override { return m_language; }
+    void set_language(const std::wstring& code) override { m_language = code; }
+
+    platform::window_handle get_main_frame() override;
+    platform::window_handle get_main_wnd() const override { return m_main_wnd; }
+    int is_closing() const override { return m_closing; }
+
+    int register_window(const std::shared_ptr<named_window>& entry, int add) override;
+    std::shared_ptr<object> find_window(const std::wstring& name, std::intptr_t argument) override;
+    int register_object(const std::shared_ptr<named_object>& object, int add) override;
+    std::shared_ptr<named_object> find_object(const std::wstring& name) const override;
+
+    int load_application_icon() const override { return 128; }
+    std::int64_t get_reserved_counter() const override { return m_reserved_counter; }
+    std::map<std::wstring, std::wstring> get_reserved_map() const override { return m_reserved_map; }
+    void set_reserved_value(int value) override { m_reserved_value = value; }
+    int get_reserved_value() const override { return m_reserved_value; }
+    std::wstring get_status_text(int) const override { return {}; }
+    int get_reserved_count() const override { return m_reserved_count; }
+    std::wstring get_temporary_folder() const override;
+
+private:
+    // A cached font of "VIEWER_FONTS_COLORS".
+    struct font_keys;
+    struct cached_font
+    {
+        std::wstring name;
+        int size = 0;
+        std::uint32_t colour = 0xFF000000;
+    };
+    std::wstring read_font(const font_keys& keys, cached_font& cache);
+    int write_font(const font_keys& keys, cached_font& cache, const std::wstring& name, int size,
+                   const std::uint32_t* colour);
+    void forget_fonts();
+    void set_monitor_windows_enabled(bool enabled);
+    std::shared_ptr<preference_set> load_preference_file(const char* name, bool move_aside_unreadable);
+
+    oapplication_options m_options;
+    std::wstring m_folder; // the executable's folder (or the one given)
+
+    std::shared_ptr<logger> m_logger;
+    localisation_table m_table;
+    std::wstring m_table_language;
+    std::wstring m_language;
+    std::mutex m_main_view_lock;
+    platform::window_handle m_main_view;                         // guarded by m_main_view_lock
+    std::function<platform::window_handle()> m_main_view_source; // guarded by m_main_view_lock
+    platform::window_handle m_main_wnd;
+    theme_registry<gui_theme> m_themes;
+    unique_id_counter m_unique_ids;
+    std::shared_ptr<menu> m_root_menu;
+    task_queue m_tasks;
+    core::event_bus m_bus;
+    int m_modal_counter = 0;
+    std::function<void(const std::shared_ptr<monitor_wnd>&, bool)> m_window_enabler;
+    std::shared_ptr<preference_set> m_default_set;
+    int m_preference_set_mode = 0;
+    std::weak_ptr<session> m_session;
+    std::shared_ptr<preference_set> m_local_set;
+    std::shared_ptr<preference_set> m_site_set;
+    int m_concurrent_downloads = 4;
+
+    // Managers, in member order.
+    std::shared_ptr<device_manager> m_device_manager;
+    std::shared_ptr<plugin_manager> m_plugin_manager;
+    std::shared_ptr<dicom_manager> m_dicom_manager;
+    std::shared_ptr<graphic_manager> m_graphic_manager;
+    std::shared_ptr<print_manager> m_print_manager;
+    std::shared_ptr<report_manager> m_report_manager;
+    std::shared_ptr<cursor_manager> m_cursor_manager;
+    std::shared_ptr<connection_manager> m_connection_manager;
+    std::shared_ptr<node_manager> m_node_manager;
+    std::shared_ptr<simple_manager<page_type>> m_page_type_manager;
+    std::shared_ptr<database_view_type_manager> m_database_view_type_manager;
+    std::shared_ptr<monitor_config> m_monitor_config;
+    std::shared_ptr<monitor_config> m_monitor_config2;
+
+    std::wstring m_temporary_folder;
+    std::shared_ptr<xml::pdoc> m_system_settings;
+    const std::chrono::steady_clock::time_point m_clock_origin;
+    cached_font m_default_font;
+    cached_font m_annotation_font;
+    cached_font m_database_font;
+    std::recursive_mutex m_temporary_name_lock;
+    std::uint32_t m_temporary_name_counter = 1; // guarded by m_temporary_name_lock
+    std::thread::id m_main_thread;
+    std::atomic<int> m_closing{0};
+    std::vector<std::shared_ptr<named_window>> m_named_windows;
+    std::vector<std::shared_ptr<named_object>> m_named_objects;
+    std::unique_ptr<accelerator_table> m_accelerators;
+    mfc_dialog* m_active_dialog = nullptr;
+    std::map<std::wstring, std::wstring> m_reserved_map;
+    std::int64_t m_reserved_counter = 0;
+    int m_reserved_value = 0;
+    int m_reserved_count = 0;
+
+    std::function<support_set_list()> m_support_set_source;
+    std::function<void()> m_about_handler;
+    std::vector<std::unique_ptr<platform::cursor>> m_cursor_shapes;
+    bool m_listening = false;
+};
+
+// Makes the application, owned by a shared pointer, and initialises it.
+std::shared_ptr<oapplication> create_application(oapplication_options options = {});
+
+} // namespace vemi

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace vemi::graphics {
+
+// An action on the annotations of the image containers, as far as the
+// shortcut preferences need it.  Implemented by the graphics subsystem.
+class annotation_action
+{
+public:
+    virtual ~annotation_action() = default;
+    virtual std::wstring get_id() const = 0;
+    virtual std::wstring get_title() const = 0;
+};
+
+} // namespace vemi::graphics

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+
+namespace vemi::graphics {
+
+class annotation_action;
+class container_action;
+class container_tool;
+
+// What a kind of image container offers: its tools, container actions and
+// annotation actions, each list in registration order.  The graphic manager
+// keeps the registered sets; adding or removing one, or one of its tools or
+// actions, is broadcast (2750/2751 the set; 2760/2761 a tool, 2770/2771 a
+// container action, 2790/2791 an annotation action, with the set as first
+// argument and the object as second).  GUI thread only.
+class container_support_set
+{
+public:
+    virtual ~container_support_set() = default;
+    virtual std::list<std::shared_ptr<container_tool>> get_tools() const = 0;
+    virtual std::list<std::shared_ptr<container_action>> get_actions() const = 0;
+    virtual std::list<std::shared_ptr<annotation_action>> get_annotation_actions() const = 0;
+    // The first of that id (exact comparison), or empty.
+    virtual std::shared_ptr<container_tool> find_tool(const std::wstring& id) const = 0;
+    virtual std::shared_ptr<container_action> find_action(const std::wstring& id) const = 0;
+    virtual std::shared_ptr<annotation_action> find_annotation_action(const std::wstring& id) const = 0;
+};
+
+} // namespace vemi::graphics
