@@ -14,7 +14,8 @@ Inputs:
   DCMTK's dicom.dic and acrnema.dic, as a check that every listed tag exists
 
 The script stops with a message naming the tag on a tag without a name, a
-name with a character outside printable ASCII (a TAB excepted), a group whose
+name with a character outside printable ASCII (a TAB excepted) or with the
+mark "(Retired)", a group whose
 count of entries differs from its line, two equal keys, a name repeated within
 a group, or a tag that neither DCMTK dictionary knows.
 """
@@ -70,7 +71,7 @@ def unquote(text, where):
 
 
 def data_lines(path):
-    with open(path, encoding="ascii") as f:
+    with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.rstrip("\n")
             if line.strip() and not line.startswith("#"):
@@ -243,6 +244,8 @@ def build(args):
             else:
                 raise GeneratorError("%s: no name" % tag)
             check_text(text, tag)
+            if "(Retired)" in text:
+                raise GeneratorError("%s: name %r carries a retirement mark" % (tag, text))
             if not dcmtk_knows(dcmtk, group, first, last):
                 raise GeneratorError("%s: unknown to the DCMTK dictionaries" % tag)
             if text in texts_in_group:
