@@ -20,10 +20,10 @@ void set_text(localisation_table::map_type& texts, std::string_view key, std::st
 
 void fill_default_tag_texts(localisation_table::map_type& texts)
 {
-    const auto groups = tag_dictionary_data::groups_in_order();
+    const auto groups = tag_dictionary_data::groups();
     for (const auto& group : groups)
         set_text(texts, group.title_key, group.title);
-    for (const auto& group : tag_dictionary_data::groups_ascending())
+    for (const auto& group : groups)
         for (const auto& element : group.elements)
             set_text(texts, element.key, element.text);
 }

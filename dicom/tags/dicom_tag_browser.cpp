@@ -8,22 +8,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
 namespace vemi {
 namespace {
-
-// Holds a file's recursive lock for a scope.
-class file_lock
-{
-public:
-    explicit file_lock(dicom_file& file) : m_file(file) { m_file.lock(); }
-    ~file_lock() { m_file.unlock(); }
-    file_lock(const file_lock&) = delete;
-    file_lock& operator=(const file_lock&) = delete;
-
-private:
-    dicom_file& m_file;
-};
 
 constexpr std::uint32_t specific_character_set = 0x00080005;
 
@@ -46,7 +34,8 @@ void dicom_tag_browser::read_elements()
 {
     if (!m_file)
         return;
-    file_lock hold(*m_file);
+    // The file's recursive lock, from the character set to the last element.
+    const std::lock_guard<dicom_file> hold(*m_file);
     std::wstring charset;
     m_file->get_string_w(charset, specific_character_set, L"CS", L"");
     for (int part : {0, 1}) {

@@ -18,7 +18,7 @@ const group_entry* find_group(std::uint16_t group)
 {
     if (group & 1)
         return nullptr;
-    const auto rows = tag_dictionary_data::groups_ascending();
+    const auto rows = tag_dictionary_data::groups();
     const auto it = std::lower_bound(rows.begin(), rows.end(), group,
                                      [](const group_entry& row, std::uint16_t g) { return row.last < g; });
     if (it == rows.end() || group < it->first)

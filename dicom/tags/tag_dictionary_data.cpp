@@ -1717,54 +1717,7 @@ constexpr element_entry group_FFFE[] = {
     {0xE0DD, 0xE0DD, "STR_TAG_GROUPFFFE_SEQUENCE_DELIMITATION_ITEM", "Sequence Delimitation Item"},
 };
 
-// In the order in which the titles are written into a table.
-constexpr group_entry groups_in_title_order[] = {
-    {0x0002, 0x0002, "STR_TAG_GROUP0002", "File Meta Elements", group_0002},
-    {0x0004, 0x0004, "STR_TAG_GROUP0004", "Directory structuring elements", group_0004},
-    {0x0008, 0x0008, "STR_TAG_GROUP0008", "Study information", group_0008},
-    {0x0010, 0x0010, "STR_TAG_GROUP0010", "Patient", group_0010},
-    {0x0018, 0x0018, "STR_TAG_GROUP0018", "Acquisition Group", group_0018},
-    {0x0020, 0x0020, "STR_TAG_GROUP0020", "Relationship Group", group_0020},
-    {0x0028, 0x0028, "STR_TAG_GROUP0028", "Image presentation", group_0028},
-    {0x0032, 0x0032, "STR_TAG_GROUP0032", "Study Schedule Group", group_0032},
-    {0x0038, 0x0038, "STR_TAG_GROUP0038", "Patient's Admission", group_0038},
-    {0x003A, 0x003A, "STR_TAG_GROUP003A", "", group_003A},
-    {0x0040, 0x0040, "STR_TAG_GROUP0040", "", group_0040},
-    {0x0050, 0x0050, "STR_TAG_GROUP0050", "", group_0050},
-    {0x0054, 0x0054, "STR_TAG_GROUP0054", "", group_0054},
-    {0x0060, 0x0060, "STR_TAG_GROUP0060", "", group_0060},
-    {0x0070, 0x0070, "STR_TAG_GROUP0070", "", group_0070},
-    {0x0088, 0x0088, "STR_TAG_GROUP0088", "Storage", group_0088},
-    {0x0100, 0x0100, "STR_TAG_GROUP0100", "", group_0100},
-    {0x2000, 0x2000, "STR_TAG_GROUP2000", "", group_2000},
-    {0x2010, 0x2010, "STR_TAG_GROUP2010", "", group_2010},
-    {0x2020, 0x2020, "STR_TAG_GROUP2020", "Filming Parameters", group_2020},
-    {0x2030, 0x2030, "STR_TAG_GROUP2030", "", group_2030},
-    {0x2040, 0x2040, "STR_TAG_GROUP2040", "", group_2040},
-    {0x2050, 0x2050, "STR_TAG_GROUP2050", "", group_2050},
-    {0x2100, 0x2100, "STR_TAG_GROUP2100", "", group_2100},
-    {0x2110, 0x2110, "STR_TAG_GROUP2110", "", group_2110},
-    {0x2120, 0x2120, "STR_TAG_GROUP2120", "", group_2120},
-    {0x2130, 0x2130, "STR_TAG_GROUP2130", "", group_2130},
-    {0x3002, 0x3002, "STR_TAG_GROUP3002", "", group_3002},
-    {0x3004, 0x3004, "STR_TAG_GROUP3004", "", group_3004},
-    {0x3006, 0x3006, "STR_TAG_GROUP3006", "", group_3006},
-    {0x3008, 0x3008, "STR_TAG_GROUP3008", "", group_3008},
-    {0x300A, 0x300A, "STR_TAG_GROUP300A", "", group_300A},
-    {0x300C, 0x300C, "STR_TAG_GROUP300C", "", group_300C},
-    {0x300E, 0x300E, "STR_TAG_GROUP300E", "", group_300E},
-    {0x4000, 0x4000, "STR_TAG_GROUP4000", "", group_4000},
-    {0x4008, 0x4008, "STR_TAG_GROUP4008", "", group_4008},
-    {0x5000, 0x50FF, "STR_TAG_GROUP50XX", "", group_5000},
-    {0x5400, 0x5400, "STR_TAG_GROUP5400", "", group_5400},
-    {0x6000, 0x60FF, "STR_TAG_GROUP60XX", "", group_6000},
-    {0x7FE0, 0x7FE0, "STR_TAG_GROUP7FE0", "Pixel Data", group_7FE0},
-    {0xFFFC, 0xFFFC, "STR_TAG_GROUPFFFC", "Data Set", group_FFFC},
-    {0xFFFE, 0xFFFE, "STR_TAG_GROUPFFFE", "Item", group_FFFE},
-};
-
-// Ascending by group, for the lookups.
-constexpr group_entry groups_by_number[] = {
+constexpr group_entry group_rows[] = {
     {0x0002, 0x0002, "STR_TAG_GROUP0002", "File Meta Elements", group_0002},
     {0x0004, 0x0004, "STR_TAG_GROUP0004", "Directory structuring elements", group_0004},
     {0x0008, 0x0008, "STR_TAG_GROUP0008", "Study information", group_0008},
@@ -1811,14 +1764,9 @@ constexpr group_entry groups_by_number[] = {
 
 } // namespace
 
-std::span<const group_entry> groups_in_order()
+std::span<const group_entry> groups()
 {
-    return groups_in_title_order;
-}
-
-std::span<const group_entry> groups_ascending()
-{
-    return groups_by_number;
+    return group_rows;
 }
 
 } // namespace vemi::tag_dictionary_data

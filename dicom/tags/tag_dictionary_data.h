@@ -33,10 +33,9 @@ struct group_entry
     std::span<const element_entry> elements;
 };
 
-// The 42 rows in the order in which their titles are written into a table
-// (0002 ... 4008, 50XX, 5400, 60XX, 7FE0, FFFC, FFFE).
-std::span<const group_entry> groups_in_order();
-// The same rows ascending by group, for binary search.
-std::span<const group_entry> groups_ascending();
+// The 42 rows, ascending and disjoint (0002 ... 4008, 50XX, 5400, 60XX,
+// 7FE0, FFFC, FFFE), which is also the order in which the titles are written
+// into a table.
+std::span<const group_entry> groups();
 
 } // namespace vemi::tag_dictionary_data

@@ -7,7 +7,8 @@ commit the output:
     /usr/bin/python3 scripts/tag_dictionary/generate_tag_dictionary.py
 
 Inputs:
-  tag_groups.txt           the 42 groups with their title keys and titles
+  tag_groups.txt           the 42 groups with their title keys and titles,
+                           ascending
   tag_elements.txt         the element numbers listed under each group
   tag_name_exceptions.txt  names (and two keys) that differ from the standard
   the DICOM data dictionary's names (PS3.6) as pydicom ships them
@@ -218,8 +219,9 @@ def build(args):
             raise GeneratorError("group %s has no element line" % chars)
         last = REPEATING[listed][1] if listed in REPEATING else listed
         rows.append((listed, last, "STR_TAG_GROUP" + chars, title))
-    if len({row[0] for row in rows}) != len(rows):
-        raise GeneratorError("a group is listed twice in the group table")
+    for before, after in zip(rows, rows[1:]):
+        if after[0] <= before[1]:
+            raise GeneratorError("group table: %s is not above %s" % (after[2], before[2]))
     for group in elements:
         if group not in {row[0] for row in rows}:
             raise GeneratorError("group %04X has elements but no row in the group table" % group)
@@ -293,28 +295,16 @@ def render(rows, entries):
             lines.append("    {0x%04X, 0x%04X, %s, %s}," % (first, last, c_string(key), c_string(text)))
         lines.append("};")
         lines.append("")
-    lines.append("// In the order in which the titles are written into a table.")
-    lines.append("constexpr group_entry groups_in_title_order[] = {")
+    lines.append("constexpr group_entry group_rows[] = {")
     for listed, last, key, title in rows:
-        lines.append("    {0x%04X, 0x%04X, %s, %s, group_%04X}," % (listed, last, c_string(key), c_string(title), listed))
-    lines.append("};")
-    lines.append("")
-    lines.append("// Ascending by group, for the lookups.")
-    lines.append("constexpr group_entry groups_by_number[] = {")
-    for listed, last, key, title in sorted(rows):
         lines.append("    {0x%04X, 0x%04X, %s, %s, group_%04X}," % (listed, last, c_string(key), c_string(title), listed))
     lines.append("};")
     lines.append("")
     lines.append("} // namespace")
     lines.append("")
-    lines.append("std::span<const group_entry> groups_in_order()")
+    lines.append("std::span<const group_entry> groups()")
     lines.append("{")
-    lines.append("    return groups_in_title_order;")
-    lines.append("}")
-    lines.append("")
-    lines.append("std::span<const group_entry> groups_ascending()")
-    lines.append("{")
-    lines.append("    return groups_by_number;")
+    lines.append("    return group_rows;")
     lines.append("}")
     lines.append("")
     lines.append("} // namespace vemi::tag_dictionary_data")
