@@ -12,6 +12,7 @@ namespace vemi {
 class localisation_table;
 class dicom_manager;
 class monitor_config;
+class cursor_manager;
 
 // The hub through which every subsystem reaches the managers, the preference
 // sets, the localisation table, the event bus and the opened entities.  Its
@@ -58,6 +59,9 @@ public:
     // from outside is deleted only when it lies there.  Empty when none is
     // set.
     virtual std::wstring get_temporary_folder() const { return {}; }
+
+    // The registry of named cursors; empty in applications that make none.
+    virtual std::shared_ptr<cursor_manager> get_cursor_manager() const { return nullptr; }
 };
 
 } // namespace vemi
