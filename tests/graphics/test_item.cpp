@@ -469,3 +469,53 @@ TEST(item, indexed_item_list)
 
 } // namespace
 } // namespace vemi::graphics
+
+namespace vemi::graphics {
+namespace {
+
+// Mutated and cut records of view states and annotations: read answers 0 or 1
+// and never reads out of bounds (run under AddressSanitizer too).
+TEST(item, fuzzed_records_never_crash)
+{
+    auto source = group::create(L"fuzz");
+    source->text = L"record";
+    source->translation = {1, 2, 3};
+    auto b = core::blob::create();
+    source->write(*b, -1, nullptr);
+    const test::bytes valid = test::content_of(*b);
+    std::mt19937 rng(1234);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        test::bytes record = valid;
+        const int edits = 1 + int(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            switch (rng() % 4) {
+            case 0:
+                record[rng() % record.size()] = std::uint8_t(rng());
+                break;
+            case 1:
+                record.resize(rng() % (record.size() + 1));
+                break;
+            case 2:
+                record.insert(record.begin() + std::ptrdiff_t(rng() % (record.size() + 1)), std::uint8_t(rng()));
+                break;
+            default:
+                if (record.size() >= 4) // a wild length prefix
+                    record[rng() % 4] = std::uint8_t(rng());
+                break;
+            }
+            if (record.empty())
+                break;
+        }
+        auto target = group::create(L"");
+        auto in = test::blob_of(record);
+        const int answer = target->read(*in, -1, nullptr);
+        EXPECT_TRUE(answer == 0 || answer == 1);
+        accepted += answer;
+        target->update_matrix(); // whatever was read, computing the matrix is safe
+    }
+    EXPECT_GT(accepted, 0);
+}
+
+} // namespace
+} // namespace vemi::graphics
