@@ -95,16 +95,26 @@ const matrix4& camera::get_projection_matrix(double aspect)
     return m;
 }
 
-int camera::project_point(double width, double height, const point3& p, double& out_x, double& out_y)
+// The view (inverse world matrix) and the projection of a width x height
+// viewport; false when width is 0.
+bool camera::view_and_projection(double width, double height, matrix4& view)
 {
-    matrix4 view = identity_matrix4();
+    view = identity_matrix4();
     get_inverse_world_matrix(view, nullptr);
     if (width == 0.0)
+        return false;
+    get_projection_matrix(height / width);
+    return true;
+}
+
+int camera::project_point(double width, double height, const point3& p, double& out_x, double& out_y)
+{
+    matrix4 view;
+    if (!view_and_projection(width, height, view))
         return 0;
-    const matrix4& projection = get_projection_matrix(height / width);
     const double viewport[4] = {0, 0, width, height};
     point3 out;
-    if (!graphics::project_point(p, view, projection, viewport, out))
+    if (!graphics::project_point(p, view, projection_matrix, viewport, out))
         return 0;
     out_x = out.x;
     out_y = out.y;
@@ -113,15 +123,11 @@ int camera::project_point(double width, double height, const point3& p, double& 
 
 int camera::unproject_point(double window_x, double window_y, double width, double height, point3& out)
 {
-    if (!orthographic)
+    matrix4 view;
+    if (!orthographic || !view_and_projection(width, height, view))
         return 0;
-    matrix4 view = identity_matrix4();
-    get_inverse_world_matrix(view, nullptr);
-    if (width == 0.0)
-        return 0;
-    const matrix4& projection = get_projection_matrix(height / width);
     const double viewport[4] = {0, 0, width, height};
-    return graphics::unproject_point({window_x, window_y, 0.0}, view, projection, viewport, out);
+    return graphics::unproject_point({window_x, window_y, 0.0}, view, projection_matrix, viewport, out);
 }
 
 } // namespace vemi::graphics

@@ -41,6 +41,9 @@ public:
     int use_focal_length = 0;
     int camera_int_3 = 0;
     matrix4 projection_matrix = identity_matrix4();
+
+private:
+    bool view_and_projection(double width, double height, matrix4& view);
 };
 
 } // namespace vemi::graphics

@@ -189,37 +189,40 @@ int container_toolbar::release(const target_ptr& target, int view_index, int val
     return button ? button->release(target, view_index, value) : 0;
 }
 
+// The mouse events below go to the captured button while it exists.
+int container_toolbar::forward(mouse_event event, const target_ptr& target, int view_index, double x, double y,
+                               int shift, int ctrl)
+{
+    const auto button = m_captured.lock();
+    return button ? (button.get()->*event)(target, view_index, x, y, shift, ctrl) : 0;
+}
+
 int container_toolbar::on_left_button_down(const target_ptr& target, int view_index, double x, double y, int shift,
                                            int ctrl)
 {
-    const auto button = m_captured.lock();
-    return button ? button->on_left_button_down(target, view_index, x, y, shift, ctrl) : 0;
+    return forward(&responder::on_left_button_down, target, view_index, x, y, shift, ctrl);
 }
 
 int container_toolbar::on_left_button_up(const target_ptr& target, int view_index, double x, double y, int shift,
                                          int ctrl)
 {
-    const auto button = m_captured.lock();
-    return button ? button->on_left_button_up(target, view_index, x, y, shift, ctrl) : 0;
+    return forward(&responder::on_left_button_up, target, view_index, x, y, shift, ctrl);
 }
 
 int container_toolbar::on_mouse_move(const target_ptr& target, int view_index, double x, double y, int shift, int ctrl)
 {
-    const auto button = m_captured.lock();
-    return button ? button->on_mouse_move(target, view_index, x, y, shift, ctrl) : 0;
+    return forward(&responder::on_mouse_move, target, view_index, x, y, shift, ctrl);
 }
 
 int container_toolbar::on_left_double_click(const target_ptr& target, int view_index, double x, double y, int shift,
                                             int ctrl)
 {
-    const auto button = m_captured.lock();
-    return button ? button->on_left_double_click(target, view_index, x, y, shift, ctrl) : 0;
+    return forward(&responder::on_left_double_click, target, view_index, x, y, shift, ctrl);
 }
 
 int container_toolbar::on_set_cursor(const target_ptr& target, int view_index, double x, double y, int shift, int ctrl)
 {
-    const auto button = m_captured.lock();
-    return button ? button->on_set_cursor(target, view_index, x, y, shift, ctrl) : 0;
+    return forward(&responder::on_set_cursor, target, view_index, x, y, shift, ctrl);
 }
 
 } // namespace vemi::graphics

@@ -67,6 +67,9 @@ public:
     int on_set_cursor(const target_ptr& target, int view_index, double x, double y, int shift, int ctrl) override;
 
 private:
+    using mouse_event = int (responder::*)(const target_ptr&, int, double, double, int, int);
+    int forward(mouse_event event, const target_ptr& target, int view_index, double x, double y, int shift, int ctrl);
+
     std::weak_ptr<client_window> m_owner;
     std::array<unsigned char, 4> m_background{0, 0, 255, 0};
     int m_bar_height = 20;

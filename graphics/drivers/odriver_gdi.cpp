@@ -1,6 +1,6 @@
 #include "graphics/drivers/odriver_gdi.h"
 
-#include "graphics/drivers/device_frame.h"
+#include "graphics/drivers/drawing_frame.h"
 #include "graphics/drivers/ocontext_gdi.h"
 #include "graphics/drivers/oimage_gdi.h"
 #include "graphics/drivers/otext_gdi.h"
@@ -176,86 +176,58 @@ void odriver_gdi::set_point_size(double size)
 void odriver_gdi::fill_rect(render_info& info, double width, double height)
 {
     ocontext_gdi* c = drawable_context();
-    if (!c)
-        return;
-    const auto frame = compose_device_frame(c->viewport.data(), info, nullptr, false);
-    if (!frame)
-        return;
-    platform::graphics g(*c->back_buffer());
-    g.set_transform(frame->transform);
-    g.fill_rectangle(argb_of(c->color),
-                     platform::rectf{float(-width * 0.5), float(-height * 0.5), float(width), float(height)});
+    draw_in_frame(c, info, nullptr, false, [&](platform::graphics& g, double) {
+        g.fill_rectangle(argb_of(c->color),
+                         platform::rectf{float(-width * 0.5), float(-height * 0.5), float(width), float(height)});
+    });
 }
 
 void odriver_gdi::draw_line(render_info& info, double x1, double y1, double x2, double y2)
 {
     ocontext_gdi* c = drawable_context();
-    if (!c)
-        return;
-    const auto frame = compose_device_frame(c->viewport.data(), info, nullptr, false);
-    if (!frame || !(frame->scale > 0))
-        return;
-    platform::graphics g(*c->back_buffer());
-    g.set_transform(frame->transform);
-    g.draw_line(pen_of(*c, frame->scale, true, c->dashed != 0), {float(x1), float(y1)}, {float(x2), float(y2)});
+    draw_in_frame(c, info, nullptr, false, [&](platform::graphics& g, double scale) {
+        if (scale > 0)
+            g.draw_line(pen_of(*c, scale, true, c->dashed != 0), {float(x1), float(y1)}, {float(x2), float(y2)});
+    });
 }
 
 void odriver_gdi::draw_rect(render_info& info, double x1, double y1, double x2, double y2)
 {
     ocontext_gdi* c = drawable_context();
-    if (!c)
-        return;
-    const auto frame = compose_device_frame(c->viewport.data(), info, nullptr, false);
-    if (!frame || frame->scale == 0.0)
-        return;
-    platform::graphics g(*c->back_buffer());
-    g.set_transform(frame->transform);
-    g.draw_rectangle(pen_of(*c, frame->scale, true, false),
-                     platform::rectf{float(x1), float(y1), float(std::fabs(x2 - x1)), float(std::fabs(y2 - y1))});
+    draw_in_frame(c, info, nullptr, false, [&](platform::graphics& g, double scale) {
+        g.draw_rectangle(pen_of(*c, scale, true, false),
+                         platform::rectf{float(x1), float(y1), float(std::fabs(x2 - x1)), float(std::fabs(y2 - y1))});
+    });
 }
 
 void odriver_gdi::draw_point(render_info& info, double x, double y)
 {
     ocontext_gdi* c = drawable_context();
-    if (!c)
-        return;
-    const auto frame = compose_device_frame(c->viewport.data(), info, nullptr, false);
-    if (!frame || frame->scale == 0.0)
-        return;
-    const double s = c->point_size / frame->scale;
-    platform::graphics g(*c->back_buffer());
-    g.set_transform(frame->transform);
-    g.fill_rectangle(argb_of(c->color), platform::rectf{float(x - s * 0.5), float(y - s * 0.5), float(s), float(s)});
+    draw_in_frame(c, info, nullptr, false, [&](platform::graphics& g, double scale) {
+        const double s = c->point_size / scale;
+        g.fill_rectangle(argb_of(c->color),
+                         platform::rectf{float(x - s * 0.5), float(y - s * 0.5), float(s), float(s)});
+    });
 }
 
 void odriver_gdi::draw_ellipse(render_info& info, double rx, double ry)
 {
     ocontext_gdi* c = drawable_context();
-    if (!c)
-        return;
-    const auto frame = compose_device_frame(c->viewport.data(), info, nullptr, false);
-    if (!frame || frame->scale == 0.0)
-        return;
-    platform::graphics g(*c->back_buffer());
-    g.set_transform(frame->transform);
-    g.draw_ellipse(pen_of(*c, frame->scale, false, false),
-                   platform::rectf{float(-rx), float(-ry), float(2 * rx), float(2 * ry)});
+    draw_in_frame(c, info, nullptr, false, [&](platform::graphics& g, double scale) {
+        g.draw_ellipse(pen_of(*c, scale, false, false),
+                       platform::rectf{float(-rx), float(-ry), float(2 * rx), float(2 * ry)});
+    });
 }
 
 void odriver_gdi::fill_triangle(render_info& info, const double p1[2], const double p2[2], const double p3[2])
 {
     ocontext_gdi* c = drawable_context();
-    if (!c)
-        return;
-    const auto frame = compose_device_frame(c->viewport.data(), info, nullptr, false);
-    if (!frame)
-        return;
-    const std::array<platform::pointf, 3> points{platform::pointf{float(p1[0]), float(p1[1])},
-                                                 platform::pointf{float(p2[0]), float(p2[1])},
-                                                 platform::pointf{float(p3[0]), float(p3[1])}};
-    platform::graphics g(*c->back_buffer());
-    g.set_transform(frame->transform);
-    g.fill_polygon(argb_of(c->color), points, platform::fill_mode::alternate);
+    draw_in_frame(c, info, nullptr, false, [&](platform::graphics& g, double) {
+        const std::array<platform::pointf, 3> points{platform::pointf{float(p1[0]), float(p1[1])},
+                                                     platform::pointf{float(p2[0]), float(p2[1])},
+                                                     platform::pointf{float(p3[0]), float(p3[1])}};
+        g.fill_polygon(argb_of(c->color), points, platform::fill_mode::alternate);
+    });
 }
 
 std::shared_ptr<driver_image> odriver_gdi::create_image() { return std::make_shared<oimage_gdi>(); }

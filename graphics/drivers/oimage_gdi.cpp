@@ -1,7 +1,7 @@
 #include "graphics/drivers/oimage_gdi.h"
 
 #include "dicom/image/dicom_image.h"
-#include "graphics/drivers/device_frame.h"
+#include "graphics/drivers/drawing_frame.h"
 #include "graphics/drivers/ocontext_gdi.h"
 #include "graphics/drivers/odriver_gdi.h"
 #include "platform/bitmap.h"
@@ -70,16 +70,14 @@ void oimage_gdi::draw(const std::shared_ptr<driver>& d, render_info& info, int b
     matrix4 unit = identity_matrix4();
     unit[0] = 1.0 / w;
     unit[5] = 1.0 / h;
-    const auto frame = compose_device_frame(c->viewport.data(), info, &unit, true);
-    if (!frame)
-        return;
-    platform::graphics g(*c->back_buffer());
-    g.set_transform(frame->transform);
-    g.set_interpolation_mode(m_smooth ? platform::interpolation_mode::bilinear
-                                      : platform::interpolation_mode::nearest_neighbor);
-    g.set_compositing_mode(blend ? platform::compositing_mode::source_over : platform::compositing_mode::source_copy);
-    g.set_pixel_offset_mode(platform::pixel_offset_mode::half);
-    g.draw_image(*m_bitmap, platform::rectf{float(w / -2.0), float(h / -2.0), float(w), float(h)});
+    draw_in_frame(c, info, &unit, true, [&](platform::graphics& g, double) {
+        g.set_interpolation_mode(m_smooth ? platform::interpolation_mode::bilinear
+                                          : platform::interpolation_mode::nearest_neighbor);
+        g.set_compositing_mode(blend ? platform::compositing_mode::source_over
+                                     : platform::compositing_mode::source_copy);
+        g.set_pixel_offset_mode(platform::pixel_offset_mode::half);
+        g.draw_image(*m_bitmap, platform::rectf{float(w / -2.0), float(h / -2.0), float(w), float(h)});
+    });
 }
 
 void oimage_gdi::set_smooth(int smooth) { m_smooth = smooth; }

@@ -1,6 +1,6 @@
 #include "graphics/drivers/otext_gdi.h"
 
-#include "graphics/drivers/device_frame.h"
+#include "graphics/drivers/drawing_frame.h"
 #include "graphics/drivers/ocontext_gdi.h"
 #include "graphics/drivers/odriver_gdi.h"
 #include "graphics/drivers/text_measure.h"
@@ -202,14 +202,11 @@ void otext_gdi::lay_out(platform::graphics& g, bool clip)
 
 void otext_gdi::draw(const std::shared_ptr<driver>& d, render_info& info)
 {
-    ocontext_gdi* c = drawable(d);
-    if (!c)
-        return;
-    const auto frame = compose_device_frame(c->viewport.data(), info, nullptr, true);
-    if (!frame)
-        return;
-    platform::graphics g(*c->back_buffer());
-    g.set_transform(frame->transform);
+    draw_in_frame(drawable(d), info, nullptr, true, [&](platform::graphics& g, double) { draw_laid_out(g); });
+}
+
+void otext_gdi::draw_laid_out(platform::graphics& g)
+{
     g.set_text_rendering(m_plain ? platform::text_rendering::system_default
                                  : platform::text_rendering::antialias_grid_fit);
     if (m_dirty)

@@ -53,6 +53,8 @@ private:
     // Measures into m_measured / m_text_size and fixes the layout box; with
     // clip, clips g to the box.
     void lay_out(platform::graphics& g, bool clip);
+    // Lays out when dirty, clips to the layout box and draws.
+    void draw_laid_out(platform::graphics& g);
     bool box_effective() const { return m_use_box && (m_max_width > 0 || m_max_height > 0); }
 
     std::wstring m_text;

@@ -1,3 +1,5 @@
+#include "matrix_oracle.h"
+
 #include "graphics/geometry.h"
 
 #include <gtest/gtest.h>
@@ -10,34 +12,12 @@
 namespace vemi::graphics {
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using testing::full_product;
 
-// Independent full products for checking the column-limited ones.
-matrix4 mul(const matrix4& a, const matrix4& b)
-{
-    matrix4 r{};
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            for (int k = 0; k < 4; ++k)
-                r[4 * col + row] += a[4 * k + row] * b[4 * col + k];
-    return r;
-}
-
-matrix4 rx(double d)
-{
-    const double a = d * pi / 180, c = std::cos(a), s = std::sin(a);
-    return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
-}
-matrix4 ry(double d)
-{
-    const double a = d * pi / 180, c = std::cos(a), s = std::sin(a);
-    return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
-}
-matrix4 rz(double d)
-{
-    const double a = d * pi / 180, c = std::cos(a), s = std::sin(a);
-    return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-}
+matrix4 mul(const matrix4& a, const matrix4& b) { return full_product(a, b); }
+matrix4 rx(double d) { return testing::rotation(0, d); }
+matrix4 ry(double d) { return testing::rotation(1, d); }
+matrix4 rz(double d) { return testing::rotation(2, d); }
 
 void expect_near(const matrix4& a, const matrix4& b, double tolerance = 1e-12)
 {

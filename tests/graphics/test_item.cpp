@@ -1,3 +1,5 @@
+#include "matrix_oracle.h"
+
 #include "graphics/annotation.h"
 #include "graphics/group.h"
 #include "graphics/indexed_item_list.h"
@@ -17,8 +19,6 @@ namespace vemi::graphics {
 namespace {
 
 using test::bytes;
-
-constexpr double pi = 3.141592653589793;
 
 class test_renderer final : public renderer
 {
@@ -207,30 +207,9 @@ TEST(item, every_truncation_of_a_record_fails_cleanly)
     EXPECT_TRUE(std::isnan(target->rotation.x)); // doubles are read as stored
 }
 
-// An independent composition from full matrices.
-matrix4 full_product(const matrix4& a, const matrix4& b)
-{
-    matrix4 r{};
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            for (int k = 0; k < 4; ++k)
-                r[4 * col + row] += a[4 * k + row] * b[4 * col + k];
-    return r;
-}
-matrix4 T(const point3& t)
-{
-    matrix4 m = identity_matrix4();
-    m[12] = t.x, m[13] = t.y, m[14] = t.z;
-    return m;
-}
-matrix4 R(int axis, double d)
-{
-    const double a = d * pi / 180, c = std::cos(a), s = std::sin(a);
-    matrix4 m = identity_matrix4();
-    const int i = axis == 0 ? 1 : (axis == 1 ? 2 : 0), j = axis == 0 ? 2 : (axis == 1 ? 0 : 1);
-    m[4 * i + i] = c, m[4 * i + j] = s, m[4 * j + i] = -s, m[4 * j + j] = c;
-    return m;
-}
+using testing::full_product;
+matrix4 T(const point3& t) { return testing::translation(t); }
+matrix4 R(int axis, double d) { return testing::rotation(axis, d); }
 
 TEST(item, update_matrix_matches_an_independent_composition)
 {
