@@ -41,15 +41,16 @@ public:
     }
     int relink_clones(const item_clone_map& map) override
     {
-        source = map.find_clone(source);
-        return source ? 1 : 0;
+        const auto clone = map.find_clone(source.lock());
+        source = clone;
+        return clone ? 1 : 0;
     }
     void update_links(const std::shared_ptr<renderer>& r, int value) override
     {
         followed.push_back(value);
         last_renderer = r;
     }
-    std::shared_ptr<item> source;
+    std::weak_ptr<item> source; // weak: the marker is its source's child
     std::vector<int> followed;
     std::shared_ptr<renderer> last_renderer;
 };
@@ -405,7 +406,7 @@ TEST(item, clone_map_relinks_a_child_marker)
     }
     auto mark_clone = std::dynamic_pointer_cast<marker>(map.clones[1]);
     ASSERT_TRUE(mark_clone);
-    EXPECT_EQ(mark_clone->source, map.clones[0]);
+    EXPECT_EQ(mark_clone->source.lock(), map.clones[0]);
     EXPECT_EQ(mark_clone->get_parent(), map.clones[0]);
     EXPECT_EQ(map.find_clone(group::create(L"stranger")), nullptr);
 

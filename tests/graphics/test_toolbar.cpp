@@ -195,6 +195,7 @@ TEST(container_toolbar, set_cursor_applies_the_default_cursor)
     EXPECT_EQ(f.bar->on_set_cursor(target, 0, 24, 12, 0, 0), 1);
     EXPECT_EQ(platform->current, &shape);
     set_cursor_platform(nullptr);
+    f.app->cursors.reset(); // the manager keeps the application alive
 }
 
 TEST(group, clone_copies_and_has_type_three)
