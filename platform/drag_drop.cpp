@@ -66,6 +66,8 @@ public:
 
     bool eventFilter(QObject*, QEvent* e) override
     {
+        if (m_done)
+            return false;
         switch (e->type()) {
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
@@ -79,13 +81,15 @@ public:
                 return true;
             const QPoint g = m->globalPosition().toPoint();
             const point p{g.x(), g.y()};
-            move(p, key_state(m->buttons(), m->modifiers()));
+            // Released over another window than the last move: that one decides.
+            if (target_at(p).second != m_current)
+                move(p, key_state(m->buttons(), m->modifiers()));
             if (m_current && m_effect != effect::none && is_window(m_handle))
                 m_result = m_current->drop(m_data, key_state(m->buttons(), m->modifiers()), p, m_allowed);
             else if (m_current)
                 m_current->drag_leave();
             m_current.reset();
-            m_loop.exit(0);
+            finish();
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -97,7 +101,7 @@ public:
                     m_current->drag_leave();
                 m_current.reset();
                 m_result = effect::none;
-                m_loop.exit(0);
+                finish();
             }
             return true;
         default:
@@ -106,6 +110,12 @@ public:
     }
 
 private:
+    void finish()
+    {
+        m_done = true;
+        m_loop.exit(0);
+    }
+
     void move(point p, std::uint32_t keys)
     {
         auto [h, t] = target_at(p);
@@ -127,6 +137,7 @@ private:
     window_handle m_handle;
     std::uint32_t m_effect = effect::none;
     std::uint32_t m_result = effect::none;
+    bool m_done = false;
     QEventLoop m_loop;
 };
 

@@ -92,7 +92,6 @@ void mouse(mouse_action action, point screen)
         held &= ~Qt::MouseButtons(Qt::RightButton);
         break;
     }
-    QCursor::setPos(global);
     const QPointF local = target->mapFromGlobal(QPointF(global));
     QMouseEvent event(type, local, QPointF(global), button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
