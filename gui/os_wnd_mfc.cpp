@@ -1,12 +1,12 @@
 #include "gui/os_wnd_mfc.h"
 
 #include "core/application.h"
+#include "gui/dialog_operations.h"
 #include "gui/mfc_dialog.h"
 #include "gui/wnd.h"
 #include "platform/message_queue.h"
 #include "platform/timer_queue.h"
 
-#include <cmath>
 #include <vector>
 
 namespace vemi {
@@ -15,11 +15,6 @@ namespace {
 constexpr std::uint32_t longest_queue_period_ms = 100;
 constexpr int most_stopped_records = 10;
 constexpr std::chrono::milliseconds first_tick_due{1000};
-
-int pixels(double v)
-{
-    return int(std::trunc(v));
-}
 
 } // namespace
 
@@ -88,34 +83,27 @@ void OSWndMFC::show(bool show)
 
 void OSWndMFC::move_to(double x, double y)
 {
-    if (m_host)
-        m_host->set_position(pixels(x), pixels(y), 0, 0, platform::swp_no_size | platform::swp_no_zorder);
+    dialog_operations::move_to(m_host, x, y);
 }
 
 void OSWndMFC::resize(double cx, double cy)
 {
-    if (m_host)
-        m_host->set_position(0, 0, pixels(cx), pixels(cy), platform::swp_no_move | platform::swp_no_zorder);
+    dialog_operations::resize(m_host, cx, cy);
 }
 
 void OSWndMFC::set_position(double x, double y, double cx, double cy)
 {
-    if (m_host)
-        m_host->set_position(pixels(x), pixels(y), pixels(cx), pixels(cy), platform::swp_no_zorder);
+    dialog_operations::set_position(m_host, x, y, cx, cy);
 }
 
 void OSWndMFC::invalidate()
 {
-    if (m_host)
-        m_host->platform::window::invalidate(true);
+    dialog_operations::invalidate(m_host);
 }
 
 int OSWndMFC::post(std::uintptr_t wparam, std::intptr_t lparam)
 {
-    const platform::window_handle target{m_host_window.load()};
-    if (!target)
-        return 0;
-    return platform::post(target, wnd_post_message, wparam, lparam) ? 1 : 0;
+    return dialog_operations::post(m_host_window.load(), wparam, lparam);
 }
 
 void OSWndMFC::on_post(std::uintptr_t wparam, std::intptr_t lparam)
@@ -136,20 +124,12 @@ void OSWndMFC::on_post(std::uintptr_t wparam, std::intptr_t lparam)
 
 int OSWndMFC::get_client_rect(wnd_rect& out) const
 {
-    if (!m_host || !m_host->platform::window::is_window())
-        return 0;
-    const platform::rect r = m_host->client_rect();
-    out = {double(r.left), double(r.top), double(r.width()), double(r.height())};
-    return 1;
+    return dialog_operations::get_client_rect(m_host, out);
 }
 
 int OSWndMFC::get_window_rect(wnd_rect& out) const
 {
-    if (!m_host || !m_host->platform::window::is_window())
-        return 0;
-    const platform::rect r = m_host->window_rect();
-    out = {double(r.left), double(r.top), double(r.width()), double(r.height())};
-    return 1;
+    return dialog_operations::get_window_rect(m_host, out);
 }
 
 int OSWndMFC::set_timer(std::uint32_t timer_id, std::uint32_t milliseconds)
@@ -208,18 +188,12 @@ int OSWndMFC::show_message_with_details(const std::wstring& text, const std::wst
                                         const std::wstring& button1, const std::wstring& button2,
                                         const std::wstring& button3)
 {
-    const std::wstring message = !text.empty() && !details.empty() ? text + L"\n\n" + details : text;
-    return show_message(message, default_button, button1, button2, button3);
+    return show_message(dialog_operations::join_details(text, details), default_button, button1, button2, button3);
 }
 
 int OSWndMFC::get_cursor_pos(double& x, double& y) const
 {
-    if (!m_host || !m_host->platform::window::is_window())
-        return 0;
-    const platform::point p = m_host->cursor_pos();
-    x = p.x;
-    y = p.y;
-    return 1;
+    return dialog_operations::get_cursor_pos(m_host, x, y);
 }
 
 int OSWndMFC::attach(std::uintptr_t parent, std::unique_ptr<mfc_dialog> dialog, int flag, bool show)

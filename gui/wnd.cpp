@@ -1,21 +1,12 @@
 #include "gui/wnd.h"
 
 #include "core/application.h"
+#include "gui/dialog_operations.h"
 #include "gui/mfc_dialog.h"
 #include "platform/message_queue.h"
 
-#include <cmath>
 
 namespace vemi {
-namespace {
-
-int pixels(double v)
-{
-    return int(std::trunc(v));
-}
-
-} // namespace
-
 wnd::wnd(std::shared_ptr<application> app) : base_wnd(std::move(app))
 {
 }
@@ -88,52 +79,37 @@ void wnd::show(bool show, bool activate)
 
 void wnd::move_to(double x, double y)
 {
-    if (m_dialog)
-        m_dialog->set_position(pixels(x), pixels(y), 0, 0, platform::swp_no_size | platform::swp_no_zorder);
+    dialog_operations::move_to(m_dialog, x, y);
 }
 
 void wnd::resize(double cx, double cy)
 {
-    if (m_dialog)
-        m_dialog->set_position(0, 0, pixels(cx), pixels(cy), platform::swp_no_move | platform::swp_no_zorder);
+    dialog_operations::resize(m_dialog, cx, cy);
 }
 
 void wnd::set_position(double x, double y, double cx, double cy)
 {
-    if (m_dialog)
-        m_dialog->set_position(pixels(x), pixels(y), pixels(cx), pixels(cy), platform::swp_no_zorder);
+    dialog_operations::set_position(m_dialog, x, y, cx, cy);
 }
 
 void wnd::invalidate()
 {
-    if (m_dialog)
-        m_dialog->platform::window::invalidate(true);
+    dialog_operations::invalidate(m_dialog);
 }
 
 int wnd::post(std::uintptr_t wparam, std::intptr_t lparam)
 {
-    const platform::window_handle target{m_dialog_window.load()};
-    if (!target)
-        return 0;
-    return platform::post(target, wnd_post_message, wparam, lparam) ? 1 : 0;
+    return dialog_operations::post(m_dialog_window.load(), wparam, lparam);
 }
 
 int wnd::get_client_rect(wnd_rect& out) const
 {
-    if (!m_dialog || !m_dialog->platform::window::is_window())
-        return 0;
-    const platform::rect r = m_dialog->client_rect();
-    out = {double(r.left), double(r.top), double(r.width()), double(r.height())};
-    return 1;
+    return dialog_operations::get_client_rect(m_dialog, out);
 }
 
 int wnd::get_window_rect(wnd_rect& out) const
 {
-    if (!m_dialog || !m_dialog->platform::window::is_window())
-        return 0;
-    const platform::rect r = m_dialog->window_rect();
-    out = {double(r.left), double(r.top), double(r.width()), double(r.height())};
-    return 1;
+    return dialog_operations::get_window_rect(m_dialog, out);
 }
 
 bool wnd::is_window() const
@@ -167,18 +143,12 @@ int wnd::show_message_with_details(const std::wstring& text, const std::wstring&
                                    const std::wstring& button1, const std::wstring& button2,
                                    const std::wstring& button3)
 {
-    const std::wstring message = !text.empty() && !details.empty() ? text + L"\n\n" + details : text;
-    return show_message(message, default_button, button1, button2, button3);
+    return show_message(dialog_operations::join_details(text, details), default_button, button1, button2, button3);
 }
 
 int wnd::get_cursor_pos(double& x, double& y) const
 {
-    if (!m_dialog || !m_dialog->platform::window::is_window())
-        return 0;
-    const platform::point p = m_dialog->cursor_pos();
-    x = p.x;
-    y = p.y;
-    return 1;
+    return dialog_operations::get_cursor_pos(m_dialog, x, y);
 }
 
 void wnd::set_text(const std::wstring& text)
@@ -207,13 +177,7 @@ int wnd::create(const std::shared_ptr<base_wnd>& parent, std::unique_ptr<mfc_dia
         return 0;
     m_scale = scale;
     m_font_size = point_size;
-    m_owned = std::move(dialog);
-    adopt(m_owned.get());
-    m_parent = parent;
-    on_init();
-    if (show && m_dialog)
-        m_dialog->show(platform::sw_show_na);
-    return 1;
+    return adopt_modeless(parent, std::move(dialog), show);
 }
 
 int wnd::create_in(const std::shared_ptr<base_wnd>& parent, std::unique_ptr<mfc_dialog> dialog, int flag, bool show,
@@ -230,6 +194,11 @@ int wnd::attach(const std::shared_ptr<base_wnd>& parent, std::unique_ptr<mfc_dia
 {
     if (m_dialog || !dialog || !dialog->platform::window::is_window())
         return 0;
+    return adopt_modeless(parent, std::move(dialog), show);
+}
+
+int wnd::adopt_modeless(const std::shared_ptr<base_wnd>& parent, std::unique_ptr<mfc_dialog> dialog, bool show)
+{
     m_owned = std::move(dialog);
     adopt(m_owned.get());
     m_parent = parent;

@@ -87,6 +87,9 @@ public:
 
 private:
     void adopt(mfc_dialog* dialog);
+    // Keeps the dialog (its window exists), sets the parent, runs on_init and
+    // shows the window without activating it when asked.  Answers 1.
+    int adopt_modeless(const std::shared_ptr<base_wnd>& parent, std::unique_ptr<mfc_dialog> dialog, bool show);
     platform::window_handle parent_dialog_handle(const std::shared_ptr<base_wnd>& parent) const;
 
     std::unique_ptr<mfc_dialog> m_owned;            // the adopted dialog (modeless life)

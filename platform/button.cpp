@@ -24,13 +24,9 @@ public:
     std::optional<lresult> handle(host_widget& host, message& msg) override
     {
         const std::uint32_t kind = host.style & bs::type_mask;
+        if (std::optional<lresult> r = handle_painting(host, msg))
+            return r;
         switch (msg.number) {
-        case wm::paint:
-            if (msg.paint_dc)
-                paint(host, *msg.paint_dc);
-            return 0;
-        case wm::erase_background:
-            return 1; // the paint fills everything
         case wm::left_button_down:
         case wm::left_button_double_click:
             if (kind == bs::group_box)
@@ -188,7 +184,7 @@ private:
         }
     }
 
-    void paint(host_widget& host, dc& d)
+    void paint(host_widget& host, dc& d) override
     {
         const std::uint32_t kind = host.style & bs::type_mask;
         const rect area{0, 0, host.width(), host.height()};

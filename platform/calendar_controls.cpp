@@ -3,13 +3,10 @@
 // reach the parent as WM_NOTIFY (MCN_SELCHANGE, DTN_DATETIMECHANGE).
 
 #include "platform/control.h"
-#include "platform/control_behaviour.h"
-#include "platform/font_qt.h"
-#include "platform/host_widget.h"
+#include "platform/embedded_behaviour.h"
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
-#include <QPointer>
 
 namespace vemi::platform {
 namespace {
@@ -33,67 +30,52 @@ QDateTime from_system_time(const system_time& s)
     return QDateTime(QDate(s.year, s.month, s.day), QTime(s.hour, s.minute, s.second, s.milliseconds));
 }
 
-class month_calendar_behaviour final : public control_behaviour, public QObject
+class month_calendar_behaviour final : public embedded_behaviour
 {
 public:
-    explicit month_calendar_behaviour(host_widget& host) : m_host(&host), m_calendar(new QCalendarWidget(&host))
+    explicit month_calendar_behaviour(host_widget& host)
+        : embedded_behaviour(host, new QCalendarWidget(&host)),
+          m_calendar(static_cast<QCalendarWidget*>(host.focusProxy()))
     {
         m_calendar->setGridVisible(false);
-        host.setFocusProxy(m_calendar);
         QObject::connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] {
-            if (m_quiet || !m_host)
-                return;
-            date_change_notification n;
-            n.time = to_system_time(QDateTime(m_calendar->selectedDate(), QTime(0, 0)));
-            notify_record(*m_host, n.header, mcn_sel_change);
+            if (host_widget* target = notify_target()) {
+                date_change_notification n;
+                n.time = to_system_time(QDateTime(m_calendar->selectedDate(), QTime(0, 0)));
+                notify_record(*target, n.header, mcn_sel_change);
+            }
         });
-        m_calendar->show();
     }
 
     std::optional<lresult> handle(host_widget&, message& msg) override
     {
-        switch (msg.number) {
-        case wm::erase_background:
-            return 1;
-        case wm::paint:
-            return 0;
-        case mcm::get_cur_sel:
-            if (!msg.l)
-                return 0;
+        if (std::optional<lresult> r = handle_embedded_painting(msg))
+            return r;
+        if (msg.number == mcm::get_cur_sel && msg.l) {
             *reinterpret_cast<system_time*>(msg.l) = to_system_time(QDateTime(m_calendar->selectedDate(), QTime(0, 0)));
             return 1;
-        case mcm::set_cur_sel: {
-            if (!msg.l)
-                return 0;
+        }
+        if (msg.number == mcm::set_cur_sel && msg.l) {
             const QDate d = from_system_time(*reinterpret_cast<const system_time*>(msg.l)).date();
             if (!d.isValid())
                 return 0;
-            m_quiet = true;
-            m_calendar->setSelectedDate(d);
-            m_quiet = false;
+            quietly([&] { m_calendar->setSelectedDate(d); });
             return 1;
         }
-        default:
-            return std::nullopt;
-        }
-    }
-
-    void layout(host_widget& host) override
-    {
-        m_calendar->setGeometry(0, 0, host.width(), host.height());
-        m_calendar->setFont(qt::to_qfont(control_font(host)));
+        if (msg.number == mcm::get_cur_sel || msg.number == mcm::set_cur_sel)
+            return 0;
+        return std::nullopt;
     }
 
 private:
-    QPointer<host_widget> m_host;
-    QCalendarWidget* m_calendar;
-    bool m_quiet = false;
+    QCalendarWidget* m_calendar; // owned by the host
 };
 
-class date_time_behaviour final : public control_behaviour, public QObject
+class date_time_behaviour final : public embedded_behaviour
 {
 public:
-    explicit date_time_behaviour(host_widget& host) : m_host(&host), m_editor(new QDateTimeEdit(&host))
+    explicit date_time_behaviour(host_widget& host)
+        : embedded_behaviour(host, new QDateTimeEdit(&host)), m_editor(static_cast<QDateTimeEdit*>(host.focusProxy()))
     {
         // Style 0x0009 is the time format; the others show the date with a
         // drop-down calendar.
@@ -104,54 +86,38 @@ public:
             m_editor->setCalendarPopup(true);
         }
         m_editor->setDateTime(QDateTime::currentDateTime());
-        host.setFocusProxy(m_editor);
         QObject::connect(m_editor, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
-            if (m_quiet || !m_host)
-                return;
-            date_change_notification n;
-            n.time = to_system_time(t);
-            notify_record(*m_host, n.header, dtn_date_time_change);
+            if (host_widget* target = notify_target()) {
+                date_change_notification n;
+                n.time = to_system_time(t);
+                notify_record(*target, n.header, dtn_date_time_change);
+            }
         });
-        m_editor->show();
     }
 
     std::optional<lresult> handle(host_widget&, message& msg) override
     {
-        switch (msg.number) {
-        case wm::erase_background:
-            return 1;
-        case wm::paint:
-            return 0;
-        case dtm::get_system_time:
+        if (std::optional<lresult> r = handle_embedded_painting(msg))
+            return r;
+        if (msg.number == dtm::get_system_time) {
             if (msg.l)
                 *reinterpret_cast<system_time*>(msg.l) = to_system_time(m_editor->dateTime());
             return 0; // a valid time
-        case dtm::set_system_time: {
+        }
+        if (msg.number == dtm::set_system_time) {
             if (!msg.l)
                 return 0;
             const QDateTime t = from_system_time(*reinterpret_cast<const system_time*>(msg.l));
             if (!t.isValid())
                 return 0;
-            m_quiet = true;
-            m_editor->setDateTime(t);
-            m_quiet = false;
+            quietly([&] { m_editor->setDateTime(t); });
             return 1;
         }
-        default:
-            return std::nullopt;
-        }
-    }
-
-    void layout(host_widget& host) override
-    {
-        m_editor->setGeometry(0, 0, host.width(), host.height());
-        m_editor->setFont(qt::to_qfont(control_font(host)));
+        return std::nullopt;
     }
 
 private:
-    QPointer<host_widget> m_host;
-    QDateTimeEdit* m_editor;
-    bool m_quiet = false;
+    QDateTimeEdit* m_editor; // owned by the host
 };
 
 } // namespace

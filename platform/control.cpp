@@ -13,6 +13,17 @@ namespace vemi::platform {
 
 control_behaviour::~control_behaviour() = default;
 
+std::optional<lresult> control_behaviour::handle_painting(host_widget& host, message& msg)
+{
+    if (msg.number == wm::erase_background)
+        return 1;
+    if (msg.number != wm::paint)
+        return std::nullopt;
+    if (msg.paint_dc)
+        paint(host, *msg.paint_dc);
+    return 0;
+}
+
 namespace {
 
 using maker = std::unique_ptr<control_behaviour> (*)(host_widget&);

@@ -12,6 +12,7 @@
 
 namespace vemi::platform {
 
+class dc;
 class host_widget;
 
 class control_behaviour
@@ -26,6 +27,13 @@ public:
     virtual void text_changed(host_widget& /*host*/) {}
     // The window got its size or font; children widgets follow.
     virtual void layout(host_widget& /*host*/) {}
+
+protected:
+    // Draws the control into the paint dc (WM_PAINT).
+    virtual void paint(host_widget& /*host*/, dc& /*d*/) {}
+    // The answers every self-drawn control gives: WM_ERASEBKGND 1 (the paint
+    // covers everything), WM_PAINT through paint(); nothing for the rest.
+    std::optional<lresult> handle_painting(host_widget& host, message& msg);
 };
 
 // The processing of a standard class (names compare case-insensitively);
@@ -55,7 +63,6 @@ struct notify_header;
 lresult notify_record(host_widget& host, notify_header& header, int code);
 // The brush colour a parent answers to WM_CTLCOLOR* for the control (the
 // dc's text and background colours as the parent left them), or nothing.
-class dc;
 std::optional<std::uint32_t> ask_control_colour(host_widget& host, std::uint32_t number, dc& d);
 
 } // namespace vemi::platform

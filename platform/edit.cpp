@@ -2,43 +2,37 @@
 // kept inside the control's window.
 
 #include "platform/control.h"
-#include "platform/control_behaviour.h"
-#include "platform/font_qt.h"
-#include "platform/host_widget.h"
+#include "platform/embedded_behaviour.h"
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace vemi::platform {
 namespace {
 
-class edit_behaviour final : public control_behaviour, public QObject
+class edit_behaviour final : public embedded_behaviour
 {
 public:
-    explicit edit_behaviour(host_widget& host) : m_host(&host), m_line(new QLineEdit(&host))
+    explicit edit_behaviour(host_widget& host)
+        : embedded_behaviour(host, new QLineEdit(&host)), m_line(static_cast<QLineEdit*>(host.focusProxy()))
     {
         m_line->setFrame(false);
         m_line->setText(QString::fromStdWString(host.text));
         apply_style(host.style);
-        host.setFocusProxy(m_line);
         m_line->installEventFilter(this);
         QObject::connect(m_line, &QLineEdit::textChanged, this, [this](const QString& text) {
-            if (m_quiet || !m_host)
-                return;
-            m_host->text = text.toStdWString();
-            notify_command(*m_host, en::change);
+            if (host_widget* target = notify_target()) {
+                target->text = text.toStdWString();
+                notify_command(*target, en::change);
+            }
         });
-        m_line->show();
     }
 
     std::optional<lresult> handle(host_widget& host, message& msg) override
     {
+        if (std::optional<lresult> r = handle_embedded_painting(msg))
+            return r;
         switch (msg.number) {
-        case wm::erase_background:
-            return 1;
-        case wm::paint:
-            return 0; // the line editor paints itself
         case wm::set_font:
             host.window_font = msg.w ? std::optional<font>(*reinterpret_cast<const font*>(msg.w)) : std::nullopt;
             layout(host);
@@ -101,26 +95,19 @@ public:
     // Setting the text is a change too: EN_CHANGE follows every set_text.
     void text_changed(host_widget& host) override
     {
-        m_quiet = true;
-        m_line->setText(QString::fromStdWString(host.text));
-        m_quiet = false;
+        quietly([&] { m_line->setText(QString::fromStdWString(host.text)); });
         notify_command(host, en::change);
-    }
-
-    void layout(host_widget& host) override
-    {
-        m_line->setGeometry(0, 0, host.width(), host.height());
-        m_line->setFont(qt::to_qfont(control_font(host)));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == m_line && m_host && !m_host->is_destroying()) {
+        host_widget* target = notify_target();
+        if (watched == m_line && target && !target->is_destroying()) {
             if (e->type() == QEvent::FocusIn)
-                notify_command(*m_host, en::set_focus);
+                notify_command(*target, en::set_focus);
             else if (e->type() == QEvent::FocusOut)
-                notify_command(*m_host, en::kill_focus);
+                notify_command(*target, en::kill_focus);
         }
         return false;
     }
@@ -138,9 +125,7 @@ private:
         m_line->setAlignment(align | Qt::AlignVCenter);
     }
 
-    QPointer<host_widget> m_host;
     QLineEdit* m_line; // a child of the host
-    bool m_quiet = false;
 };
 
 } // namespace

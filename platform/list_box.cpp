@@ -27,13 +27,9 @@ class list_box_behaviour final : public control_behaviour
 public:
     std::optional<lresult> handle(host_widget& host, message& msg) override
     {
+        if (std::optional<lresult> r = handle_painting(host, msg))
+            return r;
         switch (msg.number) {
-        case wm::paint:
-            if (msg.paint_dc)
-                paint(host, *msg.paint_dc);
-            return 0;
-        case wm::erase_background:
-            return 1;
         case lb::add_string:
             return insert(host, int(m_items.size()), msg.l);
         case lb::insert_string:
@@ -342,7 +338,7 @@ private:
             notify_command(host, lbn::sel_change);
     }
 
-    void paint(host_widget& host, dc& d)
+    void paint(host_widget& host, dc& d) override
     {
         const rect area{0, 0, host.width(), host.height()};
         d.select_font(control_font(host));

@@ -15,13 +15,9 @@ class progress_behaviour final : public control_behaviour
 public:
     std::optional<lresult> handle(host_widget& host, message& msg) override
     {
+        if (std::optional<lresult> r = handle_painting(host, msg))
+            return r;
         switch (msg.number) {
-        case wm::paint:
-            if (msg.paint_dc)
-                paint(host, *msg.paint_dc);
-            return 0;
-        case wm::erase_background:
-            return 1;
         case pbm::set_range: {
             const lresult previous = make_lparam(m_min, m_max);
             m_min = loword(std::uintptr_t(msg.l));
@@ -62,7 +58,7 @@ public:
 private:
     int clamp(int v) const { return std::clamp(v, m_min, std::max(m_min, m_max)); }
 
-    void paint(host_widget& host, dc& d) const
+    void paint(host_widget& host, dc& d) override
     {
         const rect area{0, 0, host.width(), host.height()};
         d.fill_solid_rect(area, rgb(230, 230, 230));

@@ -16,13 +16,9 @@ class scroll_bar_behaviour final : public control_behaviour
 public:
     std::optional<lresult> handle(host_widget& host, message& msg) override
     {
+        if (std::optional<lresult> r = handle_painting(host, msg))
+            return r;
         switch (msg.number) {
-        case wm::paint:
-            if (msg.paint_dc)
-                paint(host, *msg.paint_dc);
-            return 0;
-        case wm::erase_background:
-            return 1;
         case sbm::set_range:
             m_min = int(std::intptr_t(msg.w));
             m_max = int(msg.l);
@@ -127,7 +123,7 @@ private:
                       lparam(host.handle().value));
     }
 
-    void paint(host_widget& host, dc& d) const
+    void paint(host_widget& host, dc& d) override
     {
         const rect area{0, 0, host.width(), host.height()};
         d.fill_solid_rect(area, rgb(240, 240, 240));

@@ -13,13 +13,9 @@ class static_behaviour final : public control_behaviour
 public:
     std::optional<lresult> handle(host_widget& host, message& msg) override
     {
+        if (std::optional<lresult> r = handle_painting(host, msg))
+            return r;
         switch (msg.number) {
-        case wm::paint:
-            if (msg.paint_dc)
-                paint(host, *msg.paint_dc);
-            return 0;
-        case wm::erase_background:
-            return 1;
         case wm::left_button_down:
             if (host.style & ss::notify)
                 notify_command(host, stn::clicked);
@@ -41,7 +37,7 @@ public:
     void text_changed(host_widget& host) override { host.update(); }
 
 private:
-    static void paint(host_widget& host, dc& d)
+    void paint(host_widget& host, dc& d) override
     {
         const rect area{0, 0, host.width(), host.height()};
         d.select_font(control_font(host));

@@ -24,13 +24,9 @@ class trackbar_behaviour final : public control_behaviour
 public:
     std::optional<lresult> handle(host_widget& host, message& msg) override
     {
+        if (std::optional<lresult> r = handle_painting(host, msg))
+            return r;
         switch (msg.number) {
-        case wm::paint:
-            if (msg.paint_dc)
-                paint(host, *msg.paint_dc);
-            return 0;
-        case wm::erase_background:
-            return 1;
         case tbm::get_pos:
             return m_pos;
         case tbm::get_range_min:
@@ -198,7 +194,7 @@ private:
                       lparam(host.handle().value));
     }
 
-    void paint(host_widget& host, dc& d) const
+    void paint(host_widget& host, dc& d) override
     {
         const rect area{0, 0, host.width(), host.height()};
         d.fill_solid_rect(area, rgb(240, 240, 240));

@@ -49,17 +49,10 @@ void ask_to_close(Display* display, Window window)
 
 TEST(main_window, shows_a_black_window_titled_vemi_and_exits_with_0_when_closed)
 {
-    child_process server;
-    const std::string display_name = start_x_server(server);
-    ASSERT_FALSE(display_name.empty()) << "Xvfb did not start";
-
-    std::unique_ptr<Display, display_closer> display;
-    ASSERT_TRUE(poll_until(
-        [&] {
-            display.reset(XOpenDisplay(display_name.c_str()));
-            return display != nullptr;
-        },
-        10s));
+    x_display x;
+    ASSERT_TRUE(x.open()) << "Xvfb did not start";
+    const std::string& display_name = x.name;
+    auto& display = x.display;
 
     child_process program(start_on_display(VEMI_EXECUTABLE, display_name));
     ASSERT_GT(program.pid(), 0);
@@ -74,7 +67,6 @@ TEST(main_window, shows_a_black_window_titled_vemi_and_exits_with_0_when_closed)
     ASSERT_TRUE(status.has_value()) << "the program did not end after its window was closed";
     ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 0);
-    display.reset();
 }
 
 } // namespace

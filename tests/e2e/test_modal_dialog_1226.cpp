@@ -42,17 +42,10 @@ int run_command(const std::string& display, const std::string& command)
 
 TEST(modal_dialog_1226, return_reaches_the_ok_handler_and_the_program_exits_with_1)
 {
-    child_process server;
-    const std::string display_name = start_x_server(server);
-    ASSERT_FALSE(display_name.empty()) << "Xvfb did not start";
-
-    std::unique_ptr<Display, display_closer> display;
-    ASSERT_TRUE(poll_until(
-        [&] {
-            display.reset(XOpenDisplay(display_name.c_str()));
-            return display != nullptr;
-        },
-        10s));
+    x_display x;
+    ASSERT_TRUE(x.open()) << "Xvfb did not start";
+    const std::string& display_name = x.name;
+    auto& display = x.display;
 
     const std::filesystem::path out_dir = std::filesystem::path(VEMI_BINARY_DIR) / "e2e_output";
     std::filesystem::create_directories(out_dir);
@@ -84,7 +77,6 @@ TEST(modal_dialog_1226, return_reaches_the_ok_handler_and_the_program_exits_with
     ASSERT_TRUE(status.has_value()) << "the modal run did not end on Return";
     ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 1);
-    display.reset();
 }
 
 } // namespace

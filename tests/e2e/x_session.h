@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -174,6 +175,30 @@ struct display_closer
     {
         if (d)
             XCloseDisplay(d);
+    }
+};
+
+// A private X server and a connection to it, closed before the server ends.
+struct x_display
+{
+    child_process server;
+    std::string name;
+    std::unique_ptr<Display, display_closer> display;
+
+    ~x_display() { display.reset(); }
+
+    // Starts the server and connects; false when either fails.
+    bool open()
+    {
+        name = start_x_server(server);
+        if (name.empty())
+            return false;
+        return poll_until(
+            [&] {
+                display.reset(XOpenDisplay(name.c_str()));
+                return display != nullptr;
+            },
+            10s);
     }
 };
 

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
-#include <thread>
 
 namespace vemi::gui_testing {
 namespace {
@@ -33,27 +30,5 @@ private:
     ::testing::AddGlobalTestEnvironment(new gui_environment);
 
 } // namespace
-
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return done();
-        platform::application::instance()->process_pending_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void pump_for(std::chrono::milliseconds duration)
-{
-    pump_until([] { return false; }, duration);
-}
-
-void soon(std::function<void()> action)
-{
-    QTimer::singleShot(0, [a = std::move(action)] { a(); });
-}
 
 } // namespace vemi::gui_testing

@@ -2,6 +2,7 @@
 
 #include "core/application.h"
 #include "core/text/localisation_table.h"
+#include "support/gui_loop.h"
 
 #include <chrono>
 #include <functional>
@@ -11,13 +12,11 @@
 
 namespace vemi::gui_testing {
 
-// Delivers the GUI thread's messages until `done` answers true or `limit`
-// passes; answers `done`'s last answer.  One platform application exists
-// for the whole test program (gui_test_env.cpp).
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
-void pump_for(std::chrono::milliseconds duration);
-// Runs `action` on the GUI thread once the next loop (a modal run's) runs.
-void soon(std::function<void()> action);
+// One platform application exists for the whole test program
+// (gui_test_env.cpp); these drive its loop.
+using vemi::testing::pump_for;
+using vemi::testing::pump_until;
+using vemi::testing::soon;
 
 // An application that records the message boxes asked of it and answers
 // `answer`.

@@ -25,12 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace vk = input::vk;
 
-// Runs `action` once the next loop (a modal run's) is running.
-void soon(std::function<void()> action)
-{
-    QTimer::singleShot(0, [a = std::move(action)] { a(); });
-}
-
 // Runs `action` in the next loop once the window is the active one (the
 // toolkit activates windows asynchronously), so that keys reach it.
 void when_active(const window& w, std::function<void()> action)

@@ -25,11 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace vk = input::vk;
 
-void soon(std::function<void()> action)
-{
-    QTimer::singleShot(0, [a = std::move(action)] { a(); });
-}
-
 std::unique_ptr<menu> sample_menu()
 {
     auto m = std::make_unique<menu>();
