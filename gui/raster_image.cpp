@@ -209,7 +209,10 @@ void raster_image::fill_polygon(const bitmap_colour& colour, bool antialias, int
         platform::graphics g(*m_image);
         g.set_smoothing_mode(platform::smoothing_mode::anti_alias);
         g.fill_polygon(opaque(colour), pts);
-        g.draw_polygon(platform::graphics_pen{opaque(colour), 1.0f}, pts);
+        platform::graphics_pen outline;
+        outline.color = opaque(colour);
+        outline.width = 1.0f;
+        g.draw_polygon(outline, pts);
         return;
     }
     std::vector<int_point> poly;

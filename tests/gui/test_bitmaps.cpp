@@ -126,8 +126,9 @@ TEST(bitmaps, aliased_polygons_fill_centres_inside_or_on_plus_their_edge_lines)
             EXPECT_TRUE(got.count(p)) << c.name << " " << p.first << "," << p.second;
         for (const auto& p : c.unset)
             EXPECT_FALSE(got.count(p)) << c.name << " " << p.first << "," << p.second;
-        if (c.count)
+        if (c.count) {
             EXPECT_EQ(got.size(), c.count) << c.name;
+        }
     }
     // Nothing without a drawing context.
     const std::shared_ptr<bitmap> b = create_empty_bitmap(8, 8, 2);
