@@ -383,6 +383,25 @@ public:
     // from outside is deleted only when it lies there.  Empty when none is
     // set.
     virtual std::wstring get_temporary_folder() const { return {}; }
+
+    // Runs a message box modally over `parent` (may be empty) with the text,
+    // up to three button captions (an empty second caption means one
+    // button, an empty third at most two) and the default button (0, 1 or
+    // 2); answers the button pressed (1, 2 or 3).  0 here: no box.
+    virtual int show_message_box(const std::shared_ptr<wnd>& /*parent*/, const std::wstring& /*text*/,
+                                 const std::wstring& /*button1*/, const std::wstring& /*button2*/,
+                                 const std::wstring& /*button3*/, int /*default_button*/)
+    {
+        return 0;
+    }
+    // The message box the OS window layer asks for (owner: its host
+    // dialog, may be null); shows nothing and answers -1.
+    virtual int show_os_message_box(mfc_dialog* /*owner*/, const std::wstring& /*text*/,
+                                    const std::wstring& /*button1*/, const std::wstring& /*button2*/,
+                                    const std::wstring& /*button3*/, int /*default_button*/)
+    {
+        return -1;
+    }
 };
 
 } // namespace vemi

@@ -16,6 +16,11 @@
 namespace vemi::platform {
 namespace {
 
+// Queued calls not yet run (posts, sends, timer ticks); any thread.
+std::atomic<int> g_waiting_calls{0};
+// Input arrived since the loop was last idle; GUI thread writes, any reads.
+std::atomic<bool> g_input_since_idle{false};
+
 // A call queued for the GUI thread.  When the application ends before the
 // call ran, the event is destroyed unrun and `on_drop` tells the waiting side.
 class task_event final : public QEvent
@@ -27,12 +32,16 @@ public:
     }
     ~task_event() override
     {
-        if (!m_ran && m_on_drop)
-            m_on_drop();
+        if (!m_ran) {
+            g_waiting_calls.fetch_sub(1);
+            if (m_on_drop)
+                m_on_drop();
+        }
     }
     void run()
     {
         m_ran = true;
+        g_waiting_calls.fetch_sub(1);
         m_task();
     }
     static QEvent::Type event_type()
@@ -94,6 +103,7 @@ bool gui_receiver::event(QEvent* e)
     if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == idle_timer) {
         killTimer(idle_timer);
         idle_timer = 0;
+        g_input_since_idle.store(false);
         application::impl* impl = g_impl.load();
         if (impl && impl->idle && !impl->in_idle) {
             impl->in_idle = true;
@@ -123,14 +133,33 @@ bool message_filter::eventFilter(QObject* watched, QEvent* e)
     default:
         break;
     }
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        if (!g_input_since_idle.exchange(true))
+            arm_idle();
+        break;
+    default:
+        break;
+    }
     auto* host = dynamic_cast<host_widget*>(watched);
-    if (!host || host->is_destroying() || !host->owner())
-        return false;
-    std::optional<message> msg = host->translate(e);
-    if (!msg)
-        return false;
-    arm_idle();
-    if (pre_translate(*msg) != 0) {
+    if (host && !host->is_destroying() && host->owner()) {
+        if (std::optional<message> msg = host->translate(e)) {
+            arm_idle();
+            if (pre_translate(*msg) != 0) {
+                e->accept();
+                return true;
+            }
+        }
+    }
+    // Dialog navigation keys (Tab, Enter, Escape) after the hook, as the
+    // desktop's dialog manager sees them.
+    if (e->type() == QEvent::KeyPress && handle_dialog_key(watched, static_cast<QKeyEvent*>(e))) {
         e->accept();
         return true;
     }
@@ -152,7 +181,8 @@ int pre_translate(const message& msg)
 void arm_idle()
 {
     application::impl* impl = g_impl.load();
-    if (impl && impl->receiver.idle_timer == 0 && impl->idle)
+    // Also without an idle hook: the idle moment ends "input since idle".
+    if (impl && impl->receiver.idle_timer == 0 && (impl->idle || g_input_since_idle.load()))
         impl->receiver.idle_timer = impl->receiver.startTimer(0);
 }
 
@@ -161,8 +191,14 @@ bool post_to_gui(std::function<void()> task, std::function<void()> on_drop)
     application::impl* impl = g_impl.load();
     if (!impl)
         return false;
+    g_waiting_calls.fetch_add(1);
     QCoreApplication::postEvent(&impl->receiver, new task_event(std::move(task), std::move(on_drop)));
     return true;
+}
+
+bool messages_waiting_now()
+{
+    return g_waiting_calls.load() > 0 || g_input_since_idle.load();
 }
 
 application::application(int& argc, char** argv) : m_impl(std::make_unique<impl>())

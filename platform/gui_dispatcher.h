@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+class QKeyEvent;
+
 #include <functional>
 
 namespace vemi::platform {
@@ -24,5 +26,13 @@ void arm_idle();
 // whichever thread drops it) instead of `task` when the application ends
 // before the task could run.
 bool post_to_gui(std::function<void()> task, std::function<void()> on_drop = {});
+
+// Gives a key press to the innermost dialog around the widget that has the
+// keyboard; true when the dialog used it (Tab, Enter, Escape).  GUI thread.
+bool handle_dialog_key(QObject* receiver, QKeyEvent* key);
+
+// Whether a queued call waits for the GUI thread, or input arrived since the
+// loop was last idle.  Any thread.
+bool messages_waiting_now();
 
 } // namespace vemi::platform

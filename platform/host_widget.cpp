@@ -1,5 +1,6 @@
 #include "platform/host_widget.h"
 
+#include "platform/control_behaviour.h"
 #include "platform/dc_qt.h"
 #include "platform/gui_dispatcher.h"
 #include "platform/key_table.h"
@@ -17,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vemi::platform {
@@ -89,6 +91,16 @@ lparam key_lparam(const QKeyEvent* key, bool release)
     return lparam(l);
 }
 
+// The back buffer answers the window's dots per inch to its dcs.
+void apply_dpi(QImage& image, int dpi)
+{
+    if (image.isNull())
+        return;
+    const int per_metre = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(per_metre);
+    image.setDotsPerMeterY(per_metre);
+}
+
 // The pointer moved onto `host` (or off every host): the host it left gets
 // its requested WM_MOUSELEAVE.
 void set_hover(host_widget* host)
@@ -123,6 +135,12 @@ host_widget::~host_widget()
         m_owner->m_host = nullptr;
         m_owner->m_handle = window_handle{};
     }
+}
+
+void host_widget::set_dpi(int dpi)
+{
+    m_dpi = dpi > 0 ? dpi : 96;
+    apply_dpi(m_buffer, m_dpi);
 }
 
 message host_widget::make_message(std::uint32_t number, wparam w, lparam l) const
@@ -223,8 +241,11 @@ void host_widget::deliver_size_if_changed()
         // A new size repaints everything, background first.
         m_buffer = QImage(client, QImage::Format_ARGB32_Premultiplied);
         m_buffer.fill(Qt::black);
+        apply_dpi(m_buffer, m_dpi);
         mark_dirty(rect(), true);
     }
+    if (behaviour)
+        behaviour->layout(*this);
     if (client == m_last_size && type == m_last_size_type)
         return;
     m_last_size = client;
@@ -321,6 +342,20 @@ void host_widget::handle_mouse(QMouseEvent* event)
     if (!m)
         return;
     QPointer<host_widget> self(this);
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press) {
+        // Every button press first asks whether it activates (and whether
+        // the click is eaten); children pass the question up by default.
+        host_widget* top = host_of(window());
+        const window_handle top_handle = top ? top->handle() : m_handle;
+        message activate = make_message(wm::mouse_activate, wparam(top_handle.value),
+                                        make_lparam(ht_client, int(m->number)));
+        const lresult answer = deliver(activate);
+        if (!self || m_destroying || !m_owner)
+            return;
+        if (answer == ma_activate_and_eat || answer == ma_no_activate_and_eat)
+            return;
+    }
     const bool asks_cursor = event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress;
     if (asks_cursor && !g_capture) {
         message cursor = make_message(wm::set_cursor, wparam(m_handle.value), make_lparam(ht_client, int(m->number)));
@@ -446,6 +481,7 @@ void host_widget::paintEvent(QPaintEvent* event)
     if (m_buffer.size() != size()) {
         m_buffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         m_buffer.fill(Qt::black);
+        apply_dpi(m_buffer, m_dpi);
         m_erase_pending = true;
     }
     const QRect area = event->rect().intersected(rect());

@@ -3,6 +3,7 @@
 // Private to the platform layer: the toolkit widget behind every window.
 // Only platform/ sources include this header.
 
+#include "platform/font.h"
 #include "platform/message.h"
 #include "platform/window_handle.h"
 #include "platform/window_registry.h"
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -21,6 +23,7 @@
 namespace vemi::platform {
 
 class window;
+class control_behaviour;
 
 // The widget of one OS window.  It turns toolkit events into messages for its
 // window object and keeps the back buffer that WM_ERASEBKGND and WM_PAINT draw
@@ -70,6 +73,19 @@ public:
     // The shape the default WM_SETCURSOR processing shows; none: the arrow.
     std::optional<QCursor> class_cursor;
 
+    // What stays with the OS window whichever object handles its messages:
+    // styles, the control id, the font given by WM_SETFONT, the dots per
+    // inch its dcs answer, and the standard control class's own processing
+    // (none for plain windows).
+    std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
+    int control_id = 0;
+    std::optional<platform::font> window_font;
+    std::unique_ptr<control_behaviour> behaviour;
+    // Sets the dots per inch of the back buffer (and so of its dcs).
+    void set_dpi(int dpi);
+    int dpi() const { return m_dpi; }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +98,7 @@ private:
     void handle_key(QKeyEvent* event);
     void on_hover_timeout();
 
+    int m_dpi = 96;
     platform::window* m_owner = nullptr; // the window object; null once detached
     window_handle m_handle;
     bool m_destroying = false;

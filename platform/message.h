@@ -31,15 +31,36 @@ constexpr std::uint32_t paint = 0x000F;
 constexpr std::uint32_t close = 0x0010;
 constexpr std::uint32_t quit = 0x0012;
 constexpr std::uint32_t erase_background = 0x0014;
+constexpr std::uint32_t cancel_mode = 0x001F;
 constexpr std::uint32_t set_cursor = 0x0020;
+constexpr std::uint32_t mouse_activate = 0x0021;
+constexpr std::uint32_t next_dialog_control = 0x0028;
+constexpr std::uint32_t draw_item = 0x002B;
+constexpr std::uint32_t measure_item = 0x002C;
+constexpr std::uint32_t set_font = 0x0030;
+constexpr std::uint32_t get_font = 0x0031;
+constexpr std::uint32_t notify = 0x004E;
+constexpr std::uint32_t set_icon = 0x0080;
+constexpr std::uint32_t get_dialog_code = 0x0087;
 constexpr std::uint32_t key_down = 0x0100;
 constexpr std::uint32_t key_up = 0x0101;
 constexpr std::uint32_t char_ = 0x0102;
 constexpr std::uint32_t sys_key_down = 0x0104;
 constexpr std::uint32_t sys_key_up = 0x0105;
 constexpr std::uint32_t sys_char = 0x0106;
+constexpr std::uint32_t init_dialog = 0x0110;
 constexpr std::uint32_t command = 0x0111;
+constexpr std::uint32_t sys_command = 0x0112;
 constexpr std::uint32_t timer = 0x0113;
+constexpr std::uint32_t hscroll = 0x0114;
+constexpr std::uint32_t vscroll = 0x0115;
+constexpr std::uint32_t ctl_color_msgbox = 0x0132;
+constexpr std::uint32_t ctl_color_edit = 0x0133;
+constexpr std::uint32_t ctl_color_listbox = 0x0134;
+constexpr std::uint32_t ctl_color_button = 0x0135;
+constexpr std::uint32_t ctl_color_dialog = 0x0136;
+constexpr std::uint32_t ctl_color_scrollbar = 0x0137;
+constexpr std::uint32_t ctl_color_static = 0x0138;
 constexpr std::uint32_t mouse_move = 0x0200;
 constexpr std::uint32_t left_button_down = 0x0201;
 constexpr std::uint32_t left_button_up = 0x0202;
@@ -55,6 +76,9 @@ constexpr std::uint32_t capture_changed = 0x0215;
 constexpr std::uint32_t mouse_hover = 0x02A1;
 constexpr std::uint32_t mouse_leave = 0x02A3;
 constexpr std::uint32_t user = 0x0400;
+// A notification, draw, measure, colour or notify message reflected back to
+// the control it concerns: the original number plus this base.
+constexpr std::uint32_t reflect_base = 0x2000;
 // The message that workers post to a window (`post` of the logic windows).
 constexpr std::uint32_t wnd_post_message = 0x7FFF;
 } // namespace wm
@@ -79,8 +103,19 @@ constexpr std::uint32_t mk_middle_button = 0x0010;
 // One notch of the mouse wheel.
 constexpr int wheel_delta = 120;
 
-// Hit-test code carried by WM_SETCURSOR (low word of lparam).
+// Hit-test code carried by WM_SETCURSOR and WM_MOUSEACTIVATE (low word of lparam).
 constexpr int ht_client = 1;
+
+// Answers to WM_MOUSEACTIVATE.  The "and eat" answers drop the button press
+// that caused the message.
+constexpr lresult ma_activate = 1;
+constexpr lresult ma_activate_and_eat = 2;
+constexpr lresult ma_no_activate = 3;
+constexpr lresult ma_no_activate_and_eat = 4;
+
+// Command ids of the dialog's own buttons (Enter, Escape and the close box).
+constexpr int id_ok = 1;
+constexpr int id_cancel = 2;
 
 // Mouse tracking requests (`window::track_mouse`).
 constexpr std::uint32_t tme_hover = 0x00000001;
@@ -146,6 +181,10 @@ struct message
     // buffer, borrowed for the duration of the call.  Null where drawing is
     // not available.
     dc* paint_dc = nullptr;
+    // Reflected messages (number >= wm::reflect_base): the control that
+    // handles one leaves this true; the default processing sets it false,
+    // and the message then goes on to the parent.
+    bool handled = true;
     // WM_SETFOCUS / WM_KILLFOCUS: the window losing or receiving the focus;
     // WM_CAPTURECHANGED: the window gaining the capture; WM_ACTIVATE: the
     // other window.  Empty when none (or not one of ours).

@@ -1,8 +1,11 @@
 #include "platform/window.h"
 
+#include "platform/control_behaviour.h"
 #include "platform/cursor_qt.h"
-#include "platform/dc.h"
+#include "platform/dc_qt.h"
+#include "platform/gui_dispatcher.h"
 #include "platform/host_widget.h"
+#include "platform/menu.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -57,6 +60,11 @@ window::~window()
 
 bool window::create(const window_create_params& params)
 {
+    return create_with(params, {});
+}
+
+bool window::create_with(const window_create_params& params, const std::function<void(host_widget&)>& setup)
+{
     if (m_host)
         return false;
     host_widget* parent = nullptr;
@@ -81,6 +89,8 @@ bool window::create(const window_create_params& params)
                       std::max(params.position.height(), 0));
     // Children stay hidden when their parent is shown, until shown themselves.
     host->hide();
+    if (setup)
+        setup(*host);
 
     message created = host->make_message(wm::create, 0, 0);
     if (host->deliver(created) == -1) {
@@ -112,9 +122,44 @@ lresult window::on_message(message& msg)
 
 lresult window::default_message(message& msg)
 {
+    if (m_host && m_host->behaviour && !m_host->is_destroying()) {
+        if (std::optional<lresult> r = m_host->behaviour->handle(*m_host, msg))
+            return *r;
+    }
+    if (msg.number >= wm::reflect_base && msg.number < wm::reflect_base + wm::reflect_base) {
+        msg.handled = false;
+        return 0;
+    }
     switch (msg.number) {
+    case wm::set_font:
+        if (m_host) {
+            if (const auto* f = reinterpret_cast<const font*>(msg.w))
+                m_host->window_font = *f;
+            else
+                m_host->window_font.reset();
+            if (msg.l)
+                invalidate(true);
+        }
+        return 0;
+    case wm::get_font:
+        return m_host && m_host->window_font ? lresult(&*m_host->window_font) : 0;
+    case wm::mouse_activate: {
+        if (!m_host || m_host->isWindow())
+            return ma_activate;
+        host_widget* parent = host_of(m_host->parentWidget());
+        if (!parent)
+            return ma_activate;
+        message up = msg;
+        up.target = parent->handle();
+        const lresult r = parent->deliver(up);
+        return r != 0 ? r : ma_activate;
+    }
     case wm::close:
         destroy();
+        return 0;
+    case wm::cancel_mode:
+        // A menu tracked for this window closes without a choice.
+        cancel_menu_tracking(handle());
         return 0;
     case wm::erase_background: {
         if (!m_host || !m_host->background())
@@ -293,6 +338,10 @@ void window::set_text(const std::wstring& text)
     m_host->text = text;
     if (m_host->isWindow())
         m_host->setWindowTitle(QString::fromStdWString(text));
+    if (m_host->behaviour)
+        m_host->behaviour->text_changed(*m_host);
+    else
+        m_host->update();
 }
 
 std::wstring window::get_text() const
@@ -367,10 +416,103 @@ void window::set_background(std::optional<colorref> colour)
         m_host->set_background(colour);
 }
 
+namespace {
+
+// A dc on a window's back buffer outside painting; what it drew is shown
+// when it goes.
+class window_dc final : public dc
+{
+public:
+    window_dc(std::unique_ptr<impl> state, host_widget* host) : dc(std::move(state)), m_host(host) {}
+    ~window_dc() override
+    {
+        native().end();
+        if (m_host)
+            m_host->update();
+    }
+
+private:
+    QPointer<host_widget> m_host;
+};
+
+} // namespace
+
+std::unique_ptr<dc> window::get_dc()
+{
+    if (!is_window())
+        return nullptr;
+    QImage& buffer = m_host->back_buffer();
+    if (buffer.size() != m_host->size()) {
+        buffer = QImage(m_host->size(), QImage::Format_ARGB32_Premultiplied);
+        buffer.fill(Qt::black);
+        m_host->set_dpi(m_host->dpi());
+    }
+    auto result = std::make_unique<window_dc>(std::make_unique<dc::impl>(), m_host);
+    result->native().begin(buffer);
+    return result;
+}
+
+void window::set_dpi(int dpi)
+{
+    if (is_window())
+        m_host->set_dpi(dpi);
+}
+
+std::uint32_t window::style() const
+{
+    return m_host ? m_host->style : 0;
+}
+
+void window::set_style(std::uint32_t style)
+{
+    if (m_host)
+        m_host->style = style;
+}
+
+std::uint32_t window::ex_style() const
+{
+    return m_host ? m_host->ex_style : 0;
+}
+
+int window::control_id() const
+{
+    return m_host ? m_host->control_id : 0;
+}
+
+std::optional<font> window::window_font() const
+{
+    if (!m_host)
+        return std::nullopt;
+    return m_host->window_font;
+}
+
+bool window::subclass(window_handle h)
+{
+    if (m_host)
+        return false;
+    host_widget* target = find_host(h);
+    if (!target || target->is_destroying())
+        return false;
+    pre_subclass_window();
+    if (window* previous = target->m_owner) {
+        previous->m_host = nullptr;
+        previous->m_handle = window_handle{};
+    }
+    target->m_owner = this;
+    m_host = target;
+    m_handle = h;
+    return true;
+}
+
 void window::set_class_cursor(const cursor& shape)
 {
     if (is_window())
         m_host->class_cursor = shape.is_null() ? std::nullopt : shape.native().shape;
+}
+
+bool message_waiting()
+{
+    return messages_waiting_now();
 }
 
 bool is_window(window_handle h)

@@ -6,12 +6,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace vemi::platform {
 
 class cursor;
+class dc;
+struct font;
 class host_widget;
 
 enum class window_kind
@@ -77,7 +81,11 @@ public:
     // The one message handler.  The default hands the message to
     // `default_message`.
     virtual lresult on_message(message& msg);
-    // The default processing: WM_CLOSE destroys the window; WM_ERASEBKGND
+    // The default processing.  A standard control's class processing comes
+    // first (see control.h); then: reflected messages are marked unhandled;
+    // WM_SETFONT keeps the font (a copy) with the OS window and WM_GETFONT
+    // answers a pointer to it (0 when none); WM_MOUSEACTIVATE asks the parent
+    // (answering ma_activate at the top); WM_CLOSE destroys the window; WM_ERASEBKGND
     // fills the area being painted with the background colour (answer 1) or
     // leaves it (answer 0); WM_SETCURSOR asks the parent first and then shows
     // the class cursor; WM_MOUSEWHEEL goes on to the parent; everything else
@@ -144,9 +152,39 @@ public:
     bool kill_timer(std::uint32_t id);
 
     void set_background(std::optional<colorref> colour);
+
+    // A device context on the client area outside painting: what it draws
+    // reaches the screen when it is destroyed.  Null without an OS window.
+    // It answers the window's dots per inch.
+    std::unique_ptr<dc> get_dc();
+    // The dots per inch the window's dcs answer (96 unless set).
+    void set_dpi(int dpi);
+
+    // Styles and id kept with the OS window (ws::*, ws_ex::*, control styles).
+    std::uint32_t style() const;
+    void set_style(std::uint32_t style);
+    std::uint32_t ex_style() const;
+    int control_id() const;
+    // The font given by WM_SETFONT (nothing when none was given).
+    std::optional<font> window_font() const;
+
+    // Takes over an existing OS window: from now on its messages reach this
+    // object, whose own handler's default processing is the window's class
+    // processing, as before.  Style, text, check state and font stay with the
+    // OS window.  The object that handled it before lets go (it has no
+    // window afterwards).  False when this object already has a window or
+    // the handle is not live.  Calls pre_subclass_window first.
+    bool subclass(window_handle h);
+    virtual void pre_subclass_window() {}
     // The cursor the default WM_SETCURSOR processing shows over this window;
     // a null cursor means the arrow.
     void set_class_cursor(const cursor& shape);
+
+protected:
+    // The OS window's widget (null without one); for the layer's own classes.
+    host_widget* host() const { return m_host; }
+    // Makes the OS window with extra set-up that runs before WM_CREATE.
+    bool create_with(const window_create_params& params, const std::function<void(host_widget&)>& setup);
 
 private:
     friend class host_widget;
@@ -171,6 +209,11 @@ window_handle get_capture();
 void release_capture();
 // The pointer position in screen coordinates.
 point get_cursor_pos();
+// True while a posted message, a sent message or a timer-queue tick waits
+// for the GUI thread, or input arrived since the loop was last idle.  Any
+// thread.
+bool message_waiting();
+
 // Shows this cursor over the window under the pointer (or holding the
 // capture) until the next WM_SETCURSOR changes it; a WM_SETCURSOR handler
 // calls it and answers 1.  A null cursor hides the pointer.

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 namespace vemi::platform::testing {
 namespace {
@@ -33,22 +32,5 @@ private:
     ::testing::AddGlobalTestEnvironment(new platform_environment);
 
 } // namespace
-
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return done();
-        application::instance()->process_pending_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void pump_for(std::chrono::milliseconds duration)
-{
-    pump_until([] { return false; }, duration);
-}
 
 } // namespace vemi::platform::testing

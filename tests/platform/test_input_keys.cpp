@@ -202,20 +202,20 @@ TEST_F(input_window, mouse_buttons_give_their_messages_after_set_cursor)
     };
     const mouse_case cases[] = {
         {QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {wm::set_cursor, wm::mouse_move}, 0},
-        {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {wm::set_cursor, wm::left_button_down},
+        {QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {wm::mouse_activate, wm::set_cursor, wm::left_button_down},
          mk_left_button},
         {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {wm::left_button_up}, 0},
-        {QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {wm::left_button_double_click},
+        {QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {wm::mouse_activate, wm::left_button_double_click},
          mk_left_button},
-        {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {wm::set_cursor, wm::right_button_down},
+        {QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {wm::mouse_activate, wm::set_cursor, wm::right_button_down},
          mk_right_button},
         {QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, {wm::right_button_up}, 0},
-        {QEvent::MouseButtonDblClick, Qt::RightButton, Qt::RightButton, {wm::right_button_double_click},
+        {QEvent::MouseButtonDblClick, Qt::RightButton, Qt::RightButton, {wm::mouse_activate, wm::right_button_double_click},
          mk_right_button},
-        {QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, {wm::set_cursor, wm::middle_button_down},
+        {QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, {wm::mouse_activate, wm::set_cursor, wm::middle_button_down},
          mk_middle_button},
         {QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, {wm::middle_button_up}, 0},
-        {QEvent::MouseButtonDblClick, Qt::MiddleButton, Qt::MiddleButton, {wm::middle_button_double_click},
+        {QEvent::MouseButtonDblClick, Qt::MiddleButton, Qt::MiddleButton, {wm::mouse_activate, wm::middle_button_double_click},
          mk_middle_button},
     };
     for (const mouse_case& c : cases) {
@@ -229,10 +229,14 @@ TEST_F(input_window, mouse_buttons_give_their_messages_after_set_cursor)
         EXPECT_EQ(get_x_lparam(m.l), 31);
         EXPECT_EQ(get_y_lparam(m.l), 17);
         EXPECT_EQ(m.position, (point{31, 17}));
-        if (c.expected.front() == wm::set_cursor) {
-            EXPECT_EQ(w.log[0].msg.w, wparam(w.handle().value));
-            EXPECT_EQ(loword(std::uintptr_t(w.log[0].msg.l)), ht_client);
-            EXPECT_EQ(hiword(std::uintptr_t(w.log[0].msg.l)), c.expected.back());
+        // Every button press first asks WM_MOUSEACTIVATE (the top-level
+        // window in wparam), then WM_SETCURSOR names the message it precedes.
+        for (const auto& e : w.log) {
+            if (e.msg.number != wm::set_cursor && e.msg.number != wm::mouse_activate)
+                continue;
+            EXPECT_EQ(e.msg.w, wparam(w.handle().value));
+            EXPECT_EQ(loword(std::uintptr_t(e.msg.l)), ht_client);
+            EXPECT_EQ(hiword(std::uintptr_t(e.msg.l)), c.expected.back());
         }
     }
 }
@@ -255,7 +259,7 @@ TEST_F(input_window, pre_translate_hook_sees_input_first_and_may_keep_it)
 
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{wm::key_down, wm::left_button_down}));
     // A key kept by the hook is not translated into a character either.
-    EXPECT_EQ(w.numbers(), (std::vector<std::uint32_t>{wm::set_cursor, wm::left_button_down}));
+    EXPECT_EQ(w.numbers(), (std::vector<std::uint32_t>{wm::mouse_activate, wm::set_cursor, wm::left_button_down}));
 }
 
 TEST_F(input_window, leave_is_reported_once_per_request)
