@@ -1,6 +1,6 @@
 #include "app_test_support.h"
 
-#include "platform/application.h"
+#include "support/platform_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -9,43 +9,9 @@
 #include <sstream>
 #include <thread>
 
+VEMI_TEST_PLATFORM_APPLICATION("vemi_tests_app")
+
 namespace vemi::test {
-namespace {
-
-// One platform application for the whole test program (a process may hold
-// only one); the application object itself does not need it.
-class platform_environment final : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "vemi_tests_app";
-        static char* argv[] = {name, nullptr};
-        m_application = std::make_unique<platform::application>(argc, argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    std::unique_ptr<platform::application> m_application;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new platform_environment);
-
-} // namespace
-
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return done();
-        platform::application::instance()->process_pending_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 core::locale_environment locale_of(const std::string& lang)
 {

@@ -5,6 +5,7 @@
 // preference files and settings made in that folder.
 
 #include "app/oapplication.h"
+#include "support/message_pump.h"
 
 #include <chrono>
 #include <filesystem>
@@ -14,10 +15,7 @@
 
 namespace vemi::test {
 
-// Delivers the GUI thread's messages until `done` answers true or `limit`
-// passes; answers `done`'s last answer.
-bool pump_until(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+using vemi::testing::pump_until;
 
 // The locale of a language ("fr_FR.UTF-8", "C", ...).
 core::locale_environment locale_of(const std::string& lang);

@@ -1,38 +1,16 @@
 #pragma once
 
-// Driving the GUI thread's loop from a test: deliver messages until a
-// condition holds, or run something once the next (modal) loop runs.  The
+// Driving the GUI thread's loop from a test: the message pump, and running
+// something once the next (modal) loop runs.  The
 // test program's one platform application must exist.
 
-#include "platform/application.h"
+#include "support/message_pump.h"
 
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace vemi::testing {
-
-// Delivers the GUI thread's messages until `done` answers true or `limit`
-// passes; answers `done`'s last answer.
-inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return done();
-        platform::application::instance()->process_pending_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// Delivers the GUI thread's messages for a while.
-inline void pump_for(std::chrono::milliseconds duration)
-{
-    pump_until([] { return false; }, duration);
-}
 
 // Runs `action` on the GUI thread once the next loop (a modal run's) runs.
 inline void soon(std::function<void()> action)
