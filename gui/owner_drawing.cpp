@@ -1,0 +1,81 @@
+#include "gui/owner_drawing.h"
+
+#include "gui/gui_dialog.h"
+#include "platform/bitmap.h"
+#include "platform/dc.h"
+#include "platform/graphics.h"
+#include "platform/window.h"
+
+namespace vemi::owner_drawing {
+
+platform::rect rect_in_parent(const platform::window& control, int b)
+{
+    const platform::rect r = control.window_rect();
+    platform::rect out{r.left - b, r.top - b, r.right + b, r.bottom + b};
+    if (platform::window* parent = platform::window_from_handle(control.parent())) {
+        const platform::point p = parent->screen_to_client({r.left, r.top});
+        out = {p.x - b, p.y - b, p.x + r.width() + b, p.y + r.height() + b};
+    }
+    return out;
+}
+
+std::unique_ptr<platform::bitmap> background_piece(const platform::window& control, int b)
+{
+    gui_dialog* parent = parent_gui_dialog(control.handle());
+    if (!parent)
+        return nullptr;
+    const platform::rect r = rect_in_parent(control, b);
+    return parent->get_background_piece(r.left, r.top, r.width(), r.height());
+}
+
+void draw_image(platform::dc& d, const platform::bitmap* image, int x, int y)
+{
+    if (!image || image->is_null())
+        return;
+    platform::graphics g(d);
+    g.set_compositing_mode(platform::compositing_mode::source_over);
+    g.set_smoothing_mode(platform::smoothing_mode::high_speed);
+    g.set_interpolation_mode(platform::interpolation_mode::nearest_neighbor);
+    g.draw_image(*image, float(x), float(y));
+}
+
+std::unique_ptr<platform::bitmap> new_surface(int width, int height, platform::colorref colour)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto s = std::make_unique<platform::bitmap>(width, height, platform::pixel_format::bgra32_premultiplied);
+    if (s->is_null() || !s->lock())
+        return nullptr;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = s->bits() + y * s->stride() + x * 4;
+            p[0] = platform::get_b(colour);
+            p[1] = platform::get_g(colour);
+            p[2] = platform::get_r(colour);
+            p[3] = 255;
+        }
+    s->unlock();
+    return s;
+}
+
+void hover_state::on_move(platform::window& control)
+{
+    if (tracking)
+        return;
+    tracking = control.track_mouse(platform::tme_hover | platform::tme_leave, 1) ? 1 : 0;
+}
+
+bool hover_state::on_hover()
+{
+    hover = 1;
+    return true;
+}
+
+bool hover_state::on_leave()
+{
+    tracking = 0;
+    hover = 0;
+    return true;
+}
+
+} // namespace vemi::owner_drawing
