@@ -58,7 +58,8 @@ void gui_static::paint(platform::dc& d)
     d.select_font(window_font().value_or(platform::default_gui_font()));
     d.set_bk_mode(platform::background_mode::transparent);
     d.set_text_color(m_highlight || is_enabled() ? m_text_color : m_disabled_text_color);
-    unsigned format = platform::dt_wordbreak | platform::dt_expandtabs;
+    // The text's own lines; a label is sized to its text by its owner.
+    unsigned format = platform::dt_expandtabs;
     switch (style() & platform::ss::type_mask) {
     case platform::ss::center:
         format |= platform::dt_center;
