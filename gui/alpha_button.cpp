@@ -72,9 +72,7 @@ platform::lresult alpha_button::on_message(platform::message& msg)
         auto* item = reinterpret_cast<platform::draw_item_struct*>(msg.l);
         if (!item || !item->item_dc || item->item_rect.empty())
             return 1;
-        if (std::unique_ptr<platform::bitmap> picture = render(item->item_state))
-            item->item_dc->bit_blt(item->item_rect.left, item->item_rect.top, picture->width(), picture->height(),
-                                   *picture, 0, 0);
+        owner_drawing::blit_item(*item, render(item->item_state).get(), 0);
         return 1;
     }
     case wm::size: {

@@ -44,19 +44,6 @@ void gui_button::take_parent_theme()
     }
 }
 
-unsigned gui_button::current_state() const
-{
-    const auto state = platform::send_message(handle(), platform::bm::get_state);
-    unsigned s = 0;
-    if (state & platform::bst_pushed)
-        s |= platform::ods_selected;
-    if (platform::get_focus() == handle())
-        s |= platform::ods_focus;
-    if (!is_enabled())
-        s |= platform::ods_disabled;
-    return s;
-}
-
 std::unique_ptr<platform::bitmap> gui_button::render(unsigned item_state)
 {
     take_parent_theme();
@@ -123,15 +110,9 @@ std::unique_ptr<platform::bitmap> gui_button::render(unsigned item_state)
         }
         const std::wstring text = get_text();
         if (!text.empty()) {
-            d.set_bk_mode(platform::background_mode::transparent);
-            d.set_text_color(text_colors[std::size_t(state)]);
-            d.select_font(window_font().value_or(platform::default_gui_font()));
-            d.set_text_align(platform::ta_baseline | platform::ta_left);
-            const platform::text_metrics tm = d.get_text_metrics();
-            const int tw = d.text_extent(text).cx;
-            const int x = std::max((w - tw) / 2, 0) + b;
-            const int y = (h + 2 * b) / 2 + (tm.height / 2 - tm.descent);
-            d.text_out(x, y, text);
+            const int y = owner_drawing::centred_baseline(d, *this, h + 2 * b);
+            const int x = std::max((w - d.text_extent(text).cx) / 2, 0) + b;
+            owner_drawing::draw_baseline_text(d, text, text_colors[std::size_t(state)], x, y);
         }
     }
     return surface;
@@ -145,21 +126,12 @@ void gui_button::paint_onto_parent(platform::dc& parent_dc)
     const int b = border_pixels();
     if (b <= 0)
         return;
-    std::unique_ptr<platform::bitmap> picture = render(current_state());
-    if (!picture)
-        return;
-    const platform::rect r = owner_drawing::rect_in_parent(*this, b);
-    parent_dc.bit_blt(r.left, r.top, picture->width(), picture->height(), *picture, 0, 0);
+    owner_drawing::blit_onto_parent(*this, parent_dc, render(owner_drawing::current_item_state(*this)).get(), b);
 }
 
 void gui_button::invalidate_with_margin()
 {
-    if (!is_window())
-        return;
-    invalidate(false);
-    if (border_pixels() > 0)
-        if (platform::window* parent = platform::window_from_handle(this->parent()))
-            parent->invalidate_rect(owner_drawing::rect_in_parent(*this, border_pixels()), true);
+    owner_drawing::invalidate_with_margin(*this, border_pixels());
 }
 
 platform::lresult gui_button::on_message(platform::message& msg)
@@ -170,12 +142,7 @@ platform::lresult gui_button::on_message(platform::message& msg)
         auto* item = reinterpret_cast<platform::draw_item_struct*>(msg.l);
         if (!item || !item->item_dc || item->item_rect.empty())
             return 1;
-        std::unique_ptr<platform::bitmap> picture = render(item->item_state);
-        if (picture) {
-            const int b = border_pixels();
-            item->item_dc->bit_blt(item->item_rect.left - b, item->item_rect.top - b, picture->width(),
-                                   picture->height(), *picture, 0, 0);
-        }
+        owner_drawing::blit_item(*item, render(item->item_state).get(), border_pixels());
         return 1;
     }
     case wm::erase_background:

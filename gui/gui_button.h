@@ -58,7 +58,6 @@ public:
 
 private:
     void take_parent_theme();
-    unsigned current_state() const;
     void invalidate_with_margin();
 
     gui_theme_dialog* m_theme = nullptr;

@@ -59,12 +59,9 @@ std::unique_ptr<platform::bitmap> gui_check_box::render(bool enabled)
     }
     const std::wstring text = get_text();
     if (!text.empty()) {
-        d.set_bk_mode(platform::background_mode::transparent);
-        d.set_text_color(enabled ? text_color : disabled_text_color);
-        d.select_font(window_font().value_or(platform::default_gui_font()));
-        d.set_text_align(platform::ta_baseline | platform::ta_left);
-        const platform::text_metrics tm = d.get_text_metrics();
-        d.text_out(image ? image_width + 5 : 21, h / 2 + tm.height / 2 - tm.descent, text);
+        const int y = owner_drawing::centred_baseline(d, *this, h);
+        owner_drawing::draw_baseline_text(d, text, enabled ? text_color : disabled_text_color,
+                                          image ? image_width + 5 : 21, y);
     }
     return surface;
 }
@@ -77,9 +74,7 @@ platform::lresult gui_check_box::on_message(platform::message& msg)
         auto* item = reinterpret_cast<platform::draw_item_struct*>(msg.l);
         if (!item || !item->item_dc || item->item_rect.empty())
             return 1;
-        if (std::unique_ptr<platform::bitmap> picture = render(!(item->item_state & platform::ods_disabled)))
-            item->item_dc->bit_blt(item->item_rect.left, item->item_rect.top, picture->width(), picture->height(),
-                                   *picture, 0, 0);
+        owner_drawing::blit_item(*item, render(!(item->item_state & platform::ods_disabled)).get(), 0);
         return 1;
     }
     case wm::reflect_base + wm::command:

@@ -169,24 +169,12 @@ void gui_combo_box::paint_onto_parent(platform::dc& parent_dc)
     const int b = border_pixels();
     if (b <= 0)
         return;
-    unsigned state = 0;
-    if (platform::send_message(handle(), platform::bm::get_state) & platform::bst_pushed)
-        state |= platform::ods_selected;
-    std::unique_ptr<platform::bitmap> picture = render(state);
-    if (!picture)
-        return;
-    const platform::rect r = owner_drawing::rect_in_parent(*this, b);
-    parent_dc.bit_blt(r.left, r.top, picture->width(), picture->height(), *picture, 0, 0);
+    owner_drawing::blit_onto_parent(*this, parent_dc, render(owner_drawing::current_item_state(*this)).get(), b);
 }
 
 void gui_combo_box::invalidate_with_margin()
 {
-    if (!is_window())
-        return;
-    invalidate(false);
-    if (border_pixels() > 0)
-        if (platform::window* parent = platform::window_from_handle(this->parent()))
-            parent->invalidate_rect(owner_drawing::rect_in_parent(*this, border_pixels()), true);
+    owner_drawing::invalidate_with_margin(*this, border_pixels());
 }
 
 void gui_combo_box::pre_subclass_window()
@@ -207,11 +195,7 @@ platform::lresult gui_combo_box::on_message(platform::message& msg)
         auto* item = reinterpret_cast<platform::draw_item_struct*>(msg.l);
         if (!item || !item->item_dc || item->item_rect.empty())
             return 1;
-        if (std::unique_ptr<platform::bitmap> picture = render(item->item_state)) {
-            const int b = border_pixels();
-            item->item_dc->bit_blt(item->item_rect.left - b, item->item_rect.top - b, picture->width(),
-                                   picture->height(), *picture, 0, 0);
-        }
+        owner_drawing::blit_item(*item, render(item->item_state).get(), border_pixels());
         create_edit();
         if (m_edit.is_window()) {
             m_edit.set_position(edit_rect.left, edit_rect.top, edit_rect.width(), edit_rect.height(),

@@ -2,6 +2,9 @@
 
 #include "gui/gui_dialog.h"
 #include "platform/bitmap.h"
+#include "platform/control.h"
+#include "platform/control_messages.h"
+#include "platform/font.h"
 #include "platform/dc.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
@@ -56,6 +59,59 @@ std::unique_ptr<platform::bitmap> new_surface(int width, int height, platform::c
         }
     s->unlock();
     return s;
+}
+
+void blit_item(const platform::draw_item_struct& item, const platform::bitmap* picture, int b)
+{
+    if (picture && item.item_dc)
+        item.item_dc->bit_blt(item.item_rect.left - b, item.item_rect.top - b, picture->width(), picture->height(),
+                              *picture, 0, 0);
+}
+
+void blit_onto_parent(const platform::window& control, platform::dc& parent_dc, const platform::bitmap* picture,
+                      int b)
+{
+    if (!picture)
+        return;
+    const platform::rect r = rect_in_parent(control, b);
+    parent_dc.bit_blt(r.left, r.top, picture->width(), picture->height(), *picture, 0, 0);
+}
+
+void invalidate_with_margin(platform::window& control, int b)
+{
+    if (!control.is_window())
+        return;
+    control.invalidate(false);
+    if (b > 0)
+        if (platform::window* parent = platform::window_from_handle(control.parent()))
+            parent->invalidate_rect(rect_in_parent(control, b), true);
+}
+
+unsigned current_item_state(const platform::window& control)
+{
+    unsigned s = 0;
+    if (platform::send_message(control.handle(), platform::bm::get_state) & platform::bst_pushed)
+        s |= platform::ods_selected;
+    if (platform::get_focus() == control.handle())
+        s |= platform::ods_focus;
+    if (!control.is_enabled())
+        s |= platform::ods_disabled;
+    return s;
+}
+
+void draw_baseline_text(platform::dc& d, const std::wstring& text, platform::colorref colour, int x, int baseline)
+{
+    d.set_bk_mode(platform::background_mode::transparent);
+    d.set_text_color(colour);
+    d.set_text_align(platform::ta_baseline | platform::ta_left);
+    d.text_out(x, baseline, text);
+}
+
+int centred_baseline(platform::dc& d, const platform::window& control, int height)
+{
+    d.select_font(control.window_font().value_or(platform::default_gui_font()));
+    const platform::text_metrics tm = d.get_text_metrics();
+    return height / 2 + (tm.height / 2 - tm.descent);
 }
 
 void hover_state::on_move(platform::window& control)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vemi {
 
@@ -12,6 +13,7 @@ namespace platform {
 class bitmap;
 class dc;
 class window;
+struct draw_item_struct;
 } // namespace platform
 class gui_dialog;
 
@@ -31,6 +33,23 @@ std::unique_ptr<platform::bitmap> background_piece(const platform::window& contr
 void draw_image(platform::dc& d, const platform::bitmap* image, int x, int y);
 // A new 32-bit surface of width x height filled with `colour` (opaque).
 std::unique_ptr<platform::bitmap> new_surface(int width, int height, platform::colorref colour);
+
+// Copies a control's picture (its client size enlarged by b) to the item dc
+// of WM_DRAWITEM at (left - b, top - b); nothing for a null picture.
+void blit_item(const platform::draw_item_struct& item, const platform::bitmap* picture, int b);
+// Copies a control's enlarged picture onto its parent's dc, at the
+// control's place enlarged by b; nothing for a null picture.
+void blit_onto_parent(const platform::window& control, platform::dc& parent_dc, const platform::bitmap* picture,
+                      int b);
+// Invalidates the control and, with b > 0, its margin on the parent (erased).
+void invalidate_with_margin(platform::window& control, int b);
+// The pressed look as WM_DRAWITEM flags (ods_selected while the button is
+// pushed), plus focus and disabled.
+unsigned current_item_state(const platform::window& control);
+// Draws text (in the dc's font) transparently at a baseline point.
+void draw_baseline_text(platform::dc& d, const std::wstring& text, platform::colorref colour, int x, int baseline);
+// The baseline of a text vertically centred in `height` with the control's font.
+int centred_baseline(platform::dc& d, const platform::window& control, int height);
 
 // Hover and leave tracking as the buttons do it: the first move requests
 // both (hover time 1 ms); hover sets the flag; leave clears both.  Each

@@ -225,8 +225,9 @@ TEST(theme_gallery, message_boxes_with_one_to_three_buttons)
                 // The size is given before the window is first shown, when the
                 // offscreen frame is not known yet: it lands on the client area.
                 EXPECT_EQ(box.client_rect().width(), width);
-                if (r.text == L"Hi" && s == 1.0)
+                if (r.text == L"Hi" && s == 1.0) {
                     EXPECT_EQ(width, 150);
+                }
                 EXPECT_EQ(owner_drawing::rect_in_parent(box.label(), 0).left, int(70 * s));
                 EXPECT_EQ(owner_drawing::rect_in_parent(box.label(), 0).top, int(20 * s));
                 ASSERT_TRUE(box.icon().images()[0]);
@@ -244,8 +245,9 @@ TEST(theme_gallery, message_boxes_with_one_to_three_buttons)
                     const platform::rect b = owner_drawing::rect_in_parent(box.button(i), 0);
                     const px corner = pixel_at(shot, b.left, b.top);
                     EXPECT_NE(corner, (px{0, 0, 255, 255}));
-                    if (i != r.default_button)
+                    if (i != r.default_button) {
                         EXPECT_EQ(corner, (px{60, 60, 60, 255})) << i;
+                    }
                 }
                 // Escape and the close box leave the box open; Enter answers the focused button.
                 platform::send_message(box.handle(), platform::wm::command, platform::id_cancel, 0);
