@@ -5,6 +5,8 @@
 #include "app/preference_files.h"
 #include "app/root_menu.h"
 #include "app/system_settings.h"
+#include "gui/gui_theme.h"
+#include "gui/message_box.h"
 #include "core/managers/connection_manager.h"
 #include "core/managers/cursor_manager.h"
 #include "core/managers/device_manager.h"
@@ -62,6 +64,9 @@ std::filesystem::path folder_path(const std::wstring& folder)
 oapplication::oapplication(oapplication_options options)
     : m_options(std::move(options)), m_clock_origin(std::chrono::steady_clock::now())
 {
+    // Themes are the window layer's gui_theme objects: known by their name,
+    // deleted through their object base.
+    m_themes.set_traits({[](const gui_theme& t) { return t.name; }, [](gui_theme* t) { delete t; }});
 }
 
 oapplication::~oapplication() = default;
@@ -356,6 +361,19 @@ void oapplication::end_modal_state()
 }
 
 // ---- themes, ids, registries --------------------------------------------
+
+int oapplication::show_message_box(const std::shared_ptr<wnd>& parent, const std::wstring& text,
+                                   const std::wstring& button1, const std::wstring& button2,
+                                   const std::wstring& button3, int default_button)
+{
+    return vemi::show_message_box(shared_from_this(), parent, text, button1, button2, button3, default_button);
+}
+
+int oapplication::show_disapproval_message_box(mfc_dialog* parent, const std::wstring& message,
+                                               const std::wstring& button1, const std::wstring& button2)
+{
+    return vemi::show_disapproval_message_box(shared_from_this(), parent, message, button1, button2);
+}
 
 void oapplication::set_theme_traits(theme_registry<gui_theme>::traits traits)
 {

@@ -238,6 +238,11 @@ public:
     std::shared_ptr<named_object> find_object(const std::wstring& name) const override;
 
     int load_application_icon() const override { return 128; }
+    // The window layer's themed message boxes.
+    int show_message_box(const std::shared_ptr<wnd>& parent, const std::wstring& text, const std::wstring& button1,
+                         const std::wstring& button2, const std::wstring& button3, int default_button) override;
+    int show_disapproval_message_box(mfc_dialog* parent, const std::wstring& message, const std::wstring& button1,
+                                     const std::wstring& button2) override;
     std::int64_t get_reserved_counter() const override { return m_reserved_counter; }
     std::map<std::wstring, std::wstring> get_reserved_map() const override { return m_reserved_map; }
     void set_reserved_value(int value) override { m_reserved_value = value; }

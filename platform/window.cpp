@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/bitmap_qt.h"
+
 #include "platform/control_behaviour.h"
 #include "platform/cursor_qt.h"
 #include "platform/dc_qt.h"
@@ -588,6 +590,15 @@ point get_cursor_pos()
 void set_cursor(const cursor& shape)
 {
     set_current_cursor(shape.is_null() ? QCursor(Qt::BlankCursor) : *shape.native().shape);
+}
+
+bitmap window::grab_client()
+{
+    if (!m_host)
+        return bitmap();
+    QImage picture = m_host->grab().toImage();
+    picture.setDevicePixelRatio(1.0);
+    return qt::make_bitmap(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 } // namespace vemi::platform

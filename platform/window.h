@@ -13,6 +13,7 @@
 
 namespace vemi::platform {
 
+class bitmap;
 class cursor;
 class dc;
 struct font;
@@ -159,6 +160,9 @@ public:
     std::unique_ptr<dc> get_dc();
     // The dots per inch the window's dcs answer (96 unless set).
     void set_dpi(int dpi);
+    // The client area as it paints now, children included: a 32-bit
+    // premultiplied image of the client size (no image without an OS window).
+    bitmap grab_client();
 
     // Styles and id kept with the OS window (ws::*, ws_ex::*, control styles).
     std::uint32_t style() const;

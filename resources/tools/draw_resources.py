@@ -7,6 +7,9 @@ Run from anywhere; writes next to this script's parent folder:
   cursors/cross.png           cross-hair cursor (hot spot 15, 15)
   cursors/<name>.png          the other shared cursors (32 x 32; hot spots in
                               resources/CMakeLists.txt)
+  theme/<id>.bmp              the dark theme's masks and mask-paired pictures
+                              (24-bit; see theme_artwork.py)
+  theme/<id>.png              the database toolbar pictures at the nine scales
 The files are committed; the build only embeds them.  Shapes are described in
 a unit square and rasterised with 4 x 4 supersampling.
 """
@@ -217,6 +220,8 @@ def main():
         write_png(os.path.join(ROOT, "cursors", name + ".png"), 32, 32, render(32, layers()))
     # "NONE": nothing is drawn.
     write_png(os.path.join(ROOT, "cursors", "none.png"), 32, 32, [[(0, 0, 0, 0)] * 32 for _ in range(32)])
+    import theme_artwork
+    theme_artwork.draw_all(os.path.join(ROOT, "theme"))
 
 
 if __name__ == "__main__":

@@ -254,8 +254,13 @@ TEST(bitmaps, mask_pairs_make_premultiplied_alpha)
     EXPECT_EQ(create_bitmap_from_mask_pair(platform::bitmap(34, 34, platform::pixel_format::bgr24),
                                            platform::bitmap(34, 33, platform::pixel_format::bgr24)),
               nullptr);
-    EXPECT_EQ(create_bitmap_from_mask_resources(1227, 1228), nullptr); // not in this build's resources
-    EXPECT_EQ(create_os_bitmap_from_mask_resources(1227, 1228), nullptr);
+    EXPECT_EQ(create_bitmap_from_mask_resources(1, 2), nullptr); // no such resources
+    EXPECT_EQ(create_os_bitmap_from_mask_resources(1, 2), nullptr);
+    // The disapproval box's warning picture and its mask are 34 x 34.
+    const std::shared_ptr<bitmap> warning = create_bitmap_from_mask_resources(1227, 1228);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->get_width(), 34);
+    EXPECT_EQ(warning->get_height(), 34);
 }
 
 TEST(bitmaps, gdi_copies_are_24_bit_and_pixel_reads_fill_the_fourth_byte)

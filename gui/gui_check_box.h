@@ -1,0 +1,50 @@
+#pragma once
+
+#include "gui/owner_drawing.h"
+#include "platform/control.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace vemi {
+
+class bitmap;
+class gui_theme_dialog;
+
+// An owner-drawn check box: the state picture from the theme part's skin at
+// the left, then the text.  A click turns 1 into 0 and anything else into 1
+// and sends WM_COMMAND (id, 0) to the parent.  Attach it to a BS_OWNERDRAW
+// button with subclass().  GUI thread.
+class gui_check_box : public platform::control
+{
+public:
+    gui_check_box();
+    ~gui_check_box() override;
+
+    // 0 unchecked, 1 checked, any other value the third state.
+    void set_check(int state);
+    int get_check() const { return m_check; }
+    void set_text(const std::wstring& text) { control::set_text(text); }
+    void rebuild_skin();
+    void set_theme(gui_theme_dialog* part) { m_theme = part; }
+    gui_theme_dialog* get_theme() const { return m_theme; }
+
+    std::unique_ptr<platform::bitmap> render(bool enabled);
+    platform::lresult on_message(platform::message& msg) override;
+
+    // Written by the skin builder.
+    platform::colorref white = 0xFFFFFF;
+    platform::colorref silver = 0xC0C0C0;
+    platform::colorref text_color = 0;
+    platform::colorref disabled_text_color = 0xDCDCDC;
+    // checked, unchecked, third state, then the same three disabled
+    std::array<std::shared_ptr<bitmap>, 6> images;
+
+private:
+    gui_theme_dialog* m_theme = nullptr;
+    std::unique_ptr<platform::bitmap> m_piece;
+    int m_check = 0;
+};
+
+} // namespace vemi

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/geometry.h"
+#include "platform/window_handle.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vemi {
+
+namespace platform {
+class bitmap;
+class dc;
+class window;
+struct draw_item_struct;
+} // namespace platform
+class gui_dialog;
+
+// What the owner-drawn controls of the toolkit share: the piece of the
+// dialog's background under a control, drawing images onto a surface and
+// the hover tracking of the mouse.  GUI thread.
+namespace owner_drawing {
+
+// The control's window rectangle in its parent's client coordinates,
+// enlarged by `b` on every side.
+platform::rect rect_in_parent(const platform::window& control, int b);
+// The parent dialog's tiled background under the control enlarged by `b`;
+// null when the parent is not a gui_dialog or its background is not tiled.
+std::unique_ptr<platform::bitmap> background_piece(const platform::window& control, int b);
+// Draws an image at its size (source-over, nearest neighbour); nothing for
+// a null or empty image.
+void draw_image(platform::dc& d, const platform::bitmap* image, int x, int y);
+// A new 32-bit surface of width x height filled with `colour` (opaque).
+std::unique_ptr<platform::bitmap> new_surface(int width, int height, platform::colorref colour);
+
+// Copies a control's picture (its client size enlarged by b) to the item dc
+// of WM_DRAWITEM at (left - b, top - b); nothing for a null picture.
+void blit_item(const platform::draw_item_struct& item, const platform::bitmap* picture, int b);
+// Copies a control's enlarged picture onto its parent's dc, at the
+// control's place enlarged by b; nothing for a null picture.
+void blit_onto_parent(const platform::window& control, platform::dc& parent_dc, const platform::bitmap* picture,
+                      int b);
+// Invalidates the control and, with b > 0, its margin on the parent (erased).
+void invalidate_with_margin(platform::window& control, int b);
+// The pressed look as WM_DRAWITEM flags (ods_selected while the button is
+// pushed), plus focus and disabled.
+unsigned current_item_state(const platform::window& control);
+// Draws text (in the dc's font) transparently at a baseline point.
+void draw_baseline_text(platform::dc& d, const std::wstring& text, platform::colorref colour, int x, int baseline);
+// The baseline of a text vertically centred in `height` with the control's font.
+int centred_baseline(platform::dc& d, const platform::window& control, int height);
+
+// Hover and leave tracking as the buttons do it: the first move requests
+// both (hover time 1 ms); hover sets the flag; leave clears both.  Each
+// handler answers whether the control should repaint.
+struct hover_state
+{
+    int tracking = 0;
+    int hover = 0;
+    void on_move(platform::window& control);
+    bool on_hover();
+    bool on_leave();
+};
+
+} // namespace owner_drawing
+} // namespace vemi
