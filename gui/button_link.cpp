@@ -1,5 +1,8 @@
 #include "gui/button_link.h"
 
+#include "gui/gui_dialog.h"
+#include "gui/owner_drawing.h"
+#include "platform/bitmap.h"
 #include "platform/control_messages.h"
 #include "platform/dc.h"
 #include "platform/image_list.h"
@@ -68,6 +71,12 @@ void button_link::draw(const platform::draw_item_struct& item)
             install_font(*m_underlined_font);
     }
     platform::dc& d = *item.item_dc;
+    // The link is drawn over its dialog's background (on the desktop the
+    // parent's pixels showed through the unpainted button).
+    if (std::unique_ptr<platform::bitmap> piece = owner_drawing::background_piece(*this, 0))
+        owner_drawing::draw_image(d, piece.get(), item.item_rect.left, item.item_rect.top);
+    else if (gui_dialog* parent = parent_gui_dialog(handle()))
+        d.fill_solid_rect(item.item_rect, parent->get_background_color());
     d.select_font(window_font().value_or(platform::default_gui_font()));
     platform::rect r = item.item_rect;
     if (show_icon && m_images && m_images->count() > 0) {

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vemi {
 namespace {
@@ -316,18 +317,29 @@ TEST(theme_gallery, link_buttons)
         EXPECT_EQ(links[0].current_color(), platform::rgb(230, 230, 230));
         EXPECT_EQ(links[1].current_color(), platform::colorref(0xFF0000));
         EXPECT_EQ(links[2].current_color(), platform::colorref(0xAAAAAA));
-        auto has = [&](const button_link& l, px colour) {
+        // How near the text's ink comes to a colour (the largest channel
+        // difference of the nearest pixel; glyph edges are blended).
+        auto nearest = [&](const button_link& l, px colour) {
             const platform::rect r = owner_drawing::rect_in_parent(l, 0);
+            int best = 255;
             for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x)
-                    if (pixel_at(shot, x, y) == colour)
-                        return true;
-            return false;
+                for (int x = r.left; x < r.right; ++x) {
+                    const px p = pixel_at(shot, x, y);
+                    best = std::min(best, std::max({std::abs(p.r - colour.r), std::abs(p.g - colour.g),
+                                                    std::abs(p.b - colour.b)}));
+                }
+            return best;
         };
-        EXPECT_TRUE(has(links[1], px{255, 0, 0, 255}));   // COLORREF 0xFF0000: blue
-        EXPECT_TRUE(has(links[2], px{170, 170, 170, 255})); // COLORREF 0xAAAAAA
-        EXPECT_FALSE(has(links[0], px{255, 0, 0, 255}));
-        EXPECT_TRUE(has(links[4], px{0, 200, 0, 255}));   // the icon
+        EXPECT_LE(nearest(links[1], px{255, 0, 0, 255}), 8);   // COLORREF 0xFF0000: blue
+        EXPECT_LE(nearest(links[2], px{170, 170, 170, 255}), 8); // COLORREF 0xAAAAAA
+        EXPECT_LE(nearest(links[0], px{230, 230, 230, 255}), 8);
+        EXPECT_GT(nearest(links[0], px{255, 0, 0, 255}), 100);
+        EXPECT_EQ(nearest(links[4], px{0, 200, 0, 255}), 0);     // the icon
+        // The dialog's grey 60 shows around the texts.
+        for (auto& l : links) {
+            const platform::rect r = owner_drawing::rect_in_parent(l, 0);
+            EXPECT_EQ(pixel_at(shot, r.right - 1, r.top), (px{60, 60, 60, 255}));
+        }
     }
 }
 
