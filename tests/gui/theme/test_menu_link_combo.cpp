@@ -335,6 +335,18 @@ TEST(theme_gallery, link_buttons)
         EXPECT_LE(nearest(links[0], px{230, 230, 230, 255}), 8);
         EXPECT_GT(nearest(links[0], px{255, 0, 0, 255}), 100);
         EXPECT_EQ(nearest(links[4], px{0, 200, 0, 255}), 0);     // the icon
+        // Under the mouse: underlined and in the link colour; the always
+        // underlined link keeps its font; leaving restores the normal font.
+        for (int i : {0, 4})
+            platform::send_message(links[i].handle(), platform::wm::mouse_move, 0, 0);
+        EXPECT_TRUE(links[0].is_hovering());
+        EXPECT_TRUE(links[0].window_font() && links[0].window_font()->underline);
+        EXPECT_EQ(links[0].current_color(), platform::colorref(0xFF0000));
+        for (int i : {0, 4})
+            platform::send_message(links[i].handle(), platform::wm::mouse_leave, 0, 0);
+        EXPECT_FALSE(links[0].is_hovering());
+        EXPECT_FALSE(links[0].window_font()->underline);
+        EXPECT_TRUE(links[4].window_font()->underline);
         // The dialog's grey 60 shows around the texts.
         for (auto& l : links) {
             const platform::rect r = owner_drawing::rect_in_parent(l, 0);
