@@ -24,6 +24,16 @@ std::unordered_set<const gui_menu::item_record*>& live_records()
     return records;
 }
 
+// The record behind a menu item's data word; null unless the item is a
+// menu item and the word one of a live wrapper's records.
+const gui_menu::item_record* live_record(unsigned ctl_type, std::uintptr_t data)
+{
+    if (ctl_type != platform::odt_menu)
+        return nullptr;
+    const auto* record = reinterpret_cast<const gui_menu::item_record*>(data);
+    return live_records().count(record) ? record : nullptr;
+}
+
 // The text that marks an item to keep invisible.
 const std::wstring invisible_text = L"BUGMENU";
 
@@ -191,23 +201,16 @@ bool gui_menu::dispatch(const platform::message& msg)
     namespace wm = platform::wm;
     if (msg.number == wm::measure_item && msg.l) {
         auto* item = reinterpret_cast<platform::measure_item_struct*>(msg.l);
-        if (item->ctl_type != platform::odt_menu)
-            return false;
-        const auto* record = reinterpret_cast<const item_record*>(item->item_data);
-        if (!live_records().count(record))
-            return false;
-        record->menu->measure_item(*item);
-        return true;
-    }
-    if (msg.number == wm::draw_item && msg.l) {
+        if (const item_record* record = live_record(item->ctl_type, item->item_data)) {
+            record->menu->measure_item(*item);
+            return true;
+        }
+    } else if (msg.number == wm::draw_item && msg.l) {
         const auto* item = reinterpret_cast<const platform::draw_item_struct*>(msg.l);
-        if (item->ctl_type != platform::odt_menu)
-            return false;
-        const auto* record = reinterpret_cast<const item_record*>(item->item_data);
-        if (!live_records().count(record))
-            return false;
-        record->menu->draw_item(*item);
-        return true;
+        if (const item_record* record = live_record(item->ctl_type, item->item_data)) {
+            record->menu->draw_item(*item);
+            return true;
+        }
     }
     return false;
 }
