@@ -395,5 +395,39 @@ TEST(theme_gallery, a_bordered_combo_item_is_hit_within_its_place_less_the_borde
     EXPECT_EQ(combo.hit_test(27, 27), 0);
 }
 
+TEST(theme_gallery, a_combo_click_released_off_its_item_presses_nothing)
+{
+    gui_dark_black_theme theme;
+    platform::dialog_template t;
+    t.style = platform::ws::popup | platform::ws::visible;
+    t.cx = 200;
+    t.cy = 60;
+    t.controls.push_back({L"", 100, L"Button", platform::ws::child | platform::ws::visible | platform::bs::owner_draw,
+                          10, 10, 120, 16});
+    gui_dialog d;
+    ASSERT_TRUE(d.create_indirect(t, {}));
+    d.set_theme(theme.general_100);
+    gui_combo_box combo;
+    ASSERT_TRUE(combo.subclass(d.item(100)));
+    combo.items[0]->rect = {4, 4, 28, 28};
+    combo.items.push_back(std::make_unique<gui_combo_button>());
+    combo.items[1]->rect = {28, 4, 52, 28};
+    auto mouse = [&](std::uint32_t number, int x, int y) {
+        platform::message m = platform::make_message(combo.handle(), number, 0, platform::make_lparam(x, y));
+        m.position = {x, y};
+        combo.on_message(m);
+    };
+    struct click
+    {
+        int down_x, up_x;
+        int pressed;
+    };
+    for (const click& c : {click{10, 40, -1}, click{40, 40, 1}, click{10, 10, 0}, click{60, 60, -1}}) {
+        mouse(platform::wm::left_button_down, c.down_x, 10);
+        mouse(platform::wm::left_button_up, c.up_x, 10);
+        EXPECT_EQ(combo.get_pressed_item(), c.pressed) << c.down_x << " -> " << c.up_x;
+    }
+}
+
 } // namespace
 } // namespace vemi
