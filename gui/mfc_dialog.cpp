@@ -1,5 +1,6 @@
 #include "gui/mfc_dialog.h"
 
+#include "gui/gui_menu.h"
 #include "gui/os_wnd.h"
 #include "gui/wnd.h"
 #include "platform/control_messages.h"
@@ -81,6 +82,12 @@ platform::lresult mfc_dialog::on_message(platform::message& msg)
         else if (m_os_window)
             m_os_window->on_timer(std::uint32_t(msg.w));
         return 0;
+    case wm::measure_item:
+    case wm::draw_item:
+        // Items of the owner-drawn menus this dialog owns.
+        if (gui_menu::dispatch(msg))
+            return 1;
+        return platform::dialog::on_message(msg);
     case wnd_post_message:
         if (m_logic)
             m_logic->on_post(msg.w, msg.l);

@@ -42,6 +42,19 @@ void menu::append_popup(std::unique_ptr<menu> popup, const std::wstring& text, u
     m_items.push_back({(flags | mf::popup) & ~mf::separator, 0, text, 0, std::move(popup)});
 }
 
+bool menu::modify_owner_drawn(int index, int command_id, std::uintptr_t data, unsigned flags)
+{
+    if (index < 0 || index >= item_count())
+        return false;
+    item& it = m_items[std::size_t(index)];
+    const unsigned kept = flags & (mf::checked | mf::grayed | mf::disabled | mf::separator);
+    it.flags = kept | mf::owner_draw | (it.popup ? mf::popup : 0u);
+    it.command_id = command_id;
+    it.data = data;
+    it.text.clear();
+    return true;
+}
+
 menu* menu::sub_menu(int index) const
 {
     if (index < 0 || index >= item_count())
@@ -93,9 +106,7 @@ public:
         for (int i = 0; i < m_menu.item_count(); ++i) {
             const menu::item& it = m_menu.item_at(i);
             int w = 0, h = item_height;
-            if (it.flags & mf::separator) {
-                h = separator_height;
-            } else if (it.flags & mf::owner_draw) {
+            if (it.flags & mf::owner_draw) {
                 measure_item_struct measure;
                 measure.ctl_type = odt_menu;
                 measure.item_id = unsigned(it.command_id);
@@ -104,6 +115,8 @@ public:
                 send(m_tracking.owner, wm::measure_item, 0, lparam(&measure));
                 w = int(measure.item_width);
                 h = int(measure.item_height);
+            } else if (it.flags & mf::separator) {
+                h = separator_height;
             } else {
                 w = metrics.horizontalAdvance(QString::fromStdWString(it.text));
             }
@@ -292,10 +305,6 @@ private:
         for (int i = 0; i < m_menu.item_count(); ++i) {
             const menu::item& it = m_menu.item_at(i);
             const rect r = m_rects[std::size_t(i)];
-            if (it.flags & mf::separator) {
-                d.fill_solid_rect({r.left + 4, r.top + 4, r.right - 4, r.top + 5}, rgb(215, 215, 215));
-                continue;
-            }
             const bool grey = it.flags & (mf::grayed | mf::disabled);
             const bool lit = i == m_highlight;
             if (it.flags & mf::owner_draw) {
@@ -309,6 +318,10 @@ private:
                 draw.item_rect = r;
                 draw.item_data = it.data;
                 send(m_tracking.owner, wm::draw_item, 0, lparam(&draw));
+                continue;
+            }
+            if (it.flags & mf::separator) {
+                d.fill_solid_rect({r.left + 4, r.top + 4, r.right - 4, r.top + 5}, rgb(215, 215, 215));
                 continue;
             }
             if (lit)

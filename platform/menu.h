@@ -72,6 +72,14 @@ public:
     // This menu takes the sub-menu over.
     void append_popup(std::unique_ptr<menu> popup, const std::wstring& text, unsigned flags = 0);
 
+    // Makes the item at `index` owner-drawn in place (by position): its
+    // command id, data word and flags are replaced by these (mf::checked,
+    // mf::grayed, mf::disabled, mf::separator); a sub-menu stays.  An
+    // owner-drawn separator is measured and drawn by the owner but, like any
+    // separator, is never highlighted or chosen.  False for an index out of
+    // range.
+    bool modify_owner_drawn(int index, int command_id, std::uintptr_t data, unsigned flags);
+
     void set_menu_data(std::uintptr_t data) { m_data = data; }
     std::uintptr_t menu_data() const { return m_data; }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -106,6 +107,49 @@ TEST(menu, without_return_cmd_the_owner_gets_the_command_and_draws_its_items)
     const auto commands = owner.of(wm::command);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(command_id(commands[0].msg), 9);
+}
+
+TEST(menu, items_made_owner_drawn_in_place_keep_separators_unchoosable)
+{
+    struct owner_window : recording_window
+    {
+        std::vector<std::uintptr_t> measured, drawn;
+        lresult on_message(message& m) override
+        {
+            if (m.number == wm::measure_item) {
+                auto* item = reinterpret_cast<measure_item_struct*>(m.l);
+                measured.push_back(item->item_data);
+                item->item_width = 60;
+                item->item_height = 20;
+            } else if (m.number == wm::draw_item) {
+                drawn.push_back(reinterpret_cast<const draw_item_struct*>(m.l)->item_data);
+            }
+            return recording_window::on_message(m);
+        }
+    } owner;
+    ASSERT_TRUE(owner.create(top_params({0, 0, 100, 100})));
+    const std::unique_ptr<menu> m = sample_menu();
+    for (int i = 0; i < m->item_count(); ++i) {
+        const unsigned flags = m->item_at(i).flags & (mf::checked | mf::grayed | mf::separator);
+        ASSERT_TRUE(m->modify_owner_drawn(i, m->item_at(i).command_id, std::uintptr_t(100 + i), flags));
+    }
+    EXPECT_FALSE(m->modify_owner_drawn(m->item_count(), 1, 1, 0));
+    EXPECT_EQ(m->item_at(1).flags, mf::owner_draw | mf::separator);
+    EXPECT_EQ(m->item_at(2).flags, mf::owner_draw | mf::checked);
+    EXPECT_TRUE(m->item_at(4).flags & mf::popup);
+    EXPECT_TRUE(m->item_at(4).text.empty());
+    ASSERT_TRUE(m->sub_menu(4));
+    // Down twice: over the separator onto B.
+    soon([&] {
+        pump_for(30ms);
+        simulate::key_press(vk::down);
+        simulate::key_press(vk::down);
+        simulate::key_press(vk::return_);
+    });
+    EXPECT_EQ(m->track(tpm::return_cmd, 20, 20, owner.handle()), 6);
+    // The separator, too, was measured and drawn by the owner.
+    EXPECT_EQ(owner.measured, (std::vector<std::uintptr_t>{100, 101, 102, 103, 104}));
+    EXPECT_NE(std::find(owner.drawn.begin(), owner.drawn.end(), 101u), owner.drawn.end());
 }
 
 TEST(clipboard, a_bitmap_comes_back_as_it_went)

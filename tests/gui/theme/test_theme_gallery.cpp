@@ -2,6 +2,7 @@
 // scales 1.0 and 2.0 into PNGs under <build>/gallery, with pixel checks; the
 // message boxes run modally and read back.
 
+#include "gallery_support.h"
 #include "gui_test_env.h"
 
 #include "core/text/localisation_table.h"
@@ -30,40 +31,10 @@ namespace {
 using gui_testing::pump_for;
 using gui_testing::soon;
 
-const std::filesystem::path gallery_dir = std::filesystem::path(VEMI_BINARY_DIR) / "gallery";
-
-std::string scale_name(double s)
-{
-    std::ostringstream o;
-    o.precision(1);
-    o << std::fixed << s;
-    return o.str();
-}
-
-void save(const platform::bitmap& b, const std::string& name)
-{
-    std::filesystem::create_directories(gallery_dir);
-    EXPECT_TRUE(b.save(gallery_dir / name, platform::image_file_type::png)) << name;
-}
-
-struct px
-{
-    int b, g, r, a;
-    friend bool operator==(const px&, const px&) = default;
-    friend std::ostream& operator<<(std::ostream& o, const px& p)
-    {
-        return o << "(r " << p.r << ", g " << p.g << ", b " << p.b << ", a " << p.a << ")";
-    }
-};
-
-px pixel_at(platform::bitmap& img, int x, int y)
-{
-    EXPECT_TRUE(img.lock());
-    const std::uint8_t* p = img.bits() + y * img.stride() + x * 4;
-    px out{p[0], p[1], p[2], p[3]};
-    img.unlock();
-    return out;
-}
+using gallery::pixel_at;
+using gallery::px;
+using gallery::save;
+using gallery::scale_name;
 
 class themed_application final : public application
 {
