@@ -2,9 +2,13 @@
 
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
+#include "gui/gui_color_button.h"
 #include "gui/gui_combo_box.h"
 #include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
+#include "gui/gui_group.h"
+#include "gui/gui_progress_bar.h"
+#include "gui/gui_radio_button.h"
 #include "platform/bitmap.h"
 
 namespace vemi {
@@ -83,6 +87,51 @@ void gui_dark_black_theme_dial_res::build_skin(gui_check_box* control)
     control->text_color = skin.text_colors[0];
     control->disabled_text_color = skin.text_colors[1];
     control->images = skin.images;
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_group* control)
+{
+    if (!control)
+        return;
+    const std::array<platform::colorref, 4> c = theme_painter::group_box_colors();
+    control->line_color = c[0];
+    control->line_color_disabled = c[1];
+    control->caption_color = c[2];
+    control->caption_color_disabled = c[3];
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_progress_bar* control)
+{
+    if (!control)
+        return;
+    const std::array<platform::colorref, 4> c = theme_painter::progress_bar_colors();
+    control->fill_color = c[0];
+    control->rest_color = c[1];
+    control->light_line_color = c[2];
+    control->dark_line_color = c[3];
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_radio_button* control)
+{
+    if (!control)
+        return;
+    theme_painter::radio_skin skin = theme_painter::build_radio_button();
+    control->text_color = skin.text_colors[0];
+    control->text_color_disabled = skin.text_colors[1];
+    control->image_checked = skin.images[0];
+    control->image_unchecked = skin.images[1];
+    control->image_checked_disabled = skin.images[2];
+    control->image_unchecked_disabled = skin.images[3];
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_color_button* control)
+{
+    // The general parts leave the colour button to the parts that show one.
+    if (!control || !m_style.colour_button)
+        return;
+    const platform::rect r = control->client_rect();
+    control->images = theme_painter::build_color_button(control->color, r.width(), r.height(),
+                                                         control->border_style != 0);
 }
 
 void gui_dark_black_theme_dial_res::build_skin(gui_combo_box* control)

@@ -492,4 +492,37 @@ std::array<platform::colorref, 4> progress_bar_colors()
     return {0x646400, 0x646464, 0x646464, 0x646464};
 }
 
+radio_skin build_radio_button()
+{
+    radio_skin skin;
+    skin.text_colors = {0xE6E6E6, 0xA0A0A0};
+    const int ids[4] = {6247, 6244, 6248, 6245};
+    for (int i = 0; i < 4; ++i)
+        skin.images[std::size_t(i)] = create_bitmap_from_mask_resources(ids[i], 6246);
+    return skin;
+}
+
+std::array<image, 6> build_color_button(platform::colorref colour, int width, int height, bool border)
+{
+    std::array<image, 6> out;
+    if (width <= 0 || height <= 0)
+        return out;
+    const int w = width + (border ? 2 * border_width : 0);
+    const int h = height + (border ? 2 * border_width : 0);
+    const std::optional<mask> shape = load_mask(border ? 6212 : 6215);
+    const std::optional<mask> alpha_flat = load_mask(border ? 6214 : 6216);
+    const std::optional<mask> alpha_shadow = border ? load_mask(6213) : alpha_flat;
+    const rgb_value fill{platform::get_r(colour), platform::get_g(colour), platform::get_b(colour)};
+    for (int i = 0; i < 6; ++i) {
+        const std::optional<mask>& alpha = (i == 1 || i == 4 || i == 5) ? alpha_shadow : alpha_flat;
+        image img = new_image(w, h);
+        if (!img || !shape || !alpha)
+            continue;
+        fill_vertical(*img, fill, fill);
+        compose(*img, *shape, *alpha, true, i == 2 ? std::optional<int>(128) : std::nullopt);
+        out[std::size_t(i)] = std::move(img);
+    }
+    return out;
+}
+
 } // namespace vemi::theme_painter

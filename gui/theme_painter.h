@@ -109,5 +109,19 @@ bool toolbar_images(int kind, double scale, std::array<shared_image, 4>& out);
 std::array<platform::colorref, 4> group_box_colors();
 std::array<platform::colorref, 4> progress_bar_colors();
 
+// Radio button: text colours (enabled, disabled) and four images (checked,
+// unchecked, checked disabled, unchecked disabled).
+struct radio_skin
+{
+    std::array<platform::colorref, 2> text_colors{};
+    std::array<shared_image, 4> images;
+};
+radio_skin build_radio_button();
+
+// Colour button: six state images in the button's colour (normal, pressed,
+// focused second choice, hover or disabled, focused, hover focused), each
+// (w + 8) x (h + 8) when bordered.
+std::array<image, 6> build_color_button(platform::colorref colour, int width, int height, bool border);
+
 } // namespace theme_painter
 } // namespace vemi
