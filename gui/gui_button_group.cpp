@@ -206,7 +206,7 @@ platform::lresult gui_button_group::on_message(platform::message& msg)
     case wm::mouse_move: {
         if (!tracking)
             tracking = track_mouse(platform::tme_hover | platform::tme_leave, 1) ? 1 : 0;
-        const platform::point p{platform::get_x_lparam(msg.l), platform::get_y_lparam(msg.l)};
+        const platform::point p = msg.position;
         const int hit = hit_test(p.x, p.y);
         if (hit != hover_item) {
             hover_item = hit;
@@ -225,14 +225,14 @@ platform::lresult gui_button_group::on_message(platform::message& msg)
         repaint();
         return 0;
     case wm::left_button_down: {
-        const platform::point p{platform::get_x_lparam(msg.l), platform::get_y_lparam(msg.l)};
+        const platform::point p = msg.position;
         pressed_item = hit_test(p.x, p.y);
         if (pressed_item == -1)
             return 0; // a press outside the items is swallowed
         return control::on_message(msg);
     }
     case wm::left_button_up: {
-        const platform::point p{platform::get_x_lparam(msg.l), platform::get_y_lparam(msg.l)};
+        const platform::point p = msg.position;
         if (hit_test(p.x, p.y) != pressed_item)
             pressed_item = -1;
         else if (pressed_item != -1)

@@ -1,6 +1,7 @@
 #include "gui/gui_dark_black_theme_dial_res.h"
 
 #include "gui/gui_button.h"
+#include "gui/gui_button_group.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_color_button.h"
 #include "gui/gui_combo_box.h"
@@ -132,6 +133,24 @@ void gui_dark_black_theme_dial_res::build_skin(gui_color_button* control)
     const platform::rect r = control->client_rect();
     control->images = theme_painter::build_color_button(control->color, r.width(), r.height(),
                                                          control->border_style != 0);
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_button_group* control)
+{
+    if (!control || m_style.group < 0)
+        return;
+    const platform::rect r = control->client_rect();
+    // Only for sizes a skin can sensibly be made at.
+    if (r.width() < 1 || r.width() > 2048 || r.height() < 1 || r.height() > 2048)
+        return;
+    const bool border = control->border_style != 0;
+    const int extra = border ? 2 * theme_painter::border_width : 0;
+    control->group_images = theme_painter::build_field_frame(1, border, r.width() + extra, r.height() + extra);
+    for (auto& item : control->items) {
+        item->state_images = theme_painter::build_button_group_item(m_style.group, item->rect.width(),
+                                                                    item->rect.height(), border);
+        item->text_colors = theme_painter::button_group_text_colors();
+    }
 }
 
 void gui_dark_black_theme_dial_res::build_skin(gui_combo_box* control)

@@ -525,4 +525,68 @@ std::array<image, 6> build_color_button(platform::colorref colour, int width, in
     return out;
 }
 
+std::array<image, 4> build_button_group_item(int style, int width, int height, bool border)
+{
+    std::array<image, 4> out;
+    if (width <= 0 || height <= 0)
+        return out;
+    for (int state = 0; state < 4; ++state) {
+        int shape_id = 0, alpha_id = 0;
+        if (border) {
+            shape_id = state == 0 ? 6217 : state == 1 ? 6219 : 6218;
+            alpha_id = state == 1 ? 6220 : 6221;
+        } else if (style == 4) {
+            shape_id = 6240;
+            alpha_id = 6241;
+        } else if (style == 20) {
+            shape_id = 6242;
+            alpha_id = 6243;
+        } else {
+            shape_id = state <= 1 ? 6222 : 6223;
+            alpha_id = 6224;
+        }
+        rgb_value start = grey(98), end = grey(83);
+        const rgb_value style4_normal_start{70, 71, 86}, style4_normal_end{115, 115, 116};
+        switch (state) {
+        case 0:
+            if (style == 20)
+                start = end = {180, 180, 190};
+            else if (style == 10) {
+                start = {169, 169, 177};
+                end = {81, 81, 91};
+            } else if (style == 4) {
+                start = style4_normal_start;
+                end = style4_normal_end;
+            }
+            break;
+        case 1:
+            start = style == 4 ? rgb_value{100, 100, 180} : grey(58);
+            end = style == 4 ? rgb_value{50, 48, 255} : grey(48);
+            break;
+        case 2:
+            start = style == 4 ? style4_normal_start : grey(98);
+            end = style == 4 ? style4_normal_end : grey(108);
+            break;
+        default:
+            start = style == 4 ? style4_normal_start : grey(78);
+            end = style == 4 ? style4_normal_end : grey(68);
+            break;
+        }
+        const std::optional<mask> shape = load_mask(shape_id);
+        const std::optional<mask> alpha = load_mask(alpha_id);
+        image img = new_image(width, height);
+        if (!img || !shape || !alpha)
+            continue;
+        fill_button_gradient(*img, start, end);
+        compose(*img, *shape, *alpha, true, std::nullopt);
+        out[std::size_t(state)] = std::move(img);
+    }
+    return out;
+}
+
+std::array<platform::colorref, 4> button_group_text_colors()
+{
+    return {0xDCDCDC, 0x45A1DA, 0xDCDCDC, 0xDCDCDC};
+}
+
 } // namespace vemi::theme_painter

@@ -123,5 +123,11 @@ radio_skin build_radio_button();
 // (w + 8) x (h + 8) when bordered.
 std::array<image, 6> build_color_button(platform::colorref colour, int width, int height, bool border);
 
+// Button group item: four images of the item's size (normal, selected,
+// hover, disabled) by style (4, 10, 20, other) and border flag, and the four
+// item text colours.
+std::array<image, 4> build_button_group_item(int style, int width, int height, bool border);
+std::array<platform::colorref, 4> button_group_text_colors();
+
 } // namespace theme_painter
 } // namespace vemi
