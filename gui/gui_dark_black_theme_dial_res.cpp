@@ -10,7 +10,9 @@
 #include "gui/gui_group.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_radio_button.h"
+#include "gui/gui_slider.h"
 #include "platform/bitmap.h"
+#include "platform/control_messages.h"
 
 namespace vemi {
 
@@ -151,6 +153,19 @@ void gui_dark_black_theme_dial_res::build_skin(gui_button_group* control)
                                                                     item->rect.height(), border);
         item->text_colors = theme_painter::button_group_text_colors();
     }
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_slider* control)
+{
+    if (!control || !m_style.slider)
+        return;
+    platform::rect channel, thumb;
+    control->send_message(platform::tbm::get_channel_rect, 0, platform::lparam(&channel));
+    control->send_message(platform::tbm::get_thumb_rect, 0, platform::lparam(&thumb));
+    std::array<theme_painter::image, 2> images =
+        theme_painter::build_slider(channel.width(), channel.height(), thumb.width(), thumb.height());
+    control->channel_images[0] = std::move(images[0]);
+    control->thumb_images[0] = std::move(images[1]);
 }
 
 void gui_dark_black_theme_dial_res::build_skin(gui_combo_box* control)

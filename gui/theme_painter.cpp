@@ -589,4 +589,35 @@ std::array<platform::colorref, 4> button_group_text_colors()
     return {0xDCDCDC, 0x45A1DA, 0xDCDCDC, 0xDCDCDC};
 }
 
+std::array<image, 2> build_slider(int channel_width, int channel_height, int thumb_width, int thumb_height)
+{
+    std::array<image, 2> out;
+    if (image channel = new_image(channel_width, channel_height)) {
+        fill_vertical(*channel, grey(128), grey(128));
+        out[0] = std::move(channel);
+    }
+    image thumb = new_image(thumb_width, thumb_height);
+    if (!thumb)
+        return out;
+    pixels p(*thumb);
+    if (p.ok()) {
+        const int w = thumb_width, h = thumb_height;
+        for (int y = 0; y < h; ++y) {
+            const int j = h - 1 - y; // counted from the bottom
+            const int rg = 169 - 88 * j / h, b = 177 - 86 * j / h;
+            for (int x = 0; x < w; ++x) {
+                const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                if (edge)
+                    p.set(x, y, 0, 0, 0);
+                else
+                    p.set(x, y, rg, rg, b);
+            }
+        }
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+            p.set(x, y, 0, 0, 0, 0);
+    }
+    out[1] = std::move(thumb);
+    return out;
+}
+
 } // namespace vemi::theme_painter

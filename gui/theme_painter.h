@@ -129,5 +129,10 @@ std::array<image, 6> build_color_button(platform::colorref colour, int width, in
 std::array<image, 4> build_button_group_item(int style, int width, int height, bool border);
 std::array<platform::colorref, 4> button_group_text_colors();
 
+// Slider: the channel image (flat grey 128) and the thumb image (a
+// vertical gradient with a black edge and clear corners) of the trackbar's
+// channel and thumb sizes.
+std::array<image, 2> build_slider(int channel_width, int channel_height, int thumb_width, int thumb_height);
+
 } // namespace theme_painter
 } // namespace vemi

@@ -11,6 +11,7 @@
 #include "gui/gui_group.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_radio_button.h"
+#include "gui/gui_slider.h"
 #include "gui/gui_theme_database.h"
 #include "gui/gui_theme_datagrid.h"
 #include "gui/gui_theme_dialog.h"
@@ -111,6 +112,7 @@ platform::dialog_template probe_template()
     t.controls.push_back({L"", 103, L"msctls_progress32", child, 10, 70, 100, 10});
     t.controls.push_back({L"Frame", 104, L"Static", child, 120, 10, 70, 60});
     t.controls.push_back({L"", 105, L"Button", child | platform::bs::owner_draw, 80, 50, 30, 14});
+    t.controls.push_back({L"", 106, L"msctls_trackbar32", child, 10, 85, 100, 20});
     return t;
 }
 
@@ -306,10 +308,13 @@ public:
         platform::lparam l;
     };
     std::vector<command> commands;
+    int scrolls = 0;
     platform::lresult on_message(platform::message& msg) override
     {
         if (msg.number == platform::wm::command)
             commands.push_back({msg.w, msg.l});
+        if (msg.number == platform::wm::hscroll)
+            ++scrolls;
         return gui_dialog::on_message(msg);
     }
 };
@@ -366,6 +371,47 @@ TEST(small_controls, in_the_dark_theme_read_back_and_saved)
             EXPECT_EQ(cmd.w, platform::wparam(102));
             EXPECT_EQ(cmd.l, 0);
         }
+    }
+}
+
+TEST(gui_slider, custom_draw_paints_the_skin_and_a_resize_keeps_the_position)
+{
+    for (double scale : {1.0, 2.0}) {
+        gui_dark_black_theme theme;
+        logging_dialog d;
+        ASSERT_TRUE(d.create_indirect(probe_template(), {}, scale));
+        d.set_theme(theme.general_100);
+        gui_slider slider;
+        ASSERT_TRUE(slider.subclass(d.item(106)));
+        slider.send_message(platform::tbm::set_range, 1, platform::make_lparam(0, 100));
+        slider.send_message(platform::tbm::set_pos, 1, 70);
+        pump_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(slider.skin_part);
+        ASSERT_TRUE(slider.channel_images[0]);
+        ASSERT_TRUE(slider.thumb_images[0]);
+        platform::bitmap shot = d.grab_client();
+        save(shot, std::string("slider_") + (scale == 1.0 ? "1.0" : "2.0") + ".png");
+        const platform::rect s = owner_drawing::rect_in_parent(slider, 0);
+        platform::rect channel, thumb;
+        slider.send_message(platform::tbm::get_channel_rect, 0, platform::lparam(&channel));
+        slider.send_message(platform::tbm::get_thumb_rect, 0, platform::lparam(&thumb));
+        // The channel's grey 128 where it is not under the thumb, the thumb's
+        // black edge, the dialog's grey 60 around them (not the trackbar's own).
+        EXPECT_EQ(rgb_of(shot, s.left + channel.left + 2, s.top + (channel.top + channel.bottom) / 2),
+                  (std::array<int, 3>{128, 128, 128}));
+        EXPECT_EQ(rgb_of(shot, s.left + thumb.left + 1, s.top + thumb.top), (std::array<int, 3>{0, 0, 0}));
+        EXPECT_EQ(rgb_of(shot, s.left + 1, s.top + 1), (std::array<int, 3>{60, 60, 60}));
+
+        // A resize rebuilds the skin and repaints; nothing is clicked.
+        d.scrolls = 0;
+        slider.resize(s.width() + 40, s.height());
+        pump_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(slider.send_message(platform::tbm::get_pos), 70);
+        EXPECT_EQ(d.scrolls, 0);
+        platform::rect wider;
+        slider.send_message(platform::tbm::get_channel_rect, 0, platform::lparam(&wider));
+        ASSERT_TRUE(slider.channel_images[0]);
+        EXPECT_EQ(slider.channel_images[0]->width(), wider.width());
     }
 }
 
