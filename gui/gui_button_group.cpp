@@ -188,21 +188,11 @@ void gui_button_group::repaint()
 platform::lresult gui_button_group::on_message(platform::message& msg)
 {
     namespace wm = platform::wm;
+    const auto render_item = [&](const platform::draw_item_struct& item) { return render(item.item_state); };
+    if (auto r = skinned_painting::handle_owner_draw_messages(*this, msg, render_item,
+                                                              [&] { return control::on_message(msg); }))
+        return *r;
     switch (msg.number) {
-    case wm::reflect_base + wm::draw_item: {
-        auto* item = reinterpret_cast<platform::draw_item_struct*>(msg.l);
-        if (!item || !item->item_dc || item->item_rect.empty())
-            return 1;
-        owner_drawing::blit_item(*item, render(item->item_state).get(), border_pixels());
-        return 1;
-    }
-    case wm::erase_background:
-        return 1;
-    case wm::size: {
-        const platform::lresult r = control::on_message(msg);
-        rebuild_skin();
-        return r;
-    }
     case wm::mouse_move: {
         if (!tracking)
             tracking = track_mouse(platform::tme_hover | platform::tme_leave, 1) ? 1 : 0;

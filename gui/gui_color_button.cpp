@@ -73,23 +73,13 @@ std::unique_ptr<platform::bitmap> gui_color_button::render(int width, int height
 platform::lresult gui_color_button::on_message(platform::message& msg)
 {
     namespace wm = platform::wm;
+    const auto render_item = [&](const platform::draw_item_struct& item) {
+        return render(item.item_rect.width(), item.item_rect.height(), item.item_state);
+    };
+    if (auto r = skinned_painting::handle_owner_draw_messages(*this, msg, render_item,
+                                                              [&] { return control::on_message(msg); }))
+        return *r;
     switch (msg.number) {
-    case wm::reflect_base + wm::draw_item: {
-        auto* item = reinterpret_cast<platform::draw_item_struct*>(msg.l);
-        if (!item || !item->item_dc || item->item_rect.empty())
-            return 1;
-        owner_drawing::blit_item(
-            *item, render(item->item_rect.width(), item->item_rect.height(), item->item_state).get(),
-            border_pixels());
-        return 1;
-    }
-    case wm::erase_background:
-        return 1;
-    case wm::size: {
-        const platform::lresult r = control::on_message(msg);
-        rebuild_skin();
-        return r;
-    }
     case wm::mouse_move:
         m_hover.on_move(*this);
         return control::on_message(msg);

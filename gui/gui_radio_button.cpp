@@ -54,18 +54,14 @@ std::unique_ptr<platform::bitmap> gui_radio_button::render(int width, int height
 platform::lresult gui_radio_button::on_message(platform::message& msg)
 {
     namespace wm = platform::wm;
+    const auto render_item = [&](const platform::draw_item_struct& item) {
+        return render(item.item_rect.width(), item.item_rect.height(),
+                      !(item.item_state & platform::ods_disabled) && is_enabled());
+    };
+    if (auto r = skinned_painting::handle_owner_draw_messages(*this, msg, render_item,
+                                                              [&] { return control::on_message(msg); }))
+        return *r;
     switch (msg.number) {
-    case wm::reflect_base + wm::draw_item: {
-        auto* item = reinterpret_cast<platform::draw_item_struct*>(msg.l);
-        if (!item || !item->item_dc || item->item_rect.empty())
-            return 1;
-        owner_drawing::blit_item(*item,
-                                 render(item->item_rect.width(), item->item_rect.height(),
-                                        !(item->item_state & platform::ods_disabled) && is_enabled())
-                                     .get(),
-                                 0);
-        return 1;
-    }
     case wm::reflect_base + wm::command:
         if (platform::command_code(msg) == platform::bn::clicked) {
             checked = checked == 1 ? 0 : 1;
@@ -74,13 +70,6 @@ platform::lresult gui_radio_button::on_message(platform::message& msg)
             return 1;
         }
         return control::on_message(msg);
-    case wm::erase_background:
-        return 1;
-    case wm::size: {
-        const platform::lresult r = control::on_message(msg);
-        rebuild_skin();
-        return r;
-    }
     default:
         return control::on_message(msg);
     }

@@ -4,6 +4,8 @@
 #include "gui/gui_theme_dialog.h"
 #include "gui/owner_drawing.h"
 #include "platform/bitmap.h"
+#include "platform/control_messages.h"
+#include "platform/message.h"
 #include "platform/memory_dc.h"
 #include "platform/window.h"
 
@@ -75,6 +77,31 @@ void paint(const platform::window& control, skinned_control& skin, platform::dc&
         return;
     const int b = skin.border_pixels();
     target.bit_blt(paint_rect.left - b, paint_rect.top - b, p->width(), p->height(), *p, 0, 0);
+}
+
+std::optional<std::intptr_t> handle_owner_draw_messages(
+    skinned_control& skin, platform::message& msg,
+    const std::function<std::unique_ptr<platform::bitmap>(const platform::draw_item_struct&)>& render,
+    const std::function<std::intptr_t()>& default_processing)
+{
+    namespace wm = platform::wm;
+    switch (msg.number) {
+    case wm::reflect_base + wm::draw_item: {
+        auto* item = reinterpret_cast<platform::draw_item_struct*>(msg.l);
+        if (item && item->item_dc && !item->item_rect.empty())
+            owner_drawing::blit_item(*item, render(*item).get(), skin.border_pixels());
+        return 1;
+    }
+    case wm::erase_background:
+        return 1;
+    case wm::size: {
+        const std::intptr_t r = default_processing();
+        skin.rebuild_skin();
+        return r;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace skinned_painting

@@ -2,8 +2,10 @@
 
 #include "platform/geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vemi {
 
@@ -11,6 +13,8 @@ namespace platform {
 class bitmap;
 class dc;
 class window;
+struct draw_item_struct;
+struct message;
 } // namespace platform
 class gui_theme_dialog;
 
@@ -68,6 +72,16 @@ std::unique_ptr<platform::bitmap> picture(const platform::window& control, skinn
 void paint(const platform::window& control, skinned_control& skin, platform::dc& target,
            const platform::rect& paint_rect, const platform::bitmap* state_image,
            const std::function<void(platform::dc&)>& on_top = {});
+
+// The messages every skinned owner-drawn button answers alike: the
+// reflected WM_DRAWITEM copies render(item) at the item rectangle moved by
+// the border (nothing for an empty rectangle), WM_ERASEBKGND answers 1 and
+// WM_SIZE runs the default processing, then rebuild_skin.  Nothing for any
+// other message.
+std::optional<std::intptr_t> handle_owner_draw_messages(
+    skinned_control& skin, platform::message& msg,
+    const std::function<std::unique_ptr<platform::bitmap>(const platform::draw_item_struct&)>& render,
+    const std::function<std::intptr_t()>& default_processing);
 
 } // namespace skinned_painting
 } // namespace vemi
