@@ -1,11 +1,18 @@
 #include "gui/gui_dark_black_theme_dial_res.h"
 
 #include "gui/gui_button.h"
+#include "gui/gui_button_group.h"
 #include "gui/gui_check_box.h"
+#include "gui/gui_color_button.h"
 #include "gui/gui_combo_box.h"
 #include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
+#include "gui/gui_group.h"
+#include "gui/gui_progress_bar.h"
+#include "gui/gui_radio_button.h"
+#include "gui/gui_slider.h"
 #include "platform/bitmap.h"
+#include "platform/control_messages.h"
 
 namespace vemi {
 
@@ -83,6 +90,82 @@ void gui_dark_black_theme_dial_res::build_skin(gui_check_box* control)
     control->text_color = skin.text_colors[0];
     control->disabled_text_color = skin.text_colors[1];
     control->images = skin.images;
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_group* control)
+{
+    if (!control)
+        return;
+    const std::array<platform::colorref, 4> c = theme_painter::group_box_colors();
+    control->line_color = c[0];
+    control->line_color_disabled = c[1];
+    control->caption_color = c[2];
+    control->caption_color_disabled = c[3];
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_progress_bar* control)
+{
+    if (!control)
+        return;
+    const std::array<platform::colorref, 4> c = theme_painter::progress_bar_colors();
+    control->fill_color = c[0];
+    control->rest_color = c[1];
+    control->light_line_color = c[2];
+    control->dark_line_color = c[3];
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_radio_button* control)
+{
+    if (!control)
+        return;
+    theme_painter::radio_skin skin = theme_painter::build_radio_button();
+    control->text_color = skin.text_colors[0];
+    control->text_color_disabled = skin.text_colors[1];
+    control->image_checked = skin.images[0];
+    control->image_unchecked = skin.images[1];
+    control->image_checked_disabled = skin.images[2];
+    control->image_unchecked_disabled = skin.images[3];
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_color_button* control)
+{
+    // The general parts leave the colour button to the parts that show one.
+    if (!control || !m_style.colour_button)
+        return;
+    const platform::rect r = control->client_rect();
+    control->images = theme_painter::build_color_button(control->color, r.width(), r.height(),
+                                                         control->border_style != 0);
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_button_group* control)
+{
+    if (!control || m_style.group < 0)
+        return;
+    const platform::rect r = control->client_rect();
+    // Only for sizes a skin can sensibly be made at.
+    if (r.width() < 1 || r.width() > 2048 || r.height() < 1 || r.height() > 2048)
+        return;
+    const bool border = control->border_style != 0;
+    const int extra = border ? 2 * theme_painter::border_width : 0;
+    control->group_images = theme_painter::build_field_frame(1, border, r.width() + extra, r.height() + extra);
+    for (auto& item : control->items) {
+        item->state_images = theme_painter::build_button_group_item(m_style.group, item->rect.width(),
+                                                                    item->rect.height(), border);
+        item->text_colors = theme_painter::button_group_text_colors();
+    }
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_slider* control)
+{
+    if (!control || !m_style.slider)
+        return;
+    platform::rect channel, thumb;
+    control->send_message(platform::tbm::get_channel_rect, 0, platform::lparam(&channel));
+    control->send_message(platform::tbm::get_thumb_rect, 0, platform::lparam(&thumb));
+    std::array<theme_painter::image, 2> images =
+        theme_painter::build_slider(channel.width(), channel.height(), thumb.width(), thumb.height());
+    control->channel_images[0] = std::move(images[0]);
+    control->thumb_images[0] = std::move(images[1]);
 }
 
 void gui_dark_black_theme_dial_res::build_skin(gui_combo_box* control)

@@ -8,7 +8,8 @@ memdc::memdc(platform::dc& target, bool copy_back, const platform::rect* area, b
     : m_target(target), m_copy_back(copy_back), m_area(area ? *area : target.clip_box())
 {
     if (!target.is_printing()) {
-        m_memory = std::make_unique<platform::memory_dc>(std::max(m_area.width(), 1), std::max(m_area.height(), 1));
+        // An empty rectangle gets a memory dc without pixels: it draws nothing.
+        m_memory = std::make_unique<platform::memory_dc>(m_area.width(), m_area.height());
         // Drawing uses the target's logical coordinates.
         m_memory->set_window_org({m_area.left, m_area.top});
     }
@@ -18,7 +19,7 @@ memdc::memdc(platform::dc& target, bool copy_back, const platform::rect* area, b
 
 memdc::~memdc()
 {
-    if (m_memory && m_copy_back)
+    if (m_memory && m_copy_back && !m_area.empty())
         m_target.bit_blt(m_area.left, m_area.top, m_area.width(), m_area.height(), *m_memory, m_area.left,
                          m_area.top);
 }

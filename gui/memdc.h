@@ -20,7 +20,8 @@ class memdc
 public:
     // `area`: the rectangle (logical coordinates) or null for the target's
     // clip box.  `fill_background`: the rectangle starts in the target's
-    // background colour.
+    // background colour.  An empty rectangle allocates no pixels and
+    // draws nothing.
     memdc(platform::dc& target, bool copy_back, const platform::rect* area, bool fill_background);
     ~memdc();
     memdc(const memdc&) = delete;

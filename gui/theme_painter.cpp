@@ -492,4 +492,132 @@ std::array<platform::colorref, 4> progress_bar_colors()
     return {0x646400, 0x646464, 0x646464, 0x646464};
 }
 
+radio_skin build_radio_button()
+{
+    radio_skin skin;
+    skin.text_colors = {0xE6E6E6, 0xA0A0A0};
+    const int ids[4] = {6247, 6244, 6248, 6245};
+    for (int i = 0; i < 4; ++i)
+        skin.images[std::size_t(i)] = create_bitmap_from_mask_resources(ids[i], 6246);
+    return skin;
+}
+
+std::array<image, 6> build_color_button(platform::colorref colour, int width, int height, bool border)
+{
+    std::array<image, 6> out;
+    if (width <= 0 || height <= 0)
+        return out;
+    const int w = width + (border ? 2 * border_width : 0);
+    const int h = height + (border ? 2 * border_width : 0);
+    const std::optional<mask> shape = load_mask(border ? 6212 : 6215);
+    const std::optional<mask> alpha_flat = load_mask(border ? 6214 : 6216);
+    const std::optional<mask> alpha_shadow = border ? load_mask(6213) : alpha_flat;
+    const rgb_value fill{platform::get_r(colour), platform::get_g(colour), platform::get_b(colour)};
+    for (int i = 0; i < 6; ++i) {
+        const std::optional<mask>& alpha = (i == 1 || i == 4 || i == 5) ? alpha_shadow : alpha_flat;
+        image img = new_image(w, h);
+        if (!img || !shape || !alpha)
+            continue;
+        fill_vertical(*img, fill, fill);
+        compose(*img, *shape, *alpha, true, i == 2 ? std::optional<int>(128) : std::nullopt);
+        out[std::size_t(i)] = std::move(img);
+    }
+    return out;
+}
+
+std::array<image, 4> build_button_group_item(int style, int width, int height, bool border)
+{
+    std::array<image, 4> out;
+    if (width <= 0 || height <= 0)
+        return out;
+    for (int state = 0; state < 4; ++state) {
+        int shape_id = 0, alpha_id = 0;
+        if (border) {
+            shape_id = state == 0 ? 6217 : state == 1 ? 6219 : 6218;
+            alpha_id = state == 1 ? 6220 : 6221;
+        } else if (style == 4) {
+            shape_id = 6240;
+            alpha_id = 6241;
+        } else if (style == 20) {
+            shape_id = 6242;
+            alpha_id = 6243;
+        } else {
+            shape_id = state <= 1 ? 6222 : 6223;
+            alpha_id = 6224;
+        }
+        rgb_value start = grey(98), end = grey(83);
+        const rgb_value style4_normal_start{70, 71, 86}, style4_normal_end{115, 115, 116};
+        switch (state) {
+        case 0:
+            if (style == 20)
+                start = end = {180, 180, 190};
+            else if (style == 10) {
+                start = {169, 169, 177};
+                end = {81, 81, 91};
+            } else if (style == 4) {
+                start = style4_normal_start;
+                end = style4_normal_end;
+            }
+            break;
+        case 1:
+            start = style == 4 ? rgb_value{100, 100, 180} : grey(58);
+            end = style == 4 ? rgb_value{50, 48, 255} : grey(48);
+            break;
+        case 2:
+            start = style == 4 ? style4_normal_start : grey(98);
+            end = style == 4 ? style4_normal_end : grey(108);
+            break;
+        default:
+            start = style == 4 ? style4_normal_start : grey(78);
+            end = style == 4 ? style4_normal_end : grey(68);
+            break;
+        }
+        const std::optional<mask> shape = load_mask(shape_id);
+        const std::optional<mask> alpha = load_mask(alpha_id);
+        image img = new_image(width, height);
+        if (!img || !shape || !alpha)
+            continue;
+        fill_button_gradient(*img, start, end);
+        compose(*img, *shape, *alpha, true, std::nullopt);
+        out[std::size_t(state)] = std::move(img);
+    }
+    return out;
+}
+
+std::array<platform::colorref, 4> button_group_text_colors()
+{
+    return {0xDCDCDC, 0x45A1DA, 0xDCDCDC, 0xDCDCDC};
+}
+
+std::array<image, 2> build_slider(int channel_width, int channel_height, int thumb_width, int thumb_height)
+{
+    std::array<image, 2> out;
+    if (image channel = new_image(channel_width, channel_height)) {
+        fill_vertical(*channel, grey(128), grey(128));
+        out[0] = std::move(channel);
+    }
+    image thumb = new_image(thumb_width, thumb_height);
+    if (!thumb)
+        return out;
+    pixels p(*thumb);
+    if (p.ok()) {
+        const int w = thumb_width, h = thumb_height;
+        for (int y = 0; y < h; ++y) {
+            const int j = h - 1 - y; // counted from the bottom
+            const int rg = 169 - 88 * j / h, b = 177 - 86 * j / h;
+            for (int x = 0; x < w; ++x) {
+                const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                if (edge)
+                    p.set(x, y, 0, 0, 0);
+                else
+                    p.set(x, y, rg, rg, b);
+            }
+        }
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+            p.set(x, y, 0, 0, 0, 0);
+    }
+    out[1] = std::move(thumb);
+    return out;
+}
+
 } // namespace vemi::theme_painter

@@ -109,5 +109,30 @@ bool toolbar_images(int kind, double scale, std::array<shared_image, 4>& out);
 std::array<platform::colorref, 4> group_box_colors();
 std::array<platform::colorref, 4> progress_bar_colors();
 
+// Radio button: text colours (enabled, disabled) and four images (checked,
+// unchecked, checked disabled, unchecked disabled).
+struct radio_skin
+{
+    std::array<platform::colorref, 2> text_colors{};
+    std::array<shared_image, 4> images;
+};
+radio_skin build_radio_button();
+
+// Colour button: six state images in the button's colour (normal, pressed,
+// focused second choice, hover or disabled, focused, hover focused), each
+// (w + 8) x (h + 8) when bordered.
+std::array<image, 6> build_color_button(platform::colorref colour, int width, int height, bool border);
+
+// Button group item: four images of the item's size (normal, selected,
+// hover, disabled) by style (4, 10, 20, other) and border flag, and the four
+// item text colours.
+std::array<image, 4> build_button_group_item(int style, int width, int height, bool border);
+std::array<platform::colorref, 4> button_group_text_colors();
+
+// Slider: the channel image (flat grey 128) and the thumb image (a
+// vertical gradient with a black edge and clear corners) of the trackbar's
+// channel and thumb sizes.
+std::array<image, 2> build_slider(int channel_width, int channel_height, int thumb_width, int thumb_height);
+
 } // namespace theme_painter
 } // namespace vemi

@@ -345,6 +345,36 @@ struct notify_header
     int code = 0;
 };
 
+// NM_CUSTOMDRAW (the trackbar's): the stage, the dc being painted (borrowed
+// for the call), the rectangle and the item of an item stage.  The answer
+// to the prepaint stage may ask for item stages (cdrf::notify_item_draw);
+// the answer to an item stage may skip the control's own drawing of it.
+namespace cdds {
+constexpr std::uint32_t prepaint = 0x00000001;
+constexpr std::uint32_t postpaint = 0x00000002;
+constexpr std::uint32_t item = 0x00010000;
+constexpr std::uint32_t item_prepaint = item | prepaint;
+} // namespace cdds
+namespace cdrf {
+constexpr lresult do_default = 0x00;
+constexpr lresult skip_default = 0x04;
+constexpr lresult notify_item_draw = 0x20;
+} // namespace cdrf
+namespace tbcd {
+constexpr std::uintptr_t tics = 1;
+constexpr std::uintptr_t thumb = 2;
+constexpr std::uintptr_t channel = 3;
+} // namespace tbcd
+struct custom_draw_record
+{
+    notify_header header;
+    std::uint32_t draw_stage = 0;
+    dc* item_dc = nullptr;
+    rect item_rect;
+    std::uintptr_t item_spec = 0;
+    unsigned item_state = 0;
+};
+
 // TTN_NEEDTEXTW: the handler writes up to 79 characters and a terminating
 // zero into `text`, or points `text_pointer` at a text of its own that lives
 // until the tooltip has copied it.

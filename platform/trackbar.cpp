@@ -194,12 +194,32 @@ private:
                       lparam(host.handle().value));
     }
 
+    // Custom draw: the prepaint stage, then, when the parent asks for them,
+    // one item stage each for the channel, the tics (none drawn here) and
+    // the thumb; an item whose stage answers skip-default is left to the
+    // parent.
     void paint(host_widget& host, dc& d) override
     {
         const rect area{0, 0, host.width(), host.height()};
         d.fill_solid_rect(area, rgb(240, 240, 240));
-        d.fill_solid_rect(channel(host), rgb(214, 214, 214));
-        d.fill_solid_rect(thumb(host), host.isEnabled() ? rgb(0, 120, 215) : rgb(204, 204, 204));
+        custom_draw_record cd;
+        cd.draw_stage = cdds::prepaint;
+        cd.item_dc = &d;
+        cd.item_rect = area;
+        const lresult asked = notify_record(host, cd.header, nm::custom_draw);
+        const auto own_drawing = [&](std::uintptr_t item, const rect& r) {
+            if (!(asked & cdrf::notify_item_draw))
+                return true;
+            cd.draw_stage = cdds::item_prepaint;
+            cd.item_spec = item;
+            cd.item_rect = r;
+            return !(notify_record(host, cd.header, nm::custom_draw) & cdrf::skip_default);
+        };
+        if (own_drawing(tbcd::channel, channel(host)))
+            d.fill_solid_rect(channel(host), rgb(214, 214, 214));
+        own_drawing(tbcd::tics, area);
+        if (own_drawing(tbcd::thumb, thumb(host)))
+            d.fill_solid_rect(thumb(host), host.isEnabled() ? rgb(0, 120, 215) : rgb(204, 204, 204));
     }
 
     int m_min = 0;

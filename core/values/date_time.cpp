@@ -6,6 +6,8 @@
 #include <ctime>
 #include <cwchar>
 #include <iterator>
+#include <string>
+#include <langinfo.h>
 #include <locale.h>
 
 namespace vemi::core {
@@ -240,6 +242,57 @@ std::wstring date_time::format(int with_time) const
     wchar_t text[256];
     const std::size_t length = wcsftime_l(text, std::size(text), show_time ? L"%x %X" : L"%x", &parts, locale.get());
     return std::wstring(text, length);
+}
+
+date_time::time_layout date_time::layout_of(const std::string& time_format)
+{
+    const std::size_t designator = time_format.find("%p") != std::string::npos ? time_format.find("%p")
+                                                                                : time_format.find("%P");
+    const std::size_t twelve = time_format.find("%I") != std::string::npos ? time_format.find("%I")
+                                                                           : time_format.find("%l");
+    if (time_format.find("%r") != std::string::npos)
+        return time_layout::designator_after;
+    if (designator == std::string::npos || twelve == std::string::npos)
+        return time_layout::hour_24;
+    return designator < twelve ? time_layout::designator_before : time_layout::designator_after;
+}
+
+date_time::time_layout date_time::user_time_layout()
+{
+    static const time_layout layout = [] {
+        const user_time_locale locale;
+        if (!locale.get())
+            return time_layout::hour_24;
+        const char* text = nl_langinfo_l(T_FMT, locale.get());
+        return layout_of(text ? std::string(text) : std::string());
+    }();
+    return layout;
+}
+
+std::wstring date_time::format_time(time_layout layout) const
+{
+    int h = 0, m = 0, sec = 0;
+    if (!get_time(h, m, sec))
+        return {};
+    wchar_t text[32];
+    if (layout == time_layout::hour_24) {
+        std::swprintf(text, std::size(text), L"%02d:%02d:%02d", h, m, sec);
+        return text;
+    }
+    const wchar_t* designator = h < 12 ? L"AM" : L"PM";
+    const int h12 = h % 12 == 0 ? 12 : h % 12;
+    if (layout == time_layout::designator_before)
+        std::swprintf(text, std::size(text), L"%ls %d:%02d:%02d", designator, h12, m, sec);
+    else
+        std::swprintf(text, std::size(text), L"%d:%02d:%02d %ls", h12, m, sec, designator);
+    return text;
+}
+
+date_time date_time::at_time_of_day(int hour, int minute, int second)
+{
+    date_time t;
+    t.set_date_and_time(1899, 12, 30, hour, minute, second);
+    return t;
 }
 
 } // namespace vemi::core

@@ -76,6 +76,27 @@ public:
     // value holds no date.
     std::wstring format(int with_time) const;
 
+    // How a time of day is written: 24-hour, or 12-hour with its "AM"/"PM"
+    // designator after or before the time.
+    enum class time_layout
+    {
+        hour_24,          // "09:15:00"
+        designator_after, // "9:15:00 AM"
+        designator_before // "AM 9:15:00"
+    };
+    // The user's clock (LC_TIME, read once per process): 12-hour when the
+    // locale's time format has a designator, else 24-hour; a format of
+    // another shape counts as 24-hour.
+    static time_layout user_time_layout();
+    // The layout of a locale time format text (strftime conversions).
+    static time_layout layout_of(const std::string& time_format);
+    // The time of day alone, always with ":" and "AM"/"PM" (12 AM is
+    // midnight, 12 PM noon); empty when the value holds no date.
+    std::wstring format_time(time_layout layout) const;
+    std::wstring format_time() const { return format_time(user_time_layout()); }
+    // A time of day as the time controls keep it: on 1899-12-30.
+    static date_time at_time_of_day(int hour, int minute, int second);
+
 private:
     static constexpr std::int64_t not_a_date_time = INT64_MIN;
 
