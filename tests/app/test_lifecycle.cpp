@@ -29,8 +29,13 @@ struct step_record
     bool ran;
 };
 
+// A process over `folder`, with a temporary folder of its own (the system's
+// is shared with the other tests, and the shut-down removes it when empty).
 process_state state_over(const temp_folder& folder)
 {
+    fs::create_directories(folder / "tmp");
+    write_settings(folder.path(), "<key>Folders</key><dict><key>Temporary</key><string>" +
+                                      (folder / "tmp").string() + "</string></dict>");
     process_state state;
     state.options.executable_folder = folder.wide();
     state.options.locale = locale_of("en_GB.UTF-8");
@@ -127,6 +132,7 @@ TEST(shut_down, runs_its_steps_in_order_and_releases_the_application)
     const std::weak_ptr<oapplication> weak = state.app;
     const fs::path private_folder(state.app->get_data_folder(1));
     ASSERT_TRUE(fs::is_directory(private_folder));
+    EXPECT_EQ(private_folder.parent_path(), folder / "tmp");
     int closing = 0;
     state.app->add_listener(52, &closing, &count_event);
     std::vector<step_record> records;
