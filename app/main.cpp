@@ -5,6 +5,7 @@
 #include "app/main_frame.h"
 #include "app/message_hooks.h"
 #include "app/process_lifecycle.h"
+#include "app/splash_screen.h"
 #include "platform/application.h"
 
 #include <memory>
@@ -23,7 +24,23 @@ int main(int argc, char** argv)
     if (!frame->create_frame({0, 0, 1024, 768}))
         return 1;
 
+    // The splash: made at start-up step 7, presented after each later step,
+    // closed once the frame shows.
+    std::unique_ptr<splash_screen> splash;
+    state.show_splash = [&state, &splash] {
+        splash = std::make_unique<splash_screen>(state.app);
+        if (splash->open())
+            splash->present();
+        else
+            splash.reset();
+    };
+    state.present_splash = [&splash] {
+        if (splash)
+            splash->present();
+    };
     start_application(state);
+    state.show_splash = nullptr;
+    state.present_splash = nullptr;
     if (state.app) {
         const platform::window_handle frame_handle = frame->handle();
         const platform::window_handle view_handle = frame->view().handle();
@@ -39,6 +56,7 @@ int main(int argc, char** argv)
     frame->start_image_loading_timer();
     frame->show(platform::sw_show);
     frame->update_now();
+    splash.reset();
 
     const int code = loop.run();
     loop.set_pre_translate_hook({});
