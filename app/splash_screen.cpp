@@ -9,6 +9,8 @@
 #include "platform/resources.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace vemi {
 
@@ -35,6 +37,15 @@ bool splash_screen::open()
     if (!t || !create_indirect(*t, {}))
         return false;
     show(platform::sw_show_na);
+    // The display maps and exposes the window only through the queue: let it
+    // come up before the start-up goes on, so that the splash is seen.
+    if (auto* loop = platform::application::instance()) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(settle_ms);
+        while (std::chrono::steady_clock::now() < end) {
+            loop->process_pending_messages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     return true;
 }
 

@@ -31,11 +31,14 @@ public:
     static constexpr int picture_height = 320;
     static constexpr int info_id = 2015;
     static constexpr int version_id = 2016;
+    // How long `open` lets the new window come up on the display.
+    static constexpr int settle_ms = 150;
 
     explicit splash_screen(std::shared_ptr<application> app);
     ~splash_screen() override;
 
-    // Creates and shows the window; false when the template does not build.
+    // Creates and shows the window and lets it come up on the display
+    // (settle_ms of queued messages); false when the template does not build.
     bool open();
     // Paints the window now and delivers what waits in the queue.
     void present();

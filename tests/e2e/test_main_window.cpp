@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,44 @@ std::vector<Window> windows_named(Display* display, const char* name)
     if (children)
         XFree(children);
     return found;
+}
+
+// A mapped top-level window of exactly this size, or 0.
+Window window_of_size(Display* display, int width, int height)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            attributes.width == width && attributes.height == height)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// Light grey pixels (the splash texts) in a band of the window.
+int light_pixels(Display* display, Window window, int x0, int y0, int x1, int y1)
+{
+    XImage* image = XGetImage(display, window, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0), AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    int count = 0;
+    for (int y = 0; y < y1 - y0; ++y)
+        for (int x = 0; x < x1 - x0; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            if (r == g && g == b && r >= 0x80 && r <= 0xDC)
+                ++count;
+        }
+    XDestroyImage(image);
+    return count;
 }
 
 Window other_window_named(Display* display, const char* name, Window except)
@@ -176,7 +216,7 @@ TEST(main_window, black_frame_titled_vemi_asks_before_quitting_and_exits_with_0)
 {
     const fs::path out_dir = fs::path(VEMI_BINARY_DIR) / "e2e_output";
     fs::create_directories(out_dir);
-    for (const char* old : {"main_frame.png", "quit_question.png", "quit_question_again.png"})
+    for (const char* old : {"splash.png", "main_frame.png", "quit_question.png", "quit_question_again.png"})
         fs::remove(out_dir / old);
 
     // The program in a folder of its own: what it saves lands there.
@@ -198,9 +238,32 @@ TEST(main_window, black_frame_titled_vemi_asks_before_quitting_and_exits_with_0)
     child_process program(start_with_errors(binary.string(), display_name, errors.string()));
     ASSERT_GT(program.pid(), 0);
 
+    // The splash: stopped once it maps, so that it stays for the picture.
+    Window splash = 0;
+    const auto splash_end = std::chrono::steady_clock::now() + 30s;
+    while (!splash && std::chrono::steady_clock::now() < splash_end && !find_window(display, "VEMI")) {
+        splash = window_of_size(display, 594, 320);
+        if (!splash)
+            std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_NE(splash, 0u) << "no splash appeared before the frame";
+    // Painted: the texts of its bottom row, on both halves.
+    bool painted = false;
+    const auto paint_end = std::chrono::steady_clock::now() + 10s;
+    while (!painted && std::chrono::steady_clock::now() < paint_end && window_of_size(display, 594, 320) == splash) {
+        painted = light_pixels(display, splash, 0, 272, 297, 320) > 10 &&
+                  light_pixels(display, splash, 297, 272, 594, 320) > 10;
+        if (painted)
+            ::kill(program.pid(), SIGSTOP);
+    }
+    EXPECT_TRUE(painted) << "the splash went unpainted";
+    EXPECT_EQ(screenshot(display_name, out_dir / "splash.png"), 0);
+    ::kill(program.pid(), SIGCONT);
+
     Window frame = 0;
     ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s))
         << "no window named VEMI appeared";
+    EXPECT_TRUE(poll_until([&] { return window_of_size(display, 594, 320) == 0; }, 10s)) << "the splash stays";
     EXPECT_TRUE(poll_until([&] { return client_area_is_black(display, frame); }, 10s));
     EXPECT_EQ(screenshot(display_name, out_dir / "main_frame.png"), 0);
 
