@@ -47,30 +47,6 @@ bool client_area_is_black(Display* display, Window window)
     return true;
 }
 
-// The mapped top-level windows named `name`.
-std::vector<Window> windows_named(Display* display, const char* name)
-{
-    std::vector<Window> found;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count; ++i) {
-        char* window_name = nullptr;
-        if (XFetchName(display, children[i], &window_name) && window_name) {
-            XWindowAttributes attributes;
-            if (std::strcmp(window_name, name) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found.push_back(children[i]);
-            XFree(window_name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 // A mapped top-level window of exactly this size, or 0.
 Window window_of_size(Display* display, int width, int height)
 {
