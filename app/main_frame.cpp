@@ -132,10 +132,15 @@ void main_frame::on_close()
     const auto app = m_hooks.app ? m_hooks.app() : nullptr;
     if (!app)
         return;
-    const localisation_table& table = app->get_localisation_table();
-    // The database page window owns the question once it exists.
-    const int answer = app->show_message_box(nullptr, table["DIAL_MAIN_QUIT_STATIC_CONFIRM"],
-                                             table["DIAL_MAIN_QUIT_BUT"], table["GEN_CANCEL"], L"", 1);
+    int answer = 0;
+    if (m_hooks.ask) {
+        answer = m_hooks.ask(*app);
+    } else {
+        const localisation_table& table = app->get_localisation_table();
+        // The database page window owns the question once it exists.
+        answer = app->show_message_box(nullptr, table["DIAL_MAIN_QUIT_STATIC_CONFIRM"], table["DIAL_MAIN_QUIT_BUT"],
+                                       table["GEN_CANCEL"], L"", 1);
+    }
     if (answer != 1)
         return;
     kill_timer(loading_order_timer);

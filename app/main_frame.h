@@ -54,6 +54,9 @@ public:
         std::function<int()> shutdown;
         // Ends the message loop with this code.
         std::function<void(int)> quit;
+        // Asks the quit question (1 Quit, 2 Cancel); empty: the application's
+        // themed message box.
+        std::function<int(oapplication&)> ask;
     };
 
     explicit main_frame(hooks h);

@@ -10,6 +10,7 @@
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
+#include "platform/message_queue.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,116 @@ TEST(pre_translate, a_ctrl_shift_key_down_finds_its_accelerator)
     EXPECT_EQ(pre_translate_message(app.get(), frame.handle(), key, &ctrl_only), 1);
     app->remove_listener(70, &data);
     frame.destroy();
+    app->shutdown();
+}
+
+} // namespace
+} // namespace vemi::test
+
+namespace vemi::test {
+namespace {
+
+struct frame_run
+{
+    std::shared_ptr<oapplication> app;
+    int asked = 0;
+    int answer = 2;
+    int shutdowns = 0;
+    int shutdown_answer = 1;
+    std::vector<int> quits;
+
+    main_frame::hooks hooks()
+    {
+        main_frame::hooks h;
+        h.app = [this] { return app; };
+        h.shutdown = [this] {
+            ++shutdowns;
+            return shutdown_answer;
+        };
+        h.quit = [this](int code) { quits.push_back(code); };
+        h.ask = [this](oapplication&) {
+            ++asked;
+            return answer;
+        };
+        return h;
+    }
+};
+
+TEST(main_frame_close, cancel_veto_and_quit)
+{
+    temp_folder folder;
+    write_settings(folder.path(), "<key>Image Loading Order Timer</key><integer>50</integer>");
+    frame_run run;
+    run.app = make_app(folder.path());
+    main_frame frame(run.hooks());
+    ASSERT_TRUE(frame.create_frame({0, 0, 300, 200}));
+    EXPECT_FALSE(frame.is_visible()) << "hidden until start-up ends";
+    EXPECT_EQ(frame.get_text(), L"VEMI");
+    frame.start_image_loading_timer();
+    EXPECT_EQ(frame.timer_period(), 100);
+    // The view fills the frame.
+    EXPECT_EQ(frame.view().client_rect().right, frame.client_rect().right);
+    EXPECT_EQ(frame.view().client_rect().bottom, frame.client_rect().bottom);
+
+    // Cancel: nothing changes, timer 2 keeps running.
+    platform::send(frame.handle(), platform::wm::close, 0, 0);
+    EXPECT_EQ(run.asked, 1);
+    EXPECT_EQ(run.shutdowns, 0);
+    EXPECT_EQ(frame.timer_period(), 100);
+    EXPECT_TRUE(frame.is_window());
+
+    // Quit, vetoed by a listener: still open, timer 2 started again.
+    run.answer = 1;
+    run.shutdown_answer = 0;
+    platform::send(frame.handle(), platform::wm::close, 0, 0);
+    EXPECT_EQ(run.shutdowns, 1);
+    EXPECT_EQ(frame.timer_period(), 100);
+    EXPECT_TRUE(frame.is_window());
+    EXPECT_TRUE(run.quits.empty());
+
+    // Quit: the frame goes and the loop ends with 0.
+    run.shutdown_answer = 1;
+    platform::send(frame.handle(), platform::wm::close, 0, 0);
+    EXPECT_EQ(run.shutdowns, 2);
+    EXPECT_FALSE(frame.is_window());
+    EXPECT_EQ(run.quits, (std::vector<int>{0}));
+    run.app->shutdown();
+}
+
+TEST(main_frame_close, no_application_no_question)
+{
+    frame_run run;
+    main_frame frame(run.hooks());
+    ASSERT_TRUE(frame.create_frame({0, 0, 300, 200}));
+    frame.start_image_loading_timer();
+    EXPECT_EQ(frame.timer_period(), 2000);
+    platform::send(frame.handle(), platform::wm::close, 0, 0);
+    EXPECT_EQ(run.asked, 0);
+    EXPECT_TRUE(frame.is_window());
+}
+
+TEST(main_view, command_1234_runs_one_queued_task)
+{
+    temp_folder folder;
+    auto app = make_app(folder.path());
+    main_view_window view([&app] { return app; });
+    platform::window_create_params params;
+    params.kind = platform::window_kind::overlapped;
+    params.position = {0, 0, 50, 50};
+    ASSERT_TRUE(view.create(params));
+    static int runs = 0;
+    runs = 0;
+    application_task_function task = [](std::shared_ptr<application>&, std::weak_ptr<void>&, void*, int) { ++runs; };
+    app->post_task(task, nullptr, nullptr, 0, 0);
+    app->post_task(task, nullptr, nullptr, 0, 0);
+    const std::size_t queued = app->queued_task_count();
+    ASSERT_GE(queued, 2u);
+    platform::send(view.handle(), platform::wm::command, 1234, 0);
+    EXPECT_EQ(app->queued_task_count(), queued - 1);
+    EXPECT_EQ(runs, 1);
+    platform::send(view.handle(), platform::wm::command, 1235, 0);
+    EXPECT_EQ(app->queued_task_count(), queued - 1);
+    view.destroy();
     app->shutdown();
 }
 
