@@ -1,38 +1,67 @@
-// The program's shell until the application core takes over start-up: one
-// empty main window; closing it ends the process with 0.
+// The vemi program: the main frame made hidden, every subsystem brought up in
+// order, the frame shown; closing it asks, and Quit takes everything down in
+// order and ends the process with 0.
 
+#include "app/main_frame.h"
+#include "app/message_hooks.h"
+#include "app/process_lifecycle.h"
+#include "app/splash_screen.h"
 #include "platform/application.h"
-#include "platform/message.h"
-#include "platform/window.h"
 
-namespace {
-
-using namespace vemi::platform;
-
-class main_window final : public window
-{
-public:
-    lresult on_message(message& msg) override
-    {
-        if (msg.number == wm::destroy)
-            application::instance()->quit(0);
-        return default_message(msg);
-    }
-};
-
-} // namespace
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    application app(argc, argv);
-    main_window frame;
-    window_create_params params;
-    params.kind = window_kind::overlapped;
-    params.position = {0, 0, 1024, 768};
-    params.text = L"VEMI";
-    params.background = rgb(0, 0, 0);
-    if (!frame.create(params))
+    using namespace vemi;
+    platform::application loop(argc, argv);
+
+    process_state state;
+    main_frame::hooks hooks;
+    hooks.app = [&state] { return state.app; };
+    hooks.shutdown = [&state] { return shutdown_application(state); };
+    hooks.quit = [&loop](int code) { loop.quit(code); };
+    auto frame = std::make_unique<main_frame>(std::move(hooks));
+    if (!frame->create_frame({0, 0, 1024, 768}))
         return 1;
-    frame.show(sw_show);
-    return app.run();
+
+    // The splash: made at start-up step 7, presented after each later step,
+    // closed once the frame shows.
+    std::unique_ptr<splash_screen> splash;
+    state.show_splash = [&state, &splash] {
+        splash = std::make_unique<splash_screen>(state.app);
+        if (splash->open())
+            splash->present();
+        else
+            splash.reset();
+    };
+    state.present_splash = [&splash] {
+        if (splash)
+            splash->present();
+    };
+    start_application(state);
+    state.show_splash = nullptr;
+    state.present_splash = nullptr;
+    if (state.app) {
+        const platform::window_handle frame_handle = frame->handle();
+        const platform::window_handle view_handle = frame->view().handle();
+        state.app->set_main_wnd(frame_handle);
+        state.app->set_main_view_source([view_handle] { return view_handle; });
+    }
+
+    loop.set_pre_translate_hook([&state, &frame](const platform::message& msg) {
+        return pre_translate_message(state.app.get(), frame->handle(), msg);
+    });
+    // Idle: the graphic manager's redraw requests, once it exists.
+
+    frame->start_image_loading_timer();
+    frame->show(platform::sw_show);
+    frame->update_now();
+    splash.reset();
+
+    const int code = loop.run();
+    loop.set_pre_translate_hook({});
+    frame.reset();
+    if (state.app) // the loop ended without the shut-down body
+        shutdown_application(state);
+    return code;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <signal.h>
@@ -133,28 +134,35 @@ inline pid_t start_on_display(const char* program, const std::string& display, c
     return pid;
 }
 
-// A mapped top-level window with exactly this name, or 0.
-inline Window find_window(Display* display, const char* name)
+// The mapped top-level windows with exactly this name, in stacking order.
+inline std::vector<Window> windows_named(Display* display, const char* name)
 {
+    std::vector<Window> found;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    Window found = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
         char* window_name = nullptr;
         if (XFetchName(display, children[i], &window_name) && window_name) {
             XWindowAttributes attributes;
             if (std::strcmp(window_name, name) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
                 attributes.map_state == IsViewable)
-                found = children[i];
+                found.push_back(children[i]);
             XFree(window_name);
         }
     }
     if (children)
         XFree(children);
     return found;
+}
+
+// A mapped top-level window with exactly this name, or 0.
+inline Window find_window(Display* display, const char* name)
+{
+    const std::vector<Window> found = windows_named(display, name);
+    return found.empty() ? 0 : found.front();
 }
 
 template <class F>

@@ -1,0 +1,186 @@
+#include "app/main_frame.h"
+
+#include "app/oapplication.h"
+#include "app/settings_readers.h"
+#include "app/vemi_main_view.h"
+#include "core/text/localisation_table.h"
+#include "db/preferences/preference_set_base.h"
+#include "db/preferences/property_map_base.h"
+#include "db/preferences/property_set_base.h"
+#include "platform/message.h"
+
+namespace vemi {
+
+namespace {
+
+constexpr int command_run_task = 1234;
+
+} // namespace
+
+bool route_general_shortcut(application& app, std::uintptr_t wparam)
+{
+    const std::size_t position = (wparam + 0x428C) & 0xFFFF;
+    const auto set = app.get_preference_set();
+    const auto shortcuts = set ? set->find_property_set(L"PS_SHORTCUTS") : nullptr;
+    const auto general = shortcuts ? shortcuts->find_group(L"GENERAL") : nullptr;
+    if (!general || general->is_sorted() || position >= general->count())
+        return false;
+    std::size_t index = 0;
+    std::wstring name;
+    bool found = false;
+    general->for_each([&](const std::wstring& entry_name, const std::shared_ptr<property_base<wchar_t>>& value) {
+        if (index++ != position || !value)
+            return;
+        int error = 0;
+        value->get_shortcut(error);
+        if (error == 0) {
+            name = entry_name;
+            found = true;
+        }
+    });
+    if (!found)
+        return false;
+    app.broadcast(1850, reinterpret_cast<std::intptr_t>(&name), 0);
+    return true;
+}
+
+// ---- the view ---------------------------------------------------------------
+
+main_view_window::main_view_window(std::function<std::shared_ptr<oapplication>()> app)
+    : m_app(std::move(app)), m_main_view(new vemi_main_view())
+{
+}
+
+main_view_window::~main_view_window()
+{
+    if (m_main_view) {
+        m_main_view->host_window_destroyed();
+        m_main_view->release();
+    }
+}
+
+platform::lresult main_view_window::on_message(platform::message& msg)
+{
+    switch (msg.number) {
+    case platform::wm::create:
+        if (m_main_view)
+            m_main_view->host_window_created(handle());
+        return 0;
+    case platform::wm::erase_background:
+        return 1;
+    case platform::wm::command:
+        if ((msg.w & 0xFFFF) == command_run_task && (msg.w >> 16) == 0)
+            if (const auto app = m_app ? m_app() : nullptr)
+                app->run_queued_task();
+        return 0;
+    case platform::wm::size: {
+        default_message(msg);
+        const double cx = double(msg.l & 0xFFFF);
+        const double cy = double((msg.l >> 16) & 0xFFFF);
+        // The monitor windows take the view's size once they exist.
+        if (m_main_view)
+            m_main_view->on_size(int(msg.w), cx, cy);
+        return 0;
+    }
+    case platform::wm::destroy:
+        if (m_main_view)
+            m_main_view->host_window_destroyed();
+        return default_message(msg);
+    default:
+        return default_message(msg);
+    }
+}
+
+// ---- the frame --------------------------------------------------------------
+
+main_frame::main_frame(hooks h) : m_hooks(std::move(h)), m_view(m_hooks.app) {}
+
+main_frame::~main_frame()
+{
+    m_view.destroy();
+    destroy();
+}
+
+bool main_frame::create_frame(const platform::rect& position)
+{
+    platform::window_create_params params;
+    params.kind = platform::window_kind::overlapped;
+    params.position = position;
+    params.text = L"VEMI";
+    params.visible = false;
+    params.background = platform::rgb(0, 0, 0);
+    if (!create(params))
+        return false;
+    platform::window_create_params view_params;
+    view_params.kind = platform::window_kind::child;
+    view_params.parent = handle();
+    const platform::rect client = client_rect();
+    view_params.position = client;
+    view_params.visible = true;
+    return m_view.create(view_params);
+}
+
+void main_frame::start_image_loading_timer()
+{
+    const auto app = m_hooks.app ? m_hooks.app() : nullptr;
+    m_timer_period = image_loading_timer_period(app ? app->get_system_settings() : nullptr);
+    set_timer(loading_order_timer, std::uint32_t(m_timer_period));
+}
+
+void main_frame::on_close()
+{
+    const auto app = m_hooks.app ? m_hooks.app() : nullptr;
+    if (!app)
+        return;
+    int answer = 0;
+    if (m_hooks.ask) {
+        answer = m_hooks.ask(*app);
+    } else {
+        const localisation_table& table = app->get_localisation_table();
+        // The database page window owns the question once it exists.
+        answer = app->show_message_box(nullptr, table["DIAL_MAIN_QUIT_STATIC_CONFIRM"], table["DIAL_MAIN_QUIT_BUT"],
+                                       table["GEN_CANCEL"], L"", 1);
+    }
+    if (answer != 1)
+        return;
+    kill_timer(loading_order_timer);
+    m_timer_period = 0;
+    if (!m_hooks.shutdown || m_hooks.shutdown() == 0) {
+        // A listener kept the program running: so does the loading order.
+        start_image_loading_timer();
+        return;
+    }
+    m_view.destroy();
+    destroy();
+    if (m_hooks.quit)
+        m_hooks.quit(0);
+}
+
+platform::lresult main_frame::on_message(platform::message& msg)
+{
+    switch (msg.number) {
+    case platform::wm::close:
+        on_close();
+        return 0;
+    case platform::wm::size: {
+        default_message(msg);
+        if (m_view.is_window())
+            m_view.set_position(0, 0, int(msg.l & 0xFFFF), int((msg.l >> 16) & 0xFFFF),
+                                platform::swp_no_zorder);
+        return 0;
+    }
+    case platform::wm::command:
+        if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)
+            route_general_shortcut(*app, msg.w);
+        return 0;
+    case platform::wm::timer:
+        if (msg.w == loading_order_timer) {
+            // The loading-order pass arrives with the opened series.
+        }
+        return default_message(msg);
+    default:
+        return default_message(msg);
+    }
+}
+
+} // namespace vemi

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace vemi {
+
+class application;
+class oapplication;
+class vemi_main_view;
+
+// The command id of the general shortcuts' accelerators: an accelerator's
+// WM_COMMAND wparam is its command | (1 << 16).  Raises event 1850 with the
+// shortcut's name when the entry at position (wparam + 0x428C) & 0xFFFF of
+// "PS_SHORTCUTS"/"GENERAL" (ordered groups only) of the current preference
+// set reads as a shortcut (a: a const std::wstring* to the name, b: 0).
+// Answers whether it raised the event.
+bool route_general_shortcut(application& app, std::uintptr_t wparam);
+
+// The view: a child filling the frame, erasing nothing (the pages paint
+// everything), running one queued GUI-thread task on WM_COMMAND 1234 and
+// hosting the main view of the OS window layer.  GUI thread.
+class main_view_window final : public platform::window
+{
+public:
+    explicit main_view_window(std::function<std::shared_ptr<oapplication>()> app);
+    ~main_view_window() override;
+
+    platform::lresult on_message(platform::message& msg) override;
+    vemi_main_view* main_view() const { return m_main_view; }
+
+private:
+    std::function<std::shared_ptr<oapplication>()> m_app;
+    vemi_main_view* m_main_view = nullptr; // counted: released with the window object
+};
+
+// The program's top-level window, titled "VEMI", with no menu, hidden until
+// start-up ends.  WM_CLOSE asks the quit question; Quit stops timer 2 and runs
+// the shut-down body, whose 1 destroys the frame and ends the message loop
+// with 0.  Timer 2 is the image-loading-order timer.  GUI thread.
+class main_frame final : public platform::window
+{
+public:
+    static constexpr std::uint32_t loading_order_timer = 2;
+
+    struct hooks
+    {
+        // The application (empty when there is none).
+        std::function<std::shared_ptr<oapplication>()> app;
+        // The shut-down body: 0 when vetoed, 1 when done.
+        std::function<int()> shutdown;
+        // Ends the message loop with this code.
+        std::function<void(int)> quit;
+        // Asks the quit question (1 Quit, 2 Cancel); empty: the application's
+        // themed message box.
+        std::function<int(oapplication&)> ask;
+    };
+
+    explicit main_frame(hooks h);
+    ~main_frame() override;
+
+    // Creates the hidden frame and its view.
+    bool create_frame(const platform::rect& position);
+    // Starts timer 2 with the period of the system settings.
+    void start_image_loading_timer();
+    // The period timer 2 was last started with (0: not running).
+    int timer_period() const { return m_timer_period; }
+
+    main_view_window& view() { return m_view; }
+
+    platform::lresult on_message(platform::message& msg) override;
+
+private:
+    void on_close();
+
+    hooks m_hooks;
+    main_view_window m_view;
+    int m_timer_period = 0;
+};
+
+} // namespace vemi

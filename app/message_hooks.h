@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/message.h"
+#include "platform/window_handle.h"
+
+#include <cstdint>
+
+namespace vemi {
+
+class oapplication;
+
+// The modifier state of an accelerator: 1 Shift, 2 Ctrl, 4 Alt.
+using modifier_reader = std::uint8_t (*)();
+// The modifiers held now (asked of the system).
+std::uint8_t current_modifiers();
+
+// Every queued message before its window sees it: event 70 (a: the message);
+// then, for a key-down whose key and modifiers equal an accelerator of the
+// general shortcuts, WM_COMMAND with wparam = command | (1 << 16), lparam 0
+// sent to `frame`.  The wheel goes to the image container under the cursor
+// once containers exist.  Answers non-zero when the message is handled.
+int pre_translate_message(oapplication* app, platform::window_handle frame, const platform::message& msg,
+                          modifier_reader modifiers = &current_modifiers);
+
+} // namespace vemi

@@ -1,0 +1,345 @@
+#include "app/process_lifecycle.h"
+
+#include "app/default_cursors.h"
+#include "app/default_property_sets.h"
+#include "app/settings_readers.h"
+#include "app/system_settings.h"
+#include "core/managers/plugin_manager.h"
+#include "core/runtime/file_utils.h"
+#include "dicom/codec/dicom_codecs.h"
+#include "gui/gui_dark_black_theme.h"
+
+#include <SDL.h>
+
+#include <iostream>
+#include <list>
+
+namespace vemi {
+
+namespace {
+
+// ---- start-up -------------------------------------------------------------
+
+bool set_up_process_globals(process_state& s)
+{
+    s.app.reset();
+    s.theme = new gui_dark_black_theme();
+    return true;
+}
+
+bool register_codecs(process_state&)
+{
+    // No logger yet: the log folder is the application's.
+    register_dicom_codecs();
+    return true;
+}
+
+bool register_video_codecs(process_state&)
+{
+    // The video library of this platform needs neither registration nor a
+    // lock manager.
+    return true;
+}
+
+bool initialise_sdl(process_state& s)
+{
+    s.sdl_started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0;
+    if (!s.sdl_started)
+        std::cerr << "vemi: SDL did not start (" << SDL_GetError() << "); start-up goes on without it\n";
+    return true;
+}
+
+bool make_application(process_state& s)
+{
+    s.app = create_application(s.options);
+    return true;
+}
+
+bool register_dark_theme(process_state& s)
+{
+    if (s.theme && s.app && s.app->register_theme(s.theme, 1) == 0) {
+        delete s.theme;
+        s.theme = nullptr;
+    }
+    return true;
+}
+
+bool start_splash(process_state& s)
+{
+    if (s.show_splash)
+        s.show_splash();
+    return true;
+}
+
+std::wstring settings_path(const oapplication& app)
+{
+    std::wstring path = app.get_data_folder(0);
+    if (path.empty())
+        return {};
+    append_path(path, system_settings_file);
+    return path;
+}
+
+bool system_settings_step(process_state& s)
+{
+    if (s.app)
+        apply_system_settings(*s.app, s.app->get_system_settings());
+    return true;
+}
+
+bool clean_temporary_step(process_state& s)
+{
+    if (s.app)
+        clean_temporary_files(*s.app);
+    return true;
+}
+
+bool sync_tolerance_step(process_state& s)
+{
+    if (s.app)
+        apply_sync_orientation_tolerance(s.app->get_system_settings(), settings_path(*s.app));
+    // The accepted tolerance goes to the graphic manager once it exists.
+    return true;
+}
+
+bool cursors_step(process_state& s)
+{
+    if (s.app)
+        load_cursors(*s.app);
+    return true;
+}
+
+bool property_sets_step(process_state& s)
+{
+    if (s.app)
+        create_default_property_sets(*s.app);
+    return true;
+}
+
+bool startup_value_step(process_state& s)
+{
+    if (s.app) {
+        s.app->set_startup_value(s.app->get_startup_value());
+        // No start-up extension here: nothing to open.
+        s.app->get_startup_extension();
+    }
+    return true;
+}
+
+bool startup_finished_step(process_state& s)
+{
+    if (s.app)
+        s.app->broadcast(50, 0, 0);
+    return true;
+}
+
+bool answer_step(process_state&)
+{
+    return true;
+}
+
+// ---- shut-down ------------------------------------------------------------
+
+bool close_requested(process_state& s)
+{
+    return s.app->broadcast(51, 0, 0) == 0;
+}
+
+bool set_closing_flag(process_state& s)
+{
+    s.app->set_closing(1);
+    return true;
+}
+
+bool closing_event(process_state& s)
+{
+    s.app->broadcast(52, 0, 0);
+    return true;
+}
+
+bool save_preferences(process_state& s)
+{
+    s.app->save_local_user_preferences();
+    return true;
+}
+
+bool prepare_shutdown(process_state& s)
+{
+    s.app->prepare_shutdown(0, 0);
+    return true;
+}
+
+bool release_default_set(process_state& s)
+{
+    s.app->release_default_preference_set();
+    return true;
+}
+
+bool remove_all_plugins(process_state& s)
+{
+    if (const auto manager = s.app->get_plugin_manager()) {
+        const std::list<std::shared_ptr<plugin>> plugins = manager->get_plugins();
+        for (const auto& p : plugins)
+            manager->remove_plugin(p);
+    }
+    return true;
+}
+
+bool shortcut_listeners_step(process_state& s)
+{
+    remove_shortcut_listeners(*s.app);
+    return true;
+}
+
+bool final_clean_up(process_state& s)
+{
+    s.private_temporary_folder = s.app->get_data_folder(1);
+    clean_temporary_files(*s.app);
+    return true;
+}
+
+bool application_shutdown(process_state& s)
+{
+    s.app->shutdown();
+    // The theme went with the application's themes.
+    s.theme = nullptr;
+    return true;
+}
+
+bool release_application(process_state& s)
+{
+    if (s.release)
+        s.app.reset();
+    return true;
+}
+
+bool remove_private_folder(process_state& s)
+{
+    remove_folder_when_empty(s.private_temporary_folder);
+    return true;
+}
+
+bool unregister_codecs(process_state&)
+{
+    unregister_dicom_codecs();
+    return true;
+}
+
+bool quit_sdl(process_state& s)
+{
+    SDL_Quit();
+    s.sdl_started = false;
+    return true;
+}
+
+void announce_skip(const char* body, const lifecycle_step& step)
+{
+    std::cerr << "vemi: " << body << " step " << step.number << ' ' << step.name << " skipped: " << step.missing
+              << " not built\n";
+}
+
+} // namespace
+
+const std::vector<lifecycle_step>& startup_steps()
+{
+    static const std::vector<lifecycle_step> steps = {
+        {1, "set_up_process_globals", &set_up_process_globals},
+        {2, "register_dicom_codecs", &register_codecs},
+        {3, "register_video_codecs", &register_video_codecs},
+        {4, "SDL_Init", &initialise_sdl},
+        {5, "create_application", &make_application},
+        {6, "register_theme", &register_dark_theme},
+        {7, "start_splash", &start_splash},
+        {8, "apply_system_settings", &system_settings_step},
+        {9, "clean_temporary_files", &clean_temporary_step},
+        {10, "apply_sync_orientation_tolerance", &sync_tolerance_step},
+        {11, "register_graphics_drivers", nullptr, "graphics"},
+        {12, "register_renderer_types", nullptr, "graphics"},
+        {13, "register_container_support_set_2D", nullptr, "image containers"},
+        {14, "register_view_type_2D", nullptr, "2D view"},
+        {15, "register_container_controller_types", nullptr, "image containers"},
+        {16, "load_cursors", &cursors_step},
+        {17, "create_default_property_sets", &property_sets_step},
+        {18, "open_monitor_windows", nullptr, "monitor windows"},
+        {19, "load_report_settings", nullptr, "reports"},
+        {20, "register_database_page_type", nullptr, "database page"},
+        {21, "register_viewer_page_type", nullptr, "viewer page"},
+        {22, "run_local_sources_plugin", nullptr, "local sources"},
+        {23, "load_print_settings", nullptr, "printing"},
+        {24, "get_user_preference_wnd", nullptr, "user preference window"},
+        {25, "load_connections", nullptr, "connections"},
+        {26, "select_default_source", nullptr, "database page"},
+        {27, "set_startup_value", &startup_value_step},
+        {28, "broadcast_startup_finished", &startup_finished_step},
+        {29, "centre_preference_windows", nullptr, "monitor windows"},
+        {30, "apply_control_settings", nullptr, "XML control"},
+        {31, "answer_application", &answer_step},
+    };
+    return steps;
+}
+
+const std::vector<lifecycle_step>& shutdown_steps()
+{
+    static const std::vector<lifecycle_step> steps = {
+        {1, "broadcast_close_requested", &close_requested},
+        {2, "set_closing", &set_closing_flag},
+        {3, "broadcast_closing", &closing_event},
+        {4, "stop_xml_control", nullptr, "XML control"},
+        {5, "save_local_user_preferences", &save_preferences},
+        {6, "prepare_shutdown", &prepare_shutdown},
+        {7, "release_default_preference_set", &release_default_set},
+        {8, "remove_all_plugins", &remove_all_plugins},
+        {9, "stop_local_sources", nullptr, "local sources"},
+        {10, "remove_all_print_modules", nullptr, "printing"},
+        {11, "unregister_database_page_type", nullptr, "database page"},
+        {12, "unregister_viewer_page_type", nullptr, "viewer page"},
+        {13, "remove_shortcut_listeners", &shortcut_listeners_step},
+        {14, "unregister_container_support_set_2D", nullptr, "image containers"},
+        {15, "clean_temporary_files", &final_clean_up},
+        {16, "shutdown", &application_shutdown},
+        {17, "release_application", &release_application},
+        {18, "remove_private_temporary_folder", &remove_private_folder, nullptr, true},
+        {19, "unregister_dicom_codecs", &unregister_codecs, nullptr, true},
+        {20, "SDL_Quit", &quit_sdl, nullptr, true},
+    };
+    return steps;
+}
+
+std::shared_ptr<oapplication> start_application(process_state& state, const step_observer& observer)
+{
+    for (const lifecycle_step& step : startup_steps()) {
+        const bool runs = step.run != nullptr;
+        if (runs)
+            step.run(state);
+        else
+            announce_skip("start-up", step);
+        if (observer)
+            observer(step, runs);
+        if (step.number > 7 && state.present_splash)
+            state.present_splash();
+    }
+    return state.app;
+}
+
+int shutdown_application(process_state& state, const step_observer& observer)
+{
+    const bool with_application = state.app != nullptr;
+    for (const lifecycle_step& step : shutdown_steps()) {
+        if (!with_application && !step.without_application)
+            continue;
+        if (!step.run) {
+            announce_skip("shut-down", step);
+            if (observer)
+                observer(step, false);
+            continue;
+        }
+        const bool go_on = step.run(state);
+        if (observer)
+            observer(step, true);
+        if (!go_on)
+            return 0;
+    }
+    return 1;
+}
+
+} // namespace vemi

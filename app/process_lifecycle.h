@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/oapplication.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vemi {
+
+class gui_dark_black_theme;
+
+// What the start-up and shut-down bodies share: the process's one
+// application pointer and the objects made around it.  GUI thread.
+struct process_state
+{
+    // The application object; empty before start-up step 5 and after the
+    // release.
+    std::shared_ptr<oapplication> app;
+    // Made by set_up_process_globals; the application owns it once registered.
+    gui_dark_black_theme* theme = nullptr;
+    // Given to create_application.
+    oapplication_options options;
+    // Start-up step 7 (the splash appears) and what runs after each later
+    // start-up step (the splash is presented again); either may be empty.
+    std::function<void()> show_splash;
+    std::function<void()> present_splash;
+    // The shut-down releases the application (its last owner here).
+    bool release = true;
+    // The application's private temporary folder, taken before its shutdown
+    // and removed at the end when empty.
+    std::wstring private_temporary_folder;
+    // Whether SDL started (start-up step 4).
+    bool sdl_started = false;
+};
+
+// One named step of a body.  A step whose subsystem is not built yet has no
+// function and names that subsystem in `missing`; it is skipped with one line
+// on standard error.  A step answers false to end the body there.
+struct lifecycle_step
+{
+    int number = 0;
+    const char* name = "";
+    bool (*run)(process_state&) = nullptr;
+    const char* missing = nullptr; // "graphics" in "... skipped: graphics not built"
+    // Shut-down: also without an application.
+    bool without_application = false;
+};
+
+// Told of every step in order: ran or skipped.
+using step_observer = std::function<void(const lifecycle_step& step, bool ran)>;
+
+// The 31 steps of the start-up, in order.
+const std::vector<lifecycle_step>& startup_steps();
+// The steps of the shut-down, in order.
+const std::vector<lifecycle_step>& shutdown_steps();
+
+// Brings every subsystem up in order; answers a copy of the application
+// pointer.  Nothing fails: a step whose object is missing skips what needs it.
+std::shared_ptr<oapplication> start_application(process_state& state, const step_observer& observer = {});
+
+// Takes the subsystems down in order.  Answers 0 when a listener of event 51
+// vetoes the close (nothing has changed), else 1.  Without an application
+// only the last steps run (codecs, SDL).
+int shutdown_application(process_state& state, const step_observer& observer = {});
+
+} // namespace vemi

@@ -1,0 +1,369 @@
+// The start-up and shut-down bodies as tables of named steps, the general
+// shortcut routing and the accelerators of the pre-translate hook.
+
+#include "app_test_support.h"
+
+#include "app/default_property_sets.h"
+#include "app/main_frame.h"
+#include "app/message_hooks.h"
+#include "app/process_lifecycle.h"
+#include "db/preferences/preference_set_base.h"
+#include "db/preferences/property_map_base.h"
+#include "db/preferences/property_set_base.h"
+#include "platform/message_queue.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace vemi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct step_record
+{
+    int number;
+    std::string name;
+    bool ran;
+};
+
+// A process over `folder`, with a temporary folder of its own (the system's
+// is shared with the other tests, and the shut-down removes it when empty).
+process_state state_over(const temp_folder& folder)
+{
+    fs::create_directories(folder / "tmp");
+    write_settings(folder.path(), "<key>Folders</key><dict><key>Temporary</key><string>" +
+                                      (folder / "tmp").string() + "</string></dict>");
+    process_state state;
+    state.options.executable_folder = folder.wide();
+    state.options.locale = locale_of("en_GB.UTF-8");
+    return state;
+}
+
+std::vector<int> numbers(const std::vector<step_record>& records, bool ran)
+{
+    std::vector<int> out;
+    for (const auto& r : records)
+        if (r.ran == ran)
+            out.push_back(r.number);
+    return out;
+}
+
+int count_event(std::shared_ptr<application>&, int, void* data, std::intptr_t, std::intptr_t)
+{
+    ++*static_cast<int*>(data);
+    return 0;
+}
+
+int answer_1(std::shared_ptr<application>&, int, void*, std::intptr_t, std::intptr_t) { return 1; }
+int answer_2(std::shared_ptr<application>&, int, void*, std::intptr_t, std::intptr_t) { return 2; }
+
+TEST(start_up, runs_and_skips_its_31_steps_in_order)
+{
+    temp_folder folder;
+    process_state state = state_over(folder);
+    std::vector<step_record> records;
+    int finished = 0;
+    int splash_shown = 0;
+    int presented = 0;
+    state.show_splash = [&] { ++splash_shown; };
+    state.present_splash = [&] { ++presented; };
+    const auto app = start_application(state, [&](const lifecycle_step& step, bool ran) {
+        records.push_back({step.number, step.name, ran});
+        // The listener of event 50 joins before it is raised.
+        if (step.number == 27)
+            state.app->add_listener(50, &finished, &count_event);
+    });
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app, state.app);
+    ASSERT_EQ(records.size(), 31u);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].number, int(i + 1));
+    EXPECT_EQ(numbers(records, true),
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 27, 28, 31}));
+    EXPECT_EQ(numbers(records, false),
+              (std::vector<int>{11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 29, 30}));
+    EXPECT_EQ(records[11].name, "register_renderer_types");
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(splash_shown, 1);
+    EXPECT_EQ(presented, 31 - 7);
+    // The dark theme is current; the default sets exist.
+    ASSERT_NE(app->get_current_theme(), nullptr);
+    EXPECT_TRUE(app->get_default_preference_set()->find_property_set(L"PS_SHORTCUTS"));
+
+    EXPECT_EQ(shutdown_application(state), 1);
+}
+
+TEST(shut_down, a_veto_of_event_51_changes_nothing)
+{
+    for (auto listener : {&answer_1, &answer_2}) {
+        temp_folder folder;
+        process_state state = state_over(folder);
+        start_application(state);
+        ASSERT_TRUE(state.app);
+        int closing = 0;
+        state.app->add_listener(51, &closing, listener);
+        state.app->add_listener(52, &closing, &count_event);
+        std::vector<step_record> records;
+        EXPECT_EQ(shutdown_application(state, [&](const lifecycle_step& s, bool ran) {
+                      records.push_back({s.number, s.name, ran});
+                  }),
+                  0);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].name, "broadcast_close_requested");
+        EXPECT_EQ(state.app->is_closing(), 0);
+        EXPECT_EQ(closing, 0) << "no event 52";
+        EXPECT_FALSE(fs::exists(folder / "local_user_preferences.cfg")) << "nothing saved";
+        EXPECT_TRUE(state.app->get_default_preference_set());
+        state.app->remove_listener(51, &closing);
+        state.app->remove_listener(52, &closing);
+        EXPECT_EQ(shutdown_application(state), 1);
+    }
+}
+
+TEST(shut_down, runs_its_steps_in_order_and_releases_the_application)
+{
+    temp_folder folder;
+    process_state state = state_over(folder);
+    start_application(state);
+    ASSERT_TRUE(state.app);
+    const std::weak_ptr<oapplication> weak = state.app;
+    const fs::path private_folder(state.app->get_data_folder(1));
+    ASSERT_TRUE(fs::is_directory(private_folder));
+    EXPECT_EQ(private_folder.parent_path(), folder / "tmp");
+    int closing = 0;
+    state.app->add_listener(52, &closing, &count_event);
+    std::vector<step_record> records;
+    ASSERT_EQ(shutdown_application(state, [&](const lifecycle_step& s, bool ran) {
+                  records.push_back({s.number, s.name, ran});
+                  if (s.number == 3) {
+                      EXPECT_EQ(state.app->is_closing(), 1);
+                  }
+              }),
+              1);
+    ASSERT_EQ(records.size(), shutdown_steps().size());
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{4, 9, 10, 11, 12, 14}));
+    EXPECT_EQ(records[4].name, "save_local_user_preferences");
+    EXPECT_EQ(closing, 1);
+    EXPECT_FALSE(state.app);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(fs::exists(folder / "local_user_preferences.cfg"));
+    EXPECT_FALSE(fs::exists(private_folder)) << "the empty private folder goes";
+}
+
+TEST(shut_down, the_last_steps_run_without_an_application)
+{
+    process_state state;
+    std::vector<step_record> records;
+    EXPECT_EQ(shutdown_application(state, [&](const lifecycle_step& s, bool ran) {
+                  records.push_back({s.number, s.name, ran});
+              }),
+              1);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].name, "remove_private_temporary_folder");
+    EXPECT_EQ(records[1].name, "unregister_dicom_codecs");
+    EXPECT_EQ(records[2].name, "SDL_Quit");
+}
+
+struct shortcut_catch
+{
+    std::vector<std::wstring> names;
+    static int on_event(std::shared_ptr<application>&, int, void* data, std::intptr_t a, std::intptr_t b)
+    {
+        EXPECT_EQ(b, 0);
+        static_cast<shortcut_catch*>(data)->names.push_back(*reinterpret_cast<const std::wstring*>(a));
+        return 0;
+    }
+};
+
+TEST(general_shortcuts, command_ids_map_to_positions_of_the_general_group)
+{
+    temp_folder folder;
+    auto app = make_app(folder.path());
+    create_default_property_sets(*app);
+    shortcut_catch caught;
+    app->add_listener(1850, &caught, &shortcut_catch::on_event);
+    // Position 0 is the group's "NAME" text, 1 its "MAP": no shortcut.
+    EXPECT_FALSE(route_general_shortcut(*app, 48500));
+    EXPECT_FALSE(route_general_shortcut(*app, 48501 | (1u << 16)));
+    EXPECT_TRUE(route_general_shortcut(*app, 48502 | (1u << 16)));
+    EXPECT_FALSE(route_general_shortcut(*app, 48500 + 5000));
+    EXPECT_FALSE(route_general_shortcut(*app, 1234));
+    EXPECT_EQ(caught.names, (std::vector<std::wstring>{L"QUIT"}));
+    app->remove_listener(1850, &caught);
+    app->shutdown();
+}
+
+// A window that keeps the WM_COMMAND it is sent.
+class command_sink final : public platform::window
+{
+public:
+    std::vector<std::pair<platform::wparam, platform::lparam>> commands;
+    platform::lresult on_message(platform::message& msg) override
+    {
+        if (msg.number == platform::wm::command)
+            commands.emplace_back(msg.w, msg.l);
+        return default_message(msg);
+    }
+};
+
+std::uint8_t ctrl_shift() { return 3; }
+std::uint8_t ctrl_only() { return 2; }
+
+int handle_all(std::shared_ptr<application>&, int, void*, std::intptr_t, std::intptr_t) { return 1; }
+
+TEST(pre_translate, a_ctrl_shift_key_down_finds_its_accelerator)
+{
+    temp_folder folder;
+    auto app = make_app(folder.path());
+    create_default_property_sets(*app);
+    const auto set = app->get_default_preference_set();
+    const auto general = set->find_property_set(L"PS_SHORTCUTS")->find_group(L"GENERAL");
+    ASSERT_TRUE(general);
+    shortcut_base<wchar_t> quit;
+    quit.id = L"Quit";
+    quit.key = 'Q';
+    quit.modifiers = 3;
+    ASSERT_EQ(put_shortcut(*general, L"QUIT", quit), 1);
+    app->rebuild_accelerators();
+    ASSERT_TRUE(app->get_accelerator_table());
+
+    command_sink frame;
+    platform::window_create_params params;
+    params.kind = platform::window_kind::overlapped;
+    params.position = {0, 0, 100, 100};
+    ASSERT_TRUE(frame.create(params));
+
+    platform::message key = platform::make_message(frame.handle(), platform::wm::key_down, 'Q', 0);
+    key.virtual_key = 'Q';
+    EXPECT_EQ(pre_translate_message(app.get(), frame.handle(), key, &ctrl_only), 0);
+    EXPECT_TRUE(frame.commands.empty());
+    EXPECT_EQ(pre_translate_message(app.get(), frame.handle(), key, &ctrl_shift), 1);
+    ASSERT_EQ(frame.commands.size(), 1u);
+    EXPECT_EQ(frame.commands[0].first, platform::wparam(48502 | (1 << 16)));
+    EXPECT_EQ(frame.commands[0].second, 0);
+    // Without an application nothing is handled; a listener of 70 takes all.
+    EXPECT_EQ(pre_translate_message(nullptr, frame.handle(), key, &ctrl_shift), 0);
+    int data = 0;
+    app->add_listener(70, &data, &handle_all);
+    EXPECT_EQ(pre_translate_message(app.get(), frame.handle(), key, &ctrl_only), 1);
+    app->remove_listener(70, &data);
+    frame.destroy();
+    app->shutdown();
+}
+
+} // namespace
+} // namespace vemi::test
+
+namespace vemi::test {
+namespace {
+
+struct frame_run
+{
+    std::shared_ptr<oapplication> app;
+    int asked = 0;
+    int answer = 2;
+    int shutdowns = 0;
+    int shutdown_answer = 1;
+    std::vector<int> quits;
+
+    main_frame::hooks hooks()
+    {
+        main_frame::hooks h;
+        h.app = [this] { return app; };
+        h.shutdown = [this] {
+            ++shutdowns;
+            return shutdown_answer;
+        };
+        h.quit = [this](int code) { quits.push_back(code); };
+        h.ask = [this](oapplication&) {
+            ++asked;
+            return answer;
+        };
+        return h;
+    }
+};
+
+TEST(main_frame_close, cancel_veto_and_quit)
+{
+    temp_folder folder;
+    write_settings(folder.path(), "<key>Image Loading Order Timer</key><integer>50</integer>");
+    frame_run run;
+    run.app = make_app(folder.path());
+    main_frame frame(run.hooks());
+    ASSERT_TRUE(frame.create_frame({0, 0, 300, 200}));
+    EXPECT_FALSE(frame.is_visible()) << "hidden until start-up ends";
+    EXPECT_EQ(frame.get_text(), L"VEMI");
+    frame.start_image_loading_timer();
+    EXPECT_EQ(frame.timer_period(), 100);
+    // The view fills the frame.
+    EXPECT_EQ(frame.view().client_rect().right, frame.client_rect().right);
+    EXPECT_EQ(frame.view().client_rect().bottom, frame.client_rect().bottom);
+
+    // Cancel: nothing changes, timer 2 keeps running.
+    platform::send(frame.handle(), platform::wm::close, 0, 0);
+    EXPECT_EQ(run.asked, 1);
+    EXPECT_EQ(run.shutdowns, 0);
+    EXPECT_EQ(frame.timer_period(), 100);
+    EXPECT_TRUE(frame.is_window());
+
+    // Quit, vetoed by a listener: still open, timer 2 started again.
+    run.answer = 1;
+    run.shutdown_answer = 0;
+    platform::send(frame.handle(), platform::wm::close, 0, 0);
+    EXPECT_EQ(run.shutdowns, 1);
+    EXPECT_EQ(frame.timer_period(), 100);
+    EXPECT_TRUE(frame.is_window());
+    EXPECT_TRUE(run.quits.empty());
+
+    // Quit: the frame goes and the loop ends with 0.
+    run.shutdown_answer = 1;
+    platform::send(frame.handle(), platform::wm::close, 0, 0);
+    EXPECT_EQ(run.shutdowns, 2);
+    EXPECT_FALSE(frame.is_window());
+    EXPECT_EQ(run.quits, (std::vector<int>{0}));
+    run.app->shutdown();
+}
+
+TEST(main_frame_close, no_application_no_question)
+{
+    frame_run run;
+    main_frame frame(run.hooks());
+    ASSERT_TRUE(frame.create_frame({0, 0, 300, 200}));
+    frame.start_image_loading_timer();
+    EXPECT_EQ(frame.timer_period(), 2000);
+    platform::send(frame.handle(), platform::wm::close, 0, 0);
+    EXPECT_EQ(run.asked, 0);
+    EXPECT_TRUE(frame.is_window());
+}
+
+TEST(main_view, command_1234_runs_one_queued_task)
+{
+    temp_folder folder;
+    auto app = make_app(folder.path());
+    main_view_window view([&app] { return app; });
+    platform::window_create_params params;
+    params.kind = platform::window_kind::overlapped;
+    params.position = {0, 0, 50, 50};
+    ASSERT_TRUE(view.create(params));
+    static int runs = 0;
+    runs = 0;
+    application_task_function task = [](std::shared_ptr<application>&, std::weak_ptr<void>&, void*, int) { ++runs; };
+    app->post_task(task, nullptr, nullptr, 0, 0);
+    app->post_task(task, nullptr, nullptr, 0, 0);
+    const std::size_t queued = app->queued_task_count();
+    ASSERT_GE(queued, 2u);
+    platform::send(view.handle(), platform::wm::command, 1234, 0);
+    EXPECT_EQ(app->queued_task_count(), queued - 1);
+    EXPECT_EQ(runs, 1);
+    platform::send(view.handle(), platform::wm::command, 1235, 0);
+    EXPECT_EQ(app->queued_task_count(), queued - 1);
+    view.destroy();
+    app->shutdown();
+}
+
+} // namespace
+} // namespace vemi::test

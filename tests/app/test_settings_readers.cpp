@@ -1,0 +1,219 @@
+// The readers of the system settings: edge cases of each value, the safe
+// write-back of the tolerance and the clean-up of the private temporary
+// folder.
+
+#include "app_test_support.h"
+
+#include "app/settings_readers.h"
+#include "app/system_settings.h"
+#include "db/xml/xml_pdoc.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vemi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_document(const fs::path& folder, const std::string& root_entries)
+{
+    write_bytes(folder / "vemi_settings.xml",
+                "<?xml version='1.0' encoding='UTF-8'?>\n<root>" + root_entries + "</root>\n");
+}
+
+std::shared_ptr<xml::pdoc> load(const temp_folder& folder)
+{
+    return load_system_settings(folder.wide());
+}
+
+TEST(settings_readers, sync_orientation_tolerance)
+{
+    struct row
+    {
+        const char* entry; // the root entries
+        std::optional<double> accepted;
+    };
+    const row rows[] = {
+        {"<key>Sync orientation tolerance</key><string>0.75</string>", 0.75},
+        {"<key>Sync orientation tolerance</key><string>0.5</string>", 0.5},
+        {"<key>Sync orientation tolerance</key><string>1.0</string>", 1.0},
+        {"<key>Sync orientation tolerance</key><string>0.4</string>", std::nullopt},
+        {"<key>Sync orientation tolerance</key><string>1.5</string>", std::nullopt},
+        {"<key>Sync orientation tolerance</key><string>abc</string>", std::nullopt},
+        {"<key>Sync orientation tolerance</key><string></string>", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.entry);
+        temp_folder folder;
+        write_document(folder.path(), r.entry);
+        const std::string before = file_bytes(folder / "vemi_settings.xml");
+        const auto doc = load(folder);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(apply_sync_orientation_tolerance(doc, folder.wide("vemi_settings.xml")), r.accepted);
+        const std::string after = file_bytes(folder / "vemi_settings.xml");
+        EXPECT_FALSE(fs::exists(folder / "vemi_settings.xml.tmp"));
+        if (r.accepted) {
+            EXPECT_EQ(after, before) << "an accepted value writes nothing";
+        } else {
+            const auto reread = load(folder);
+            ASSERT_TRUE(reread);
+            EXPECT_EQ(reread->get_string(L"Sync orientation tolerance"), L"1.000000");
+        }
+    }
+    // Without a document nothing happens.
+    EXPECT_EQ(apply_sync_orientation_tolerance(nullptr, L"/nonexistent/vemi_settings.xml"), std::nullopt);
+}
+
+TEST(settings_readers, a_file_that_does_not_parse_is_never_written)
+{
+    temp_folder folder;
+    write_bytes(folder / "vemi_settings.xml", "<root><key>Sync orientation");
+    const auto doc = load(folder);
+    EXPECT_FALSE(doc);
+    EXPECT_EQ(apply_sync_orientation_tolerance(doc, folder.wide("vemi_settings.xml")), std::nullopt);
+    EXPECT_EQ(file_bytes(folder / "vemi_settings.xml"), "<root><key>Sync orientation");
+}
+
+TEST(settings_readers, an_unwritable_folder_keeps_the_last_good_file)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes anywhere";
+    temp_folder folder;
+    write_document(folder.path(), "<key>Sync orientation tolerance</key><string>7</string>");
+    const std::string before = file_bytes(folder / "vemi_settings.xml");
+    const auto doc = load(folder);
+    ASSERT_TRUE(doc);
+    ::chmod(folder.path().c_str(), 0500);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(apply_sync_orientation_tolerance(doc, folder.wide("vemi_settings.xml")), std::nullopt);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ::chmod(folder.path().c_str(), 0700);
+    EXPECT_NE(said.find("could not be written"), std::string::npos) << said;
+    EXPECT_EQ(file_bytes(folder / "vemi_settings.xml"), before);
+}
+
+TEST(settings_readers, image_loading_timer_periods)
+{
+    const std::pair<const char*, int> rows[] = {
+        {"", 2000}, {"<key>Image Loading Order Timer</key><integer>0</integer>", 2000},
+        {"<key>Image Loading Order Timer</key><integer>50</integer>", 100},
+        {"<key>Image Loading Order Timer</key><integer>-5</integer>", 100},
+        {"<key>Image Loading Order Timer</key><integer>100</integer>", 100},
+        {"<key>Image Loading Order Timer</key><integer>5000</integer>", 5000},
+        {"<key>Image Loading Order Timer</key><string>fast</string>", 2000},
+    };
+    for (const auto& [entry, period] : rows) {
+        SCOPED_TRACE(entry);
+        temp_folder folder;
+        write_settings(folder.path(), entry);
+        EXPECT_EQ(image_loading_timer_period(load(folder)), period);
+    }
+    EXPECT_EQ(image_loading_timer_period(nullptr), 2000);
+}
+
+TEST(settings_readers, system_section)
+{
+    temp_folder folder;
+    write_settings(folder.path(), "<key>Preference Set Mode</key><integer>2</integer>"
+                                  "<key>Concurrent series downloads</key><integer>8</integer>");
+    auto app = make_app(folder.path());
+    apply_system_settings(*app, load(folder));
+    EXPECT_EQ(app->get_preference_set_mode(), 2);
+    EXPECT_EQ(app->get_concurrent_series_downloads(), 8);
+
+    for (const char* downloads : {"0", "-3"}) {
+        temp_folder other;
+        write_settings(other.path(), std::string("<key>Concurrent series downloads</key><integer>") + downloads +
+                                         "</integer>");
+        apply_system_settings(*app, load(other));
+        EXPECT_EQ(app->get_concurrent_series_downloads(), 8);
+        EXPECT_EQ(app->get_preference_set_mode(), 0);
+    }
+
+    // A "Temporary" folder: the private folder inside it, never the folder itself.
+    temp_folder shared;
+    write_settings(folder.path(), "<key>Folders</key><dict><key>Temporary</key><string>" + shared.path().string() +
+                                      "</string></dict>");
+    apply_system_settings(*app, load(folder));
+    EXPECT_EQ(fs::path(app->get_data_folder(1)).parent_path(), shared.path());
+    app->shutdown();
+}
+
+TEST(settings_readers, control_and_connections)
+{
+    temp_folder folder;
+    write_document(folder.path(),
+                   "<key>Control</key><dict><key>XML</key><dict><key>Enable</key><integer>1</integer>"
+                   "<key>Password</key><string>pw</string></dict></dict>"
+                   "<key>Connections</key><dict><key>Default</key><string>main</string>"
+                   "<key>DICOM</key><array>"
+                   "<dict><key>Name</key><string>main</string><key>IP</key><string>10.0.0.1</string>"
+                   "<key>Port</key><integer>104</integer><key>SSL</key><integer>2</integer>"
+                   "<key>Streaming</key><integer>1</integer><key>Min resolution</key><integer>3</integer>"
+                   "<key>Type</key><integer>5</integer></dict>"
+                   "<dict><key>IP</key><string>10.0.0.2</string></dict>"
+                   "<dict><key>Name</key><string>far</string><key>Port</key><integer>70000</integer></dict>"
+                   "<string>not a dictionary</string>"
+                   "<dict><key>Name</key><string>secure</string><key>SSL</key><integer>1</integer></dict>"
+                   "</array><key>WEB</key><string>not an array</string></dict>");
+    const auto doc = load(folder);
+    ASSERT_TRUE(doc);
+    const auto control = read_xml_control_settings(doc);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->folder, L"");
+    EXPECT_EQ(control->password, L"pw");
+
+    ::testing::internal::CaptureStderr();
+    const auto connections = read_connections_settings(doc, {L"DICOM", L"WEB", L"NONE"});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(connections);
+    EXPECT_EQ(connections->default_connection, L"main");
+    ASSERT_EQ(connections->connections.size(), 2u);
+    const connection_settings& main = connections->connections[0];
+    EXPECT_EQ(main.name, L"main");
+    EXPECT_EQ(main.address, L"10.0.0.1");
+    EXPECT_EQ(main.port, 104);
+    EXPECT_FALSE(main.ssl) << "SSL 2 is not SSL";
+    EXPECT_TRUE(main.streaming);
+    EXPECT_EQ(main.min_resolution, 3);
+    EXPECT_EQ(main.kind, 5);
+    EXPECT_EQ(connections->connections[1].name, L"secure");
+    EXPECT_TRUE(connections->connections[1].ssl);
+    EXPECT_NE(said.find("far"), std::string::npos) << "port 70000 is said: " << said;
+
+    write_document(folder.path(), "<key>Control</key><dict><key>XML</key><dict><key>Enable</key>"
+                                  "<integer>0</integer></dict></dict>");
+    EXPECT_FALSE(read_xml_control_settings(load(folder)));
+    EXPECT_FALSE(read_connections_settings(load(folder), {L"DICOM"}));
+    EXPECT_FALSE(read_xml_control_settings(nullptr));
+}
+
+TEST(settings_readers, clean_up_of_the_temporary_folder)
+{
+    temp_folder folder;
+    for (const char* file : {"a.tmp", "B.TMP", "c.Tmp", "OSTMP.txt", "keep.txt"})
+        write_bytes(folder / file, "x");
+    for (const char* sub : {"OSTMP_x", "x_OSTMP_", "other"})
+        fs::create_directories(folder / sub);
+    write_bytes(folder / "OSTMP_x" / "inner.dat", "y");
+    clean_temporary_folder(folder.wide());
+    for (const char* gone : {"a.tmp", "B.TMP", "OSTMP_x"})
+        EXPECT_FALSE(fs::exists(folder / gone)) << gone;
+    for (const char* stays : {"c.Tmp", "OSTMP.txt", "keep.txt", "x_OSTMP_", "other"})
+        EXPECT_TRUE(fs::exists(folder / stays)) << stays;
+    clean_temporary_folder(L"");
+
+    remove_folder_when_empty(folder.wide("other"));
+    EXPECT_FALSE(fs::exists(folder / "other"));
+    remove_folder_when_empty(folder.wide());
+    EXPECT_TRUE(fs::exists(folder.path())) << "a folder with content stays";
+}
+
+} // namespace
+} // namespace vemi::test
