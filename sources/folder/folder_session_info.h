@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/managers/session.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vemi {
+
+namespace db {
+class patient_base;
+}
+
+// The session of a folder node: the records its scan found, one patient per
+// study in the order the studies were met.  Complete before the node gets it
+// and never changed afterwards, so workers read it without a lock.
+class folder_session_info : public session
+{
+public:
+    folder_session_info(std::wstring identifier, std::vector<std::shared_ptr<db::patient_base>> patients)
+        : m_identifier(std::move(identifier)), m_patients(std::move(patients))
+    {
+    }
+    std::wstring get_identifier() const override { return m_identifier; }
+    const std::vector<std::shared_ptr<db::patient_base>>& patients() const { return m_patients; }
+
+private:
+    const std::wstring m_identifier;
+    const std::vector<std::shared_ptr<db::patient_base>> m_patients;
+};
+
+} // namespace vemi
