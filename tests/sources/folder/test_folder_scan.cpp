@@ -67,6 +67,7 @@ protected:
                                     "/tests/sources/folder/make_scan_folder.py '" + folder.string() + "' '" +
                                     dump + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        images.clear();
         std::ifstream in(dump);
         std::string line;
         while (std::getline(in, line)) {
