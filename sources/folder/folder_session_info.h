@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/managers/session.h"
+#include "sources/session_info_base.h"
 
 #include <memory>
 #include <string>
@@ -15,18 +15,19 @@ class patient_base;
 // The session of a folder node: the records its scan found, one patient per
 // study in the order the studies were met.  Complete before the node gets it
 // and never changed afterwards, so workers read it without a lock.
-class folder_session_info : public session
+//
+// The patient list is neither stored nor cloned.
+class folder_session_info : public session_info_base
 {
 public:
     folder_session_info(std::wstring identifier, std::vector<std::shared_ptr<db::patient_base>> patients)
-        : m_identifier(std::move(identifier)), m_patients(std::move(patients))
+        : m_patients(std::move(patients))
     {
+        session_id = std::move(identifier);
     }
-    std::wstring get_identifier() const override { return m_identifier; }
     const std::vector<std::shared_ptr<db::patient_base>>& patients() const { return m_patients; }
 
 private:
-    const std::wstring m_identifier;
     const std::vector<std::shared_ptr<db::patient_base>> m_patients;
 };
 
