@@ -30,7 +30,14 @@ folder_connection_type::folder_connection_type(std::shared_ptr<application> app)
 
 std::shared_ptr<connection> folder_connection_type::create_connection(const std::wstring& name)
 {
-    return std::make_shared<folder_connection>(shared_from_this(), name);
+    auto made = std::make_shared<folder_connection>(shared_from_this(), name);
+    made->set_parent_node(m_category.lock());
+    return made;
+}
+
+void folder_connection_type::set_category_node(const std::shared_ptr<node>& category)
+{
+    m_category = category;
 }
 
 folder_connection::folder_connection(const std::shared_ptr<connection_type>& type, std::wstring name)

@@ -16,7 +16,13 @@ class folder_connection_type final : public connection_type_base,
 {
 public:
     explicit folder_connection_type(std::shared_ptr<application> app);
+    // A folder connection named `name` (a path; not checked, not registered)
+    // whose node goes under the category node given here.
     std::shared_ptr<connection> create_connection(const std::wstring& name) override;
+    void set_category_node(const std::shared_ptr<node>& category);
+
+private:
+    std::weak_ptr<node> m_category; // set before the type is shared
 };
 
 // One opened folder (its name is the path).  Each request runs on a
