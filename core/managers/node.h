@@ -10,12 +10,14 @@
 
 namespace vemi {
 
-class bitmap;
 class connection;
 class node_area;
 class node_type;
 class session;
 class wnd;
+namespace platform {
+class bitmap;
+}
 
 // Application events of the source tree; the first argument is the node.
 constexpr int event_node_leaving_parent = 2557;  // about to leave its parent
@@ -91,7 +93,7 @@ public:
     // Non-zero: children are re-sorted each time one is added.
     virtual int get_sort_children() { return 1; }
     // The node's icon in the source bar at `size` pixels, or empty.
-    virtual std::shared_ptr<bitmap> get_icon(int /*size*/, int /*state*/) { return nullptr; }
+    virtual std::shared_ptr<platform::bitmap> get_icon(int /*size*/, int /*state*/) { return nullptr; }
     virtual int supports_operation(int /*code*/) { return 0; }
     virtual int query_d() { return 0; }
     virtual int query_i() { return 0; }
@@ -103,7 +105,7 @@ public:
     // The text and image of the node's disconnect button, or empty.
     virtual std::wstring get_disconnect_label() { return {}; }
     virtual std::shared_ptr<object> get_object_b() { return nullptr; }
-    virtual std::shared_ptr<bitmap> get_disconnect_icon() { return nullptr; }
+    virtual std::shared_ptr<platform::bitmap> get_disconnect_icon() { return nullptr; }
     virtual void set_connection(const std::shared_ptr<connection>&) {}
     // Opens (empty before), replaces or closes (empty `s`) the node's
     // session; see node_base.  Answers 1.

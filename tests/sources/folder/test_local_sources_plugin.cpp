@@ -4,7 +4,9 @@
 #include "core/managers/node_manager.h"
 #include "core/runtime/event_bus.h"
 #include "core/text/localisation_table.h"
+#include "platform/bitmap.h"
 #include "sources/folder/folder_connection.h"
+#include "sources/folder/folder_node.h"
 #include "sources/folder/folder_session_info.h"
 #include "sources/folder/local_sources_plugin.h"
 
@@ -63,6 +65,28 @@ TEST(local_sources_plugin_paths, media_folder_is_above_the_executables_folder)
                                {L"vemi", L""}};
     for (const auto& c : cases)
         EXPECT_EQ(local_sources_plugin::media_folder_for(c.executable), c.media) << c.executable;
+}
+
+TEST(folder_node_type_images, sizes_follow_the_display_scale)
+{
+    struct scale_case
+    {
+        double scale;
+        int size;
+    };
+    const scale_case cases[] = {{1.0, 16}, {1.25, 20}, {1.5, 24}, {1.75, 28}, {2.0, 32},
+                                {2.25, 36}, {2.5, 40}, {2.75, 44}, {3.0, 48}, {1.1, 16}, {3.25, 16}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(folder_node_type::icon_size_for_scale(c.scale), c.size) << c.scale;
+        auto type = std::make_shared<folder_node_type>(nullptr, c.scale);
+        for (auto image : {type->get_node_image(), type->get_disconnect_image()}) {
+            ASSERT_TRUE(image) << c.scale;
+            EXPECT_EQ(image->width(), c.size);
+        }
+        auto node = type->create_node(L"", L"n", L"", nullptr);
+        EXPECT_EQ(node->get_icon(0, 0), type->get_node_image());
+        EXPECT_EQ(node->get_disconnect_icon(), type->get_disconnect_image());
+    }
 }
 
 TEST_F(plugin_fixture, start_opens_the_media_folder_and_stop_undoes_everything)
