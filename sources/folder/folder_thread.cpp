@@ -356,6 +356,23 @@ std::shared_ptr<db::study_base> find_study(const folder_session_info& session, s
 
 } // namespace
 
+// One record response per item under `key` (copies), counted d of n, then
+// the final success.
+template <typename Record>
+void folder_thread::queue_records(const wchar_t* key, const std::vector<std::shared_ptr<Record>>& records)
+{
+    const int n = static_cast<int>(records.size());
+    for (int d = 1; d <= n; ++d) {
+        auto r = std::make_shared<connection_response_base>(1);
+        r->status = response_part;
+        r->done_count = d;
+        r->remaining_count = n - d;
+        r->parameters().set_custom_value(key, copy_of(*records[d - 1]));
+        queue(std::move(r));
+    }
+    queue_final(response_success, 0, {}, {});
+}
+
 void folder_thread::get_series()
 {
     const auto& p = m_request->parameters();
@@ -387,16 +404,7 @@ void folder_thread::get_series()
             date_passes(from, to, series->series_date))
             passing.push_back(series);
     }
-    const int n = static_cast<int>(passing.size());
-    for (int d = 1; d <= n; ++d) {
-        auto r = std::make_shared<connection_response_base>(1);
-        r->status = response_part;
-        r->done_count = d;
-        r->remaining_count = n - d;
-        r->parameters().set_custom_value(L"series", copy_of(*passing[d - 1]));
-        queue(std::move(r));
-    }
-    queue_final(response_success, 0, {}, {});
+    queue_records(L"series", passing);
 }
 
 void folder_thread::get_image()
@@ -441,16 +449,7 @@ void folder_thread::get_image()
             (instance.empty() || wstring_to_int(instance) == image->instance_number))
             passing.push_back(image);
     }
-    const int n = static_cast<int>(passing.size());
-    for (int d = 1; d <= n; ++d) {
-        auto r = std::make_shared<connection_response_base>(1);
-        r->status = response_part;
-        r->done_count = d;
-        r->remaining_count = n - d;
-        r->parameters().set_custom_value(L"image", copy_of(*passing[d - 1]));
-        queue(std::move(r));
-    }
-    queue_final(response_success, 0, {}, {});
+    queue_records(L"image", passing);
 }
 
 } // namespace vemi

@@ -58,6 +58,8 @@ private:
     void get_series();
     void get_image();
     void queue(std::shared_ptr<connection_response_base> response);
+    template <typename Record>
+    void queue_records(const wchar_t* key, const std::vector<std::shared_ptr<Record>>& records);
     void queue_final(int status, int error_code, const std::wstring& message, const std::wstring& source);
     void parameter_error();
     void deliver_responses();

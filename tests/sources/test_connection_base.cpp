@@ -6,27 +6,14 @@
 #include "sources/connection_request_base.h"
 #include "sources/connection_type_base.h"
 
+#include "core/managers/test_session_fakes.h"
+
 #include <gtest/gtest.h>
 
 namespace vemi::test {
 namespace {
 
-class named_session : public session
-{
-public:
-    explicit named_session(std::wstring id) : m_id(std::move(id)) {}
-    std::wstring get_identifier() const override { return m_id; }
 
-private:
-    std::wstring m_id;
-};
-
-class tree_application : public fake_application
-{
-public:
-    std::shared_ptr<node_manager> get_node_manager() const override { return manager; }
-    std::shared_ptr<node_manager> manager;
-};
 
 class plain_connection : public connection_base
 {

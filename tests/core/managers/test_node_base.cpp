@@ -6,6 +6,8 @@
 #include "core/managers/session.h"
 #include "test_event_fake_application.h"
 
+#include "test_session_fakes.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,15 +19,6 @@
 namespace vemi::test {
 namespace {
 
-class named_session : public session
-{
-public:
-    explicit named_session(std::wstring id) : m_id(std::move(id)) {}
-    std::wstring get_identifier() const override { return m_id; }
-
-private:
-    std::wstring m_id;
-};
 
 // A connection that lists sessions and logs the closes it is asked for.
 class session_connection : public connection
@@ -83,12 +76,6 @@ public:
     std::string log;
 };
 
-class tree_application : public fake_application
-{
-public:
-    std::shared_ptr<node_manager> get_node_manager() const override { return manager; }
-    std::shared_ptr<node_manager> manager;
-};
 
 struct tree
 {
