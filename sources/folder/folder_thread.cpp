@@ -344,6 +344,31 @@ void folder_thread::get_study()
 
 namespace {
 
+// The keys that "get series" and "get image" share, read with one error
+// indicator; an absent "study seq" reads as -1.
+struct study_keys
+{
+    std::wstring source;
+    std::wstring study_uid;
+    std::int64_t study_seq = -1;
+};
+
+study_keys read_study_keys(const property_map_base<wchar_t>& p, int& error)
+{
+    study_keys keys;
+    p.get_uint(L"flags", error, nullptr);
+    keys.source = p.get_string(L"source", error);
+    p.get_int64(L"source seq", error, nullptr);
+    p.get_string(L"pid", error);
+    p.get_int64(L"pseq", error, nullptr);
+    keys.study_uid = p.get_string(L"study uid", error);
+    int missing = 0;
+    keys.study_seq = p.get_int64(L"study seq", error, &missing);
+    if (missing)
+        keys.study_seq = -1;
+    return keys;
+}
+
 // The first patient's study with that sequence number.
 std::shared_ptr<db::study_base> find_study(const folder_session_info& session, std::int64_t seq)
 {
@@ -377,16 +402,10 @@ void folder_thread::get_series()
 {
     const auto& p = m_request->parameters();
     int error = 0;
-    p.get_uint(L"flags", error, nullptr);
-    const std::wstring source = p.get_string(L"source", error);
-    p.get_int64(L"source seq", error, nullptr);
-    p.get_string(L"pid", error);
-    p.get_int64(L"pseq", error, nullptr);
-    const std::wstring study_uid = p.get_string(L"study uid", error);
-    int missing = 0;
-    std::int64_t study_seq = p.get_int64(L"study seq", error, &missing);
-    if (missing)
-        study_seq = -1;
+    const study_keys keys = read_study_keys(p, error);
+    const std::wstring& source = keys.source;
+    const std::wstring& study_uid = keys.study_uid;
+    const std::int64_t study_seq = keys.study_seq;
     if (error || source.empty() || study_uid.empty())
         return parameter_error();
     auto session = session_of(m_application, source);
@@ -411,18 +430,12 @@ void folder_thread::get_image()
 {
     const auto& p = m_request->parameters();
     int error = 0;
-    p.get_uint(L"flags", error, nullptr);
-    const std::wstring source = p.get_string(L"source", error);
-    p.get_int64(L"source seq", error, nullptr);
-    p.get_string(L"pid", error);
-    p.get_int64(L"pseq", error, nullptr);
-    const std::wstring study_uid = p.get_string(L"study uid", error);
-    int missing = 0;
-    std::int64_t study_seq = p.get_int64(L"study seq", error, &missing);
-    if (missing)
-        study_seq = -1;
+    const study_keys keys = read_study_keys(p, error);
+    const std::wstring& source = keys.source;
+    const std::wstring& study_uid = keys.study_uid;
+    const std::int64_t study_seq = keys.study_seq;
     const std::wstring series_uid = p.get_string(L"series uid", error);
-    missing = 0;
+    int missing = 0;
     std::int64_t series_seq = p.get_int64(L"series seq", error, &missing);
     if (missing)
         series_seq = -1;
