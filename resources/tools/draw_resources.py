@@ -3,6 +3,7 @@
 
 Run from anywhere; writes next to this script's parent folder:
   images/warning_<size>.png   warning icon at the nine display scales
+  images/folder_<size>.png, images/eject_<size>.png   the folder source's node and eject images
   icons/vemi_256.png          application icon
   cursors/cross.png           cross-hair cursor (hot spot 15, 15)
   cursors/<name>.png          the other shared cursors (32 x 32; hot spots in
@@ -118,6 +119,34 @@ def icon_layers():
     ]
 
 
+def folder_layers():
+    """A grey open folder: the back with its tab, then the front flap leaning forward."""
+    back = [(0.06, 0.2), (0.38, 0.2), (0.45, 0.28), (0.9, 0.28), (0.9, 0.82), (0.06, 0.82)]
+    front = [(0.18, 0.42), (0.98, 0.42), (0.86, 0.82), (0.06, 0.82)]
+    return [
+        ((96, 96, 96), lambda x, y: inside_polygon(x, y, back)),
+        ((168, 168, 168), lambda x, y: inside_polygon(x, y, front)),
+    ]
+
+
+def eject_layers():
+    """A grey eject symbol: a triangle above a bar."""
+    triangle = [(0.5, 0.14), (0.9, 0.58), (0.1, 0.58)]
+    return [
+        ((170, 170, 170), lambda x, y: inside_polygon(x, y, triangle)),
+        ((170, 170, 170), lambda x, y: 0.1 <= x <= 0.9 and 0.68 <= y <= 0.82),
+    ]
+
+
+SOURCE_ICON_SIZES = (16, 20, 24, 28, 32, 36, 40, 44, 48)
+
+
+def source_icons():
+    for s in SOURCE_ICON_SIZES:
+        write_png(os.path.join(ROOT, "images", "folder_%d.png" % s), s, s, render(s, folder_layers()))
+        write_png(os.path.join(ROOT, "images", "eject_%d.png" % s), s, s, render(s, eject_layers()))
+
+
 def cross_cursor():
     size, hot = 32, 15
     rows = [[(0, 0, 0, 0)] * size for _ in range(size)]
@@ -211,6 +240,7 @@ CURSORS = {
 
 
 def main():
+    source_icons()
     for s in SCALE_SIZES:
         write_png(os.path.join(ROOT, "images", "warning_%d.png" % s), s, s, render(s, warning_layers()))
     write_png(os.path.join(ROOT, "icons", "vemi_256.png"), 256, 256, render(256, icon_layers(), samples=2))

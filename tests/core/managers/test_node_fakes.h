@@ -74,7 +74,7 @@ public:
         std::lock_guard guard(m_lock);
         return parent.lock();
     }
-    void set_parent(const std::shared_ptr<node>& p, int) override
+    int set_parent(const std::shared_ptr<node>& p, int) override
     {
         auto old = get_parent();
         if (old)
@@ -85,6 +85,7 @@ public:
         }
         if (p)
             p->add_child(shared_from_this());
+        return 1;
     }
     void add_child(const std::shared_ptr<node>& child) override
     {

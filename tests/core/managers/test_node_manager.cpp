@@ -7,14 +7,16 @@
 #include <map>
 #include <thread>
 
-namespace vemi {
-class session : public object
-{
-};
-} // namespace vemi
+#include "core/managers/session.h"
 
 namespace vemi::test {
 namespace {
+
+class plain_session : public session
+{
+public:
+    std::wstring get_identifier() const override { return L"s"; }
+};
 
 std::vector<std::wstring> ids_of(const std::list<std::shared_ptr<node>>& nodes)
 {
@@ -60,7 +62,7 @@ struct tree_fixture
     std::shared_ptr<fake_connection_type> t2 = std::make_shared<fake_connection_type>(L"T2");
     std::shared_ptr<fake_connection> c1 = std::make_shared<fake_connection>(L"c1", t1);
     std::shared_ptr<fake_connection> c2 = std::make_shared<fake_connection>(L"c2", t2);
-    std::shared_ptr<session> s1 = std::make_shared<session>();
+    std::shared_ptr<session> s1 = std::make_shared<plain_session>();
     std::shared_ptr<node_type> source_type =
         std::make_shared<node_type>(nullptr, L"SOURCE", L"Source", L"1.0.0.0");
     std::shared_ptr<node> cat;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vemi {
+
+class dicom_manager;
+
+namespace db {
+class patient_base;
+}
+
+// Why the scan left an entry out; each reason is counted on the result.
+enum class folder_skip : int
+{
+    not_regular = 0,     // FIFO, device, socket: never opened for reading
+    unreadable,          // vanished or not readable
+    not_dicom,           // the DICOM reader refused it (junk, truncated)
+    no_pixel_data,       // DICOMDIR, reports, presentation states
+    missing_uid,         // study, series or SOP instance UID empty
+    path_too_long,       // beyond PATH_MAX
+    folder_unreadable,   // a folder that could not be listed
+    folder_seen,         // a folder (device, inode) entered before: a link loop
+    count
+};
+
+// What a scan found: one patient record per study (in the order the studies
+// were first met), each with its study, series (in the order first met) and
+// images (by instance number), and the skip counts.
+struct folder_scan_result
+{
+    std::vector<std::shared_ptr<db::patient_base>> patients;
+    std::int32_t found = 0;
+    std::int64_t skipped[static_cast<int>(folder_skip::count)] = {};
+    bool cancelled = false;
+
+    std::int64_t skip_count(folder_skip reason) const { return skipped[static_cast<int>(reason)]; }
+};
+
+// Walks a folder tree (each folder's entries in name order, links followed,
+// no folder entered twice) and files every DICOM file that holds pixel data
+// and its three UIDs by study, then series.  Sequence numbers of each kind
+// start at 1 and follow the walk order.
+//
+// Runs on the caller's thread; `cancel` may be set from any thread and is
+// looked at before each entry: what was found so far stays.
+class folder_scan
+{
+public:
+    // Called at most every 100 ms with the folder being walked and the
+    // number of files added so far, and once at the end.
+    using progress_function = std::function<void(const std::wstring& folder, std::int32_t found)>;
+
+    // `source_uid` goes into every patient record; `manager` reads the files.
+    folder_scan(std::shared_ptr<dicom_manager> manager, std::wstring source_uid);
+    ~folder_scan();
+    folder_scan(const folder_scan&) = delete;
+    folder_scan& operator=(const folder_scan&) = delete;
+
+    void set_progress(progress_function progress);
+    folder_scan_result run(const std::wstring& folder, const std::atomic<bool>& cancel);
+
+private:
+    struct state;
+    std::shared_ptr<dicom_manager> m_manager;
+    std::wstring m_source_uid;
+    progress_function m_progress;
+};
+
+} // namespace vemi
