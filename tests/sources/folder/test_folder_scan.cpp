@@ -207,9 +207,18 @@ TEST_F(folder_scan_test, records_equal_the_dump)
 
 // Every record's kind, identifier and sequence number, depth first, and the
 // images' paths and instance numbers.
+// A patient made for a study without Patient ID is named after the scan's
+// clock ("NoPatientID - 2024-3-5-9h7m2s"): two scans may fall in different
+// seconds, so the time is left out of the comparison.
+std::wstring without_scan_time(const std::wstring& id)
+{
+    static const std::wregex scan_time(L"^(NoPatientID) - [0-9hms-]+");
+    return std::regex_replace(id, scan_time, L"$1 - <time>");
+}
+
 std::wstring signature(const db::item_base<wchar_t>& item)
 {
-    std::wstring out = std::to_wstring(item.kind()) + L":" + item.header().id + L"#" +
+    std::wstring out = std::to_wstring(item.kind()) + L":" + without_scan_time(item.header().id) + L"#" +
                        std::to_wstring(item.header().value);
     if (auto image = dynamic_cast<const db::image_base*>(&item))
         out += L"@" + image->file_path + L"/" + std::to_wstring(image->instance_number);
