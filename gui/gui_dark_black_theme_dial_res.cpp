@@ -2,6 +2,7 @@
 
 #include "gui/gui_button.h"
 #include "gui/gui_button_group.h"
+#include "gui/gui_edit_box.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_color_button.h"
 #include "gui/gui_combo_box.h"
@@ -153,6 +154,28 @@ void gui_dark_black_theme_dial_res::build_skin(gui_button_group* control)
                                                                     item->rect.height(), border);
         item->text_colors = theme_painter::button_group_text_colors();
     }
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_edit_box* control)
+{
+    if (!control)
+        return;
+    control->back_color = 0xA2A2A2;
+    control->back_color_disabled = 0x646464;
+    control->text_color = 0x000000;
+    control->text_color_disabled = 0x323232;
+    control->recreate_brushes();
+    const platform::rect r = control->client_rect();
+    // Only for sizes a skin can sensibly be made at.
+    if (r.width() < 1 || r.width() > 2048 || r.height() < 1 || r.height() > 2048)
+        return;
+    const bool border = control->border_style != 0;
+    const int extra = border ? 2 * theme_painter::border_width : 0;
+    std::array<theme_painter::image, 3> frames =
+        theme_painter::build_field_frame(1, border, r.width() + extra, r.height() + extra);
+    control->image_normal = std::move(frames[0]);
+    control->image_focused = std::move(frames[1]);
+    control->image_disabled = std::move(frames[2]);
 }
 
 void gui_dark_black_theme_dial_res::build_skin(gui_slider* control)

@@ -41,6 +41,7 @@ public:
     void build_skin(gui_radio_button* control) override;
     void build_skin(gui_color_button* control) override;
     void build_skin(gui_button_group* control) override;
+    void build_skin(gui_edit_box* control) override;
     void build_skin(gui_slider* control) override;
     using gui_theme_dialog::build_skin;
     int get_border_width(int = 0) const override { return theme_painter::border_width; }

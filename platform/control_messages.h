@@ -160,8 +160,19 @@ constexpr std::uint32_t set_sel = 0x00B1;
 constexpr std::uint32_t scroll_caret = 0x00B7;
 constexpr std::uint32_t limit_text = 0x00C5;
 constexpr std::uint32_t set_read_only = 0x00CF;
+constexpr std::uint32_t get_password_char = 0x00D2;
 constexpr std::uint32_t char_from_pos = 0x00D7;
 } // namespace em
+
+// The width of an edit's non-client border on each side: 2 with
+// ws_ex::client_edge, else 1 with ws::border, else 0.  The edit's text
+// field sits inside it; the edit answers WM_NCPAINT for the border (the
+// message carries the window's paint dc in paint_dc, in window
+// coordinates) before each WM_PAINT, and asks its parent for
+// WM_CTLCOLOREDIT on a dc whose origin is the field's top-left, clipped to
+// the field.  A reply that leaves that dc's clip empty has drawn the field
+// itself: the field then draws nothing over it.
+int edit_border_width(std::uint32_t style, std::uint32_t ex_style);
 
 namespace lb {
 constexpr std::uint32_t add_string = 0x0180;

@@ -41,6 +41,7 @@ constexpr std::uint32_t set_font = 0x0030;
 constexpr std::uint32_t get_font = 0x0031;
 constexpr std::uint32_t notify = 0x004E;
 constexpr std::uint32_t set_icon = 0x0080;
+constexpr std::uint32_t nc_paint = 0x0085;
 constexpr std::uint32_t get_dialog_code = 0x0087;
 constexpr std::uint32_t key_down = 0x0100;
 constexpr std::uint32_t key_up = 0x0101;

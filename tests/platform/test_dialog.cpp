@@ -1,7 +1,10 @@
 #include "platform_test_main_env.h"
 #include "test_window_recorder.h"
 
+#include "platform/bitmap.h"
+#include "platform/brush.h"
 #include "platform/control.h"
+#include "platform/control_messages.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/font_qt.h"
@@ -495,6 +498,65 @@ TEST(windows, an_and_eat_answer_to_mouse_activate_drops_the_click)
         EXPECT_EQ(w.of(wm::left_button_down).size(), eaten ? 0u : 1u) << answer;
     }
     w.reply = {};
+}
+
+} // namespace
+} // namespace vemi::platform::testing
+
+namespace vemi::platform::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A parent that colours its edits: blue field, yellow text.
+class colouring_parent final : public window
+{
+public:
+    brush field = brush::solid(rgb(0, 0, 200));
+    lresult on_message(message& msg) override
+    {
+        if (msg.number == wm::ctl_color_edit) {
+            reinterpret_cast<dc*>(msg.w)->set_text_color(rgb(255, 255, 0));
+            return lresult(&field);
+        }
+        return window::on_message(msg);
+    }
+};
+
+TEST(controls, an_edit_has_a_non_client_border_by_style_and_takes_its_parents_colours)
+{
+    struct row
+    {
+        std::uint32_t style, ex_style;
+        int border;
+    };
+    const row rows[] = {{0, 0, 0}, {ws::border, 0, 1}, {0, ws_ex::client_edge, 2}};
+    for (const row& r : rows) {
+        EXPECT_EQ(edit_border_width(r.style, r.ex_style), r.border);
+        colouring_parent parent;
+        ASSERT_TRUE(parent.create(top_params({0, 0, 200, 100})));
+        parent.show(sw_show_na);
+        control edit;
+        ASSERT_TRUE(edit.create_control(L"Edit", L"", ws::child | ws::visible | r.style, {10, 10, 110, 30},
+                                        parent.handle(), 31, r.ex_style));
+        const auto at = [&](int x, int y) {
+            bitmap shot = parent.grab_client();
+            shot.lock();
+            const std::uint8_t* p = shot.bits() + y * shot.stride() + x * 4;
+            const colorref c = rgb(p[2], p[1], p[0]);
+            shot.unlock();
+            return c;
+        };
+        // The field shows the parent's colour inside the border.
+        EXPECT_TRUE(pump_until([&] { return at(10 + r.border + 50, 20) == rgb(0, 0, 200); }, 2s)) << r.border;
+        if (r.border > 0) {
+            EXPECT_EQ(at(10, 20), rgb(160, 160, 160)) << r.border;
+            EXPECT_EQ(at(60, 10), rgb(160, 160, 160)) << r.border;
+        }
+        if (r.border > 1)
+            EXPECT_EQ(at(11, 20), rgb(105, 105, 105));
+        EXPECT_NE(at(10 + r.border, 20), rgb(160, 160, 160)) << r.border;
+    }
 }
 
 } // namespace
