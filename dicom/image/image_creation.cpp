@@ -349,7 +349,14 @@ std::wstring check_frame(DcmDataset& dataset, std::uint32_t frame_index)
     const DcmXfer syntax(dataset.getOriginalXfer());
     if (!syntax.isEncapsulated()) {
         // Native pixel data cut short: only the frames wholly present show.
-        const std::uint64_t needed_bits = geometry.stored_bits() * (std::uint64_t{frame_index} + 1);
+        // 4:2:2 frames hold two samples per pixel: one luminance each, the
+        // two colour differences shared by two pixels.
+        OFString photometric;
+        dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);
+        std::uint64_t frame_bits = geometry.stored_bits();
+        if (geometry.samples == 3 && (photometric == "YBR_FULL_422" || photometric == "YBR_PARTIAL_422"))
+            frame_bits = frame_bits / 3 * 2;
+        const std::uint64_t needed_bits = frame_bits * (std::uint64_t{frame_index} + 1);
         if (std::uint64_t{element->getLength()} * 8 < needed_bits)
             return L"The frame is not wholly present in the file: its pixel data is cut short.";
         return {};
