@@ -48,6 +48,10 @@ bool opdoc_mfc::create(const std::wstring& root_name, const std::wstring& encodi
 {
     if (m_dom)
         return false;
+    // A document saves in the encoding it was made with: one that cannot be
+    // written is refused now rather than at every save.
+    if (!detail::can_write_encoding(encoding))
+        return false;
     auto dom = std::make_shared<detail::dom>();
     const std::string name = to_utf8(root_name);
     const std::string text = "<" + name + "></" + name + ">";

@@ -178,6 +178,47 @@ TEST_F(secondary_capture_test, record_values_and_source_copies)
     EXPECT_TRUE(dump.count("(7fe0,0010)"));
 }
 
+// A picture the file refuses fails the build: no capture without pixels is
+// reported as made.  A sound picture of the same kind is taken.
+TEST_F(secondary_capture_test, refused_pixels_fail_the_build)
+{
+    struct pixel_case
+    {
+        const char* name;
+        std::uint32_t length; // bytes given for a 4 x 2 8-bit picture
+        const wchar_t* syntax;
+        bool made;
+    };
+    constexpr pixel_case cases[] = {
+        {"sound picture", 8, L"", true},
+        {"bytes short of the picture", 5, L"", false},
+        {"unknown transfer syntax", 8, L"1.2.3.4.5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dicom_secondary_capture_info info;
+        info.modality = L"OT";
+        dicom_pixel_data_info pixels;
+        pixels.flags = dicom_pixel_data_info::flag_bit_depths | dicom_pixel_data_info::flag_dimensions |
+                       dicom_pixel_data_info::flag_photometric;
+        pixels.columns = 4;
+        pixels.rows = 2;
+        pixels.photometric_interpretation = L"MONOCHROME2";
+        pixels.bits_allocated = 8;
+        pixels.bits_stored = 8;
+        pixels.high_bit = 7;
+        pixels.samples_per_pixel = 1;
+        pixels.transfer_syntax = c.syntax;
+        pixels.pixel_data_length = c.length;
+        pixels.pixel_data = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(c.length));
+        auto file = manager().create_secondary_capture(info, nullptr, &pixels);
+        EXPECT_EQ(file != nullptr, c.made);
+        if (file) {
+            EXPECT_TRUE(file->has_pixel_element());
+        }
+    }
+}
+
 TEST_F(secondary_capture_test, hard_copy_image)
 {
     auto source = new_dataset();
