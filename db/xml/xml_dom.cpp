@@ -171,6 +171,17 @@ private:
     iconv_t m_handle;
 };
 
+// Creates or truncates the file and writes the bytes; false on any error.
+bool write_bytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
+}
+
 // ASCII text in the output encoding.
 std::string encode_ascii(std::string_view text, pugi::xml_encoding encoding)
 {
@@ -288,20 +299,19 @@ bool dom::write_file(const std::string& path, bool formatted, std::wstring_view 
                                     (formatted ? " standalone='yes'" : "") + "?>\n";
     out += encode_ascii(declaration, target);
 
+    out += print_nodes(formatted, target);
+    return write_bytes(path, out);
+}
+
+std::string dom::print_nodes(bool formatted, pugi::xml_encoding encoding) const
+{
     const unsigned flags = pugi::format_attribute_single_quote |
                            (formatted ? pugi::format_indent : pugi::format_raw);
     string_writer writer;
     for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling())
         if (child != m_holder && child.type() != pugi::node_declaration)
-            child.print(writer, "\t", flags, target);
-    out += writer.bytes;
-
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    file.close();
-    return !file.fail();
+            child.print(writer, "\t", flags, encoding);
+    return std::move(writer.bytes);
 }
 
 bool dom::write_file_converted(const std::string& path, bool formatted, const std::wstring& encoding) const
@@ -319,22 +329,9 @@ bool dom::write_file_converted(const std::string& path, bool formatted, const st
         (upper.ends_with("BE") || upper.ends_with("LE")))
         text += "\xEF\xBB\xBF";
     text += "<?xml version='1.0' encoding='" + name + "'" + (formatted ? " standalone='yes'" : "") + "?>\n";
-    const unsigned flags = pugi::format_attribute_single_quote | (formatted ? pugi::format_indent : pugi::format_raw);
-    string_writer writer;
-    for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling())
-        if (child != m_holder && child.type() != pugi::node_declaration)
-            child.print(writer, "\t", flags, pugi::encoding_utf8);
-    text += writer.bytes;
-
+    text += print_nodes(formatted, pugi::encoding_utf8);
     std::string out;
-    if (!converter.convert(text, out))
-        return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    file.close();
-    return !file.fail();
+    return converter.convert(text, out) && write_bytes(path, out);
 }
 
 bool can_write_encoding(std::wstring_view encoding)

@@ -49,6 +49,9 @@ private:
     // write_file for an encoding the XML library cannot write: the text is
     // printed as UTF-8 and converted with iconv.
     bool write_file_converted(const std::string& path, bool formatted, const std::wstring& encoding) const;
+    // The document's nodes but the holder and the declaration, printed in
+    // `encoding`, indented when `formatted`.
+    std::string print_nodes(bool formatted, pugi::xml_encoding encoding) const;
     pugi::xml_node holder();
     pugi::xml_node m_holder;
 };
