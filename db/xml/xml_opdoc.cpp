@@ -124,7 +124,13 @@ bool opdoc_mfc::save_formatted(const std::wstring& path, const std::wstring& enc
 {
     if (!m_dom || path.empty())
         return false;
-    return m_dom->write_file(to_utf8(path), true, encoding);
+    // Both saves catch every failure (memory running out while printing).
+    try {
+        return m_dom->write_file(to_utf8(path), true, encoding);
+    }
+    catch (...) {
+        return false;
+    }
 }
 
 bool opdoc_mfc::save(const std::wstring& path) const
@@ -134,7 +140,12 @@ bool opdoc_mfc::save(const std::wstring& path) const
     const std::string target = path.empty() ? m_dom->source_path : to_utf8(path);
     if (target.empty())
         return false;
-    return m_dom->write_file(target, false, {});
+    try {
+        return m_dom->write_file(target, false, {});
+    }
+    catch (...) {
+        return false;
+    }
 }
 
 pugi::xml_node opdoc_mfc::find_root_value(const std::wstring& key) const
