@@ -4,6 +4,7 @@
 #include "core/runtime/file.h"
 #include "core/runtime/file_utils.h"
 #include "core/text/text_utils.h"
+#include "dicom/data/cut_short_file.h"
 #include "dicom/data/identity_keeping_file_format.h"
 #include "dicom/data/odicom_dataset.h"
 #include "dicom/data/odicom_sequence_item.h"
@@ -175,6 +176,7 @@ bool odicom_file::load(const std::wstring& path, std::int32_t retry_period_ms, s
     const std::string native = toolkit_path(path);
     const auto start = std::chrono::steady_clock::now();
     bool loaded = false;
+    bool parsed_badly = false;
     while (m_file_format) {
         OFCondition status = EC_IllegalCall;
         const bool returned = guard_toolkit_call("Loading a DICOM file", [&] {
@@ -184,6 +186,7 @@ bool odicom_file::load(const std::wstring& path, std::int32_t retry_period_ms, s
             loaded = true;
             break;
         }
+        parsed_badly = !returned;
         // A file the toolkit cannot parse stays so; only an open or read
         // failure is worth another attempt.
         if (!returned || wait_time_ms <= 0)
@@ -194,6 +197,11 @@ bool odicom_file::load(const std::wstring& path, std::int32_t retry_period_ms, s
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(retry_period_ms, 0)));
     }
+    // Once the waiting is over, a file whose uncompressed pixel data stops
+    // early still shows the frames wholly present.
+    if (!loaded && !parsed_badly && m_file_format)
+        loaded = guard_toolkit_call("Loading a DICOM file cut short", false,
+                                    [&] { return read_cut_short_file(*m_file_format, native); });
     if (loaded) {
         m_path = path;
         m_loaded = 1;

@@ -94,15 +94,15 @@ fs::path fixture(const char* name)
     return hostile_fixtures.empty() ? fs::path() : hostile_fixtures / name;
 }
 
-// A 4 x 4 RGB picture of `frames` frames, each frame's pixels a different
-// shade, in an uncompressed data set.
-void put_rgb_frames(DcmDataset& ds, int frames)
+// A `side` x `side` RGB picture of `frames` frames, each frame's pixels a
+// different shade, in an uncompressed data set.
+void put_rgb_frames(DcmDataset& ds, int frames, Uint16 side = 4)
 {
     char uid[100];
     ds.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
     ds.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-    ds.putAndInsertUint16(DCM_Rows, 4);
-    ds.putAndInsertUint16(DCM_Columns, 4);
+    ds.putAndInsertUint16(DCM_Rows, side);
+    ds.putAndInsertUint16(DCM_Columns, side);
     ds.putAndInsertUint16(DCM_SamplesPerPixel, 3);
     ds.putAndInsertUint16(DCM_PlanarConfiguration, 0);
     ds.putAndInsertString(DCM_PhotometricInterpretation, "RGB");
@@ -111,9 +111,10 @@ void put_rgb_frames(DcmDataset& ds, int frames)
     ds.putAndInsertUint16(DCM_HighBit, 7);
     ds.putAndInsertUint16(DCM_PixelRepresentation, 0);
     ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
-    std::vector<Uint8> pixels(static_cast<std::size_t>(4 * 4 * 3 * frames));
+    const std::size_t frame_bytes = std::size_t{side} * side * 3;
+    std::vector<Uint8> pixels(frame_bytes * static_cast<std::size_t>(frames));
     for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<Uint8>(40 * (i / 48) + i % 3 * 10);
+        pixels[i] = static_cast<Uint8>(40 * (i / frame_bytes) + i % 3 * 10);
     ds.putAndInsertUint8Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
 }
 
@@ -265,31 +266,36 @@ TEST_F(hostile_files, frames_above_one_gigabyte_are_refused)
 
 // Uncompressed pixel data that stops inside a frame: the frames wholly
 // present show, the others fail with the reason; whether the value is short
-// in a sound file or the file itself is cut off.
+// in a sound file or the file itself is cut off (which the toolkit alone
+// refuses to read at all).
 TEST_F(hostile_files, frames_cut_short_fail_and_complete_ones_show)
 {
     constexpr int frames = 3;
-    constexpr std::size_t frame_bytes = 4 * 4 * 3;
-    for (const bool truncate_file : {false, true}) {
-        SCOPED_TRACE(truncate_file ? "file cut off" : "value short");
+    // 4 x 4 frames stay small values; 64 x 64 ones are above the size the
+    // toolkit reads at once.
+    struct cut_case
+    {
+        bool truncate_file;
+        Uint16 side;
+    };
+    constexpr cut_case cases[] = {{false, 4}, {true, 4}, {true, 64}};
+    for (const auto& [truncate_file, side] : cases) {
+        SCOPED_TRACE(std::string(truncate_file ? "file cut off, " : "value short, ") + std::to_string(side));
+        const std::size_t frame_bytes = std::size_t{side} * side * 3;
         DcmFileFormat format;
-        put_rgb_frames(*format.getDataset(), frames);
+        put_rgb_frames(*format.getDataset(), frames, side);
         if (!truncate_file) {
             // Two and a half frames, stored as a sound element.
             std::vector<Uint8> pixels(frame_bytes * 5 / 2, 77);
             format.getDataset()->putAndInsertUint8Array(DCM_PixelData, pixels.data(),
                                                         static_cast<unsigned long>(pixels.size()));
         }
-        const fs::path path = save(format, EXS_LittleEndianExplicit, truncate_file ? "cut.dcm" : "short.dcm");
+        const fs::path path = save(format, EXS_LittleEndianExplicit,
+                                   (truncate_file ? "cut" : "short") + std::to_string(side) + ".dcm");
         if (truncate_file)
             fs::resize_file(path, fs::file_size(path) - frame_bytes / 2);
         auto file = manager().create_file();
-        if (!file->load(path.wstring(), 0, 0)) {
-            // A toolkit that refuses the cut file outright is a failure with
-            // a status as well.
-            EXPECT_TRUE(truncate_file);
-            continue;
-        }
+        ASSERT_TRUE(file->load(path.wstring(), 0, 0));
         for (std::uint32_t frame = 0; frame < frames; ++frame) {
             operation_result result;
             auto image = create_dicom_image(file, frame, &result);
