@@ -336,6 +336,10 @@ bool rle_frame_is_sound(DcmPixelSequence& sequence, const frame_geometry& geomet
 std::wstring check_frame(DcmDataset& dataset, std::uint32_t frame_index)
 {
     const frame_geometry geometry = read_geometry(dataset);
+    // One sample (grey, palette), three (colour) or, in retired files, four:
+    // any other count describes no picture, however large it makes a frame.
+    if (geometry.samples != 1 && geometry.samples != 3 && geometry.samples != 4)
+        return L"The frame's Samples per Pixel (" + std::to_wstring(geometry.samples) + L") describes no picture.";
     if (geometry.decoded_bytes() > max_decoded_frame_bytes)
         return L"The frame is larger than the largest frame that can be decoded (1 GiB).";
     if (frame_index >= geometry.frames)

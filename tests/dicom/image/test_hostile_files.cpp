@@ -225,8 +225,9 @@ TEST_F(hostile_files, rle_headers_are_checked_before_decoding)
 }
 
 // A frame is refused before the toolkit allocates it when its decoded size
-// is above 1 GiB; one of exactly 1 GiB passes that check (and then fails as
-// cut short, its pixel data being a few bytes).
+// is above 1 GiB or its sample count describes no picture; one of exactly
+// 1 GiB passes that check (and then fails as cut short, its pixel data being
+// a few bytes).
 TEST_F(hostile_files, frames_above_one_gigabyte_are_refused)
 {
     struct size_case
@@ -237,6 +238,8 @@ TEST_F(hostile_files, frames_above_one_gigabyte_are_refused)
     };
     constexpr size_case cases[] = {
         {"65535 x 65535 RGB 16-bit", 65535, 65535, 3, 16, L"1 GiB"},
+        {"62979 samples per pixel (630 MB)", 100, 100, 62979, 8, L"Samples per Pixel"},
+        {"two samples per pixel", 4, 4, 2, 8, L"Samples per Pixel"},
         {"16384 x 16384 x 4 bytes + 1 row", 16385, 16384, 1, 32, L"1 GiB"},
         {"exactly 1 GiB", 16384, 16384, 1, 32, L"cut short"},
     };
