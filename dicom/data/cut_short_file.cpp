@@ -61,6 +61,15 @@ bool find_cut_pixel_data(const std::vector<std::uint8_t>& bytes, std::size_t& le
 
 bool read_cut_short_file(DcmFileFormat& format, const std::string& path)
 {
+    // Everything before the pixel data must read from the file as it is,
+    // with the toolkit's checks of each length against the file's size:
+    // only the pixel data may run past the end.
+    {
+        DcmFileFormat before;
+        if (before.loadFileUntilTag(path.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect, DCM_PixelData)
+                .bad())
+            return false;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;

@@ -11,10 +11,10 @@ class DcmFileFormat;
 
 namespace vemi {
 
-// Reads the file at `path` (UTF-8) into `format` when its last element is a
-// little-endian Pixel Data of defined length that runs past the end of the
-// file: that element's length is taken as the bytes present (even), the
-// file read from memory.  False, `format` unspecified, for any other file,
+// Reads the file at `path` (UTF-8) into `format` when everything before its
+// Pixel Data reads soundly and that last element, little-endian and of
+// defined length, runs past the end of the file: its length is taken as the
+// bytes present (even), the file read from memory.  False, `format` unspecified, for any other file,
 // for files above 2 GiB, or when the toolkit still refuses it.
 bool read_cut_short_file(DcmFileFormat& format, const std::string& path);
 
