@@ -43,6 +43,9 @@ public:
     // The data dictionary's name of a tag (group in the high 16 bits, element
     // in the low 16 bits); empty when the dictionary has no entry.
     virtual std::wstring get_tag_name(std::uint32_t tag) = 0;
+    // The data dictionary's VR name of a tag ("PN", "DA", "TM" ...); empty
+    // when the dictionary has no entry.
+    virtual std::wstring get_tag_vr(std::uint32_t tag) = 0;
 
     // The first charset whose id equals `id` exactly (case counts); null when none.
     virtual dicom_charset* find_charset(std::wstring_view id) = 0;

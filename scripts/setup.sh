@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool imagemagick python3-pydicom
   fonts-dejavu-core fonts-ipafont-gothic
   locales libx11-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "db/preferences/annotation_content_item_base.h"
 
 #include "core/values/blob.h"
+#include "core/text/person_name_display.h"
 #include "core/text/text_utils.h"
 #include "db/items/binary_io.h"
 #include "db/items/records.h"
@@ -133,7 +134,7 @@ std::wstring dicom_text(const annotation_view& view, std::uint32_t tag, std::wst
         vr_cache = view.get_tag_vr(tag);
     if (vr_cache == L"PN") {
         std::wstring value;
-        return view.get_dicom_string(tag, vr_cache, value) ? format_person_name(value) : std::wstring();
+        return view.get_dicom_string(tag, vr_cache, value) ? format_person_name_for_display(value) : std::wstring();
     }
     if (vr_cache == L"DA") {
         core::date_time date;
@@ -242,7 +243,7 @@ std::wstring patient_text(std::int32_t code, const patient_base& p)
     case 1802: return p.name_alphabetic;
     case 1803: return p.name_ideographic;
     case 1804: return p.name_phonetic;
-    case 1805: return format_person_name(p.name_alphabetic + L"=" + p.name_ideographic + L"=" + p.name_phonetic);
+    case 1805: return format_person_name_groups_for_display(p.name_alphabetic, p.name_ideographic, p.name_phonetic);
     case 1806: return p.charset;
     case 1807: return p.birth_date.format(0);
     case 1808: return p.birth_date.format(1);
@@ -340,25 +341,6 @@ bool same_code(const Item& item, const annotation_content_item_base<Char>& other
 } // namespace
 
 annotation_view::~annotation_view() = default;
-
-std::wstring format_person_name(const std::wstring& value)
-{
-    std::wstring result;
-    for (const std::wstring& group : split_wstring(value, L"=")) {
-        std::wstring joined;
-        for (const std::wstring& component : split_wstring(group, L"^")) {
-            if (!joined.empty())
-                joined += L' ';
-            joined += component;
-        }
-        if (joined.empty())
-            continue;
-        if (!result.empty())
-            result += L" = ";
-        result += joined;
-    }
-    return result;
-}
 
 // ---- base -------------------------------------------------------------------
 

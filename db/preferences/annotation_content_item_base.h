@@ -176,10 +176,6 @@ private:
 template <typename Char>
 std::shared_ptr<annotation_content_item_base<Char>> create_annotation_content(std::int32_t kind);
 
-// The DICOM person-name display form: groups split at "=", components at
-// "^", components joined by a space and groups by " = ".
-std::wstring format_person_name(const std::wstring& value);
-
 extern template class annotation_content_item_base<wchar_t>;
 extern template class annotation_content_item_base<char>;
 extern template class annotation_content_text_item_base<wchar_t>;

@@ -1,5 +1,7 @@
 #include "db/preferences/preference_file.h"
 
+#include <algorithm>
+
 #include "core/values/blob.h"
 
 #include <fcntl.h>
@@ -217,6 +219,23 @@ void merge_preference_set(wide_preference_set& target, wide_preference_set& load
             if (!matched)
                 target_items.push_back(item);
         }
+    }
+
+    // Items of kinds this build cannot make (written by another version)
+    // are carried over as they were read, so that the next save writes them
+    // back: the same id rule as for known items, against both the default
+    // set's unknown items and its known items of that type code.
+    for (const auto& unknown : loaded.unknown_items) {
+        if (!unknown)
+            continue;
+        const auto same = [&](const auto& existing) {
+            return existing && existing->type() == unknown->type() && existing->id() == unknown->id();
+        };
+        bool matched = std::any_of(target.unknown_items.begin(), target.unknown_items.end(), same);
+        if (const auto known = target.groups.find(unknown->type()); !matched && known != target.groups.end())
+            matched = std::any_of(known->second.begin(), known->second.end(), same);
+        if (!matched)
+            target.unknown_items.push_back(unknown);
     }
 }
 

@@ -66,7 +66,8 @@ std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesys
 // "PS_SHORTCUTS" are completed from the default's; for each loaded item by
 // type code, a default item with the same id keeps its place (property sets
 // take the loaded groups with overwrite), otherwise the loaded item itself
-// is appended.  Unknown items are not merged.
+// is appended.  Unknown items (kinds this build cannot make) are carried over
+// by the same id rule, so that a save writes them back unchanged.
 void merge_preference_set(wide_preference_set& target, wide_preference_set& loaded);
 
 // Completes a loaded shortcut set from the default one: in each group both

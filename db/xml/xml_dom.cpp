@@ -2,9 +2,13 @@
 
 #include "core/text/text_utils.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cwctype>
 #include <fstream>
+
+#include <iconv.h>
 
 namespace vemi::xml::detail {
 
@@ -60,6 +64,122 @@ bool to_pugi_encoding(std::wstring_view name, pugi::xml_encoding& out)
     else
         return false;
     return true;
+}
+
+// An iconv conversion from UTF-8, closed with the object.
+class utf8_converter
+{
+public:
+    explicit utf8_converter(const std::string& target) : m_handle(iconv_open(target.c_str(), "UTF-8")) {}
+    ~utf8_converter()
+    {
+        if (valid())
+            iconv_close(m_handle);
+    }
+    utf8_converter(const utf8_converter&) = delete;
+    utf8_converter& operator=(const utf8_converter&) = delete;
+
+    bool valid() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts `text` (UTF-8), appending to `out`; a character the target
+    // cannot hold is written as a character reference.  False when the text
+    // is no valid UTF-8 or the conversion fails otherwise.
+    bool convert(std::string_view text, std::string& out)
+    {
+        std::size_t offset = 0;
+        while (offset < text.size()) {
+            if (!convert_some(text, offset, out))
+                return false;
+        }
+        return flush(out);
+    }
+
+private:
+    bool convert_some(std::string_view text, std::size_t& offset, std::string& out)
+    {
+        char* in = const_cast<char*>(text.data() + offset);
+        std::size_t in_left = text.size() - offset;
+        char buffer[4096];
+        char* target = buffer;
+        std::size_t target_left = sizeof buffer;
+        const std::size_t result = iconv(m_handle, &in, &in_left, &target, &target_left);
+        const int error = errno;
+        out.append(buffer, static_cast<std::size_t>(target - buffer));
+        offset = text.size() - in_left;
+        if (result != static_cast<std::size_t>(-1) || error == E2BIG)
+            return true;
+        if (error != EILSEQ)
+            return false;
+        // One UTF-8 character the target lacks: its code point as a
+        // reference, itself converted.
+        std::size_t length = 0;
+        const char32_t code = decode_utf8(text.substr(offset), length);
+        if (length == 0)
+            return false;
+        char reference[24];
+        std::snprintf(reference, sizeof reference, "&#%u;", static_cast<unsigned>(code));
+        std::size_t reference_offset = 0;
+        const std::string_view reference_text(reference);
+        while (reference_offset < reference_text.size()) {
+            char* r = const_cast<char*>(reference_text.data() + reference_offset);
+            std::size_t r_left = reference_text.size() - reference_offset;
+            target = buffer;
+            target_left = sizeof buffer;
+            if (iconv(m_handle, &r, &r_left, &target, &target_left) == static_cast<std::size_t>(-1) &&
+                errno != E2BIG)
+                return false;
+            out.append(buffer, static_cast<std::size_t>(target - buffer));
+            reference_offset = reference_text.size() - r_left;
+        }
+        offset += length;
+        return true;
+    }
+
+    bool flush(std::string& out)
+    {
+        char buffer[64];
+        char* target = buffer;
+        std::size_t target_left = sizeof buffer;
+        if (iconv(m_handle, nullptr, nullptr, &target, &target_left) == static_cast<std::size_t>(-1))
+            return false;
+        out.append(buffer, static_cast<std::size_t>(target - buffer));
+        return true;
+    }
+
+    // The code point at the start of `text` and its length in bytes; length
+    // 0 for an invalid sequence.
+    static char32_t decode_utf8(std::string_view text, std::size_t& length)
+    {
+        length = 0;
+        if (text.empty())
+            return 0;
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+        const unsigned char first = byte(0);
+        std::size_t count = first < 0x80 ? 1 : (first >> 5) == 6 ? 2 : (first >> 4) == 14 ? 3 : (first >> 3) == 30 ? 4 : 0;
+        if (count == 0 || count > text.size())
+            return 0;
+        char32_t code = count == 1 ? first : first & (0x7F >> count);
+        for (std::size_t i = 1; i < count; ++i) {
+            if ((byte(i) & 0xC0) != 0x80)
+                return 0;
+            code = (code << 6) | (byte(i) & 0x3F);
+        }
+        length = count;
+        return code;
+    }
+
+    iconv_t m_handle;
+};
+
+// Creates or truncates the file and writes the bytes; false on any error.
+bool write_bytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
 }
 
 // ASCII text in the output encoding.
@@ -165,7 +285,7 @@ bool dom::write_file(const std::string& path, bool formatted, std::wstring_view 
     }
     pugi::xml_encoding target{};
     if (!to_pugi_encoding(declared, target))
-        return false;
+        return write_file_converted(path, formatted, declared);
 
     std::string out;
     if (formatted || target == pugi::encoding_utf16_le)
@@ -179,20 +299,47 @@ bool dom::write_file(const std::string& path, bool formatted, std::wstring_view 
                                     (formatted ? " standalone='yes'" : "") + "?>\n";
     out += encode_ascii(declaration, target);
 
+    out += print_nodes(formatted, target);
+    return write_bytes(path, out);
+}
+
+std::string dom::print_nodes(bool formatted, pugi::xml_encoding encoding) const
+{
     const unsigned flags = pugi::format_attribute_single_quote |
                            (formatted ? pugi::format_indent : pugi::format_raw);
     string_writer writer;
     for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling())
         if (child != m_holder && child.type() != pugi::node_declaration)
-            child.print(writer, "\t", flags, target);
-    out += writer.bytes;
+            child.print(writer, "\t", flags, encoding);
+    return std::move(writer.bytes);
+}
 
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
+bool dom::write_file_converted(const std::string& path, bool formatted, const std::wstring& encoding) const
+{
+    const std::string name = to_utf8(encoding);
+    utf8_converter converter(name);
+    if (!converter.valid())
         return false;
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    file.close();
-    return !file.fail();
+    std::string text;
+    // Unicode encodings of a given byte order carry no mark of their own.
+    std::string upper;
+    for (char c : name)
+        upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    if (formatted && (upper.starts_with("UTF-16") || upper.starts_with("UTF-32") || upper.starts_with("UCS-")) &&
+        (upper.ends_with("BE") || upper.ends_with("LE")))
+        text += "\xEF\xBB\xBF";
+    text += "<?xml version='1.0' encoding='" + name + "'" + (formatted ? " standalone='yes'" : "") + "?>\n";
+    text += print_nodes(formatted, pugi::encoding_utf8);
+    std::string out;
+    return converter.convert(text, out) && write_bytes(path, out);
+}
+
+bool can_write_encoding(std::wstring_view encoding)
+{
+    pugi::xml_encoding target{};
+    if (encoding.empty() || to_pugi_encoding(encoding, target))
+        return true;
+    return utf8_converter(to_utf8(encoding)).valid();
 }
 
 std::wstring node_name(pugi::xml_node node)

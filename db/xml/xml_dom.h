@@ -46,9 +46,20 @@ public:
     bool write_file(const std::string& path, bool formatted, std::wstring_view encoding) const;
 
 private:
+    // write_file for an encoding the XML library cannot write: the text is
+    // printed as UTF-8 and converted with iconv.
+    bool write_file_converted(const std::string& path, bool formatted, const std::wstring& encoding) const;
+    // The document's nodes but the holder and the declaration, printed in
+    // `encoding`, indented when `formatted`.
+    std::string print_nodes(bool formatted, pugi::xml_encoding encoding) const;
     pugi::xml_node holder();
     pugi::xml_node m_holder;
 };
+
+// True for the encodings a document can be saved in: UTF-8, UTF-16 and
+// ISO-8859-1 directly, every other one that the C library's iconv can
+// convert UTF-8 into.  An empty name means UTF-8.
+bool can_write_encoding(std::wstring_view encoding);
 
 // "#comment", "#text", "#cdata-section", "xml" for the declaration, the
 // element name or the processing instruction's target.

@@ -48,6 +48,10 @@ bool opdoc_mfc::create(const std::wstring& root_name, const std::wstring& encodi
 {
     if (m_dom)
         return false;
+    // A document saves in the encoding it was made with: one that cannot be
+    // written is refused now rather than at every save.
+    if (!detail::can_write_encoding(encoding))
+        return false;
     auto dom = std::make_shared<detail::dom>();
     const std::string name = to_utf8(root_name);
     const std::string text = "<" + name + "></" + name + ">";
@@ -120,7 +124,13 @@ bool opdoc_mfc::save_formatted(const std::wstring& path, const std::wstring& enc
 {
     if (!m_dom || path.empty())
         return false;
-    return m_dom->write_file(to_utf8(path), true, encoding);
+    // Both saves catch every failure (memory running out while printing).
+    try {
+        return m_dom->write_file(to_utf8(path), true, encoding);
+    }
+    catch (...) {
+        return false;
+    }
 }
 
 bool opdoc_mfc::save(const std::wstring& path) const
@@ -130,7 +140,12 @@ bool opdoc_mfc::save(const std::wstring& path) const
     const std::string target = path.empty() ? m_dom->source_path : to_utf8(path);
     if (target.empty())
         return false;
-    return m_dom->write_file(target, false, {});
+    try {
+        return m_dom->write_file(target, false, {});
+    }
+    catch (...) {
+        return false;
+    }
 }
 
 pugi::xml_node opdoc_mfc::find_root_value(const std::wstring& key) const

@@ -46,9 +46,11 @@ public:
     using base::base;
     ~pdoc() override;
 
-    // False when a DOM exists already or the root name is no valid element
-    // name; else a DOM with an empty root element of that name, preceded by
-    // the declaration version='1.0' encoding='<encoding>'.
+    // False when a DOM exists already, the root name is no valid element
+    // name or the encoding cannot be written (see save_formatted); else a DOM
+    // with an empty root element of that name, preceded by the declaration
+    // version='1.0' encoding='<encoding>'.  The document then saves in that
+    // encoding.
     virtual bool create(const std::wstring& root_name, const std::wstring& encoding) = 0;
     // create("root", "UTF-8").
     virtual bool create_default() = 0;
@@ -57,8 +59,9 @@ public:
     virtual bool load(const std::wstring& path) = 0;
     virtual bool is_valid() const = 0;
     // Writes the declaration (version, `encoding`, standalone) and the tree
-    // indented.  Encodings written: UTF-8, UTF-16 and ISO-8859-1; any other
-    // fails.
+    // indented.  Encodings written: UTF-8, UTF-16 and ISO-8859-1, and every
+    // other one the C library's iconv can write (characters it cannot hold
+    // become character references); an unknown encoding fails.
     virtual bool save_formatted(const std::wstring& path, const std::wstring& encoding) const = 0;
     // Writes the declaration and the tree in the declaration's encoding, to
     // `path` or, when it is empty, to the file the document was loaded from.

@@ -1,18 +1,25 @@
 #pragma once
 
-// Where the codecs of the DICOM layer write their messages: the logger handed
-// to register_dicom_codecs.  Any thread may write; without a logger the
-// messages are dropped.
+// Where the codecs of the DICOM layer write their messages: the layer's
+// logger (dicom/toolkit_guard.h).  Any thread may write; without a logger
+// the messages are dropped.
+
+#include "dicom/toolkit_guard.h"
 
 #include <memory>
 #include <string_view>
 
 namespace vemi {
 
-class logger;
+inline void set_codec_logger(std::shared_ptr<logger> log)
+{
+    set_dicom_logger(std::move(log));
+}
 
-void set_codec_logger(std::shared_ptr<logger> log);
 // `level` is one of the logger's levels (core/runtime/logger.h).
-void codec_log(int level, std::string_view message);
+inline void codec_log(int level, std::string_view message)
+{
+    dicom_log(level, message);
+}
 
 } // namespace vemi

@@ -223,6 +223,18 @@ OFCondition j2k_codec_decoder::decode(const DcmRepresentationParameter* from_par
         return EC_MemoryExhausted;
     engine->set_expected_frame(layout.columns, layout.rows, layout.samples, layout.bytes_per_sample());
 
+    // The first frame's code stream must describe the frame of the data set
+    // before the buffer for all frames is allocated from that description.
+    {
+        std::vector<Uint8> first;
+        Uint32 first_fragment = 1;
+        result = gather_frame(*sequence, layout.frames, first_fragment, first);
+        if (result.good())
+            result = engine->check_header(first.data(), static_cast<Uint32>(first.size()));
+        if (result.bad())
+            return result;
+    }
+
     const std::size_t frame_bytes = layout.frame_bytes();
     std::size_t total = frame_bytes * static_cast<std::size_t>(layout.frames);
     if (total & 1)

@@ -213,10 +213,24 @@ EP_Interpretation DJDecompressIJG2kBit::getDecompressedColorModel() const
     return m_color_model;
 }
 
-OFCondition DJDecompressIJG2kBit::decode(Uint8* compressed, Uint32 compressed_size, Uint8* out, Uint32 out_size,
-                                         OFBool /*is_signed*/)
+// The decoder and stream of one compressed frame, with its header read.
+struct j2k_open_frame
 {
-    const std::span<const std::uint8_t> input(compressed, compressed ? compressed_size : 0);
+    j2k_memory_stream memory;
+    codec_ptr codec;
+    stream_ptr stream;
+    image_ptr image;
+
+    explicit j2k_open_frame(std::span<const std::uint8_t> input) : memory(input) {}
+};
+
+// Opens the frame and reads its header; then checks the geometry it declares
+// against the data set before the library allocates or decodes anything:
+// components, width and height must be the expected ones, and no component
+// may be wider than the samples it goes into.
+OFCondition DJDecompressIJG2kBit::open_frame(std::span<const std::uint8_t> input,
+                                            std::unique_ptr<j2k_open_frame>& out) const
+{
     const j2k_stream_format format = detect_j2k_stream_format(input);
     if (format == j2k_stream_format::none)
         return EC_J2KDecodeError;
@@ -225,26 +239,65 @@ OFCondition DJDecompressIJG2kBit::decode(Uint8* compressed, Uint32 compressed_si
     opj_set_default_decoder_parameters(&parameters);
     parameters.decod_format = static_cast<int>(format);
     parameters.cod_format = 2;
-    codec_ptr codec(opj_create_decompress(format == j2k_stream_format::codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
-    if (!codec)
+    auto frame = std::make_unique<j2k_open_frame>(input);
+    frame->codec.reset(opj_create_decompress(format == j2k_stream_format::codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
+    if (!frame->codec)
         return EC_J2KDecodeError;
-    opj_set_info_handler(codec.get(), log_decode_info, nullptr);
-    opj_set_warning_handler(codec.get(), log_decode_warning, nullptr);
-    opj_set_error_handler(codec.get(), log_decode_error, nullptr);
-    if (!opj_setup_decoder(codec.get(), &parameters))
+    opj_set_info_handler(frame->codec.get(), log_decode_info, nullptr);
+    opj_set_warning_handler(frame->codec.get(), log_decode_warning, nullptr);
+    opj_set_error_handler(frame->codec.get(), log_decode_error, nullptr);
+    if (!opj_setup_decoder(frame->codec.get(), &parameters))
         return EC_J2KDecodeError;
     if (m_threads > 1)
-        opj_codec_set_threads(codec.get(), m_threads);
+        opj_codec_set_threads(frame->codec.get(), m_threads);
 
-    j2k_memory_stream memory(input);
-    stream_ptr stream = make_stream(memory, true);
-    if (!stream)
+    frame->stream = make_stream(frame->memory, true);
+    if (!frame->stream)
         return EC_J2KDecodeError;
     opj_image_t* raw_image = nullptr;
-    const bool header = opj_read_header(stream.get(), codec.get(), &raw_image);
-    image_ptr image(raw_image);
-    if (!header || !image || !opj_decode(codec.get(), stream.get(), image.get()) ||
-        !opj_end_decompress(codec.get(), stream.get()))
+    const bool header = opj_read_header(frame->stream.get(), frame->codec.get(), &raw_image);
+    frame->image.reset(raw_image);
+    if (!header || !frame->image)
+        return EC_J2KDecodeError;
+
+    const opj_image_t& image = *frame->image;
+    if (image.numcomps == 0 || !image.comps || image.x1 <= image.x0 || image.y1 <= image.y0)
+        return EC_J2KDecodeError;
+    const std::uint32_t width = image.x1 - image.x0;
+    const std::uint32_t height = image.y1 - image.y0;
+    if (m_samples && (image.numcomps != m_samples || width != m_columns || height != m_rows))
+        return EC_J2KDecodeError;
+    const std::uint32_t widest_allowed = m_samples ? 8u * m_bytes_per_sample : 32u;
+    for (std::uint32_t c = 0; c < image.numcomps; ++c)
+        if (image.comps[c].prec == 0 || image.comps[c].prec > widest_allowed || image.comps[c].dx != 1 ||
+            image.comps[c].dy != 1)
+            return EC_J2KDecodeError;
+    out = std::move(frame);
+    return EC_Normal;
+}
+
+OFCondition DJDecompressIJG2kBit::check_header(const Uint8* compressed, Uint32 compressed_size) const
+{
+    std::unique_ptr<j2k_open_frame> frame;
+    return open_frame(std::span<const std::uint8_t>(compressed, compressed ? compressed_size : 0), frame);
+}
+
+OFCondition DJDecompressIJG2kBit::decode(Uint8* compressed, Uint32 compressed_size, Uint8* out, Uint32 out_size,
+                                         OFBool /*is_signed*/)
+{
+    std::unique_ptr<j2k_open_frame> frame;
+    OFCondition opened = open_frame(std::span<const std::uint8_t>(compressed, compressed ? compressed_size : 0), frame);
+    if (opened.bad())
+        return opened;
+    image_ptr& image = frame->image;
+    {
+        // Nothing is decoded that would not fit the toolkit's buffer.
+        std::uint64_t needed = std::uint64_t{image->x1 - image->x0} * (image->y1 - image->y0) * image->numcomps;
+        if (!out || needed > out_size)
+            return EC_J2KDecodeError;
+    }
+    if (!opj_decode(frame->codec.get(), frame->stream.get(), image.get()) ||
+        !opj_end_decompress(frame->codec.get(), frame->stream.get()))
         return EC_J2KDecodeError;
 
     // The decoded image must be the frame the data set describes and fit the

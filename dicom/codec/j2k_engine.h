@@ -12,9 +12,12 @@
 #include <dcmtk/dcmjpeg/djencabs.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace vemi {
+
+struct j2k_open_frame;
 
 // Container of a compressed frame, told from its first 24 bytes.
 enum class j2k_stream_format
@@ -77,8 +80,14 @@ public:
                             std::uint16_t bytes_per_sample);
     // Threads OpenJPEG may use for one frame (1: the calling thread only).
     void set_threads(int threads) { m_threads = threads; }
+    // Reads only the header of the compressed frame and checks it as decode
+    // does (geometry against the expected frame, component precision against
+    // the sample width); nothing is decoded.
+    OFCondition check_header(const Uint8* compressed, Uint32 compressed_size) const;
 
 private:
+    OFCondition open_frame(std::span<const std::uint8_t> input, std::unique_ptr<j2k_open_frame>& out) const;
+
     const DJCodecParameter& m_parameter;
     OFBool m_is_ybr;
     EP_Interpretation m_color_model = EPI_Unknown;

@@ -9,6 +9,7 @@ j2k_memory_stream::j2k_memory_stream(std::span<const std::uint8_t> bytes)
 {
     write(bytes.data(), bytes.size());
     m_position = 0;
+    m_input = true;
 }
 
 void j2k_memory_stream::reserve_for(std::uint64_t end)
@@ -60,6 +61,8 @@ std::int64_t j2k_memory_stream::skip(std::int64_t delta)
 bool j2k_memory_stream::seek(std::uint64_t offset)
 {
     if (offset > m_size) {
+        if (m_input)
+            return false;
         reserve_for(offset);
         std::fill(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_size),
                   m_bytes.begin() + static_cast<std::ptrdiff_t>(offset), std::uint8_t{0});

@@ -17,7 +17,9 @@ public:
     // Chunk size in which the stream grows (bytes).
     static constexpr std::size_t chunk_size = 8192;
 
+    // An output stream, empty and growing.
     j2k_memory_stream() = default;
+    // An input stream over a copy of `bytes`: it never grows by a seek.
     explicit j2k_memory_stream(std::span<const std::uint8_t> bytes);
 
     // Copies up to `count` bytes from the position.  Returns the number
@@ -28,8 +30,9 @@ public:
     std::size_t write(const std::uint8_t* data, std::size_t count);
     // Moves the position by `delta` (from 0 when past the end); returns delta.
     std::int64_t skip(std::int64_t delta);
-    // Moves the position to `offset`, first extending the stream with zero
-    // bytes when the offset lies beyond its end.
+    // Moves the position to `offset`.  An output stream is first extended
+    // with zero bytes when the offset lies beyond its end; on an input stream
+    // such a seek fails and leaves the position.
     bool seek(std::uint64_t offset);
 
     std::uint64_t size() const { return m_size; }
@@ -45,6 +48,7 @@ private:
     std::uint64_t m_size = 0;
     std::uint64_t m_position = 0;
     bool m_past_end = false;
+    bool m_input = false;
 };
 
 } // namespace vemi

@@ -1,5 +1,7 @@
 #include "dicom/data/dataset_buffer_io.h"
 
+#include "dicom/toolkit_guard.h"
+
 #include "dicom/data/transfer_syntax.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -33,7 +35,9 @@ std::int32_t transfer_syntax_cache::lookup(std::string_view uid)
     return m_syntax;
 }
 
-std::int32_t read_dataset_from_buffer(DcmDataset* dataset, const std::uint8_t* bytes, std::int32_t count,
+namespace {
+
+std::int32_t read_unguarded(DcmDataset* dataset, const std::uint8_t* bytes, std::int32_t count,
                                       std::int32_t syntax, std::int32_t& consumed, std::int32_t group_length_encoding,
                                       std::int32_t max_read_length)
 {
@@ -49,7 +53,7 @@ std::int32_t read_dataset_from_buffer(DcmDataset* dataset, const std::uint8_t* b
     return status_of(condition);
 }
 
-std::int32_t write_dataset_to_buffer(DcmDataset* dataset, std::uint8_t* buffer, std::int32_t capacity,
+std::int32_t write_unguarded(DcmDataset* dataset, std::uint8_t* buffer, std::int32_t capacity,
                                      std::int32_t syntax, std::int32_t& written, std::int32_t encoding_type,
                                      std::int32_t group_length_encoding, std::int32_t padding_encoding)
 {
@@ -62,6 +66,27 @@ std::int32_t write_dataset_to_buffer(DcmDataset* dataset, std::uint8_t* buffer, 
                        static_cast<E_PaddingEncoding>(padding_encoding), 0, 0, 0);
     written = static_cast<std::int32_t>(out.tell());
     return status_of(condition);
+}
+
+} // namespace
+
+std::int32_t read_dataset_from_buffer(DcmDataset* dataset, const std::uint8_t* bytes, std::int32_t count,
+                                      std::int32_t syntax, std::int32_t& consumed, std::int32_t group_length_encoding,
+                                      std::int32_t max_read_length)
+{
+    return guard_toolkit_call("Reading a data set", std::int32_t{2}, [&] {
+        return read_unguarded(dataset, bytes, count, syntax, consumed, group_length_encoding, max_read_length);
+    });
+}
+
+std::int32_t write_dataset_to_buffer(DcmDataset* dataset, std::uint8_t* buffer, std::int32_t capacity,
+                                     std::int32_t syntax, std::int32_t& written, std::int32_t encoding_type,
+                                     std::int32_t group_length_encoding, std::int32_t padding_encoding)
+{
+    return guard_toolkit_call("Writing a data set", std::int32_t{2}, [&] {
+        return write_unguarded(dataset, buffer, capacity, syntax, written, encoding_type, group_length_encoding,
+                               padding_encoding);
+    });
 }
 
 } // namespace vemi

@@ -3,6 +3,7 @@
 #include "core/values/date_time.h"
 #include "core/text/text_utils.h"
 #include "dicom/text/dicom_date_time_parse.h"
+#include "dicom/toolkit_guard.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -119,7 +120,7 @@ bool is_text_vr(std::string_view vr)
     return std::find(std::begin(text_vrs), std::end(text_vrs), vr) != std::end(text_vrs);
 }
 
-bool get_raw_string(DcmItem& item, std::string& out, std::uint32_t tag, std::string_view vr)
+bool get_raw_string_unguarded(DcmItem& item, std::string& out, std::uint32_t tag, std::string_view vr)
 {
     OFString value;
     const OFCondition status = is_string_array_vr(vr) ? item.findAndGetOFStringArray(key_of(tag), value, OFFalse)
@@ -130,7 +131,7 @@ bool get_raw_string(DcmItem& item, std::string& out, std::uint32_t tag, std::str
     return true;
 }
 
-bool get_uint16(DcmItem& item, std::uint32_t tag, std::uint16_t& out)
+bool get_uint16_unguarded(DcmItem& item, std::uint32_t tag, std::uint16_t& out)
 {
     Uint16 value = 0;
     if (item.findAndGetUint16(key_of(tag), value, 0, OFFalse).bad())
@@ -139,7 +140,7 @@ bool get_uint16(DcmItem& item, std::uint32_t tag, std::uint16_t& out)
     return true;
 }
 
-bool get_date(DcmItem& item, std::uint32_t tag, core::date_time& out)
+bool get_date_unguarded(DcmItem& item, std::uint32_t tag, core::date_time& out)
 {
     OFString value;
     if (item.findAndGetOFStringArray(key_of(tag), value, OFFalse).bad())
@@ -155,7 +156,7 @@ bool get_date(DcmItem& item, std::uint32_t tag, core::date_time& out)
     return true;
 }
 
-bool get_time(DcmItem& item, std::uint32_t tag, std::int32_t* hours, std::int32_t* minutes, std::int32_t* seconds,
+bool get_time_unguarded(DcmItem& item, std::uint32_t tag, std::int32_t* hours, std::int32_t* minutes, std::int32_t* seconds,
               std::int32_t* microseconds)
 {
     OFString value;
@@ -164,7 +165,7 @@ bool get_time(DcmItem& item, std::uint32_t tag, std::int32_t* hours, std::int32_
     return parse_dicom_time(to_std(value), 0, hours, minutes, seconds, microseconds);
 }
 
-bool get_element_bytes(DcmItem& item, std::uint32_t tag, std::string_view vr, std::int32_t& count,
+bool get_element_bytes_unguarded(DcmItem& item, std::uint32_t tag, std::string_view vr, std::int32_t& count,
                        std::unique_ptr<std::uint8_t[]>& bytes, std::int32_t transfer_syntax)
 {
     DcmElement* copy = nullptr;
@@ -216,7 +217,7 @@ bool get_element_bytes(DcmItem& item, std::uint32_t tag, std::string_view vr, st
     return true;
 }
 
-DcmItem* find_sequence_item(DcmItem& item, std::uint32_t tag, int create)
+DcmItem* find_sequence_item_unguarded(DcmItem& item, std::uint32_t tag, int create)
 {
     DcmItem* found = nullptr;
     const OFCondition status = create == 1 ? item.findOrCreateSequenceItem(DcmTag(key_of(tag)), found, 0)
@@ -224,7 +225,7 @@ DcmItem* find_sequence_item(DcmItem& item, std::uint32_t tag, int create)
     return status.good() ? found : nullptr;
 }
 
-bool set_raw_string(DcmItem& item, std::uint32_t tag, std::string_view vr, std::string_view value, int create)
+bool set_raw_string_unguarded(DcmItem& item, std::uint32_t tag, std::string_view vr, std::string_view value, int create)
 {
     // Without create, only an element of this level is overwritten: the store
     // is at this level, so that is where existence is tested.
@@ -238,7 +239,7 @@ bool set_raw_string(DcmItem& item, std::uint32_t tag, std::string_view vr, std::
     return status.good();
 }
 
-bool set_value(DcmItem& item, std::uint32_t tag, std::string_view vr, std::int32_t count,
+bool set_value_unguarded(DcmItem& item, std::uint32_t tag, std::string_view vr, std::int32_t count,
                const std::uint8_t* bytes, int create)
 {
     if (create == 0 && !item.tagExists(key_of(tag), OFFalse))
@@ -280,12 +281,12 @@ bool set_value(DcmItem& item, std::uint32_t tag, std::string_view vr, std::int32
     return true;
 }
 
-void delete_element(DcmItem& item, std::uint32_t tag)
+void delete_element_unguarded(DcmItem& item, std::uint32_t tag)
 {
     delete item.remove(key_of(tag));
 }
 
-void remove_pixel_data(DcmItem& item)
+void remove_pixel_data_unguarded(DcmItem& item)
 {
     while (DcmElement* element = item.remove(DCM_PixelData))
         delete element;
@@ -388,7 +389,7 @@ std::shared_ptr<image_region> ultrasound_region(DcmItem& region_item, bool file_
 
 } // namespace
 
-void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions, bool file_regions)
+void get_image_geometry_unguarded(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions, bool file_regions)
 {
     const int columns = read_dimension(item, 0x00280011);
     const int rows = read_dimension(item, 0x00280010);
@@ -438,6 +439,75 @@ void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>&
         append(std::move(region));
     }
     append(std::make_shared<image_region>());
+}
+
+// The public operations: the toolkit calls above behind the layer's
+// exception guard.
+
+bool get_raw_string(DcmItem& item, std::string& out, std::uint32_t tag, std::string_view vr)
+{
+    return guard_toolkit_call("Reading an element", false, [&] { return get_raw_string_unguarded(item, out, tag, vr); });
+}
+
+bool get_uint16(DcmItem& item, std::uint32_t tag, std::uint16_t& out)
+{
+    return guard_toolkit_call("Reading an element", false, [&] { return get_uint16_unguarded(item, tag, out); });
+}
+
+bool get_date(DcmItem& item, std::uint32_t tag, core::date_time& out)
+{
+    return guard_toolkit_call("Reading an element", false, [&] { return get_date_unguarded(item, tag, out); });
+}
+
+bool get_time(DcmItem& item, std::uint32_t tag, std::int32_t* hours, std::int32_t* minutes, std::int32_t* seconds,
+              std::int32_t* microseconds)
+{
+    return guard_toolkit_call("Reading an element", false, [&] {
+        return get_time_unguarded(item, tag, hours, minutes, seconds, microseconds);
+    });
+}
+
+bool get_element_bytes(DcmItem& item, std::uint32_t tag, std::string_view vr, std::int32_t& count,
+                       std::unique_ptr<std::uint8_t[]>& bytes, std::int32_t transfer_syntax)
+{
+    return guard_toolkit_call("Reading an element", false, [&] {
+        return get_element_bytes_unguarded(item, tag, vr, count, bytes, transfer_syntax);
+    });
+}
+
+DcmItem* find_sequence_item(DcmItem& item, std::uint32_t tag, int create)
+{
+    return guard_toolkit_call("Reading a sequence", static_cast<DcmItem*>(nullptr),
+                              [&] { return find_sequence_item_unguarded(item, tag, create); });
+}
+
+bool set_raw_string(DcmItem& item, std::uint32_t tag, std::string_view vr, std::string_view value, int create)
+{
+    return guard_toolkit_call("Storing an element", false,
+                              [&] { return set_raw_string_unguarded(item, tag, vr, value, create); });
+}
+
+bool set_value(DcmItem& item, std::uint32_t tag, std::string_view vr, std::int32_t count,
+               const std::uint8_t* bytes, int create)
+{
+    return guard_toolkit_call("Storing an element", false,
+                              [&] { return set_value_unguarded(item, tag, vr, count, bytes, create); });
+}
+
+void delete_element(DcmItem& item, std::uint32_t tag)
+{
+    guard_toolkit_call("Deleting an element", [&] { delete_element_unguarded(item, tag); });
+}
+
+void remove_pixel_data(DcmItem& item)
+{
+    guard_toolkit_call("Removing pixel data", [&] { remove_pixel_data_unguarded(item); });
+}
+
+void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions, bool file_regions)
+{
+    guard_toolkit_call("Reading the image geometry",
+                       [&] { get_image_geometry_unguarded(item, regions, file_regions); });
 }
 
 } // namespace vemi::dicom_element_ops

@@ -52,7 +52,9 @@ public:
     // false and get_path keeps the former path.
     virtual bool load(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms) = 0;
     virtual bool is_loaded() = 0;
-    // Empties the content; a temporary file at the path is deleted.  The path
+    // Empties the content; a file at the path flagged temporary is deleted
+    // when it is a regular file inside the application's temporary folder (the
+    // destructor does the same).  The path
     // becomes empty.
     virtual void reset() = 0;
     // Writes the file at `path` in the transfer syntax `transfer_syntax`
@@ -71,6 +73,12 @@ public:
     virtual bool save_video_stream(const std::wstring& path) = 0;
     // An element (7FE0,0010) at any depth.
     virtual bool has_pixel_data() = 0;
+    // An element (7FE0,0010) at the top level of the data set.
+    virtual bool has_pixel_element() = 0;
+    // The element's value as narrow text (all values, joined by "\"): the
+    // meta header for group 0x0002, the data set otherwise.  False and an
+    // empty text when the element is missing.
+    virtual bool get_element_string(std::string& out, std::uint32_t tag, std::string_view vr) = 0;
     virtual std::int32_t is_temporary() = 0;
     virtual std::int32_t set_temporary(std::int32_t value) = 0;
     virtual std::wstring get_path() = 0;

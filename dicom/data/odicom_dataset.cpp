@@ -2,6 +2,7 @@
 
 #include "dicom/data/dicom_file.h"
 #include "dicom/data/odicom_sequence_item.h"
+#include "dicom/toolkit_guard.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -28,6 +29,7 @@ std::shared_ptr<dicom_dataset> make_dicom_dataset(std::shared_ptr<application> a
 odicom_dataset::odicom_dataset(std::shared_ptr<application> app)
     : odicom_elements(std::move(app)), m_dataset(new (std::nothrow) DcmDataset)
 {
+    configure_toolkit_reading();
 }
 
 odicom_dataset::~odicom_dataset()

@@ -1,12 +1,16 @@
 #include "dicom/data/odicom_file.h"
 
+#include "core/application.h"
 #include "core/runtime/file.h"
 #include "core/runtime/file_utils.h"
 #include "core/text/text_utils.h"
+#include "dicom/data/cut_short_file.h"
 #include "dicom/data/identity_keeping_file_format.h"
 #include "dicom/data/odicom_dataset.h"
 #include "dicom/data/odicom_sequence_item.h"
+#include "dicom/data/temporary_file_rule.h"
 #include "dicom/data/transfer_syntax.h"
+#include "dicom/toolkit_guard.h"
 #include "platform/bitmap.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -93,6 +97,7 @@ std::shared_ptr<dicom_file> make_dicom_file(std::shared_ptr<application> app)
 odicom_file::odicom_file(std::shared_ptr<application> app)
     : odicom_elements(std::move(app)), m_file_format(new (std::nothrow) identity_keeping_file_format)
 {
+    configure_toolkit_reading();
 }
 
 odicom_file::~odicom_file()
@@ -100,11 +105,19 @@ odicom_file::~odicom_file()
     if (m_file_format)
         m_file_format->clear();
     m_file_format.reset();
-    if (m_temporary != 0 && !m_path.empty())
-        delete_file(m_path);
+    delete_if_temporary();
     m_stream_writer.reset();
     if (!m_stream_path.empty())
         delete_file(m_stream_path);
+}
+
+void odicom_file::delete_if_temporary()
+{
+    if (m_temporary == 0 || m_path.empty())
+        return;
+    const std::wstring folder = m_application ? m_application->get_temporary_folder() : std::wstring();
+    if (is_deletable_temporary_file(m_path, folder))
+        delete_file(m_path);
 }
 
 void odicom_file::renew_content()
@@ -163,14 +176,20 @@ bool odicom_file::load(const std::wstring& path, std::int32_t retry_period_ms, s
     const std::string native = toolkit_path(path);
     const auto start = std::chrono::steady_clock::now();
     bool loaded = false;
+    bool parsed_badly = false;
     while (m_file_format) {
-        const OFCondition status =
-            m_file_format->loadFile(native.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
-        if (status.good()) {
+        OFCondition status = EC_IllegalCall;
+        const bool returned = guard_toolkit_call("Loading a DICOM file", [&] {
+            status = m_file_format->loadFile(native.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
+        });
+        if (returned && status.good()) {
             loaded = true;
             break;
         }
-        if (wait_time_ms <= 0)
+        parsed_badly = !returned;
+        // A file the toolkit cannot parse stays so; only an open or read
+        // failure is worth another attempt.
+        if (!returned || wait_time_ms <= 0)
             break;
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -178,6 +197,11 @@ bool odicom_file::load(const std::wstring& path, std::int32_t retry_period_ms, s
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(retry_period_ms, 0)));
     }
+    // Once the waiting is over, a file whose uncompressed pixel data stops
+    // early still shows the frames wholly present.
+    if (!loaded && !parsed_badly && m_file_format)
+        loaded = guard_toolkit_call("Loading a DICOM file cut short", false,
+                                    [&] { return read_cut_short_file(*m_file_format, native); });
     if (loaded) {
         m_path = path;
         m_loaded = 1;
@@ -202,8 +226,7 @@ void odicom_file::reset()
 {
     std::lock_guard guard(m_mutex);
     renew_content();
-    if (m_temporary != 0 && !m_path.empty())
-        delete_file(m_path);
+    delete_if_temporary();
     m_path.clear();
 }
 
@@ -211,6 +234,13 @@ bool odicom_file::save(const std::wstring& path, const std::wstring& transfer_sy
                        int adopt)
 {
     std::lock_guard guard(m_mutex);
+    return guard_toolkit_call("Saving a DICOM file", false,
+                              [&] { return save_unguarded(path, transfer_syntax, quality, adopt); });
+}
+
+bool odicom_file::save_unguarded(const std::wstring& path, const std::wstring& transfer_syntax,
+                                 std::int32_t quality, int adopt)
+{
     if (!m_file_format)
         return false;
     const std::string native = toolkit_path(path);
@@ -266,6 +296,22 @@ bool odicom_file::has_pixel_data()
     std::lock_guard guard(m_mutex);
     return m_file_format && m_file_format->getDataset() &&
            m_file_format->getDataset()->tagExists(DCM_PixelData, OFTrue);
+}
+
+bool odicom_file::has_pixel_element()
+{
+    std::lock_guard guard(m_mutex);
+    return m_file_format && m_file_format->getDataset() &&
+           m_file_format->getDataset()->tagExists(DCM_PixelData, OFFalse);
+}
+
+bool odicom_file::get_element_string(std::string& out, std::uint32_t tag, std::string_view vr)
+{
+    out.clear();
+    if (get_raw_string(out, tag, vr))
+        return true;
+    out.clear();
+    return false;
 }
 
 std::int32_t odicom_file::is_temporary()

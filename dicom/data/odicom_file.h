@@ -59,6 +59,8 @@ public:
     bool change_transfer_syntax(const std::wstring& path, const std::wstring& transfer_syntax, int adopt) override;
     bool save_video_stream(const std::wstring& path) override;
     bool has_pixel_data() override;
+    bool has_pixel_element() override;
+    bool get_element_string(std::string& out, std::uint32_t tag, std::string_view vr) override;
     std::int32_t is_temporary() override;
     std::int32_t set_temporary(std::int32_t value) override;
     std::wstring get_path() override;
@@ -105,12 +107,19 @@ public:
 private:
     // The meta header for group 0x0002, the data set otherwise.
     element_target acquire_for(std::uint32_t tag);
+    // Deletes the file at m_path when it is flagged temporary and is a
+    // regular file inside the application's temporary folder.
+    void delete_if_temporary();
     // Puts a new, empty file format in place of the current one.
     void renew_content();
     // Re-encodes the data set in `syntax` (a toolkit value).  On failure the
     // content is unchanged.
     bool reread_in_transfer_syntax(std::int32_t syntax);
+    bool set_pixel_data_unguarded(const dicom_pixel_data_info& info);
     bool write_pixel_data(const dicom_pixel_data_info& info);
+    // save() without the exception guard; the caller holds m_mutex.
+    bool save_unguarded(const std::wstring& path, const std::wstring& transfer_syntax, std::int32_t quality,
+                        int adopt);
 
     std::recursive_mutex m_mutex;
     std::unique_ptr<DcmFileFormat> m_file_format;

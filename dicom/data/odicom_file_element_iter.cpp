@@ -2,6 +2,7 @@
 // from the data dictionary, and the files a DICOMDIR refers to.
 
 #include "dicom/data/odicom_file.h"
+#include "dicom/toolkit_guard.h"
 
 #include "core/text/text_utils.h"
 #include "dicom/text/dicom_charset_conversion.h"
@@ -108,12 +109,15 @@ bool odicom_file::get_short_element_text(std::string& out, dicom_element_handle 
     // Standard VRs give every value; unknown and internal ones the first.
     const DcmEVR vr = element->getVR();
     const bool whole = vr_name(vr) && vr != EVR_UN && vr != EVR_UNKNOWN;
-    OFString text;
-    const OFCondition status = whole ? leaf->getOFStringArray(text, OFTrue) : leaf->getOFString(text, 0, OFTrue);
-    if (status.bad())
-        return false;
-    out.assign(text.c_str(), text.length());
-    return true;
+    return guard_toolkit_call("Reading an element", false, [&] {
+        OFString text;
+        const OFCondition status =
+            whole ? leaf->getOFStringArray(text, OFTrue) : leaf->getOFString(text, 0, OFTrue);
+        if (status.bad())
+            return false;
+        out.assign(text.c_str(), text.length());
+        return true;
+    });
 }
 
 bool odicom_file::get_element_text_utf8(std::string& out, dicom_element_handle element,
@@ -202,9 +206,15 @@ bool odicom_file::list_referenced_files(const std::wstring& folder, std::list<st
     // whole: its other references are not to be trusted either.
     std::list<std::wstring> found;
     DcmDataset& dataset = *m_file_format->getDataset();
-    for (unsigned long n = 0; n < dataset.card(); ++n)
-        if (DcmElement* element = dataset.getElement(n); element && !collect_referenced_files(folder, found, *element))
-            return false;
+    const bool inside = guard_toolkit_call("Listing the files of a DICOMDIR", false, [&] {
+        for (unsigned long n = 0; n < dataset.card(); ++n)
+            if (DcmElement* element = dataset.getElement(n);
+                element && !collect_referenced_files(folder, found, *element))
+                return false;
+        return true;
+    });
+    if (!inside)
+        return false;
     out.splice(out.end(), found);
     return true;
 }

@@ -3,6 +3,7 @@
 // re-encoding of the data set in another transfer syntax.
 
 #include "dicom/data/odicom_file.h"
+#include "dicom/toolkit_guard.h"
 
 #include "core/text/text_utils.h"
 #include "dicom/data/dicom_element_ops.h"
@@ -272,6 +273,11 @@ bool odicom_file::reread_in_transfer_syntax(std::int32_t syntax)
 bool odicom_file::set_pixel_data(const dicom_pixel_data_info& info)
 {
     std::lock_guard guard(m_mutex);
+    return guard_toolkit_call("Storing pixel data", false, [&] { return set_pixel_data_unguarded(info); });
+}
+
+bool odicom_file::set_pixel_data_unguarded(const dicom_pixel_data_info& info)
+{
     DcmDataset* dataset = m_file_format ? m_file_format->getDataset() : nullptr;
     if (!dataset)
         return false;

@@ -11,9 +11,15 @@
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcelem.h"
+#include "dcmtk/dcmdata/dcpixel.h"
+#include "dcmtk/dcmdata/dcpixseq.h"
+#include "dcmtk/dcmdata/dcpxitem.h"
+#include "dcmtk/dcmdata/dcxfer.h"
 #include "dcmtk/dcmimgle/dcmimage.h"
+#include "dicom/toolkit_guard.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 #include <string_view>
@@ -213,6 +219,162 @@ std::unique_ptr<DicomImage> decode_frame(DcmFileFormat& format, std::uint32_t fr
     return single;
 }
 
+// The image pixel attributes a frame check needs, read from the data set.
+struct frame_geometry
+{
+    std::uint64_t rows = 0, columns = 0, samples = 1, bits_allocated = 0;
+    std::uint64_t frames = 1;
+
+    // Bytes of one decoded frame (1-bit samples decode to bytes).
+    std::uint64_t decoded_bytes() const { return rows * columns * samples * std::max<std::uint64_t>(1, (bits_allocated + 7) / 8); }
+    // Bits of one stored frame in native pixel data.
+    std::uint64_t stored_bits() const { return rows * columns * samples * bits_allocated; }
+};
+
+frame_geometry read_geometry(DcmDataset& dataset)
+{
+    frame_geometry geometry;
+    Uint16 value = 0;
+    if (dataset.findAndGetUint16(DCM_Rows, value).good())
+        geometry.rows = value;
+    if (dataset.findAndGetUint16(DCM_Columns, value).good())
+        geometry.columns = value;
+    if (dataset.findAndGetUint16(DCM_SamplesPerPixel, value).good() && value > 0)
+        geometry.samples = value;
+    if (dataset.findAndGetUint16(DCM_BitsAllocated, value).good())
+        geometry.bits_allocated = value;
+    long frames = 0;
+    if (dataset.findAndGetLongInt(DCM_NumberOfFrames, frames).good() && frames > 1)
+        geometry.frames = static_cast<std::uint64_t>(frames);
+    return geometry;
+}
+
+std::uint32_t read_le32(const Uint8* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// The first fragment of frame `frame_index` and the bytes of that frame
+// (the fragments up to the next frame).  False when the frames cannot be
+// told apart.
+bool locate_rle_frame(DcmPixelSequence& sequence, const frame_geometry& geometry, std::uint32_t frame_index,
+                      unsigned long& first, std::uint64_t& length)
+{
+    const unsigned long fragments = sequence.card() > 0 ? sequence.card() - 1 : 0;
+    DcmPixelItem* item = nullptr;
+    const auto fragment_length = [&](unsigned long index) -> std::uint64_t {
+        return sequence.getItem(item, index).good() && item ? item->getLength() : 0;
+    };
+    if (fragments == geometry.frames) {
+        first = frame_index + 1;
+        length = fragment_length(first);
+        return true;
+    }
+    if (geometry.frames == 1 && fragments >= 1) {
+        first = 1;
+        length = 0;
+        for (unsigned long i = 1; i <= fragments; ++i)
+            length += fragment_length(i);
+        return true;
+    }
+    // Several fragments for some frame: the basic offset table places them.
+    if (sequence.getItem(item, 0).bad() || !item || item->getLength() != 4 * geometry.frames)
+        return false;
+    Uint8* table = nullptr;
+    if (item->getUint8Array(table).bad() || !table)
+        return false;
+    const std::uint64_t start = read_le32(table + 4 * frame_index);
+    const std::uint64_t end = frame_index + 1 < geometry.frames ? read_le32(table + 4 * (frame_index + 1))
+                                                                : ~std::uint64_t{0};
+    std::uint64_t offset = 0;
+    first = 0;
+    length = 0;
+    for (unsigned long i = 1; i <= fragments; ++i) {
+        const std::uint64_t size = fragment_length(i);
+        if (offset == start)
+            first = i;
+        if (first != 0 && offset >= start && offset < end)
+            length += size;
+        offset += 8 + size; // item header and value
+    }
+    return first != 0;
+}
+
+// Checks the RLE header of a frame before the toolkit's decoder reads it:
+// 1 to 15 segments, one per sample and byte of a sample, the first at byte
+// 64, each after the one before and inside the frame's bytes.
+bool rle_frame_is_sound(DcmPixelSequence& sequence, const frame_geometry& geometry, std::uint32_t frame_index)
+{
+    unsigned long first = 0;
+    std::uint64_t length = 0;
+    if (!locate_rle_frame(sequence, geometry, frame_index, first, length))
+        return false;
+    DcmPixelItem* item = nullptr;
+    if (sequence.getItem(item, first).bad() || !item || item->getLength() < 64)
+        return false;
+    std::array<Uint8, 64> header{};
+    if (item->getPartialValue(header.data(), 0, 64).bad())
+        return false;
+    const std::uint32_t segments = read_le32(header.data());
+    const std::uint64_t expected = geometry.samples * std::max<std::uint64_t>(1, (geometry.bits_allocated + 7) / 8);
+    if (segments < 1 || segments > 15 || segments != expected)
+        return false;
+    std::uint64_t previous = 0;
+    for (std::uint32_t k = 0; k < segments; ++k) {
+        const std::uint64_t offset = read_le32(header.data() + 4 + 4 * k);
+        if ((k == 0 && offset != 64) || (k > 0 && offset <= previous) || offset >= length)
+            return false;
+        previous = offset;
+    }
+    return true;
+}
+
+// Refuses, before the toolkit allocates anything for it, a frame that is
+// too large to decode or not wholly in the file.  Returns an empty text when
+// the frame may be decoded, else the reason.
+std::wstring check_frame(DcmDataset& dataset, std::uint32_t frame_index)
+{
+    const frame_geometry geometry = read_geometry(dataset);
+    // One sample (grey, palette), three (colour) or, in retired files, four:
+    // any other count describes no picture, however large it makes a frame.
+    if (geometry.samples != 1 && geometry.samples != 3 && geometry.samples != 4)
+        return L"The frame's Samples per Pixel (" + std::to_wstring(geometry.samples) + L") describes no picture.";
+    if (geometry.decoded_bytes() > max_decoded_frame_bytes)
+        return L"The frame is larger than the largest frame that can be decoded (1 GiB).";
+    if (frame_index >= geometry.frames)
+        return {};
+    DcmElement* element = nullptr;
+    if (dataset.findAndGetElement(DCM_PixelData, element).bad() || !element)
+        return {};
+    auto* pixel_data = dynamic_cast<DcmPixelData*>(element);
+    if (!pixel_data)
+        return {};
+    const DcmXfer syntax(dataset.getOriginalXfer());
+    if (!syntax.isEncapsulated()) {
+        // Native pixel data cut short: only the frames wholly present show.
+        // 4:2:2 frames hold two samples per pixel: one luminance each, the
+        // two colour differences shared by two pixels.
+        OFString photometric;
+        dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);
+        std::uint64_t frame_bits = geometry.stored_bits();
+        if (geometry.samples == 3 && (photometric == "YBR_FULL_422" || photometric == "YBR_PARTIAL_422"))
+            frame_bits = frame_bits / 3 * 2;
+        const std::uint64_t needed_bits = frame_bits * (std::uint64_t{frame_index} + 1);
+        if (std::uint64_t{element->getLength()} * 8 < needed_bits)
+            return L"The frame is not wholly present in the file: its pixel data is cut short.";
+        return {};
+    }
+    if (syntax.getXfer() == EXS_RLELossless) {
+        DcmPixelSequence* sequence = nullptr;
+        const DcmRepresentationParameter* parameter = nullptr;
+        if (pixel_data->getEncapsulatedRepresentation(EXS_RLELossless, parameter, sequence).bad() || !sequence ||
+            !rle_frame_is_sound(*sequence, geometry, frame_index))
+            return L"The frame's RLE header is invalid.";
+    }
+    return {};
+}
+
 std::shared_ptr<odicom_image> make_image(std::shared_ptr<application> app)
 {
     try {
@@ -259,10 +421,13 @@ bool read_window_center_width(dicom_file& file, double& centre, double& width)
     return found;
 }
 
-std::shared_ptr<dicom_image> create_dicom_image(const std::shared_ptr<dicom_file>& file, std::uint32_t frame_index,
-                                                operation_result* result)
+namespace {
+
+std::shared_ptr<dicom_image> create_unguarded(const std::shared_ptr<dicom_file>& file, std::uint32_t frame_index,
+                                              operation_result* result)
 {
     int status = status_success;
+    std::wstring reason;
     const auto fail = [&status](int code) {
         if (status == status_success)
             status = code;
@@ -319,12 +484,23 @@ std::shared_ptr<dicom_image> create_dicom_image(const std::shared_ptr<dicom_file
                     image->set_rescale(string_to_double(first_value(slope)),
                                        string_to_double(first_value(intercept)));
 
-                try {
-                    image->set_toolkit_image(decode_frame(*format, frame_index, colour, *image));
-                }
-                catch (...) {
-                    fail(GEN_ERR_MEMORY);
+                const std::wstring refused = guard_toolkit_call(
+                    "Checking a frame", std::wstring(L"The frame could not be read."),
+                    [&] { return check_frame(*format->getDataset(), frame_index); });
+                if (!refused.empty()) {
+                    fail(GEN_ERR_FAILED_TO_EXTRACT_IMAGE);
+                    reason = refused;
                     image.reset();
+                }
+                else {
+                    try {
+                        image->set_toolkit_image(decode_frame(*format, frame_index, colour, *image));
+                    }
+                    catch (...) {
+                        log_toolkit_exception("Decoding a frame", std::current_exception());
+                        fail(GEN_ERR_MEMORY);
+                        image.reset();
+                    }
                 }
                 if (fix_jpeg_rgb)
                     file->set_raw_string(tag_photometric, "CS", "RGB", 1);
@@ -404,9 +580,31 @@ std::shared_ptr<dicom_image> create_dicom_image(const std::shared_ptr<dicom_file
     if (result != nullptr) {
         result->state = status == status_success ? 0 : 1;
         result->status = status;
-        result->message.clear();
+        result->message = status == status_success ? std::wstring() : reason;
     }
     return image;
+}
+
+} // namespace
+
+std::shared_ptr<dicom_image> create_dicom_image(const std::shared_ptr<dicom_file>& file, std::uint32_t frame_index,
+                                                operation_result* result)
+{
+    const auto failed = [result]() -> std::shared_ptr<dicom_image> {
+        if (result != nullptr) {
+            result->state = 1;
+            result->status = GEN_ERR_MEMORY;
+            result->message.clear();
+        }
+        return nullptr;
+    };
+    try {
+        return create_unguarded(file, frame_index, result);
+    }
+    catch (...) {
+        log_toolkit_exception("Creating an image", std::current_exception());
+        return failed();
+    }
 }
 
 } // namespace vemi

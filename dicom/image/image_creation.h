@@ -9,6 +9,10 @@
 
 namespace vemi {
 
+// The largest decoded frame (rows x columns x samples x bytes per sample)
+// that image creation hands to the toolkit.
+inline constexpr std::uint64_t max_decoded_frame_bytes = std::uint64_t{1} << 30;
+
 class dicom_file;
 class dicom_image;
 
@@ -19,7 +23,10 @@ class dicom_image;
 // file (its Photometric Interpretation is restored before the lock is let
 // go).  On failure the result is empty and `result` (may be null) gets state
 // 1 and the status of the first failure: 525 nothing loaded, 3 out of memory
-// or a toolkit exception, 902 no frame could be decoded, 900 a PALETTE COLOR
+// or a toolkit exception, 902 no frame could be decoded (with the reason in
+// the message when the frame was refused before decoding: larger than
+// max_decoded_frame_bytes, cut short in the file, Samples per Pixel other
+// than 1, 3 or 4, or an invalid RLE header), 900 a PALETTE COLOR
 // table is invalid, 901 the decoded frame is not valid (or a video frame is
 // larger than 8192 pixels).  On success state 0 and status 0.
 std::shared_ptr<dicom_image> create_dicom_image(const std::shared_ptr<dicom_file>& file, std::uint32_t frame_index,

@@ -1,5 +1,7 @@
 #include "dicom/image/odicom_image.h"
 
+#include "dicom/toolkit_guard.h"
+
 #include "platform/bitmap.h"
 
 #include "dcmtk/config/osconfig.h"
@@ -9,6 +11,8 @@
 #include "dcmtk/dcmimage/diregist.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <cstring>
 
 namespace vemi {
@@ -266,9 +270,11 @@ std::shared_ptr<platform::bitmap> odicom_image::make_bitmap(int bits, std::int32
         result = std::make_shared<platform::bitmap>(width, height, format);
     if (result->is_null() || !result->lock())
         return {};
-    render_bitmap(bits == 32 ? 32 : 24, invert, width, height, result->bits(), result->stride());
+    const bool rendered = guard_toolkit_call("Rendering an image", [&] {
+        render_bitmap(bits == 32 ? 32 : 24, invert, width, height, result->bits(), result->stride());
+    });
     result->unlock();
-    return result;
+    return rendered ? result : nullptr;
 }
 
 std::uint8_t* odicom_image::render_to_buffer(int bits, std::int32_t invert, std::uint8_t* buffer)
@@ -280,10 +286,18 @@ std::uint8_t* odicom_image::render_to_buffer(int bits, std::int32_t invert, std:
         return nullptr;
     const int output_bits = bits == 24 ? 24 : 32;
     const std::ptrdiff_t row_length = row_length_of(output_bits, width);
-    if (buffer == nullptr)
-        buffer = new std::uint8_t[static_cast<std::size_t>(row_length) * static_cast<std::size_t>(height)];
-    render_bitmap(output_bits, invert, width, height, buffer, row_length);
-    return buffer;
+    std::unique_ptr<std::uint8_t[]> made;
+    if (buffer == nullptr) {
+        made.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(row_length) * static_cast<std::size_t>(height)]);
+        if (!made)
+            return nullptr;
+    }
+    std::uint8_t* target = made ? made.get() : buffer;
+    if (!guard_toolkit_call("Rendering an image",
+                            [&] { render_bitmap(output_bits, invert, width, height, target, row_length); }))
+        return nullptr;
+    made.release();
+    return target;
 }
 
 const void* odicom_image::get_pixel_data(std::uint32_t* length)

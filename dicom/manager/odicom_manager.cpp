@@ -113,6 +113,19 @@ std::wstring odicom_manager::get_tag_name(std::uint32_t tag)
     return from_utf8(name);
 }
 
+std::wstring odicom_manager::get_tag_vr(std::uint32_t tag)
+{
+    const DcmTagKey key(static_cast<Uint16>(tag >> 16), static_cast<Uint16>(tag & 0xFFFF));
+    std::string vr;
+    {
+        const DcmDataDictionary& dictionary = dcmDataDict.rdlock();
+        if (const DcmDictEntry* entry = dictionary.findEntry(key, nullptr))
+            vr = entry->getVR().getVRName();
+        dcmDataDict.rdunlock();
+    }
+    return from_utf8(vr);
+}
+
 dicom_charset* odicom_manager::find_charset(std::wstring_view id)
 {
     for (const auto& charset : m_charsets)

@@ -22,6 +22,7 @@ public:
                                                        std::shared_ptr<dicom_dataset> source,
                                                        const dicom_pixel_data_info* pixels) override;
     std::wstring get_tag_name(std::uint32_t tag) override;
+    std::wstring get_tag_vr(std::uint32_t tag) override;
     dicom_charset* find_charset(std::wstring_view id) override;
     dicom_charset* find_charset_info(std::string_view escape, dicom_charset_info** info, int* first_escape) override;
     dicom_charset* find_charset_info_by_defined_term(std::string_view term, dicom_charset_info** info) override;

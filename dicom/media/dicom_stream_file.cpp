@@ -2,10 +2,7 @@
 
 #include "core/application.h"
 #include "core/runtime/file_utils.h"
-#include "core/text/text_utils.h"
-
-#include <filesystem>
-#include <system_error>
+#include "dicom/data/temporary_file_rule.h"
 
 namespace vemi {
 
@@ -25,19 +22,7 @@ dicom_stream_file::~dicom_stream_file()
 
 bool dicom_stream_file::may_delete(const std::wstring& candidate) const
 {
-    if (candidate.empty() || m_temporary_folder.empty() || !is_temporary_file_name(candidate))
-        return false;
-    // A regular file (not a link) whose real parent is the temporary folder.
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path file(to_utf8(candidate));
-    if (!fs::is_regular_file(fs::symlink_status(file, error)))
-        return false;
-    const fs::path parent = fs::canonical(file.parent_path(), error);
-    if (error)
-        return false;
-    const fs::path folder = fs::canonical(fs::path(to_utf8(m_temporary_folder)), error);
-    return !error && parent == folder;
+    return is_temporary_file_name(candidate) && is_deletable_temporary_file(candidate, m_temporary_folder);
 }
 
 void dicom_stream_file::set_file(const std::wstring& new_path, const std::wstring& new_kind)

@@ -1,5 +1,7 @@
 #include "dicom/media/odicom_dir.h"
 
+#include "dicom/toolkit_guard.h"
+
 #include "core/runtime/file_utils.h"
 #include "core/text/text_utils.h"
 
@@ -46,9 +48,12 @@ bool odicom_dir::create(const std::wstring& path)
     toolkit_dir->disableResolutionCheck(OFFalse);
     toolkit_dir->disableConsistencyCheck(OFFalse);
     toolkit_dir->disableBackupMode(OFFalse);
-    if (toolkit_dir->createNewDicomDir(DicomDirInterface::AP_GeneralPurposeDVDJPEG, OFFilename(path_ansi.c_str()),
-                                       file_set_id)
-            .bad())
+    const bool created = guard_toolkit_call("Creating a DICOMDIR", false, [&] {
+        return toolkit_dir->createNewDicomDir(DicomDirInterface::AP_GeneralPurposeDVDJPEG,
+                                              OFFilename(path_ansi.c_str()), file_set_id)
+            .good();
+    });
+    if (!created)
         return false;
     m_path = path;
     m_folder = folder;
@@ -63,7 +68,9 @@ bool odicom_dir::add_file(const std::wstring& file)
     if (!m_toolkit_dir)
         return false;
     const std::string file_ansi = to_utf8(file);
-    return m_toolkit_dir->addDicomFile(OFFilename(file_ansi.c_str()), OFFilename(m_folder_ansi.c_str())).good();
+    return guard_toolkit_call("Adding a file to a DICOMDIR", false, [&] {
+        return m_toolkit_dir->addDicomFile(OFFilename(file_ansi.c_str()), OFFilename(m_folder_ansi.c_str())).good();
+    });
 }
 
 bool odicom_dir::write()
@@ -71,7 +78,8 @@ bool odicom_dir::write()
     const std::lock_guard guard(m_mutex);
     if (!m_toolkit_dir)
         return false;
-    return m_toolkit_dir->writeDicomDir(EET_UndefinedLength, EGL_withoutGL).good();
+    return guard_toolkit_call("Writing a DICOMDIR", false,
+                              [&] { return m_toolkit_dir->writeDicomDir(EET_UndefinedLength, EGL_withoutGL).good(); });
 }
 
 } // namespace vemi

@@ -82,8 +82,10 @@ std::shared_ptr<dicom_file> build_secondary_capture(dicom_manager& manager, cons
         text_kept(file, 0x00200020, L"CS", "CS", info.patient_orientation, charset);
     write_date_time(file, 0x00080023, 0x00080033, info.content_date_time);
     write_date_time(file, 0x00181012, 0x00181014, info.capture_date_time);
-    if (pixels)
-        file.set_pixel_data(*pixels);
+    // A Secondary Capture without its pixels is no capture: a refused
+    // picture fails the build rather than giving a file without one.
+    if (pixels && !file.set_pixel_data(*pixels))
+        return nullptr;
     return created;
 }
 

@@ -70,7 +70,8 @@ public:
 // copied from `source` (may be empty), the record's values, empty Type 2
 // elements for values nobody gave, new UIDs for a study, series or instance
 // that neither the record nor the source names, then `pixels` (may be null).
-// Empty only when no file can be made.
+// Empty when no file can be made or when the file refuses `pixels` (a
+// picture whose bytes fall short of what it describes, an unknown syntax).
 std::shared_ptr<dicom_file> build_secondary_capture(dicom_manager& manager, const dicom_secondary_capture_info& info,
                                                     const std::shared_ptr<dicom_dataset>& source,
                                                     const dicom_pixel_data_info* pixels);

@@ -1,6 +1,7 @@
 #include "dicom/text/person_name.h"
 
 #include "core/application.h"
+#include "core/text/person_name_display.h"
 #include "core/text/text_utils.h"
 #include "dicom/dicom_charset.h"
 #include "dicom/text/dicom_charset_conversion.h"
@@ -10,6 +11,10 @@
 namespace vemi {
 
 namespace {
+
+using person_name_rules::split_group;
+using person_name_rules::split_groups;
+using person_name_rules::strip_trailing_carets;
 
 template <typename String>
 String format_group(const std::array<String, 5>& group)
@@ -26,23 +31,6 @@ String format_group(const std::array<String, 5>& group)
         }
     }
     return text;
-}
-
-template <typename String, typename View>
-void split_group(View text, std::array<String, 5>& group)
-{
-    using Char = typename String::value_type;
-    for (auto& component : group)
-        component.clear();
-    for (std::size_t i = 0; i < group.size() && !text.empty(); ++i) {
-        const std::size_t caret = text.find(Char('^'));
-        if (i == group.size() - 1 || caret == View::npos) {
-            group[i] = String(text);
-            return;
-        }
-        group[i] = String(text.substr(0, caret));
-        text.remove_prefix(caret + 1);
-    }
 }
 
 template <typename String, typename View>
@@ -66,39 +54,6 @@ String join_groups(View a, View b, View c)
 }
 
 template <typename String, typename View>
-void split_groups(View value, String& a, String& b, String& c)
-{
-    using Char = typename String::value_type;
-    a.clear();
-    b.clear();
-    c.clear();
-    if (value.empty())
-        return;
-    const std::size_t first = value.find(Char('='));
-    if (first == View::npos) {
-        a = String(value);
-        return;
-    }
-    a = String(value.substr(0, first));
-    const View rest = value.substr(first + 1);
-    const std::size_t second = rest.find(Char('='));
-    if (second == View::npos) {
-        b = String(rest);
-        return;
-    }
-    b = String(rest.substr(0, second));
-    c = String(rest.substr(second + 1));
-}
-
-template <typename String>
-void strip_trailing_carets(String& text)
-{
-    using Char = typename String::value_type;
-    while (!text.empty() && text.back() == Char('^'))
-        text.pop_back();
-}
-
-template <typename String, typename View>
 void parse_name(View value, std::array<String, 5>& a, std::array<String, 5>& b, std::array<String, 5>& c)
 {
     String ta, tb, tc;
@@ -106,23 +61,6 @@ void parse_name(View value, std::array<String, 5>& a, std::array<String, 5>& b, 
     split_group<String, View>(View(ta), a);
     split_group<String, View>(View(tb), b);
     split_group<String, View>(View(tc), c);
-}
-
-std::wstring group_for_display(std::wstring_view group_text)
-{
-    std::wstring out;
-    if (group_text.empty())
-        return out;
-    person_name_group group;
-    split_person_name_group(group_text, group);
-    for (const std::wstring& component : group) {
-        if (component.empty())
-            continue;
-        if (!out.empty())
-            out.push_back(L' ');
-        out += component;
-    }
-    return out;
 }
 
 template <typename String>
@@ -253,26 +191,6 @@ void parse_person_name_utf8(std::string_view value, person_name_group_utf8& alph
                             person_name_group_utf8& ideographic, person_name_group_utf8& phonetic)
 {
     parse_name<std::string, std::string_view>(value, alphabetic, ideographic, phonetic);
-}
-
-std::wstring format_person_name_for_display(std::wstring_view value)
-{
-    std::wstring a, b, c;
-    split_person_name_groups(value, a, b, c);
-    return format_person_name_groups_for_display(a, b, c);
-}
-
-std::wstring format_person_name_groups_for_display(std::wstring_view alphabetic, std::wstring_view ideographic,
-                                                   std::wstring_view phonetic)
-{
-    std::wstring out = group_for_display(alphabetic);
-    const std::wstring b = group_for_display(ideographic);
-    const std::wstring c = group_for_display(phonetic);
-    if (!b.empty())
-        out += L" = " + b;
-    if (!c.empty())
-        out += L" = " + c;
-    return out;
 }
 
 int check_person_name_length(const person_name_group& alphabetic, const person_name_group& ideographic,

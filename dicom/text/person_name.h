@@ -6,6 +6,8 @@
 // on wide text (names shown or edited) and on UTF-8 (names passed to the
 // element setters).  Stateless; any thread may call them.
 
+#include "core/text/person_name_display.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -46,12 +48,8 @@ void parse_person_name(std::wstring_view value, person_name_group& alphabetic, p
 void parse_person_name_utf8(std::string_view value, person_name_group_utf8& alphabetic,
                             person_name_group_utf8& ideographic, person_name_group_utf8& phonetic);
 
-// Components joined by one space, groups by " = " (empty ones skipped, but an
-// empty ideographic group between two others leaves a single " = ").
-std::wstring format_person_name_for_display(std::wstring_view value);
-// The same rule on three group texts kept apart (a patient record's name fields).
-std::wstring format_person_name_groups_for_display(std::wstring_view alphabetic, std::wstring_view ideographic,
-                                                   std::wstring_view phonetic);
+// format_person_name_for_display and format_person_name_groups_for_display
+// come from core/text/person_name_display.h.
 
 // 1 when every formatted group has at most 64 characters; else 0 and the
 // index (0..2) of the first longer group through `group_index` when given.

@@ -1,5 +1,6 @@
 #include "db/preferences/annotation_content_item_base.h"
 #include "db/items/records.h"
+#include "core/text/text_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,37 @@ TEST(annotation_content, database_fields)
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(database_content::create(code)->get_text(&context), text) << code;
+}
+
+// The patient's full name follows the one person-name display rule: an
+// empty alphabetic group still leads with " = ", trailing and inner empty
+// components vanish.
+TEST(annotation_content, patient_full_name_display)
+{
+    struct name_case
+    {
+        const wchar_t* alphabetic;
+        const wchar_t* ideographic;
+        const wchar_t* phonetic;
+        const wchar_t* expected;
+    };
+    constexpr name_case cases[] = {
+        {L"Doe^Jane", L"", L"", L"Doe Jane"},
+        {L"", L"\u5c71\u7530^\u592a\u90ce", L"", L" = \u5c71\u7530 \u592a\u90ce"},
+        {L"", L"", L"yamada", L" = yamada"},
+        {L"Yamada^Taro", L"", L"\u3084\u307e\u3060", L"Yamada Taro = \u3084\u307e\u3060"},
+        {L"Doe^^^Dr^", L"\u5c71\u7530", L"yamada", L"Doe Dr = \u5c71\u7530 = yamada"},
+        {L"", L"", L"", L""},
+    };
+    auto view = std::make_shared<fake_view>();
+    const auto context = context_for(view);
+    view->patient = patient_base::create();
+    for (const auto& c : cases) {
+        view->patient->name_alphabetic = c.alphabetic;
+        view->patient->name_ideographic = c.ideographic;
+        view->patient->name_phonetic = c.phonetic;
+        EXPECT_EQ(database_content::create(1805)->get_text(&context), c.expected) << to_utf8(c.expected);
+    }
 }
 
 TEST(annotation_content, clones_compare_equal)

@@ -194,7 +194,11 @@ TEST(preference_file, merge_keeps_first_item_of_an_id)
     ASSERT_EQ(defaults->groups[L"WL"].size(), 2u);
     EXPECT_EQ(defaults->groups[L"WL"][0], default_wl);
     EXPECT_EQ(defaults->groups[L"WL"][1], other_wl); // shared, not copied
-    EXPECT_TRUE(defaults->unknown_items.empty());
+    // The unknown kind is carried over, once per type code and id.
+    ASSERT_EQ(defaults->unknown_items.size(), 1u);
+    EXPECT_EQ(defaults->unknown_items[0], local->unknown_items[0]);
+    merge_preference_set(*defaults, *local);
+    EXPECT_EQ(defaults->unknown_items.size(), 1u);
 }
 
 // The start-up order: the local file, then the site file, merged into the
@@ -226,7 +230,9 @@ TEST(preference_file, start_up_order_of_local_and_site_files)
     EXPECT_EQ(defaults->groups[L"WL"][0], local_set->groups[L"WL"][0]); // shared
     EXPECT_EQ(zoom_of(*defaults), 9); // the site's values overwrite until the second local read
     EXPECT_NE(defaults->get_property(L"PS_GENERAL", L"VIEWER", L"site only"), nullptr);
-    EXPECT_TRUE(defaults->unknown_items.empty()); // unknown kinds are not merged
+    // The unknown kind of both files has one id: the local file's is kept.
+    ASSERT_EQ(defaults->unknown_items.size(), 1u);
+    EXPECT_EQ(defaults->unknown_items[0], local_set->unknown_items[0]);
 
     auto builtin = make_property_set(L"PS_GENERAL", L"zoom", 1);
     defaults->groups[L"PS"].push_back(builtin);
@@ -235,12 +241,44 @@ TEST(preference_file, start_up_order_of_local_and_site_files)
     EXPECT_EQ(zoom_of(*defaults), 7); // the local set, first in the list, has the local values again
     EXPECT_EQ(builtin->find_group(L"VIEWER")->get_int(L"zoom", error, nullptr), 7);
 
-    // The next save writes neither the site's items nor the unknown kind.
+    // The next save writes the unknown kind back and not the site's items.
     ASSERT_TRUE(save_preference_set_file(*defaults, local_folder.path()));
     auto saved = load_preference_set_file(local, factory);
     ASSERT_NE(saved, nullptr);
-    EXPECT_TRUE(saved->unknown_items.empty());
+    EXPECT_EQ(saved->unknown_items.size(), 1u);
     EXPECT_EQ(saved->groups[L"WL"].size(), 1u);
+}
+
+// A file written by another version holds a kind this build cannot make:
+// through a load, the merge into the default set and the next save, the
+// item's bytes survive unchanged.
+TEST(preference_file, unknown_kind_survives_load_merge_and_save)
+{
+    temp_folder written, saved_folder;
+    auto set = make_set(4);
+    ASSERT_TRUE(save_preference_set_file(*set, written.path()));
+
+    auto defaults = wide_preference_set::create();
+    defaults->name = L"user";
+    defaults->groups[L"PS"].push_back(make_property_set(L"PS_GENERAL", L"zoom", 1));
+    ASSERT_NE(load_preference_set_file(written / local_preferences_file, factory, *defaults), nullptr);
+    ASSERT_TRUE(save_preference_set_file(*defaults, saved_folder.path()));
+
+    // The default set held the same property set, so the saved file is the
+    // written one byte for byte, the unknown item included.
+    EXPECT_EQ(read_all(saved_folder / local_preferences_file), read_all(written / local_preferences_file));
+    auto reread = load_preference_set_file(saved_folder / local_preferences_file, factory);
+    ASSERT_NE(reread, nullptr);
+    ASSERT_EQ(reread->unknown_items.size(), 1u);
+    EXPECT_EQ(reread->unknown_items[0]->type(), L"QQ");
+    const auto& payload = reread->unknown_items[0]->payload();
+    ASSERT_NE(payload, nullptr);
+    payload->seek_read(0);
+    int error = 0;
+    std::vector<char> bytes(payload->size());
+    payload->read_bytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()), error);
+    EXPECT_EQ(error, 0);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("kept as it is"), std::string::npos);
 }
 
 TEST(preference_file, merge_completes_shortcuts)

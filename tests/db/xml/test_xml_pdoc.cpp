@@ -154,7 +154,10 @@ TEST(xml_pdoc, formatted_save_writes_declaration_with_bom)
     const std::string bytes = read_all(folder / "f.xml");
     EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n<root>\n", 0), 0u)
         << bytes;
-    EXPECT_FALSE(doc->save_formatted(folder.file("g.xml"), L"KOI8-R"));
+    // Any encoding iconv writes; an unknown one fails.
+    ASSERT_TRUE(doc->save_formatted(folder.file("g.xml"), L"KOI8-R"));
+    EXPECT_NE(read_all(folder / "g.xml").find("<string>&#233;t&#233;</string>"), std::string::npos);
+    EXPECT_FALSE(doc->save_formatted(folder.file("h.xml"), L"NO-SUCH-ENCODING-49"));
     ASSERT_TRUE(doc->save_formatted(folder.file("u16.xml"), L"UTF-16"));
     auto back = vemi::xml::create_pdoc(nullptr);
     ASSERT_TRUE(back->load(folder.file("u16.xml")));
@@ -305,6 +308,50 @@ TEST(xml_pdoc, create_with_root_name_and_encoding)
     auto back = vemi::xml::create_pdoc(nullptr);
     ASSERT_TRUE(back->load(folder.file("l.xml")));
     EXPECT_EQ(back->get_string(L"k"), L"\u00e9");
+}
+
+// Every encoding create accepts saves, in that encoding, both ways; a
+// character the encoding lacks becomes a character reference.  An encoding
+// nothing can write is refused by create.
+TEST(xml_pdoc, documents_save_in_the_encoding_they_were_made_with)
+{
+    struct encoding_case
+    {
+        const wchar_t* encoding;
+        const wchar_t* text;
+        std::string expected; // the plain save's bytes
+    };
+    const encoding_case cases[] = {
+        {L"windows-1252", L"\u20ac\u00e9",
+         "<?xml version='1.0' encoding='windows-1252'?>\n<root><key>k</key><string>\x80\xE9</string></root>"},
+        {L"ISO-8859-15", L"\u20ac",
+         "<?xml version='1.0' encoding='ISO-8859-15'?>\n<root><key>k</key><string>\xA4</string></root>"},
+        {L"US-ASCII", L"a\u00e9\u5c71",
+         "<?xml version='1.0' encoding='US-ASCII'?>\n<root><key>k</key><string>a&#233;&#23665;</string></root>"},
+        {L"Shift_JIS", L"\u5c71",
+         "<?xml version='1.0' encoding='Shift_JIS'?>\n<root><key>k</key><string>\x8E\x52</string></root>"},
+        {L"UTF-16BE", L"A",
+         std::string("\0<\0?\0x\0m\0l", 10)},
+    };
+    temp_folder folder;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.expected.substr(0, 60)));
+        auto doc = vemi::xml::create_pdoc(nullptr);
+        ASSERT_TRUE(doc->create(L"root", c.encoding));
+        ASSERT_TRUE(doc->set_string(L"k", c.text));
+        const std::string plain = "p" + std::to_string(n) + ".xml";
+        const std::string formatted = "f" + std::to_string(n++) + ".xml";
+        ASSERT_TRUE(doc->save(folder.file(plain)));
+        const std::string bytes = read_all(folder / plain);
+        EXPECT_EQ(bytes.substr(0, c.expected.size()), c.expected);
+        EXPECT_TRUE(doc->save_formatted(folder.file(formatted), c.encoding));
+        EXPECT_FALSE(read_all(folder / formatted).empty());
+    }
+    auto refused = vemi::xml::create_pdoc(nullptr);
+    EXPECT_FALSE(refused->create(L"root", L"NO-SUCH-ENCODING-49"));
+    EXPECT_FALSE(refused->is_valid());
+    EXPECT_TRUE(refused->create(L"root", L"UTF-8"));
 }
 
 TEST(xml_pdoc, load_refuses_unsafe_or_broken_input)

@@ -3,6 +3,8 @@
 // that do not fit the data set, pydicom's JPEG 2000 files against their
 // uncompressed twins, and the encoding plan's worked examples.
 
+#include "recording_logger.h"
+
 #include "core/runtime/logger.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/codec/j2k_engine.h"
@@ -37,35 +39,7 @@ namespace fs = std::filesystem;
 
 const fs::path pydicom_files = "/usr/lib/python3/dist-packages/pydicom/data/test_files";
 
-// Collects the codec messages.
-class recording_logger : public logger
-{
-public:
-    void lock() override {}
-    void unlock() override {}
-    int set_folder(const std::wstring&, const std::wstring&) override { return 1; }
-    std::wstring get_folder(std::wstring*) override { return {}; }
-    std::wstring get_file_path() override { return {}; }
-    void write_wide(const std::shared_ptr<log_info>*, int, const std::wstring&) override {}
-    void write(const std::shared_ptr<log_info>*, int, const std::string& message, bool) override
-    {
-        const std::lock_guard guard(m_mutex);
-        m_lines.push_back(message);
-    }
-    int set_purge(int, int) override { return 1; }
-    int get_purge(int*) override { return 0; }
-    int reserved_operation(int, int, int, int, int, int, int) override { return 0; }
-
-    std::vector<std::string> lines()
-    {
-        const std::lock_guard guard(m_mutex);
-        return m_lines;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines; // guarded by m_mutex
-};
+using test::recording_logger;
 
 std::shared_ptr<recording_logger> g_log = std::make_shared<recording_logger>();
 
@@ -441,6 +415,49 @@ TEST_F(j2k_codec_test, decoder_refuses_streams_that_do_not_fit)
                                 [](Uint8 b) { return b == 0xA5; }));
         EXPECT_TRUE(loaded.chooseRepresentation(EXS_LittleEndianExplicit, nullptr).bad());
         EXPECT_EQ(loaded.getOriginalXfer(), EXS_JPEG2000LosslessOnly);
+    }
+}
+
+// The code stream's header is read before anything is allocated for the
+// frames: a data set that declares frames far larger than its code streams
+// (here 2 x 30000 x 30000 16-bit samples for two 8 x 8 streams, 3.6 GB) is
+// refused by the header check, and a stored precision other than Bits
+// Stored (16 against 12) still decodes.
+TEST_F(j2k_codec_test, frame_geometry_comes_from_the_header)
+{
+    struct claim
+    {
+        const char* name;
+        Uint16 columns, rows, bits_stored;
+        Sint32 frames;
+        bool decodes;
+    };
+    constexpr claim cases[] = {
+        {"as encoded", 8, 8, 16, 2, true},
+        {"bits stored 12 under a 16-bit stream", 8, 8, 12, 2, true},
+        {"huge declared frames", 30000, 30000, 16, 2, false},
+        {"one column more", 9, 8, 16, 2, false},
+    };
+    const image_shape encoded{"", 8, 8, 1, 16, 16, 0, "MONOCHROME2", 2};
+    int n = 0;
+    for (const claim& c : cases) {
+        SCOPED_TRACE(c.name);
+        DcmDataset dataset;
+        put_image(dataset, encoded, make_samples(encoded));
+        const DJ_RPLossless parameter(6, 0);
+        ASSERT_TRUE(dataset.chooseRepresentation(EXS_JPEG2000LosslessOnly, &parameter).good());
+        DcmFileFormat file(&dataset);
+        const fs::path path = m_folder / ("h" + std::to_string(n++));
+        ASSERT_TRUE(file.saveFile(path.c_str(), EXS_JPEG2000LosslessOnly).good());
+        DcmFileFormat reloaded;
+        ASSERT_TRUE(reloaded.loadFile(path.c_str()).good());
+        DcmDataset& loaded = *reloaded.getDataset();
+        loaded.putAndInsertUint16(DCM_Columns, c.columns);
+        loaded.putAndInsertUint16(DCM_Rows, c.rows);
+        loaded.putAndInsertUint16(DCM_BitsStored, c.bits_stored);
+        loaded.putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(c.bits_stored - 1));
+        loaded.putAndInsertString(DCM_NumberOfFrames, std::to_string(c.frames).c_str());
+        EXPECT_EQ(loaded.chooseRepresentation(EXS_LittleEndianExplicit, nullptr).good(), c.decodes);
     }
 }
 

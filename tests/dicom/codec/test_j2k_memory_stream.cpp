@@ -74,5 +74,22 @@ TEST(j2k_memory_stream, operations)
     EXPECT_EQ(out[20], data[0]);
 }
 
+// An input stream holds the received bytes only: a seek past them fails and
+// neither moves the position nor invents zero bytes.
+TEST(j2k_memory_stream, input_seek_past_the_end_fails)
+{
+    const std::vector<std::uint8_t> received{1, 2, 3, 4, 5, 6};
+    j2k_memory_stream stream(received);
+    EXPECT_TRUE(stream.seek(6));
+    EXPECT_TRUE(stream.seek(2));
+    EXPECT_FALSE(stream.seek(7));
+    EXPECT_FALSE(stream.seek(std::uint64_t{1} << 40));
+    EXPECT_EQ(stream.position(), 2u);
+    EXPECT_EQ(stream.size(), 6u);
+    std::uint8_t out[8]{};
+    EXPECT_EQ(stream.read(out, sizeof out), 4);
+    EXPECT_EQ(out[0], 3);
+}
+
 } // namespace
 } // namespace vemi

@@ -151,6 +151,21 @@ TEST_F(manager_test, tag_names_come_from_the_data_dictionary)
     EXPECT_EQ(manager().get_tag_name(0x00091001), L"");
 }
 
+TEST_F(manager_test, tag_vrs_come_from_the_data_dictionary)
+{
+    struct vr_case
+    {
+        std::uint32_t tag;
+        const wchar_t* vr;
+    };
+    constexpr vr_case cases[] = {
+        {0x00100010, L"PN"}, {0x00080020, L"DA"}, {0x00080030, L"TM"}, {0x00280010, L"US"},
+        {0x00281050, L"DS"}, {0x00020010, L"UI"}, {0x00091001, L""},   {0xFFFF0001, L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(manager().get_tag_vr(c.tag), c.vr) << std::hex << c.tag;
+}
+
 TEST_F(manager_test, create_dataset_gives_new_empty_data_sets)
 {
     auto a = manager().create_dataset();

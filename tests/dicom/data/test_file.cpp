@@ -76,6 +76,52 @@ TEST_F(file_load_test, real_files_load_and_route_the_meta_header)
     }
 }
 
+// has_pixel_element sees only the top level, has_pixel_data any depth;
+// get_element_string gives the narrow value of the meta header or data set.
+TEST_F(file_load_test, pixel_element_and_element_strings)
+{
+    struct pixel_case
+    {
+        const char* name;
+        bool top_level, in_icon;
+    };
+    constexpr pixel_case cases[] = {
+        {"top level", true, false},
+        {"only in an icon item", false, true},
+        {"both", true, true},
+        {"none", false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DcmFileFormat format;
+        DcmDataset& ds = *format.getDataset();
+        ds.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+        ds.putAndInsertString(DCM_NumberOfFrames, "3");
+        const Uint8 pixels[4] = {1, 2, 3, 4};
+        if (c.top_level)
+            ds.putAndInsertUint8Array(DCM_PixelData, pixels, 4);
+        if (c.in_icon) {
+            DcmItem* icon = nullptr;
+            ASSERT_TRUE(ds.findOrCreateSequenceItem(DCM_IconImageSequence, icon).good());
+            icon->putAndInsertUint8Array(DCM_PixelData, pixels, 4);
+        }
+        const std::string path = m_scratch.narrow("pixels" + std::to_string(n++) + ".dcm");
+        ASSERT_TRUE(format.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+        auto file = load(path);
+        EXPECT_EQ(file->has_pixel_element(), c.top_level);
+        EXPECT_EQ(file->has_pixel_data(), c.top_level || c.in_icon);
+
+        std::string text = "stale";
+        EXPECT_TRUE(file->get_element_string(text, 0x00020010, "UI"));
+        EXPECT_EQ(text, "1.2.840.10008.1.2.1");
+        EXPECT_TRUE(file->get_element_string(text, 0x00280008, "IS"));
+        EXPECT_EQ(text, "3");
+        EXPECT_FALSE(file->get_element_string(text, 0x00280010, "US"));
+        EXPECT_EQ(text, "");
+    }
+}
+
 TEST_F(file_load_test, a_failed_load_leaves_nothing_loaded)
 {
     const std::string good = pydicom_file("CT_small.dcm");
@@ -283,32 +329,62 @@ TEST_F(file_save_test, saving_keeps_a_held_implementation_identity)
 
 using file_state_test = file_test;
 
-TEST_F(file_state_test, reset_deletes_only_temporary_files)
+// A file flagged temporary is deleted by reset and by the destructor only
+// when it is a regular file inside the application's temporary folder; a
+// path elsewhere, or a link in that folder to a file elsewhere, survives.
+TEST_F(file_state_test, only_temporary_files_in_the_temporary_folder_are_deleted)
 {
-    for (int temporary : {0, 1}) {
-        SCOPED_TRACE(temporary);
-        const std::string path = m_scratch.narrow("reset" + std::to_string(temporary) + ".dcm");
-        write_grey8_file(path, 2, 2);
-        auto file = load(path);
-        file->set_temporary(temporary);
-        file->reset();
-        EXPECT_EQ(std::filesystem::exists(path), temporary == 0);
-        EXPECT_EQ(file->get_path(), L"");
-        EXPECT_EQ(file->is_temporary(), temporary);
-        EXPECT_TRUE(file->is_loaded());
-        EXPECT_FALSE(file->has_pixel_data());
-    }
-}
-
-TEST_F(file_state_test, destruction_deletes_a_temporary_file)
-{
-    const std::string path = m_scratch.narrow("temporary.dcm");
-    write_grey8_file(path, 2, 2);
+    enum class place { temporary_folder, below_it, elsewhere, link_to_elsewhere };
+    struct deletion_case
     {
-        auto file = load(path);
-        EXPECT_EQ(file->set_temporary(1), 1);
+        const char* name;
+        place where;
+        int flag;
+        bool deleted;
+    };
+    constexpr deletion_case cases[] = {
+        {"flagged, in the temporary folder", place::temporary_folder, 1, true},
+        {"flagged, in a folder below it", place::below_it, 1, true},
+        {"not flagged, in the temporary folder", place::temporary_folder, 0, false},
+        {"flagged, elsewhere", place::elsewhere, 1, false},
+        {"flagged, a link to a file elsewhere", place::link_to_elsewhere, 1, false},
+    };
+    int n = 0;
+    for (const bool by_reset : {true, false}) {
+        for (const deletion_case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (by_reset ? ", reset" : ", destroyed"));
+            const std::string name = "t" + std::to_string(n++) + ".dcm";
+            const std::string target = m_scratch.narrow(name);
+            std::string path;
+            switch (c.where) {
+            case place::temporary_folder: path = m_temporary.narrow(name); break;
+            case place::below_it:
+                std::filesystem::create_directories(m_temporary.root() / "sub");
+                path = (m_temporary.root() / "sub" / name).string();
+                break;
+            case place::elsewhere: path = target; break;
+            case place::link_to_elsewhere: path = m_temporary.narrow(name); break;
+            }
+            write_grey8_file(c.where == place::link_to_elsewhere ? target : path, 2, 2);
+            if (c.where == place::link_to_elsewhere)
+                std::filesystem::create_symlink(target, path);
+            {
+                auto file = load(path);
+                EXPECT_EQ(file->set_temporary(c.flag), c.flag);
+                if (by_reset) {
+                    file->reset();
+                    EXPECT_EQ(file->get_path(), L"");
+                    EXPECT_EQ(file->is_temporary(), c.flag);
+                    EXPECT_TRUE(file->is_loaded());
+                    EXPECT_FALSE(file->has_pixel_data());
+                }
+            }
+            EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(path)), c.deleted);
+            if (c.where == place::link_to_elsewhere) {
+                EXPECT_TRUE(std::filesystem::exists(target));
+            }
+        }
     }
-    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(file_state_test, video_picture_copies_and_flag)

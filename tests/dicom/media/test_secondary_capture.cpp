@@ -58,6 +58,27 @@ protected:
     }
 };
 
+// A 4 x 2 8-bit MONOCHROME2 picture of `length` bytes (8 for a whole one),
+// pixel n being n * 30.
+dicom_pixel_data_info grey_picture(std::uint32_t length)
+{
+    dicom_pixel_data_info pixels;
+    pixels.flags = dicom_pixel_data_info::flag_bit_depths | dicom_pixel_data_info::flag_dimensions |
+                   dicom_pixel_data_info::flag_photometric;
+    pixels.columns = 4;
+    pixels.rows = 2;
+    pixels.photometric_interpretation = L"MONOCHROME2";
+    pixels.bits_allocated = 8;
+    pixels.bits_stored = 8;
+    pixels.high_bit = 7;
+    pixels.samples_per_pixel = 1;
+    pixels.pixel_data_length = length;
+    pixels.pixel_data = std::make_unique<std::uint8_t[]>(length);
+    for (std::uint32_t i = 0; i < length; ++i)
+        pixels.pixel_data[i] = static_cast<std::uint8_t>(i * 30);
+    return pixels;
+}
+
 bool is_uid(const std::string& value)
 {
     return std::regex_match(value, std::regex(R"(\[[0-9]+(\.[0-9]+)+\])")) && value.size() <= 66;
@@ -120,20 +141,7 @@ TEST_F(secondary_capture_test, record_values_and_source_copies)
     info.capture_date_time = make_date_time(2024, 3, 1, 8, 0, 1);
     info.tags_to_copy = {{0x00100010, L"PN"}, {0x00200037, L"DS"}, {0x00280030, L"DS"}};
 
-    dicom_pixel_data_info pixels;
-    pixels.flags = dicom_pixel_data_info::flag_bit_depths | dicom_pixel_data_info::flag_dimensions |
-                   dicom_pixel_data_info::flag_photometric;
-    pixels.columns = 4;
-    pixels.rows = 2;
-    pixels.photometric_interpretation = L"MONOCHROME2";
-    pixels.bits_allocated = 8;
-    pixels.bits_stored = 8;
-    pixels.high_bit = 7;
-    pixels.samples_per_pixel = 1;
-    pixels.pixel_data_length = 8;
-    pixels.pixel_data = std::make_unique<std::uint8_t[]>(8);
-    for (int i = 0; i < 8; ++i)
-        pixels.pixel_data[i] = static_cast<std::uint8_t>(i * 30);
+    dicom_pixel_data_info pixels = grey_picture(8);
 
     auto file = manager().create_secondary_capture(info, source, &pixels);
     ASSERT_TRUE(file);
@@ -176,6 +184,36 @@ TEST_F(secondary_capture_test, record_values_and_source_copies)
     // Image Orientation (Patient) copied: Patient Orientation is not written.
     EXPECT_FALSE(dump.count("(0020,0020)")) << whole;
     EXPECT_TRUE(dump.count("(7fe0,0010)"));
+}
+
+// A picture the file refuses fails the build: no capture without pixels is
+// reported as made.  A sound picture of the same kind is taken.
+TEST_F(secondary_capture_test, refused_pixels_fail_the_build)
+{
+    struct pixel_case
+    {
+        const char* name;
+        std::uint32_t length; // bytes given for a 4 x 2 8-bit picture
+        const wchar_t* syntax;
+        bool made;
+    };
+    constexpr pixel_case cases[] = {
+        {"sound picture", 8, L"", true},
+        {"bytes short of the picture", 5, L"", false},
+        {"unknown transfer syntax", 8, L"1.2.3.4.5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dicom_secondary_capture_info info;
+        info.modality = L"OT";
+        dicom_pixel_data_info pixels = grey_picture(c.length);
+        pixels.transfer_syntax = c.syntax;
+        auto file = manager().create_secondary_capture(info, nullptr, &pixels);
+        EXPECT_EQ(file != nullptr, c.made);
+        if (file) {
+            EXPECT_TRUE(file->has_pixel_element());
+        }
+    }
 }
 
 TEST_F(secondary_capture_test, hard_copy_image)

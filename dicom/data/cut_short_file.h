@@ -1,0 +1,21 @@
+#pragma once
+
+// Files whose uncompressed pixel data is cut short (a copy or download that
+// stopped early).  The toolkit refuses such a file as a whole; this reads it
+// with the pixel data shortened to the bytes present, so that the frames
+// wholly in the file still show (image creation refuses the others).
+
+#include <string>
+
+class DcmFileFormat;
+
+namespace vemi {
+
+// Reads the file at `path` (UTF-8) into `format` when everything before its
+// Pixel Data reads soundly and that last element, little-endian and of
+// defined length, runs past the end of the file: its length is taken as the
+// bytes present (even), the file read from memory.  False, `format` unspecified, for any other file,
+// for files above 2 GiB, or when the toolkit still refuses it.
+bool read_cut_short_file(DcmFileFormat& format, const std::string& path);
+
+} // namespace vemi
