@@ -34,7 +34,8 @@ protected:
 };
 
 // Tag, VR and value length of every top-level element dcmdump lists, meta
-// header first; -1 for an undefined length.
+// header first; -1 for an undefined length.  A file cut short lists what
+// was read before its end (+E), as our layer loads such a file too.
 struct dumped_element
 {
     std::uint32_t tag;
@@ -44,7 +45,7 @@ struct dumped_element
 
 std::vector<dumped_element> dcmdump_top_level(const std::string& path)
 {
-    std::istringstream in(run("dcmdump -q -M '" + path + "' 2>/dev/null"));
+    std::istringstream in(run("dcmdump -q -M +E '" + path + "' 2>/dev/null"));
     std::vector<dumped_element> out;
     for (std::string line; std::getline(in, line);) {
         // Nested lines are indented; delimiters end a sequence.
