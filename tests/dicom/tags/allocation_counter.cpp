@@ -8,13 +8,41 @@ thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 } // namespace
 
-void* operator new(std::size_t size)
+namespace {
+
+void* counted_malloc(std::size_t size) noexcept
 {
     if (counting)
         ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
+    return std::malloc(size ? size : 1);
+}
+
+} // namespace
+
+// Every unaligned form is replaced, so that whatever one form allocates the
+// matching delete frees with the same allocator (a sanitizer build checks it).
+void* operator new(std::size_t size)
+{
+    if (void* p = counted_malloc(size))
         return p;
     throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    if (void* p = counted_malloc(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return counted_malloc(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return counted_malloc(size);
 }
 
 void operator delete(void* p) noexcept
@@ -22,7 +50,27 @@ void operator delete(void* p) noexcept
     std::free(p);
 }
 
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
