@@ -6,6 +6,7 @@
 #include "platform/bitmap.h"
 #include "platform/control_messages.h"
 #include "platform/dc.h"
+#include "platform/font.h"
 
 namespace vemi {
 
@@ -75,6 +76,19 @@ bool date_time_field::on_indicator(int x, int y) const
     const int c = border_style && skin_part ? skin_part->get_border_width() : 0;
     const platform::rect& r = indicator_rect;
     return show_indicator && r.left - c <= x && x < r.right - c && r.top - c <= y && y < r.bottom - c;
+}
+
+bool date_time_field::make_edit(platform::control& edit)
+{
+    if (!is_window() || edit_created)
+        return false;
+    edit_created = 1;
+    if (!edit.create_control(L"Edit", L"", platform::ws::child | platform::es::auto_hscroll, {0, 0, 50, 20},
+                             handle(), edit_id))
+        return false;
+    if (std::optional<platform::font> f = window_font())
+        edit.send_message(wm::set_font, platform::wparam(&*f), 1);
+    return true;
 }
 
 void date_time_field::drop_skin_cache()

@@ -56,6 +56,11 @@ public:
     int pressed_item = -1;
 
 protected:
+    // Once the control's window exists and no edit was made yet: makes
+    // `edit`'s window (WS_CHILD | ES_AUTOHSCROLL, id 1234, (0, 0, 50, 20))
+    // with the control's font and answers true; the caller sets its text and
+    // shows it.
+    bool make_edit(platform::control& edit);
     // The inner edit (its window may not exist yet).
     virtual platform::window& inner_edit() = 0;
     virtual std::unique_ptr<platform::bitmap> render(unsigned item_state) = 0;

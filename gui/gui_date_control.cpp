@@ -29,14 +29,8 @@ gui_date_control::~gui_date_control()
 
 void gui_date_control::create_edit()
 {
-    if (!is_window() || edit_created)
+    if (!make_edit(m_edit))
         return;
-    edit_created = 1;
-    if (!m_edit.create_control(L"Edit", L"", platform::ws::child | platform::es::auto_hscroll, {0, 0, 50, 20},
-                               handle(), edit_id))
-        return;
-    if (std::optional<platform::font> f = window_font())
-        m_edit.send_message(wm::set_font, platform::wparam(&*f), 1);
     m_edit.set_text(date.format(0));
     m_edit.send_message(platform::em::set_read_only, 1, 0);
     m_edit.show(platform::sw_show);
@@ -134,9 +128,9 @@ std::unique_ptr<platform::bitmap> gui_date_control::render(unsigned item_state)
             const gui_date_control_button& button = *buttons[i];
             std::size_t k = 0;
             if (pushed)
-                k = int(i) == pressed_item && int(i) == hover_item ? 1 : 0;
-            else if (hover)
-                k = int(i) == hover_item ? 2 : 0;
+                k = int(i) == pressed_item && int(i) == pointer.hover_item ? 1 : 0;
+            else if (pointer.hover)
+                k = int(i) == pointer.hover_item ? 2 : 0;
             else
                 k = enabled ? 0 : 3;
             const std::shared_ptr<bitmap>& back = button.backgrounds[k] ? button.backgrounds[k] : button.backgrounds[0];
@@ -157,24 +151,16 @@ platform::lresult gui_date_control::on_message(platform::message& msg)
     if (std::optional<platform::lresult> r = handle_field_messages(msg))
         return *r;
     switch (msg.number) {
-    case wm::mouse_move: {
-        if (!tracking)
-            tracking = track_mouse(platform::tme_hover | platform::tme_leave, 1) ? 1 : 0;
-        const int hit = hit_test(msg.position.x, msg.position.y);
-        if (hit != hover_item) {
-            hover_item = hit;
+    case wm::mouse_move:
+        if (pointer.on_move_over(*this, hit_test(msg.position.x, msg.position.y)))
             repaint();
-        }
         return control::on_message(msg);
-    }
     case wm::mouse_hover:
-        hover = 1;
+        pointer.on_hover();
         repaint();
         return 0;
     case wm::mouse_leave:
-        tracking = 0;
-        hover = 0;
-        hover_item = -1;
+        pointer.on_leave();
         repaint();
         return 0;
     case wm::left_button_down:

@@ -2,6 +2,7 @@
 
 #include "core/values/date_time.h"
 #include "gui/date_time_field.h"
+#include "gui/owner_drawing.h"
 
 #include <array>
 #include <memory>
@@ -67,9 +68,8 @@ public:
 
     std::vector<std::unique_ptr<gui_date_control_button>> buttons;
     core::date_time date;
-    int tracking = 0;
-    int hover = 0;
-    int hover_item = -1;
+    // tracking, hover and the button under the pointer (hover_item)
+    owner_drawing::hover_state pointer;
 
 protected:
     platform::window& inner_edit() override { return m_edit; }

@@ -26,14 +26,8 @@ gui_time_control::~gui_time_control()
 
 void gui_time_control::create_edit()
 {
-    if (!is_window() || edit_created)
+    if (!make_edit(m_edit))
         return;
-    edit_created = 1;
-    if (!m_edit.create_control(L"Edit", L"", platform::ws::child | platform::es::auto_hscroll, {0, 0, 50, 20},
-                               handle(), edit_id))
-        return;
-    if (std::optional<platform::font> f = window_font())
-        m_edit.send_message(wm::set_font, platform::wparam(&*f), 1);
     m_edit.set_text(m_edit.editor.value.format_time(m_edit.editor.layout));
     m_edit.show(platform::sw_show);
 }

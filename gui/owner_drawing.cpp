@@ -134,6 +134,15 @@ void hover_state::on_move(platform::window& control)
     tracking = control.track_mouse(platform::tme_hover | platform::tme_leave, 1) ? 1 : 0;
 }
 
+bool hover_state::on_move_over(platform::window& control, int hit)
+{
+    on_move(control);
+    if (hit == hover_item)
+        return false;
+    hover_item = hit;
+    return true;
+}
+
 bool hover_state::on_hover()
 {
     hover = 1;
@@ -144,6 +153,7 @@ bool hover_state::on_leave()
 {
     tracking = 0;
     hover = 0;
+    hover_item = -1;
     return true;
 }
 

@@ -67,7 +67,11 @@ struct hover_state
 {
     int tracking = 0;
     int hover = 0;
+    // The item under the pointer (controls with several items; -1 none).
+    int hover_item = -1;
     void on_move(platform::window& control);
+    // on_move, then stores the item hit; true when it changed.
+    bool on_move_over(platform::window& control, int hit);
     bool on_hover();
     bool on_leave();
 };

@@ -10,6 +10,7 @@
 
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -174,8 +175,8 @@ protected:
     }
 
 private:
-    // Keys, characters, button presses and the context menu of the line
-    // editor go first to the window object as messages (WM_KEYDOWN, WM_CHAR
+    // Keys, characters (typed or committed by an input method), button
+    // presses and the context menu of the line editor go first to the window object as messages (WM_KEYDOWN, WM_CHAR
     // ...); the editor gets the event only when one of them reached the class
     // processing, so a window object that swallows them keeps the text as it
     // is.  Nothing for other events.
@@ -235,6 +236,24 @@ private:
             m.key_flags = flags;
             m_class_processing = false;
             host->deliver(m);
+            if (!host || host->is_destroying())
+                return true;
+            return !m_class_processing;
+        }
+        case QEvent::InputMethod: {
+            // Text composed by an input method arrives as characters; what
+            // is still being composed is only shown.
+            const QString committed = static_cast<QInputMethodEvent*>(e)->commitString();
+            if (committed.isEmpty())
+                return std::nullopt;
+            m_class_processing = false;
+            for (const char32_t c : committed.toUcs4()) {
+                if (!host || host->is_destroying() || !host->owner())
+                    return true;
+                message ch = host->make_message(wm::char_, wparam(c), 0);
+                ch.character = c;
+                host->deliver(ch);
+            }
             if (!host || host->is_destroying())
                 return true;
             return !m_class_processing;

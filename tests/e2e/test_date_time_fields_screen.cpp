@@ -7,8 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 // Last: it brings Xlib, whose macros clash with other headers.
@@ -20,10 +18,7 @@ using namespace vemi::testing::e2e;
 
 std::string read_text(const std::string& path)
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return read_whole_file(path);
 }
 
 int run(const std::string& display, const std::string& command)
