@@ -49,10 +49,39 @@ void date_time_field::paint_onto_parent(platform::dc& parent_dc)
         [this](unsigned state) { return render(state); });
 }
 
+int date_time_field::enable(bool on)
+{
+    create_edit();
+    if (!inner_edit().is_window())
+        return 0;
+    const bool was_disabled = platform::window::enable(on);
+    repaint();
+    return was_disabled ? 1 : 0;
+}
+
+void date_time_field::get_text(std::wstring& out) const
+{
+    if (inner_edit().is_window())
+        out = inner_edit().get_text();
+}
+
+std::unique_ptr<platform::bitmap> date_time_field::render(unsigned item_state)
+{
+    take_skin_part(*this);
+    const platform::rect client = client_rect();
+    const bool enabled = is_enabled() && !(item_state & platform::ods_disabled);
+    const int b = border_pixels();
+    return skinned_painting::picture(*this, *this, client.width(), client.height(), frame_image(enabled),
+                                     [&](platform::dc& d) {
+                                         draw_indicator(d, b, client.height() + 2 * b, enabled);
+                                         draw_on_top(d, b, enabled, item_state);
+                                     });
+}
+
 const platform::bitmap* date_time_field::frame_image(bool enabled) const
 {
     const platform::window_handle focus = platform::get_focus();
-    const platform::window& edit = const_cast<date_time_field*>(this)->inner_edit();
+    const platform::window& edit = inner_edit();
     const bool focused = focus == handle() || (edit.is_window() && focus == edit.handle());
     if (enabled)
         return focused && image_focused ? image_focused.get() : image_normal.get();

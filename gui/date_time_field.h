@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace vemi {
 
@@ -36,6 +37,14 @@ public:
     void notify_owner();
     // Invalidates the control with its margin on the parent.
     void repaint();
+    // Makes the edit first; 0 while it cannot be made, else non-zero when
+    // the control was disabled before.
+    virtual int enable(bool on);
+    // The edit's text; `out` unchanged without the edit.
+    virtual void get_text(std::wstring& out) const;
+    // The picture of the control (client size, grown by the border) in a
+    // WM_DRAWITEM state: frame, indicator and what the control adds.
+    std::unique_ptr<platform::bitmap> render(unsigned item_state);
     void paint_onto_parent(platform::dc& parent_dc) override;
 
     platform::rect edit_rect{0, 0, 10, 10};
@@ -63,7 +72,10 @@ protected:
     bool make_edit(platform::control& edit);
     // The inner edit (its window may not exist yet).
     virtual platform::window& inner_edit() = 0;
-    virtual std::unique_ptr<platform::bitmap> render(unsigned item_state) = 0;
+    const platform::window& inner_edit() const { return const_cast<date_time_field*>(this)->inner_edit(); }
+    // What the control draws over its frame and indicator (picture
+    // coordinates, b the border pixels).
+    virtual void draw_on_top(platform::dc& /*d*/, int /*b*/, bool /*enabled*/, unsigned /*item_state*/) {}
     // The frame for the state: focused (on the control or its edit), normal
     // or disabled, each falling back to the normal image.
     const platform::bitmap* frame_image(bool enabled) const;

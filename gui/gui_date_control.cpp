@@ -44,27 +44,11 @@ void gui_date_control::set_date(const core::date_time& day)
         m_edit.set_text(date.format(0));
 }
 
-int gui_date_control::enable(bool on)
-{
-    create_edit();
-    if (!m_edit.is_window())
-        return 0;
-    const bool was_disabled = platform::window::enable(on);
-    repaint();
-    return was_disabled ? 1 : 0;
-}
-
 void gui_date_control::set_text(const std::wstring& text)
 {
     create_edit();
     if (m_edit.is_window())
         m_edit.set_text(text);
-}
-
-void gui_date_control::get_text(std::wstring& out) const
-{
-    if (m_edit.is_window())
-        out = m_edit.get_text();
 }
 
 int gui_date_control::hit_test(int x, int y) const
@@ -114,36 +98,28 @@ void gui_date_control::build_skin_from_part(gui_theme_dialog& part)
     part.build_skin(this);
 }
 
-std::unique_ptr<platform::bitmap> gui_date_control::render(unsigned item_state)
+void gui_date_control::draw_on_top(platform::dc& d, int /*b*/, bool enabled, unsigned item_state)
 {
-    take_skin_part(*this);
-    const platform::rect client = client_rect();
-    const bool enabled = is_enabled() && !(item_state & platform::ods_disabled);
-    const int b = border_pixels();
     const bool pushed = (item_state & platform::ods_selected) != 0;
-    return skinned_painting::picture(*this, *this, client.width(), client.height(), frame_image(enabled),
-                                     [&](platform::dc& d) {
-        draw_indicator(d, b, client.height() + 2 * b, enabled);
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            const gui_date_control_button& button = *buttons[i];
-            std::size_t k = 0;
-            if (pushed)
-                k = int(i) == pressed_item && int(i) == pointer.hover_item ? 1 : 0;
-            else if (pointer.hover)
-                k = int(i) == pointer.hover_item ? 2 : 0;
-            else
-                k = enabled ? 0 : 3;
-            const std::shared_ptr<bitmap>& back = button.backgrounds[k] ? button.backgrounds[k] : button.backgrounds[0];
-            const std::shared_ptr<bitmap>& icon = button.icons[k] ? button.icons[k] : button.icons[0];
-            if (!back || !back->get_image())
-                continue;
-            owner_drawing::draw_image(d, back->get_image(), button.rect.left, button.rect.top);
-            if (icon && icon->get_image())
-                owner_drawing::draw_image(d, icon->get_image(),
-                                          button.rect.left + back->get_width() / 2 - icon->get_width() / 2,
-                                          button.rect.top + back->get_height() / 2 - icon->get_height() / 2);
-        }
-    });
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const gui_date_control_button& button = *buttons[i];
+        std::size_t k = 0;
+        if (pushed)
+            k = int(i) == pressed_item && int(i) == pointer.hover_item ? 1 : 0;
+        else if (pointer.hover)
+            k = int(i) == pointer.hover_item ? 2 : 0;
+        else
+            k = enabled ? 0 : 3;
+        const std::shared_ptr<bitmap>& back = button.backgrounds[k] ? button.backgrounds[k] : button.backgrounds[0];
+        const std::shared_ptr<bitmap>& icon = button.icons[k] ? button.icons[k] : button.icons[0];
+        if (!back || !back->get_image())
+            continue;
+        owner_drawing::draw_image(d, back->get_image(), button.rect.left, button.rect.top);
+        if (icon && icon->get_image())
+            owner_drawing::draw_image(d, icon->get_image(),
+                                      button.rect.left + back->get_width() / 2 - icon->get_width() / 2,
+                                      button.rect.top + back->get_height() / 2 - icon->get_height() / 2);
+    }
 }
 
 platform::lresult gui_date_control::on_message(platform::message& msg)

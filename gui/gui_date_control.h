@@ -45,21 +45,13 @@ public:
     void create_edit() override;
     // Keeps the day of `day` at 00:00:00 and shows it.
     void set_date(const core::date_time& day);
-    // Enables or disables the control; 0 while the edit cannot be made, else
-    // non-zero when the control was disabled before.
-    virtual int enable(bool on);
     virtual void set_text(const std::wstring& text);
-    // The edit's text; `out` unchanged without the edit.
-    virtual void get_text(std::wstring& out) const;
     // The button under a client point (its index), else 1000 for the shown
     // indicator, else -1; rectangles are shifted by the border pixels.
     int hit_test(int x, int y) const;
     // Opens the calendar pop-up at the control's screen top-left, showing
     // `date`; a pop-up still open is closed first.
     void open_calendar();
-    // The picture of the control (client size, grown by the border) in a
-    // WM_DRAWITEM state.
-    std::unique_ptr<platform::bitmap> render(unsigned item_state) override;
     platform::lresult on_message(platform::message& msg) override;
 
     platform::control& edit_window() { return m_edit; }
@@ -73,6 +65,8 @@ public:
 
 protected:
     platform::window& inner_edit() override { return m_edit; }
+    // The buttons by state.
+    void draw_on_top(platform::dc& d, int b, bool enabled, unsigned item_state) override;
     void build_skin_from_part(gui_theme_dialog& part) override;
 
 private:

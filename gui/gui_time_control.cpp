@@ -53,22 +53,6 @@ void gui_time_control::set_text(const std::wstring& text)
         m_edit.set_text(text);
 }
 
-void gui_time_control::get_text(std::wstring& out) const
-{
-    if (m_edit.is_window())
-        out = m_edit.platform::window::get_text();
-}
-
-int gui_time_control::enable(bool on)
-{
-    create_edit();
-    if (!m_edit.is_window())
-        return 0;
-    const bool was_disabled = platform::window::enable(on);
-    repaint();
-    return was_disabled ? 1 : 0;
-}
-
 int gui_time_control::hit_test(int x, int y) const
 {
     return on_indicator(x, y) ? indicator_item : -1;
@@ -77,16 +61,6 @@ int gui_time_control::hit_test(int x, int y) const
 void gui_time_control::build_skin_from_part(gui_theme_dialog& part)
 {
     part.build_skin(this);
-}
-
-std::unique_ptr<platform::bitmap> gui_time_control::render(unsigned item_state)
-{
-    take_skin_part(*this);
-    const platform::rect client = client_rect();
-    const bool enabled = is_enabled() && !(item_state & platform::ods_disabled);
-    const int b = border_pixels();
-    return skinned_painting::picture(*this, *this, client.width(), client.height(), frame_image(enabled),
-                                     [&](platform::dc& d) { draw_indicator(d, b, client.height() + 2 * b, enabled); });
 }
 
 platform::lresult gui_time_control::on_message(platform::message& msg)

@@ -32,14 +32,8 @@ public:
     void set_time(const core::date_time& t);
     void set_indicator(int value);
     virtual void set_text(const std::wstring& text);
-    virtual void get_text(std::wstring& out) const;
-    // 0 while the edit cannot be made, else non-zero when the control was
-    // disabled before.
-    virtual int enable(bool on);
     // 1000 on the shown indicator (shifted by the border pixels), else -1.
     int hit_test(int x, int y) const;
-
-    std::unique_ptr<platform::bitmap> render(unsigned item_state) override;
     platform::lresult on_message(platform::message& msg) override;
 
     gui_time_control_edit& edit() { return m_edit; }
@@ -49,7 +43,6 @@ protected:
     void build_skin_from_part(gui_theme_dialog& part) override;
 
 private:
-
     gui_time_control_edit m_edit{*this};
 };
 
