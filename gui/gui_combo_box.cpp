@@ -163,13 +163,9 @@ std::unique_ptr<platform::bitmap> gui_combo_box::render(unsigned item_state)
 
 void gui_combo_box::paint_onto_parent(platform::dc& parent_dc)
 {
-    if (!is_window() || !is_visible() || !m_border)
-        return;
-    take_parent_theme();
-    const int b = border_pixels();
-    if (b <= 0)
-        return;
-    owner_drawing::blit_onto_parent(*this, parent_dc, render(owner_drawing::current_item_state(*this)).get(), b);
+    owner_drawing::paint_bordered_onto_parent(
+        *this, parent_dc, m_border, [this] { take_parent_theme(); }, [this] { return border_pixels(); },
+        [this](unsigned state) { return render(state); });
 }
 
 void gui_combo_box::invalidate_with_margin()

@@ -6,6 +6,8 @@
 #include "gui/gui_check_box.h"
 #include "gui/gui_color_button.h"
 #include "gui/gui_combo_box.h"
+#include "gui/gui_date_control.h"
+#include "gui/gui_time_control.h"
 #include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
 #include "gui/gui_group.h"
@@ -189,6 +191,75 @@ void gui_dark_black_theme_dial_res::build_skin(gui_slider* control)
         theme_painter::build_slider(channel.width(), channel.height(), thumb.width(), thumb.height());
     control->channel_images[0] = std::move(images[0]);
     control->thumb_images[0] = std::move(images[1]);
+}
+
+namespace {
+
+// The colours, frames and indicator icons the date and time fields share.
+void apply_field_skin(date_time_field& control, theme_painter::date_time_skin& skin)
+{
+    control.back_color = skin.colors[0];
+    control.back_color_disabled = skin.colors[1];
+    control.text_color = skin.colors[2];
+    control.text_color_disabled = skin.colors[3];
+    control.text_color_inactive = skin.colors[4];
+    control.recreate_brushes();
+    control.edit_rect = skin.edit_rect;
+    control.image_normal = std::move(skin.frames[0]);
+    control.image_focused = std::move(skin.frames[1]);
+    control.image_disabled = std::move(skin.frames[2]);
+    control.indicator_icons = skin.indicator_icons;
+}
+
+bool skinnable(const platform::rect& r)
+{
+    return r.width() >= 1 && r.width() <= 2048 && r.height() >= 1 && r.height() <= 2048;
+}
+
+} // namespace
+
+void gui_dark_black_theme_dial_res::build_skin(gui_date_control* control)
+{
+    if (!control)
+        return;
+    const platform::rect r = control->client_rect();
+    if (!skinnable(r))
+        return;
+    theme_painter::date_time_skin skin =
+        theme_painter::build_date_time_field(false, r.width(), r.height(), control->border_style != 0,
+                                             control->show_indicator != 0, int(control->buttons.size()));
+    apply_field_skin(*control, skin);
+    for (std::size_t i = 0; i < skin.buttons.size() && i < control->buttons.size(); ++i) {
+        control->buttons[i]->rect = skin.buttons[i].rect;
+        control->buttons[i]->backgrounds = skin.buttons[i].backgrounds;
+        control->buttons[i]->icons = skin.buttons[i].icons;
+    }
+}
+
+void gui_dark_black_theme_dial_res::build_skin(gui_time_control* control)
+{
+    if (!control)
+        return;
+    const platform::rect r = control->client_rect();
+    if (!skinnable(r))
+        return;
+    theme_painter::date_time_skin skin = theme_painter::build_date_time_field(
+        true, r.width(), r.height(), control->border_style != 0, control->show_indicator != 0, 0);
+    apply_field_skin(*control, skin);
+}
+
+void gui_dark_black_theme_dial_res::build_toolbar_group_skin(gui_button_group* control)
+{
+    if (!control || !m_style.eleventh)
+        return;
+    const platform::rect r = control->client_rect();
+    if (!skinnable(r))
+        return;
+    const bool border = control->border_style != 0;
+    const int extra = border ? 2 * theme_painter::border_width : 0;
+    control->group_images = theme_painter::build_field_frame(0, border, r.width() + extra, r.height() + extra);
+    for (auto& item : control->items)
+        item->state_images = theme_painter::build_toolbar_group_item(item->rect.width(), item->rect.height());
 }
 
 void gui_dark_black_theme_dial_res::build_skin(gui_combo_box* control)

@@ -43,6 +43,12 @@ public:
     void build_skin(gui_button_group* control) override;
     void build_skin(gui_edit_box* control) override;
     void build_skin(gui_slider* control) override;
+    void build_skin(gui_date_control* control) override;
+    void build_skin(gui_time_control* control) override;
+    // The parts with the eleventh skin operation (viewer, source bar, 2D
+    // view type) build the group images from the kind-0 field frame and the
+    // items' four images; the others leave the base's no-op.
+    void build_toolbar_group_skin(gui_button_group* control) override;
     using gui_theme_dialog::build_skin;
     int get_border_width(int = 0) const override { return theme_painter::border_width; }
     platform::colorref get_color(int index) const override;

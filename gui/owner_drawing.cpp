@@ -87,6 +87,19 @@ void invalidate_with_margin(platform::window& control, int b)
             parent->invalidate_rect(rect_in_parent(control, b), true);
 }
 
+void paint_bordered_onto_parent(const platform::window& control, platform::dc& parent_dc, int border_flag,
+                                const std::function<void()>& take_theme, const std::function<int()>& border_pixels,
+                                const std::function<std::unique_ptr<platform::bitmap>(unsigned)>& render)
+{
+    if (!control.is_window() || !control.is_visible() || !border_flag)
+        return;
+    take_theme();
+    const int b = border_pixels();
+    if (b <= 0)
+        return;
+    blit_onto_parent(control, parent_dc, render(current_item_state(control)).get(), b);
+}
+
 unsigned current_item_state(const platform::window& control)
 {
     unsigned s = 0;
@@ -121,6 +134,15 @@ void hover_state::on_move(platform::window& control)
     tracking = control.track_mouse(platform::tme_hover | platform::tme_leave, 1) ? 1 : 0;
 }
 
+bool hover_state::on_move_over(platform::window& control, int hit)
+{
+    on_move(control);
+    if (hit == hover_item)
+        return false;
+    hover_item = hit;
+    return true;
+}
+
 bool hover_state::on_hover()
 {
     hover = 1;
@@ -131,6 +153,7 @@ bool hover_state::on_leave()
 {
     tracking = 0;
     hover = 0;
+    hover_item = -1;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/window_handle.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,14 @@ void blit_onto_parent(const platform::window& control, platform::dc& parent_dc, 
                       int b);
 // Invalidates the control and, with b > 0, its margin on the parent (erased).
 void invalidate_with_margin(platform::window& control, int b);
+// What a bordered control paints onto its dialog's dc: nothing unless the
+// control's window exists, is visible and `border_flag` is set; else
+// `take_theme` runs (the control takes its dialog's part when it has none),
+// then, when `border_pixels` answers b > 0, render(current_item_state) is
+// copied at the control's place enlarged by b.
+void paint_bordered_onto_parent(const platform::window& control, platform::dc& parent_dc, int border_flag,
+                                const std::function<void()>& take_theme, const std::function<int()>& border_pixels,
+                                const std::function<std::unique_ptr<platform::bitmap>(unsigned)>& render);
 // The pressed look as WM_DRAWITEM flags (ods_selected while the button is
 // pushed), plus focus and disabled.
 unsigned current_item_state(const platform::window& control);
@@ -58,7 +67,11 @@ struct hover_state
 {
     int tracking = 0;
     int hover = 0;
+    // The item under the pointer (controls with several items; -1 none).
+    int hover_item = -1;
     void on_move(platform::window& control);
+    // on_move, then stores the item hit; true when it changed.
+    bool on_move_over(platform::window& control, int hit);
     bool on_hover();
     bool on_leave();
 };

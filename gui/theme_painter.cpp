@@ -5,6 +5,7 @@
 #include "platform/bitmap.h"
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -164,6 +165,77 @@ shared_image to_shared(image img)
     return create_bitmap_from_image(std::move(img));
 }
 
+// A drop-down button of a field in state k (normal, pressed, hover,
+// disabled): vertical gradients (the first button of a row lighter when
+// normal or disabled), a dark line on the left, the arrow when asked, and the
+// last button's right corners cleared when asked.
+image drop_button_image(int k, int w, int ih, bool first, bool arrow, bool clear_corners)
+{
+    image img = new_image(w, ih);
+    if (!img)
+        return nullptr;
+    switch (k) {
+    case 0:
+        fill_vertical(*img, first ? grey(162) : grey(247), first ? grey(162) : grey(177));
+        break;
+    case 1:
+        fill_vertical(*img, grey(75), grey(104));
+        break;
+    case 2:
+        fill_vertical(*img, {130, 130, 150}, {190, 190, 230});
+        break;
+    default:
+        fill_vertical(*img, first ? grey(100) : grey(247), first ? grey(100) : grey(177));
+        break;
+    }
+    pixels p(*img);
+    if (!p.ok())
+        return nullptr;
+    const int iw = img->width();
+    if (!first || k == 1 || k == 2)
+        for (int y = 0; y < ih; ++y)
+            p.set(0, y, 30, 30, 30);
+    if (arrow) {
+        // A downward arrow: four rows from ih / 2 - 1, 7, 5, 3 and 1 wide.
+        const int c = k == 1 ? 255 : 0;
+        for (int row = 0; row < 4; ++row) {
+            const int y = ih / 2 - 1 + row;
+            const int len = 7 - 2 * row;
+            const int x0 = (iw - len) / 2;
+            for (int xx = x0; xx < x0 + len; ++xx)
+                if (y >= 0 && y < ih && xx >= 0 && xx < iw)
+                    p.set(xx, y, c, c, c);
+        }
+    }
+    if (clear_corners) {
+        p.set(iw - 1, 0, 0, 0, 0, 0);
+        p.set(iw - 1, ih - 1, 0, 0, 0, 0);
+    }
+    return img;
+}
+
+// A small calendar sheet (the date field's button icon), 11 x 10, with a
+// dark top band; the pressed look is light on dark.
+image calendar_icon(int k)
+{
+    image img = new_image(11, 10);
+    if (!img)
+        return nullptr;
+    pixels p(*img);
+    if (!p.ok())
+        return img;
+    const int ink = k == 1 ? 255 : k == 3 ? 120 : 20;
+    const int paper = k == 1 ? 60 : k == 3 ? 170 : 245;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 11; ++x) {
+            const bool edge = x == 0 || x == 10 || y == 9 || y < 3;
+            const bool dot = y >= 4 && y <= 7 && (x % 3) == 2 && (y % 2) == 0;
+            const int v = edge || dot ? ink : paper;
+            p.set(x, y, v, v, v);
+        }
+    return img;
+}
+
 } // namespace
 
 int nine_slice_index(int x, int w)
@@ -286,52 +358,43 @@ combo_skin build_combo(int /*style*/, int width, int height, bool border, double
         item.rect = {x, top, x + widths[std::size_t(i)], top + ih};
         x += widths[std::size_t(i)];
         const bool first = i == 0, last = i == item_count - 1;
-        for (int k = 0; k < 4; ++k) {
-            image img = new_image(widths[std::size_t(i)], ih);
-            if (!img)
-                continue;
-            switch (k) {
-            case 0:
-                fill_vertical(*img, first ? grey(162) : grey(247), first ? grey(162) : grey(177));
-                break;
-            case 1:
-                fill_vertical(*img, grey(75), grey(104));
-                break;
-            case 2:
-                fill_vertical(*img, {130, 130, 150}, {190, 190, 230});
-                break;
-            default:
-                fill_vertical(*img, first ? grey(100) : grey(247), first ? grey(100) : grey(177));
-                break;
-            }
-            {
-                pixels p(*img);
-                if (!p.ok())
-                    continue;
-                const int iw = img->width();
-                if (!first || k == 1 || k == 2)
-                    for (int y = 0; y < ih; ++y)
-                        p.set(0, y, 30, 30, 30);
-                if (first) {
-                    // A downward arrow: four rows from ih / 2 - 1, 7, 5, 3 and 1 wide.
-                    const int c = k == 1 ? 255 : 0;
-                    for (int row = 0; row < 4; ++row) {
-                        const int y = ih / 2 - 1 + row;
-                        const int len = 7 - 2 * row;
-                        const int x0 = (iw - len) / 2;
-                        for (int xx = x0; xx < x0 + len; ++xx)
-                            if (y >= 0 && y < ih && xx >= 0 && xx < iw)
-                                p.set(xx, y, c, c, c);
-                    }
-                }
-                if (last) {
-                    p.set(iw - 1, 0, 0, 0, 0, 0);
-                    p.set(iw - 1, ih - 1, 0, 0, 0, 0);
-                }
-            }
-            item.images[std::size_t(k)] = to_shared(std::move(img));
-        }
+        for (int k = 0; k < 4; ++k)
+            item.images[std::size_t(k)] =
+                to_shared(drop_button_image(k, widths[std::size_t(i)], ih, first, first, last));
         skin.items.push_back(std::move(item));
+    }
+    return skin;
+}
+
+date_time_skin build_date_time_field(bool time, int width, int height, bool border, bool show_indicator,
+                                     int button_count)
+{
+    date_time_skin skin;
+    skin.colors = {0xFFFFFF, 0xDCDCDC, 0x000000, 0x646464, 0xA0A0A0};
+    const int ids[6] = {6234, 6239, 6237, 6235, 6233, 6238};
+    for (int i = 0; i < 6; ++i)
+        skin.indicator_icons[std::size_t(i)] = create_bitmap_from_mask_resources(ids[i], 6236);
+    if (width <= 0 || height <= 0)
+        return skin;
+    const int b = border ? border_width : 0;
+    const int n = time ? 0 : std::max(button_count, 0);
+    const int left = show_indicator ? 22 : 4;
+    skin.edit_rect = time ? platform::rect{left, 2, width - 21, height - 2}
+                          : platform::rect{left, 2, width + 3 - 24 * n, height - 2};
+    skin.frames = build_field_frame(time ? 2 : 1, border, width + 2 * b, height + 2 * b);
+    int x = width - 24 * n + 4 + b;
+    const int top = 1 + b, ih = height - 2;
+    for (int i = 0; i < n; ++i) {
+        const int w = i == 0 ? 19 : 24;
+        field_button_skin button;
+        button.rect = {x, top, x + w, top + ih};
+        x += w;
+        for (int k = 0; k < 4; ++k) {
+            button.backgrounds[std::size_t(k)] = to_shared(drop_button_image(k, w, ih, i == 0, false, false));
+            if (i == 0)
+                button.icons[std::size_t(k)] = to_shared(calendar_icon(k));
+        }
+        skin.buttons.push_back(std::move(button));
     }
     return skin;
 }
@@ -580,6 +643,28 @@ std::array<image, 4> build_button_group_item(int style, int width, int height, b
         fill_button_gradient(*img, start, end);
         compose(*img, *shape, *alpha, true, std::nullopt);
         out[std::size_t(state)] = std::move(img);
+    }
+    return out;
+}
+
+std::array<image, 4> build_toolbar_group_item(int width, int height)
+{
+    std::array<image, 4> out;
+    const rgb_value tops[4] = {{198, 199, 210}, grey(75), {130, 130, 150}, grey(247)};
+    const rgb_value bottoms[4] = {{139, 140, 152}, grey(104), {190, 190, 230}, grey(177)};
+    for (std::size_t k = 0; k < 4; ++k) {
+        image img = new_image(width, height);
+        if (!img)
+            continue;
+        fill_vertical(*img, tops[k], bottoms[k]);
+        {
+            pixels p(*img);
+            if (!p.ok())
+                continue;
+            for (int y = 0; y < height; ++y)
+                p.set(0, y, 30, 30, 30);
+        }
+        out[k] = std::move(img);
     }
     return out;
 }

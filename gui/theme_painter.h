@@ -70,6 +70,30 @@ struct combo_skin
 };
 combo_skin build_combo(int style, int width, int height, bool border, double scale, int item_count);
 
+// Date and time fields: colours (background enabled, disabled; text
+// enabled, disabled, inactive), the edit rectangle (client coordinates),
+// three frame images (client size plus 2 x 4 when bordered), six indicator
+// icons (enabled for 1, 0, 2, then disabled), and for the date field's
+// buttons their rectangles (picture coordinates, from the right end: the
+// first 19 wide, the others 24) with four backgrounds and four icons
+// (normal, pressed, hover, disabled).  The time field has no buttons.
+struct field_button_skin
+{
+    platform::rect rect;
+    std::array<shared_image, 4> backgrounds;
+    std::array<shared_image, 4> icons;
+};
+struct date_time_skin
+{
+    std::array<platform::colorref, 5> colors{};
+    platform::rect edit_rect;
+    std::array<image, 3> frames;
+    std::vector<field_button_skin> buttons;
+    std::array<shared_image, 6> indicator_icons;
+};
+date_time_skin build_date_time_field(bool time, int width, int height, bool border, bool show_indicator,
+                                     int button_count);
+
 // Check box: text colours (enabled, disabled) and six images (checked,
 // unchecked, third state, then the same disabled).
 struct check_box_skin
@@ -128,6 +152,10 @@ std::array<image, 6> build_color_button(platform::colorref colour, int width, in
 // item text colours.
 std::array<image, 4> build_button_group_item(int style, int width, int height, bool border);
 std::array<platform::colorref, 4> button_group_text_colors();
+// A toolbar-style group's item: four images of the item's size (normal,
+// pressed, hover, disabled), vertical gradients with a dark left line like
+// the combo box's drop-down buttons.
+std::array<image, 4> build_toolbar_group_item(int width, int height);
 
 // Slider: the channel image (flat grey 128) and the thumb image (a
 // vertical gradient with a black edge and clear corners) of the trackbar's

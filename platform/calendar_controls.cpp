@@ -1,6 +1,7 @@
 // The month calendar and date-time picker classes, on the toolkit's own
 // calendar and date-time editor kept inside the control's window.  Changes
-// reach the parent as WM_NOTIFY (MCN_SELCHANGE, DTN_DATETIMECHANGE).
+// reach the parent as WM_NOTIFY (MCN_SELCHANGE, then MCN_SELECT when the user
+// chose a day; DTN_DATETIMECHANGE).
 
 #include "platform/control.h"
 #include "platform/embedded_behaviour.h"
@@ -45,6 +46,15 @@ public:
                 notify_record(*target, n.header, mcn_sel_change);
             }
         });
+        const auto chosen = [this](QDate day) {
+            if (host_widget* target = notify_target()) {
+                date_change_notification n;
+                n.time = to_system_time(QDateTime(day, QTime(0, 0)));
+                notify_record(*target, n.header, mcn_select);
+            }
+        };
+        QObject::connect(m_calendar, &QCalendarWidget::clicked, this, chosen);
+        QObject::connect(m_calendar, &QCalendarWidget::activated, this, chosen);
     }
 
     std::optional<lresult> handle(host_widget&, message& msg) override
@@ -64,6 +74,13 @@ public:
         }
         if (msg.number == mcm::get_cur_sel || msg.number == mcm::set_cur_sel)
             return 0;
+        if (msg.number == mcm::get_min_req_rect) {
+            if (!msg.l)
+                return 0;
+            const QSize s = m_calendar->sizeHint().expandedTo(m_calendar->minimumSizeHint());
+            *reinterpret_cast<rect*>(msg.l) = {0, 0, s.width(), s.height()};
+            return 1;
+        }
         return std::nullopt;
     }
 

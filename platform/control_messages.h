@@ -232,6 +232,8 @@ constexpr std::uint32_t get_pos = 0x0408;
 namespace mcm {
 constexpr std::uint32_t get_cur_sel = 0x1001;
 constexpr std::uint32_t set_cur_sel = 0x1002;
+// lparam: rect* receiving the smallest size that shows a whole month.
+constexpr std::uint32_t get_min_req_rect = 0x1009;
 } // namespace mcm
 
 namespace dtm {
@@ -285,6 +287,8 @@ constexpr int custom_draw = -12;
 } // namespace nm
 constexpr int ttn_need_text = -530;
 constexpr int mcn_sel_change = -749;
+// A day chosen by the user (click or Enter), after MCN_SELCHANGE.
+constexpr int mcn_select = -746;
 constexpr int dtn_date_time_change = -759;
 
 // WM_GETDLGCODE answers.

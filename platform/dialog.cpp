@@ -288,7 +288,10 @@ bool handle_dialog_key(QObject* receiver, QKeyEvent* key)
     host_widget* focused = host_of(widget);
     dialog* owner = nullptr;
     host_widget* dialog_host = nullptr;
-    for (host_widget* h = focused; h; h = host_of(h->parentWidget())) {
+    // The dialog around the focus, within its top-level window: an owned
+    // pop-up (a top-level window whose toolkit parent is its owner) keeps
+    // its keys.
+    for (host_widget* h = focused; h; h = h->isWindow() ? nullptr : host_of(h->parentWidget())) {
         if (!h->is_destroying() && (owner = dynamic_cast<dialog*>(h->owner()))) {
             dialog_host = h;
             break;

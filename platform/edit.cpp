@@ -8,8 +8,13 @@
 #include "platform/brush.h"
 #include "platform/region.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPalette>
 
 namespace vemi::platform {
@@ -26,6 +31,7 @@ public:
         m_line->setText(QString::fromStdWString(host.text));
         apply_style(host.style);
         m_line->installEventFilter(this);
+        m_line->setContextMenuPolicy(Qt::DefaultContextMenu);
         QObject::connect(m_line, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (host_widget* target = notify_target()) {
                 target->text = text.toStdWString();
@@ -45,6 +51,24 @@ public:
     std::optional<lresult> handle(host_widget& host, message& msg) override
     {
         switch (msg.number) {
+        case wm::key_down:
+        case wm::key_up:
+        case wm::sys_key_down:
+        case wm::sys_key_up:
+        case wm::char_:
+        case wm::sys_char:
+        case wm::left_button_down:
+        case wm::left_button_double_click:
+        case wm::right_button_down:
+        case wm::right_button_double_click:
+        case wm::middle_button_down:
+        case wm::middle_button_double_click:
+        case wm::context_menu:
+        case wm::paste:
+            // Input reaches the line editor only through this class
+            // processing (see eventFilter).
+            m_class_processing = true;
+            return 0;
         case wm::erase_background:
             return 1;
         case wm::paint:
@@ -109,10 +133,15 @@ public:
             m_line->setMaxLength(msg.w == 0 ? 32767 : int(msg.w));
             return 0;
         case em::scroll_caret:
-            m_line->setCursorPosition(m_line->cursorPosition());
+            // Moving the cursor would drop a selection; a selection already
+            // keeps its cursor end in view.
+            if (!m_line->hasSelectedText())
+                m_line->setCursorPosition(m_line->cursorPosition());
             return 1;
         case em::char_from_pos: {
-            const int index = m_line->cursorPositionAt(QPoint(get_x_lparam(msg.l), get_y_lparam(msg.l)));
+            // Client coordinates of the control; the line sits inside its border.
+            const int index =
+                m_line->cursorPositionAt(QPoint(get_x_lparam(msg.l), get_y_lparam(msg.l)) - m_line->pos());
             return lresult(make_lparam(index, 0));
         }
         default:
@@ -130,6 +159,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (watched == m_line)
+            if (std::optional<bool> eaten = route_input(e))
+                return *eaten;
         host_widget* target = notify_target();
         if (watched == m_line && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
             m_line->parentWidget()->update(); // the border shows the focus
@@ -143,6 +175,103 @@ protected:
     }
 
 private:
+    // Keys, characters (typed or committed by an input method), button
+    // presses and the context menu of the line editor go first to the window object as messages (WM_KEYDOWN, WM_CHAR
+    // ...); the editor gets the event only when one of them reached the class
+    // processing, so a window object that swallows them keeps the text as it
+    // is.  Nothing for other events.
+    std::optional<bool> route_input(QEvent* e)
+    {
+        QPointer<host_widget> host = host_of_behaviour();
+        if (!host || host->is_destroying() || !host->owner())
+            return std::nullopt;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(e);
+            m_class_processing = false;
+            bool any = false;
+            if (std::optional<message> m = host->translate(e)) {
+                host->deliver(*m);
+                any = true;
+            }
+            if (e->type() == QEvent::KeyPress) {
+                const bool alt = key->modifiers().testFlag(Qt::AltModifier);
+                for (const char32_t c : key->text().toUcs4()) {
+                    if (c == 0 || c == 0x7F || !host || host->is_destroying() || !host->owner())
+                        continue;
+                    message ch = host->make_message(alt ? wm::sys_char : wm::char_, wparam(c), 0);
+                    ch.character = c;
+                    host->deliver(ch);
+                    any = true;
+                }
+            }
+            if (!host || host->is_destroying())
+                return true;
+            return any && !m_class_processing;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(e);
+            const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+            std::uint32_t number = 0;
+            if (mouse->button() == Qt::LeftButton)
+                number = dbl ? wm::left_button_double_click : wm::left_button_down;
+            else if (mouse->button() == Qt::RightButton)
+                number = dbl ? wm::right_button_double_click : wm::right_button_down;
+            else if (mouse->button() == Qt::MiddleButton)
+                number = dbl ? wm::middle_button_double_click : wm::middle_button_down;
+            if (number == 0)
+                return std::nullopt;
+            const QPoint p = mouse->position().toPoint() + m_line->pos();
+            std::uint32_t flags = 0;
+            if (mouse->buttons() & Qt::LeftButton)
+                flags |= mk_left_button;
+            if (mouse->buttons() & Qt::RightButton)
+                flags |= mk_right_button;
+            if (mouse->buttons() & Qt::MiddleButton)
+                flags |= mk_middle_button;
+            message m = host->make_message(number, flags, make_lparam(p.x(), p.y()));
+            m.position = {p.x(), p.y()};
+            m.key_flags = flags;
+            m_class_processing = false;
+            host->deliver(m);
+            if (!host || host->is_destroying())
+                return true;
+            return !m_class_processing;
+        }
+        case QEvent::InputMethod: {
+            // Text composed by an input method arrives as characters; what
+            // is still being composed is only shown.
+            const QString committed = static_cast<QInputMethodEvent*>(e)->commitString();
+            if (committed.isEmpty())
+                return std::nullopt;
+            m_class_processing = false;
+            for (const char32_t c : committed.toUcs4()) {
+                if (!host || host->is_destroying() || !host->owner())
+                    return true;
+                message ch = host->make_message(wm::char_, wparam(c), 0);
+                ch.character = c;
+                host->deliver(ch);
+            }
+            if (!host || host->is_destroying())
+                return true;
+            return !m_class_processing;
+        }
+        case QEvent::ContextMenu: {
+            const QPoint p = static_cast<QContextMenuEvent*>(e)->globalPos();
+            message m = host->make_message(wm::context_menu, wparam(host->handle().value), make_lparam(p.x(), p.y()));
+            m_class_processing = false;
+            host->deliver(m);
+            if (!host || host->is_destroying())
+                return true;
+            return !m_class_processing;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+
     // The default border: a grey line on each side (a dark one inside it
     // with the client edge).
     static void paint_border(host_widget& host, dc& d)
@@ -198,6 +327,7 @@ private:
         m_line->setAlignment(align | Qt::AlignVCenter);
     }
 
+    bool m_class_processing = false;
     QLineEdit* m_line; // a child of the host
     QPalette m_default_palette;
 };

@@ -53,6 +53,8 @@ protected:
     }
     // The host to notify of a user's change; null while quiet or gone.
     host_widget* notify_target() const { return m_quiet ? nullptr : m_host.data(); }
+    // The host, quiet or not (null once gone).
+    host_widget* host_of_behaviour() const { return m_host.data(); }
 
 private:
     QPointer<host_widget> m_host;

@@ -42,6 +42,7 @@ constexpr std::uint32_t get_font = 0x0031;
 constexpr std::uint32_t notify = 0x004E;
 constexpr std::uint32_t set_icon = 0x0080;
 constexpr std::uint32_t nc_paint = 0x0085;
+constexpr std::uint32_t context_menu = 0x007B;
 constexpr std::uint32_t get_dialog_code = 0x0087;
 constexpr std::uint32_t key_down = 0x0100;
 constexpr std::uint32_t key_up = 0x0101;
@@ -76,6 +77,7 @@ constexpr std::uint32_t mouse_wheel = 0x020A;
 constexpr std::uint32_t capture_changed = 0x0215;
 constexpr std::uint32_t mouse_hover = 0x02A1;
 constexpr std::uint32_t mouse_leave = 0x02A3;
+constexpr std::uint32_t paste = 0x0302;
 constexpr std::uint32_t user = 0x0400;
 // A notification, draw, measure, colour or notify message reflected back to
 // the control it concerns: the original number plus this base.

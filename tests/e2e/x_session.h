@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +165,15 @@ inline Window find_window(Display* display, const char* name)
 {
     const std::vector<Window> found = windows_named(display, name);
     return found.empty() ? 0 : found.front();
+}
+
+// The whole content of a text file (empty when it cannot be read).
+inline std::string read_whole_file(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 template <class F>
