@@ -237,6 +237,32 @@ TEST_F(folder_scan_test, one_and_n_scans_give_equal_records)
         EXPECT_EQ(signature(*first.patients[i]), signature(*second.patients[i])) << i;
 }
 
+// The readers' results are applied in walk order: one reader and many give
+// the same records, sequence numbers and skip counts.
+TEST_F(folder_scan_test, one_reader_and_many_give_equal_records_and_counts)
+{
+    std::vector<folder_scan_result> results;
+    for (int readers : {1, 2, 8}) {
+        folder_scan scanner(app->manager, L"F1");
+        scanner.set_readers(readers);
+        std::atomic<bool> cancel{false};
+        results.push_back(scanner.run(folder.wstring(), cancel));
+    }
+    const auto& one = results[0];
+    ASSERT_EQ(one.found, static_cast<int>(images.size()));
+    for (std::size_t r = 1; r < results.size(); ++r) {
+        const auto& many = results[r];
+        EXPECT_EQ(many.found, one.found);
+        for (int k = 0; k < static_cast<int>(folder_skip::count); ++k)
+            EXPECT_EQ(many.skipped[k], one.skipped[k]) << "reason " << k;
+        ASSERT_EQ(many.patients.size(), one.patients.size());
+        for (std::size_t i = 0; i < one.patients.size(); ++i) {
+            EXPECT_EQ(signature(*many.patients[i]), signature(*one.patients[i])) << i;
+            EXPECT_EQ(many.patients[i]->header().value, one.patients[i]->header().value);
+        }
+    }
+}
+
 TEST_F(folder_scan_test, cancelled_before_the_first_entry_finds_nothing)
 {
     auto result = scan(true);
