@@ -4,6 +4,7 @@
 #include "core/managers/node.h"
 #include "core/managers/node_area.h"
 #include "core/test_event_fake_application.h"
+#include "core/text/text_utils.h"
 #include "db/items/records.h"
 #include "dicom/dicom_manager.h"
 #include "gui/gui_dark_black_theme.h"
@@ -180,6 +181,48 @@ TEST_F(folder_session_wnd_test, selecting_the_node_scans_once_and_hands_the_sess
     EXPECT_FALSE(w->is_scanning());
     EXPECT_EQ(area->searches, 1);
     w->destroy_window();
+}
+
+// A folder large enough that the panel is seen while the scan still runs;
+// the picture goes beside the test output.
+TEST_F(folder_session_wnd_test, the_panel_mid_scan)
+{
+    const auto big = folder.string() + "_big";
+    std::filesystem::remove_all(big);
+    std::filesystem::create_directories(big);
+    std::filesystem::path sample;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.path().filename() == "i5.dcm")
+            sample = e.path();
+    ASSERT_FALSE(sample.empty());
+    constexpr int copies = 3000;
+    for (int i = 0; i < copies; ++i)
+        std::filesystem::copy_file(sample, big + "/f" + std::to_string(100000 + i) + ".dcm");
+    auto big_connection = connection_type_->create_connection(from_utf8(big));
+    auto big_node = type->create_node(L"", from_utf8(big), L"", big_connection);
+    owner->shown = big_node;
+
+    auto w = std::make_shared<folder_node_session_wnd_mfc>(owner);
+    ASSERT_EQ(w->create_window(host, 0, true), 1);
+    app->broadcast(folder_node_session_wnd::event_source_selected, std::intptr_t(big_node.get()), 0);
+    ASSERT_TRUE(pump_until([&] { return !panel_text(*w, 4).empty(); }, 30s));
+    const bool still_scanning = w->is_scanning();
+    const std::wstring count = panel_text(*w, 4);
+    auto* d = w->session_dialog();
+    ASSERT_TRUE(d);
+    platform::bitmap shot = d->strip().panel().grab_client();
+    const auto out = std::filesystem::path(VEMI_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(shot.save(out / "folder_session_panel_mid_scan.png", platform::image_file_type::png));
+    EXPECT_EQ(panel_text(*w, 2), from_utf8(big));
+    EXPECT_GE(std::stoi(count), 0);
+    if (still_scanning)
+        EXPECT_LE(std::stoi(count), copies);
+
+    ASSERT_TRUE(pump_until([&] { return big_node->get_session() != nullptr; }, 60s));
+    ASSERT_TRUE(pump_until([&] { return panel_text(*w, 4) == std::to_wstring(copies); }, 10s));
+    w->destroy_window();
+    std::filesystem::remove_all(big);
 }
 
 TEST_F(folder_session_wnd_test, cancel_before_the_first_entry_still_gives_a_session)
