@@ -48,11 +48,14 @@ class scripted_connection : public connection_base
 {
 public:
     using connection_base::connection_base;
-    ~scripted_connection() override
+    ~scripted_connection() override { join_all(); }
+    // Lets every held answer go and waits for the workers.
+    void join_all()
     {
         release();
         for (auto& t : workers)
-            t.join();
+            if (t.joinable())
+                t.join();
     }
     std::wstring get_node_type_id() const override { return L"X"; }
     std::shared_ptr<node> get_parent_node() const override { return nullptr; }
@@ -126,6 +129,9 @@ struct fixture
     connection_request_base first{-1};
     connection_request_base second{-1};
     response_list responses;
+    // The workers end while the fixture still holds the connection (a worker
+    // may hold the window, and the window the connection, a moment longer).
+    ~fixture() { conn->join_all(); }
 };
 
 std::vector<int> statuses(const response_list& list)

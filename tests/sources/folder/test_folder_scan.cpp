@@ -12,6 +12,8 @@
 #include "sources/folder/folder_session_info.h"
 #include "sources/folder/folder_thread.h"
 
+#include "scan_folder_fixture.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cwctype>
@@ -60,13 +62,9 @@ class folder_scan_test : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = std::filesystem::temp_directory_path() / ("vemi_scan_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        const std::string dump = folder.string() + ".tsv";
-        const std::string command = std::string("/usr/bin/python3 ") + VEMI_SOURCE_DIR +
-                                    "/tests/sources/folder/make_scan_folder.py '" + folder.string() + "' '" +
-                                    dump + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string dump =
+            (std::filesystem::temp_directory_path() / ("vemi_scan_" + std::to_string(::getpid()) + ".tsv")).string();
+        ASSERT_TRUE(make_scan_folder("vemi_scan_", folder, dump));
         images.clear();
         std::ifstream in(dump);
         std::string line;

@@ -20,6 +20,8 @@
 #include "sources/folder/folder_session_info.h"
 #include "support/gui_loop.h"
 
+#include "scan_folder_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,13 +67,10 @@ class folder_session_wnd_test : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = std::filesystem::temp_directory_path() / ("vemi_session_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        const std::string dump = folder.string() + ".tsv";
-        const std::string command = std::string("/usr/bin/python3 ") + VEMI_SOURCE_DIR +
-                                    "/tests/sources/folder/make_scan_folder.py '" + folder.string() + "' '" +
-                                    dump + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string dump = (std::filesystem::temp_directory_path() /
+                                  ("vemi_session_" + std::to_string(::getpid()) + ".tsv"))
+                                     .string();
+        ASSERT_TRUE(make_scan_folder("vemi_session_", folder, dump));
         std::filesystem::remove(dump);
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
