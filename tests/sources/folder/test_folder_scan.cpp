@@ -423,6 +423,57 @@ TEST(folder_thread_matcher, wildcards_agree_with_a_regular_expression)
     EXPECT_FALSE(folder_thread::match_list(L"CT", L""));
 }
 
+// Workers look their node up by source while the GUI thread moves it between
+// two categories and opens sessions on other folder nodes (run it under
+// ThreadSanitizer too): every request still ends with one final answer.
+TEST_F(folder_worker_test, workers_find_their_node_while_the_tree_moves_and_sessions_open)
+{
+    auto category_type = app->nodes->find_node_type(L"CATEGORY");
+    ASSERT_TRUE(category_type);
+    auto root = app->nodes->get_root();
+    auto first = category_type->create_node(L"A", L"A", L"", nullptr);
+    auto second = category_type->create_node(L"B", L"B", L"", nullptr);
+    ASSERT_TRUE(first->set_parent(root, 1));
+    ASSERT_TRUE(second->set_parent(root, 1));
+
+    std::vector<std::shared_ptr<collector>> pending;
+    std::vector<std::shared_ptr<connection>> others;
+    for (int round = 0; round < 24; ++round) {
+        auto c = std::make_shared<collector>();
+        connection_request_base request(-1);
+        request.command = L"get study";
+        request.callback = &collector::callback;
+        request.owner = c;
+        request.parameters().set_string(L"source", source);
+        operation_result status;
+        conn->send_request(nullptr, request, status);
+        ASSERT_EQ(status.status, 0);
+        pending.push_back(c);
+
+        folder_node->set_parent(round % 2 ? first : second, 1);
+        auto other = type->create_connection(folder.wstring() + L"/p1");
+        std::static_pointer_cast<folder_connection>(other)->set_parent_node(round % 2 ? second : first);
+        other->set_in_tree(1);
+        if (auto n = other->get_node())
+            n->set_session(std::make_shared<folder_session_info>(n->get_source_uid(), result.patients), 0);
+        others.push_back(other);
+    }
+    for (auto& c : pending) {
+        ASSERT_TRUE(c->wait());
+        std::lock_guard guard(c->lock);
+        int finals = 0;
+        for (const auto& r : c->responses)
+            finals += is_final_status(r->status) ? 1 : 0;
+        EXPECT_EQ(finals, 1);
+        EXPECT_EQ(c->responses.back()->status, response_success) << "the node is found wherever it is";
+    }
+    for (auto& o : others) {
+        if (auto n = o->get_node())
+            n->set_session(nullptr, 0);
+        o->set_in_tree(0);
+    }
+}
+
 TEST_F(folder_worker_test, get_study_answers_every_study_with_its_counters)
 {
     auto c = send(L"get study", [&](auto& p) {
