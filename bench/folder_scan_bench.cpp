@@ -148,7 +148,7 @@ void make_tree(const fs::path& root, int files)
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = char((i * 7) & 0xFF);
     const int studies = 20, series_per_study = 10;
-    const int per_series = files / (studies * series_per_study);
+    const int per_series = (files + studies * series_per_study - 1) / (studies * series_per_study);
     const std::string base = "1.2.826.0.1.3680043.10.999." + std::to_string(files) + ".";
     int written = 0;
     for (int st = 0; st < studies; ++st) {
@@ -157,7 +157,7 @@ void make_tree(const fs::path& root, int files)
             fs::create_directories(folder);
             const std::string study_uid = base + std::to_string(st + 1);
             const std::string series_uid = study_uid + "." + std::to_string(se + 1);
-            for (int im = 0; im < per_series; ++im) {
+            for (int im = 0; im < per_series && written < files; ++im) {
                 const std::string sop = series_uid + "." + std::to_string(im + 1);
                 std::ofstream out(folder / ("img" + std::to_string(im) + ".dcm"), std::ios::binary);
                 out << dicom_file_bytes(study_uid, series_uid, sop, st, per_series - im, pixels);
