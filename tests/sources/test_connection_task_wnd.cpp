@@ -77,6 +77,7 @@ public:
                 r->status = response_part;
                 r->index = i;
                 copy->deliver(nullptr, id, r);
+                ++parts_delivered;
             }
             int status = response_success;
             if (s.hold_final) {
@@ -114,6 +115,7 @@ public:
     int sent = 0;
     std::atomic<int> last_id{0};
     std::atomic<int> finished{0};
+    std::atomic<int> parts_delivered{0};
     std::vector<std::thread> workers;
     std::mutex lock;
     std::condition_variable changed;
@@ -199,8 +201,7 @@ TEST(connection_task_wnd, escape_cancels_the_request_and_keeps_the_callers_list_
     auto w = create_connection_task_wnd(f.conn, nullptr, &list, &f.responses);
     soon([&] {
         // Once both parts are in, press Escape.
-        ASSERT_TRUE(pump_until([&] { return f.conn->workers.size() == 1; }, 10s));
-        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(pump_until([&] { return f.conn->parts_delivered.load() == 2; }, 10s));
         if (auto* d = w->get_dialog())
             platform::send_message(d->handle(), platform::wm::command, platform::make_wparam(platform::id_cancel, 0),
                                    0);
