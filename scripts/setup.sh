@@ -10,7 +10,7 @@ packages=(
   libboost-dev libboost-date-time-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libsdl2-dev
   libpugixml-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgdcm-tools
   xvfb xauth xdotool imagemagick python3-pydicom
   fonts-dejavu-core fonts-ipafont-gothic
   locales libx11-dev

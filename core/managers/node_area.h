@@ -13,6 +13,9 @@ public:
     virtual void on_session_opened() {}
     virtual void on_session_closed() {}
     virtual void on_session_changed() {}
+    // Has the database view of the area's current view type run its study
+    // search (through the node's connection); nothing without a view.
+    virtual void search() {}
 };
 
 } // namespace vemi

@@ -51,6 +51,12 @@ public:
     // time has passed.  On failure the content is empty, is_loaded answers
     // false and get_path keeps the former path.
     virtual bool load(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms) = 0;
+    // Loads the file at `path` as load does (no retry) but stops after the
+    // top-level Pixel Data: its value and every element after it stay unread,
+    // so scanning many files costs one header read each.  Element queries,
+    // has_pixel_data and has_pixel_element answer as after load for every
+    // element before that point.
+    virtual bool load_header(const std::wstring& path) = 0;
     virtual bool is_loaded() = 0;
     // Empties the content; a file at the path flagged temporary is deleted
     // when it is a regular file inside the application's temporary folder (the

@@ -170,6 +170,17 @@ DcmObject* odicom_file::get_toolkit_dataset()
 
 bool odicom_file::load(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms)
 {
+    return load_content(path, retry_period_ms, wait_time_ms, false);
+}
+
+bool odicom_file::load_header(const std::wstring& path)
+{
+    return load_content(path, 0, 0, true);
+}
+
+bool odicom_file::load_content(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms,
+                               bool header_only)
+{
     std::lock_guard guard(m_mutex);
     renew_content();
     m_video_picture_set = 0;
@@ -180,7 +191,12 @@ bool odicom_file::load(const std::wstring& path, std::int32_t retry_period_ms, s
     while (m_file_format) {
         OFCondition status = EC_IllegalCall;
         const bool returned = guard_toolkit_call("Loading a DICOM file", [&] {
-            status = m_file_format->loadFile(native.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
+            // Parsing stops at the first top-level tag above Pixel Data,
+            // whose own value (above 4096 bytes) is skipped, not read.
+            status = header_only ? m_file_format->loadFileUntilTag(native.c_str(), EXS_Unknown, EGL_noChange, 4096,
+                                                                   ERM_autoDetect, DcmTagKey(0x7FE0, 0x0011))
+                                 : m_file_format->loadFile(native.c_str(), EXS_Unknown, EGL_noChange, 4096,
+                                                           ERM_autoDetect);
         });
         if (returned && status.good()) {
             loaded = true;

@@ -53,6 +53,7 @@ public:
     DcmItem* get_item_root() override;
 
     bool load(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms) override;
+    bool load_header(const std::wstring& path) override;
     bool is_loaded() override;
     void reset() override;
     bool save(const std::wstring& path, const std::wstring& transfer_syntax, std::int32_t quality,
@@ -113,6 +114,8 @@ private:
     void delete_if_temporary();
     // Puts a new, empty file format in place of the current one.
     void renew_content();
+    bool load_content(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms,
+                      bool header_only);
     // Re-encodes the data set in `syntax` (a toolkit value).  On failure the
     // content is unchanged.
     bool reread_in_transfer_syntax(std::int32_t syntax);

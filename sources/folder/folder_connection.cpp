@@ -1,5 +1,7 @@
 #include "sources/folder/folder_connection.h"
 
+#include "core/runtime/file_utils.h"
+
 #include "core/application.h"
 #include "core/runtime/status_codes.h"
 #include "core/text/localisation_table.h"
@@ -33,6 +35,14 @@ std::shared_ptr<connection> folder_connection_type::create_connection(const std:
     auto made = std::make_shared<folder_connection>(shared_from_this(), name);
     made->set_parent_node(m_category.lock());
     return made;
+}
+
+std::shared_ptr<connection> folder_connection_type::create_connection_interactive(const std::shared_ptr<wnd>& parent)
+{
+    const std::wstring folder = browse_for_folder(L"", parent);
+    if (folder.empty())
+        return nullptr;
+    return create_connection(folder);
 }
 
 void folder_connection_type::set_category_node(const std::shared_ptr<node>& category)

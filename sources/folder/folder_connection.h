@@ -19,6 +19,8 @@ public:
     // A folder connection named `name` (a path; not checked, not registered)
     // whose node goes under the category node given here.
     std::shared_ptr<connection> create_connection(const std::wstring& name) override;
+    // Asks for the folder ("Select a directory:"); empty when cancelled.
+    std::shared_ptr<connection> create_connection_interactive(const std::shared_ptr<wnd>& parent) override;
     void set_category_node(const std::shared_ptr<node>& category);
 
 private:

@@ -1,5 +1,7 @@
 #include "sources/folder/folder_node.h"
 
+#include "sources/folder/folder_node_session_wnd.h"
+
 #include "core/application.h"
 #include "core/managers/connection.h"
 #include "core/managers/connection_manager.h"
@@ -99,6 +101,11 @@ int folder_node::set_session(const std::shared_ptr<session>& s, int close_argume
             if (auto manager = m_application->get_connection_manager())
                 manager->set_connection(conn, 0);
     return result;
+}
+
+std::shared_ptr<wnd> folder_node::create_session_window(const std::shared_ptr<object>& owner)
+{
+    return std::make_shared<folder_node_session_wnd_mfc>(owner);
 }
 
 } // namespace vemi

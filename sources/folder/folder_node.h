@@ -52,6 +52,9 @@ public:
     std::shared_ptr<platform::bitmap> get_disconnect_icon() override;
     std::wstring get_disconnect_label() override;
     int set_session(const std::shared_ptr<session>& s, int close_argument) override;
+    // The window that scans the folder for `owner`, the node's area
+    // (folder_node_session_wnd_mfc; the area creates its dialog).
+    std::shared_ptr<wnd> create_session_window(const std::shared_ptr<object>& owner) override;
 };
 
 } // namespace vemi

@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cstdio>
 #include <ctime>
 #include <list>
@@ -99,6 +104,91 @@ struct file_key
     bool operator<(const file_key& o) const { return device != o.device ? device < o.device : inode < o.inode; }
 };
 
+// Everything a record may need of one file, taken by a reader.
+struct file_fields
+{
+    std::wstring path, patient_id, study_uid, series_uid, sop_uid, modality, accession_number, study_id,
+        study_description, patient_age, institution, patient_name, sex, series_number, series_description,
+        body_part, station_name, instance, sop_class_uid, acquisition, slice;
+    core::date_time study_date, birth_date, series_date;
+    bool has_columns = false, has_rows = false;
+    std::uint16_t columns = 0, rows = 0;
+};
+
+// One step of the walk, in walk order: a folder entered (no path) or a file
+// to read.  `skip` is set when the entry is left out (by the walk, or by its
+// reader); `fields` when a reader took the file.
+struct walk_entry
+{
+    std::shared_ptr<const std::wstring> folder;
+    std::string path;
+    int skip = -1;
+    bool is_file = false;
+    bool ready = false;
+    std::unique_ptr<file_fields> fields;
+};
+
+// Reads one file into `fields`; false with `skip` set when the file is left out.
+bool read_file(dicom_file& f, const std::string& path, file_fields& out, int& skip)
+{
+    // Regular files only, never opened blocking (a FIFO would hang).
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        skip = static_cast<int>(folder_skip::unreadable);
+        return false;
+    }
+    struct stat st{};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) {
+        skip = static_cast<int>(folder_skip::not_regular);
+        return false;
+    }
+    out.path = from_utf8(path);
+    if (!f.load_header(out.path)) {
+        skip = static_cast<int>(folder_skip::not_dicom);
+        return false;
+    }
+    if (!f.has_pixel_data()) {
+        skip = static_cast<int>(folder_skip::no_pixel_data);
+        return false;
+    }
+    const std::wstring charset = text_of(f, tag_specific_charset, L"CS", L"");
+    out.study_uid = text_of(f, tag_study_uid, L"UI", charset);
+    out.series_uid = text_of(f, tag_series_uid, L"UI", charset);
+    out.sop_uid = text_of(f, tag_sop_instance_uid, L"UI", charset);
+    if (out.study_uid.empty() || out.series_uid.empty() || out.sop_uid.empty()) {
+        skip = static_cast<int>(folder_skip::missing_uid);
+        return false;
+    }
+    out.patient_id = text_of(f, tag_patient_id, L"LO", charset);
+    out.modality = text_of(f, tag_modality, L"CS", charset);
+    out.study_date = date_with_time(f, tag_study_date, tag_study_time);
+    out.accession_number = text_of(f, tag_accession_number, L"SH", charset);
+    out.study_id = text_of(f, tag_study_id, L"SH", charset);
+    out.study_description = text_of(f, tag_study_description, L"LO", charset);
+    out.patient_age = text_of(f, tag_patient_age, L"AS", charset);
+    out.institution = text_of(f, tag_institution, L"LO", charset);
+    out.patient_name = text_of(f, tag_patient_name, L"PN", charset);
+    out.birth_date = date_with_time(f, tag_birth_date, tag_birth_time);
+    out.sex = text_of(f, tag_sex, L"CS", charset);
+    out.series_number = text_of(f, tag_series_number, L"IS", L"");
+    out.series_description = text_of(f, tag_series_description, L"LO", charset);
+    out.body_part = text_of(f, tag_body_part, L"CS", L"");
+    out.station_name = text_of(f, tag_station_name, L"SH", charset);
+    out.series_date = date_with_time(f, tag_series_date, tag_series_time);
+    out.instance = text_of(f, tag_instance_number, L"IS", L"");
+    out.sop_class_uid = text_of(f, tag_sop_class_uid, L"UI", L"");
+    out.acquisition = text_of(f, tag_acquisition_number, L"IS", L"");
+    out.has_columns = f.get_uint16(tag_columns, out.columns);
+    out.has_rows = f.get_uint16(tag_rows, out.rows);
+    out.slice = text_of(f, tag_slice_location, L"DS", L"");
+    return true;
+}
+
+// How far the readers may run ahead of the applied entries (bounds memory).
+constexpr std::size_t read_ahead = 4096;
+
 } // namespace
 
 struct folder_scan::state
@@ -115,12 +205,28 @@ struct folder_scan::state
     };
     std::unordered_map<std::wstring, study_entry> studies;
     std::unordered_set<std::wstring> patient_ids;
-    std::set<file_key> folders_seen;
     std::chrono::steady_clock::time_point last_progress{};
+    std::wstring current_folder;
 
-    void skip(folder_skip reason) { ++result.skipped[static_cast<int>(reason)]; }
+    // The pipeline between the walk, the readers and the applying thread.
+    // `entries` only grows (a deque keeps references to its elements valid);
+    // everything in it and the counters below are guarded by `lock`.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<walk_entry> entries;
+    bool walk_done = false;
+    std::size_t next_to_read = 0;
+    std::size_t applied = 0;
+    std::atomic<bool> stop{false};
+    std::set<file_key> folders_seen; // the walk's own
 
-    void progress(const std::wstring& folder, bool force)
+    explicit state(const folder_scan& o, const std::atomic<bool>& c) : owner(o), cancel(c) {}
+
+    bool stopping() const { return stop.load() || cancel.load(); }
+
+    void skip(int reason) { ++result.skipped[reason]; }
+
+    void progress(bool force)
     {
         if (!owner.m_progress)
             return;
@@ -128,7 +234,7 @@ struct folder_scan::state
         if (!force && now - last_progress < std::chrono::milliseconds(100))
             return;
         last_progress = now;
-        owner.m_progress(folder, result.found);
+        owner.m_progress(current_folder, result.found);
     }
 
     std::wstring generated_patient_id()
@@ -146,166 +252,53 @@ struct folder_scan::state
         return candidate;
     }
 
-    bool add_file(const std::string& path)
+    // ---- the walk (its own thread) ----
+
+    void push(walk_entry entry)
     {
-        // Regular files only, never opened blocking (a FIFO would hang).
-        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            skip(folder_skip::unreadable);
-            return false;
+        {
+            std::lock_guard guard(lock);
+            entries.push_back(std::move(entry));
         }
-        struct stat st{};
-        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        ::close(fd);
-        if (!regular) {
-            skip(folder_skip::not_regular);
-            return false;
-        }
-        auto f = owner.m_manager->create_file();
-        const std::wstring wide_path = from_utf8(path);
-        if (!f || !f->load(wide_path, 0, 0)) {
-            skip(folder_skip::not_dicom);
-            return false;
-        }
-        if (!f->has_pixel_data()) {
-            skip(folder_skip::no_pixel_data);
-            return false;
-        }
-        const std::wstring charset = text_of(*f, tag_specific_charset, L"CS", L"");
-        std::wstring patient_id = text_of(*f, tag_patient_id, L"LO", charset);
-        const std::wstring study_uid = text_of(*f, tag_study_uid, L"UI", charset);
-        const std::wstring series_uid = text_of(*f, tag_series_uid, L"UI", charset);
-        const std::wstring sop_uid = text_of(*f, tag_sop_instance_uid, L"UI", charset);
-        const std::wstring modality = text_of(*f, tag_modality, L"CS", charset);
-        if (study_uid.empty() || series_uid.empty() || sop_uid.empty()) {
-            skip(folder_skip::missing_uid);
-            return false;
-        }
-
-        auto found_study = studies.find(study_uid);
-        if (found_study == studies.end()) {
-            if (patient_id.empty())
-                patient_id = generated_patient_id();
-            study_entry entry;
-            entry.patient = db::patient_base::create();
-            entry.patient->header().pair1_text = owner.m_source_uid;
-            entry.patient->header().value = next_patient++;
-            entry.study = db::study_base::create();
-            entry.study->set_parent(entry.patient);
-            entry.study->header().value = next_study++;
-            result.patients.push_back(entry.patient);
-
-            auto& study = *entry.study;
-            study.header().id = study_uid;
-            core::date_time study_date = date_with_time(*f, tag_study_date, tag_study_time);
-            if (study_date.is_valid())
-                study.study_date = study_date;
-            study.accession_number = text_of(*f, tag_accession_number, L"SH", charset);
-            study.study_id = text_of(*f, tag_study_id, L"SH", charset);
-            study.description = text_of(*f, tag_study_description, L"LO", charset);
-            study.patient_age = text_of(*f, tag_patient_age, L"AS", charset);
-            study.series_count = 0;
-            study.image_count = 0;
-            study.report_count = 0;
-            study.modalities = modality;
-            study.institution = text_of(*f, tag_institution, L"LO", charset);
-
-            auto& patient = *entry.patient;
-            patient.header().id = patient_id;
-            person_name_group alphabetic, ideographic, phonetic;
-            parse_person_name(text_of(*f, tag_patient_name, L"PN", charset), alphabetic, ideographic, phonetic);
-            patient.name_alphabetic = join_names(alphabetic);
-            patient.name_ideographic = join_names(ideographic);
-            patient.name_phonetic = join_names(phonetic);
-            patient.birth_date = date_with_time(*f, tag_birth_date, tag_birth_time);
-            patient.sex = text_of(*f, tag_sex, L"CS", charset);
-            patient.study_count = 1;
-            patient.series_count = 0;
-            patient.image_count = 0;
-            patient.report_count = 0;
-            patient_ids.insert(patient_id);
-            found_study = studies.emplace(study_uid, std::move(entry)).first;
-        }
-        study_entry& entry = found_study->second;
-
-        auto found_series = entry.series.find(series_uid);
-        if (found_series == entry.series.end()) {
-            ++entry.study->series_count;
-            auto series = db::series_base::create();
-            series->set_parent(entry.study);
-            series->header().value = next_series++;
-            series->header().id = series_uid;
-            series->modality = modality;
-            series->series_number = text_of(*f, tag_series_number, L"IS", L"");
-            series->description = text_of(*f, tag_series_description, L"LO", charset);
-            series->body_part = text_of(*f, tag_body_part, L"CS", L"");
-            series->station_name = text_of(*f, tag_station_name, L"SH", charset);
-            series->series_date = date_with_time(*f, tag_series_date, tag_series_time);
-            series->image_count = 0;
-            series->report_count = 0;
-            const std::size_t slash = path.rfind('/');
-            const std::string spr = path.substr(0, slash == std::string::npos ? 0 : slash) + "/" +
-                                    to_utf8(series_uid) + ".spr";
-            struct stat spr_stat{};
-            if (::stat(spr.c_str(), &spr_stat) == 0) {
-                series->has_properties = 1;
-                series->properties_file = from_utf8(spr);
-            }
-            found_series = entry.series.emplace(series_uid, series).first;
-        }
-        auto& series = found_series->second;
-
-        ++entry.study->image_count;
-        ++series->image_count;
-        ++result.found;
-        auto image = db::image_base::create();
-        image->set_parent(series);
-        image->header().value = next_image++;
-        image->header().id = sop_uid;
-        const std::wstring instance = text_of(*f, tag_instance_number, L"IS", L"");
-        if (!instance.empty())
-            image->instance_number = wstring_to_int(instance);
-        image->sop_class_uid = text_of(*f, tag_sop_class_uid, L"UI", L"");
-        const std::wstring acquisition = text_of(*f, tag_acquisition_number, L"IS", L"");
-        if (!acquisition.empty())
-            image->acquisition_number = wstring_to_int(acquisition);
-        std::uint16_t value = 0;
-        if (f->get_uint16(tag_columns, value))
-            image->columns = value;
-        value = 0;
-        if (f->get_uint16(tag_rows, value))
-            image->rows = value;
-        const std::wstring slice = text_of(*f, tag_slice_location, L"DS", L"");
-        if (!slice.empty())
-            image->slice_location = static_cast<float>(wstring_to_double(slice));
-        image->file_path = f->get_path();
-        series->has_reference_image = 1;
-        series->reference_file = image->file_path;
-        return true;
+        changed.notify_all();
     }
 
-    void walk(const std::string& folder)
+    void push_skip(const std::shared_ptr<const std::wstring>& folder, folder_skip reason)
     {
-        if (cancel.load())
+        walk_entry e;
+        e.folder = folder;
+        e.skip = static_cast<int>(reason);
+        e.ready = true;
+        push(std::move(e));
+    }
+
+    void walk(const std::string& folder, const std::shared_ptr<const std::wstring>& parent)
+    {
+        if (stopping())
             return;
         if (folder.size() >= PATH_MAX) {
-            skip(folder_skip::path_too_long);
+            push_skip(parent, folder_skip::path_too_long);
             return;
         }
         struct stat st{};
         if (::stat(folder.c_str(), &st) != 0) {
-            skip(folder_skip::folder_unreadable);
+            push_skip(parent, folder_skip::folder_unreadable);
             return;
         }
         if (!folders_seen.insert({st.st_dev, st.st_ino}).second) {
-            skip(folder_skip::folder_seen);
+            push_skip(parent, folder_skip::folder_seen);
             return;
         }
-        const std::wstring wide_folder = from_utf8(folder);
-        progress(wide_folder, false);
+        auto wide_folder = std::make_shared<const std::wstring>(from_utf8(folder));
+        {
+            walk_entry entered;
+            entered.folder = wide_folder;
+            entered.ready = true;
+            push(std::move(entered));
+        }
         DIR* dir = ::opendir(folder.c_str());
         if (!dir) {
-            skip(folder_skip::folder_unreadable);
+            push_skip(wide_folder, folder_skip::folder_unreadable);
             return;
         }
         std::vector<std::string> names;
@@ -319,27 +312,247 @@ struct folder_scan::state
         std::sort(names.begin(), names.end());
         const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
         for (const auto& name : names) {
-            if (cancel.load()) {
-                result.cancelled = true;
+            if (stopping())
                 return;
-            }
-            const std::string path = prefix + name;
+            std::string path = prefix + name;
             if (path.size() >= PATH_MAX) {
-                skip(folder_skip::path_too_long);
+                push_skip(wide_folder, folder_skip::path_too_long);
                 continue;
             }
             struct stat entry{};
             if (::stat(path.c_str(), &entry) != 0) {
                 // A dangling link or a file that vanished.
-                skip(folder_skip::unreadable);
+                push_skip(wide_folder, folder_skip::unreadable);
                 continue;
             }
             if (S_ISDIR(entry.st_mode)) {
-                walk(path);
+                walk(path, wide_folder);
                 continue;
             }
-            if (add_file(path))
-                progress(wide_folder, false);
+            walk_entry file;
+            file.folder = wide_folder;
+            file.path = std::move(path);
+            file.is_file = true;
+            push(std::move(file));
+        }
+    }
+
+    void run_walk(const std::string& root)
+    {
+        walk(root, std::make_shared<const std::wstring>(from_utf8(root)));
+        {
+            std::lock_guard guard(lock);
+            walk_done = true;
+        }
+        changed.notify_all();
+    }
+
+    // ---- the readers ----
+
+    // Takes the next file to read; null when there is none left (or the scan stops).
+    walk_entry* take(std::unique_lock<std::mutex>& guard, bool wait)
+    {
+        for (;;) {
+            while (next_to_read < entries.size() && !entries[next_to_read].is_file)
+                ++next_to_read;
+            if (stopping())
+                return nullptr;
+            if (next_to_read < entries.size() && next_to_read < applied + read_ahead)
+                return &entries[next_to_read++];
+            if (!wait || (walk_done && next_to_read >= entries.size()))
+                return nullptr;
+            changed.wait(guard);
+        }
+    }
+
+    void read_entry(dicom_file* f, walk_entry& entry)
+    {
+        auto fields = std::make_unique<file_fields>();
+        int reason = -1;
+        bool ok = f && read_file(*f, entry.path, *fields, reason);
+        if (!f)
+            reason = static_cast<int>(folder_skip::not_dicom);
+        {
+            std::lock_guard guard(lock);
+            if (ok)
+                entry.fields = std::move(fields);
+            else
+                entry.skip = reason;
+            entry.ready = true;
+        }
+        changed.notify_all();
+    }
+
+    void run_reader()
+    {
+        auto f = owner.m_manager->create_file();
+        std::unique_lock guard(lock);
+        while (walk_entry* entry = take(guard, true)) {
+            guard.unlock();
+            read_entry(f.get(), *entry);
+            guard.lock();
+        }
+    }
+
+    // ---- applying, in walk order (the caller's thread) ----
+
+    void apply(file_fields& fields)
+    {
+        auto found_study = studies.find(fields.study_uid);
+        if (found_study == studies.end()) {
+            std::wstring patient_id = fields.patient_id;
+            if (patient_id.empty())
+                patient_id = generated_patient_id();
+            study_entry entry;
+            entry.patient = db::patient_base::create();
+            entry.patient->header().pair1_text = owner.m_source_uid;
+            entry.patient->header().value = next_patient++;
+            entry.study = db::study_base::create();
+            entry.study->set_parent(entry.patient);
+            entry.study->header().value = next_study++;
+            result.patients.push_back(entry.patient);
+
+            auto& study = *entry.study;
+            study.header().id = fields.study_uid;
+            if (fields.study_date.is_valid())
+                study.study_date = fields.study_date;
+            study.accession_number = fields.accession_number;
+            study.study_id = fields.study_id;
+            study.description = fields.study_description;
+            study.patient_age = fields.patient_age;
+            study.series_count = 0;
+            study.image_count = 0;
+            study.report_count = 0;
+            study.modalities = fields.modality;
+            study.institution = fields.institution;
+
+            auto& patient = *entry.patient;
+            patient.header().id = patient_id;
+            person_name_group alphabetic, ideographic, phonetic;
+            parse_person_name(fields.patient_name, alphabetic, ideographic, phonetic);
+            patient.name_alphabetic = join_names(alphabetic);
+            patient.name_ideographic = join_names(ideographic);
+            patient.name_phonetic = join_names(phonetic);
+            patient.birth_date = fields.birth_date;
+            patient.sex = fields.sex;
+            patient.study_count = 1;
+            patient.series_count = 0;
+            patient.image_count = 0;
+            patient.report_count = 0;
+            patient_ids.insert(patient_id);
+            found_study = studies.emplace(fields.study_uid, std::move(entry)).first;
+        }
+        study_entry& entry = found_study->second;
+
+        auto found_series = entry.series.find(fields.series_uid);
+        if (found_series == entry.series.end()) {
+            ++entry.study->series_count;
+            auto series = db::series_base::create();
+            series->set_parent(entry.study);
+            series->header().value = next_series++;
+            series->header().id = fields.series_uid;
+            series->modality = fields.modality;
+            series->series_number = fields.series_number;
+            series->description = fields.series_description;
+            series->body_part = fields.body_part;
+            series->station_name = fields.station_name;
+            series->series_date = fields.series_date;
+            series->image_count = 0;
+            series->report_count = 0;
+            const std::string path = to_utf8(fields.path);
+            const std::size_t slash = path.rfind('/');
+            const std::string spr = path.substr(0, slash == std::string::npos ? 0 : slash) + "/" +
+                                    to_utf8(fields.series_uid) + ".spr";
+            struct stat spr_stat{};
+            if (::stat(spr.c_str(), &spr_stat) == 0) {
+                series->has_properties = 1;
+                series->properties_file = from_utf8(spr);
+            }
+            found_series = entry.series.emplace(fields.series_uid, series).first;
+        }
+        auto& series = found_series->second;
+
+        ++entry.study->image_count;
+        ++series->image_count;
+        ++result.found;
+        auto image = db::image_base::create();
+        image->set_parent(series);
+        image->header().value = next_image++;
+        image->header().id = fields.sop_uid;
+        if (!fields.instance.empty())
+            image->instance_number = wstring_to_int(fields.instance);
+        image->sop_class_uid = fields.sop_class_uid;
+        if (!fields.acquisition.empty())
+            image->acquisition_number = wstring_to_int(fields.acquisition);
+        if (fields.has_columns)
+            image->columns = fields.columns;
+        if (fields.has_rows)
+            image->rows = fields.rows;
+        if (!fields.slice.empty())
+            image->slice_location = static_cast<float>(wstring_to_double(fields.slice));
+        image->file_path = fields.path;
+        series->has_reference_image = 1;
+        series->reference_file = image->file_path;
+    }
+
+    // Applies every entry in walk order; with no reader thread it reads the
+    // files itself.
+    void apply_all(bool read_here)
+    {
+        std::shared_ptr<dicom_file> own_file = read_here ? owner.m_manager->create_file() : nullptr;
+        for (std::size_t index = 0;; ++index) {
+            if (cancel.load()) {
+                result.cancelled = true;
+                return;
+            }
+            walk_entry entry;
+            {
+                std::unique_lock guard(lock);
+                for (;;) {
+                    if (index < entries.size() && entries[index].ready)
+                        break;
+                    if (walk_done && index >= entries.size())
+                        return;
+                    if (cancel.load()) {
+                        result.cancelled = true;
+                        return;
+                    }
+                    if (read_here && index < entries.size() && next_to_read <= index) {
+                        walk_entry* own = take(guard, false);
+                        if (own) {
+                            guard.unlock();
+                            read_entry(own_file.get(), *own);
+                            guard.lock();
+                        }
+                        continue;
+                    }
+                    // Woken by every read and every walk step; the time-out
+                    // only lets a cancel and the progress through.
+                    changed.wait_for(guard, std::chrono::milliseconds(50));
+                    guard.unlock();
+                    progress(false);
+                    guard.lock();
+                }
+                entry = std::move(entries[index]);
+                applied = index + 1;
+            }
+            changed.notify_all();
+            if (!entry.is_file) {
+                if (entry.folder)
+                    current_folder = *entry.folder;
+                if (entry.skip >= 0)
+                    skip(entry.skip);
+                else
+                    progress(false);
+                continue;
+            }
+            current_folder = *entry.folder;
+            if (entry.skip >= 0) {
+                skip(entry.skip);
+                continue;
+            }
+            apply(*entry.fields);
+            progress(false);
         }
     }
 
@@ -392,14 +605,49 @@ void folder_scan::set_progress(progress_function progress)
     m_progress = std::move(progress);
 }
 
+void folder_scan::set_readers(int readers)
+{
+    m_readers = readers < 0 ? 0 : readers;
+}
+
 folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomic<bool>& cancel)
 {
-    state s{*this, cancel, {}};
-    s.walk(to_utf8(folder));
+    state s{*this, cancel};
+    s.current_folder = folder;
+    const std::string root = to_utf8(folder);
+    const int wanted = m_readers > 0 ? m_readers : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+
+    std::thread walker;
+    try {
+        walker = std::thread([&s, &root] { s.run_walk(root); });
+    }
+    catch (const std::system_error&) {
+        s.run_walk(root); // no thread to spare: walk first, then read
+    }
+    std::vector<std::thread> readers;
+    for (int i = 0; i < wanted; ++i) {
+        try {
+            readers.emplace_back([&s] { s.run_reader(); });
+        }
+        catch (const std::system_error&) {
+            break;
+        }
+    }
+    s.apply_all(readers.empty());
+
+    // Whatever is still walking or reading stops at its next entry.
+    s.stop = true;
+    s.changed.notify_all();
+    if (walker.joinable())
+        walker.join();
+    for (auto& reader : readers)
+        reader.join();
+
     if (cancel.load())
         s.result.cancelled = true;
     s.finish();
-    s.progress(folder, true);
+    s.current_folder = folder;
+    s.progress(true);
     return std::move(s.result);
 }
 

@@ -47,8 +47,12 @@ struct folder_scan_result
 // and its three UIDs by study, then series.  Sequence numbers of each kind
 // start at 1 and follow the walk order.
 //
-// Runs on the caller's thread; `cancel` may be set from any thread and is
-// looked at before each entry: what was found so far stays.
+// The folders are walked on a thread of their own, the files read by a pool
+// of readers (one per core unless set_readers says otherwise), each file only
+// up to its top-level Pixel Data; the caller's thread applies the readers'
+// results in walk order, so any number of readers gives the records, numbers
+// and counts of one.  `cancel` may be set from any thread and is looked at
+// before each entry is applied: what was found so far stays.
 class folder_scan
 {
 public:
@@ -63,6 +67,8 @@ public:
     folder_scan& operator=(const folder_scan&) = delete;
 
     void set_progress(progress_function progress);
+    // The number of reader threads; 0 (the default) is one per core.
+    void set_readers(int readers);
     folder_scan_result run(const std::wstring& folder, const std::atomic<bool>& cancel);
 
 private:
@@ -70,6 +76,7 @@ private:
     std::shared_ptr<dicom_manager> m_manager;
     std::wstring m_source_uid;
     progress_function m_progress;
+    int m_readers = 0;
 };
 
 } // namespace vemi

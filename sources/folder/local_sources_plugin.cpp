@@ -5,6 +5,7 @@
 #include "core/managers/node.h"
 #include "core/managers/node_manager.h"
 #include "core/managers/node_type.h"
+#include "core/pages/database_page_host.h"
 #include "core/text/localisation_table.h"
 #include "sources/folder/folder_connection.h"
 #include "sources/folder/folder_node.h"
@@ -64,7 +65,9 @@ bool local_sources_plugin::start(const std::wstring& executable_path)
     m_category = category;
     m_connection_type->set_category_node(category);
 
-    auto node_type = std::make_shared<folder_node_type>(m_application);
+    // The node images follow the database page's scale (16 pixels without a page).
+    auto host = find_database_host(m_application);
+    auto node_type = std::make_shared<folder_node_type>(m_application, host ? host->get_page_scale() : 1.0);
     if (!nodes->set_node_type(node_type, 1)) {
         category->set_parent(nullptr, 1);
         m_category.reset();
@@ -77,7 +80,37 @@ bool local_sources_plugin::start(const std::wstring& executable_path)
     const std::wstring media = media_folder_for(executable_path);
     if (!media.empty())
         open_folder(media); // shown whether the folder exists or not
+
+    if (auto page = host) {
+        m_menu_item_id = page->add_menu_item(m_application->get_localisation_table()["PLUG_FOLDER_MENU_FIND_FILES"],
+                                             [this](const std::shared_ptr<wnd>& w) { on_find_files(w); });
+        m_menu_item_added = true;
+    }
     return true;
+}
+
+void local_sources_plugin::on_find_files(const std::shared_ptr<wnd>& page)
+{
+    auto connections = m_application ? m_application->get_connection_manager() : nullptr;
+    if (!connections || !m_connection_type || !connections->find_connection_type(L"OSFolderConnection"))
+        return;
+    auto made = m_connection_type->create_connection_interactive(page);
+    if (!made)
+        return;
+    connections->set_connection(made, 1);
+    select_node_of(made);
+}
+
+void local_sources_plugin::select_node_of(const std::shared_ptr<connection>& c)
+{
+    auto page = find_database_host(m_application);
+    auto nodes = m_application->get_node_manager();
+    if (!page || !nodes)
+        return;
+    std::list<std::shared_ptr<node>> found;
+    nodes->find_nodes_by_connection(nodes->get_root(), c, 0, found);
+    if (found.size() == 1)
+        page->select_node(found.front());
 }
 
 std::shared_ptr<connection> local_sources_plugin::open_folder(const std::wstring& path)
@@ -86,8 +119,10 @@ std::shared_ptr<connection> local_sources_plugin::open_folder(const std::wstring
     if (!connections || !m_connection_type)
         return nullptr;
     auto made = m_connection_type->create_connection(path);
-    if (made)
+    if (made) {
         connections->set_connection(made, 1);
+        select_node_of(made);
+    }
     return made;
 }
 
@@ -112,6 +147,12 @@ void local_sources_plugin::stop()
     if (auto category = m_category.lock())
         category->set_parent(nullptr, 1);
     m_category.reset();
+    if (m_menu_item_added) {
+        if (auto page = find_database_host(m_application))
+            page->remove_menu_item(m_menu_item_id);
+        m_menu_item_added = false;
+        m_menu_item_id = 0;
+    }
 }
 
 std::shared_ptr<node> local_sources_plugin::get_category_node() const

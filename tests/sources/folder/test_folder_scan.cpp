@@ -12,6 +12,8 @@
 #include "sources/folder/folder_session_info.h"
 #include "sources/folder/folder_thread.h"
 
+#include "scan_folder_fixture.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cwctype>
@@ -60,13 +62,9 @@ class folder_scan_test : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = std::filesystem::temp_directory_path() / ("vemi_scan_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        const std::string dump = folder.string() + ".tsv";
-        const std::string command = std::string("/usr/bin/python3 ") + VEMI_SOURCE_DIR +
-                                    "/tests/sources/folder/make_scan_folder.py '" + folder.string() + "' '" +
-                                    dump + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string dump =
+            (std::filesystem::temp_directory_path() / ("vemi_scan_" + std::to_string(::getpid()) + ".tsv")).string();
+        ASSERT_TRUE(make_scan_folder("vemi_scan_", folder, dump));
         images.clear();
         std::ifstream in(dump);
         std::string line;
@@ -237,6 +235,32 @@ TEST_F(folder_scan_test, one_and_n_scans_give_equal_records)
         EXPECT_EQ(signature(*first.patients[i]), signature(*second.patients[i])) << i;
 }
 
+// The readers' results are applied in walk order: one reader and many give
+// the same records, sequence numbers and skip counts.
+TEST_F(folder_scan_test, one_reader_and_many_give_equal_records_and_counts)
+{
+    std::vector<folder_scan_result> results;
+    for (int readers : {1, 2, 8}) {
+        folder_scan scanner(app->manager, L"F1");
+        scanner.set_readers(readers);
+        std::atomic<bool> cancel{false};
+        results.push_back(scanner.run(folder.wstring(), cancel));
+    }
+    const auto& one = results[0];
+    ASSERT_EQ(one.found, static_cast<int>(images.size()));
+    for (std::size_t r = 1; r < results.size(); ++r) {
+        const auto& many = results[r];
+        EXPECT_EQ(many.found, one.found);
+        for (int k = 0; k < static_cast<int>(folder_skip::count); ++k)
+            EXPECT_EQ(many.skipped[k], one.skipped[k]) << "reason " << k;
+        ASSERT_EQ(many.patients.size(), one.patients.size());
+        for (std::size_t i = 0; i < one.patients.size(); ++i) {
+            EXPECT_EQ(signature(*many.patients[i]), signature(*one.patients[i])) << i;
+            EXPECT_EQ(many.patients[i]->header().value, one.patients[i]->header().value);
+        }
+    }
+}
+
 TEST_F(folder_scan_test, cancelled_before_the_first_entry_finds_nothing)
 {
     auto result = scan(true);
@@ -397,6 +421,57 @@ TEST(folder_thread_matcher, wildcards_agree_with_a_regular_expression)
     EXPECT_FALSE(folder_thread::match_list(L"CT|MR", L"US"));
     EXPECT_FALSE(folder_thread::match_list(L"|||", L"CT"));
     EXPECT_FALSE(folder_thread::match_list(L"CT", L""));
+}
+
+// Workers look their node up by source while the GUI thread moves it between
+// two categories and opens sessions on other folder nodes (run it under
+// ThreadSanitizer too): every request still ends with one final answer.
+TEST_F(folder_worker_test, workers_find_their_node_while_the_tree_moves_and_sessions_open)
+{
+    auto category_type = app->nodes->find_node_type(L"CATEGORY");
+    ASSERT_TRUE(category_type);
+    auto root = app->nodes->get_root();
+    auto first = category_type->create_node(L"A", L"A", L"", nullptr);
+    auto second = category_type->create_node(L"B", L"B", L"", nullptr);
+    ASSERT_TRUE(first->set_parent(root, 1));
+    ASSERT_TRUE(second->set_parent(root, 1));
+
+    std::vector<std::shared_ptr<collector>> pending;
+    std::vector<std::shared_ptr<connection>> others;
+    for (int round = 0; round < 24; ++round) {
+        auto c = std::make_shared<collector>();
+        connection_request_base request(-1);
+        request.command = L"get study";
+        request.callback = &collector::callback;
+        request.owner = c;
+        request.parameters().set_string(L"source", source);
+        operation_result status;
+        conn->send_request(nullptr, request, status);
+        ASSERT_EQ(status.status, 0);
+        pending.push_back(c);
+
+        folder_node->set_parent(round % 2 ? first : second, 1);
+        auto other = type->create_connection(folder.wstring() + L"/p1");
+        std::static_pointer_cast<folder_connection>(other)->set_parent_node(round % 2 ? second : first);
+        other->set_in_tree(1);
+        if (auto n = other->get_node())
+            n->set_session(std::make_shared<folder_session_info>(n->get_source_uid(), result.patients), 0);
+        others.push_back(other);
+    }
+    for (auto& c : pending) {
+        ASSERT_TRUE(c->wait());
+        std::lock_guard guard(c->lock);
+        int finals = 0;
+        for (const auto& r : c->responses)
+            finals += is_final_status(r->status) ? 1 : 0;
+        EXPECT_EQ(finals, 1);
+        EXPECT_EQ(c->responses.back()->status, response_success) << "the node is found wherever it is";
+    }
+    for (auto& o : others) {
+        if (auto n = o->get_node())
+            n->set_session(nullptr, 0);
+        o->set_in_tree(0);
+    }
 }
 
 TEST_F(folder_worker_test, get_study_answers_every_study_with_its_counters)

@@ -1,0 +1,262 @@
+// The folder scan, the product's speed-critical path, against the command-line
+// scanner of another DICOM library (gdcmscanner, package libgdcm-tools).
+//
+// Writes nested trees of 2,500, 5,000 and 10,000 files (20 studies x 10
+// series, 256 x 256 16-bit images, 2 % junk files), warms the cache, then
+// alternates five runs of our headless scan (complete records) with five of
+//   gdcmscanner -r -d DIR -t 0010,0020 -t 0020,000d -t 0020,000e -t 0008,0018
+// on the 5,000-file tree and prints the medians; then our time per file at each
+// size, and one reader against one per core.
+//
+// Usage: vemi_bench_folder_scan_bench [work folder]   (default: the temporary
+// folder; the trees are made once and kept for later runs)
+
+#include "core/application.h"
+#include "core/text/localisation_table.h"
+#include "dicom/dicom_manager.h"
+#include "sources/folder/folder_scan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+class bench_application : public vemi::application
+{
+public:
+    const vemi::localisation_table& get_localisation_table() const override { return table; }
+    std::wstring get_status_text(int) const override { return {}; }
+    std::shared_ptr<vemi::dicom_manager> get_dicom_manager() const override { return manager; }
+    vemi::localisation_table table;
+    std::shared_ptr<vemi::dicom_manager> manager;
+};
+
+// ---- a minimal explicit-VR little-endian Part 10 writer ----
+
+void put16(std::string& out, std::uint16_t v)
+{
+    out += char(v & 0xFF);
+    out += char(v >> 8);
+}
+
+void put32(std::string& out, std::uint32_t v)
+{
+    put16(out, std::uint16_t(v & 0xFFFF));
+    put16(out, std::uint16_t(v >> 16));
+}
+
+void element(std::string& out, std::uint16_t group, std::uint16_t elem, const char vr[3], std::string value)
+{
+    if (value.size() % 2)
+        value += (vr[0] == 'U' && vr[1] == 'I') ? '\0' : ' ';
+    put16(out, group);
+    put16(out, elem);
+    out += vr;
+    put16(out, std::uint16_t(value.size()));
+    out += value;
+}
+
+void element_us(std::string& out, std::uint16_t group, std::uint16_t elem, std::uint16_t v)
+{
+    std::string value;
+    put16(value, v);
+    element(out, group, elem, "US", value);
+}
+
+std::string dicom_file_bytes(const std::string& study, const std::string& series, const std::string& sop,
+                             int patient, int instance, const std::string& pixels)
+{
+    const std::string ct = "1.2.840.10008.5.1.4.1.1.2";
+    std::string meta;
+    // OB and OW have the long length form: written by hand.
+    put16(meta, 0x0002);
+    put16(meta, 0x0001);
+    meta += "OB";
+    put16(meta, 0);
+    put32(meta, 2);
+    meta += std::string("\0\1", 2);
+    element(meta, 0x0002, 0x0002, "UI", ct);
+    element(meta, 0x0002, 0x0003, "UI", sop);
+    element(meta, 0x0002, 0x0010, "UI", "1.2.840.10008.1.2.1");
+
+    std::string out(128, '\0');
+    out += "DICM";
+    element(out, 0x0002, 0x0000, "UL", "");
+    out.resize(out.size() - 2);
+    put16(out, 4);
+    put32(out, std::uint32_t(meta.size()));
+    out += meta;
+
+    element(out, 0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\AXIAL");
+    element(out, 0x0008, 0x0016, "UI", ct);
+    element(out, 0x0008, 0x0018, "UI", sop);
+    element(out, 0x0008, 0x0020, "DA", "20240305");
+    element(out, 0x0008, 0x0030, "TM", "090702");
+    element(out, 0x0008, 0x0050, "SH", "ACC" + std::to_string(patient));
+    element(out, 0x0008, 0x0060, "CS", "CT");
+    element(out, 0x0008, 0x0080, "LO", "Bench Hospital");
+    element(out, 0x0008, 0x1030, "LO", "Bench study");
+    element(out, 0x0008, 0x103E, "LO", "Bench series");
+    element(out, 0x0010, 0x0010, "PN", "Bench^Patient" + std::to_string(patient));
+    element(out, 0x0010, 0x0020, "LO", "PID" + std::to_string(patient));
+    element(out, 0x0010, 0x0030, "DA", "19700101");
+    element(out, 0x0010, 0x0040, "CS", "O");
+    element(out, 0x0018, 0x0015, "CS", "CHEST");
+    element(out, 0x0020, 0x000D, "UI", study);
+    element(out, 0x0020, 0x000E, "UI", series);
+    element(out, 0x0020, 0x0010, "SH", "1");
+    element(out, 0x0020, 0x0011, "IS", "1");
+    element(out, 0x0020, 0x0013, "IS", std::to_string(instance));
+    element(out, 0x0020, 0x1041, "DS", std::to_string(instance * 2.5));
+    element_us(out, 0x0028, 0x0002, 1);
+    element(out, 0x0028, 0x0004, "CS", "MONOCHROME2");
+    element_us(out, 0x0028, 0x0010, 256);
+    element_us(out, 0x0028, 0x0011, 256);
+    element_us(out, 0x0028, 0x0100, 16);
+    element_us(out, 0x0028, 0x0101, 16);
+    element_us(out, 0x0028, 0x0102, 15);
+    element_us(out, 0x0028, 0x0103, 0);
+    put16(out, 0x7FE0);
+    put16(out, 0x0010);
+    out += "OW";
+    put16(out, 0);
+    put32(out, std::uint32_t(pixels.size()));
+    out += pixels;
+    return out;
+}
+
+// Writes `files` DICOM files (plus 2 % junk) under `root` unless a finished
+// tree is there already.
+void make_tree(const fs::path& root, int files)
+{
+    if (fs::exists(root / "complete"))
+        return;
+    fs::remove_all(root);
+    std::string pixels(256 * 256 * 2, '\0');
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = char((i * 7) & 0xFF);
+    const int studies = 20, series_per_study = 10;
+    const int per_series = (files + studies * series_per_study - 1) / (studies * series_per_study);
+    const std::string base = "1.2.826.0.1.3680043.10.999." + std::to_string(files) + ".";
+    int written = 0;
+    for (int st = 0; st < studies; ++st) {
+        for (int se = 0; se < series_per_study; ++se) {
+            const fs::path folder = root / ("study" + std::to_string(st)) / ("series" + std::to_string(se));
+            fs::create_directories(folder);
+            const std::string study_uid = base + std::to_string(st + 1);
+            const std::string series_uid = study_uid + "." + std::to_string(se + 1);
+            for (int im = 0; im < per_series && written < files; ++im) {
+                const std::string sop = series_uid + "." + std::to_string(im + 1);
+                std::ofstream out(folder / ("img" + std::to_string(im) + ".dcm"), std::ios::binary);
+                out << dicom_file_bytes(study_uid, series_uid, sop, st, per_series - im, pixels);
+                ++written;
+                if (written % 50 == 0) {
+                    std::ofstream junk(folder / ("notes" + std::to_string(im) + ".txt"));
+                    junk << "not an image\n";
+                }
+            }
+        }
+    }
+    std::ofstream(root / "complete") << written;
+}
+
+// Reads every byte of the tree once (the page cache then holds it).
+void warm(const fs::path& root)
+{
+    std::vector<char> buffer(1 << 20);
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file())
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
+        }
+    }
+}
+
+double our_scan(const std::shared_ptr<bench_application>& app, const fs::path& root, int readers, int* found)
+{
+    vemi::folder_scan scan(app->manager, L"F1");
+    scan.set_readers(readers);
+    std::atomic<bool> cancel{false};
+    const auto start = clock_type::now();
+    const vemi::folder_scan_result result = scan.run(root.wstring(), cancel);
+    const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    if (found)
+        *found = result.found;
+    return seconds;
+}
+
+double gdcm_scan(const fs::path& root)
+{
+    const std::string command = "gdcmscanner -r -d '" + root.string() +
+                                "' -t 0010,0020 -t 0020,000d -t 0020,000e -t 0008,0018 > /dev/null 2>&1";
+    const auto start = clock_type::now();
+    const int status = std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    return status == 0 ? seconds : -1.0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vemi_folder_scan_bench";
+    const int sizes[] = {2500, 5000, 10000};
+    for (int n : sizes)
+        make_tree(work / ("n" + std::to_string(n)), n);
+    for (int n : sizes)
+        warm(work / ("n" + std::to_string(n)));
+
+    auto app = std::make_shared<bench_application>();
+    app->manager = vemi::create_dicom_manager(app);
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::printf("cores: %d\n", cores);
+
+    const fs::path main_tree = work / "n5000";
+    our_scan(app, main_tree, 0, nullptr); // one untimed run of each
+    gdcm_scan(main_tree);
+    std::vector<double> ours, theirs;
+    int found = 0;
+    for (int run = 0; run < 5; ++run) {
+        ours.push_back(our_scan(app, main_tree, 0, &found));
+        theirs.push_back(gdcm_scan(main_tree));
+    }
+    const double our_median = median(ours), their_median = median(theirs);
+    std::printf("5,000 files (%d images found): our scan median %.3f s, gdcmscanner median %.3f s, ratio %.2f\n",
+                found, our_median, their_median, their_median > 0 ? our_median / their_median : 0.0);
+
+    std::vector<double> one_reader;
+    for (int run = 0; run < 3; ++run)
+        one_reader.push_back(our_scan(app, main_tree, 1, nullptr));
+    const double one = median(one_reader);
+    std::printf("one reader: %.3f s (%.2fx our median, %.2fx gdcmscanner); %d readers are %.2fx faster\n", one,
+                one / our_median, their_median > 0 ? one / their_median : 0.0, cores, one / our_median);
+
+    for (int n : sizes) {
+        std::vector<double> times;
+        int images = 0;
+        for (int run = 0; run < 3; ++run)
+            times.push_back(our_scan(app, work / ("n" + std::to_string(n)), 0, &images));
+        const double t = median(times);
+        std::printf("%5d files: %.3f s, %.1f us per file (%d images)\n", n, t, t * 1e6 / images, images);
+    }
+    return 0;
+}
