@@ -30,6 +30,7 @@
 #include "platform/cursor.h"
 #include "platform/message.h"
 #include "platform/message_queue.h"
+#include "sources/connection_task_wnd.h"
 
 #include <algorithm>
 #include <array>
@@ -343,6 +344,30 @@ void oapplication::set_monitor_windows_enabled(bool enabled)
         if (m)
             if (auto window = m->get_window())
                 m_window_enabler(window, enabled);
+}
+
+int oapplication::run_connection_task(const std::shared_ptr<connection>& conn,
+                                      std::list<connection_request_base*>& requests,
+                                      const std::shared_ptr<wnd>& parent,
+                                      std::list<std::shared_ptr<connection_response_base>>& responses)
+{
+    if (!conn)
+        return -1;
+    auto window = create_connection_task_wnd(conn, nullptr, &requests, &responses);
+    return window->run(parent);
+}
+
+int oapplication::run_connection_task_ex(const std::shared_ptr<connection>& conn, connection_request_base& request,
+                                         const std::shared_ptr<wnd>& parent,
+                                         std::list<std::shared_ptr<connection_response_base>>& responses, int show)
+{
+    if (!conn)
+        return -1;
+    auto window = create_connection_task_wnd(conn, &request, nullptr, &responses);
+    if (show != 0)
+        return window->run(parent);
+    window->start_request();
+    return 0;
 }
 
 void oapplication::begin_modal_state()

@@ -136,6 +136,12 @@ public:
 
     void post_task(application_task_function function, const std::shared_ptr<void>& target, void* user_data,
                    int argument, int synchronous) override;
+    int run_connection_task(const std::shared_ptr<connection>& conn, std::list<connection_request_base*>& requests,
+                            const std::shared_ptr<wnd>& parent,
+                            std::list<std::shared_ptr<connection_response_base>>& responses) override;
+    int run_connection_task_ex(const std::shared_ptr<connection>& conn, connection_request_base& request,
+                               const std::shared_ptr<wnd>& parent,
+                               std::list<std::shared_ptr<connection_response_base>>& responses, int show) override;
     void begin_modal_state() override;
     void end_modal_state() override;
     int is_modal_state_off() const override { return m_modal_counter == 0 ? 1 : 0; }

@@ -37,6 +37,9 @@ class node_manager;
 class page_type;
 class database_view_type_manager;
 class opened_patient;
+class connection;
+class connection_request_base;
+class connection_response_base;
 template <class T>
 class simple_manager;
 
@@ -113,6 +116,26 @@ public:
     virtual void post_task(application_task_function /*function*/, const std::shared_ptr<void>& /*target*/,
                            void* /*user_data*/, int /*argument*/, int /*synchronous*/)
     {
+    }
+    // Sends requests through a connection and waits for their final answers
+    // in the modal connecting window over `parent` (may be empty); the
+    // answers are left, in arrival order, in `responses`.  The _ex form sends
+    // one request and, when `show` is 0, waits without a window.  Both answer
+    // the window's result (0 done, 2 cancelled) or -1 when nothing could run.
+    // GUI thread.
+    virtual int run_connection_task(const std::shared_ptr<connection>& /*conn*/,
+                                    std::list<connection_request_base*>& /*requests*/,
+                                    const std::shared_ptr<wnd>& /*parent*/,
+                                    std::list<std::shared_ptr<connection_response_base>>& /*responses*/)
+    {
+        return -1;
+    }
+    virtual int run_connection_task_ex(const std::shared_ptr<connection>& /*conn*/,
+                                       connection_request_base& /*request*/, const std::shared_ptr<wnd>& /*parent*/,
+                                       std::list<std::shared_ptr<connection_response_base>>& /*responses*/,
+                                       int /*show*/)
+    {
+        return -1;
     }
     virtual void begin_modal_state() {}
     virtual void end_modal_state() {}
