@@ -39,22 +39,6 @@ unsigned long pixel_at(Display* display, Window window, int x, int y)
     return pixel;
 }
 
-// The number of 32-bit values of the window's _NET_WM_ICON (0: no icon).
-unsigned long icon_values(Display* display, Window window)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
-    if (XGetWindowProperty(display, window, icon, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) != Success)
-        return 0;
-    if (data)
-        XFree(data);
-    return count;
-}
-
 int run(const std::string& display, const std::string& command)
 {
     return std::system(("DISPLAY=" + display + " " + command).c_str());

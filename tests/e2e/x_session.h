@@ -165,6 +165,22 @@ inline Window find_window(Display* display, const char* name)
     return found.empty() ? 0 : found.front();
 }
 
+// The number of 32-bit values of the window's _NET_WM_ICON (0: no icon).
+inline unsigned long icon_values(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display, window, icon, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success)
+        return 0;
+    if (data)
+        XFree(data);
+    return count;
+}
+
 template <class F>
 bool poll_until(F done, std::chrono::milliseconds limit)
 {
