@@ -1,6 +1,7 @@
 #include "app/oabout_wnd.h"
 
 #include "app/dial_about.h"
+#include "app/version_text.h"
 #include "core/application.h"
 #include "core/runtime/status_messages.h"
 #include "core/text/localisation_table.h"
@@ -30,11 +31,7 @@ about_constants built_about_constants()
 std::wstring about_version_text(const application& app, const std::wstring& file_version,
                                 const std::wstring& build_date)
 {
-    const localisation_table& table = app.get_localisation_table();
-    std::wstring text = table["DIAL_ABOUT_VERSION"] + L" " + file_version;
-    if (!build_date.empty())
-        text += L" " + table["DIAL_ABOUT_BUILD"] + L" " + build_date;
-    return text;
+    return version_text(app, "DIAL_ABOUT_VERSION", "DIAL_ABOUT_BUILD", file_version, build_date);
 }
 
 oabout_wnd::oabout_wnd(std::shared_ptr<application> app, about_constants constants)

@@ -21,24 +21,6 @@ namespace {
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-unsigned long pixel_at(Display* display, Window window, int x, int y)
-{
-    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return 0xFFFFFFFF;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
-}
-
 int run(const std::string& display, const std::string& command)
 {
     return std::system(("DISPLAY=" + display + " " + command).c_str());
@@ -62,8 +44,8 @@ TEST(about_window, opens_from_the_root_menu_shows_its_logo_visits_and_closes)
 
     Window window = 0;
     ASSERT_TRUE(poll_until([&] { return (window = find_window(display, "About VEMI")) != 0; }, 30s))
-        << "no About window appeared: " << read_file(output);
-    EXPECT_NE(read_file(output).find("about opening"), std::string::npos);
+        << "no About window appeared: " << read_file(output.string());
+    EXPECT_NE(read_file(output.string()).find("about opening"), std::string::npos);
     // Painted: the logo's blue cross at its centre, (15 + 48, 20 + 48).
     EXPECT_TRUE(poll_until([&] { return pixel_at(display, window, 63, 68) == 0x78BEFF; }, 10s))
         << std::hex << pixel_at(display, window, 63, 68);
@@ -76,16 +58,16 @@ TEST(about_window, opens_from_the_root_menu_shows_its_logo_visits_and_closes)
     ASSERT_EQ(run(display_name, "xdotool key Tab"), 0);
     std::this_thread::sleep_for(200ms);
     ASSERT_EQ(run(display_name, "xdotool key Return"), 0);
-    EXPECT_TRUE(poll_until([&] { return read_file(output).find("visit https://") != std::string::npos; }, 10s))
-        << read_file(output);
+    EXPECT_TRUE(poll_until([&] { return read_file(output.string()).find("visit https://") != std::string::npos; }, 10s))
+        << read_file(output.string());
     EXPECT_NE(find_window(display, "About VEMI"), 0u) << "the visit leaves the window open";
 
     ASSERT_EQ(run(display_name, "xdotool key Escape"), 0);
     const std::optional<int> status = program.wait_for(30s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end: " << read_file(output);
+    ASSERT_TRUE(status.has_value()) << "the program did not end: " << read_file(output.string());
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
-    EXPECT_NE(read_file(output).find("about closed"), std::string::npos);
+    EXPECT_NE(read_file(output.string()).find("about closed"), std::string::npos);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +165,27 @@ inline Window find_window(Display* display, const char* name)
 {
     const std::vector<Window> found = windows_named(display, name);
     return found.empty() ? 0 : found.front();
+}
+
+// The whole text of a file; empty when it does not read.
+inline std::string read_file(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The colour of one pixel of a window, as 0xRRGGBB (0xFFFFFFFF when it
+// cannot be read).
+inline unsigned long pixel_at(Display* display, Window window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0xFFFFFFFF;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
 }
 
 // The number of 32-bit values of the window's _NET_WM_ICON (0: no icon).
