@@ -344,6 +344,7 @@ TEST(main_frame_close, cancel_veto_and_quit)
     ASSERT_TRUE(frame.create_frame({0, 0, 300, 200}));
     EXPECT_FALSE(frame.is_visible()) << "hidden until start-up ends";
     EXPECT_EQ(frame.get_text(), L"VEMI");
+    EXPECT_EQ(frame.icon(), 128) << "the application icon";
     frame.start_image_loading_timer();
     EXPECT_EQ(frame.timer_period(), 100);
     // The view fills the frame.
