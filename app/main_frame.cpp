@@ -111,6 +111,7 @@ bool main_frame::create_frame(const platform::rect& position)
     params.background = platform::rgb(0, 0, 0);
     if (!create(params))
         return false;
+    set_icon(frame_icon_id);
     platform::window_create_params view_params;
     view_params.kind = platform::window_kind::child;
     view_params.parent = handle();

@@ -45,6 +45,8 @@ class main_frame final : public platform::window
 {
 public:
     static constexpr std::uint32_t loading_order_timer = 2;
+    // The application icon the frame shows.
+    static constexpr int frame_icon_id = 128;
 
     struct hooks
     {
@@ -62,7 +64,8 @@ public:
     explicit main_frame(hooks h);
     ~main_frame() override;
 
-    // Creates the hidden frame and its view.
+    // Creates the hidden frame (titled "VEMI", the application icon) and its
+    // view.
     bool create_frame(const platform::rect& position);
     // Starts timer 2 with the period of the system settings.
     void start_image_loading_timer();

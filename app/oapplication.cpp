@@ -31,6 +31,7 @@
 #include "platform/message.h"
 #include "platform/message_queue.h"
 #include "sources/connection_task_wnd.h"
+#include "sources/local_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -82,7 +83,12 @@ std::shared_ptr<oapplication> create_application(oapplication_options options)
 void oapplication::choose_localisation_language(const std::wstring& code)
 {
     m_table_language = (code == L"FR" || code == L"JP") ? code : L"EN";
-    m_table = core::load_builtin_localisation_table(m_table_language);
+    // The texts of the local sources and of the folder source join the
+    // built-in ones before the table is published.
+    localisation_table::map_type entries = core::load_builtin_localisation_table(m_table_language).entries();
+    merge_local_texts(entries, m_table_language);
+    merge_folder_texts(entries, m_table_language);
+    m_table = localisation_table(std::move(entries));
 }
 
 std::shared_ptr<application::preference_set> oapplication::load_preference_file(const char* name,

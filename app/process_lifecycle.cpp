@@ -2,12 +2,16 @@
 
 #include "app/default_cursors.h"
 #include "app/default_property_sets.h"
+#include "app/oabout_wnd_mfc.h"
 #include "app/settings_readers.h"
 #include "app/system_settings.h"
 #include "core/managers/plugin_manager.h"
 #include "core/runtime/file_utils.h"
+#include "core/runtime/logger.h"
 #include "dicom/codec/dicom_codecs.h"
+#include "dicom/toolkit_guard.h"
 #include "gui/gui_dark_black_theme.h"
+#include "sources/folder/local_sources_plugin.h"
 
 #include <SDL.h>
 
@@ -29,7 +33,7 @@ bool set_up_process_globals(process_state& s)
 
 bool register_codecs(process_state&)
 {
-    // No logger yet: the log folder is the application's.
+    // No logger yet: the application brings it (step 5).
     register_dicom_codecs();
     return true;
 }
@@ -52,6 +56,17 @@ bool initialise_sdl(process_state& s)
 bool make_application(process_state& s)
 {
     s.app = create_application(s.options);
+    if (!s.app)
+        return true;
+    // The DICOM layer writes through the application's logger, which keeps
+    // lines only once a log folder is set; the shut-down takes it back.
+    set_dicom_logger(s.app->get_logger());
+    // The root menu's "About VEMI".
+    const std::weak_ptr<oapplication> weak = s.app;
+    s.app->set_about_handler([weak] {
+        if (const std::shared_ptr<oapplication> app = weak.lock())
+            create_about_window(app)->do_modal(nullptr);
+    });
     return true;
 }
 
@@ -113,6 +128,27 @@ bool property_sets_step(process_state& s)
 {
     if (s.app)
         create_default_property_sets(*s.app);
+    return true;
+}
+
+bool local_sources_step(process_state& s)
+{
+    if (!s.app)
+        return true;
+    s.local_sources = std::make_shared<local_sources_plugin>(s.app);
+    // The plug-in opens the media folder beside the executable's folder; the
+    // executable lies in the application's data folder 0.
+    std::wstring executable = s.app->get_data_folder(0);
+    append_path(executable, L"vemi");
+    if (!s.local_sources->start(executable))
+        std::cerr << "vemi: the folder source did not start\n";
+    return true;
+}
+
+bool connections_step(process_state& s)
+{
+    if (s.app)
+        load_connections(*s.app, s.app->get_system_settings());
     return true;
 }
 
@@ -185,6 +221,15 @@ bool remove_all_plugins(process_state& s)
     return true;
 }
 
+bool stop_local_sources(process_state& s)
+{
+    if (s.local_sources) {
+        s.local_sources->stop();
+        s.local_sources.reset();
+    }
+    return true;
+}
+
 bool shortcut_listeners_step(process_state& s)
 {
     remove_shortcut_listeners(*s.app);
@@ -200,6 +245,8 @@ bool final_clean_up(process_state& s)
 
 bool application_shutdown(process_state& s)
 {
+    // The DICOM layer lets go of the application's logger first.
+    set_dicom_logger(nullptr);
     s.app->shutdown();
     // The theme went with the application's themes.
     s.theme = nullptr;
@@ -264,10 +311,10 @@ const std::vector<lifecycle_step>& startup_steps()
         {19, "load_report_settings", nullptr, "reports"},
         {20, "register_database_page_type", nullptr, "database page"},
         {21, "register_viewer_page_type", nullptr, "viewer page"},
-        {22, "run_local_sources_plugin", nullptr, "local sources"},
+        {22, "run_local_sources_plugin", &local_sources_step},
         {23, "load_print_settings", nullptr, "printing"},
         {24, "get_user_preference_wnd", nullptr, "user preference window"},
-        {25, "load_connections", nullptr, "connections"},
+        {25, "load_connections", &connections_step},
         {26, "select_default_source", nullptr, "database page"},
         {27, "set_startup_value", &startup_value_step},
         {28, "broadcast_startup_finished", &startup_finished_step},
@@ -289,7 +336,7 @@ const std::vector<lifecycle_step>& shutdown_steps()
         {6, "prepare_shutdown", &prepare_shutdown},
         {7, "release_default_preference_set", &release_default_set},
         {8, "remove_all_plugins", &remove_all_plugins},
-        {9, "stop_local_sources", nullptr, "local sources"},
+        {9, "stop_local_sources", &stop_local_sources},
         {10, "remove_all_print_modules", nullptr, "printing"},
         {11, "unregister_database_page_type", nullptr, "database page"},
         {12, "unregister_viewer_page_type", nullptr, "viewer page"},

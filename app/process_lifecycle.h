@@ -10,6 +10,7 @@
 namespace vemi {
 
 class gui_dark_black_theme;
+class local_sources_plugin;
 
 // What the start-up and shut-down bodies share: the process's one
 // application pointer and the objects made around it.  GUI thread.
@@ -33,6 +34,8 @@ struct process_state
     std::wstring private_temporary_folder;
     // Whether SDL started (start-up step 4).
     bool sdl_started = false;
+    // The built-in folder source (start-up step 22 to the shut-down's stop).
+    std::shared_ptr<local_sources_plugin> local_sources;
 };
 
 // One named step of a body.  A step whose subsystem is not built yet has no

@@ -2,9 +2,12 @@
 
 #include "app/data_folders.h"
 #include "core/application.h"
+#include "core/managers/connection_manager.h"
+#include "core/managers/connection_type.h"
 #include "core/runtime/file_utils.h"
 #include "core/text/text_utils.h"
 #include "db/xml/xml_pdoc.h"
+#include "sources/connection_base.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +154,41 @@ std::optional<connections_settings> read_connections_settings(const std::shared_
         }
     }
     return result;
+}
+
+int load_connections(application& app, const std::shared_ptr<xml::pdoc>& settings)
+{
+    const auto manager = app.get_connection_manager();
+    if (!manager || !app.get_node_manager())
+        return 0;
+    std::list<std::shared_ptr<connection_type>> types;
+    manager->get_connection_types(types);
+    std::vector<std::wstring> type_ids;
+    for (const auto& type : types)
+        if (type)
+            type_ids.push_back(type->get_identifier());
+    const std::optional<connections_settings> read = read_connections_settings(settings, type_ids);
+    if (!read)
+        return 0;
+    manager->set_default_connection(read->default_connection);
+    int added = 0;
+    for (const connection_settings& entry : read->connections) {
+        const auto type = manager->find_connection_type(entry.type_id);
+        const auto made = type ? type->create_connection(entry.name) : nullptr;
+        if (!made)
+            continue;
+        if (const auto located = std::dynamic_pointer_cast<connection_base>(made)) {
+            located->kind = entry.kind;
+            located->address = entry.address;
+            located->port = entry.port;
+            located->ssl = entry.ssl ? 1 : 0;
+            located->streaming = entry.streaming ? 1 : 0;
+            located->min_resolution = entry.min_resolution;
+        }
+        manager->set_connection(made, 1);
+        ++added;
+    }
+    return added;
 }
 
 void clean_temporary_folder(const std::wstring& folder)

@@ -73,6 +73,13 @@ struct connections_settings
 std::optional<connections_settings> read_connections_settings(const std::shared_ptr<xml::pdoc>& settings,
                                                               const std::vector<std::wstring>& type_ids);
 
+// Makes the connections of "Connections" for the registered connection
+// types (read_connections_settings) and hands them to the connection manager,
+// after giving it the default connection's name.  Nothing without the
+// connection and node managers or without the section.  Answers how many
+// connections were made.
+int load_connections(application& app, const std::shared_ptr<xml::pdoc>& settings);
+
 // Deletes the files of `folder` whose extension is exactly ".tmp" or ".TMP"
 // and its sub-folders (with their content) whose name begins with "OSTMP_".
 // Failures are ignored; nothing happens for an empty folder name.  Give it

@@ -1,5 +1,6 @@
 #include "app/splash_screen.h"
 
+#include "app/version_text.h"
 #include "core/application.h"
 #include "core/runtime/status_messages.h"
 #include "core/text/localisation_table.h"
@@ -17,11 +18,7 @@ namespace vemi {
 std::wstring splash_version_text(const application& app, const std::wstring& file_version,
                                  const std::wstring& build_date)
 {
-    const localisation_table& table = app.get_localisation_table();
-    std::wstring text = table["DIAL_SPLASH_VERSION"] + L" " + file_version;
-    if (!build_date.empty())
-        text += L" " + table["DIAL_SPLASH_BUILD"] + L" " + build_date;
-    return text;
+    return version_text(app, "DIAL_SPLASH_VERSION", "DIAL_SPLASH_BUILD", file_version, build_date);
 }
 
 splash_screen::splash_screen(std::shared_ptr<application> app) : m_app(std::move(app)) {}

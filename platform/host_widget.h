@@ -81,6 +81,8 @@ public:
     std::uint32_t ex_style = 0;
     int control_id = 0;
     std::optional<platform::font> window_font;
+    // The "ICON" resource a top-level window shows; 0 for none.
+    int icon_id = 0;
     std::unique_ptr<control_behaviour> behaviour;
     // Sets the dots per inch of the back buffer (and so of its dcs).
     void set_dpi(int dpi);

@@ -8,12 +8,16 @@
 #include "platform/gui_dispatcher.h"
 #include "platform/host_widget.h"
 #include "platform/menu.h"
+#include "platform/resources.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 
 #include <algorithm>
+#include <span>
 
 namespace vemi::platform {
 namespace {
@@ -159,6 +163,11 @@ lresult window::default_message(message& msg)
     case wm::close:
         destroy();
         return 0;
+    case wm::set_icon: {
+        const int before = icon();
+        set_icon(int(msg.l));
+        return lresult(before);
+    }
     case wm::cancel_mode:
         // A menu tracked for this window closes without a choice.
         cancel_menu_tracking(handle());
@@ -331,6 +340,24 @@ bool window::enable(bool enabled)
 bool window::is_enabled() const
 {
     return is_window() && !m_host->testAttribute(Qt::WA_ForceDisabled);
+}
+
+bool window::set_icon(int icon_id)
+{
+    if (!is_window() || !m_host->isWindow())
+        return false;
+    const std::span<const std::uint8_t> bytes = resources::find("ICON", icon_id);
+    QPixmap picture;
+    if (bytes.empty() || !picture.loadFromData(bytes.data(), uint(bytes.size())))
+        return false;
+    m_host->setWindowIcon(QIcon(picture));
+    m_host->icon_id = icon_id;
+    return true;
+}
+
+int window::icon() const
+{
+    return is_window() ? m_host->icon_id : 0;
 }
 
 void window::set_text(const std::wstring& text)

@@ -120,6 +120,14 @@ public:
     void set_text(const std::wstring& text);
     std::wstring get_text() const;
 
+    // The picture of a top-level window's caption and task-bar entry: the
+    // "ICON" resource `icon_id` (resources.h).  False, the icon unchanged,
+    // for a child window or a missing or unreadable resource.  `icon`
+    // answers the id shown, 0 for none.  WM_SETICON (lparam: the id) does
+    // the same and answers the id shown before.
+    bool set_icon(int icon_id);
+    int icon() const;
+
     // Child: the parent; top-level: the owner; empty when none.
     window_handle parent() const;
 

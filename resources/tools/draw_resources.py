@@ -5,6 +5,7 @@ Run from anywhere; writes next to this script's parent folder:
   images/warning_<size>.png   warning icon at the nine display scales
   images/folder_<size>.png, images/eject_<size>.png   the folder source's node and eject images
   icons/vemi_256.png          application icon
+  images/about_logo_1329.png  the About window's logo (96 x 96, the icon's motif)
   cursors/cross.png           cross-hair cursor (hot spot 15, 15)
   cursors/<name>.png          the other shared cursors (32 x 32; hot spots in
                               resources/CMakeLists.txt)
@@ -117,6 +118,10 @@ def icon_layers():
         ((235, 240, 245), ring),
         ((120, 190, 255), cross),
     ]
+
+
+def about_logo():
+    write_png(os.path.join(ROOT, "images", "about_logo_1329.png"), 96, 96, render(96, icon_layers()))
 
 
 def folder_layers():
@@ -244,6 +249,7 @@ def main():
     for s in SCALE_SIZES:
         write_png(os.path.join(ROOT, "images", "warning_%d.png" % s), s, s, render(s, warning_layers()))
     write_png(os.path.join(ROOT, "icons", "vemi_256.png"), 256, 256, render(256, icon_layers(), samples=2))
+    about_logo()
     size, rows = cross_cursor()
     write_png(os.path.join(ROOT, "cursors", "cross.png"), size, size, rows)
     for name, layers in CURSORS.items():

@@ -7,10 +7,15 @@
 #include "app/main_frame.h"
 #include "app/message_hooks.h"
 #include "app/process_lifecycle.h"
+#include "core/managers/connection_manager.h"
+#include "core/managers/node.h"
+#include "core/managers/node_manager.h"
+#include "core/text/localisation_table.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
 #include "platform/message_queue.h"
+#include "sources/folder/local_sources_plugin.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -83,9 +88,9 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     for (std::size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].number, int(i + 1));
     EXPECT_EQ(numbers(records, true),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 27, 28, 31}));
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 22, 25, 27, 28, 31}));
     EXPECT_EQ(numbers(records, false),
-              (std::vector<int>{11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 29, 30}));
+              (std::vector<int>{11, 12, 13, 14, 15, 18, 19, 20, 21, 23, 24, 26, 29, 30}));
     EXPECT_EQ(records[11].name, "register_renderer_types");
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(splash_shown, 1);
@@ -124,6 +129,48 @@ TEST(shut_down, a_veto_of_event_51_changes_nothing)
     }
 }
 
+TEST(start_up, brings_up_the_folder_source_and_the_connections_of_the_settings)
+{
+    temp_folder folder;
+    process_state state = state_over(folder);
+    // The settings: the private temporary folder and one folder connection.
+    write_bytes(folder / "vemi_settings.xml",
+                "<?xml version='1.0' encoding='UTF-8'?>\n<root><key>System</key><dict><key>Folders</key><dict>"
+                "<key>Temporary</key><string>" + (folder / "tmp").string() + "</string></dict></dict>"
+                "<key>Connections</key><dict><key>OSFolderConnection</key><array><dict><key>Name</key>"
+                "<string>/data/studies</string></dict></array></dict></root>\n");
+    start_application(state);
+    ASSERT_TRUE(state.app);
+    ASSERT_TRUE(state.local_sources);
+    // The texts of the sources joined the table; the category shows them.
+    EXPECT_EQ(state.app->get_localisation_table()["PLUG_LOCAL_CONNECTION_MY_COMPUTER"], L"MY COMPUTER");
+    const auto category = state.local_sources->get_category_node();
+    ASSERT_TRUE(category);
+    EXPECT_EQ(category->get_name(), L"MY COMPUTER");
+    const auto connections = state.app->get_connection_manager();
+    ASSERT_TRUE(connections->find_connection_type(L"OSFolderConnection"));
+    // The media folder beside the executable's folder, and the one of the
+    // settings.
+    const std::wstring media = (folder.path().parent_path() / "DICOMIMG").wstring();
+    EXPECT_TRUE(connections->find_connection(media)) << folder.path();
+    EXPECT_TRUE(connections->find_connection(L"/data/studies"));
+    EXPECT_EQ(connections->get_connection_count(), 2);
+
+    // The shut-down stops the folder source before the application goes.
+    bool stopped = false;
+    ASSERT_EQ(shutdown_application(state, [&](const lifecycle_step& s, bool ran) {
+                  if (s.number == 9) {
+                      EXPECT_TRUE(ran);
+                      stopped = !state.app->get_connection_manager()->find_connection_type(L"OSFolderConnection") &&
+                                state.app->get_connection_manager()->get_connection_count() == 0 &&
+                                !category->get_parent();
+                  }
+              }),
+              1);
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(state.local_sources);
+}
+
 TEST(shut_down, runs_its_steps_in_order_and_releases_the_application)
 {
     temp_folder folder;
@@ -145,7 +192,7 @@ TEST(shut_down, runs_its_steps_in_order_and_releases_the_application)
               }),
               1);
     ASSERT_EQ(records.size(), shutdown_steps().size());
-    EXPECT_EQ(numbers(records, false), (std::vector<int>{4, 9, 10, 11, 12, 14}));
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{4, 10, 11, 12, 14}));
     EXPECT_EQ(records[4].name, "save_local_user_preferences");
     EXPECT_EQ(closing, 1);
     EXPECT_FALSE(state.app);
@@ -297,6 +344,7 @@ TEST(main_frame_close, cancel_veto_and_quit)
     ASSERT_TRUE(frame.create_frame({0, 0, 300, 200}));
     EXPECT_FALSE(frame.is_visible()) << "hidden until start-up ends";
     EXPECT_EQ(frame.get_text(), L"VEMI");
+    EXPECT_EQ(frame.icon(), 128) << "the application icon";
     frame.start_image_loading_timer();
     EXPECT_EQ(frame.timer_period(), 100);
     // The view fills the frame.

@@ -6,7 +6,10 @@
 
 #include "app/settings_readers.h"
 #include "app/system_settings.h"
+#include "core/managers/connection_manager.h"
 #include "db/xml/xml_pdoc.h"
+#include "sources/connection_base.h"
+#include "sources/folder/local_sources_plugin.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +195,53 @@ TEST(settings_readers, control_and_connections)
     EXPECT_FALSE(read_xml_control_settings(load(folder)));
     EXPECT_FALSE(read_connections_settings(load(folder), {L"DICOM"}));
     EXPECT_FALSE(read_xml_control_settings(nullptr));
+}
+
+TEST(settings_readers, connections_of_the_registered_types_join_the_manager)
+{
+    temp_folder folder;
+    write_document(folder.path(),
+                   "<key>Connections</key><dict><key>Default</key><string>/data/b</string>"
+                   "<key>OSFolderConnection</key><array>"
+                   "<dict><key>Name</key><string>/data/a</string><key>IP</key><string>10.0.0.1</string>"
+                   "<key>Port</key><integer>104</integer><key>SSL</key><integer>2</integer>"
+                   "<key>Streaming</key><integer>1</integer><key>Min resolution</key><integer>128</integer>"
+                   "<key>Type</key><integer>3</integer></dict>"
+                   "<dict><key>IP</key><string>no name</string></dict>"
+                   "<dict><key>Name</key><string>/data/far</string><key>Port</key><integer>70000</integer></dict>"
+                   "<dict><key>Name</key><string>/data/b</string><key>SSL</key><integer>1</integer></dict>"
+                   "</array><key>DICOM</key><array><dict><key>Name</key><string>no such type</string></dict>"
+                   "</array></dict>");
+    auto app = make_app(folder.path());
+    const auto manager = app->get_connection_manager();
+    ASSERT_TRUE(manager);
+    // Without a registered type nothing is made.
+    EXPECT_EQ(load_connections(*app, app->get_system_settings()), 0);
+    EXPECT_EQ(manager->get_connection_count(), 0);
+
+    local_sources_plugin plugin(app);
+    ASSERT_TRUE(plugin.start(L"/"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load_connections(*app, app->get_system_settings()), 2);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("/data/far"), std::string::npos) << said;
+    EXPECT_EQ(manager->get_default_connection(), L"/data/b");
+    EXPECT_EQ(manager->get_connection_count(), 2);
+    const auto a = std::dynamic_pointer_cast<connection_base>(manager->find_connection(L"/data/a"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->address, L"10.0.0.1");
+    EXPECT_EQ(a->port, 104);
+    EXPECT_EQ(a->ssl, 0) << "SSL 2 is not SSL";
+    EXPECT_EQ(a->streaming, 1);
+    EXPECT_EQ(a->min_resolution, 128);
+    EXPECT_EQ(a->kind, 3);
+    const auto b = std::dynamic_pointer_cast<connection_base>(manager->find_connection(L"/data/b"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->ssl, 1);
+    EXPECT_FALSE(manager->find_connection(L"no such type"));
+    plugin.stop();
+    EXPECT_EQ(manager->get_connection_count(), 0);
+    app->shutdown();
 }
 
 TEST(settings_readers, clean_up_of_the_temporary_folder)

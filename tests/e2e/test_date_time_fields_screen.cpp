@@ -18,7 +18,7 @@ using namespace vemi::testing::e2e;
 
 std::string read_text(const std::string& path)
 {
-    return read_whole_file(path);
+    return read_file(path);
 }
 
 int run(const std::string& display, const std::string& command)

@@ -152,15 +152,12 @@ const std::vector<std::string> expected_skips = {
     "vemi: start-up step 19 load_report_settings skipped: reports not built",
     "vemi: start-up step 20 register_database_page_type skipped: database page not built",
     "vemi: start-up step 21 register_viewer_page_type skipped: viewer page not built",
-    "vemi: start-up step 22 run_local_sources_plugin skipped: local sources not built",
     "vemi: start-up step 23 load_print_settings skipped: printing not built",
     "vemi: start-up step 24 get_user_preference_wnd skipped: user preference window not built",
-    "vemi: start-up step 25 load_connections skipped: connections not built",
     "vemi: start-up step 26 select_default_source skipped: database page not built",
     "vemi: start-up step 29 centre_preference_windows skipped: monitor windows not built",
     "vemi: start-up step 30 apply_control_settings skipped: XML control not built",
     "vemi: shut-down step 4 stop_xml_control skipped: XML control not built",
-    "vemi: shut-down step 9 stop_local_sources skipped: local sources not built",
     "vemi: shut-down step 10 remove_all_print_modules skipped: printing not built",
     "vemi: shut-down step 11 unregister_database_page_type skipped: database page not built",
     "vemi: shut-down step 12 unregister_viewer_page_type skipped: viewer page not built",
@@ -241,6 +238,7 @@ TEST(main_window, black_frame_titled_vemi_asks_before_quitting_and_exits_with_0)
         << "no window named VEMI appeared";
     EXPECT_TRUE(poll_until([&] { return window_of_size(display, 594, 320) == 0; }, 10s)) << "the splash stays";
     EXPECT_TRUE(poll_until([&] { return client_area_is_black(display, frame); }, 10s));
+    EXPECT_GT(icon_values(display, frame), 2u) << "the application icon";
     EXPECT_EQ(screenshot(display_name, out_dir / "main_frame.png"), 0);
 
     // Close: the question; Return answers the focused Cancel.

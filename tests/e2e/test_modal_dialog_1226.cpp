@@ -16,25 +16,6 @@ namespace {
 
 using namespace vemi::testing::e2e;
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The colour of one pixel of a window, as 0xRRGGBB.
-unsigned long pixel_at(Display* display, Window window, int x, int y)
-{
-    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return 0xFFFFFFFF;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
-}
-
 int run_command(const std::string& display, const std::string& command)
 {
     return std::system(("DISPLAY=" + display + " " + command).c_str());

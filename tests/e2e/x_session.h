@@ -167,13 +167,41 @@ inline Window find_window(Display* display, const char* name)
     return found.empty() ? 0 : found.front();
 }
 
-// The whole content of a text file (empty when it cannot be read).
-inline std::string read_whole_file(const std::string& path)
+// The whole text of a file; empty when it does not read.
+inline std::string read_file(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The colour of one pixel of a window, as 0xRRGGBB (0xFFFFFFFF when it
+// cannot be read).
+inline unsigned long pixel_at(Display* display, Window window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0xFFFFFFFF;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+// The number of 32-bit values of the window's _NET_WM_ICON (0: no icon).
+inline unsigned long icon_values(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display, window, icon, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success)
+        return 0;
+    if (data)
+        XFree(data);
+    return count;
 }
 
 template <class F>
