@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,7 +69,7 @@ TEST(tree_gallery_screen, xdotool_expands_a_node_and_drags_an_item)
     const std::string diff = (dir / "tree_gallery_diff.txt").string();
     run("compare -metric AE '" + (dir / "tree_gallery_0_start.png").string() + "' '" +
         (dir / "tree_gallery_1_expanded.png").string() + "' null: 2> '" + diff + "'");
-    EXPECT_NE(read_text(diff).substr(0, 2), "0") << read_text(diff);
+    EXPECT_GT(std::atol(read_text(diff).c_str()), 0) << read_text(diff);
 }
 
 } // namespace

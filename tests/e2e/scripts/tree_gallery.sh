@@ -16,7 +16,11 @@ body_y=$4
 out=$5
 row=24
 
-shot() { import -window "$window" "$out/tree_gallery_$1.png"; }
+# The screen under the gallery window, other windows included (the drag
+# image is a window of its own, which a capture of the gallery window alone
+# leaves black).
+eval "$(xdotool getwindowgeometry --shell "$window")"
+shot() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/tree_gallery_$1.png"; }
 row_y() { echo $((body_y + $1 * row + row / 2)); }
 
 shot 0_start
@@ -24,7 +28,7 @@ shot 0_start
 xdotool mousemove "$((body_x + 9))" "$(row_y 3)"
 sleep 0.2
 xdotool click 1
-sleep 0.5
+sleep 1
 shot 1_expanded
 
 # Rows now: ..., Network, Hospital PACS, Research archive, Media, Folders.
@@ -40,8 +44,9 @@ for step in 2 4 6 8 12 16 20 24; do
   sleep 0.1
 done
 xdotool mousemove "$x" "$to_y"
-sleep 0.4
+# The drag image is a window of its own: give it time to be painted.
+sleep 1.5
 shot 2_dragging
 xdotool mouseup 1
-sleep 0.5
+sleep 1
 shot 3_dropped

@@ -11,6 +11,7 @@
 #include "platform/bitmap.h"
 #include "platform/control_messages.h"
 #include "platform/dc.h"
+#include "platform/image_list.h"
 #include "platform/input.h"
 #include "platform/input_simulation.h"
 #include "platform/memory_dc.h"
@@ -386,6 +387,49 @@ TEST(gui_tree_box, unselectable_rows_and_vetoed_clicks_are_ignored)
     EXPECT_EQ(t.selection(), std::vector<int>{2});
 }
 
+struct menu_call
+{
+    float x, y;
+    int no_item;
+};
+std::vector<menu_call> g_menu_calls;
+
+TEST(gui_tree_box, a_right_click_selects_the_row_and_asks_for_the_context_menu)
+{
+    tree_on_dialog t;
+    pump_for(std::chrono::milliseconds(20));
+    using platform::simulate::mouse;
+    using platform::simulate::mouse_action;
+    const auto right_click = [&](platform::point p) {
+        mouse(mouse_action::right_down, p);
+        mouse(mouse_action::right_up, p);
+    };
+    // Without the callback nothing happens.
+    right_click(t.body().client_to_screen({60, t.mid_y(1)}));
+    EXPECT_TRUE(t.selection().empty());
+    g_menu_calls.clear();
+    t.tree.context_menu = [](gui_tree_box*, float x, float y, int no_item) { g_menu_calls.push_back({x, y, no_item}); };
+    const platform::point on_b = t.body().client_to_screen({60, t.mid_y(1)});
+    right_click(on_b);
+    EXPECT_EQ(t.selection(), std::vector<int>{1});
+    EXPECT_EQ(t.dialog.count(tree_id, platform::lbn::sel_change), 1);
+    ASSERT_EQ(g_menu_calls.size(), 1u);
+    EXPECT_EQ(g_menu_calls[0].x, float(on_b.x));
+    EXPECT_EQ(g_menu_calls[0].y, float(on_b.y));
+    EXPECT_EQ(g_menu_calls[0].no_item, 0);
+    // Below the rows: the menu without an item, the selection kept.
+    right_click(t.body().client_to_screen({60, 200}));
+    ASSERT_EQ(g_menu_calls.size(), 2u);
+    EXPECT_EQ(g_menu_calls[1].no_item, 1);
+    EXPECT_EQ(t.selection(), std::vector<int>{1});
+    // An unselectable row: no call at all.
+    t.c->selectable = 0;
+    right_click(t.body().client_to_screen({60, t.mid_y(2)}));
+    EXPECT_EQ(g_menu_calls.size(), 2u);
+    EXPECT_EQ(t.selection(), std::vector<int>{1});
+    t.tree.context_menu = nullptr;
+}
+
 TEST(gui_tree_box, blocked_arrow_keys_change_nothing)
 {
     tree_on_dialog t;
@@ -532,6 +576,13 @@ TEST(gui_tree_box, a_drag_starts_after_five_pixels_not_four)
         if (starts) {
             EXPECT_EQ(t.log.events, std::vector<std::string>{"started"});
             EXPECT_EQ(t.body().dragged.size(), 1u);
+            // The drag image: row A as painted, at most 250 pixels wide.
+            ASSERT_TRUE(t.body().drag_image);
+            platform::bitmap image = t.body().drag_image->image(0);
+            EXPECT_EQ(image.width(), std::min(t.body().width, 250));
+            EXPECT_EQ(image.height(), 20);
+            gallery::save(image, "tree_box_drag_image.png");
+            EXPECT_EQ(pixel_at(image, image.width() - 3, 10), colour_px(t.tree.selected_back_color));
         }
         t.mouse(wm::left_button_up, 60 + dx, t.mid_y(0) + dy);
         EXPECT_EQ(t.body().dragging, 0);
