@@ -45,7 +45,7 @@ platform::lresult gui_tree_box_edit::on_message(platform::message& msg)
             m_list->commit_edit(m_list->edited_row, text());
             if (is_window())
                 select_all();
-            return 0;
+            return 1; // swallowed
         }
         if (keys_enabled && msg.virtual_key == vk::escape) {
             std::wstring old_text;
@@ -55,7 +55,7 @@ platform::lresult gui_tree_box_edit::on_message(platform::message& msg)
                     box->get_text(box, item, old_text);
             set_text(old_text);
             m_list->hide_editor();
-            return 0;
+            return 1; // swallowed
         }
         return default_message(msg);
     case wm::reflect_base + wm::command:
