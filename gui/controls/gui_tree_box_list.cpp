@@ -142,7 +142,18 @@ void gui_tree_box_list::announce_selection()
 
 int gui_tree_box_list::max_scroll_x() const
 {
+    platform::scroll_info info;
+    if (platform::get_scroll_info(handle(), platform::sb_horz, info))
+        return info.max;
     return std::max(0, extent - width);
+}
+
+int gui_tree_box_list::scroll_page() const
+{
+    platform::scroll_info info;
+    if (platform::get_scroll_info(handle(), platform::sb_horz, info))
+        return info.page;
+    return width;
 }
 
 // ---------------------------------------------------------------------------
@@ -494,6 +505,7 @@ void gui_tree_box_list::update_horizontal_scroll()
     } else {
         scroll_x = std::max(extent - width, 0);
     }
+    platform::set_scroll_pos(handle(), platform::sb_horz, scroll_x, true);
 }
 
 void gui_tree_box_list::on_hscroll(int code, int position)
@@ -510,10 +522,10 @@ void gui_tree_box_list::on_hscroll(int code, int position)
         x = std::min(high, x + 1);
         break;
     case sb::page_up:
-        x = std::clamp(x - width, 0, high);
+        x = std::clamp(x - scroll_page(), 0, high);
         break;
     case sb::page_down:
-        x = std::clamp(x + width, 0, high);
+        x = std::clamp(x + scroll_page(), 0, high);
         break;
     case sb::top:
         x = 0;
@@ -529,6 +541,7 @@ void gui_tree_box_list::on_hscroll(int code, int position)
         break;
     }
     scroll_x = x;
+    platform::set_scroll_pos(handle(), platform::sb_horz, scroll_x, true);
     redraw_visible();
 }
 
@@ -624,7 +637,8 @@ void gui_tree_box_list::on_left_down(platform::message& msg)
     if (owner->drag_enabled && !(msg.key_flags & (platform::mk_control | platform::mk_shift))) {
         anchor_row = row;
         if (!is_selected(row)) {
-            if (multiple() && selected_rows().empty()) {
+            const bool first_of_many = multiple() && selected_rows().empty();
+            if (first_of_many) {
                 default_message(msg);
                 if (platform::get_capture() == handle())
                     platform::release_capture();
@@ -633,6 +647,10 @@ void gui_tree_box_list::on_left_down(platform::message& msg)
             select_row(row);
             announce_selection();
             hide_editor();
+            if (first_of_many) {
+                send_message(lb::set_anchor_index, wparam(row));
+                send_message(lb::set_caret_index, wparam(row));
+            }
         }
         handled = true;
     }

@@ -61,9 +61,10 @@ public:
     std::list<int> selected_rows();
     // Selects a row: added in the multiple-selection form, else made current.
     void select_row(int row);
-    // The horizontal scroll range that a scroll bar would show: 0 to
-    // max_scroll_x().
+    // The horizontal scroll range of the scroll bar: 0 to max_scroll_x(),
+    // moved by scroll_page() a page.
     int max_scroll_x() const;
+    int scroll_page() const;
 
     platform::lresult on_message(platform::message& msg) override;
 

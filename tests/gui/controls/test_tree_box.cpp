@@ -263,6 +263,10 @@ TEST(gui_tree_box, an_offset_past_the_content_is_pulled_back_on_refresh)
     EXPECT_EQ(t.body().extent, 300);
     EXPECT_EQ(t.body().scroll_x, 100);
     EXPECT_EQ(t.body().send_message(platform::lb::get_horizontal_extent), 300);
+    platform::scroll_info bar;
+    ASSERT_TRUE(platform::get_scroll_info(t.body().handle(), platform::sb_horz, bar));
+    EXPECT_EQ(bar.pos, 100);
+    EXPECT_EQ(bar.max, 100);
     // An offset that still leaves more than the width stays; none left: 0.
     t.body().scroll_x = 50;
     t.tree.refresh();
@@ -681,6 +685,13 @@ TEST(gui_tree_box, a_click_inside_a_multiple_selection_reduces_it_and_announces)
     t.mouse(wm::left_button_up, 60, t.mid_y(2));
     EXPECT_EQ(t.selection(), std::vector<int>{2});
     EXPECT_EQ(t.dialog.count(tree_id, platform::lbn::sel_change), 1);
+    // From nothing selected, the pressed row becomes anchor and caret too.
+    t.body().clear_selection();
+    t.mouse(wm::left_button_down, 60, t.mid_y(0));
+    EXPECT_EQ(t.selection(), std::vector<int>{0});
+    EXPECT_EQ(t.body().send_message(platform::lb::get_anchor_index), 0);
+    EXPECT_EQ(t.body().send_message(platform::lb::get_caret_index), 0);
+    t.mouse(wm::left_button_up, 60, t.mid_y(0));
 }
 
 TEST(gui_tree_box, dragging_near_an_edge_scrolls_by_timer_2)
