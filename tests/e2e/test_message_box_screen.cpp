@@ -15,19 +15,6 @@ namespace {
 
 using namespace vemi::testing::e2e;
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int run(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
 TEST(message_box_screen, xvfb_capture_equals_the_offscreen_picture)
 {
     const std::filesystem::path dir = std::filesystem::path(VEMI_BINARY_DIR) / "e2e_output";

@@ -17,19 +17,6 @@ namespace {
 
 using namespace vemi::testing::e2e;
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int run(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
 TEST(tree_gallery_screen, xdotool_expands_a_node_and_drags_an_item)
 {
     const std::filesystem::path dir = std::filesystem::path(VEMI_BINARY_DIR) / "e2e_output";

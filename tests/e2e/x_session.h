@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +165,21 @@ inline Window find_window(Display* display, const char* name)
 {
     const std::vector<Window> found = windows_named(display, name);
     return found.empty() ? 0 : found.front();
+}
+
+// The whole content of a text file (empty when it cannot be read).
+inline std::string read_text(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a shell command; answers its wait status.
+inline int run(const std::string& command)
+{
+    return std::system(command.c_str());
 }
 
 template <class F>
