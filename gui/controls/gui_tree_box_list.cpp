@@ -168,7 +168,10 @@ int gui_tree_box_list::hit_test(int x, int y, int* on_expander)
     const lresult answer = send_message(lb::item_from_point, 0, platform::make_lparam(x, y));
     if (platform::hiword(wparam(answer)) != 0)
         return -1;
-    const int row = platform::loword(wparam(answer));
+    // The answer carries the row in 16 bits; the row is at or below the
+    // top row and less than 65536 rows below it, which makes it exact.
+    const int top = std::max(0, int(send_message(lb::get_top_index)));
+    const int row = top + ((int(platform::loword(wparam(answer))) - (top & 0xFFFF)) & 0xFFFF);
     if (row >= row_count())
         return -1;
     const platform::rect r = row_rect(row);

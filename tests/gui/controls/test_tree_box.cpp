@@ -298,6 +298,26 @@ TEST(gui_tree_box, an_offset_past_the_content_is_pulled_back_on_refresh)
     EXPECT_GT(t.body().extent, 3 * 18 + 5);
 }
 
+TEST(gui_tree_box, rows_past_65535_are_hit_and_refreshed_in_order)
+{
+    tree_on_dialog t;
+    auto* big = new named_item(nullptr, L"big");
+    for (int i = 0; i < 100000; ++i)
+        new named_item(big, L"item " + std::to_wstring(i));
+    big->expand();
+    t.roots.push_back(big);
+    t.tree.refresh();
+    ASSERT_EQ(t.body().row_count(), 3 + 1 + 100000);
+    t.body().send_message(platform::lb::set_top_index, 90000);
+    int on = -1;
+    const int row = t.body().hit_test(50, 30, &on);
+    EXPECT_EQ(row, 90001);
+    EXPECT_EQ(on, 0);
+    auto* item = dynamic_cast<named_item*>(t.body().item_of(row));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->name, L"item " + std::to_wstring(90001 - 4));
+}
+
 // ---------------------------------------------------------------------------
 // Expanders and selection through the window layer
 
