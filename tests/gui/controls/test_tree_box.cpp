@@ -347,6 +347,13 @@ TEST(gui_tree_box, expander_clicks_expand_and_collapse_without_selecting)
     t.log.expand_answer = 1;
     click(at(9, 3));
     EXPECT_EQ(t.rows(), names({L"A", L"A1", L"A2", L"B", L"B1", L"C"}));
+    // An item without children still shows an expander; expanding it adds no rows.
+    auto* empty = new named_item(nullptr, L"empty");
+    t.roots.push_back(empty);
+    t.tree.refresh();
+    click(at(9, 6));
+    EXPECT_EQ(empty->expanded, 1);
+    EXPECT_EQ(t.body().row_count(), 7);
     // A click on the text selects, and the owner hears of it under the tree's id.
     click(at(60, 4));
     pump_for(std::chrono::milliseconds(5));
@@ -471,7 +478,7 @@ TEST(gui_tree_box, blocked_arrow_keys_change_nothing)
     EXPECT_EQ(t.selection(), std::vector<int>{1});
     EXPECT_TRUE(t.dialog.commands.empty());
     // Other keys keep the list box's own handling, which announces.
-    platform::simulate::key_press(vk::end);
+    platform::simulate::key_press(vk::next);
     EXPECT_EQ(t.selection(), std::vector<int>{2});
     EXPECT_EQ(t.dialog.count(tree_id, platform::lbn::sel_change), 1);
 }
