@@ -107,7 +107,8 @@ public:
     void (*draw_text)(gui_tree_box* box, gui_tree_item* item, platform::dc& d, const platform::rect& area,
                       platform::colorref colour) = nullptr;
     // Replaces the background fill of a row; the dc's origin is the
-    // rectangle's top-left corner.
+    // rectangle's top-left corner.  The row callbacks are asked for rows
+    // with an item only: the end row of a drag takes the built-in colours.
     void (*draw_back)(gui_tree_box* box, gui_tree_item* item, platform::dc& d, const platform::rect& area) = nullptr;
     // Zero swallows a left click on the row before any selection change.
     int (*before_click)(gui_tree_box* box, int row, int x, int y) = nullptr;

@@ -205,7 +205,8 @@ void gui_tree_box_list::draw_row(int row, const platform::draw_item_struct* item
             return;
         }
         std::unique_ptr<platform::dc> window_dc = target ? nullptr : get_dc();
-        paint_header_row(row, target ? *target : *window_dc, target);
+        if (target || window_dc)
+            paint_header_row(row, target ? *target : *window_dc, target);
         return;
     }
     bool selected = false;
@@ -284,23 +285,25 @@ void gui_tree_box_list::paint_body_row(int row, bool selected, platform::dc& win
     if (!selected) {
         if (!enabled)
             text_colour = box.disabled_text_color;
-        if (box.draw_back)
+        if (box.draw_back && tree_item)
             owner_back();
         else
             d.fill_solid_rect(row_area, back_colour);
     } else if (enabled) {
         text_colour = box.selected_text_color;
         if (box.selection_bitmap)
-            d.stretch_blt(0, 0, row_width, g.full_height, *box.selection_bitmap, 0, 0, box.selection_bitmap->width(),
-                          box.selection_bitmap->height());
-        else if (box.draw_back)
+            d.stretch_blt(0, 0, row_width, g.full_height, *box.selection_bitmap, 0, 0,
+                          box.selection_bitmap_width > 0 ? box.selection_bitmap_width : box.selection_bitmap->width(),
+                          box.selection_bitmap_height > 0 ? box.selection_bitmap_height
+                                                          : box.selection_bitmap->height());
+        else if (box.draw_back && tree_item)
             owner_back();
         else
             d.fill_solid_rect(row_area, box.selected_back_color);
     } else {
         if (!box.get_text_color)
             text_colour = box.selected_disabled_text_color;
-        if (box.draw_back)
+        if (box.draw_back && tree_item)
             owner_back();
         else
             d.fill_solid_rect(row_area, box.selected_disabled_back_color);
@@ -406,8 +409,9 @@ void gui_tree_box_list::paint_header_row(int row, platform::dc& window_dc, platf
     const int row_width = area.width();
     if (row == 0) {
         if (box.header_bitmap)
-            d.stretch_blt(0, 0, row_width, row_height, *box.header_bitmap, 0, 0, box.header_bitmap->width(),
-                          box.header_bitmap->height());
+            d.stretch_blt(0, 0, row_width, row_height, *box.header_bitmap, 0, 0,
+                          box.header_bitmap_width > 0 ? box.header_bitmap_width : box.header_bitmap->width(),
+                          box.header_bitmap_height > 0 ? box.header_bitmap_height : box.header_bitmap->height());
         else
             d.fill_solid_rect({0, 0, row_width, row_height}, box.header_back_color);
     }

@@ -872,10 +872,18 @@ TEST(gui_tree_box, rows_paint_their_colours_by_state)
 TEST(gui_tree_box, the_internal_drag_target_is_framed_two_pixels_thick)
 {
     drag_tree t;
+    // The owner's painter is asked for rows with an item only, never for
+    // the end row of the drag.
+    t.tree.draw_back = [](gui_tree_box* box, gui_tree_item* item, platform::dc& d, const platform::rect& r) {
+        if (!item)
+            ADD_FAILURE() << "draw_back without an item";
+        d.fill_solid_rect({0, 0, r.width(), r.height()}, box->odd_row_color);
+    };
     t.press(4);
     t.move_to(60, t.mid_y(4) - 8);
     t.move_to(60, t.mid_y(3));
     ASSERT_EQ(t.body().hot_row, 3);
+    pump_for(std::chrono::milliseconds(20)); // the end row is painted too
     const int w = t.body().width;
     platform::bitmap row(w, 20, platform::pixel_format::bgra32_premultiplied);
     {
