@@ -364,6 +364,17 @@ struct measure_item_struct
     std::uintptr_t item_data = 0;
 };
 
+// The lparam of WM_DELETEITEM: an owner-drawn list box tells its parent
+// (reflected first) of every item it removes, also when it is emptied.
+struct delete_item_struct
+{
+    unsigned ctl_type = 0;
+    unsigned ctl_id = 0;
+    unsigned item_id = 0;
+    window_handle item_window;
+    std::uintptr_t item_data = 0;
+};
+
 // The head of every WM_NOTIFY record (lparam points at it).
 struct notify_header
 {

@@ -110,7 +110,10 @@ public:
             m_line->setMaxLength(msg.w == 0 ? 32767 : int(msg.w));
             return 0;
         case em::scroll_caret:
-            m_line->setCursorPosition(m_line->cursorPosition());
+            // The field keeps its cursor in view; moving the cursor would
+            // drop the selection.
+            if (!m_line->hasSelectedText())
+                m_line->setCursorPosition(m_line->cursorPosition());
             return 1;
         case em::char_from_pos: {
             const int index = m_line->cursorPositionAt(QPoint(get_x_lparam(msg.l), get_y_lparam(msg.l)));

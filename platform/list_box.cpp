@@ -186,6 +186,10 @@ public:
             const int i = int(msg.w);
             if (!valid(i))
                 return lb_err;
+            QPointer<host_widget> guard(&host);
+            tell_deleted(host, i);
+            if (!guard || !valid(i))
+                return lb_err;
             m_items.erase(m_items.begin() + i);
             m_heights.erase(i);
             if (m_current == i)
@@ -198,7 +202,13 @@ public:
             changed(host);
             return lresult(m_items.size());
         }
-        case lb::reset_content:
+        case lb::reset_content: {
+            QPointer<host_widget> guard(&host);
+            for (int i = int(m_items.size()) - 1; i >= 0 && guard; --i)
+                if (valid(i))
+                    tell_deleted(host, i);
+            if (!guard)
+                return 0;
             m_items.clear();
             m_heights.clear();
             m_current = -1;
@@ -206,6 +216,7 @@ public:
             m_top = 0;
             changed(host);
             return 0;
+        }
         case lb::get_count:
             return lresult(m_items.size());
         case lb::get_text: {
@@ -443,6 +454,20 @@ private:
     static bool keeps_strings(const host_widget& host)
     {
         return !owner_drawn(host) || (host.style & lbs::has_strings);
+    }
+
+    // WM_DELETEITEM for an item about to go (owner-drawn lists).
+    void tell_deleted(host_widget& host, int i)
+    {
+        if (!owner_drawn(host))
+            return;
+        delete_item_struct gone;
+        gone.ctl_type = odt_listbox;
+        gone.ctl_id = unsigned(host.control_id);
+        gone.item_id = unsigned(i);
+        gone.item_window = host.handle();
+        gone.item_data = m_items[std::size_t(i)].data;
+        notify_parent(host.handle(), wm::delete_item, wparam(host.control_id), lparam(&gone));
     }
 
     void select(int i, bool on)

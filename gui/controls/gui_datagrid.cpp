@@ -45,6 +45,7 @@ gui_datagrid::gui_datagrid() = default;
 
 gui_datagrid::~gui_datagrid()
 {
+    updating = 1; // nothing is painted (nor asked of the owner) while going
     delete header;
     header = nullptr;
     delete body;
@@ -61,7 +62,7 @@ std::unique_ptr<gui_datagrid_list_box> gui_datagrid::make_body(int mode)
     return list;
 }
 
-void gui_datagrid::pre_subclass_window()
+void gui_datagrid::post_subclass_window()
 {
     const platform::rect r = window_rect();
     width = r.width();

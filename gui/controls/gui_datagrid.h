@@ -32,8 +32,9 @@ public:
     gui_datagrid();
     ~gui_datagrid() override;
 
-    // Makes the header and the body (the dialog's subclassing calls it).
-    void pre_subclass_window() override;
+    // Makes the header and the body once the dialog has subclassed the
+    // control (the desktop's pre-subclass hook, run with the window in hand).
+    void post_subclass_window() override;
     platform::lresult on_message(platform::message& msg) override;
 
     // Places header and body inside the border.

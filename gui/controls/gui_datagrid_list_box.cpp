@@ -45,6 +45,9 @@ gui_datagrid_list_box::~gui_datagrid_list_box()
     band_edit.reset();
     band_button.reset();
     drag_image.reset();
+    // Emptying the list frees every row record (WM_DELETEITEM).
+    if (is_window() && !is_header)
+        send_message(lb::reset_content);
     if (is_window())
         destroy();
 }
@@ -417,6 +420,20 @@ lresult gui_datagrid_list_box::on_message(message& msg)
         const auto* item = reinterpret_cast<const draw_item_struct*>(msg.l);
         if (item && int(item->item_id) != -1)
             paint_row(int(item->item_id), item, nullptr, nullptr);
+        return 1;
+    }
+    case wm::reflect_base + wm::delete_item: {
+        // The list box lets an item go: its row record and cells with it.
+        hide_editors();
+        if (is_header) {
+            hide_column_popup();
+            return 1;
+        }
+        const auto* gone = reinterpret_cast<const delete_item_struct*>(msg.l);
+        if (gone && gone->item_data) {
+            delete reinterpret_cast<gui_datagrid_row*>(gone->item_data);
+            send_message(lb::set_item_data, wparam(gone->item_id), 0);
+        }
         return 1;
     }
     case wm::left_button_down:

@@ -127,8 +127,12 @@ void gui_datagrid_list_box::paint_row_on(dc& target, int row, bool selected_know
     OSMemDC buffer(target, &area, true);
     dc& d = buffer.dc();
     const font old_font = d.select_font(window_font().value_or(default_gui_font()));
-    d.set_window_org({0, 0});
-    const int w = area.width(), h = area.height();
+    // Row-local coordinates from the item's own top, so that a row cut by
+    // the client's edge shows its visible part unsquashed.
+    const int skipped = drag_target ? 0 : area.top - item.top;
+    d.set_window_org({0, skipped});
+    const int w = area.width();
+    const int h = drag_target ? area.height() : item.bottom - item.top;
     if (is_header) {
         if (row == 0)
             paint_title_row(d, w, h, offset);

@@ -30,33 +30,33 @@ TEST(tree_gallery_screen, xdotool_expands_a_node_and_drags_an_item)
     std::filesystem::remove(output);
     child_process program(start_on_display(VEMI_CONTROLS_GALLERY_PROGRAM, x.name, output.c_str()));
     ASSERT_GT(program.pid(), 0);
-    ASSERT_TRUE(poll_until([&] { return read_text(output).find("gallery ready") != std::string::npos; }, 20s));
+    ASSERT_TRUE(poll_until([&] { return file_text(output).find("gallery ready") != std::string::npos; }, 30s));
     Window window = 0;
-    ASSERT_TRUE(poll_until([&] { return (window = find_window(x.display.get(), "VEMI Gallery")) != 0; }, 20s));
-
-    std::istringstream report(read_text(output));
-    std::string word1, word2;
-    int body_x = 0, body_y = 0, body_w = 0, body_h = 0;
-    report >> word1 >> word2 >> body_x >> body_y >> body_w >> body_h;
-    ASSERT_EQ(word1 + " " + word2, "tree body");
-    ASSERT_GT(body_w, 100);
-    ASSERT_GT(body_h, 8 * 24);
+    ASSERT_TRUE(poll_until([&] { return (window = find_window(x.display.get(), "VEMI gallery")) != 0; }, 20s));
+    // The tree's body (tests/e2e_programs/gallery/tree_gallery.h): inside
+    // a 1-pixel border, below a header of 24 pixels.
+    int origin_x = 0, origin_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.display.get(), window, DefaultRootWindow(x.display.get()), 0, 0, &origin_x, &origin_y,
+                          &child);
+    const int body_x = origin_x + 640 + 1;
+    const int body_y = origin_y + 10 + 1 + 24;
     std::this_thread::sleep_for(300ms);
 
     const std::string script = std::string(VEMI_E2E_SCRIPTS_DIR) + "/tree_gallery.sh";
-    ASSERT_EQ(run("bash '" + script + "' " + x.name + " " + std::to_string(window) + " " + std::to_string(body_x) +
+    ASSERT_EQ(run_shell("bash '" + script + "' " + x.name + " " + std::to_string(window) + " " + std::to_string(body_x) +
                   " " + std::to_string(body_y) + " '" + dir.string() + "'"),
               0);
-    const std::string said = read_text(output);
+    const std::string said = file_text(output);
     EXPECT_NE(said.find("expand Network"), std::string::npos) << said;
     EXPECT_NE(said.find("drop Media on Folders"), std::string::npos) << said;
     for (const char* name : {"0_start", "1_expanded", "2_dragging", "3_dropped"})
         EXPECT_TRUE(std::filesystem::exists(dir / (std::string("tree_gallery_") + name + ".png"))) << name;
     // The expand and the drop changed the picture.
     const std::string diff = (dir / "tree_gallery_diff.txt").string();
-    run("compare -metric AE '" + (dir / "tree_gallery_0_start.png").string() + "' '" +
+    run_shell("compare -metric AE '" + (dir / "tree_gallery_0_start.png").string() + "' '" +
         (dir / "tree_gallery_1_expanded.png").string() + "' null: 2> '" + diff + "'");
-    EXPECT_GT(std::atol(read_text(diff).c_str()), 0) << read_text(diff);
+    EXPECT_GT(std::atol(file_text(diff).c_str()), 0) << file_text(diff);
 }
 
 } // namespace

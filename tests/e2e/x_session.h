@@ -168,7 +168,7 @@ inline Window find_window(Display* display, const char* name)
 }
 
 // The whole content of a text file (empty when it cannot be read).
-inline std::string read_text(const std::string& path)
+inline std::string file_text(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream text;
@@ -177,7 +177,7 @@ inline std::string read_text(const std::string& path)
 }
 
 // Runs a shell command; answers its wait status.
-inline int run(const std::string& command)
+inline int run_shell(const std::string& command)
 {
     return std::system(command.c_str());
 }

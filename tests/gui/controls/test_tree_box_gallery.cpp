@@ -5,7 +5,7 @@
 #include "gui_test_env.h"
 
 #include "../theme/gallery_support.h"
-#include "e2e_programs/tree_gallery.h"
+#include "e2e_programs/gallery/tree_gallery.h"
 #include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
 #include "platform/dialog_template.h"

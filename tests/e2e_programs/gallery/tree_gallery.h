@@ -2,8 +2,9 @@
 
 // The tree box of the controls gallery: a small source tree in the dark
 // theme's colours, whose owner moves dropped items with set_parent and
-// reports what happened on standard output.  Shared by the offscreen
-// gallery test and the gallery program that the Xvfb test drives.
+// reports each expand, collapse and drop on standard output.  The sample
+// tree and its owner's callbacks are shared with the offscreen gallery
+// test; tree_gallery puts them into the gallery program.
 
 #include "gui/controls/gui_tree_box.h"
 #include "gui/controls/gui_tree_box_list.h"
@@ -17,6 +18,10 @@
 #include <list>
 #include <memory>
 #include <string>
+
+namespace vemi {
+class gui_dialog;
+}
 
 namespace vemi::tree_gallery {
 
@@ -166,3 +171,31 @@ inline bool attach(gui_tree_box& tree, platform::window_handle list_box, sample_
 }
 
 } // namespace vemi::tree_gallery
+
+namespace vemi::gallery_program {
+
+// The tree's place in the gallery's client area (pixels), right of the
+// grid, and the geometry its Xvfb test relies on: a 1-pixel border, a
+// header and rows of 24 pixels, an expander column of 18.
+constexpr int tree_left = 640;
+constexpr int tree_top = 10;
+constexpr int tree_width = 220;
+constexpr int tree_height = 300;
+constexpr int tree_control_id = 601;
+
+// Subclasses the dialog's list box `tree_control_id` with a themed tree
+// box holding the sample tree; both live as long as this object.
+class tree_gallery
+{
+public:
+    tree_gallery(gui_dialog& dialog, gui_theme_dialog& part);
+    ~tree_gallery();
+    tree_gallery(const tree_gallery&) = delete;
+    tree_gallery& operator=(const tree_gallery&) = delete;
+
+private:
+    vemi::tree_gallery::sample_tree m_samples; // outlives the tree box
+    gui_tree_box m_tree;
+};
+
+} // namespace vemi::gallery_program
