@@ -27,10 +27,8 @@ gui_tree_box::~gui_tree_box()
     header.reset();
 }
 
-bool gui_tree_box::subclass(platform::window_handle h)
+void gui_tree_box::post_subclass_window()
 {
-    if (!platform::window::subclass(h))
-        return false;
     namespace ws = platform::ws;
     namespace lbs = platform::lbs;
     const platform::rect client = client_rect();
@@ -52,7 +50,6 @@ bool gui_tree_box::subclass(platform::window_handle h)
     body->create_control(L"ListBox", L"", body_style, {0, 0, width, height}, handle(), body_id);
     header_visible = 1;
     layout();
-    return true;
 }
 
 void gui_tree_box::layout()

@@ -37,11 +37,11 @@ public:
     gui_tree_box();
     ~gui_tree_box() override;
 
-    // Takes the dialog's list box over, then makes the header (one empty
-    // row of header_height) and the body, shows the header and lays both
-    // out.  The body allows extended selection when multiple_selection is
-    // set by then.
-    bool subclass(platform::window_handle h);
+    // Once the dialog's list box is taken over (subclass): makes the header
+    // (one empty row of header_height) and the body, shows the header and
+    // lays both out.  The body allows extended selection when
+    // multiple_selection is set by then.
+    void post_subclass_window() override;
 
     // Places header and body inside the border; nothing before both exist.
     void layout();
