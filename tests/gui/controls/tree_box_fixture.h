@@ -4,6 +4,8 @@
 // optional own row heights and selectability, and callbacks that record
 // what the tree box asks of its owner.
 
+#include "gui_test_env.h"
+
 #include "gui/controls/gui_tree_box.h"
 #include "gui/controls/gui_tree_box_list.h"
 #include "gui/controls/gui_tree_item.h"
@@ -33,26 +35,7 @@ public:
     int selectable;
 };
 
-// A dialog that records the commands reaching it.
-class recording_dialog final : public gui_dialog
-{
-public:
-    std::vector<std::pair<platform::wparam, platform::lparam>> commands;
-    platform::lresult on_message(platform::message& msg) override
-    {
-        if (msg.number == platform::wm::command)
-            commands.emplace_back(msg.w, msg.l);
-        return gui_dialog::on_message(msg);
-    }
-    int count(int id, int code) const
-    {
-        int n = 0;
-        for (const auto& c : commands)
-            if (platform::loword(c.first) == id && platform::hiword(c.first) == code)
-                ++n;
-        return n;
-    }
-};
+using recording_dialog = gui_testing::command_log_dialog;
 
 // What the callbacks saw.
 struct owner_log
