@@ -165,6 +165,15 @@ protected:
         host_widget* target = notify_target();
         if (watched == m_line && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
             m_line->parentWidget()->update(); // the border shows the focus
+        // A key pressed in the field reaches the window's handler first as
+        // WM_KEYDOWN; a handler answering non-zero consumes it.
+        if (watched == m_line && target && !target->is_destroying() && e->type() == QEvent::KeyPress) {
+            if (std::optional<message> m = target->translate(e); m && m->number == wm::key_down) {
+                QPointer<QLineEdit> line(m_line);
+                if (target->deliver(*m) != 0 || !line)
+                    return true;
+            }
+        }
         if (watched == m_line && target && !target->is_destroying()) {
             if (e->type() == QEvent::FocusIn)
                 notify_command(*target, en::set_focus);

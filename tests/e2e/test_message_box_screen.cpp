@@ -15,19 +15,6 @@ namespace {
 
 using namespace vemi::testing::e2e;
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int run(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
 TEST(message_box_screen, xvfb_capture_equals_the_offscreen_picture)
 {
     const std::filesystem::path dir = std::filesystem::path(VEMI_BINARY_DIR) / "e2e_output";
@@ -38,7 +25,7 @@ TEST(message_box_screen, xvfb_capture_equals_the_offscreen_picture)
     std::filesystem::remove(captured);
 
     // The offscreen picture.
-    ASSERT_EQ(run("QT_QPA_PLATFORM=offscreen VEMI_BOX_AUTO_CLOSE=1 VEMI_BOX_PNG='" + offscreen + "' '" +
+    ASSERT_EQ(run_shell("QT_QPA_PLATFORM=offscreen VEMI_BOX_AUTO_CLOSE=1 VEMI_BOX_PNG='" + offscreen + "' '" +
                   VEMI_MESSAGE_BOX_PROGRAM + "' > /dev/null"),
               2 << 8) // Return answers the focused button 2
         << "the offscreen run did not answer 2";
@@ -51,17 +38,17 @@ TEST(message_box_screen, xvfb_capture_equals_the_offscreen_picture)
     std::filesystem::remove(output);
     child_process program(start_on_display(VEMI_MESSAGE_BOX_PROGRAM, x.name, output.c_str()));
     ASSERT_GT(program.pid(), 0);
-    ASSERT_TRUE(poll_until([&] { return read_text(output).find("box ready") != std::string::npos; }, 20s));
+    ASSERT_TRUE(poll_until([&] { return read_file(output).find("box ready") != std::string::npos; }, 20s));
     Window window = 0;
     ASSERT_TRUE(poll_until([&] { return (window = find_window(x.display.get(), "VEMI")) != 0; }, 20s));
     std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(run("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" + captured + "'"), 0);
+    ASSERT_EQ(run_shell("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" + captured + "'"), 0);
     // Zero differing pixels.
     const std::string diff = (dir / "message_box_diff.txt").string();
-    run("compare -metric AE '" + captured + "' '" + offscreen + "' null: 2> '" + diff + "'");
-    EXPECT_EQ(read_text(diff).substr(0, 1), "0") << "differing pixels: " << read_text(diff);
+    run_shell("compare -metric AE '" + captured + "' '" + offscreen + "' null: 2> '" + diff + "'");
+    EXPECT_EQ(read_file(diff).substr(0, 1), "0") << "differing pixels: " << read_file(diff);
 
-    ASSERT_EQ(run("DISPLAY=" + x.name + " xdotool key Return"), 0);
+    ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool key Return"), 0);
     const std::optional<int> status = program.wait_for(20s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(WEXITSTATUS(*status), 2);

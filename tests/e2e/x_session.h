@@ -204,6 +204,12 @@ inline unsigned long icon_values(Display* display, Window window)
     return count;
 }
 
+// Runs a shell command; answers its wait status.
+inline int run_shell(const std::string& command)
+{
+    return std::system(command.c_str());
+}
+
 template <class F>
 bool poll_until(F done, std::chrono::milliseconds limit)
 {

@@ -2,12 +2,15 @@
 
 #include "core/application.h"
 #include "core/text/localisation_table.h"
+#include "gui/gui_dialog.h"
+#include "platform/message.h"
 #include "support/gui_loop.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vemi::gui_testing {
@@ -43,6 +46,28 @@ public:
 
 private:
     localisation_table m_table;
+};
+
+// A themed dialog that records the WM_COMMAND messages reaching it.
+class command_log_dialog final : public gui_dialog
+{
+public:
+    std::vector<std::pair<platform::wparam, platform::lparam>> commands;
+    platform::lresult on_message(platform::message& msg) override
+    {
+        if (msg.number == platform::wm::command)
+            commands.emplace_back(msg.w, msg.l);
+        return gui_dialog::on_message(msg);
+    }
+    // The commands from control `id` with notification `code`.
+    int count(int id, int code) const
+    {
+        int n = 0;
+        for (const auto& c : commands)
+            if (platform::loword(c.first) == id && platform::hiword(c.first) == code)
+                ++n;
+        return n;
+    }
 };
 
 } // namespace vemi::gui_testing

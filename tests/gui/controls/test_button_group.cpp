@@ -21,17 +21,7 @@ namespace {
 
 using gui_testing::pump_for;
 
-class logging_dialog final : public gui_dialog
-{
-public:
-    std::vector<std::pair<platform::wparam, platform::lparam>> commands;
-    platform::lresult on_message(platform::message& msg) override
-    {
-        if (msg.number == platform::wm::command)
-            commands.emplace_back(msg.w, msg.l);
-        return gui_dialog::on_message(msg);
-    }
-};
+using logging_dialog = gui_testing::command_log_dialog;
 
 platform::dialog_template group_template()
 {
