@@ -165,15 +165,6 @@ protected:
         host_widget* target = notify_target();
         if (watched == m_line && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
             m_line->parentWidget()->update(); // the border shows the focus
-        // A key pressed in the field reaches the window's handler first as
-        // WM_KEYDOWN; a handler answering non-zero consumes it.
-        if (watched == m_line && target && !target->is_destroying() && e->type() == QEvent::KeyPress) {
-            if (std::optional<message> m = target->translate(e); m && m->number == wm::key_down) {
-                QPointer<QLineEdit> line(m_line);
-                if (target->deliver(*m) != 0 || !line)
-                    return true;
-            }
-        }
         if (watched == m_line && target && !target->is_destroying()) {
             if (e->type() == QEvent::FocusIn)
                 notify_command(*target, en::set_focus);
@@ -217,7 +208,14 @@ private:
             }
             if (!host || host->is_destroying())
                 return true;
-            return any && !m_class_processing;
+            if (!any || !m_class_processing)
+                return any;
+            // The window's messages reached the class processing: the line
+            // editor takes the key, and what it ignores goes no further (the
+            // host would hand the same key to the window a second time).
+            static_cast<QObject*>(m_line)->event(e);
+            e->accept(); // an ignored key would still climb to the parents
+            return true;
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {

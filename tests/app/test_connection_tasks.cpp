@@ -25,10 +25,14 @@ class answering_connection : public connection_base
 {
 public:
     using connection_base::connection_base;
-    ~answering_connection() override
+    ~answering_connection() override { join_all(); }
+    // Waits for every worker; the owner calls it before letting the
+    // connection go (a worker's answer may hold the last reference to it).
+    void join_all()
     {
         for (auto& t : workers)
-            t.join();
+            if (t.joinable())
+                t.join();
     }
     std::wstring get_node_type_id() const override { return L"X"; }
     std::shared_ptr<node> get_parent_node() const override { return nullptr; }
@@ -80,6 +84,7 @@ struct fixture
     std::list<std::shared_ptr<connection_response_base>> responses;
     ~fixture()
     {
+        conn->join_all();
         conn.reset();
         app->shutdown();
     }
