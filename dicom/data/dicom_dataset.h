@@ -123,8 +123,12 @@ public:
     virtual DcmObject* get_toolkit_dataset() = 0;
 
     // Appends the calibration records of the image (pixel spacing, ultrasound
-    // regions, imager pixel spacing, aspect ratio) to `regions`.
-    virtual void get_image_geometry(std::list<std::shared_ptr<image_region>>& regions) = 0;
+    // regions, imager pixel spacing, aspect ratio) to `regions`.  The
+    // records cover an image of `columns` x `rows` pixels; -1 takes the data
+    // set's own Columns and Rows (256 when absent).  The data set is only
+    // read.
+    virtual void get_image_geometry(std::list<std::shared_ptr<image_region>>& regions, std::int32_t columns = -1,
+                                    std::int32_t rows = -1) = 0;
 
     // For the layer's own objects: the recursive mutex that serialises this
     // object (sequence items take their owner's) and the toolkit item that

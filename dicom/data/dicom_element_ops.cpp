@@ -389,10 +389,11 @@ std::shared_ptr<image_region> ultrasound_region(DcmItem& region_item, bool file_
 
 } // namespace
 
-void get_image_geometry_unguarded(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions, bool file_regions)
+void get_image_geometry_unguarded(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions, bool file_regions,
+                                  std::int32_t given_columns, std::int32_t given_rows)
 {
-    const int columns = read_dimension(item, 0x00280011);
-    const int rows = read_dimension(item, 0x00280010);
+    const int columns = given_columns != -1 ? given_columns : read_dimension(item, 0x00280011);
+    const int rows = given_rows != -1 ? given_rows : read_dimension(item, 0x00280010);
     auto append = [&](std::shared_ptr<image_region> region) {
         finish_region(*region, columns, rows);
         regions.push_back(std::move(region));
@@ -504,10 +505,11 @@ void remove_pixel_data(DcmItem& item)
     guard_toolkit_call("Removing pixel data", [&] { remove_pixel_data_unguarded(item); });
 }
 
-void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions, bool file_regions)
+void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions, bool file_regions,
+                        std::int32_t columns, std::int32_t rows)
 {
     guard_toolkit_call("Reading the image geometry",
-                       [&] { get_image_geometry_unguarded(item, regions, file_regions); });
+                       [&] { get_image_geometry_unguarded(item, regions, file_regions, columns, rows); });
 }
 
 } // namespace vemi::dicom_element_ops

@@ -42,8 +42,10 @@ void remove_pixel_data(DcmItem& item);
 
 // With `file_regions`, an ultrasound region also needs its spatial format and
 // data type, which it records, and its bounds are the region's own location
-// (the rule of files); otherwise the whole image bounds every record.
+// (the rule of files); otherwise the whole image bounds every record.  The
+// image is `columns` x `rows` pixels; -1 reads the item's own Columns and
+// Rows (256 when absent).
 void get_image_geometry(DcmItem& item, std::list<std::shared_ptr<image_region>>& regions,
-                        bool file_regions = false);
+                        bool file_regions = false, std::int32_t columns = -1, std::int32_t rows = -1);
 
 } // namespace vemi::dicom_element_ops

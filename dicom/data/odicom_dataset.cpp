@@ -103,11 +103,12 @@ std::int32_t odicom_dataset::write_to_buffer(std::uint8_t* buffer, std::int32_t 
                                    encoding_type, group_length_encoding, padding_encoding);
 }
 
-void odicom_dataset::get_image_geometry(std::list<std::shared_ptr<image_region>>& regions)
+void odicom_dataset::get_image_geometry(std::list<std::shared_ptr<image_region>>& regions, std::int32_t columns,
+                                        std::int32_t rows)
 {
     std::lock_guard lock(m_mutex);
     if (m_dataset)
-        dicom_element_ops::get_image_geometry(*m_dataset, regions);
+        dicom_element_ops::get_image_geometry(*m_dataset, regions, false, columns, rows);
 }
 
 } // namespace vemi

@@ -29,7 +29,8 @@ public:
                                  std::int32_t& written, std::int32_t encoding_type,
                                  std::int32_t group_length_encoding, std::int32_t padding_encoding) override;
     DcmObject* get_toolkit_dataset() override;
-    void get_image_geometry(std::list<std::shared_ptr<image_region>>& regions) override;
+    void get_image_geometry(std::list<std::shared_ptr<image_region>>& regions, std::int32_t columns = -1,
+                            std::int32_t rows = -1) override;
     std::recursive_mutex& get_mutex() override { return m_mutex; }
     DcmItem* get_item_root() override;
 

@@ -229,11 +229,12 @@ std::int32_t odicom_file::write_to_buffer(std::uint8_t* buffer, std::int32_t cap
                                    encoding_type, group_length_encoding, padding_encoding);
 }
 
-void odicom_file::get_image_geometry(std::list<std::shared_ptr<image_region>>& regions)
+void odicom_file::get_image_geometry(std::list<std::shared_ptr<image_region>>& regions, std::int32_t columns,
+                                     std::int32_t rows)
 {
     std::lock_guard guard(m_mutex);
     if (m_file_format && m_file_format->getDataset())
-        dicom_element_ops::get_image_geometry(*m_file_format->getDataset(), regions, true);
+        dicom_element_ops::get_image_geometry(*m_file_format->getDataset(), regions, true, columns, rows);
 }
 
 bool odicom_file::reread_in_transfer_syntax(std::int32_t syntax)
