@@ -160,7 +160,7 @@ void oapplication_thread_wnd::apply_download_record()
             const int first_index = image->get_first_part_index();
             std::shared_ptr<opened_image> target;
             int count = 0;
-            std::shared_ptr<opened_image>* images = series->get_images(&count);
+            const std::shared_ptr<opened_image>* images = series->get_images(&count);
             for (int i = 0; part && images && i < count; ++i)
                 if (images[i] && images[i]->get_first_part_index() == first_index) {
                     target = images[i];

@@ -16,31 +16,28 @@ namespace {
 
 constexpr int event_icon_done = 80;
 
-enum icon_state : int
-{
-    icon_not_asked = 0,
-    icon_queued = 1,
-    icon_requested = 2,
-    icon_finished = 3,
-};
+constexpr std::int32_t icon_not_asked = opened_series::icon_none;
+constexpr std::int32_t icon_queued = opened_series::icon_queued;
+constexpr std::int32_t icon_requested = opened_series::icon_requested;
+constexpr std::int32_t icon_finished = opened_series::icon_finished;
 
 } // namespace
 
 void series_icon_requests::request(const std::shared_ptr<opened_series>& series)
 {
-    if (!series || series->icon_state != icon_not_asked)
+    if (!series || series->get_icon_state() != icon_not_asked)
         return;
     const auto record = series->get_record();
     if (!record) {
-        series->icon_state = icon_finished;
+        series->set_icon_state(icon_finished);
         return;
     }
     if (record->has_reference_image) {
-        series->icon_state = icon_queued;
+        series->set_icon_state(icon_queued);
         m_queue.push_back(series);
         send_next();
     } else {
-        series->icon_state = icon_finished;
+        series->set_icon_state(icon_finished);
     }
 }
 
@@ -49,7 +46,7 @@ void series_icon_requests::send_next()
     while (!m_busy && !m_queue.empty()) {
         const std::shared_ptr<opened_series> series = m_queue.front().lock();
         m_queue.pop_front();
-        if (!series || series->icon_state != icon_queued)
+        if (!series || series->get_icon_state() != icon_queued)
             continue;
         const auto record = series->get_record();
         series_request_target target;
@@ -60,13 +57,13 @@ void series_icon_requests::send_next()
             operation_result sent{0, 0, {}};
             target.source_connection->send_request(nullptr, *request, sent);
             if (sent.status == 0) {
-                series->icon_state = icon_requested;
+                series->set_icon_state(icon_requested);
                 m_busy = true;
                 m_current = series;
             }
         }
         if (!m_busy)
-            series->icon_state = icon_finished;
+            series->set_icon_state(icon_finished);
     }
 }
 
@@ -100,7 +97,7 @@ void series_icon_requests::take_response()
         response.swap(m_response);
     }
     const std::shared_ptr<opened_series> series = m_current.lock();
-    if (series && series->icon_state == icon_requested) {
+    if (series && series->get_icon_state() == icon_requested) {
         if (response && response->status == 0) {
             int error = 0;
             const std::shared_ptr<binary_property_value> icon =
@@ -108,7 +105,7 @@ void series_icon_requests::take_response()
             if (!error && icon && icon->count() != 0)
                 series->set_icon_data(std::move(icon->bytes()));
         }
-        series->icon_state = icon_finished;
+        series->set_icon_state(icon_finished);
         m_app.broadcast(event_icon_done, reinterpret_cast<std::intptr_t>(series.get()), 0);
     }
     m_busy = false;
