@@ -73,7 +73,8 @@ image_reply read_image_reply(const std::shared_ptr<application>& app, connection
                 result = {1, status_file_unreadable, {}};
             }
         } else {
-            out.streamed = 1;
+            // An incomplete stream description stores the failed image in
+            // its slot as a whole image would be.
             const std::shared_ptr<dicom_stream_file> part = dicom_stream_file::create(app);
             part->set_file(file.path, L"ost");
             int missing_first = 0;
@@ -87,6 +88,7 @@ image_reply read_image_reply(const std::shared_ptr<application>& app, connection
                 result = {1, status_stream_incomplete, {}};
             } else {
                 part->image_index = index;
+                out.streamed = 1;
                 out.first_part = first ? 1 : 0;
                 out.remaining = remain;
                 out.image->add_stream_part(part, static_cast<int>(remain));

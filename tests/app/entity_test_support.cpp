@@ -3,6 +3,16 @@
 #include "core/managers/connection_manager.h"
 #include "core/managers/node_manager.h"
 #include "core/values/blob.h"
+#include "dicom/data/dicom_file.h"
+#include "dicom/dicom_manager.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <stdexcept>
 #include "entities/opened_patient.h"
 #include "entities/opened_series.h"
 #include "entities/opened_study.h"
@@ -207,6 +217,53 @@ int fake_graphic_manager::queue_stream_decoding(const std::shared_ptr<opened_ser
     std::lock_guard guard(lock);
     queue.push_back({series.get(), image.get(), high_priority});
     return 1;
+}
+
+void write_ct_file(const std::filesystem::path& path, int instance, int columns, int rows)
+{
+    DcmFileFormat file_format;
+    DcmDataset* d = file_format.getDataset();
+    const std::string uid = "1.2.3." + std::to_string(instance);
+    d->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    d->putAndInsertString(DCM_SOPInstanceUID, uid.c_str());
+    d->putAndInsertString(DCM_Modality, "CT");
+    d->putAndInsertString(DCM_InstanceNumber, std::to_string(instance).c_str());
+    d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    d->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
+    d->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(columns));
+    d->putAndInsertUint16(DCM_BitsAllocated, 16);
+    d->putAndInsertUint16(DCM_BitsStored, 16);
+    d->putAndInsertUint16(DCM_HighBit, 15);
+    d->putAndInsertUint16(DCM_PixelRepresentation, 1);
+    std::vector<Uint16> pixels(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<Uint16>(static_cast<std::int16_t>(i * 7 + static_cast<std::size_t>(instance)) - 1000);
+    d->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+    if (file_format.saveFile(path.string().c_str(), EXS_LittleEndianExplicit).bad())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void write_announced_video_file(const std::filesystem::path& path, const std::string& sop_instance_uid)
+{
+    DcmFileFormat file_format;
+    DcmDataset* d = file_format.getDataset();
+    d->putAndInsertString(DCM_SOPClassUID, "1.2.840.10008.5.1.4.1.1.77.1.4.1");
+    d->putAndInsertString(DCM_SOPInstanceUID, sop_instance_uid.c_str());
+    d->putAndInsertString(DCM_PhotometricInterpretation, "YBR_PARTIAL_420");
+    d->putAndInsertUint16(DCM_Rows, 16);
+    d->putAndInsertUint16(DCM_Columns, 16);
+    if (file_format.saveFile(path.string().c_str(), EXS_MPEG4HighProfileLevel4_1).bad())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::shared_ptr<dicom_file> load_dicom(application& app, const std::filesystem::path& path)
+{
+    const auto manager = app.get_dicom_manager();
+    auto f = manager ? manager->create_file() : nullptr;
+    if (!f || !f->load(path.wstring(), 0, 0))
+        return nullptr;
+    return f;
 }
 
 std::shared_ptr<connection_response_base> make_response(int status)

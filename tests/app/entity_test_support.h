@@ -217,6 +217,16 @@ public:
     std::vector<queued> queue;
 };
 
+// A small CT image file made with the toolkit (16-bit signed pixels of
+// `columns` x `rows`, the instance number given, SOP instance UID
+// "1.2.3.<instance>").
+void write_ct_file(const std::filesystem::path& path, int instance, int columns = 4, int rows = 4);
+// A video file in an MPEG syntax whose stream is still to come.
+void write_announced_video_file(const std::filesystem::path& path, const std::string& sop_instance_uid);
+// The file loaded through the application's DICOM manager; empty when it
+// does not load.
+std::shared_ptr<dicom_file> load_dicom(application& app, const std::filesystem::path& path);
+
 // A response of a download: status, parameters filled by the caller.
 std::shared_ptr<connection_response_base> make_response(int status);
 
