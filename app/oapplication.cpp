@@ -183,6 +183,7 @@ int oapplication::on_application_event(std::shared_ptr<application>& app, int ev
         app->set_current_session(nullptr);
         return app->close_patients(nullptr, 0) == 0 ? 2 : 0;
     case 52:
+        app->close_patients(nullptr, 0);
         self->on_closing();
         return 0;
     default:
@@ -192,7 +193,6 @@ int oapplication::on_application_event(std::shared_ptr<application>& app, int ev
 
 void oapplication::on_closing()
 {
-    close_patients(nullptr, 0);
     m_downloads.clear();
     m_streams.stop_all();
     m_icons.forget(false);

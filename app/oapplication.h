@@ -335,7 +335,7 @@ private:
     int write_font(const font_keys& keys, cached_font& cache, const std::wstring& name, int size,
                    const std::uint32_t* colour);
     void forget_fonts();
-    // Event 52: the opened patients closed, the queues emptied, the
+    // Event 52 once the opened patients are closed: the queues emptied, the
     // application-thread window destroyed, the sources signed out.
     void on_closing();
     void destroy_application_thread_wnd();

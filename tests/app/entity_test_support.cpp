@@ -93,8 +93,19 @@ source_fixture::source_fixture()
     source_node->set_parent(app->get_node_manager()->get_root(), 0);
 }
 
+std::filesystem::path source_fixture::temporary_path(const std::string& name)
+{
+    const std::filesystem::path p =
+        std::filesystem::path(app->get_temporary_folder()) / (folder.path().filename().string() + "_" + name);
+    temporary_paths.push_back(p);
+    return p;
+}
+
 source_fixture::~source_fixture()
 {
+    std::error_code error;
+    for (const auto& p : temporary_paths)
+        std::filesystem::remove_all(p, error);
     source_node->set_parent(nullptr, 0);
     app->shutdown();
 }

@@ -90,6 +90,11 @@ struct source_fixture
     std::shared_ptr<connection_type_base> type;
     std::shared_ptr<recording_connection> connection;
     std::shared_ptr<node_base> source_node;
+    std::vector<std::filesystem::path> temporary_paths;
+
+    // A path in the application's temporary folder (which tests share) with
+    // a name of this fixture's own; removed with the fixture.
+    std::filesystem::path temporary_path(const std::string& name);
 
     // Opens the records from the source; answers the opened patients made.
     std::list<std::shared_ptr<opened_patient>> open(const std::list<std::shared_ptr<db::patient_base>>& patients);

@@ -181,16 +181,16 @@ TEST(application_thread_wnd, the_properties_file_reaches_every_page_type_rewound
     auto other = std::make_shared<fake_viewer_type>(f.app, L"OTHER");
     f.app->get_page_type_manager()->set(viewer, 1);
     f.app->get_page_type_manager()->set(other, 1);
-    const std::filesystem::path temporary(f.app->get_temporary_folder());
-    write_bytes(temporary / "props.tmp", "series properties");
+    const std::filesystem::path props = f.temporary_path("props.tmp");
+    write_bytes(props, "series properties");
     f.folder.make_file("kept.tmp", "source's own");
     auto r = f.record(0);
-    r->properties_file = (temporary / "props.tmp").wstring();
+    r->properties_file = props.wstring();
     f.apply(std::move(r));
     EXPECT_EQ(viewer->properties_read, std::vector<std::string>{"series properties"});
     EXPECT_EQ(other->properties_read, std::vector<std::string>{"series properties"});
     // A temporary file of the program goes with its record.
-    EXPECT_FALSE(std::filesystem::exists(temporary / "props.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(props));
 
     // One from elsewhere is read and left alone.
     auto s = f.record(1);
@@ -216,15 +216,17 @@ TEST(application_thread_wnd, the_properties_file_reaches_every_page_type_rewound
 TEST(application_thread_wnd, destroying_deletes_only_temporary_folder_files_of_queued_records)
 {
     window_fixture f;
-    const std::filesystem::path temporary(f.app->get_temporary_folder());
-    write_bytes(temporary / "queued.tmp", "a");
-    write_bytes(temporary / "queued.dat", "b");
+    const auto queued_tmp = f.temporary_path("queued.tmp");
+    const auto queued_dat = f.temporary_path("queued.dat");
+    const auto below = f.temporary_path("below");
+    const auto link = f.temporary_path("link.tmp");
+    write_bytes(queued_tmp, "a");
+    write_bytes(queued_dat, "b");
     f.folder.make_file("source.tmp", "c");
-    std::filesystem::create_directories(temporary / "below");
-    write_bytes(temporary / "below" / "deeper.tmp", "d");
-    std::filesystem::create_symlink(f.folder.path("source.tmp"), temporary / "link.tmp");
-    for (const auto& path : {temporary / "queued.tmp", temporary / "queued.dat", f.folder.path("source.tmp"),
-                             temporary / "below" / "deeper.tmp", temporary / "link.tmp"}) {
+    std::filesystem::create_directories(below);
+    write_bytes(below / "deeper.tmp", "d");
+    std::filesystem::create_symlink(f.folder.path("source.tmp"), link);
+    for (const auto& path : {queued_tmp, queued_dat, f.folder.path("source.tmp"), below / "deeper.tmp", link}) {
         auto r = f.record(0);
         r->properties_file = path.wstring();
         f.window->queue_download_record(std::move(r));
@@ -233,11 +235,11 @@ TEST(application_thread_wnd, destroying_deletes_only_temporary_folder_files_of_q
     f.window->queue_download_end_record(std::move(end));
     EXPECT_EQ(f.window->queued_record_count(), 6u);
     f.window.reset();
-    EXPECT_FALSE(std::filesystem::exists(temporary / "queued.tmp"));
-    EXPECT_TRUE(std::filesystem::exists(temporary / "queued.dat"));
+    EXPECT_FALSE(std::filesystem::exists(queued_tmp));
+    EXPECT_TRUE(std::filesystem::exists(queued_dat));
     EXPECT_TRUE(std::filesystem::exists(f.folder.path("source.tmp")));
-    EXPECT_TRUE(std::filesystem::exists(temporary / "below" / "deeper.tmp"));
-    EXPECT_TRUE(std::filesystem::is_symlink(temporary / "link.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(below / "deeper.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_TRUE(f.log.entries.empty());
 }
 

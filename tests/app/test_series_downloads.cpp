@@ -319,8 +319,7 @@ TEST(series_downloads, a_dicom_reply_fills_the_image_and_gives_up_its_path)
 TEST(series_downloads, only_temporary_folder_files_are_marked_for_deletion)
 {
     reply_fixture f;
-    const std::filesystem::path temporary(f.app->get_temporary_folder());
-    ASSERT_FALSE(temporary.empty());
+    ASSERT_FALSE(f.app->get_temporary_folder().empty());
     struct row
     {
         std::filesystem::path path;
@@ -330,10 +329,10 @@ TEST(series_downloads, only_temporary_folder_files_are_marked_for_deletion)
     };
     f.folder.make_folder("elsewhere");
     const row rows[] = {
-        {temporary / "a.tmp", 0, 0, 1},
-        {temporary / "b.TMP", 1, 1, 1},
-        {temporary / "c.tmp", 1, 0, 0},             // the source keeps it
-        {temporary / "d.dcm", 0, 0, 0},             // not a temporary name
+        {f.temporary_path("a.tmp"), 0, 0, 1},
+        {f.temporary_path("b.TMP"), 1, 1, 1},
+        {f.temporary_path("c.tmp"), 1, 0, 0}, // the source keeps it
+        {f.temporary_path("d.dcm"), 0, 0, 0}, // not a temporary name
         {f.folder.path("elsewhere") / "e.tmp", 0, 0, 0}, // a ".tmp" of the source's own
     };
     int index = 0;
