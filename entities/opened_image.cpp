@@ -193,6 +193,18 @@ std::shared_ptr<opened_series> opened_image::get_series() const
     return m_series.lock();
 }
 
+void opened_image::set_status(const operation_result& r)
+{
+    lock_guard lock(m_info_lock);
+    m_status = r;
+}
+
+operation_result opened_image::get_status() const
+{
+    lock_guard lock(m_info_lock);
+    return m_status;
+}
+
 std::shared_ptr<image_state> opened_image::find_state(int list, const std::wstring& name) const
 {
     if (list != 0 && list != 1)

@@ -37,8 +37,8 @@ class image_base;
 // file, `complete` and the information; the parts lock guards the stream
 // parts and the decoding handshake.  No operation holds both, and no
 // operation calls into the DICOM file while holding the info lock except to
-// read its elements in set_file.  The state lists, the record, the series
-// link and the status belong to the GUI thread.
+// read its elements in set_file.  The state lists, the record and the
+// series link belong to the GUI thread.
 class opened_image : public object, public std::enable_shared_from_this<opened_image>
 {
 public:
@@ -69,9 +69,10 @@ public:
     // slot there (-1 until placed).
     std::shared_ptr<opened_series> get_series() const;
     int get_index_in_series() const { return m_index_in_series; }
-    // The download outcome: 8 downloading, 0 success, 1 failure.
-    void set_status(const operation_result& r) { m_status = r; }
-    operation_result get_status() const { return m_status; }
+    // The download outcome: 8 downloading, 0 success, 1 failure.  Any
+    // thread (the reply handler sets it on the source's worker); info lock.
+    void set_status(const operation_result& r);
+    operation_result get_status() const;
 
     // States by name (exact) in list 0 (views) or 1 (viewer page type);
     // add_state replaces the same-named state of that list or appends and
@@ -173,11 +174,11 @@ private:
     // GUI thread.
     std::shared_ptr<db::image_base> m_record;
     std::weak_ptr<opened_series> m_series;
-    operation_result m_status{8, 0, {}};
     int m_index_in_series = -1;
 
     // Guarded by m_info_lock.
     mutable std::recursive_mutex m_info_lock;
+    operation_result m_status{8, 0, {}};
     std::shared_ptr<dicom_file> m_file;
     int m_complete = 1;
     int m_frame_count = 1;
