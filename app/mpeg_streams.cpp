@@ -2,6 +2,7 @@
 
 #include "app/oapplication.h"
 #include "app/source_requests.h"
+#include "app/weak_queue.h"
 #include "core/managers/connection.h"
 #include "core/managers/node.h"
 #include "core/runtime/operation_result.h"
@@ -34,20 +35,7 @@ void mpeg_stream_scheduler::add(const std::shared_ptr<opened_image>& image, int 
 {
     {
         std::lock_guard lock(m_lock);
-        bool waiting = false;
-        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-            const std::shared_ptr<opened_image> i = (*it)->image.lock();
-            if (!i) {
-                it = m_waiting.erase(it);
-                continue;
-            }
-            if (i == image) {
-                waiting = true;
-                break;
-            }
-            ++it;
-        }
-        if (!waiting) {
+        if (prune_until(m_waiting, image, &entry::image) == m_waiting.end()) {
             const std::shared_ptr<dicom_file> f = file_of(image);
             if (f && f->begin_stream()) {
                 auto e = std::make_shared<entry>();

@@ -5,6 +5,7 @@
 #include "app/series_download_records.h"
 #include "app/source_requests.h"
 #include "app/temporary_file_check.h"
+#include "app/weak_queue.h"
 #include "core/managers/connection.h"
 #include "core/managers/node.h"
 #include "core/runtime/operation_result.h"
@@ -125,20 +126,7 @@ void series_download_scheduler::add(const std::shared_ptr<opened_series>& series
 {
     {
         std::lock_guard lock(m_lock);
-        bool waiting = false;
-        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-            const std::shared_ptr<opened_series> s = (*it)->series.lock();
-            if (!s) {
-                it = m_waiting.erase(it);
-                continue;
-            }
-            if (s == series) {
-                waiting = true;
-                break;
-            }
-            ++it;
-        }
-        if (!waiting && series) {
+        if (prune_until(m_waiting, series, &entry::series) == m_waiting.end() && series) {
             auto e = std::make_shared<entry>();
             e->series = series;
             m_waiting.push_back(std::move(e));
@@ -152,18 +140,9 @@ void series_download_scheduler::remove(const std::shared_ptr<opened_series>& ser
 {
     {
         std::lock_guard lock(m_lock);
-        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-            const std::shared_ptr<opened_series> s = (*it)->series.lock();
-            if (!s) {
-                it = m_waiting.erase(it);
-                continue;
-            }
-            if (s == series) {
-                m_waiting.erase(it);
-                break;
-            }
-            ++it;
-        }
+        const auto it = prune_until(m_waiting, series, &entry::series);
+        if (it != m_waiting.end())
+            m_waiting.erase(it);
     }
     if (start_now)
         start();

@@ -238,7 +238,8 @@ TEST(application_thread_wnd, destroying_deletes_only_temporary_folder_files_of_q
     EXPECT_FALSE(std::filesystem::exists(queued_tmp));
     EXPECT_TRUE(std::filesystem::exists(queued_dat));
     EXPECT_TRUE(std::filesystem::exists(f.folder.path("source.tmp")));
-    EXPECT_TRUE(std::filesystem::exists(below / "deeper.tmp"));
+    // The program's own sub-folders count as its temporary folder.
+    EXPECT_FALSE(std::filesystem::exists(below / "deeper.tmp"));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_TRUE(f.log.entries.empty());
 }
