@@ -1,6 +1,7 @@
 #include "entities/opened_image.h"
 
 #include "db/items/records.h"
+#include "entities/record_clone.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/data/image_region.h"
 #include "dicom/image/image_creation.h"
@@ -168,8 +169,7 @@ opened_image::opened_image() = default;
 opened_image::~opened_image()
 {
     m_info.reset();
-    m_states[0].clear();
-    m_states[1].clear();
+    m_states.clear();
     m_stream_parts.clear();
     m_file.reset();
 }
@@ -178,9 +178,7 @@ opened_image::~opened_image()
 
 void opened_image::set_record(const std::shared_ptr<db::image_base>& r)
 {
-    if (!r || r == m_record)
-        return;
-    m_record = std::dynamic_pointer_cast<db::image_base>(r->clone_tree(false, false));
+    store_record_clone(r, m_record);
 }
 
 std::shared_ptr<db::image_base> opened_image::get_record() const
@@ -207,40 +205,22 @@ operation_result opened_image::get_status() const
 
 std::shared_ptr<image_state> opened_image::find_state(int list, const std::wstring& name) const
 {
-    if (list != 0 && list != 1)
-        return nullptr;
-    for (const auto& state : m_states[list])
-        if (state->get_name() == name)
-            return state;
-    return nullptr;
+    return m_states.find(list, name);
 }
 
 int opened_image::add_state(const std::shared_ptr<image_state>& s, int list)
 {
-    if (!s || (list != 0 && list != 1))
-        return 0;
-    auto& states = m_states[list];
-    for (auto it = states.begin(); it != states.end(); ++it) {
-        if ((*it)->get_name() == s->get_name()) {
-            states.erase(it);
-            break;
-        }
-    }
-    states.push_back(s);
-    return 1;
+    return m_states.add(s, list);
 }
 
 std::list<std::shared_ptr<image_state>> opened_image::get_states(int list) const
 {
-    if (list != 0 && list != 1)
-        return {};
-    return m_states[list];
+    return m_states.get(list);
 }
 
 void opened_image::clear()
 {
-    m_states[0].clear();
-    m_states[1].clear();
+    m_states.clear();
     m_record.reset();
     part_list parts;
     {
@@ -448,7 +428,7 @@ int opened_image::get_instance_number()
     return m_info->instance_number;
 }
 
-bool opened_image::get_acquisition_date_time(core::date_time& out)
+bool opened_image::get_info_date_time(core::date_time image_dicom_info::*field, core::date_time& out)
 {
     lock_guard lock(m_info_lock);
     if (!m_info)
@@ -457,25 +437,21 @@ bool opened_image::get_acquisition_date_time(core::date_time& out)
         out = core::date_time();
         return false;
     }
-    if (!m_info->acquisition_date_time.valid_flag())
+    const core::date_time& value = (*m_info).*field;
+    if (!value.valid_flag())
         return false;
-    out = m_info->acquisition_date_time;
+    out = value;
     return true;
+}
+
+bool opened_image::get_acquisition_date_time(core::date_time& out)
+{
+    return get_info_date_time(&image_dicom_info::acquisition_date_time, out);
 }
 
 bool opened_image::get_content_date_time(core::date_time& out)
 {
-    lock_guard lock(m_info_lock);
-    if (!m_info)
-        return false;
-    if (!m_info->valid) {
-        out = core::date_time();
-        return false;
-    }
-    if (!m_info->content_date_time.valid_flag())
-        return false;
-    out = m_info->content_date_time;
-    return true;
+    return get_info_date_time(&image_dicom_info::content_date_time, out);
 }
 
 bool opened_image::get_geometry_matrix(double out[16], int which)

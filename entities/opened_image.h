@@ -4,6 +4,7 @@
 
 #include "core/object.h"
 #include "core/runtime/operation_result.h"
+#include "entities/named_states.h"
 
 #include <cstdint>
 #include <list>
@@ -170,6 +171,8 @@ private:
     // Reads the information from `f`; `width` and `height` (-1: the file's)
     // stand for Columns and Rows.  Called with the info lock held.
     std::unique_ptr<image_dicom_info> read_info(dicom_file& f, int width, int height);
+    // A date of the information (`field`); see get_content_date_time.
+    bool get_info_date_time(core::date_time image_dicom_info::*field, core::date_time& out);
 
     // GUI thread.
     std::shared_ptr<db::image_base> m_record;
@@ -192,7 +195,7 @@ private:
     int m_decoding = 0;
 
     // GUI thread.
-    std::list<std::shared_ptr<image_state>> m_states[2];
+    named_states<image_state> m_states;
 };
 
 } // namespace vemi

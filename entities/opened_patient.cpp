@@ -2,6 +2,7 @@
 
 #include "core/managers/node.h"
 #include "db/items/records.h"
+#include "entities/record_clone.h"
 #include "entities/entity_sorting.h"
 #include "entities/opened_study.h"
 
@@ -25,9 +26,7 @@ opened_patient::~opened_patient() = default;
 
 void opened_patient::set_record(const std::shared_ptr<db::patient_base>& r)
 {
-    if (!r || r == m_record)
-        return;
-    m_record = std::dynamic_pointer_cast<db::patient_base>(r->clone_tree(false, false));
+    store_record_clone(r, m_record);
 }
 
 std::shared_ptr<db::patient_base> opened_patient::get_record() const

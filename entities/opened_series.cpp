@@ -1,6 +1,7 @@
 #include "entities/opened_series.h"
 
 #include "db/items/records.h"
+#include "entities/record_clone.h"
 #include "entities/image_state.h"
 #include "entities/opened_image.h"
 #include "entities/opened_study.h"
@@ -29,15 +30,12 @@ opened_series::~opened_series()
     m_icon_data.clear();
     m_pending_image_states.clear();
     m_icon.reset();
-    m_states[1].clear();
-    m_states[0].clear();
+    m_states.clear();
 }
 
 void opened_series::set_record(const std::shared_ptr<db::series_base>& r)
 {
-    if (!r || r == m_record)
-        return;
-    m_record = std::dynamic_pointer_cast<db::series_base>(r->clone_tree(false, false));
+    store_record_clone(r, m_record);
 }
 
 std::shared_ptr<db::series_base> opened_series::get_record() const
@@ -108,8 +106,7 @@ int opened_series::get_image_count() const
 
 void opened_series::clear()
 {
-    m_states[0].clear();
-    m_states[1].clear();
+    m_states.clear();
     m_pending_image_states.clear();
     // Moved out first: releasing an image may run code that looks at the series.
     std::vector<std::shared_ptr<opened_image>> images;
@@ -128,34 +125,17 @@ void opened_series::set_status(const operation_result& r)
 
 std::shared_ptr<series_state> opened_series::find_state(int list, const std::wstring& name) const
 {
-    if (list != 0 && list != 1)
-        return nullptr;
-    for (const auto& state : m_states[list])
-        if (state->get_name() == name)
-            return state;
-    return nullptr;
+    return m_states.find(list, name);
 }
 
 int opened_series::add_state(const std::shared_ptr<series_state>& s, int list)
 {
-    if (!s || (list != 0 && list != 1))
-        return 0;
-    auto& states = m_states[list];
-    for (auto it = states.begin(); it != states.end(); ++it) {
-        if ((*it)->get_name() == s->get_name()) {
-            states.erase(it);
-            break;
-        }
-    }
-    states.push_back(s);
-    return 1;
+    return m_states.add(s, list);
 }
 
 std::list<std::shared_ptr<series_state>> opened_series::get_states(int list) const
 {
-    if (list != 0 && list != 1)
-        return {};
-    return m_states[list];
+    return m_states.get(list);
 }
 
 void opened_series::add_pending_image_state(const std::wstring& sop_instance_uid,

@@ -5,6 +5,7 @@
 
 #include "core/object.h"
 #include "core/runtime/operation_result.h"
+#include "entities/named_states.h"
 
 #include <cstdint>
 #include <list>
@@ -131,7 +132,7 @@ private:
     int m_count = 0;
     std::vector<std::shared_ptr<opened_image>> m_images; // size() is the capacity
     operation_result m_status{5, 0, {}};
-    std::list<std::shared_ptr<series_state>> m_states[2];
+    named_states<series_state> m_states;
     std::shared_ptr<platform::bitmap> m_icon;
     std::int32_t m_icon_state = icon_none;
     std::map<std::wstring, std::list<std::shared_ptr<image_state>>> m_pending_image_states;

@@ -1,6 +1,7 @@
 #include "entities/opened_study.h"
 
 #include "db/items/records.h"
+#include "entities/record_clone.h"
 #include "entities/entity_sorting.h"
 #include "entities/opened_patient.h"
 #include "entities/opened_series.h"
@@ -23,9 +24,7 @@ opened_study::~opened_study() = default;
 
 void opened_study::set_record(const std::shared_ptr<db::study_base>& r)
 {
-    if (!r || r == m_record)
-        return;
-    m_record = std::dynamic_pointer_cast<db::study_base>(r->clone_tree(false, false));
+    store_record_clone(r, m_record);
 }
 
 std::shared_ptr<db::study_base> opened_study::get_record() const

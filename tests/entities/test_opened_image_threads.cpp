@@ -121,7 +121,7 @@ TEST_F(threads_test, decoders_and_the_gui_thread_share_an_image)
 }
 
 // Readers of a file see its own Columns while another thread gives the
-// image a different size again and again.
+// image a different size again and again (the two overlap for many reads).
 TEST_F(threads_test, a_given_size_never_shows_in_the_shared_file)
 {
     auto f = make_file("shared.dcm", {{DCM_PixelSpacing, "1\\1"}});
@@ -129,6 +129,7 @@ TEST_F(threads_test, a_given_size_never_shows_in_the_shared_file)
     ASSERT_TRUE(f && other);
     auto image = opened_image::create();
     std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
     std::atomic<int> wrong{0};
     std::thread reader([&] {
         while (!stop.load()) {
@@ -137,13 +138,16 @@ TEST_F(threads_test, a_given_size_never_shows_in_the_shared_file)
             f->get_uint16(0x00280010, rows);
             if (columns != 4 || rows != 3)
                 ++wrong;
+            ++reads;
         }
     });
-    for (int i = 0; i < 2000; ++i) {
-        image->set_file(i % 2 ? f : other, 1, 640 + i, 480 + i, 1);
+    int i = 0;
+    while (i < 2000 || reads.load() < 20000) {
+        image->set_file(i % 2 ? f : other, 1, 640 + i % 1000, 480, 1);
         int columns = 0;
         image->get_size(&columns, nullptr);
-        EXPECT_EQ(columns, 640 + i);
+        EXPECT_EQ(columns, 640 + i % 1000);
+        ++i;
     }
     stop.store(true);
     reader.join();
