@@ -245,6 +245,12 @@ void oapplication::shutdown()
     m_monitor_config2.reset();
 
     m_drag_handlers.clear();
+    // Opened images hold DICOM files, which hold the application: what the
+    // closing event left open goes now, so that nothing keeps the
+    // application alive.
+    m_entities.clear();
+    m_downloads.clear();
+    m_streams.stop_all();
     m_tasks.clear();
 }
 
