@@ -1,12 +1,16 @@
 #include "app/oapplication.h"
 
 #include "app/accelerator_table.h"
+#include "app/application_thread_wnd_mfc.h"
 #include "app/data_folders.h"
 #include "app/preference_files.h"
 #include "app/root_menu.h"
+#include "app/source_sign_out.h"
 #include "app/system_settings.h"
 #include "gui/gui_theme.h"
 #include "gui/message_box.h"
+#include "graphics/graphic_manager.h"
+#include "reports/report_manager.h"
 #include "core/managers/connection_manager.h"
 #include "core/managers/cursor_manager.h"
 #include "core/managers/device_manager.h"
@@ -117,7 +121,7 @@ void oapplication::initialise()
     m_system_settings = load_system_settings(m_folder);
     const core::locale_environment locale = m_options.locale ? *m_options.locale : core::process_locale_environment();
     const std::wstring language = core::startup_language_code(settings_language(m_system_settings), locale);
-    m_concurrent_downloads = 4;
+    m_downloads.set_limit(4);
     choose_localisation_language(language);
     set_language(language);
 
@@ -140,6 +144,13 @@ void oapplication::initialise()
     m_connection_manager = create_connection_manager(self);
     m_page_type_manager = std::make_shared<opage_type_manager>(self);
     m_node_manager = std::make_shared<onode_manager>(self);
+
+    // The hidden window through which the sources' replies reach this
+    // thread.
+    m_thread_wnd = std::make_shared<oapplication_thread_wnd_mfc>(*this, m_downloads, [this] { m_icons.take_response(); });
+    m_thread_wnd->create_modeless(nullptr, 0, 0);
+    m_downloads.set_record_window(m_thread_wnd);
+    m_icons.set_reply_window(m_thread_wnd);
 
     m_temporary_folder = prepare_private_temporary_folder(settings_temporary_folder(m_system_settings));
 
@@ -179,13 +190,37 @@ int oapplication::on_application_event(std::shared_ptr<application>& app, int ev
         app->set_current_session(nullptr);
         return app->close_patients(nullptr, 0) == 0 ? 2 : 0;
     case 52:
-        // The queues of downloads and streams, the application-thread window
-        // and the sessions of the sources arrive with their subsystems.
         app->close_patients(nullptr, 0);
+        self->on_closing();
         return 0;
     default:
         return 0;
     }
+}
+
+void oapplication::on_closing()
+{
+    m_downloads.clear();
+    m_streams.stop_all();
+    m_icons.forget(false);
+    m_icons.forget(true);
+    destroy_application_thread_wnd();
+    sign_out_source_sessions(*this);
+}
+
+void oapplication::destroy_application_thread_wnd()
+{
+    m_downloads.set_record_window(nullptr);
+    m_icons.set_reply_window(nullptr);
+    if (m_thread_wnd) {
+        m_thread_wnd->destroy_window();
+        m_thread_wnd.reset();
+    }
+}
+
+std::shared_ptr<oapplication_thread_wnd> oapplication::get_application_thread_wnd() const
+{
+    return m_thread_wnd;
 }
 
 void oapplication::shutdown()
@@ -195,9 +230,11 @@ void oapplication::shutdown()
             m_bus.remove_listener(id, this);
         m_listening = false;
     }
+    m_icons.forget(false);
     m_accelerators.reset();
     m_root_menu.reset();
     m_logger.reset();
+    destroy_application_thread_wnd();
     m_themes.delete_all();
 
     m_device_manager.reset();
@@ -214,6 +251,13 @@ void oapplication::shutdown()
     m_monitor_config.reset();
     m_monitor_config2.reset();
 
+    m_drag_handlers.clear();
+    // Opened images hold DICOM files, which hold the application: what the
+    // closing event left open goes now, so that nothing keeps the
+    // application alive.
+    m_entities.clear();
+    m_downloads.clear();
+    m_streams.stop_all();
     m_tasks.clear();
 }
 

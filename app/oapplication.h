@@ -1,5 +1,10 @@
 #pragma once
 
+#include "app/drag_and_drop_handlers.h"
+#include "app/mpeg_streams.h"
+#include "app/opened_entities.h"
+#include "app/series_downloads.h"
+#include "app/series_icons.h"
 #include "app/task_queue.h"
 #include "app/theme_registry.h"
 #include "app/unique_id_counter.h"
@@ -23,6 +28,7 @@ namespace vemi {
 
 class accelerator_table;
 class monitor_wnd;
+class oapplication_thread_wnd;
 
 namespace graphics {
 class container_support_set;
@@ -123,6 +129,22 @@ public:
     void set_about_handler(std::function<void()> handler);
     void run_about_handler() const;
 
+    // The graphic and report managers, made by their subsystems.
+    void set_graphic_manager(std::shared_ptr<graphic_manager> manager) { m_graphic_manager = std::move(manager); }
+    void set_report_manager(std::shared_ptr<report_manager> manager) { m_report_manager = std::move(manager); }
+
+    // The schedulers of downloads, streams and icons, and the hidden window
+    // through which the sources' replies reach the GUI thread (empty before
+    // initialise and after closing).
+    series_download_scheduler& get_series_downloads() { return m_downloads; }
+    mpeg_stream_scheduler& get_mpeg_streams() { return m_streams; }
+    series_icon_requests& get_series_icons() { return m_icons; }
+    std::shared_ptr<oapplication_thread_wnd> get_application_thread_wnd() const;
+    // The icon reply kept by the reply handler is applied (message 1242).
+    void take_icon_response() { m_icons.take_response(); }
+    // Sends the next queued "get icon" request when none is in flight.
+    void send_next_icon_request() { m_icons.send_next(); }
+
     // Cursors of load_cursors: the application keeps the platform cursors
     // that the registered cursors' handles point to, until it is destroyed.
     platform::cursor* keep_cursor(std::unique_ptr<platform::cursor> shape);
@@ -218,12 +240,61 @@ public:
     void rebuild_accelerators() override;
 
     double get_time_seconds() const override;
-    void set_concurrent_series_downloads(int count) override
+    void set_concurrent_series_downloads(int count) override { m_downloads.set_limit(count); }
+    int get_concurrent_series_downloads() const override { return m_downloads.get_limit(); }
+    void add_series_loading_queue(const std::shared_ptr<opened_series>& series, int start) override
     {
-        if (count >= 0)
-            m_concurrent_downloads = count;
+        m_downloads.add(series, start);
     }
-    int get_concurrent_series_downloads() const override { return m_concurrent_downloads; }
+    void remove_series_loading_queue(const std::shared_ptr<opened_series>& series, int start) override
+    {
+        m_downloads.remove(series, start);
+    }
+    void start_series_downloads() override { m_downloads.start(); }
+    void set_image_load_priority(const std::shared_ptr<opened_series>& series,
+                                 const std::list<std::int32_t>& indexes) override
+    {
+        m_downloads.set_image_load_priority(series, indexes);
+    }
+    void add_mpeg_streaming_queue(const std::shared_ptr<opened_image>& image, int start) override
+    {
+        m_streams.add(image, start);
+    }
+    void remove_mpeg_streaming_queue(const std::shared_ptr<opened_image>& image, int start) override
+    {
+        m_streams.remove(image, start);
+    }
+    void start_mpeg_streams() override { m_streams.start(); }
+    void request_series_icon(const std::shared_ptr<opened_series>& series) override { m_icons.request(series); }
+
+    void get_opened_patients(std::list<std::shared_ptr<opened_patient>>& out) const override
+    {
+        m_entities.get_opened_patients(out);
+    }
+    void open_entities(const entities_to_open& what) override { m_entities.open(what); }
+    int close_patients(const std::list<std::shared_ptr<opened_patient>>* patients, int show_database) override
+    {
+        return m_entities.close_patients(patients, show_database);
+    }
+    int close_studies(const std::list<std::shared_ptr<opened_study>>& studies, int close_parent,
+                      int show_database) override
+    {
+        return m_entities.close_studies(studies, close_parent, show_database);
+    }
+    int close_series(const std::list<std::shared_ptr<opened_series>>& series, int close_parent,
+                     int show_database) override
+    {
+        return m_entities.close_series(series, close_parent, show_database);
+    }
+    void register_drag_and_drop_handler(drag_and_drop_callback callback, void* data, int add) override
+    {
+        m_drag_handlers.register_handler(callback, data, add);
+    }
+    int dispatch_drag_and_drop(platform::window_handle /*source*/, int x, int y, void* object, void* entities,
+                               int drop) override
+    {
+        return m_drag_handlers.dispatch(*this, x, y, object, entities, drop);
+    }
 
     std::shared_ptr<file> open_temporary_file() override;
     std::wstring make_temporary_path() override;
@@ -270,6 +341,10 @@ private:
     int write_font(const font_keys& keys, cached_font& cache, const std::wstring& name, int size,
                    const std::uint32_t* colour);
     void forget_fonts();
+    // Event 52 once the opened patients are closed: the queues emptied, the
+    // application-thread window destroyed, the sources signed out.
+    void on_closing();
+    void destroy_application_thread_wnd();
     void set_monitor_windows_enabled(bool enabled);
     std::shared_ptr<preference_set> load_preference_file(const char* name, bool move_aside_unreadable);
 
@@ -296,7 +371,12 @@ private:
     std::weak_ptr<session> m_session;
     std::shared_ptr<preference_set> m_local_set;
     std::shared_ptr<preference_set> m_site_set;
-    int m_concurrent_downloads = 4;
+    series_download_scheduler m_downloads;
+    mpeg_stream_scheduler m_streams;
+    series_icon_requests m_icons{*this};
+    opened_entities m_entities{*this, m_downloads};
+    drag_and_drop_handlers m_drag_handlers;
+    std::shared_ptr<oapplication_thread_wnd> m_thread_wnd;
 
     // Managers, in member order.
     std::shared_ptr<device_manager> m_device_manager;

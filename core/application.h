@@ -40,6 +40,9 @@ class opened_patient;
 class connection;
 class connection_request_base;
 class connection_response_base;
+class opened_study;
+class opened_series;
+class opened_image;
 template <class T>
 class simple_manager;
 
@@ -56,7 +59,41 @@ template <typename Char>
 class preference_set_base;
 template <typename Char>
 class property_set_base;
+template <typename Char>
+class hanging_protocol_base;
+template <typename Char>
+class hp_layout_base;
+class patient_base;
+class study_base;
+class report_base;
 } // namespace db
+
+// What open_entities opens and shows.
+struct entities_to_open
+{
+    // Where the records come from; nothing is opened when it is empty.
+    std::shared_ptr<object> source;
+    // Patient records, each with its study records as children and their
+    // series records as grandchildren.
+    std::list<std::shared_ptr<db::patient_base>> patients;
+    // Report entries to attach to the opened patients of their studies
+    // (none when null).
+    const std::list<std::shared_ptr<db::report_base>>* reports = nullptr;
+    // The patient and study to show first (may be empty).
+    std::shared_ptr<db::patient_base> show_patient;
+    std::shared_ptr<db::study_base> show_study;
+    // The hanging protocol to use (empty: the best matching one, else a
+    // temporary one) and the layout handed to the viewer with a protocol.
+    std::shared_ptr<db::hanging_protocol_base<wchar_t>> protocol;
+    std::shared_ptr<db::hp_layout_base<wchar_t>> layout;
+};
+
+// A drag-and-drop handler: the application, the window under the pointer
+// (may be none), the screen point, the dragging window's object and entity
+// list (passed through), the handler's data and the drop flag (0 moving, 1
+// released).  Non-zero: the handler took the operation.
+using drag_and_drop_callback = int (*)(application& app, platform::window_handle window, int x, int y,
+                                       void* object, void* entities, void* data, int drop);
 
 // A task handed to the GUI thread (post_task): the application, the task's
 // target (held weakly: it may have gone when the task runs), the caller's
@@ -330,6 +367,25 @@ public:
     // ignored.  4 after start-up.
     virtual void set_concurrent_series_downloads(int /*count*/) {}
     virtual int get_concurrent_series_downloads() const { return 0; }
+    // Queues the series for download (once); with `start` not 0 starts
+    // downloads.  GUI thread.
+    virtual void add_series_loading_queue(const std::shared_ptr<opened_series>& /*series*/, int /*start*/) {}
+    // Takes the series (and series that have gone) out of the waiting list.
+    virtual void remove_series_loading_queue(const std::shared_ptr<opened_series>& /*series*/, int /*start*/) {}
+    // Sends "transfer" for waiting series while fewer than the limit run.
+    virtual void start_series_downloads() {}
+    // Tells the source of a running download which images to send first.
+    virtual void set_image_load_priority(const std::shared_ptr<opened_series>& /*series*/,
+                                         const std::list<std::int32_t>& /*indexes*/)
+    {
+    }
+    // The MPEG streams of opened images whose file expects its video as a
+    // stream, at most 4 at a time.  GUI thread.
+    virtual void add_mpeg_streaming_queue(const std::shared_ptr<opened_image>& /*image*/, int /*start*/) {}
+    virtual void remove_mpeg_streaming_queue(const std::shared_ptr<opened_image>& /*image*/, int /*start*/) {}
+    virtual void start_mpeg_streams() {}
+    // Queues a "get icon" request for the series (icon state 0 only).
+    virtual void request_series_icon(const std::shared_ptr<opened_series>& /*series*/) {}
 
     // ---- opened entities ----
 
@@ -342,6 +398,33 @@ public:
                                int /*show_database*/)
     {
         return 1;
+    }
+
+    // Opens the patient records (with their studies and series) and shows
+    // them in the "VIEWER" page type.  Broadcasts 2700 with the new opened
+    // patients.  GUI thread.
+    virtual void open_entities(const entities_to_open& /*what*/) {}
+    // Close the given opened studies or series (event 2702, 2703), the
+    // parent too with `close_parent` 1 when it would be left empty: 1 when
+    // every one closed, 0 after a refusal.
+    virtual int close_studies(const std::list<std::shared_ptr<opened_study>>& /*studies*/, int /*close_parent*/,
+                              int /*show_database*/)
+    {
+        return 1;
+    }
+    virtual int close_series(const std::list<std::shared_ptr<opened_series>>& /*series*/, int /*close_parent*/,
+                             int /*show_database*/)
+    {
+        return 1;
+    }
+    // Adds (`add` not 0; once) or removes a drag-and-drop handler.
+    virtual void register_drag_and_drop_handler(drag_and_drop_callback /*callback*/, void* /*data*/, int /*add*/) {}
+    // Offers dragged entities to the handlers in registration order; the
+    // first non-zero answer, or 0.  `source` is not used.
+    virtual int dispatch_drag_and_drop(platform::window_handle /*source*/, int /*x*/, int /*y*/, void* /*object*/,
+                                       void* /*entities*/, int /*drop*/)
+    {
+        return 0;
     }
 
     // ---- temporary files, languages, minor services ----

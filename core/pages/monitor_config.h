@@ -21,6 +21,9 @@ class monitor_wnd : public page_host
 public:
     // The page of the given type ("DATABASE", "VIEWER") shown here, or empty.
     virtual std::shared_ptr<page> find_page(const std::wstring& type_id) = 0;
+    // Shows `p` (one of this window's pages) as the current page; nothing
+    // here.
+    virtual void set_current_page(const std::shared_ptr<page>& /*p*/) {}
 };
 
 class monitor : public object

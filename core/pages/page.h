@@ -38,6 +38,9 @@ public:
     virtual void get_menu(std::shared_ptr<menu>& out);
     // Asked before a page closes; the base answers 1.
     virtual int can_close(const std::shared_ptr<page>& p);
+    // Asked before an opened series closes (the viewer offers to save a
+    // modified series); 0 refuses.  The base answers 1.
+    virtual int can_close_series(const std::shared_ptr<opened_series>& /*series*/) { return 1; }
     virtual void set_id(const std::wstring& id);
     virtual void set_name(const std::wstring& name);
     // Makes a page inside `host` with the windows this type makes for it and
