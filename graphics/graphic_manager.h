@@ -8,6 +8,7 @@
 
 namespace vemi {
 
+class base_wnd;
 class dicom_file;
 class dicom_stream_file;
 class opened_image;
@@ -101,10 +102,19 @@ public:
     // The clipboard itself (top-level clones), for the annotation actions.
     virtual const item_list& get_clipboard() const = 0;
 
+    // The annotation information-box page type, made on first use; empty
+    // while the annotations layer provides none.
+    virtual std::shared_ptr<object> get_annotation_info_box_page_type() = 0;
+
     // ---- view types, controller types, renderer types ----
     virtual int register_view_type(const std::shared_ptr<graphics::view_type>& type, int add) = 0;
     virtual std::shared_ptr<graphics::view_type> find_view_type(const std::wstring& id) = 0;
     virtual const view_type_list& get_view_types() const = 0;
+
+    // A new image container window inside `parent`; empty without a parent
+    // or while the image containers are not built.
+    virtual std::shared_ptr<graphics::container_wnd> make_container_window(const std::shared_ptr<base_wnd>& parent,
+                                                                         int options) = 0;
 
     // ---- container redraws ----
     // Merges per container: an existing record takes the position (unless

@@ -109,6 +109,7 @@ ographic_manager::~ographic_manager()
         m_thread_window->destroy_window();
         m_thread_window.reset();
     }
+    m_info_box_page_type.reset();
 }
 
 int ographic_manager::get_decoder_thread_count() const { return int(m_decoder_threads.thread_count()); }
@@ -310,6 +311,21 @@ int ographic_manager::paste_annotations_into_container(const std::shared_ptr<gra
     if (redraw)
         container->set_position(container->get_position());
     return 1;
+}
+
+std::shared_ptr<object> ographic_manager::get_annotation_info_box_page_type()
+{
+    if (!m_info_box_page_type && m_factories.info_box_page_type)
+        m_info_box_page_type = m_factories.info_box_page_type(m_application);
+    return m_info_box_page_type;
+}
+
+std::shared_ptr<graphics::container_wnd> ographic_manager::make_container_window(
+    const std::shared_ptr<base_wnd>& parent, int options)
+{
+    if (!parent || !m_factories.container_window)
+        return nullptr;
+    return m_factories.container_window(m_application, parent, options);
 }
 
 // ---- redraws ----

@@ -12,10 +12,15 @@ class pdoc;
 }
 
 // What the graphic manager makes through layers built apart from it: the
-// video players.  An empty function makes nothing (no video).
+// video players, the container windows and the annotation information-box
+// page type.  An empty function makes nothing.
 struct graphic_manager_factories
 {
     std::function<std::shared_ptr<graphics::mpeg_decoder>(const std::shared_ptr<application>&)> video_decoder;
+    std::function<std::shared_ptr<graphics::container_wnd>(const std::shared_ptr<application>&,
+                                                           const std::shared_ptr<base_wnd>& parent, int options)>
+        container_window;
+    std::function<std::shared_ptr<object>(const std::shared_ptr<application>&)> info_box_page_type;
 };
 
 // The factories create_graphic_manager uses; the layers that implement them
@@ -51,11 +56,14 @@ public:
     int has_copied_annotations() override { return m_clipboard.empty() ? 0 : 1; }
     int can_paste_annotations(const std::shared_ptr<graphics::container_wnd>& container) override;
     const item_list& get_clipboard() const override { return m_clipboard; }
+    std::shared_ptr<object> get_annotation_info_box_page_type() override;
 
     int register_view_type(const std::shared_ptr<graphics::view_type>& type, int add) override;
     std::shared_ptr<graphics::view_type> find_view_type(const std::wstring& id) override;
     const view_type_list& get_view_types() const override { return m_view_types; }
 
+    std::shared_ptr<graphics::container_wnd> make_container_window(const std::shared_ptr<base_wnd>& parent,
+                                                                 int options) override;
     void request_container_redraw(const std::shared_ptr<graphics::container_wnd>& container, int position,
                                   int flag) override;
     void take_container_redraws(redraw_list& out) override;
@@ -93,6 +101,7 @@ private:
     item_list m_clipboard;
     view_type_list m_view_types;
     controller_type_list m_controller_types;
+    std::shared_ptr<object> m_info_box_page_type;
     std::shared_ptr<ographic_thread_wnd> m_thread_window;
     graphics::stream_decoder_pool m_decoder_threads;
     redraw_list m_pending_redraws;

@@ -8,15 +8,17 @@
 #include "app/message_hooks.h"
 #include "app/process_lifecycle.h"
 #include "db/preferences/preference_set_base.h"
-#include "graphics/driver.h"
-#include "graphics/graphic_manager.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
+#include "graphics/driver.h"
+#include "graphics/graphic_manager.h"
+#include "graphics/ographic_manager.h"
 #include "platform/message_queue.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <vector>
 
@@ -100,6 +102,39 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     EXPECT_TRUE(app->get_default_preference_set()->find_property_set(L"PS_SHORTCUTS"));
 
     EXPECT_EQ(shutdown_application(state), 1);
+}
+
+// The graphic manager made at start-up takes the tolerance only within
+// 0.5..1.0 and starts as many decoder threads as "System" asks (0: 2).
+TEST(start_up, the_graphic_manager_takes_the_settings_tolerance_and_thread_count)
+{
+    struct case_t
+    {
+        const char* tolerance;
+        int threads_setting;
+        double tolerance_taken;
+        int threads;
+    };
+    for (const case_t& c : {case_t{"0.7", 3, 0.7, 3}, case_t{"0.3", 0, 1.0, 2}, case_t{"1.5", 9, 1.0, 4},
+                            case_t{"0.5", -2, 0.5, 1}}) {
+        temp_folder folder;
+        process_state state = state_over(folder);
+        {
+            std::ofstream out(folder / "vemi_settings.xml", std::ios::binary | std::ios::trunc);
+            out << "<?xml version='1.0' encoding='UTF-8'?>\n<root><key>System</key><dict>"
+                << "<key>Stream Decoder Threads</key><integer>" << c.threads_setting << "</integer>"
+                << "<key>Folders</key><dict><key>Temporary</key><string>" << (folder / "tmp").string()
+                << "</string></dict></dict><key>Sync orientation tolerance</key><string>" << c.tolerance
+                << "</string></root>\n";
+        }
+        const auto app = start_application(state, {});
+        ASSERT_TRUE(app);
+        const auto manager = std::dynamic_pointer_cast<ographic_manager>(app->get_graphic_manager());
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(manager->get_sync_orientation_tolerance(), c.tolerance_taken) << c.tolerance;
+        EXPECT_EQ(manager->get_decoder_thread_count(), c.threads) << c.threads_setting;
+        EXPECT_EQ(shutdown_application(state), 1);
+    }
 }
 
 TEST(shut_down, a_veto_of_event_51_changes_nothing)

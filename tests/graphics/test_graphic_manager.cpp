@@ -249,6 +249,28 @@ TEST_F(manager_fixture, the_tolerance_starts_at_1_and_video_needs_its_layer)
     EXPECT_EQ(m->get_sync_orientation_tolerance(), 0.75);
     EXPECT_FALSE(m->create_video_decoder());
     EXPECT_TRUE(m->get_thread_window());
+    EXPECT_FALSE(m->get_annotation_info_box_page_type());
+    EXPECT_FALSE(m->make_container_window(nullptr, 0));
+}
+
+TEST_F(manager_fixture, the_page_type_is_made_once_and_containers_need_a_parent)
+{
+    int pages = 0;
+    factories.info_box_page_type = [&](const std::shared_ptr<application>&) {
+        ++pages;
+        return std::make_shared<object>();
+    };
+    factories.container_window = [](const std::shared_ptr<application>& a, const std::shared_ptr<base_wnd>&, int) {
+        return std::make_shared<testing::fake_container>(a, 10, 10);
+    };
+    auto m = make();
+    const auto page = m->get_annotation_info_box_page_type();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(m->get_annotation_info_box_page_type(), page);
+    EXPECT_EQ(pages, 1);
+    EXPECT_FALSE(m->make_container_window(nullptr, 0));
+    auto parent = std::make_shared<ographic_thread_wnd>(app);
+    EXPECT_TRUE(m->make_container_window(parent, 0));
 }
 
 // ---- the clipboard ----

@@ -15,6 +15,8 @@
 #include "graphics/annotation.h"
 #include "graphics/driver_image.h"
 #include "graphics/image.h"
+#include "graphics/mpeg_decoder.h"
+#include "graphics/ographic_manager.h"
 #include "graphics/render_request.h"
 #include "graphics/renderer.h"
 
@@ -365,6 +367,116 @@ TEST_F(image_fixture, presets_are_kept_weakly_and_copied_with_the_values)
     EXPECT_EQ(copy->get_overlays_visible(), 1);
     lut.reset();
     EXPECT_FALSE(i->get_color_lut());
+}
+
+// ---- video ----
+
+// A player that notes how the image sets it up.
+class noting_player final : public mpeg_decoder
+{
+public:
+    int open(const std::shared_ptr<dicom_file>& f) override
+    {
+        file = f;
+        path = f ? f->get_path() : std::wstring();
+        return 0;
+    }
+    void close() override
+    {
+        ++closed;
+        path.clear();
+    }
+    std::wstring get_file_path() override { return path; }
+    void play() override {}
+    void pause() override {}
+    void step_frame() override {}
+    void flip_pause() override {}
+    void refresh() override {}
+    void set_loop_playback(int l) override { loop = l; }
+    void seek_fraction(double) override {}
+    void seek_relative(double) override {}
+    void set_frame_callback(frame_callback c, void* u) override
+    {
+        on_frame = c;
+        user = u;
+    }
+    void set_state_callback(state_callback c, void*) override { on_state = c; }
+    void set_open_callback(open_callback c, void*) override { on_open = c; }
+    void refresh_display(double*) override {}
+    std::shared_ptr<platform::bitmap> get_first_picture(int) override { return nullptr; }
+    void nothing_17(int) override {}
+    void nothing_18(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    std::int32_t) override
+    {
+    }
+    double get_value_19() override { return -1; }
+    double get_value_20() override { return -1; }
+    int get_value_21() override { return -1; }
+    void nothing_22() override {}
+    void get_values_23(int*, double*, double*, double*, int*) override {}
+    bool is_open() override { return false; }
+    int is_paused() override { return 1; }
+    int get_buffering_state(double*) override { return 0; }
+    int get_force_refresh() override { return 0; }
+    int get_loop_playback() override { return loop; }
+    double get_position() override { return 0; }
+    double get_duration() override { return 0; }
+    int get_download_progress(std::int64_t*, std::int64_t*) override { return 0; }
+    int get_video_bit_rate() override { return 0; }
+    void nothing_33(int) override {}
+    int get_value_34() override { return -1; }
+    void nothing_35(int) override {}
+    int get_value_36() override { return 0; }
+    bool has_audio() override { return false; }
+    void stop_audio() override {}
+    void start_audio() override {}
+
+    std::shared_ptr<dicom_file> file;
+    std::wstring path;
+    int closed = 0;
+    int loop = 0;
+    frame_callback on_frame = nullptr;
+    state_callback on_state = nullptr;
+    open_callback on_open = nullptr;
+    void* user = nullptr;
+};
+
+TEST_F(image_fixture, a_single_frame_video_gets_a_player_other_images_none)
+{
+    std::vector<std::shared_ptr<noting_player>> players;
+    graphic_manager_factories factories;
+    factories.video_decoder = [&](const std::shared_ptr<application>&) {
+        players.push_back(std::make_shared<noting_player>());
+        return players.back();
+    };
+    app->manager = std::make_shared<ographic_manager>(app, factories);
+
+    // Encapsulated syntaxes: the files carry no pixel data of their own.
+    const test::element_values size{{DCM_Columns, "4"}, {DCM_Rows, "3"}};
+    test::write_dicom_file(folder.narrow("video.dcm"), size, "1.2.840.10008.1.2.4.102", false);
+    test::write_dicom_file(folder.narrow("jpeg.dcm"), size, "1.2.840.10008.1.2.4.50", false);
+    std::vector<std::shared_ptr<opened_image>> sources;
+    for (const char* name : {"video.dcm", "jpeg.dcm"}) {
+        auto f = app->dicom->create_file();
+        ASSERT_TRUE(f->load(folder.wide(name), 0, 0)) << name;
+        sources.push_back(open(f));
+    }
+    auto i = item_for(sources[0]);
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(i->get_mpeg_decoder(), players[0]);
+    EXPECT_EQ(players[0]->file, sources[0]->get_file());
+    EXPECT_EQ(players[0]->loop, 1);
+    EXPECT_EQ(players[0]->user, i.get());
+    EXPECT_NE(players[0]->on_frame, nullptr);
+    EXPECT_NE(players[0]->on_state, nullptr);
+    EXPECT_NE(players[0]->on_open, nullptr);
+
+    // Another image closes the player and makes none for a still image.
+    i->set_opened_image(sources[1]);
+    EXPECT_EQ(players[0]->closed, 1);
+    EXPECT_FALSE(i->get_mpeg_decoder());
+    EXPECT_EQ(players.size(), 1u);
+    app->manager.reset();
 }
 
 // ---- annotations ----
