@@ -171,7 +171,7 @@ void oapplication_thread_wnd::apply_download_record()
                 const int answer = app->broadcast(event_stream_part, reinterpret_cast<std::intptr_t>(series.get()),
                                                   reinterpret_cast<std::intptr_t>(target.get()));
                 if (const auto graphics = app->get_graphic_manager())
-                    graphics->queue_stream_decoding(series, target, answer == 1 ? 1 : 0);
+                    graphics->queue_stream_decode(series, target, answer == 1 ? 1 : 0);
             }
         }
     }

@@ -97,12 +97,11 @@ image_reply read_image_reply(const std::shared_ptr<application>& app, connection
                 p.set_file_transfer(L"file", file);
                 const std::shared_ptr<graphic_manager> graphics = app ? app->get_graphic_manager() : nullptr;
                 if (first && graphics) {
-                    int width = 0;
-                    int height = 0;
-                    const std::shared_ptr<dicom_file> decoded =
-                        graphics->decode_streamed_image({part}, width, height);
+                    int size[2] = {0, 0}; // the decoded width and height
+                    std::shared_ptr<dicom_file> decoded;
+                    graphics->decode_streamed_image(decoded, {part}, size, nullptr);
                     if (decoded) {
-                        out.image->set_file(decoded, remain == 0 ? 1 : 0, width, height, 0);
+                        out.image->set_file(decoded, remain == 0 ? 1 : 0, size[0], size[1], 0);
                         if (remain == 0)
                             out.image->clear_stream_parts();
                     }

@@ -1,12 +1,14 @@
 #include "fuzz_support.h"
 
 #include "core/application.h"
+#include "core/runtime/file.h"
 #include "core/text/localisation_table.h"
 #include "core/text/text_utils.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/toolkit_guard.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,11 +31,25 @@ public:
     std::wstring get_status_text(int) const override { return {}; }
     std::shared_ptr<dicom_manager> get_dicom_manager() const override { return m_manager; }
     std::wstring get_temporary_folder() const override { return scratch_folder(); }
+    std::shared_ptr<file> open_temporary_file() override
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::wstring path = make_temporary_path();
+            if (auto made = file::create_exclusive(path))
+                return made;
+        }
+        return nullptr;
+    }
+    std::wstring make_temporary_path() override
+    {
+        return (std::filesystem::path(scratch_folder()) / ("VEMI" + std::to_string(++m_counter) + ".tmp")).wstring();
+    }
 
     std::shared_ptr<dicom_manager> m_manager;
 
 private:
     localisation_table m_table;
+    std::atomic<int> m_counter{0};
 };
 
 std::filesystem::path scratch_root()

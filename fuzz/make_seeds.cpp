@@ -27,6 +27,7 @@
 #include <dcmtk/dcmjpeg/djrploss.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -213,46 +214,97 @@ void dicom_seeds()
     write("dicom_file", "DICOMDIR", dir);
 }
 
+// The JPEG 2000 code stream the toolkit's codec makes of a small picture;
+// empty on failure.
+std::string j2k_code_stream(Uint16 rows, Uint16 columns, Uint16 samples, Uint16 bits, bool is_lossless)
+{
+    const DJ_RPLossless lossless(6, 0);
+    const DJ_RPLossy lossy(90);
+    const DcmRepresentationParameter* parameter =
+        is_lossless ? static_cast<const DcmRepresentationParameter*>(&lossless) : &lossy;
+    DcmFileFormat format;
+    DcmDataset& ds = *format.getDataset();
+    put_picture(ds, rows, columns, samples, bits, 1, samples == 3 ? "RGB" : "MONOCHROME2");
+    const E_TransferSyntax syntax = is_lossless ? EXS_JPEG2000LosslessOnly : EXS_JPEG2000;
+    if (ds.chooseRepresentation(syntax, parameter).bad())
+        return {};
+    DcmElement* element = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    DcmPixelItem* item = nullptr;
+    Uint8* bytes = nullptr;
+    if (ds.findAndGetElement(DCM_PixelData, element).bad() ||
+        static_cast<DcmPixelData*>(element)->getEncapsulatedRepresentation(syntax, parameter, sequence).bad() ||
+        sequence->getItem(item, 1).bad() || item->getUint8Array(bytes).bad())
+        return {};
+    return std::string(reinterpret_cast<const char*>(bytes), item->getLength());
+}
+
+struct j2k_stream
+{
+    Uint16 rows, columns, samples, bits;
+    bool lossless;
+};
+constexpr j2k_stream j2k_streams[] = {{8, 8, 1, 8, true}, {8, 8, 1, 16, true}, {8, 8, 3, 8, false}, {5, 7, 1, 16, false}};
+
 // JPEG 2000 code streams with the four bytes that give their frame.
 void j2k_seeds()
 {
-    struct stream
-    {
-        Uint16 rows, columns, samples, bits;
-        bool lossless;
-    };
-    const stream streams[] = {{8, 8, 1, 8, true}, {8, 8, 1, 16, true}, {8, 8, 3, 8, false}, {5, 7, 1, 16, false}};
-    const DJ_RPLossless lossless(6, 0);
-    const DJ_RPLossy lossy(90);
     int n = 0;
-    for (const stream& s : streams) {
-        DcmFileFormat format;
-        DcmDataset& ds = *format.getDataset();
-        put_picture(ds, s.rows, s.columns, s.samples, s.bits, 1, s.samples == 3 ? "RGB" : "MONOCHROME2");
-        const E_TransferSyntax syntax = s.lossless ? EXS_JPEG2000LosslessOnly : EXS_JPEG2000;
-        if (ds.chooseRepresentation(syntax, s.lossless ? static_cast<const DcmRepresentationParameter*>(&lossless)
-                                                       : &lossy)
-                .bad())
-            continue;
-        DcmElement* element = nullptr;
-        DcmPixelSequence* sequence = nullptr;
-        DcmPixelItem* item = nullptr;
-        Uint8* bytes = nullptr;
-        if (ds.findAndGetElement(DCM_PixelData, element).bad() ||
-            static_cast<DcmPixelData*>(element)
-                ->getEncapsulatedRepresentation(syntax, s.lossless ? static_cast<const DcmRepresentationParameter*>(&lossless)
-                                                                   : &lossy,
-                                                sequence)
-                .bad() ||
-            sequence->getItem(item, 1).bad() || item->getUint8Array(bytes).bad())
+    for (const j2k_stream& s : j2k_streams) {
+        const std::string code = j2k_code_stream(s.rows, s.columns, s.samples, s.bits, s.lossless);
+        if (code.empty())
             continue;
         std::string prefix(4, '\0');
         prefix[0] = static_cast<char>(s.rows - 1);
         prefix[1] = static_cast<char>(s.columns - 1);
         prefix[2] = static_cast<char>((s.samples == 3 ? 1 : 0) | (s.bits == 16 ? 2 : 0) | (s.lossless ? 8 : 0));
         prefix[3] = 3; // 12 bits stored for 16-bit samples
-        write("j2k_fragment", "frame" + std::to_string(n++),
-              prefix + std::string(reinterpret_cast<const char*>(bytes), item->getLength()));
+        write("j2k_fragment", "frame" + std::to_string(n++), prefix + code);
+    }
+}
+
+void put_le32(std::string& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Streamed-image containers: the split byte of the fuzz target, then the
+// version, the DICOM header, (version 2.0) two blocks, the flag, the counts,
+// both tables and the code stream.
+void streamed_image_seeds()
+{
+    int n = 0;
+    for (const j2k_stream& s : j2k_streams) {
+        const std::string code = j2k_code_stream(s.rows, s.columns, s.samples, s.bits, s.lossless);
+        if (code.empty())
+            continue;
+        DcmFileFormat format;
+        put_picture(*format.getDataset(), s.rows, s.columns, s.samples, s.bits, 1,
+                    s.samples == 3 ? "RGB" : "MONOCHROME2");
+        format.getDataset()->findAndDeleteElement(DCM_PixelData);
+        const std::string header = saved(format, EXS_LittleEndianExplicit);
+        const bool version_2 = (n % 2) == 1;
+        const std::uint32_t stages = 1 + static_cast<std::uint32_t>(n % 3);
+        std::string out(1, static_cast<char>(n * 70)); // how the bytes are split into part files
+        const float version = version_2 ? 2.0f : 1.0f;
+        std::uint32_t version_bits = 0;
+        std::memcpy(&version_bits, &version, 4);
+        put_le32(out, version_bits);
+        put_le32(out, static_cast<std::uint32_t>(header.size()));
+        out += header;
+        if (version_2) {
+            put_le32(out, 3);
+            out += "abc";
+            put_le32(out, 0);
+        }
+        out.push_back('\1');
+        put_le32(out, stages);
+        put_le32(out, 1);
+        out.append(stages * 8, '\0');
+        for (std::uint32_t k = 1; k <= stages; ++k)
+            put_le32(out, static_cast<std::uint32_t>(code.size() * k / stages));
+        write("streamed_image", "container" + std::to_string(n++), out + code);
     }
 }
 
@@ -329,6 +381,7 @@ int main(int argc, char** argv)
     vemi::register_dicom_codecs();
     dicom_seeds();
     j2k_seeds();
+    streamed_image_seeds();
     preference_seeds();
     text_seeds();
     vemi::unregister_dicom_codecs();

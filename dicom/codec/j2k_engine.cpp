@@ -3,6 +3,7 @@
 #include "core/runtime/logger.h"
 #include "dicom/codec/codec_log.h"
 #include "dicom/codec/j2k_memory_stream.h"
+#include "dicom/codec/opj_handles.h"
 
 #include <openjpeg.h>
 
@@ -23,22 +24,9 @@ namespace {
 
 constexpr std::uint8_t jp2_signature[8] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20};
 
-// RAII owners of the OpenJPEG objects of one frame.
-struct codec_deleter
-{
-    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
-};
-struct stream_deleter
-{
-    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
-};
-struct image_deleter
-{
-    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
-};
-using codec_ptr = std::unique_ptr<opj_codec_t, codec_deleter>;
-using stream_ptr = std::unique_ptr<opj_stream_t, stream_deleter>;
-using image_ptr = std::unique_ptr<opj_image_t, image_deleter>;
+using codec_ptr = opj_codec_ptr;
+using stream_ptr = opj_stream_ptr;
+using image_ptr = opj_image_ptr;
 
 OPJ_SIZE_T stream_read(void* buffer, OPJ_SIZE_T count, void* user)
 {

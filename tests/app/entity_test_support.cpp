@@ -212,21 +212,24 @@ int fake_viewer_type::read_series_properties(const std::shared_ptr<opened_series
     return 1;
 }
 
-std::shared_ptr<dicom_file> fake_graphic_manager::decode_streamed_image(
-    const std::list<std::shared_ptr<dicom_stream_file>>& /*parts*/, int& width, int& height)
+void fake_graphic_manager::decode_streamed_image(std::shared_ptr<dicom_file>& out,
+                                                 const std::list<std::shared_ptr<dicom_stream_file>>& /*parts*/,
+                                                 int* picture_size, int* /*header_size*/)
 {
     std::lock_guard guard(lock);
     ++decode_calls;
-    width = decoded_width;
-    height = decoded_height;
-    return decoded;
+    if (picture_size) {
+        picture_size[0] = decoded_width;
+        picture_size[1] = decoded_height;
+    }
+    out = decoded;
 }
 
-int fake_graphic_manager::queue_stream_decoding(const std::shared_ptr<opened_series>& series,
-                                                const std::shared_ptr<opened_image>& image, int high_priority)
+int fake_graphic_manager::queue_stream_decode(const std::shared_ptr<object>& owner,
+                                              const std::shared_ptr<opened_image>& image, int priority)
 {
     std::lock_guard guard(lock);
-    queue.push_back({series.get(), image.get(), high_priority});
+    queue.push_back({dynamic_cast<opened_series*>(owner.get()), image.get(), priority});
     return 1;
 }
 

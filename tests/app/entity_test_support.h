@@ -12,6 +12,7 @@
 #include "db/items/records.h"
 #include "db/items/report_base.h"
 #include "graphics/graphic_manager.h"
+#include "graphics/ographic_manager.h"
 #include "reports/report_manager.h"
 #include "sources/connection_base.h"
 #include "sources/connection_request_base.h"
@@ -199,14 +200,16 @@ public:
     const opened_study* refused = nullptr;
 };
 
-class fake_graphic_manager final : public graphic_manager
+// The real manager with its two streamed-image calls recorded instead.
+class fake_graphic_manager final : public ographic_manager
 {
 public:
-    fake_graphic_manager() : graphic_manager(nullptr) {}
-    std::shared_ptr<dicom_file> decode_streamed_image(const std::list<std::shared_ptr<dicom_stream_file>>& parts,
-                                                      int& width, int& height) override;
-    int queue_stream_decoding(const std::shared_ptr<opened_series>& series,
-                              const std::shared_ptr<opened_image>& image, int high_priority) override;
+    fake_graphic_manager() : ographic_manager(nullptr, {}) {}
+    void decode_streamed_image(std::shared_ptr<dicom_file>& out,
+                               const std::list<std::shared_ptr<dicom_stream_file>>& parts, int* picture_size,
+                               int* header_size) override;
+    int queue_stream_decode(const std::shared_ptr<object>& owner, const std::shared_ptr<opened_image>& image,
+                            int priority) override;
 
     std::shared_ptr<dicom_file> decoded; // what decoding answers
     int decoded_width = 0;

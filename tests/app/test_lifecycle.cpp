@@ -14,12 +14,16 @@
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
+#include "graphics/driver.h"
+#include "graphics/graphic_manager.h"
+#include "graphics/ographic_manager.h"
 #include "platform/message_queue.h"
 #include "sources/folder/local_sources_plugin.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <vector>
 
@@ -88,10 +92,13 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     for (std::size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].number, int(i + 1));
     EXPECT_EQ(numbers(records, true),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 22, 25, 27, 28, 31}));
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 22, 25, 27, 28, 31}));
     EXPECT_EQ(numbers(records, false),
-              (std::vector<int>{11, 12, 13, 14, 15, 18, 19, 20, 21, 23, 24, 26, 29, 30}));
+              (std::vector<int>{12, 13, 14, 15, 18, 19, 20, 21, 23, 24, 26, 29, 30}));
     EXPECT_EQ(records[11].name, "register_renderer_types");
+    // The graphic manager was made by the application and holds "GDIPLUS".
+    ASSERT_TRUE(app->get_graphic_manager());
+    EXPECT_TRUE(app->get_graphic_manager()->find_driver(L"GDIPLUS"));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(splash_shown, 1);
     EXPECT_EQ(presented, 31 - 7);
@@ -100,6 +107,39 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     EXPECT_TRUE(app->get_default_preference_set()->find_property_set(L"PS_SHORTCUTS"));
 
     EXPECT_EQ(shutdown_application(state), 1);
+}
+
+// The graphic manager made at start-up takes the tolerance only within
+// 0.5..1.0 and starts as many decoder threads as "System" asks (0: 2).
+TEST(start_up, the_graphic_manager_takes_the_settings_tolerance_and_thread_count)
+{
+    struct case_t
+    {
+        const char* tolerance;
+        int threads_setting;
+        double tolerance_taken;
+        int threads;
+    };
+    for (const case_t& c : {case_t{"0.7", 3, 0.7, 3}, case_t{"0.3", 0, 1.0, 2}, case_t{"1.5", 9, 1.0, 4},
+                            case_t{"0.5", -2, 0.5, 1}}) {
+        temp_folder folder;
+        process_state state = state_over(folder);
+        {
+            std::ofstream out(folder / "vemi_settings.xml", std::ios::binary | std::ios::trunc);
+            out << "<?xml version='1.0' encoding='UTF-8'?>\n<root><key>System</key><dict>"
+                << "<key>Stream Decoder Threads</key><integer>" << c.threads_setting << "</integer>"
+                << "<key>Folders</key><dict><key>Temporary</key><string>" << (folder / "tmp").string()
+                << "</string></dict></dict><key>Sync orientation tolerance</key><string>" << c.tolerance
+                << "</string></root>\n";
+        }
+        const auto app = start_application(state, {});
+        ASSERT_TRUE(app);
+        const auto manager = std::dynamic_pointer_cast<ographic_manager>(app->get_graphic_manager());
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(manager->get_sync_orientation_tolerance(), c.tolerance_taken) << c.tolerance;
+        EXPECT_EQ(manager->get_decoder_thread_count(), c.threads) << c.threads_setting;
+        EXPECT_EQ(shutdown_application(state), 1);
+    }
 }
 
 TEST(shut_down, a_veto_of_event_51_changes_nothing)
