@@ -631,10 +631,7 @@ void gui_datagrid_list_box::on_mouse_move(message& msg)
         if (is_header) {
             int index = -1;
             if (y >= 0 && y < owner->header_height) {
-                std::vector<std::pair<gui_datagrid_col_info*, int>> visible; // column, position
-                for (int p = 0; p < int(owner->columns.size()); ++p)
-                    if (owner->columns[std::size_t(p)]->visible)
-                        visible.push_back({owner->columns[std::size_t(p)], p});
+                const auto visible = visible_columns();
                 int left = -scroll_x;
                 for (std::size_t k = 0; k < visible.size() && index < 0; ++k) {
                     const int w = width_of(visible[k].first);

@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vemi {
 
@@ -157,6 +159,18 @@ private:
     void open_choice_menu(int id);
     void cell_rect(int row, gui_datagrid_col_info* column, platform::rect& r);
     void place_text_edit(gui_datagrid_edit& edit, const platform::rect& cell);
+    // Makes the edit on first use, then fills, places, shows and focuses it
+    // with all its text selected.
+    gui_datagrid_edit& open_text_edit(std::unique_ptr<gui_datagrid_edit>& edit, int in_body,
+                                      const gui_datagrid_col_info& column, const std::wstring& text,
+                                      const platform::rect& cell);
+    // Makes the choice button on first use and shows it at the cell's right
+    // end; with open_now its menu opens at once.
+    void open_button(std::unique_ptr<gui_datagrid_button>& button, int in_body, int id, const platform::rect& cell,
+                     int open_now);
+    // The visible columns with their positions in the grid's list.
+    std::vector<std::pair<gui_datagrid_col_info*, int>> visible_columns() const;
+    void paint_insert_mark(platform::dc& d, int x, int cw, int h, int position, bool last);
     int scroll_offset_for_painting = 0;
     platform::dc* m_paint_dc = nullptr; // the paint dc during WM_PAINT
 };

@@ -176,8 +176,9 @@ TEST(gui_datagrid, sync_row_count_makes_and_removes_rows)
         EXPECT_EQ(f.grid.body->item_count(), c.expected) << c.before << " -> " << c.after;
         for (int r = 0; r < c.expected; ++r)
             ASSERT_NE(f.grid.body->row_record(r), nullptr);
-        if (c.expected > 0)
+        if (c.expected > 0) {
             EXPECT_EQ(f.grid.body->row_record(0)->cells.size(), std::size_t(c.columns));
+        }
     }
     // Without virtual rows nothing changes.
     grid_fixture f;
@@ -543,6 +544,10 @@ TEST(gui_datagrid_painting, sort_triangle_points_by_direction)
         const px mark = colour_px(0x0000FF);
         // Widest line: 8 pixels from x + cw - 12 to x + cw - 5 (cw 100).
         const int wide_y = direction == 0 ? 20 / 2 - 2 : 20 / 2 + 1;
+        for (int x = 88; x <= 95; ++x)
+            EXPECT_EQ(pixel_at(b, x, wide_y), mark) << direction << " x " << x;
+        EXPECT_NE(pixel_at(b, 87, wide_y), mark);
+        EXPECT_NE(pixel_at(b, 96, wide_y), mark);
         // The shortest drawn line (k = 3) is 2 pixels, 91 and 92; k = 4 is empty.
         const int tip_y = direction == 0 ? 20 / 2 - 2 + 3 : 20 / 2 + 1 - 3;
         EXPECT_EQ(pixel_at(b, 91, tip_y), mark) << direction;
