@@ -371,8 +371,9 @@ void gui_datagrid::sync_row_count()
                     continue;
                 body->send_message(platform::lb::set_item_height, platform::wparam(i), row_height);
                 auto row = std::make_unique<gui_datagrid_row>();
+                row->cells.reserve(columns.size());
                 for (gui_datagrid_col_info* column : columns)
-                    row->cells.push_back(std::make_unique<datagrid_item_info>(column));
+                    row->cells.emplace_back(column);
                 body->send_message(platform::lb::set_item_data, platform::wparam(i),
                                    platform::lparam(row.release()));
             }

@@ -439,18 +439,18 @@ void gui_datagrid_list_box::edit_next_cell()
     const int n = int(record->cells.size());
     int at = -1;
     for (int i = 0; i < n; ++i)
-        if (record->cells[std::size_t(i)]->column == current_column)
+        if (record->cells[std::size_t(i)].column == current_column)
             at = i;
     if (!back) {
         for (int i = at + 1; i < n; ++i)
-            if (usable(record->cells[std::size_t(i)].get())) {
-                begin_edit(current_row, record->cells[std::size_t(i)]->column, 0);
+            if (usable(&record->cells[std::size_t(i)])) {
+                begin_edit(current_row, record->cells[std::size_t(i)].column, 0);
                 return;
             }
     } else {
         for (int i = at - 1; i >= 0; --i)
-            if (usable(record->cells[std::size_t(i)].get())) {
-                begin_edit(current_row, record->cells[std::size_t(i)]->column, 0);
+            if (usable(&record->cells[std::size_t(i)])) {
+                begin_edit(current_row, record->cells[std::size_t(i)].column, 0);
                 return;
             }
     }
@@ -478,14 +478,14 @@ void gui_datagrid_list_box::edit_next_cell()
     const int m = int(next_record->cells.size());
     if (!back) {
         for (int i = 0; i < m; ++i)
-            if (usable(next_record->cells[std::size_t(i)].get())) {
-                begin_edit(next, next_record->cells[std::size_t(i)]->column, 0);
+            if (usable(&next_record->cells[std::size_t(i)])) {
+                begin_edit(next, next_record->cells[std::size_t(i)].column, 0);
                 return;
             }
     } else {
         for (int i = m - 1; i >= 0; --i)
-            if (usable(next_record->cells[std::size_t(i)].get())) {
-                begin_edit(next, next_record->cells[std::size_t(i)]->column, 0);
+            if (usable(&next_record->cells[std::size_t(i)])) {
+                begin_edit(next, next_record->cells[std::size_t(i)].column, 0);
                 return;
             }
     }

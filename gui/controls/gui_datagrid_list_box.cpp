@@ -154,7 +154,7 @@ void gui_datagrid_list_box::add_column_cells(gui_datagrid_col_info* column)
     const int n = item_count();
     for (int i = 0; i < n; ++i)
         if (gui_datagrid_row* record = row_record(i))
-            record->cells.push_back(std::make_unique<datagrid_item_info>(column));
+            record->cells.emplace_back(column);
     update_scroll_offsets();
 }
 
@@ -164,8 +164,9 @@ void gui_datagrid_list_box::init_row(int row)
     if (is_header)
         hide_column_popup();
     auto record = std::make_unique<gui_datagrid_row>();
+    record->cells.reserve(owner->columns.size());
     for (gui_datagrid_col_info* c : owner->columns)
-        record->cells.push_back(std::make_unique<datagrid_item_info>(c));
+        record->cells.emplace_back(c);
     send_message(lb::set_item_data, wparam(row), lparam(record.release()));
 }
 
@@ -398,8 +399,6 @@ lresult gui_datagrid_list_box::on_message(message& msg)
     }
     case wm::mouse_wheel: {
         hide_all_editors();
-        redraw_visible_rows();
-        paint_below_rows();
         const int n = item_count();
         if (!is_header && n > 0) {
             const int h = int(send_message(lb::get_item_height, 0));
