@@ -62,7 +62,13 @@ gui_datagrid_row* gui_datagrid_list_box::row_record(int row)
     if (is_header || row < 0)
         return nullptr;
     const lresult data = send_message(lb::get_item_data, wparam(row));
-    return data == lb_err ? nullptr : reinterpret_cast<gui_datagrid_row*>(data);
+    if (data == lb_err)
+        return nullptr;
+    if (data == 0 && owner->virtual_rows) {
+        // A virtual row gets its record on first use.
+        return make_record(row);
+    }
+    return reinterpret_cast<gui_datagrid_row*>(data);
 }
 
 rect gui_datagrid_list_box::item_rect(int row)
@@ -163,11 +169,19 @@ void gui_datagrid_list_box::init_row(int row)
     hide_editors();
     if (is_header)
         hide_column_popup();
+    make_record(row);
+}
+
+gui_datagrid_row* gui_datagrid_list_box::make_record(int row)
+{
     auto record = std::make_unique<gui_datagrid_row>();
     record->cells.reserve(owner->columns.size());
     for (gui_datagrid_col_info* c : owner->columns)
         record->cells.emplace_back(c);
-    send_message(lb::set_item_data, wparam(row), lparam(record.release()));
+    gui_datagrid_row* made = record.get();
+    if (send_message(lb::set_item_data, wparam(row), lparam(made)) == lb_err)
+        return nullptr;
+    return record.release();
 }
 
 void gui_datagrid_list_box::clear_selection()

@@ -55,9 +55,13 @@ public:
 
     // Rows.
     int item_count();
+    // The row's record; with virtual rows it is made (one empty cell per
+    // column) when first asked for.  Null for the header or a bad row.
     gui_datagrid_row* row_record(int row);
     void add_column_cells(gui_datagrid_col_info* column);
     void init_row(int row);
+    // A new record with one empty cell per column as the row's data.
+    gui_datagrid_row* make_record(int row);
     void clear_selection();
     int is_selected(int row);
     void notify_selection_change();
