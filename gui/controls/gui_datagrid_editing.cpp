@@ -411,6 +411,16 @@ void gui_datagrid_list_box::on_notify(message& msg)
         commit_time(edit_row, edit_column, is_none, value);
 }
 
+gui_datagrid_col_info* gui_datagrid_list_box::editable_cell_from(const gui_datagrid_row& record, int from, int step)
+{
+    for (int i = from; i >= 0 && i < int(record.cells.size()); i += step) {
+        gui_datagrid_col_info* c = record.cells[std::size_t(i)].column;
+        if (c && c->editable && wide_enough(*this, c))
+            return c;
+    }
+    return nullptr;
+}
+
 void gui_datagrid_list_box::edit_next_cell()
 {
     if (edit_row == -1 || !edit_column)
@@ -433,26 +443,13 @@ void gui_datagrid_list_box::edit_next_cell()
     record = row_record(current_row);
     if (!record)
         return;
-    const auto usable = [&](const datagrid_item_info* c) {
-        return c->column && c->column->editable && wide_enough(*this, c->column);
-    };
-    const int n = int(record->cells.size());
     int at = -1;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < int(record->cells.size()); ++i)
         if (record->cells[std::size_t(i)].column == current_column)
             at = i;
-    if (!back) {
-        for (int i = at + 1; i < n; ++i)
-            if (usable(&record->cells[std::size_t(i)])) {
-                begin_edit(current_row, record->cells[std::size_t(i)].column, 0);
-                return;
-            }
-    } else {
-        for (int i = at - 1; i >= 0; --i)
-            if (usable(&record->cells[std::size_t(i)])) {
-                begin_edit(current_row, record->cells[std::size_t(i)].column, 0);
-                return;
-            }
+    if (gui_datagrid_col_info* c = editable_cell_from(*record, back ? at - 1 : at + 1, back ? -1 : 1)) {
+        begin_edit(current_row, c, 0);
+        return;
     }
     const int count = item_count();
     if (count <= 0)
@@ -475,20 +472,9 @@ void gui_datagrid_list_box::edit_next_cell()
     gui_datagrid_row* next_record = row_record(next);
     if (!next_record)
         return;
-    const int m = int(next_record->cells.size());
-    if (!back) {
-        for (int i = 0; i < m; ++i)
-            if (usable(&next_record->cells[std::size_t(i)])) {
-                begin_edit(next, next_record->cells[std::size_t(i)].column, 0);
-                return;
-            }
-    } else {
-        for (int i = m - 1; i >= 0; --i)
-            if (usable(&next_record->cells[std::size_t(i)])) {
-                begin_edit(next, next_record->cells[std::size_t(i)].column, 0);
-                return;
-            }
-    }
+    const int from = back ? int(next_record->cells.size()) - 1 : 0;
+    if (gui_datagrid_col_info* c = editable_cell_from(*next_record, from, back ? -1 : 1))
+        begin_edit(next, c, 0);
 }
 
 } // namespace vemi

@@ -93,6 +93,9 @@ public:
     void commit_band_text(gui_datagrid_col_info* column, const std::wstring& text);
     void commit_band_choice(gui_datagrid_col_info* column, const std::wstring& text);
     void edit_next_cell();
+    // The column of the first cell from index `from`, walking by `step`,
+    // that is editable and wide enough; null when none.
+    gui_datagrid_col_info* editable_cell_from(const gui_datagrid_row& record, int from, int step);
     // The choice menu of a column: one entry per choice, ids first_choice_id
     // + i in the listed order (sorted case-insensitively with sort_choices);
     // `listed` receives the texts in menu order.
