@@ -16,9 +16,14 @@
 #include "platform/control_messages.h"
 #include "platform/dc.h"
 #include "platform/dialog_template.h"
+#include "platform/host_widget.h"
+#include "platform/window_registry.h"
 #include "platform/input.h"
 #include "platform/memory_dc.h"
 #include "platform/menu.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -989,6 +994,24 @@ TEST(gui_datagrid_input, dates_are_committed_at_every_change_and_a_refusal_shows
     change(11);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(cell->date_time.day(), 11);
+}
+
+
+TEST(gui_datagrid_input, tab_in_the_date_control_walks_to_the_next_editable_cell)
+{
+    editing_fixture f;
+    f.grid.columns[1]->kind = cell_date;
+    f.grid.columns[1]->editable = 1;
+    f.grid.columns[1]->editor = editor_date;
+    f.grid.body->send_message(lb::set_cur_sel, 0);
+    f.grid.body->begin_edit(0, f.grid.columns[1], 0);
+    ASSERT_TRUE(f.grid.body->date_control);
+    QWidget* field = platform::find_host(f.grid.body->date_control->handle())->focusProxy();
+    ASSERT_NE(field, nullptr);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &tab);
+    EXPECT_EQ(f.grid.body->edit_row, 0);
+    EXPECT_EQ(f.grid.body->edit_column, f.note);
 }
 
 } // namespace
