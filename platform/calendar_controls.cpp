@@ -8,6 +8,8 @@
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QEvent>
+#include <QPointer>
 
 namespace vemi::platform {
 namespace {
@@ -103,6 +105,7 @@ public:
             m_editor->setCalendarPopup(true);
         }
         m_editor->setDateTime(QDateTime::currentDateTime());
+        m_editor->installEventFilter(this);
         QObject::connect(m_editor, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
             if (host_widget* target = notify_target()) {
                 date_change_notification n;
@@ -131,6 +134,21 @@ public:
             return 1;
         }
         return std::nullopt;
+    }
+
+protected:
+    // A key pressed in the field reaches the window's handler first as
+    // WM_KEYDOWN; a handler answering non-zero consumes it.
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        host_widget* target = notify_target();
+        if (watched != m_editor || e->type() != QEvent::KeyPress || !target || target->is_destroying())
+            return false;
+        std::optional<message> m = target->translate(e);
+        if (!m || m->number != wm::key_down)
+            return false;
+        QPointer<QDateTimeEdit> editor(m_editor);
+        return target->deliver(*m) != 0 || !editor;
     }
 
 private:

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <string_view>
 
 namespace vemi::platform {
@@ -62,10 +64,10 @@ std::wstring installed_family(const std::wstring& face)
 
 namespace qt {
 
-QString family_for(const QString& face)
+namespace {
+
+QString resolve_family(const QString& face)
 {
-    if (face.isEmpty())
-        return QStringLiteral("DejaVu Sans");
     if (QFontDatabase::hasFamily(face))
         return face;
     for (const family_mapping& m : mapped_families) {
@@ -74,6 +76,27 @@ QString family_for(const QString& face)
             return QString::fromLatin1(m.family);
     }
     return face;
+}
+
+} // namespace
+
+QString family_for(const QString& face)
+{
+    if (face.isEmpty())
+        return QStringLiteral("DejaVu Sans");
+    // Asking the font database goes to fontconfig every time; the answer
+    // for a face is kept (painters realise a font for every row they draw).
+    static std::mutex lock;
+    static std::map<QString, QString> known;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (auto it = known.find(face); it != known.end())
+            return it->second;
+    }
+    const QString family = resolve_family(face);
+    std::lock_guard<std::mutex> hold(lock);
+    known.emplace(face, family);
+    return family;
 }
 
 bool family_installed(const QString& face)

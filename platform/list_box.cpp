@@ -17,6 +17,7 @@
 
 #include <QFontMetrics>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -328,6 +329,8 @@ public:
             return i < 0 ? lresult(make_lparam(int(m_items.size()) - 1, 1)) : lresult(make_lparam(i, 0));
         }
         case get_bar_info: {
+            if (m_bars_pending)
+                place_bars(host);
             scroll_bar_state* bar = msg.w == wparam(sb_vert) ? &m_vbar : &m_hbar;
             if (!bar->present || !msg.l)
                 return 0;
@@ -335,6 +338,8 @@ public:
             return 1;
         }
         case set_bar_pos: {
+            if (m_bars_pending)
+                place_bars(host);
             const bool vertical = hiword(msg.w) == sb_vert;
             scroll_bar_state& bar = vertical ? m_vbar : m_hbar;
             const int previous = bar.info.pos;
@@ -599,11 +604,21 @@ private:
         return index;
     }
 
-    // The items or their geometry changed: the bars follow, the window repaints.
+    // The items or their geometry changed: the window repaints and the bars
+    // follow once the current burst of changes is over (a list filled item
+    // by item places them once).
     void changed(host_widget& host)
     {
-        place_bars(host);
+        if (m_burst)
+            return;
+        m_burst = true;
         host.update();
+        m_bars_pending = (host.style & (ws::vscroll | ws::hscroll)) != 0;
+        QTimer::singleShot(0, &host, [this, h = &host] {
+            m_burst = false;
+            if (m_bars_pending)
+                place_bars(*h);
+        });
     }
 
     void select_only(int i)
@@ -671,6 +686,7 @@ private:
     {
         if (m_placing)
             return;
+        m_bars_pending = false;
         m_placing = true;
         const bool want_v = host.style & ws::vscroll;
         const bool want_h = host.style & ws::hscroll;
@@ -776,6 +792,8 @@ private:
     scroll_bar_state m_vbar;
     scroll_bar_state m_hbar;
     bool m_placing = false;
+    bool m_bars_pending = false;
+    bool m_burst = false; // a repaint and the bars are asked for already
 };
 
 } // namespace

@@ -370,11 +370,8 @@ void gui_datagrid::sync_row_count()
                 if (i < 0)
                     continue;
                 body->send_message(platform::lb::set_item_height, platform::wparam(i), row_height);
-                auto row = std::make_unique<gui_datagrid_row>();
-                for (gui_datagrid_col_info* column : columns)
-                    row->cells.push_back(std::make_unique<datagrid_item_info>(column));
-                body->send_message(platform::lb::set_item_data, platform::wparam(i),
-                                   platform::lparam(row.release()));
+                // The row's record (one empty cell per column) is made when the
+                // row is first painted or asked for: row_record().
             }
         }
     } else if (n == 0) {

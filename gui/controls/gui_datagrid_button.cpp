@@ -21,6 +21,8 @@ lresult gui_datagrid_button::on_message(message& msg)
 {
     auto* list = dynamic_cast<gui_datagrid_list_box*>(window_from_handle(parent()));
     switch (msg.number) {
+    case wm::get_dialog_code:
+        return dlgc::want_tab | default_message(msg);
     case wm::erase_background:
         return 1;
     case wm::key_down:

@@ -100,10 +100,23 @@ int missing_last(bool a_missing, bool b_missing, bool& both_present)
 
 } // namespace
 
-datagrid_item_info::datagrid_item_info(gui_datagrid_col_info* c) : column(c)
+namespace {
+
+// 1899-12-30 00:00, the zero of the date-time values the cells start with;
+// made once (a grid makes one cell per row and column).
+const core::date_time& zero_date()
 {
-    date_time.set_date(1899, 12, 30);
+    static const core::date_time zero = [] {
+        core::date_time d;
+        d.set_date(1899, 12, 30);
+        return d;
+    }();
+    return zero;
 }
+
+} // namespace
+
+datagrid_item_info::datagrid_item_info(gui_datagrid_col_info* c) : column(c), date_time(zero_date()) {}
 
 std::wstring datagrid_item_info::format() const
 {
@@ -145,9 +158,9 @@ std::wstring datagrid_item_info::format() const
 
 datagrid_item_info* gui_datagrid_row::find(const gui_datagrid_col_info* column) const
 {
-    for (const auto& c : cells)
-        if (c->column == column)
-            return c.get();
+    for (const datagrid_item_info& c : cells)
+        if (c.column == column)
+            return const_cast<datagrid_item_info*>(&c);
     return nullptr;
 }
 

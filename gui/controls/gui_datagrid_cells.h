@@ -101,14 +101,16 @@ struct datagrid_item_info
 };
 
 // A body row: one cell per column in the order the columns were added, and
-// two flags the owner writes.  Owns its cells.
+// two flags the owner writes.  Owns its cells, kept in one block (a grid
+// makes a row per table row); a cell's address holds until a column is
+// added.
 struct gui_datagrid_row
 {
     gui_datagrid_row() = default;
     gui_datagrid_row(const gui_datagrid_row&) = delete;
     gui_datagrid_row& operator=(const gui_datagrid_row&) = delete;
 
-    std::vector<std::unique_ptr<datagrid_item_info>> cells;
+    std::vector<datagrid_item_info> cells;
     int flagged = 0;
     int struck_out = 0;
 

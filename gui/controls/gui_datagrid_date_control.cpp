@@ -50,6 +50,8 @@ core::date_time gui_datagrid_date_control::get_value(int& is_none)
 lresult gui_datagrid_date_control::on_message(message& msg)
 {
     switch (msg.number) {
+    case wm::get_dialog_code:
+        return dlgc::want_all_keys | default_message(msg);
     case wm::key_down:
         if (msg.virtual_key == input::vk::tab) {
             if (auto* list = dynamic_cast<gui_datagrid_list_box*>(window_from_handle(parent()))) {

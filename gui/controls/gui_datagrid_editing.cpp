@@ -77,6 +77,49 @@ void gui_datagrid_list_box::place_text_edit(gui_datagrid_edit& edit, const rect&
                       swp_no_zorder | swp_no_activate);
 }
 
+gui_datagrid_edit& gui_datagrid_list_box::open_text_edit(std::unique_ptr<gui_datagrid_edit>& edit, int in_body,
+                                                         const gui_datagrid_col_info& column,
+                                                         const std::wstring& text, const rect& cell)
+{
+    if (!edit) {
+        edit = std::make_unique<gui_datagrid_edit>(in_body);
+        edit->create_control(L"Edit", L"", ws::child | ws::tab_stop | es::auto_hscroll, rect{0, 0, 1, 1}, handle(),
+                             edit_id);
+        if (const std::optional<font> list_font = window_font())
+            edit->send_message(wm::set_font, wparam(&*list_font), 0);
+    }
+    gui_datagrid_edit& e = *edit;
+    e.set_style((e.style() & ~std::uint32_t(es::center | es::right)) | align_style(column.align));
+    e.column_key = column.key;
+    e.back_color = window_colour;
+    e.recreate_brush();
+    e.edit_text_color = window_text_colour;
+    e.active = 0; // setting the text is not an edit
+    e.set_text(text);
+    e.active = 1;
+    place_text_edit(e, cell);
+    e.show(sw_show_na);
+    e.set_focus();
+    e.select_all();
+    return e;
+}
+
+void gui_datagrid_list_box::open_button(std::unique_ptr<gui_datagrid_button>& button, int in_body, int id,
+                                        const rect& cell, int open_now)
+{
+    if (!button) {
+        button = std::make_unique<gui_datagrid_button>(in_body);
+        button->create_control(L"Button", L"", ws::child | bs::owner_draw | bs::flat, rect{0, 0, 1, 1}, handle(),
+                               id);
+    }
+    button->set_position(cell.right - 1 - editor_button_width, cell.top + 1, editor_button_width,
+                         std::max(0, cell.height() - 2), swp_no_zorder | swp_no_activate);
+    button->show(sw_show_na);
+    button->set_focus();
+    if (open_now)
+        send_message(wm::command, make_wparam(id, bn::clicked), lparam(button->handle().value));
+}
+
 void gui_datagrid_list_box::begin_edit(int row, gui_datagrid_col_info* column, int open_now)
 {
     edit_row = row;
@@ -89,45 +132,15 @@ void gui_datagrid_list_box::begin_edit(int row, gui_datagrid_col_info* column, i
     const std::optional<font> list_font = window_font();
     switch (column->editor) {
     case editor_text: {
-        if (!cell_edit) {
-            cell_edit = std::make_unique<gui_datagrid_edit>(1);
-            cell_edit->create_control(L"Edit", L"", ws::child | ws::tab_stop | es::auto_hscroll, rect{0, 0, 1, 1},
-                                      handle(), edit_id);
-            if (list_font)
-                cell_edit->send_message(wm::set_font, wparam(&*list_font), 0);
-        }
-        gui_datagrid_edit& e = *cell_edit;
-        e.set_style((e.style() & ~std::uint32_t(es::center | es::right)) | align_style(column->align));
-        e.row = row;
-        e.column_key = column->key;
-        e.back_color = window_colour;
-        e.recreate_brush();
-        e.edit_text_color = window_text_colour;
         std::wstring text;
         get_cell_text(row, column->key, text);
-        e.active = 0; // setting the text is not an edit
-        e.set_text(text);
-        e.active = 1;
-        place_text_edit(e, cell);
-        e.show(sw_show_na);
-        e.set_focus();
-        e.select_all();
+        gui_datagrid_edit& e = open_text_edit(cell_edit, 1, *column, text, cell);
+        e.row = row;
         break;
     }
-    case editor_choice: {
-        if (!cell_button) {
-            cell_button = std::make_unique<gui_datagrid_button>(1);
-            cell_button->create_control(L"Button", L"", ws::child | bs::owner_draw | bs::flat, rect{0, 0, 1, 1},
-                                        handle(), body_button_id);
-        }
-        cell_button->set_position(cell.right - 1 - editor_button_width, cell.top + 1, editor_button_width,
-                                  std::max(0, cell.height() - 2), swp_no_zorder | swp_no_activate);
-        cell_button->show(sw_show_na);
-        cell_button->set_focus();
-        if (open_now)
-            send_message(wm::command, make_wparam(body_button_id, bn::clicked), lparam(cell_button->handle().value));
+    case editor_choice:
+        open_button(cell_button, 1, body_button_id, cell, open_now);
         break;
-    }
     case editor_date:
     case editor_time: {
         date_control.reset();
@@ -184,41 +197,11 @@ void gui_datagrid_list_box::show_band_editor(gui_datagrid_col_info* column, int 
     const rect item = item_rect(1);
     const int left = column_left(column) - scroll_x;
     const rect cell{left, item.top, left + width_of(column), item.bottom};
-    const std::optional<font> list_font = window_font();
     if (column->band_editor == band_editor_text) {
-        if (!band_edit) {
-            band_edit = std::make_unique<gui_datagrid_edit>(0);
-            band_edit->create_control(L"Edit", L"", ws::child | ws::tab_stop | es::auto_hscroll, rect{0, 0, 1, 1},
-                                      handle(), edit_id);
-            if (list_font)
-                band_edit->send_message(wm::set_font, wparam(&*list_font), 0);
-        }
-        gui_datagrid_edit& e = *band_edit;
-        e.set_style((e.style() & ~std::uint32_t(es::center | es::right)) | align_style(column->align));
-        e.column_key = column->key;
-        e.back_color = window_colour;
-        e.recreate_brush();
-        e.edit_text_color = window_text_colour;
-        e.active = 0;
-        e.set_text(column->band_text);
-        e.active = 1;
-        place_text_edit(e, cell);
-        e.show(sw_show_na);
-        e.set_focus();
-        e.select_all();
+        open_text_edit(band_edit, 0, *column, column->band_text, cell);
         paint_row(1, nullptr, nullptr, nullptr);
     } else if (column->band_editor == band_editor_choice) {
-        if (!band_button) {
-            band_button = std::make_unique<gui_datagrid_button>(0);
-            band_button->create_control(L"Button", L"", ws::child | bs::owner_draw | bs::flat, rect{0, 0, 1, 1},
-                                        handle(), band_button_id);
-        }
-        band_button->set_position(cell.right - 1 - editor_button_width, cell.top + 1, editor_button_width,
-                                  std::max(0, cell.height() - 2), swp_no_zorder | swp_no_activate);
-        band_button->show(sw_show_na);
-        band_button->set_focus();
-        if (open_now)
-            send_message(wm::command, make_wparam(band_button_id, bn::clicked), lparam(band_button->handle().value));
+        open_button(band_button, 0, band_button_id, cell, open_now);
     }
 }
 
@@ -428,6 +411,16 @@ void gui_datagrid_list_box::on_notify(message& msg)
         commit_time(edit_row, edit_column, is_none, value);
 }
 
+gui_datagrid_col_info* gui_datagrid_list_box::editable_cell_from(const gui_datagrid_row& record, int from, int step)
+{
+    for (int i = from; i >= 0 && i < int(record.cells.size()); i += step) {
+        gui_datagrid_col_info* c = record.cells[std::size_t(i)].column;
+        if (c && c->editable && wide_enough(*this, c))
+            return c;
+    }
+    return nullptr;
+}
+
 void gui_datagrid_list_box::edit_next_cell()
 {
     if (edit_row == -1 || !edit_column)
@@ -450,26 +443,13 @@ void gui_datagrid_list_box::edit_next_cell()
     record = row_record(current_row);
     if (!record)
         return;
-    const auto usable = [&](const datagrid_item_info* c) {
-        return c->column && c->column->editable && wide_enough(*this, c->column);
-    };
-    const int n = int(record->cells.size());
     int at = -1;
-    for (int i = 0; i < n; ++i)
-        if (record->cells[std::size_t(i)]->column == current_column)
+    for (int i = 0; i < int(record->cells.size()); ++i)
+        if (record->cells[std::size_t(i)].column == current_column)
             at = i;
-    if (!back) {
-        for (int i = at + 1; i < n; ++i)
-            if (usable(record->cells[std::size_t(i)].get())) {
-                begin_edit(current_row, record->cells[std::size_t(i)]->column, 0);
-                return;
-            }
-    } else {
-        for (int i = at - 1; i >= 0; --i)
-            if (usable(record->cells[std::size_t(i)].get())) {
-                begin_edit(current_row, record->cells[std::size_t(i)]->column, 0);
-                return;
-            }
+    if (gui_datagrid_col_info* c = editable_cell_from(*record, back ? at - 1 : at + 1, back ? -1 : 1)) {
+        begin_edit(current_row, c, 0);
+        return;
     }
     const int count = item_count();
     if (count <= 0)
@@ -492,20 +472,9 @@ void gui_datagrid_list_box::edit_next_cell()
     gui_datagrid_row* next_record = row_record(next);
     if (!next_record)
         return;
-    const int m = int(next_record->cells.size());
-    if (!back) {
-        for (int i = 0; i < m; ++i)
-            if (usable(next_record->cells[std::size_t(i)].get())) {
-                begin_edit(next, next_record->cells[std::size_t(i)]->column, 0);
-                return;
-            }
-    } else {
-        for (int i = m - 1; i >= 0; --i)
-            if (usable(next_record->cells[std::size_t(i)].get())) {
-                begin_edit(next, next_record->cells[std::size_t(i)]->column, 0);
-                return;
-            }
-    }
+    const int from = back ? int(next_record->cells.size()) - 1 : 0;
+    if (gui_datagrid_col_info* c = editable_cell_from(*next_record, from, back ? -1 : 1))
+        begin_edit(next, c, 0);
 }
 
 } // namespace vemi

@@ -62,7 +62,13 @@ gui_datagrid_row* gui_datagrid_list_box::row_record(int row)
     if (is_header || row < 0)
         return nullptr;
     const lresult data = send_message(lb::get_item_data, wparam(row));
-    return data == lb_err ? nullptr : reinterpret_cast<gui_datagrid_row*>(data);
+    if (data == lb_err)
+        return nullptr;
+    if (data == 0 && owner->virtual_rows) {
+        // A virtual row gets its record on first use.
+        return make_record(row);
+    }
+    return reinterpret_cast<gui_datagrid_row*>(data);
 }
 
 rect gui_datagrid_list_box::item_rect(int row)
@@ -154,7 +160,7 @@ void gui_datagrid_list_box::add_column_cells(gui_datagrid_col_info* column)
     const int n = item_count();
     for (int i = 0; i < n; ++i)
         if (gui_datagrid_row* record = row_record(i))
-            record->cells.push_back(std::make_unique<datagrid_item_info>(column));
+            record->cells.emplace_back(column);
     update_scroll_offsets();
 }
 
@@ -163,10 +169,19 @@ void gui_datagrid_list_box::init_row(int row)
     hide_editors();
     if (is_header)
         hide_column_popup();
+    make_record(row);
+}
+
+gui_datagrid_row* gui_datagrid_list_box::make_record(int row)
+{
     auto record = std::make_unique<gui_datagrid_row>();
+    record->cells.reserve(owner->columns.size());
     for (gui_datagrid_col_info* c : owner->columns)
-        record->cells.push_back(std::make_unique<datagrid_item_info>(c));
-    send_message(lb::set_item_data, wparam(row), lparam(record.release()));
+        record->cells.emplace_back(c);
+    gui_datagrid_row* made = record.get();
+    if (send_message(lb::set_item_data, wparam(row), lparam(made)) == lb_err)
+        return nullptr;
+    return record.release();
 }
 
 void gui_datagrid_list_box::clear_selection()
@@ -398,8 +413,6 @@ lresult gui_datagrid_list_box::on_message(message& msg)
     }
     case wm::mouse_wheel: {
         hide_all_editors();
-        redraw_visible_rows();
-        paint_below_rows();
         const int n = item_count();
         if (!is_header && n > 0) {
             const int h = int(send_message(lb::get_item_height, 0));
@@ -631,10 +644,7 @@ void gui_datagrid_list_box::on_mouse_move(message& msg)
         if (is_header) {
             int index = -1;
             if (y >= 0 && y < owner->header_height) {
-                std::vector<std::pair<gui_datagrid_col_info*, int>> visible; // column, position
-                for (int p = 0; p < int(owner->columns.size()); ++p)
-                    if (owner->columns[std::size_t(p)]->visible)
-                        visible.push_back({owner->columns[std::size_t(p)], p});
+                const auto visible = visible_columns();
                 int left = -scroll_x;
                 for (std::size_t k = 0; k < visible.size() && index < 0; ++k) {
                     const int w = width_of(visible[k].first);

@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vemi {
 
@@ -53,9 +55,13 @@ public:
 
     // Rows.
     int item_count();
+    // The row's record; with virtual rows it is made (one empty cell per
+    // column) when first asked for.  Null for the header or a bad row.
     gui_datagrid_row* row_record(int row);
     void add_column_cells(gui_datagrid_col_info* column);
     void init_row(int row);
+    // A new record with one empty cell per column as the row's data.
+    gui_datagrid_row* make_record(int row);
     void clear_selection();
     int is_selected(int row);
     void notify_selection_change();
@@ -87,6 +93,9 @@ public:
     void commit_band_text(gui_datagrid_col_info* column, const std::wstring& text);
     void commit_band_choice(gui_datagrid_col_info* column, const std::wstring& text);
     void edit_next_cell();
+    // The column of the first cell from index `from`, walking by `step`,
+    // that is editable and wide enough; null when none.
+    gui_datagrid_col_info* editable_cell_from(const gui_datagrid_row& record, int from, int step);
     // The choice menu of a column: one entry per choice, ids first_choice_id
     // + i in the listed order (sorted case-insensitively with sort_choices);
     // `listed` receives the texts in menu order.
@@ -157,6 +166,18 @@ private:
     void open_choice_menu(int id);
     void cell_rect(int row, gui_datagrid_col_info* column, platform::rect& r);
     void place_text_edit(gui_datagrid_edit& edit, const platform::rect& cell);
+    // Makes the edit on first use, then fills, places, shows and focuses it
+    // with all its text selected.
+    gui_datagrid_edit& open_text_edit(std::unique_ptr<gui_datagrid_edit>& edit, int in_body,
+                                      const gui_datagrid_col_info& column, const std::wstring& text,
+                                      const platform::rect& cell);
+    // Makes the choice button on first use and shows it at the cell's right
+    // end; with open_now its menu opens at once.
+    void open_button(std::unique_ptr<gui_datagrid_button>& button, int in_body, int id, const platform::rect& cell,
+                     int open_now);
+    // The visible columns with their positions in the grid's list.
+    std::vector<std::pair<gui_datagrid_col_info*, int>> visible_columns() const;
+    void paint_insert_mark(platform::dc& d, int x, int cw, int h, int position, bool last);
     int scroll_offset_for_painting = 0;
     platform::dc* m_paint_dc = nullptr; // the paint dc during WM_PAINT
 };

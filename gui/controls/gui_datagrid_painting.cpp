@@ -145,6 +145,27 @@ void gui_datagrid_list_box::paint_row_on(dc& target, int row, bool selected_know
     d.set_window_org({area.left, area.top});
 }
 
+std::vector<std::pair<gui_datagrid_col_info*, int>> gui_datagrid_list_box::visible_columns() const
+{
+    std::vector<std::pair<gui_datagrid_col_info*, int>> visible;
+    for (int p = 0; p < int(owner->columns.size()); ++p)
+        if (owner->columns[std::size_t(p)]->visible)
+            visible.push_back({owner->columns[std::size_t(p)], p});
+    return visible;
+}
+
+// The 5-pixel mark where a dragged column would go: at this column's left
+// edge (x - cw), or right of the last visible column.
+void gui_datagrid_list_box::paint_insert_mark(dc& d, int x, int cw, int h, int position, bool last)
+{
+    if (!dragging || column_drop_index == -1)
+        return;
+    if (column_drop_index == position)
+        d.fill_solid_rect({x - cw, 0, x - cw + 5, h}, owner->insert_mark_color);
+    if (last && column_drop_index == position + 1)
+        d.fill_solid_rect({x, 0, x + 5, h}, owner->insert_mark_color);
+}
+
 void gui_datagrid_list_box::paint_title_row(dc& d, int w, int h, int offset)
 {
     gui_datagrid& g = *owner;
@@ -157,10 +178,7 @@ void gui_datagrid_list_box::paint_title_row(dc& d, int w, int h, int offset)
     }
     d.select_pen(solid_pen(g.grid_line_color));
     d.set_bk_mode(background_mode::transparent);
-    std::vector<std::pair<gui_datagrid_col_info*, int>> visible;
-    for (int p = 0; p < int(g.columns.size()); ++p)
-        if (g.columns[std::size_t(p)]->visible)
-            visible.push_back({g.columns[std::size_t(p)], p});
+    const auto visible = visible_columns();
     int x = -offset;
     for (std::size_t k = 0; k < visible.size(); ++k) {
         gui_datagrid_col_info* c = visible[k].first;
@@ -196,13 +214,7 @@ void gui_datagrid_list_box::paint_title_row(dc& d, int w, int h, int offset)
         }
         x += cw;
         line(d, x, 0, x, h);
-        if (dragging && column_drop_index != -1) {
-            const int position = visible[k].second;
-            if (column_drop_index == position)
-                d.fill_solid_rect({x - cw, 0, x - cw + 5, h}, g.insert_mark_color);
-            if (k + 1 == visible.size() && column_drop_index == position + 1)
-                d.fill_solid_rect({x, 0, x + 5, h}, g.insert_mark_color);
-        }
+        paint_insert_mark(d, x, cw, h, visible[k].second, k + 1 == visible.size());
     }
     if (g.header_line && !g.band_visible)
         d.fill_solid_rect({0, h - 1, w, h}, g.header_line_color);
@@ -214,10 +226,7 @@ void gui_datagrid_list_box::paint_band_row(dc& d, int w, int h, int offset)
     d.fill_solid_rect({0, 0, w, h}, g.band_back_color);
     d.select_pen(solid_pen(g.band_grid_line_color));
     d.set_bk_mode(background_mode::transparent);
-    std::vector<std::pair<gui_datagrid_col_info*, int>> visible;
-    for (int p = 0; p < int(g.columns.size()); ++p)
-        if (g.columns[std::size_t(p)]->visible)
-            visible.push_back({g.columns[std::size_t(p)], p});
+    const auto visible = visible_columns();
     int x = -offset;
     for (std::size_t k = 0; k < visible.size(); ++k) {
         gui_datagrid_col_info* c = visible[k].first;
@@ -234,13 +243,7 @@ void gui_datagrid_list_box::paint_band_row(dc& d, int w, int h, int offset)
         }
         x += cw;
         line(d, x, 0, x, h);
-        if (dragging && column_drop_index != -1) {
-            const int position = visible[k].second;
-            if (column_drop_index == position)
-                d.fill_solid_rect({x - cw, 0, x - cw + 5, h}, g.insert_mark_color);
-            if (k + 1 == visible.size() && column_drop_index == position + 1)
-                d.fill_solid_rect({x, 0, x + 5, h}, g.insert_mark_color);
-        }
+        paint_insert_mark(d, x, cw, h, visible[k].second, k + 1 == visible.size());
     }
     if (g.header_line)
         d.fill_solid_rect({0, h - 1, w, h}, g.band_line_color);

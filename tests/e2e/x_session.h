@@ -246,6 +246,10 @@ struct x_display
         name = start_x_server(server);
         if (name.empty())
             return false;
+        // A window the program destroys between listing and asking its
+        // name is no failure of the test: Xlib's default handler would end
+        // the test process (and leave the program and server behind).
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         return poll_until(
             [&] {
                 display.reset(XOpenDisplay(name.c_str()));

@@ -8,6 +8,7 @@
 #include "gui/bitmap.h"
 #include "gui/bitmap_makers.h"
 #include "gui/controls/gui_datagrid.h"
+#include "gui/controls/gui_datagrid_date_control.h"
 #include "gui/controls/gui_datagrid_edit.h"
 #include "gui/controls/gui_datagrid_list_box.h"
 #include "gui/gui_dialog.h"
@@ -15,9 +16,14 @@
 #include "platform/control_messages.h"
 #include "platform/dc.h"
 #include "platform/dialog_template.h"
+#include "platform/host_widget.h"
+#include "platform/window_registry.h"
 #include "platform/input.h"
 #include "platform/memory_dc.h"
 #include "platform/menu.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -175,8 +181,9 @@ TEST(gui_datagrid, sync_row_count_makes_and_removes_rows)
         EXPECT_EQ(f.grid.body->item_count(), c.expected) << c.before << " -> " << c.after;
         for (int r = 0; r < c.expected; ++r)
             ASSERT_NE(f.grid.body->row_record(r), nullptr);
-        if (c.expected > 0)
+        if (c.expected > 0) {
             EXPECT_EQ(f.grid.body->row_record(0)->cells.size(), std::size_t(c.columns));
+        }
     }
     // Without virtual rows nothing changes.
     grid_fixture f;
@@ -542,6 +549,10 @@ TEST(gui_datagrid_painting, sort_triangle_points_by_direction)
         const px mark = colour_px(0x0000FF);
         // Widest line: 8 pixels from x + cw - 12 to x + cw - 5 (cw 100).
         const int wide_y = direction == 0 ? 20 / 2 - 2 : 20 / 2 + 1;
+        for (int x = 88; x <= 95; ++x)
+            EXPECT_EQ(pixel_at(b, x, wide_y), mark) << direction << " x " << x;
+        EXPECT_NE(pixel_at(b, 87, wide_y), mark);
+        EXPECT_NE(pixel_at(b, 96, wide_y), mark);
         // The shortest drawn line (k = 3) is 2 pixels, 91 and 92; k = 4 is empty.
         const int tip_y = direction == 0 ? 20 / 2 - 2 + 3 : 20 / 2 + 1 - 3;
         EXPECT_EQ(pixel_at(b, 91, tip_y), mark) << direction;
@@ -892,6 +903,115 @@ TEST(gui_datagrid_input, row_drag_reports_drag_ended_before_the_drop)
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], "ended");
     EXPECT_EQ(events[1], "dropped");
+}
+
+
+TEST(gui_datagrid_input, context_menu_on_no_row_and_delete_key)
+{
+    grid_fixture f;
+    f.add(60);
+    f.serve(3);
+    static std::vector<int> menus;
+    static int deletes;
+    menus.clear();
+    deletes = 0;
+    f.grid.body_context_menu = [](gui_datagrid*, int, int, int no_row) { menus.push_back(no_row); };
+    f.grid.delete_pressed = [](gui_datagrid*) { ++deletes; };
+    gui_datagrid_list_box& body = *f.grid.body;
+    body.send_message(lb::set_cur_sel, 1);
+    send_mouse(body, wm::right_button_up, 10, 150); // below the rows
+    EXPECT_EQ(body.send_message(lb::get_cur_sel), 1);
+    send_mouse(body, wm::right_button_up, 10, 5); // row 0 becomes the selection
+    EXPECT_EQ(body.send_message(lb::get_cur_sel), 0);
+    EXPECT_EQ(menus, (std::vector<int>{1, 0}));
+    key(body, input::vk::delete_);
+    key(*f.grid.header, input::vk::delete_);
+    EXPECT_EQ(deletes, 1);
+}
+
+TEST(gui_datagrid, negative_widths_count_as_zero_in_hit_tests)
+{
+    grid_fixture f;
+    f.add(100);
+    auto* odd = f.add(-50);
+    auto* third = f.add(100);
+    struct case_t
+    {
+        int x;
+        gui_datagrid_col_info* expected;
+    };
+    for (const case_t c : {case_t{-5, f.grid.columns[0]}, case_t{99, f.grid.columns[0]}, case_t{100, third},
+                           case_t{199, third}, case_t{200, nullptr}}) {
+        EXPECT_EQ(f.grid.body->column_at(c.x, 0, 0), c.expected) << c.x;
+    }
+    EXPECT_EQ(f.grid.body->column_left(third), 100);
+    EXPECT_EQ(f.grid.body->column_left(odd), 100);
+    f.grid.relayout();
+    EXPECT_EQ(f.grid.body->extent, 200);
+}
+
+TEST(gui_datagrid_input, dates_are_committed_at_every_change_and_a_refusal_shows_the_old_date)
+{
+    grid_fixture f;
+    auto* date = f.add(120, cell_date);
+    date->editable = 1;
+    date->editor = editor_date;
+    date->allow_none = 1;
+    f.serve(2);
+    f.grid.fill_cell = nullptr;
+    datagrid_item_info* cell = f.grid.body->find_cell(0, date);
+    cell->empty = 0;
+    cell->date_time.set_date(2020, 5, 6);
+    static int answer;
+    static int asked;
+    answer = 0;
+    asked = 0;
+    f.grid.date_edited = [](gui_datagrid*, int, int, int, core::date_time) {
+        ++asked;
+        return answer;
+    };
+    f.grid.body->send_message(lb::set_cur_sel, 0);
+    f.grid.body->begin_edit(0, date, 0);
+    ASSERT_TRUE(f.grid.body->date_control);
+    auto change = [&](int day) {
+        system_time t;
+        f.grid.body->date_control->send_message(dtm::get_system_time, 0, lparam(&t));
+        t.day = day;
+        f.grid.body->date_control->send_message(dtm::set_system_time, 0, lparam(&t));
+        date_change_notification n;
+        n.header.from = f.grid.body->date_control->handle();
+        n.header.id_from = gui_datagrid_list_box::date_control_id;
+        n.header.code = dtn_date_time_change;
+        message m = make_message(f.grid.body->handle(), wm::notify, wparam(n.header.id_from), lparam(&n));
+        f.grid.body->on_message(m);
+    };
+    change(9);
+    EXPECT_EQ(asked, 1);
+    int none = 0;
+    EXPECT_EQ(f.grid.body->date_control->get_value(none).day(), 6); // refused: the old date again
+    EXPECT_EQ(cell->date_time.day(), 6);
+    answer = 1;
+    change(11);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(cell->date_time.day(), 11);
+}
+
+
+TEST(gui_datagrid_input, tab_in_the_date_control_walks_to_the_next_editable_cell)
+{
+    editing_fixture f;
+    f.grid.columns[1]->kind = cell_date;
+    f.grid.columns[1]->editable = 1;
+    f.grid.columns[1]->editor = editor_date;
+    f.grid.body->send_message(lb::set_cur_sel, 0);
+    f.grid.body->begin_edit(0, f.grid.columns[1], 0);
+    ASSERT_TRUE(f.grid.body->date_control);
+    QWidget* field = platform::find_host(f.grid.body->date_control->handle())->focusProxy();
+    ASSERT_NE(field, nullptr);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &tab);
+    EXPECT_EQ(f.grid.body->edit_row, 0);
+    EXPECT_EQ(f.grid.body->edit_column, f.note);
 }
 
 } // namespace
