@@ -1,6 +1,8 @@
 // Keys typed into the fields of an edit or a date-time picker reach the
-// control's window handler first as WM_KEYDOWN: an answer of 1 consumes the
-// key (the field never sees it), 0 lets the field handle it.
+// control's window handler first as WM_KEYDOWN (and, in the edit, the typed
+// character as WM_CHAR): a handler that keeps them from the class processing
+// consumes the key (the field never sees it); one that passes them on lets
+// the field handle it.
 
 #include "platform_test_main_env.h"
 #include "test_window_recorder.h"
@@ -35,6 +37,8 @@ public:
             keys.push_back(msg.virtual_key);
             return consume;
         }
+        if (msg.number == wm::char_ && consume)
+            return 1;
         return default_message(msg);
     }
 };
