@@ -10,6 +10,7 @@
 #include "core/text/localisation_table.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/media/dicom_stream_file.h"
+#include "dicom/command_output.h"
 #include "support/temp_folder.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -20,10 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,19 +35,6 @@
 #include <vector>
 
 namespace vemi::test {
-
-inline std::string shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            out.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 inline std::string slurp(const std::filesystem::path& path)
 {
@@ -256,7 +242,7 @@ protected:
     {
         const std::filesystem::path output = m_scratch / "picture.j2k";
         std::filesystem::remove(output);
-        shell("opj_compress -quiet -n 3 -p RLCP -r 20,5,1 -SOP " + extra + " -i '" + input.string() + "' -o '" +
+        run("opj_compress -quiet -n 3 -p RLCP -r 20,5,1 -SOP " + extra + " -i '" + input.string() + "' -o '" +
               output.string() + "' > /dev/null 2>&1");
         std::string code = slurp(output);
         if (code.size() < 2)
@@ -272,7 +258,7 @@ protected:
         const std::filesystem::path output = m_scratch / "reference.rawl";
         std::filesystem::remove(output);
         spill(input, code);
-        shell("opj_decompress -quiet -allow-partial -r " + std::to_string(r) + " -l " + std::to_string(l) + " -i '" +
+        run("opj_decompress -quiet -allow-partial -r " + std::to_string(r) + " -l " + std::to_string(l) + " -i '" +
               input.string() + "' -o '" + output.string() + "' > /dev/null 2>&1");
         return slurp(output);
     }

@@ -121,7 +121,7 @@ protected:
 
     std::string dcmdump_text(const std::wstring& path)
     {
-        return shell("dcmdump '" + std::filesystem::path(path).string() + "' 2>&1");
+        return run("dcmdump '" + std::filesystem::path(path).string() + "' 2>&1");
     }
 
     // Cut points: inside the first stage (quarter size), right after the
@@ -137,28 +137,24 @@ protected:
     }
 };
 
+// 8-bit grey, 12-bit grey into 16-bit samples, RGB interleaved by pixel for
+// three samples per pixel.
 TEST_F(streamed_image_test, cut_code_streams_decode_like_openjpeg_with_allow_partial)
 {
-    const test_picture picture = test_picture::make(160, 120, 1, 255);
-    const std::string code = encode(picture);
-    for (std::size_t received : cuts(code, 1))
-        check_cut(picture, code, received, "MONOCHROME2", "8-bit grey");
-}
-
-TEST_F(streamed_image_test, twelve_bits_give_sixteen_bit_samples)
-{
-    const test_picture picture = test_picture::make(96, 80, 1, 4095);
-    const std::string code = encode(picture);
-    for (std::size_t received : cuts(code, 1))
-        check_cut(picture, code, received, "MONOCHROME2", "12-bit grey");
-}
-
-TEST_F(streamed_image_test, rgb_is_interleaved_for_three_samples_per_pixel)
-{
-    const test_picture picture = test_picture::make(72, 64, 3, 255);
-    const std::string code = encode(picture);
-    for (std::size_t received : cuts(code, 3))
-        check_cut(picture, code, received, "RGB", "RGB");
+    struct picture_case
+    {
+        int width, height, components, max_value;
+        const char* photometric;
+        const char* name;
+    };
+    for (const picture_case c : {picture_case{160, 120, 1, 255, "MONOCHROME2", "8-bit grey"},
+                                 picture_case{96, 80, 1, 4095, "MONOCHROME2", "12-bit grey"},
+                                 picture_case{72, 64, 3, 255, "RGB", "RGB"}}) {
+        const test_picture picture = test_picture::make(c.width, c.height, c.components, c.max_value);
+        const std::string code = encode(picture);
+        for (std::size_t received : cuts(code, c.components))
+            check_cut(picture, code, received, c.photometric, c.name);
+    }
 }
 
 TEST_F(streamed_image_test, rgb_planes_one_after_another_without_interleave)
@@ -257,7 +253,7 @@ TEST_F(streamed_image_test, container_errors_give_no_result_and_leave_no_file)
 
     const std::filesystem::path jp2_path = m_scratch / "picture.jp2";
     spill(m_scratch / "picture.pgm", picture.pnm());
-    shell("opj_compress -quiet -i '" + (m_scratch / "picture.pgm").string() + "' -o '" + jp2_path.string() +
+    run("opj_compress -quiet -i '" + (m_scratch / "picture.pgm").string() + "' -o '" + jp2_path.string() +
           "' > /dev/null 2>&1");
     const std::string jp2 = slurp(jp2_path);
     ASSERT_GT(jp2.size(), 100u);
