@@ -27,6 +27,7 @@
 #include "db/xml/xml_pdoc.h"
 #include "dicom/dicom_manager.h"
 #include "graphics/container_support_set.h"
+#include "graphics/ographic_manager.h"
 #include "platform/cursor.h"
 #include "platform/message.h"
 #include "platform/message_queue.h"
@@ -125,10 +126,11 @@ void oapplication::initialise()
     m_site_set = load_preference_file(db::site_preferences_file, false);
 
     // Managers, in creation order; those whose subsystems have not landed
-    // stay empty (graphic, report, print, database view types, monitors).
+    // stay empty (report, print, database view types, monitors).
     m_device_manager = std::make_shared<odevice_manager>(self, nullptr);
     m_plugin_manager = std::make_shared<oplugin_manager>(self);
     m_dicom_manager = create_dicom_manager(self);
+    m_graphic_manager = create_graphic_manager(self);
     m_cursor_manager = std::make_shared<ocursor_manager>(self);
     m_connection_manager = create_connection_manager(self);
     m_page_type_manager = std::make_shared<opage_type_manager>(self);

@@ -7,6 +7,8 @@
 #include "core/managers/plugin_manager.h"
 #include "core/runtime/file_utils.h"
 #include "dicom/codec/dicom_codecs.h"
+#include "graphics/drivers/register_graphics_drivers.h"
+#include "graphics/graphic_manager.h"
 #include "gui/gui_dark_black_theme.h"
 
 #include <SDL.h>
@@ -96,9 +98,19 @@ bool clean_temporary_step(process_state& s)
 
 bool sync_tolerance_step(process_state& s)
 {
-    if (s.app)
+    if (!s.app)
+        return true;
+    const std::optional<double> tolerance =
         apply_sync_orientation_tolerance(s.app->get_system_settings(), settings_path(*s.app));
-    // The accepted tolerance goes to the graphic manager once it exists.
+    if (const std::shared_ptr<graphic_manager> manager = s.app->get_graphic_manager(); manager && tolerance)
+        manager->set_sync_orientation_tolerance(*tolerance);
+    return true;
+}
+
+bool graphics_drivers_step(process_state& s)
+{
+    if (s.app)
+        graphics::register_graphics_drivers(s.app);
     return true;
 }
 
@@ -253,7 +265,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {8, "apply_system_settings", &system_settings_step},
         {9, "clean_temporary_files", &clean_temporary_step},
         {10, "apply_sync_orientation_tolerance", &sync_tolerance_step},
-        {11, "register_graphics_drivers", nullptr, "graphics"},
+        {11, "register_graphics_drivers", &graphics_drivers_step},
         {12, "register_renderer_types", nullptr, "graphics"},
         {13, "register_container_support_set_2D", nullptr, "image containers"},
         {14, "register_view_type_2D", nullptr, "2D view"},

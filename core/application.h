@@ -37,6 +37,7 @@ class node_manager;
 class page_type;
 class database_view_type_manager;
 class opened_patient;
+class opened_image;
 template <class T>
 class simple_manager;
 
@@ -330,6 +331,9 @@ public:
     virtual std::wstring make_temporary_path() { return {}; }
     // The thread that initialised the application (the GUI thread).
     virtual std::thread::id get_main_thread_id() const { return {}; }
+    // Lists an MPEG image whose file takes a received stream (once), and
+    // with `start` non-zero asks the sources for the listed streams.
+    virtual void add_mpeg_streaming_queue(const std::shared_ptr<opened_image>& /*image*/, int /*start*/) {}
 
     // The localised texts of the current language.  Filled once during
     // initialisation and never changed afterwards: any thread may read it.

@@ -15,6 +15,14 @@ public:
     // Makes every descendant follow the annotation it depends on: for each
     // child in order, update_links(r, value) and then the same below it.
     void propagate_to_children(const std::shared_ptr<renderer>& r, int value);
+
+    // The name of the container support set the annotation belongs to
+    // ("2D"); empty in the base.
+    virtual std::wstring get_support_set_name() { return {}; }
+    // 1 when the annotation measures a surface (0 in the base).
+    virtual int is_surface() { return 0; }
+    // Drops the surface statistics so they are measured again.
+    virtual void invalidate_statistics() {}
 };
 
 } // namespace vemi::graphics

@@ -20,6 +20,8 @@ class container_support_set
 {
 public:
     virtual ~container_support_set() = default;
+    // The name the graphic manager registers the set under (such as "2D").
+    virtual std::wstring get_name() const { return {}; }
     virtual std::list<std::shared_ptr<container_tool>> get_tools() const = 0;
     virtual std::list<std::shared_ptr<container_action>> get_actions() const = 0;
     virtual std::list<std::shared_ptr<annotation_action>> get_annotation_actions() const = 0;

@@ -3,9 +3,13 @@
 #include "core/object.h"
 #include "graphics/client_window.h"
 
+#include <list>
 #include <memory>
 
 namespace vemi::graphics {
+
+class container_support_set;
+class renderer;
 
 // The image container window: shows the image boxes of one container and
 // dispatches mouse and keyboard events to responders, passing itself as the
@@ -22,6 +26,20 @@ public:
     virtual void on_tool_press(int view_index, double x, double y, int shift, int ctrl, int click) = 0;
     // Forgets the captured responder and the active tool.
     virtual int release_tool(int view_index) = 0;
+
+    // What the annotation clipboard asks of a container; the image
+    // container answers them (the defaults: nothing selected, no set).
+    // 1 when one of its renderers is selected.
+    virtual int has_selected_renderer() { return 0; }
+    // Appends the selected renderers in the container's order.
+    virtual void collect_selected_renderers(std::list<std::shared_ptr<renderer>>& /*out*/) {}
+    // The container's support set (may be empty).
+    virtual void get_support_set(std::shared_ptr<container_support_set>& out) { out.reset(); }
+    // The container's annotation flag.
+    virtual int get_annotation_flag() { return 0; }
+    virtual int get_position() { return 0; }
+    // Shows the container at `position` again.
+    virtual void set_position(int /*position*/) {}
 };
 
 } // namespace vemi::graphics
