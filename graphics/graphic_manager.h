@@ -8,6 +8,8 @@
 
 namespace vemi {
 
+class dicom_file;
+class dicom_stream_file;
 class opened_image;
 
 namespace graphics {
@@ -122,6 +124,13 @@ public:
     virtual const renderer_type_list& get_renderer_types() const = 0;
 
     // ---- streamed images and video ----
+    // Decodes the received parts of a streamed image into a new DICOM file
+    // (empty on failure); any thread, no manager state.  `picture_size` and
+    // `header_size` (two ints each, when given) receive the decoded and the
+    // header's width and height.
+    virtual void decode_streamed_image(std::shared_ptr<dicom_file>& out,
+                                       const std::list<std::shared_ptr<dicom_stream_file>>& parts,
+                                       int* picture_size, int* header_size) = 0;
     // Hands the decode of `image`'s received parts to the next decoder thread
     // (round robin); `owner` is the object the image belongs to.  Answers 1.
     virtual int queue_stream_decode(const std::shared_ptr<object>& owner, const std::shared_ptr<opened_image>& image,

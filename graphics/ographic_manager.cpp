@@ -13,6 +13,7 @@
 #include "graphics/ographic_thread_wnd.h"
 #include "graphics/renderer.h"
 #include "graphics/renderer_type.h"
+#include "graphics/streamed_image.h"
 #include "graphics/view_type.h"
 
 #include <algorithm>
@@ -97,40 +98,20 @@ ographic_manager::ographic_manager(std::shared_ptr<application> app, const graph
 {
     m_thread_window = create_graphic_thread_wnd(m_application);
     const int count = stream_decoder_thread_count(m_application ? m_application->get_system_settings() : nullptr);
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (m_factories.decoder_thread) {
-        for (int i = 0; i < count; ++i) {
-            std::shared_ptr<graphics::stream_decode_worker> worker =
-                m_factories.decoder_thread(m_application, m_thread_window);
-            if (!worker)
-                continue;
-            worker->start();
-            m_decoder_threads.push_back(std::move(worker));
-        }
-    }
-    m_next_thread = 0;
+    m_decoder_threads.start(m_application, count, m_thread_window);
     m_sync_orientation_tolerance = 1.0;
 }
 
 ographic_manager::~ographic_manager()
 {
-    {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        for (const std::shared_ptr<graphics::stream_decode_worker>& worker : m_decoder_threads)
-            worker->stop();
-        m_decoder_threads.clear();
-    }
+    m_decoder_threads.stop();
     if (m_thread_window) {
         m_thread_window->destroy_window();
         m_thread_window.reset();
     }
 }
 
-int ographic_manager::get_decoder_thread_count() const
-{
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    return int(m_decoder_threads.size());
-}
+int ographic_manager::get_decoder_thread_count() const { return int(m_decoder_threads.thread_count()); }
 
 // ---- registries ----
 
@@ -358,16 +339,17 @@ void ographic_manager::take_container_redraws(redraw_list& out)
 
 // ---- decoding and video ----
 
+void ographic_manager::decode_streamed_image(std::shared_ptr<dicom_file>& out,
+                                             const std::list<std::shared_ptr<dicom_stream_file>>& parts,
+                                             int* picture_size, int* header_size)
+{
+    graphics::decode_streamed_image(m_application, out, parts, picture_size, header_size);
+}
+
 int ographic_manager::queue_stream_decode(const std::shared_ptr<object>& owner,
                                           const std::shared_ptr<opened_image>& image, int priority)
 {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (m_decoder_threads.empty())
-        return 1;
-    if (m_next_thread >= m_decoder_threads.size())
-        m_next_thread = 0;
-    m_decoder_threads[m_next_thread]->enqueue_decode(owner, image, priority);
-    m_next_thread = (m_next_thread + 1) % m_decoder_threads.size();
+    m_decoder_threads.queue_stream_decode(owner, image, priority);
     return 1;
 }
 

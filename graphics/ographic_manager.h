@@ -1,11 +1,9 @@
 #pragma once
 
 #include "graphics/graphic_manager.h"
-#include "graphics/stream_decode_worker.h"
+#include "graphics/stream_decoder_pool.h"
 
 #include <functional>
-#include <mutex>
-#include <vector>
 
 namespace vemi {
 
@@ -14,11 +12,9 @@ class pdoc;
 }
 
 // What the graphic manager makes through layers built apart from it: the
-// stream decoder threads and the video players.  An empty function makes
-// nothing (no decoder threads, no video).
+// video players.  An empty function makes nothing (no video).
 struct graphic_manager_factories
 {
-    graphics::stream_decode_worker_factory decoder_thread;
     std::function<std::shared_ptr<graphics::mpeg_decoder>(const std::shared_ptr<application>&)> video_decoder;
 };
 
@@ -73,6 +69,9 @@ public:
     std::shared_ptr<graphics::renderer_type> find_renderer_type(const std::wstring& name) override;
     const renderer_type_list& get_renderer_types() const override { return m_renderer_types; }
 
+    void decode_streamed_image(std::shared_ptr<dicom_file>& out,
+                               const std::list<std::shared_ptr<dicom_stream_file>>& parts, int* picture_size,
+                               int* header_size) override;
     int queue_stream_decode(const std::shared_ptr<object>& owner, const std::shared_ptr<opened_image>& image,
                             int priority) override;
     std::shared_ptr<graphics::mpeg_decoder> create_video_decoder() override;
@@ -95,9 +94,7 @@ private:
     view_type_list m_view_types;
     controller_type_list m_controller_types;
     std::shared_ptr<ographic_thread_wnd> m_thread_window;
-    std::vector<std::shared_ptr<graphics::stream_decode_worker>> m_decoder_threads;
-    std::size_t m_next_thread = 0;
-    mutable std::recursive_mutex m_lock;
+    graphics::stream_decoder_pool m_decoder_threads;
     redraw_list m_pending_redraws;
     renderer_type_list m_renderer_types;
     double m_sync_orientation_tolerance = 1.0;

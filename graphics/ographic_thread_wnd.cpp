@@ -10,15 +10,15 @@ ographic_thread_wnd::ographic_thread_wnd(std::shared_ptr<application> app) : wnd
 
 ographic_thread_wnd::~ographic_thread_wnd() = default;
 
-int ographic_thread_wnd::post_decoded_image(const std::shared_ptr<object>& owner,
-                                            const std::shared_ptr<opened_image>& image)
+void ographic_thread_wnd::post_decoded_image(const std::shared_ptr<object>& owner,
+                                             const std::shared_ptr<opened_image>& image)
 {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_owners.push_back(owner);
         m_images.push_back(image);
     }
-    return post(decoded_message, 0);
+    post(decoded_message, 0);
 }
 
 std::size_t ographic_thread_wnd::get_queued_count() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/decoded_image_receiver.h"
 #include "gui/wnd.h"
 
 #include <list>
@@ -17,7 +18,7 @@ class opened_image;
 // both objects are still alive, broadcasts application event 2707 (owner,
 // image).  The queue holds both weakly, so owners and images may go while
 // their notice is pending; a pair whose object went is dropped silently.
-class ographic_thread_wnd : public wnd
+class ographic_thread_wnd : public wnd, public graphics::decoded_image_receiver
 {
 public:
     static constexpr int template_id = 1256;
@@ -27,9 +28,10 @@ public:
     explicit ographic_thread_wnd(std::shared_ptr<application> app);
     ~ographic_thread_wnd() override;
 
-    // Any thread.  Answers the post's answer (0 once the window is gone: the
-    // pair then stays queued and is discarded with the window).
-    int post_decoded_image(const std::shared_ptr<object>& owner, const std::shared_ptr<opened_image>& image);
+    // Any thread.  Once the window is gone the post fails and the pair stays
+    // queued until the window is destroyed.
+    void post_decoded_image(const std::shared_ptr<object>& owner,
+                            const std::shared_ptr<opened_image>& image) override;
     // Pairs queued and not yet taken.
     std::size_t get_queued_count() const;
 

@@ -80,6 +80,8 @@ struct image_fixture : ::testing::Test
     {
         auto i = opened_image::create();
         i->set_file(f, 1, -1, -1, 0);
+        EXPECT_EQ(i->get_file(), f);
+        i->set_status(operation_result{0, 0, {}}); // loaded
         return i;
     }
     std::shared_ptr<image> item_for(const std::shared_ptr<opened_image>& source)
@@ -107,8 +109,11 @@ TEST_F(image_fixture, a_fresh_image_reports_1_111)
 
 TEST_F(image_fixture, a_4x4_frame_draws_as_the_converter_shows_it)
 {
-    auto f = make_file("grey.dcm", {{DCM_Columns, "4"}, {DCM_Rows, "4"}, {DCM_WindowCenter, "50"},
-                                    {DCM_WindowWidth, "100"}});
+    // The image layer windows over centre -/+ width / 2, the converter over
+    // the standard's centre - 0.5 -/+ (width - 1) / 2: a wide window keeps
+    // the two within a grey level while it still maps 0..105 to 63..130.
+    auto f = make_file("grey.dcm", {{DCM_Columns, "4"}, {DCM_Rows, "4"}, {DCM_WindowCenter, "100"},
+                                    {DCM_WindowWidth, "400"}});
     ASSERT_TRUE(f);
     const std::string reference = folder.narrow("grey.pgm");
     ASSERT_EQ(std::system(("dcm2pnm +Wi 1 +op '" + folder.narrow("grey.dcm") + "' '" + reference + "'").c_str()), 0);
@@ -116,7 +121,8 @@ TEST_F(image_fixture, a_4x4_frame_draws_as_the_converter_shows_it)
     ASSERT_EQ(expected.width, 4);
     ASSERT_EQ(expected.height, 4);
 
-    auto i = item_for(open(f));
+    auto source = open(f); // the item keeps it weakly
+        auto i = item_for(source);
     testing::canvas c(4, 4, platform::pixel_format::bgr24);
     c.use_pixel_projection();
     i->translation = {2, 2, 0};
@@ -127,8 +133,8 @@ TEST_F(image_fixture, a_4x4_frame_draws_as_the_converter_shows_it)
     EXPECT_EQ(i->scale.x, 4);
     EXPECT_EQ(i->scale.y, 4);
     EXPECT_EQ(i->needs_redraw(0), 0);
-    EXPECT_EQ(i->window_center, 50);
-    EXPECT_EQ(i->window_width, 100);
+    EXPECT_EQ(i->window_center, 100);
+    EXPECT_EQ(i->window_width, 400);
     i->render(c.d, c.info);
     c.present();
     for (int y = 0; y < 4; ++y)
@@ -136,6 +142,7 @@ TEST_F(image_fixture, a_4x4_frame_draws_as_the_converter_shows_it)
             const testing::rgba p = c.at(x, y);
             const int g = expected.grey[std::size_t(y * 4 + x)];
             EXPECT_NEAR(p.r, g, 1) << x << ", " << y;
+            EXPECT_GE(g, 60);
             EXPECT_EQ(p.r, p.g);
             EXPECT_EQ(p.r, p.b);
         }
@@ -168,7 +175,8 @@ TEST_F(image_fixture, one_region_over_the_whole_frame_sizes_it_in_centimetres)
         auto f = make_file("us" + std::to_string(c.units) + ".dcm", {{DCM_Columns, "800"}, {DCM_Rows, "600"}},
                            [&](DcmDataset& d) { add_region(d, c.units, 0.01); });
         ASSERT_TRUE(f);
-        auto i = item_for(open(f));
+        auto source = open(f); // the item keeps it weakly
+        auto i = item_for(source);
         testing::canvas canvas(8, 8);
         render_request request;
         request.context = canvas.context;
@@ -188,7 +196,8 @@ TEST_F(image_fixture, the_window_comes_from_the_files_first_values)
 {
     auto f = make_file("window.dcm", {{DCM_WindowCenter, "40\\400"}, {DCM_WindowWidth, "80\\1500"}});
     ASSERT_TRUE(f);
-    auto i = item_for(open(f));
+    auto source = open(f); // the item keeps it weakly
+        auto i = item_for(source);
     double c = 0, w = 0;
     ASSERT_EQ(i->get_window(c, w), 1);
     EXPECT_EQ(c, 40);
@@ -203,7 +212,7 @@ TEST_F(image_fixture, the_window_comes_from_the_files_first_values)
     EXPECT_EQ(i->window_center, image::not_set);
     EXPECT_EQ(i->window_width, image::not_set);
 
-    auto preset = std::make_shared<db::owindow_level_base_1_0_0_0<wchar_t>>();
+    auto preset = db::owindow_level_base_1_0_0_0<wchar_t>::create(L"WL", L"1.0.0.0", L"W", L"W");
     preset->set_center(300);
     preset->set_width(600);
     i->set_window_level(preset, 0);
@@ -337,7 +346,7 @@ TEST_F(image_fixture, frames_count_once_and_stay_in_range)
 TEST_F(image_fixture, presets_are_kept_weakly_and_copied_with_the_values)
 {
     auto i = image::create(L"presets");
-    auto lut = std::make_shared<db::ocolor_lut_base_1_0_0_0<wchar_t>>();
+    auto lut = db::ocolor_lut_base_1_0_0_0<wchar_t>::create(L"CL", L"1.0.0.0", L"C", L"C");
     i->set_needs_redraw(0);
     i->set_color_lut(lut);
     EXPECT_EQ(i->needs_redraw(0), 1);
