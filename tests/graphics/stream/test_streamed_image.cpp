@@ -344,10 +344,10 @@ TEST_F(streamed_image_test, without_a_temporary_folder_there_is_no_result)
     // An application without a temporary folder makes no temporary file.
     struct no_temporary : stream_test_application
     {
-        using stream_test_application::stream_test_application;
         std::shared_ptr<file> open_temporary_file() override { return nullptr; }
     };
-    auto app = std::make_shared<no_temporary>(m_temporary.root().wstring());
+    auto app = std::make_shared<no_temporary>();
+    app->temporary_folder = m_temporary.root().wstring();
     app->m_manager = m_app->m_manager;
     std::shared_ptr<dicom_file> result;
     graphics::decode_streamed_image(app, result, list);
