@@ -119,6 +119,16 @@ protected:
         EXPECT_TRUE(temporary_files().empty());
     }
 
+    // The parts of a whole 8-bit grey image in one file.
+    std::list<std::shared_ptr<dicom_stream_file>> whole_grey_image(int width, int height)
+    {
+        const std::string code = encode(test_picture::make(width, height, 1, 255));
+        container_fields fields;
+        fields.header = dicom_header(width, height, 1, 8, "MONOCHROME2", m_scratch.root());
+        fields.table_2 = stage_table(code, 9, 1);
+        return parts(fields, code, code.size(), code.size(), 1);
+    }
+
     std::string dcmdump_text(const std::wstring& path)
     {
         return run("dcmdump '" + std::filesystem::path(path).string() + "' 2>&1");
@@ -317,12 +327,7 @@ TEST_F(streamed_image_test, container_errors_give_no_result_and_leave_no_file)
 
 TEST_F(streamed_image_test, a_later_part_that_cannot_be_opened_adds_nothing)
 {
-    const test_picture picture = test_picture::make(64, 48, 1, 255);
-    const std::string code = encode(picture);
-    container_fields fields;
-    fields.header = dicom_header(64, 48, 1, 8, "MONOCHROME2", m_scratch.root());
-    fields.table_2 = stage_table(code, 9, 1);
-    auto list = parts(fields, code, code.size(), code.size(), 1);
+    auto list = whole_grey_image(64, 48);
     auto missing = std::make_shared<dicom_stream_file>(std::wstring());
     missing->set_file((m_scratch / "missing.ost").wstring(), L"ost");
     list.push_back(missing);
@@ -335,12 +340,7 @@ TEST_F(streamed_image_test, a_later_part_that_cannot_be_opened_adds_nothing)
 
 TEST_F(streamed_image_test, without_a_temporary_folder_there_is_no_result)
 {
-    const test_picture picture = test_picture::make(32, 32, 1, 255);
-    const std::string code = encode(picture);
-    container_fields fields;
-    fields.header = dicom_header(32, 32, 1, 8, "MONOCHROME2", m_scratch.root());
-    fields.table_2 = stage_table(code, 9, 1);
-    auto list = parts(fields, code, code.size(), code.size(), 1);
+    const auto list = whole_grey_image(32, 32);
     // An application without a temporary folder makes no temporary file.
     struct no_temporary : stream_test_application
     {
