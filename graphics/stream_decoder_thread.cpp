@@ -16,9 +16,21 @@ stream_decoder_thread::stream_decoder_thread(std::shared_ptr<application> app,
 
 stream_decoder_thread::~stream_decoder_thread()
 {
+    drop_jobs();
+}
+
+void stream_decoder_thread::drop_jobs()
+{
     std::lock_guard guard(m_queue_lock);
     m_normal.clear();
     m_high.clear();
+}
+
+void stream_decoder_thread::stop()
+{
+    // The decode messages still queued then find nothing to do.
+    drop_jobs();
+    core::thread::stop();
 }
 
 int stream_decoder_thread::enqueue_decode(const std::shared_ptr<object>& owner,

@@ -33,6 +33,10 @@ public:
     // Queued jobs are dropped unprocessed.
     ~stream_decoder_thread() override;
 
+    // Drops the queued jobs (a decoding under way ends first), then stops
+    // the worker.
+    void stop() override;
+
     // Any thread.  Priority 0 appends the job to the normal queue, 1 to the
     // high queue, any other value puts it at the front of the high queue;
     // then posts the decode message.  1 when the message was posted.
@@ -54,6 +58,7 @@ private:
         std::weak_ptr<opened_image> image;
     };
 
+    void drop_jobs();
     // Takes the next job; false when both queues are empty.
     bool take_job(job& out);
     void decode(const std::shared_ptr<object>& owner, const std::shared_ptr<opened_image>& image);

@@ -10,6 +10,7 @@
 #include "core/text/localisation_table.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/media/dicom_stream_file.h"
+#include "dicom/command_output.h"
 #include "support/temp_folder.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -20,10 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,19 +35,6 @@
 #include <vector>
 
 namespace vemi::test {
-
-inline std::string shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            out.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 inline std::string slurp(const std::filesystem::path& path)
 {
@@ -64,19 +50,13 @@ inline void spill(const std::filesystem::path& path, const std::string& bytes)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-// An application whose temporary folder is a scratch folder, with the
-// program's temporary-file rule: VEMI<n>.tmp created exclusively.
-class stream_test_application : public application
+// The program's temporary-file rule over a scratch folder, added to a test
+// application: VEMI<n>.tmp created exclusively.
+template <typename Base>
+class temporary_files_application : public Base
 {
 public:
-    explicit stream_test_application(std::wstring folder)
-        : m_table(localisation_table::map_type{{"DICOM_CHARSET_DEFAULT", L"Default"}}), m_folder(std::move(folder))
-    {
-    }
-    const localisation_table& get_localisation_table() const override { return m_table; }
-    std::wstring get_status_text(int) const override { return {}; }
-    std::shared_ptr<dicom_manager> get_dicom_manager() const override { return m_manager; }
-    std::wstring get_temporary_folder() const override { return m_folder; }
+    std::wstring get_temporary_folder() const override { return temporary_folder; }
     std::shared_ptr<file> open_temporary_file() override
     {
         for (int tries = 0; tries < 1000; ++tries)
@@ -86,16 +66,29 @@ public:
     }
     std::wstring make_temporary_path() override
     {
-        return (std::filesystem::path(m_folder) / ("VEMI" + std::to_string(++m_counter) + ".tmp")).wstring();
+        return (std::filesystem::path(temporary_folder) / ("VEMI" + std::to_string(++m_counter) + ".tmp")).wstring();
     }
+
+    std::wstring temporary_folder;
+
+private:
+    std::atomic<int> m_counter{0};
+};
+
+// An application with a DICOM manager and temporary files.
+class dicom_application : public application
+{
+public:
+    const localisation_table& get_localisation_table() const override { return m_table; }
+    std::wstring get_status_text(int) const override { return {}; }
+    std::shared_ptr<dicom_manager> get_dicom_manager() const override { return m_manager; }
 
     std::shared_ptr<dicom_manager> m_manager;
 
 private:
-    localisation_table m_table;
-    std::wstring m_folder;
-    std::atomic<int> m_counter{0};
+    localisation_table m_table{localisation_table::map_type{{"DICOM_CHARSET_DEFAULT", L"Default"}}};
 };
+using stream_test_application = temporary_files_application<dicom_application>;
 
 // A picture the test writes: samples of `components` planes of `width` x
 // `height`, a pattern with edges and texture so that every quality layer
@@ -238,7 +231,8 @@ class stream_test : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_app = std::make_shared<stream_test_application>(m_temporary.root().wstring());
+        m_app = std::make_shared<stream_test_application>();
+        m_app->temporary_folder = m_temporary.root().wstring();
         m_app->m_manager = create_dicom_manager(m_app);
     }
     void TearDown() override { m_app->m_manager.reset(); }
@@ -256,7 +250,7 @@ protected:
     {
         const std::filesystem::path output = m_scratch / "picture.j2k";
         std::filesystem::remove(output);
-        shell("opj_compress -quiet -n 3 -p RLCP -r 20,5,1 -SOP " + extra + " -i '" + input.string() + "' -o '" +
+        run("opj_compress -quiet -n 3 -p RLCP -r 20,5,1 -SOP " + extra + " -i '" + input.string() + "' -o '" +
               output.string() + "' > /dev/null 2>&1");
         std::string code = slurp(output);
         if (code.size() < 2)
@@ -272,7 +266,7 @@ protected:
         const std::filesystem::path output = m_scratch / "reference.rawl";
         std::filesystem::remove(output);
         spill(input, code);
-        shell("opj_decompress -quiet -allow-partial -r " + std::to_string(r) + " -l " + std::to_string(l) + " -i '" +
+        run("opj_decompress -quiet -allow-partial -r " + std::to_string(r) + " -l " + std::to_string(l) + " -i '" +
               input.string() + "' -o '" + output.string() + "' > /dev/null 2>&1");
         return slurp(output);
     }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace vemi::test {
 namespace {
@@ -40,6 +41,41 @@ private:
 
 struct owner_object : object
 {
+};
+
+// Holds the worker inside its first post until released.
+class blocking_receiver : public graphics::decoded_image_receiver
+{
+public:
+    void post_decoded_image(const std::shared_ptr<object>&, const std::shared_ptr<opened_image>&) override
+    {
+        std::unique_lock guard(m_lock);
+        ++m_posts;
+        m_changed.notify_all();
+        m_changed.wait(guard, [&] { return m_released; });
+    }
+    void wait_for_first_post()
+    {
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [&] { return m_posts > 0; });
+    }
+    void release()
+    {
+        std::lock_guard guard(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    int posts()
+    {
+        std::lock_guard guard(m_lock);
+        return m_posts;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_posts = 0;
+    bool m_released = false;
 };
 
 class stream_decoder_thread_test : public stream_test
@@ -218,6 +254,30 @@ TEST_F(stream_decoder_thread_test, pool_size_clamped_and_jobs_go_round)
     // Every result but the five live ones is gone from the temporary folder.
     EXPECT_EQ(temporary_files().size(), 5u);
     images.clear();
+}
+
+TEST_F(stream_decoder_thread_test, stop_drops_the_jobs_still_queued)
+{
+    auto blocking = std::make_shared<blocking_receiver>();
+    auto worker = std::make_shared<graphics::stream_decoder_thread>(m_app, blocking);
+    worker->start();
+    auto owner = std::make_shared<owner_object>();
+    std::vector<std::shared_ptr<opened_image>> images;
+    for (int k = 0; k < 4; ++k) {
+        images.push_back(streamed_image(2, 0));
+        worker->enqueue_decode(owner, images.back(), 0);
+    }
+    blocking->wait_for_first_post();
+    EXPECT_EQ(worker->queued_jobs(), 3u);
+    std::thread stopper([&] { worker->stop(); });
+    while (worker->queued_jobs() != 0)
+        std::this_thread::yield();
+    blocking->release();
+    stopper.join();
+    EXPECT_EQ(blocking->posts(), 1);
+    EXPECT_TRUE(images[0]->get_file());
+    for (int k = 1; k < 4; ++k)
+        EXPECT_FALSE(images[static_cast<std::size_t>(k)]->get_file()) << k;
 }
 
 TEST_F(stream_decoder_thread_test, queued_jobs_are_dropped_with_the_thread)

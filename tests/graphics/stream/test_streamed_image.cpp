@@ -119,9 +119,19 @@ protected:
         EXPECT_TRUE(temporary_files().empty());
     }
 
+    // The parts of a whole 8-bit grey image in one file.
+    std::list<std::shared_ptr<dicom_stream_file>> whole_grey_image(int width, int height)
+    {
+        const std::string code = encode(test_picture::make(width, height, 1, 255));
+        container_fields fields;
+        fields.header = dicom_header(width, height, 1, 8, "MONOCHROME2", m_scratch.root());
+        fields.table_2 = stage_table(code, 9, 1);
+        return parts(fields, code, code.size(), code.size(), 1);
+    }
+
     std::string dcmdump_text(const std::wstring& path)
     {
-        return shell("dcmdump '" + std::filesystem::path(path).string() + "' 2>&1");
+        return run("dcmdump '" + std::filesystem::path(path).string() + "' 2>&1");
     }
 
     // Cut points: inside the first stage (quarter size), right after the
@@ -137,28 +147,24 @@ protected:
     }
 };
 
+// 8-bit grey, 12-bit grey into 16-bit samples, RGB interleaved by pixel for
+// three samples per pixel.
 TEST_F(streamed_image_test, cut_code_streams_decode_like_openjpeg_with_allow_partial)
 {
-    const test_picture picture = test_picture::make(160, 120, 1, 255);
-    const std::string code = encode(picture);
-    for (std::size_t received : cuts(code, 1))
-        check_cut(picture, code, received, "MONOCHROME2", "8-bit grey");
-}
-
-TEST_F(streamed_image_test, twelve_bits_give_sixteen_bit_samples)
-{
-    const test_picture picture = test_picture::make(96, 80, 1, 4095);
-    const std::string code = encode(picture);
-    for (std::size_t received : cuts(code, 1))
-        check_cut(picture, code, received, "MONOCHROME2", "12-bit grey");
-}
-
-TEST_F(streamed_image_test, rgb_is_interleaved_for_three_samples_per_pixel)
-{
-    const test_picture picture = test_picture::make(72, 64, 3, 255);
-    const std::string code = encode(picture);
-    for (std::size_t received : cuts(code, 3))
-        check_cut(picture, code, received, "RGB", "RGB");
+    struct picture_case
+    {
+        int width, height, components, max_value;
+        const char* photometric;
+        const char* name;
+    };
+    for (const picture_case c : {picture_case{160, 120, 1, 255, "MONOCHROME2", "8-bit grey"},
+                                 picture_case{96, 80, 1, 4095, "MONOCHROME2", "12-bit grey"},
+                                 picture_case{72, 64, 3, 255, "RGB", "RGB"}}) {
+        const test_picture picture = test_picture::make(c.width, c.height, c.components, c.max_value);
+        const std::string code = encode(picture);
+        for (std::size_t received : cuts(code, c.components))
+            check_cut(picture, code, received, c.photometric, c.name);
+    }
 }
 
 TEST_F(streamed_image_test, rgb_planes_one_after_another_without_interleave)
@@ -257,7 +263,7 @@ TEST_F(streamed_image_test, container_errors_give_no_result_and_leave_no_file)
 
     const std::filesystem::path jp2_path = m_scratch / "picture.jp2";
     spill(m_scratch / "picture.pgm", picture.pnm());
-    shell("opj_compress -quiet -i '" + (m_scratch / "picture.pgm").string() + "' -o '" + jp2_path.string() +
+    run("opj_compress -quiet -i '" + (m_scratch / "picture.pgm").string() + "' -o '" + jp2_path.string() +
           "' > /dev/null 2>&1");
     const std::string jp2 = slurp(jp2_path);
     ASSERT_GT(jp2.size(), 100u);
@@ -321,12 +327,7 @@ TEST_F(streamed_image_test, container_errors_give_no_result_and_leave_no_file)
 
 TEST_F(streamed_image_test, a_later_part_that_cannot_be_opened_adds_nothing)
 {
-    const test_picture picture = test_picture::make(64, 48, 1, 255);
-    const std::string code = encode(picture);
-    container_fields fields;
-    fields.header = dicom_header(64, 48, 1, 8, "MONOCHROME2", m_scratch.root());
-    fields.table_2 = stage_table(code, 9, 1);
-    auto list = parts(fields, code, code.size(), code.size(), 1);
+    auto list = whole_grey_image(64, 48);
     auto missing = std::make_shared<dicom_stream_file>(std::wstring());
     missing->set_file((m_scratch / "missing.ost").wstring(), L"ost");
     list.push_back(missing);
@@ -339,19 +340,14 @@ TEST_F(streamed_image_test, a_later_part_that_cannot_be_opened_adds_nothing)
 
 TEST_F(streamed_image_test, without_a_temporary_folder_there_is_no_result)
 {
-    const test_picture picture = test_picture::make(32, 32, 1, 255);
-    const std::string code = encode(picture);
-    container_fields fields;
-    fields.header = dicom_header(32, 32, 1, 8, "MONOCHROME2", m_scratch.root());
-    fields.table_2 = stage_table(code, 9, 1);
-    auto list = parts(fields, code, code.size(), code.size(), 1);
+    const auto list = whole_grey_image(32, 32);
     // An application without a temporary folder makes no temporary file.
     struct no_temporary : stream_test_application
     {
-        using stream_test_application::stream_test_application;
         std::shared_ptr<file> open_temporary_file() override { return nullptr; }
     };
-    auto app = std::make_shared<no_temporary>(m_temporary.root().wstring());
+    auto app = std::make_shared<no_temporary>();
+    app->temporary_folder = m_temporary.root().wstring();
     app->m_manager = m_app->m_manager;
     std::shared_ptr<dicom_file> result;
     graphics::decode_streamed_image(app, result, list);
