@@ -112,6 +112,19 @@ unsigned current_item_state(const platform::window& control)
     return s;
 }
 
+void draw_client_frame(platform::dc& d, int width, int height, platform::colorref colour)
+{
+    platform::pen line;
+    line.color = colour;
+    const platform::pen old = d.select_pen(line);
+    d.move_to(0, 0);
+    d.line_to(width - 1, 0);
+    d.line_to(width - 1, height - 1);
+    d.line_to(0, height - 1);
+    d.line_to(0, 0);
+    d.select_pen(old);
+}
+
 void draw_baseline_text(platform::dc& d, const std::wstring& text, platform::colorref colour, int x, int baseline)
 {
     d.set_bk_mode(platform::background_mode::transparent);

@@ -55,6 +55,8 @@ void paint_bordered_onto_parent(const platform::window& control, platform::dc& p
 // The pressed look as WM_DRAWITEM flags (ods_selected while the button is
 // pushed), plus focus and disabled.
 unsigned current_item_state(const platform::window& control);
+// A one-pixel frame just inside a width x height client area.
+void draw_client_frame(platform::dc& d, int width, int height, platform::colorref colour);
 // Draws text (in the dc's font) transparently at a baseline point.
 void draw_baseline_text(platform::dc& d, const std::wstring& text, platform::colorref colour, int x, int baseline);
 // The baseline of a text vertically centred in `height` with the control's font.

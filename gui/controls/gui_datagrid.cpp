@@ -2,6 +2,7 @@
 
 #include "gui/controls/gui_datagrid_list_box.h"
 #include "gui/gui_dialog.h"
+#include "gui/owner_drawing.h"
 #include "gui/wnd.h"
 #include "platform/bitmap.h"
 #include "platform/control_messages.h"
@@ -396,14 +397,7 @@ void gui_datagrid::paint_border(platform::dc& d)
 {
     if (!has_border)
         return;
-    const platform::pen p{platform::pen::style::solid, 1, border_color};
-    const platform::pen old = d.select_pen(p);
-    d.move_to(0, 0);
-    d.line_to(width - 1, 0);
-    d.line_to(width - 1, height - 1);
-    d.line_to(0, height - 1);
-    d.line_to(0, 0);
-    d.select_pen(old);
+    owner_drawing::draw_client_frame(d, width, height, border_color);
 }
 
 platform::lresult gui_datagrid::on_message(platform::message& msg)

@@ -3,6 +3,7 @@
 #include "gui/controls/gui_tree_box_list.h"
 #include "gui/controls/gui_tree_item.h"
 #include "gui/gui_dialog.h"
+#include "gui/owner_drawing.h"
 #include "gui/wnd.h"
 #include "platform/bitmap.h"
 #include "platform/control_messages.h"
@@ -164,15 +165,7 @@ void gui_tree_box::paint_border(platform::dc& d)
 {
     if (!has_border)
         return;
-    platform::pen line;
-    line.color = border_color;
-    const platform::pen old_pen = d.select_pen(line);
-    d.move_to(0, 0);
-    d.line_to(width - 1, 0);
-    d.line_to(width - 1, height - 1);
-    d.line_to(0, height - 1);
-    d.line_to(0, 0);
-    d.select_pen(old_pen);
+    owner_drawing::draw_client_frame(d, width, height, border_color);
 }
 
 platform::lresult gui_tree_box::on_message(platform::message& msg)

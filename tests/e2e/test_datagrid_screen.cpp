@@ -25,19 +25,6 @@ constexpr int grid_x = 11;
 constexpr int title_y = 11 + 12;
 constexpr int body_top = 11 + 24 + 24;
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int run(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
 TEST(datagrid_screen, xdotool_sorts_resizes_and_edits_with_tab)
 {
     const std::filesystem::path dir = std::filesystem::path(VEMI_BINARY_DIR) / "e2e_output";
@@ -48,13 +35,9 @@ TEST(datagrid_screen, xdotool_sorts_resizes_and_edits_with_tab)
     std::filesystem::remove(output);
     child_process program(start_on_display(VEMI_CONTROLS_GALLERY_PROGRAM, x.name, output.c_str()));
     ASSERT_GT(program.pid(), 0);
-    ASSERT_TRUE(poll_until([&] { return read_text(output).find("gallery ready") != std::string::npos; }, 30s));
-    Window window = 0;
-    ASSERT_TRUE(poll_until([&] { return (window = find_window(x.display.get(), "VEMI gallery")) != 0; }, 20s));
     int origin_x = 0, origin_y = 0;
-    Window child = 0;
-    XTranslateCoordinates(x.display.get(), window, DefaultRootWindow(x.display.get()), 0, 0, &origin_x, &origin_y,
-                          &child);
+    const Window window = wait_for_program_window(x, output, "gallery ready", "VEMI gallery", origin_x, origin_y);
+    ASSERT_NE(window, 0u) << read_file(output);
     const std::string xdo = "DISPLAY=" + x.name + " xdotool ";
     auto at = [&](int cx, int cy) {
         return std::to_string(origin_x + cx) + " " + std::to_string(origin_y + cy);
@@ -62,40 +45,40 @@ TEST(datagrid_screen, xdotool_sorts_resizes_and_edits_with_tab)
     auto shot = [&](const std::string& name) {
         std::this_thread::sleep_for(300ms);
         const std::string file = (dir / name).string();
-        EXPECT_EQ(run("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" + file + "'"), 0);
+        EXPECT_EQ(run_shell("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" + file + "'"), 0);
     };
     auto reported = [&](const std::string& line) {
-        return poll_until([&] { return read_text(output).find(line + "\n") != std::string::npos; }, 10s);
+        return poll_until([&] { return read_file(output).find(line + "\n") != std::string::npos; }, 10s);
     };
     shot("datagrid_0_start.png");
 
     // Sort: the "Age" title (key 2); the grid was sorted ascending by key 1,
     // so the click flips the direction to 0.
-    ASSERT_EQ(run(xdo + "mousemove " + at(grid_x + 160 + 40, title_y) + " click 1"), 0);
-    EXPECT_TRUE(reported("sorted 2 0")) << read_text(output);
+    ASSERT_EQ(run_shell(xdo + "mousemove " + at(grid_x + 160 + 40, title_y) + " click 1"), 0);
+    EXPECT_TRUE(reported("sorted 2 0")) << read_file(output);
     shot("datagrid_1_sorted.png");
 
     // Resize: "Modality" (key 3, 110 wide) by its right edge, 60 pixels to the right.
     const int edge = grid_x + 160 + 80 + 110;
-    ASSERT_EQ(run(xdo + "mousemove " + at(edge - 1, title_y) + " mousedown 1"), 0);
-    ASSERT_EQ(run(xdo + "mousemove " + at(edge + 20, title_y) + " mousemove " + at(edge + 59, title_y) +
+    ASSERT_EQ(run_shell(xdo + "mousemove " + at(edge - 1, title_y) + " mousedown 1"), 0);
+    ASSERT_EQ(run_shell(xdo + "mousemove " + at(edge + 20, title_y) + " mousemove " + at(edge + 59, title_y) +
                   " mouseup 1"),
               0);
-    EXPECT_TRUE(reported("resized 3 170")) << read_text(output);
+    EXPECT_TRUE(reported("resized 3 170")) << read_file(output);
     shot("datagrid_2_resized.png");
 
     // Edit: a double click on row 0's name opens the edit with all text
     // selected; typing replaces it and Tab commits and moves to the next
     // editable cell.
-    ASSERT_EQ(run(xdo + "mousemove " + at(grid_x + 60, body_top + 10) + " click --repeat 2 --delay 80 1"), 0);
+    ASSERT_EQ(run_shell(xdo + "mousemove " + at(grid_x + 60, body_top + 10) + " click --repeat 2 --delay 80 1"), 0);
     std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(run(xdo + "type --delay 40 Zed"), 0);
+    ASSERT_EQ(run_shell(xdo + "type --delay 40 Zed"), 0);
     shot("datagrid_3_typing.png");
-    ASSERT_EQ(run(xdo + "key Tab"), 0);
-    EXPECT_TRUE(reported("edited 0 1 Zed")) << read_text(output);
+    ASSERT_EQ(run_shell(xdo + "key Tab"), 0);
+    EXPECT_TRUE(reported("edited 0 1 Zed")) << read_file(output);
     shot("datagrid_4_after_tab.png");
 
-    ASSERT_EQ(run(xdo + "key Escape"), 0);
+    ASSERT_EQ(run_shell(xdo + "key Escape"), 0);
     program.terminate();
 }
 

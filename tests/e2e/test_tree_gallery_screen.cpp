@@ -30,15 +30,11 @@ TEST(tree_gallery_screen, xdotool_expands_a_node_and_drags_an_item)
     std::filesystem::remove(output);
     child_process program(start_on_display(VEMI_CONTROLS_GALLERY_PROGRAM, x.name, output.c_str()));
     ASSERT_GT(program.pid(), 0);
-    ASSERT_TRUE(poll_until([&] { return read_file(output).find("gallery ready") != std::string::npos; }, 30s));
-    Window window = 0;
-    ASSERT_TRUE(poll_until([&] { return (window = find_window(x.display.get(), "VEMI gallery")) != 0; }, 20s));
+    int origin_x = 0, origin_y = 0;
+    const Window window = wait_for_program_window(x, output, "gallery ready", "VEMI gallery", origin_x, origin_y);
+    ASSERT_NE(window, 0u) << read_file(output);
     // The tree's body (tests/e2e_programs/gallery/tree_gallery.h): inside
     // a 1-pixel border, below a header of 24 pixels.
-    int origin_x = 0, origin_y = 0;
-    Window child = 0;
-    XTranslateCoordinates(x.display.get(), window, DefaultRootWindow(x.display.get()), 0, 0, &origin_x, &origin_y,
-                          &child);
     const int body_x = origin_x + 640 + 1;
     const int body_y = origin_y + 10 + 1 + 24;
     std::this_thread::sleep_for(300ms);

@@ -259,4 +259,21 @@ struct x_display
     }
 };
 
+// Waits until a program started on `x` has written `ready` to its output
+// file and shows a top-level window named `title`; answers the window (0 when
+// either did not come) and its client area's top-left on the screen.
+inline Window wait_for_program_window(const x_display& x, const std::string& output, const char* ready,
+                                      const char* title, int& origin_x, int& origin_y)
+{
+    if (!poll_until([&] { return read_file(output).find(ready) != std::string::npos; }, 30s))
+        return 0;
+    Window window = 0;
+    if (!poll_until([&] { return (window = find_window(x.display.get(), title)) != 0; }, 20s))
+        return 0;
+    Window child = 0;
+    XTranslateCoordinates(x.display.get(), window, DefaultRootWindow(x.display.get()), 0, 0, &origin_x, &origin_y,
+                          &child);
+    return window;
+}
+
 } // namespace vemi::testing::e2e

@@ -211,14 +211,16 @@ TEST(gui_edit_box, disabled_draws_its_text_with_password_characters_and_alignmen
         const std::wstring shown = r.password ? std::wstring(4, L'*') : e.get_text();
         const int width = probe.text_extent(shown).cx;
         EXPECT_NEAR(last - first + 1, width, 3) << r.index;
-        if (r.password)
+        if (r.password) {
             EXPECT_LT(last - first + 1, probe.text_extent(e.get_text()).cx / 2) << r.index;
-        if (r.align == platform::es::left)
+        }
+        if (r.align == platform::es::left) {
             EXPECT_NEAR(first, 1, 2);
-        else if (r.align == platform::es::right)
+        } else if (r.align == platform::es::right) {
             EXPECT_NEAR(last, fw - 3, 2);
-        else
+        } else {
             EXPECT_NEAR((first + last) / 2, fw / 2, 2);
+        }
     }
 }
 
