@@ -1,0 +1,67 @@
+#pragma once
+
+// The tag picker's dialog (template 1254): OK (1), Cancel (2), the group
+// list (2002) and the tag list (2003).  A selection change in the group list
+// lists that group's tags; OK (or Enter) chooses the selected tag row, which
+// ends the dialog with 1 only when a row is selected.  Cancel, Escape and the
+// close box end it with IDCANCEL.  Its logic window is an
+// odicom_tag_picker_wnd.  GUI thread only.
+
+#include "gui/gui_button.h"
+#include "gui/gui_dialog.h"
+#include "platform/font.h"
+
+#include <memory>
+#include <string>
+
+namespace vemi {
+
+class application;
+class odicom_tag_picker_wnd;
+
+constexpr int tag_picker_template = 1254;
+
+class dial_dicom_tag_picker : public gui_dialog
+{
+public:
+    dial_dicom_tag_picker();
+    ~dial_dicom_tag_picker() override;
+
+    // Places the buttons and both lists for the client size and the logic
+    // window's scale; nothing before the OK button's window exists.
+    void layout();
+    // The current theme's general dialog part for the dialog; nothing
+    // without a theme.
+    void apply_theme();
+    // At opening: the group list's rows, its row 0 selected (no
+    // notification), the tag list's rows with none selected.
+    void fill_lists();
+    // The tag list's rows brought up to date, its first row selected.
+    void refresh_tag_list();
+    void set_item_text(int item, const std::wstring& text);
+
+    int get_selected_group_row() const;
+    int get_selected_tag_row() const;
+
+    gui_button& ok_button() { return m_ok_button; }
+    gui_button& cancel_button() { return m_cancel_button; }
+    const platform::font& header_font() const { return m_header_font; }
+
+    platform::lresult on_message(platform::message& msg) override;
+
+protected:
+    void do_data_exchange() override;
+    bool on_init_dialog() override;
+    // OK (its click or Enter): the selected tag row, if any, is chosen.
+    void on_ok() override;
+
+private:
+    odicom_tag_picker_wnd* logic() const;
+    std::shared_ptr<application> app() const;
+
+    gui_button m_ok_button;
+    gui_button m_cancel_button;
+    platform::font m_header_font;
+};
+
+} // namespace vemi
