@@ -35,6 +35,13 @@ public:
 // result; otherwise sends it to the control's parent and answers that.
 lresult notify_parent(window_handle control, std::uint32_t number, wparam w, lparam l);
 
+// The window scroll bar `bar` (sb_horz, sb_vert) of a list box with
+// ws::hscroll / ws::vscroll: its range, page and position.  False for a
+// window without one.
+bool get_scroll_info(window_handle w, int bar, scroll_info& info);
+// Moves its thumb (clamped to the range); answers the previous position.
+int set_scroll_pos(window_handle w, int bar, int pos, bool redraw);
+
 // Sends a message to a window and answers the result (GUI thread; 0 for a
 // dead handle).  Convenience over send().
 lresult send_message(window_handle target, std::uint32_t number, wparam w = 0, lparam l = 0);

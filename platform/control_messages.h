@@ -194,12 +194,28 @@ constexpr std::uint32_t set_top_index = 0x0197;
 constexpr std::uint32_t get_item_rect = 0x0198;
 constexpr std::uint32_t get_item_data = 0x0199;
 constexpr std::uint32_t set_item_data = 0x019A;
+constexpr std::uint32_t set_anchor_index = 0x019C;
+constexpr std::uint32_t get_anchor_index = 0x019D;
+constexpr std::uint32_t set_caret_index = 0x019E;
+constexpr std::uint32_t get_caret_index = 0x019F;
 constexpr std::uint32_t set_item_height = 0x01A0;
 constexpr std::uint32_t get_item_height = 0x01A1;
 constexpr std::uint32_t item_from_point = 0x01A9;
 } // namespace lb
 constexpr lresult lb_err = -1;
 
+// The scroll bars a window carries with ws::hscroll / ws::vscroll (list
+// boxes): which one, and its state.  `max` is the largest position the
+// thumb can reach (the range's end less the page).
+constexpr int sb_horz = 0;
+constexpr int sb_vert = 1;
+struct scroll_info
+{
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+};
 namespace sbm {
 constexpr std::uint32_t set_pos = 0x00E0;
 constexpr std::uint32_t get_pos = 0x00E1;
@@ -345,6 +361,17 @@ struct measure_item_struct
     unsigned item_id = 0;
     unsigned item_width = 0;
     unsigned item_height = 0;
+    std::uintptr_t item_data = 0;
+};
+
+// The lparam of WM_DELETEITEM: an owner-drawn list box tells its parent
+// (reflected first) of every item it removes, also when it is emptied.
+struct delete_item_struct
+{
+    unsigned ctl_type = 0;
+    unsigned ctl_id = 0;
+    unsigned item_id = 0;
+    window_handle item_window;
     std::uintptr_t item_data = 0;
 };
 

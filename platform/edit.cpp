@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPalette>
 
 namespace vemi::platform {
@@ -109,7 +110,10 @@ public:
             m_line->setMaxLength(msg.w == 0 ? 32767 : int(msg.w));
             return 0;
         case em::scroll_caret:
-            m_line->setCursorPosition(m_line->cursorPosition());
+            // The field keeps its cursor in view; moving the cursor would
+            // drop the selection.
+            if (!m_line->hasSelectedText())
+                m_line->setCursorPosition(m_line->cursorPosition());
             return 1;
         case em::char_from_pos: {
             const int index = m_line->cursorPositionAt(QPoint(get_x_lparam(msg.l), get_y_lparam(msg.l)));
@@ -133,6 +137,15 @@ protected:
         host_widget* target = notify_target();
         if (watched == m_line && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
             m_line->parentWidget()->update(); // the border shows the focus
+        // A key pressed in the field reaches the window's handler first as
+        // WM_KEYDOWN; a handler answering non-zero consumes it.
+        if (watched == m_line && target && !target->is_destroying() && e->type() == QEvent::KeyPress) {
+            if (std::optional<message> m = target->translate(e); m && m->number == wm::key_down) {
+                QPointer<QLineEdit> line(m_line);
+                if (target->deliver(*m) != 0 || !line)
+                    return true;
+            }
+        }
         if (watched == m_line && target && !target->is_destroying()) {
             if (e->type() == QEvent::FocusIn)
                 notify_command(*target, en::set_focus);

@@ -37,6 +37,7 @@ constexpr std::uint32_t mouse_activate = 0x0021;
 constexpr std::uint32_t next_dialog_control = 0x0028;
 constexpr std::uint32_t draw_item = 0x002B;
 constexpr std::uint32_t measure_item = 0x002C;
+constexpr std::uint32_t delete_item = 0x002D;
 constexpr std::uint32_t set_font = 0x0030;
 constexpr std::uint32_t get_font = 0x0031;
 constexpr std::uint32_t notify = 0x004E;

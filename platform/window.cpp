@@ -503,6 +503,7 @@ bool window::subclass(window_handle h)
     target->m_owner = this;
     m_host = target;
     m_handle = h;
+    post_subclass_window();
     return true;
 }
 

@@ -180,6 +180,9 @@ public:
     // the handle is not live.  Calls pre_subclass_window first.
     bool subclass(window_handle h);
     virtual void pre_subclass_window() {}
+    // Called last by a successful subclass(), with the window in hand: a
+    // composite control makes its child windows here.
+    virtual void post_subclass_window() {}
     // The cursor the default WM_SETCURSOR processing shows over this window;
     // a null cursor means the arrow.
     void set_class_cursor(const cursor& shape);

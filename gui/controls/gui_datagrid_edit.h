@@ -1,0 +1,33 @@
+#pragma once
+
+// The in-place text edit of a data grid cell (in the body) or of a band
+// value (in the header).  Tab, Enter and Escape are handled before the
+// edit's own processing; losing the focus commits while `active`.  GUI
+// thread.
+
+#include "platform/brush.h"
+#include "platform/control.h"
+
+namespace vemi {
+
+class gui_datagrid_edit : public platform::control
+{
+public:
+    explicit gui_datagrid_edit(int in_body);
+    ~gui_datagrid_edit() override;
+
+    platform::lresult on_message(platform::message& msg) override;
+    void recreate_brush();
+    // Selects all text and scrolls the caret into view.
+    void select_all();
+
+    int in_body = 1;
+    int active = 1;
+    int row = -1;
+    int column_key = 0;
+    platform::colorref back_color = 0xFFFFFF;
+    platform::colorref edit_text_color = 0x000000;
+    platform::brush back_brush;
+};
+
+} // namespace vemi

@@ -1,0 +1,164 @@
+#pragma once
+
+// The header or the body of a data grid: an owner-drawn list box that keeps
+// the horizontal offset shared by both, hit-tests rows and columns, paints
+// each row through its own double buffer, turns mouse and keys into the
+// grid's behaviour (resizing, column drag, sorting, filter zone, row drag,
+// selection, context menus, Delete) and hosts the in-place editors.  Every
+// report goes to the owner through the grid's callbacks.  GUI thread.
+
+#include "core/values/date_time.h"
+#include "platform/control.h"
+
+#include <memory>
+#include <string>
+
+namespace vemi {
+
+namespace platform {
+class dc;
+class image_list;
+class menu;
+struct draw_item_struct;
+} // namespace platform
+class gui_datagrid;
+class gui_datagrid_edit;
+class gui_datagrid_button;
+class gui_datagrid_date_control;
+struct gui_datagrid_col_info;
+struct gui_datagrid_row;
+struct datagrid_item_info;
+
+class gui_datagrid_list_box : public platform::control
+{
+public:
+    static constexpr int edit_id = 719;
+    static constexpr int body_button_id = 720;
+    static constexpr int band_button_id = 721;
+    static constexpr int date_control_id = 721;
+    static constexpr int first_choice_id = 47000;
+
+    gui_datagrid_list_box(gui_datagrid* owner, int is_header);
+    ~gui_datagrid_list_box() override;
+
+    platform::lresult on_message(platform::message& msg) override;
+
+    // Hit tests.
+    int row_at(int x, int y);
+    gui_datagrid_col_info* column_at(int x, int y, int near_edge);
+    datagrid_item_info* find_cell(int row, const gui_datagrid_col_info* column);
+    int get_cell_text(int row, int key, std::wstring& text);
+    // Left edge of a visible column in unscrolled coordinates (-1 when hidden).
+    int column_left(const gui_datagrid_col_info* column) const;
+
+    // Rows.
+    int item_count();
+    gui_datagrid_row* row_record(int row);
+    void add_column_cells(gui_datagrid_col_info* column);
+    void init_row(int row);
+    void clear_selection();
+    int is_selected(int row);
+    void notify_selection_change();
+    void on_selection_changed();
+    // The selected row in mode 0, the only selected row in modes 1 and 2, else -1.
+    int single_selected_row();
+
+    // Horizontal offset and extent.
+    void compute_extent();
+    void update_scroll_offsets();
+    void ensure_column_visible(gui_datagrid_col_info* column);
+    void redraw_visible_rows();
+    void sort_rows(gui_datagrid_col_info* column);
+
+    // Painting.
+    void paint_row(int row, const platform::draw_item_struct* item, platform::dc* target,
+                   gui_datagrid_col_info* first_column);
+    void paint_below_rows();
+
+    // Editing.
+    void begin_edit(int row, gui_datagrid_col_info* column, int open_now);
+    void hide_editors();
+    void show_band_editor(gui_datagrid_col_info* column, int open_now);
+    void hide_column_popup();
+    void commit_text(int row, gui_datagrid_col_info* column, const std::wstring& text);
+    void commit_choice(int row, gui_datagrid_col_info* column, const std::wstring& text);
+    void commit_date(int row, gui_datagrid_col_info* column, int is_none, core::date_time value);
+    void commit_time(int row, gui_datagrid_col_info* column, int is_none, core::date_time value);
+    void commit_band_text(gui_datagrid_col_info* column, const std::wstring& text);
+    void commit_band_choice(gui_datagrid_col_info* column, const std::wstring& text);
+    void edit_next_cell();
+    // The choice menu of a column: one entry per choice, ids first_choice_id
+    // + i in the listed order (sorted case-insensitively with sort_choices);
+    // `listed` receives the texts in menu order.
+    static std::unique_ptr<platform::menu> build_choice_menu(const gui_datagrid_col_info& column,
+                                                             std::vector<std::wstring>& listed);
+    // Hides the body's cell editors and the header's band editors.
+    void hide_all_editors();
+
+    int is_header = 0;
+    gui_datagrid* owner = nullptr;
+    int width = 0;
+    int height = 0;
+    int scroll_x = 0;
+    int extent = 0;
+    int columns_resizable = 1;
+    // Resize state.
+    gui_datagrid_col_info* resize_column = nullptr;
+    int resizing = 0;
+    int resize_x = 0;
+    int resize_y = 0;
+    int resize_width = 0;
+    // Drag state.
+    int drag_armed = 0;
+    int drag_x = 0;
+    int drag_y = 0;
+    gui_datagrid_col_info* pressed_column = nullptr;
+    int dragging = 0;
+    int pressed_row = -1;
+    std::unique_ptr<platform::image_list> drag_image;
+    int column_drop_index = -1;
+    int row_drop_index = -1;
+    int sort_click_armed = 0;
+    gui_datagrid_col_info* sort_click_column = nullptr;
+    // Editing state.
+    int editor_button_width = 15;
+    int min_editable_width = 20;
+    int edit_row = -1;
+    gui_datagrid_col_info* edit_column = nullptr;
+    std::unique_ptr<gui_datagrid_edit> cell_edit;
+    std::unique_ptr<gui_datagrid_button> cell_button;
+    std::unique_ptr<gui_datagrid_date_control> date_control;
+    gui_datagrid_col_info* open_band_column = nullptr;
+    std::unique_ptr<gui_datagrid_edit> band_edit;
+    std::unique_ptr<gui_datagrid_button> band_button;
+
+private:
+    void on_left_down(platform::message& msg);
+    void on_mouse_move(platform::message& msg);
+    void on_left_up(platform::message& msg);
+    void on_capture_changed(platform::message& msg);
+    void on_double_click(platform::message& msg);
+    void on_context_menu(platform::message& msg);
+    void on_hscroll(platform::message& msg);
+    void on_paint(platform::message& msg);
+    void on_command(platform::message& msg);
+    void on_notify(platform::message& msg);
+    void begin_drag(int x, int y);
+    void click_sort_or_filter(int x, int y);
+    void set_row_drop_index(int index);
+    void paint_title_row(platform::dc& d, int w, int h, int offset);
+    void paint_band_row(platform::dc& d, int w, int h, int offset);
+    void paint_body_row(platform::dc& d, int row, int w, int h, int offset, bool selected);
+    void paint_row_on(platform::dc& target, int row, bool selected_known, bool selected, const platform::rect& item,
+                      bool drag_target, gui_datagrid_col_info* first_column);
+    platform::rect item_rect(int row);
+    int top_index();
+    void select_row(int row);
+    void open_choice_menu(int id);
+    void cell_rect(int row, gui_datagrid_col_info* column, platform::rect& r);
+    void place_text_edit(gui_datagrid_edit& edit, const platform::rect& cell);
+    int scroll_offset_for_painting = 0;
+    platform::dc* m_paint_dc = nullptr; // the paint dc during WM_PAINT
+};
+
+} // namespace vemi

@@ -1,0 +1,898 @@
+// The data grid: keys, rows, columns, formatting and comparisons as tables;
+// its painting read back offscreen; its mouse, keys and editors driven
+// through the window layer's messages.
+
+#include "gui_test_env.h"
+
+#include "../theme/gallery_support.h"
+#include "gui/bitmap.h"
+#include "gui/bitmap_makers.h"
+#include "gui/controls/gui_datagrid.h"
+#include "gui/controls/gui_datagrid_edit.h"
+#include "gui/controls/gui_datagrid_list_box.h"
+#include "gui/gui_dialog.h"
+#include "platform/bitmap.h"
+#include "platform/control_messages.h"
+#include "platform/dc.h"
+#include "platform/dialog_template.h"
+#include "platform/input.h"
+#include "platform/memory_dc.h"
+#include "platform/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <vector>
+
+namespace vemi {
+namespace {
+
+using gallery::pixel_at;
+using gallery::px;
+using gui_testing::pump_for;
+using namespace platform;
+using picture = platform::bitmap;
+
+px colour_px(colorref c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF), 255}; }
+
+// A dialog that records the commands it hears.
+class recording_dialog final : public gui_dialog
+{
+public:
+    struct command
+    {
+        int id, code;
+    };
+    std::vector<command> commands;
+    lresult on_message(message& msg) override
+    {
+        if (msg.number == wm::command)
+            commands.push_back({command_id(msg), command_code(msg)});
+        return gui_dialog::on_message(msg);
+    }
+};
+
+constexpr int grid_id = 500;
+
+// Owner data served to a virtual grid.
+struct table
+{
+    int rows = 0;
+    std::vector<int> special;
+    std::vector<std::vector<std::wstring>> text; // [row][column position]
+};
+
+table* data_of(gui_datagrid* g) { return static_cast<table*>(g->user_data); }
+
+struct grid_fixture
+{
+    table data;
+    recording_dialog dialog;
+    gui_datagrid grid;
+
+    explicit grid_fixture(int w = 302, int h = 222)
+    {
+        dialog_template t;
+        t.style = ws::popup | ws::visible;
+        t.cx = 400;
+        t.cy = 300;
+        t.controls.push_back({L"", grid_id, L"ListBox", ws::child | ws::visible, 0, 0, 100, 100});
+        EXPECT_TRUE(dialog.create_indirect(t, {}, 1.0));
+        EXPECT_TRUE(grid.subclass(dialog.item(grid_id)));
+        grid.set_position(0, 0, w, h, swp_no_zorder);
+        grid.user_data = &data;
+        pump_for(std::chrono::milliseconds(10));
+    }
+
+    gui_datagrid_col_info* add(int width, std::uint8_t kind = cell_text, const wchar_t* title = L"T")
+    {
+        auto* c = new gui_datagrid_col_info;
+        c->width = width;
+        c->kind = kind;
+        c->title = title;
+        grid.add_column(c);
+        return c;
+    }
+
+    // Virtual rows served from `data`.
+    void serve(int rows)
+    {
+        data.rows = rows;
+        grid.virtual_rows = 1;
+        grid.get_row_count = [](gui_datagrid* g) { return data_of(g)->rows; };
+        grid.fill_cell = [](gui_datagrid* g, int row, datagrid_item_info* cell) {
+            const table& d = *data_of(g);
+            const int position = g->get_column_index(cell->column->key);
+            if (row < int(d.text.size()) && position >= 0 && position < int(d.text[std::size_t(row)].size()))
+                cell->text = d.text[std::size_t(row)][std::size_t(position)];
+        };
+        grid.is_special_row = [](gui_datagrid* g, int row) {
+            const auto& s = data_of(g)->special;
+            return int(std::find(s.begin(), s.end(), row) != s.end());
+        };
+        grid.sync_row_count();
+    }
+
+    picture body_picture() { return grid.body->grab_client(); }
+    picture header_picture() { return grid.header->grab_client(); }
+};
+
+message mouse(window& w, std::uint32_t number, int x, int y, std::uint32_t flags = 0)
+{
+    message m = make_message(w.handle(), number, flags, make_lparam(x, y));
+    m.position = {x, y};
+    m.key_flags = flags;
+    return m;
+}
+
+void send_mouse(window& w, std::uint32_t number, int x, int y, std::uint32_t flags = 0)
+{
+    message m = mouse(w, number, x, y, flags);
+    w.on_message(m);
+}
+
+void key(window& w, int vk)
+{
+    message m = make_message(w.handle(), wm::key_down, wparam(vk), 0);
+    m.virtual_key = vk;
+    w.on_message(m);
+}
+
+// ---- tables without drawing
+
+TEST(gui_datagrid, keys_count_up_and_start_again_after_remove_all_columns)
+{
+    grid_fixture f;
+    auto* a = new gui_datagrid_col_info;
+    EXPECT_EQ(f.grid.add_column(a), 1);
+    EXPECT_EQ(f.grid.add_column(a), 0); // already there
+    EXPECT_EQ(f.grid.columns.size(), 1u);
+    EXPECT_EQ(f.add(10)->key, 2);
+    EXPECT_EQ(f.add(10)->key, 3);
+    // A taken candidate is raised: keys 1 and 3 remain after moving key 2's
+    // column out of the way by hand.
+    f.grid.columns[1]->key = 4;
+    EXPECT_EQ(f.add(10)->key, 5); // candidate 4 is taken
+    f.grid.remove_all_columns();
+    EXPECT_TRUE(f.grid.columns.empty());
+    EXPECT_EQ(f.add(10)->key, 1);
+}
+
+TEST(gui_datagrid, sync_row_count_makes_and_removes_rows)
+{
+    struct case_t
+    {
+        int columns, before, after, expected;
+    };
+    for (const case_t c : {case_t{2, 10, 0, 0}, case_t{2, 10, 7, 7}, case_t{0, 0, 4, 0}, case_t{1, 0, 4, 4},
+                           case_t{1, 5, -3, 0}}) {
+        grid_fixture f;
+        for (int i = 0; i < c.columns; ++i)
+            f.add(50);
+        f.serve(c.before);
+        f.data.rows = c.after;
+        f.grid.sync_row_count();
+        EXPECT_EQ(f.grid.body->item_count(), c.expected) << c.before << " -> " << c.after;
+        for (int r = 0; r < c.expected; ++r)
+            ASSERT_NE(f.grid.body->row_record(r), nullptr);
+        if (c.expected > 0)
+            EXPECT_EQ(f.grid.body->row_record(0)->cells.size(), std::size_t(c.columns));
+    }
+    // Without virtual rows nothing changes.
+    grid_fixture f;
+    f.add(50);
+    f.grid.get_row_count = [](gui_datagrid*) { return 9; };
+    f.grid.sync_row_count();
+    EXPECT_EQ(f.grid.body->item_count(), 0);
+}
+
+TEST(gui_datagrid, move_column_by_key_and_position)
+{
+    struct case_t
+    {
+        int key, position;
+        std::vector<int> order;
+    };
+    for (const case_t& c : {case_t{3, 0, {3, 1, 2}}, case_t{1, 5, {2, 3, 1}}, case_t{2, 1, {1, 2, 3}},
+                            case_t{1, -1, {2, 3, 1}}, case_t{9, 0, {1, 2, 3}}, case_t{1, 1, {2, 1, 3}}}) {
+        grid_fixture f;
+        f.add(50);
+        f.add(50);
+        f.add(50);
+        f.grid.move_column(c.key, c.position, 1);
+        std::vector<int> keys;
+        for (auto* col : f.grid.columns)
+            keys.push_back(col->key);
+        EXPECT_EQ(keys, c.order) << c.key << " to " << c.position;
+    }
+}
+
+TEST(gui_datagrid, format_by_kind_in_the_c_locale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a decimal comma, where installed
+    gui_datagrid_col_info column;
+    datagrid_item_info cell(&column);
+    struct case_t
+    {
+        std::uint8_t kind;
+        int empty;
+        std::wstring format;
+        std::wstring expected;
+    };
+    cell.text = L"text";
+    cell.int_value = -7;
+    cell.uint_value = 12;
+    cell.float_value = 1.5f;
+    cell.double_value = 2.25;
+    for (const case_t& c :
+         {case_t{cell_text, 1, L"", L"text"}, case_t{cell_int, 1, L"", L""}, case_t{cell_int, 0, L"", L"-7"},
+          case_t{cell_uint, 0, L"", L"12"}, case_t{cell_float, 0, L"", L"1.500000"},
+          case_t{cell_double, 0, L"", L"2.250000"}, case_t{cell_double, 0, L"%.1lf mm", L"2.2 mm"},
+          case_t{cell_double, 0, L"%s", L"2.250000"}, case_t{cell_picture, 0, L"", L""}}) {
+        column.kind = c.kind;
+        column.format = c.format;
+        cell.empty = c.empty;
+        EXPECT_EQ(cell.format(), c.expected) << int(c.kind) << " " << std::string(c.format.begin(), c.format.end());
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    // Dates: the date form of the date-time value; an invalid one shows nothing.
+    column.kind = cell_date;
+    cell.empty = 0;
+    cell.date_time.set_date(2024, 3, 9);
+    EXPECT_EQ(cell.format(), cell.date_time.format(0));
+    EXPECT_FALSE(cell.format().empty());
+    column.kind = cell_date_time;
+    cell.has_time = 1;
+    cell.date_time.set_date_and_time(2024, 3, 9, 14, 5, 6);
+    EXPECT_EQ(cell.format(), cell.date_time.format(0) + L" " +
+                                 core::date_time::at_time_of_day(14, 5, 6).format_time());
+    cell.date_time = core::date_time();
+    EXPECT_EQ(cell.format(), L"");
+    datagrid_item_info orphan(nullptr);
+    EXPECT_EQ(orphan.format(), L"");
+}
+
+TEST(gui_datagrid, comparisons_by_kind_put_missing_values_last_ascending)
+{
+    gui_datagrid_col_info column;
+    datagrid_item_info a(&column), b(&column);
+    a.empty = b.empty = 0;
+    struct case_t
+    {
+        std::uint8_t kind;
+        std::function<void()> set;
+        int expected; // sign of compare(a, b) ascending
+    };
+    const std::vector<case_t> cases{
+        {cell_text, [&] { a.text = L"apple"; b.text = L"Banana"; }, -1},
+        {cell_text, [&] { a.text = L"ABC"; b.text = L"abc"; }, 0},
+        {cell_int, [&] { a.int_value = -5; b.int_value = 3; }, -1},
+        {cell_uint, [&] { a.uint_value = 0xFFFFFFFFu; b.uint_value = 3; }, 1},
+        {cell_float, [&] { a.float_value = 2.5f; b.float_value = 2.25f; }, 1},
+        {cell_double, [&] { a.double_value = -1; b.double_value = -1; }, 0},
+        {cell_date, [&] { a.date_time.set_date(2020, 1, 2); b.date_time.set_date(2020, 1, 3); }, -1},
+        {cell_date, [&] { a.date_time = core::date_time(); b.date_time.set_date(2020, 1, 3); }, 1},
+        {cell_date, [&] { a.date_time.set_date(2020, 1, 3); b.empty = 1; }, -1},
+        {cell_time,
+         [&] { a.date_time.set_date_and_time(2000, 1, 1, 10, 0, 0); b.date_time.set_date_and_time(1999, 1, 1, 9, 0, 0); },
+         1},
+        {cell_date_time,
+         [&] {
+             a.date_time.set_date_and_time(2020, 1, 2, 10, 0, 0);
+             b.date_time.set_date_and_time(2020, 1, 2, 9, 0, 0);
+             a.has_time = b.has_time = 1;
+         },
+         1},
+        {cell_date_time,
+         [&] {
+             a.date_time.set_date_and_time(2020, 1, 2, 10, 0, 0);
+             b.date_time.set_date_and_time(2020, 1, 2, 9, 0, 0);
+             a.has_time = 0;
+             b.has_time = 1;
+         },
+         1},
+        {cell_picture, [&] { a.int_value = 1; b.int_value = 2; }, 0},
+    };
+    for (const case_t& c : cases) {
+        datagrid_item_info fresh_a(&column), fresh_b(&column);
+        fresh_a.empty = fresh_b.empty = 0;
+        a = fresh_a;
+        b = fresh_b;
+        column.kind = c.kind;
+        c.set();
+        const int up = compare_cells_ascending(a, b);
+        const int down = compare_cells_descending(a, b);
+        EXPECT_EQ((up > 0) - (up < 0), c.expected) << int(c.kind);
+        EXPECT_EQ((down > 0) - (down < 0), -c.expected) << int(c.kind);
+    }
+}
+
+TEST(gui_datagrid, local_sort_puts_empty_dates_last_up_and_first_down_and_keeps_the_selection)
+{
+    grid_fixture f;
+    auto* date = f.add(80, cell_date);
+    for (int i = 0; i < 4; ++i) {
+        const int item = int(f.grid.body->send_message(lb::add_string, 0, 0));
+        f.grid.body->send_message(lb::set_item_height, wparam(item), 20);
+        f.grid.body->init_row(item);
+    }
+    ASSERT_EQ(f.grid.body->item_count(), 4);
+    ASSERT_NE(f.grid.body->row_record(0), nullptr);
+    ASSERT_NE(f.grid.body->find_cell(0, date), nullptr);
+    const int days[] = {5, 0, 2, 9}; // 0: empty
+    for (int i = 0; i < 4; ++i) {
+        datagrid_item_info* c = f.grid.body->find_cell(i, date);
+        if (days[i]) {
+            c->empty = 0;
+            c->date_time.set_date(2021, 1, days[i]);
+        }
+    }
+    gui_datagrid_row* empty_row = f.grid.body->row_record(1);
+    f.grid.body->send_message(lb::set_cur_sel, 1);
+    ASSERT_EQ(f.grid.set_sort_column(date->key, 1), 1);
+    auto day_at = [&](int row) {
+        datagrid_item_info* c = f.grid.body->find_cell(row, date);
+        return c->empty ? 0 : c->date_time.day();
+    };
+    EXPECT_EQ((std::vector<int>{day_at(0), day_at(1), day_at(2), day_at(3)}), (std::vector<int>{2, 5, 9, 0}));
+    EXPECT_EQ(f.grid.body->row_record(int(f.grid.body->send_message(lb::get_cur_sel))), empty_row);
+    ASSERT_EQ(f.grid.set_sort_column(date->key, 0), 1);
+    EXPECT_EQ((std::vector<int>{day_at(0), day_at(1), day_at(2), day_at(3)}), (std::vector<int>{0, 9, 5, 2}));
+    // A column that is not sortable is refused; key 0 keeps the direction.
+    date->sortable = 0;
+    EXPECT_EQ(f.grid.set_sort_column(date->key, 1), 0);
+    EXPECT_EQ(f.grid.sort_direction, 0);
+    EXPECT_EQ(f.grid.set_sort_column(0, 1), 1);
+    EXPECT_EQ(f.grid.sort_key, 0);
+    EXPECT_EQ(f.grid.sort_direction, 0);
+}
+
+TEST(gui_datagrid, offsets_fall_back_when_the_columns_no_longer_reach_past_the_edge)
+{
+    grid_fixture f(252, 200); // body and header 250 wide inside the border
+    f.add(100);
+    f.add(100);
+    auto* last = f.add(100);
+    f.grid.relayout();
+    ASSERT_EQ(f.grid.body->width, 250);
+    f.grid.body->scroll_x = f.grid.header->scroll_x = 50;
+    f.grid.body->update_scroll_offsets();
+    EXPECT_EQ(f.grid.body->scroll_x, 50); // 300 - 50 still reaches past 250
+    f.grid.show_column(last->key, 0, 1);
+    EXPECT_EQ(f.grid.body->scroll_x, 0);
+    EXPECT_EQ(f.grid.header->scroll_x, 0);
+    // ensure_column_visible scrolls a column into view and the header follows.
+    f.grid.show_column(last->key, 1, 1);
+    f.grid.body->ensure_column_visible(last);
+    EXPECT_EQ(f.grid.body->scroll_x, 50);
+    EXPECT_EQ(f.grid.header->scroll_x, 50);
+}
+
+TEST(gui_datagrid, filter_zone_toggles_and_other_clicks_sort)
+{
+    struct case_t
+    {
+        int width, click_x, reorder;
+        bool toggled, sorted;
+    };
+    for (const case_t c : {case_t{100, 10, 1, true, false}, case_t{100, 30, 1, false, true},
+                           case_t{10, 2, 1, false, true}, case_t{100, 10, 0, false, true}}) {
+        grid_fixture f;
+        auto* col = f.add(c.width);
+        col->filter_toggle = 1;
+        f.grid.column_reorder_enabled = c.reorder;
+        static int toggles;
+        toggles = 0;
+        f.grid.filter_mark_toggled = [](gui_datagrid*, int) { ++toggles; };
+        gui_datagrid_list_box& h = *f.grid.header;
+        send_mouse(h, wm::left_button_down, c.click_x, 5);
+        send_mouse(h, wm::left_button_up, c.click_x, 5);
+        EXPECT_EQ(col->filtered != 0, c.toggled) << c.width << " " << c.click_x;
+        EXPECT_EQ(toggles, c.toggled ? 1 : 0);
+        EXPECT_EQ(f.grid.sort_key == col->key, c.sorted) << c.width << " " << c.click_x;
+    }
+}
+
+TEST(gui_datagrid, column_drop_index_by_half_widths)
+{
+    struct case_t
+    {
+        int drop_x, expected_index;
+        std::vector<int> order;
+    };
+    // Columns 1, 2, 3 of 100 pixels; column 1 dragged from x 50.
+    for (const case_t& c : {case_t{120, 1, {1, 2, 3}}, case_t{170, 2, {2, 1, 3}}, case_t{260, 3, {2, 3, 1}},
+                            case_t{310, 3, {2, 3, 1}}, case_t{20, 0, {1, 2, 3}}}) {
+        grid_fixture f(402, 200);
+        f.add(100);
+        f.add(100);
+        f.add(100);
+        f.grid.column_reorder_enabled = 1;
+        static int moved;
+        moved = 0;
+        f.grid.column_moved = [](gui_datagrid*, int key) { moved = key; };
+        gui_datagrid_list_box& h = *f.grid.header;
+        send_mouse(h, wm::left_button_down, 50, 5);
+        send_mouse(h, wm::mouse_move, 50, 12); // 7 pixels: the drag begins
+        ASSERT_EQ(h.dragging, 1);
+        send_mouse(h, wm::mouse_move, c.drop_x, 5);
+        EXPECT_EQ(h.column_drop_index, c.expected_index) << c.drop_x;
+        send_mouse(h, wm::left_button_up, c.drop_x, 5);
+        std::vector<int> keys;
+        for (auto* col : f.grid.columns)
+            keys.push_back(col->key);
+        EXPECT_EQ(keys, c.order) << c.drop_x;
+        EXPECT_EQ(moved, (c.order == std::vector<int>{1, 2, 3}) ? 0 : 1);
+        EXPECT_EQ(h.dragging, 0);
+    }
+}
+
+TEST(gui_datagrid, set_selection_mode_rebuilds_the_body_keeping_every_row)
+{
+    grid_fixture f;
+    f.add(60);
+    f.serve(5);
+    gui_datagrid_row* third = f.grid.body->row_record(2);
+    third->flagged = 1;
+    f.grid.body->send_message(lb::set_cur_sel, 2);
+    f.grid.set_selection_mode(0); // the same mode: nothing
+    EXPECT_EQ(f.grid.body->send_message(lb::get_cur_sel), 2);
+    f.grid.set_selection_mode(2);
+    EXPECT_EQ(f.grid.body->item_count(), 5);
+    EXPECT_EQ(f.grid.body->row_record(2), third);
+    EXPECT_EQ(f.grid.body->send_message(lb::get_sel_count), 0);
+    EXPECT_TRUE(f.grid.body->style() & lbs::multiple_sel);
+    EXPECT_EQ(f.grid.body->control_id(), gui_datagrid::body_id);
+}
+
+// ---- painting
+
+TEST(gui_datagrid_painting, stripes_keep_their_parity_below_the_rows)
+{
+    for (int rows : {0, 3}) {
+        grid_fixture f(202, 142);
+        f.add(60);
+        f.serve(rows);
+        f.grid.refresh();
+        picture b = f.body_picture();
+        // Body 200 x 120: rows 0..rows-1, then stripes of 20 pixels.
+        for (int stripe = 0; stripe < 6; ++stripe) {
+            const colorref expected = stripe % 2 ? f.grid.odd_row_color : f.grid.even_row_color;
+            EXPECT_EQ(pixel_at(b, 100, stripe * 20 + 10), colour_px(expected)) << rows << " rows, stripe " << stripe;
+        }
+        gallery::save(b, "datagrid_stripes_" + std::to_string(rows) + ".png");
+    }
+}
+
+TEST(gui_datagrid_painting, selection_flags_and_special_rows_by_precedence)
+{
+    struct case_t
+    {
+        bool enabled, selected, flagged, special, bitmap;
+        colorref back;
+    };
+    const gui_datagrid defaults;
+    for (const case_t c : {
+             case_t{true, true, false, false, false, defaults.selected_back_color},
+             case_t{false, true, false, false, false, defaults.selected_disabled_back_color},
+             case_t{false, true, false, false, true, defaults.selected_disabled_back_color},
+             case_t{false, false, true, false, false, defaults.flagged_row_back_color},
+             case_t{true, true, true, false, false, defaults.selected_back_color},
+             case_t{true, false, true, true, false, defaults.special_row_back_color},
+             case_t{true, false, false, false, false, defaults.even_row_color},
+         }) {
+        grid_fixture f;
+        f.add(60);
+        f.add(60);
+        f.serve(3);
+        if (c.bitmap) {
+            auto strip = std::make_unique<picture>(4, 4, pixel_format::bgra32_premultiplied);
+            memory_dc(*strip).fill_solid_rect({0, 0, 4, 4}, 0x00FF00);
+            f.grid.set_selection_bitmap(std::move(strip), 4, 4);
+        }
+        f.grid.body->row_record(0)->flagged = c.flagged;
+        if (c.special)
+            f.data.special = {0};
+        if (c.selected)
+            f.grid.body->send_message(lb::set_cur_sel, 0);
+        f.grid.enable(c.enabled);
+        f.grid.refresh();
+        picture b = f.body_picture();
+        EXPECT_EQ(pixel_at(b, 30, 3), colour_px(c.back))
+            << c.enabled << c.selected << c.flagged << c.special << c.bitmap;
+        // A special row draws no column lines.
+        EXPECT_EQ(pixel_at(b, 60, 3) == colour_px(f.grid.grid_line_color), !c.special);
+    }
+}
+
+TEST(gui_datagrid_painting, text_colours_of_disabled_and_flagged_rows)
+{
+    grid_fixture f;
+    f.grid.disabled_text_color = 0x00FF00;
+    f.grid.flagged_row_text_color = 0xFF00FF;
+    f.add(200);
+    f.serve(2);
+    f.data.text = {{L"\x2588\x2588\x2588\x2588"}, {L"\x2588\x2588\x2588\x2588"}}; // full blocks
+    f.grid.body->row_record(1)->flagged = 1;
+    f.grid.enable(0);
+    f.grid.refresh();
+    picture b = f.body_picture();
+    auto has = [&](int row, colorref c) {
+        for (int x = 5; x < 60; ++x)
+            for (int y = row * 20 + 2; y < row * 20 + 18; ++y)
+                if (pixel_at(b, x, y) == colour_px(c))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(has(0, 0x00FF00));
+    EXPECT_TRUE(has(1, 0xFF00FF)); // flagged keeps its colours while disabled
+}
+
+TEST(gui_datagrid_painting, sort_triangle_points_by_direction)
+{
+    for (int direction : {0, 1}) {
+        grid_fixture f;
+        f.grid.sort_mark_color = 0x0000FF;
+        auto* col = f.add(100);
+        f.serve(1);
+        f.grid.set_sort_column(col->key, direction);
+        picture b = f.header_picture();
+        const px mark = colour_px(0x0000FF);
+        // Widest line: 8 pixels from x + cw - 12 to x + cw - 5 (cw 100).
+        const int wide_y = direction == 0 ? 20 / 2 - 2 : 20 / 2 + 1;
+        // The shortest drawn line (k = 3) is 2 pixels, 91 and 92; k = 4 is empty.
+        const int tip_y = direction == 0 ? 20 / 2 - 2 + 3 : 20 / 2 + 1 - 3;
+        EXPECT_EQ(pixel_at(b, 91, tip_y), mark) << direction;
+        EXPECT_EQ(pixel_at(b, 92, tip_y), mark) << direction;
+        EXPECT_NE(pixel_at(b, 93, tip_y), mark) << direction;
+        EXPECT_NE(pixel_at(b, 92, tip_y + (direction == 0 ? 1 : -1)), mark) << direction;
+        gallery::save(b, "datagrid_sort_" + std::to_string(direction) + ".png");
+    }
+}
+
+TEST(gui_datagrid_painting, filter_mark_and_row_insertion_mark)
+{
+    grid_fixture f;
+    f.grid.header_text_color = 0x0000FF;
+    auto* col = f.add(150, cell_text, L"\x2588");
+    col->band_enabled = 1;
+    col->band_editor = band_editor_text;
+    col->filtered = 1;
+    picture with_mark = f.header_picture();
+    col->band_editor = band_editor_choice;
+    f.grid.header->redraw_visible_rows();
+    picture without = f.header_picture();
+    auto first_text_x = [](picture& b) {
+        for (int x = 0; x < 150; ++x)
+            if (pixel_at(b, x, 10) == colour_px(0x0000FF))
+                return x;
+        return -1;
+    };
+    EXPECT_GT(first_text_x(with_mark), first_text_x(without) + 3); // "* " comes first
+    // The row insertion mark while rows are dragged.
+    f.serve(3);
+    f.grid.body->dragging = 1;
+    f.grid.body->row_drop_index = 1;
+    f.grid.refresh();
+    picture b = f.body_picture();
+    EXPECT_EQ(pixel_at(b, 100, 20), colour_px(0));  // top of row 1
+    EXPECT_EQ(pixel_at(b, 100, 19), colour_px(0));  // bottom of row 0
+    EXPECT_NE(pixel_at(b, 100, 40), colour_px(0));
+    f.grid.body->dragging = 0;
+}
+
+TEST(gui_datagrid_painting, pictures_only_for_indexes_0_to_29)
+{
+    grid_fixture f;
+    auto* col = f.add(60, cell_picture);
+    auto red = create_empty_bitmap(8, 8, 1);
+    ASSERT_TRUE(red);
+    ASSERT_TRUE(red->lock());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = red->get_bits() + y * red->get_stride() + x * 4;
+            p[0] = 0;
+            p[1] = 0;
+            p[2] = 255;
+            p[3] = 255;
+        }
+    red->unlock();
+    col->images[0] = red;
+    col->images[29] = red;
+    f.serve(4);
+    f.grid.fill_cell = [](gui_datagrid*, int row, datagrid_item_info* cell) {
+        const int index[] = {0, 30, -1, 29};
+        cell->int_value = index[row];
+    };
+    f.grid.refresh();
+    picture b = f.body_picture();
+    const px r = colour_px(0x0000FF);
+    EXPECT_EQ(pixel_at(b, 30, 10), r);
+    EXPECT_NE(pixel_at(b, 30, 30), r);
+    EXPECT_NE(pixel_at(b, 30, 50), r);
+    EXPECT_EQ(pixel_at(b, 30, 70), r);
+}
+
+TEST(gui_datagrid_painting, updating_paints_no_row_but_the_area_below)
+{
+    grid_fixture f(202, 142);
+    f.grid.even_row_color = 0x00FF00;
+    f.grid.odd_row_color = 0x00FF00;
+    f.add(60);
+    f.serve(2);
+    f.grid.refresh();
+    f.grid.even_row_color = 0xFF0000;
+    f.grid.odd_row_color = 0xFF0000;
+    f.grid.updating = 1;
+    f.grid.refresh();
+    std::unique_ptr<dc> client = f.grid.body->get_dc();
+    client.reset();
+    picture b = f.body_picture();
+    EXPECT_EQ(pixel_at(b, 100, 10), colour_px(0x00FF00)); // rows untouched
+    EXPECT_EQ(pixel_at(b, 100, 90), colour_px(0xFF0000)); // below the rows painted
+}
+
+// ---- input
+
+TEST(gui_datagrid_input, title_clicks_sort_then_flip)
+{
+    grid_fixture f;
+    auto* col = f.add(100);
+    static std::vector<int> sorts;
+    sorts.clear();
+    f.serve(3);
+    f.grid.sort_rows = [](gui_datagrid*, int key, int direction) { sorts.push_back(key * 10 + direction); };
+    gui_datagrid_list_box& h = *f.grid.header;
+    for (int i = 0; i < 2; ++i) {
+        send_mouse(h, wm::left_button_down, 40, 5);
+        send_mouse(h, wm::left_button_up, 40, 5);
+    }
+    EXPECT_EQ(sorts, (std::vector<int>{col->key * 10 + 0, col->key * 10 + 1}));
+}
+
+TEST(gui_datagrid_input, three_pixels_from_an_edge_resizes_six_pixels_arms_a_sort)
+{
+    grid_fixture f;
+    auto* col = f.add(100);
+    f.add(100);
+    gui_datagrid_list_box& h = *f.grid.header;
+    send_mouse(h, wm::left_button_down, 97, 5);
+    EXPECT_EQ(h.resizing, 1);
+    send_mouse(h, wm::left_button_up, 97, 5);
+    h.on_message(*std::make_unique<message>(make_message(h.handle(), wm::capture_changed, 0, 0)));
+    EXPECT_EQ(h.resizing, 0);
+    send_mouse(h, wm::left_button_down, 94, 5);
+    EXPECT_EQ(h.resizing, 0);
+    EXPECT_EQ(h.sort_click_armed, 1);
+    send_mouse(h, wm::left_button_up, 94, 5);
+    EXPECT_EQ(f.grid.sort_key, col->key);
+}
+
+TEST(gui_datagrid_input, resizing_stops_at_the_minimum_and_reports_once)
+{
+    grid_fixture f;
+    auto* col = f.add(30);
+    static int reports;
+    reports = 0;
+    f.grid.column_resized = [](gui_datagrid*, int) { ++reports; };
+    gui_datagrid_list_box& h = *f.grid.header;
+    send_mouse(h, wm::left_button_down, 29, 5);
+    ASSERT_EQ(h.resizing, 1);
+    send_mouse(h, wm::mouse_move, -21, 5);
+    EXPECT_EQ(col->width, 40);
+    send_mouse(h, wm::mouse_move, 79, 5);
+    EXPECT_EQ(col->width, 80);
+    send_mouse(h, wm::left_button_up, 79, 5);
+    message lost = make_message(h.handle(), wm::capture_changed, 0, 0);
+    h.on_message(lost);
+    h.on_message(lost);
+    EXPECT_EQ(reports, 1);
+}
+
+struct editing_fixture : grid_fixture
+{
+    gui_datagrid_col_info* name;
+    gui_datagrid_col_info* note;
+    static inline int asked = 0;
+    editing_fixture() : grid_fixture(402, 200)
+    {
+        name = add(100, cell_text, L"Name");
+        add(100, cell_int, L"Number");
+        note = add(100, cell_text, L"Note");
+        name->editable = 1;
+        note->editable = 1;
+        data.text = {{L"ann", L"", L"a"}, {L"bob", L"", L"b"}, {L"cy", L"", L"c"}};
+        serve(3);
+        asked = 0;
+        grid.text_edited = [](gui_datagrid*, int, int, const std::wstring&) {
+            ++asked;
+            return 1;
+        };
+    }
+    void double_click(int row, int x)
+    {
+        grid.body->send_message(lb::set_cur_sel, wparam(row));
+        send_mouse(*grid.body, wm::left_button_double_click, x, row * 20 + 10);
+    }
+};
+
+TEST(gui_datagrid_input, double_click_opens_the_edit_with_all_text_selected)
+{
+    editing_fixture f;
+    f.double_click(1, 20);
+    gui_datagrid_list_box& body = *f.grid.body;
+    ASSERT_TRUE(body.cell_edit);
+    EXPECT_TRUE(body.cell_edit->is_visible());
+    EXPECT_EQ(body.edit_row, 1);
+    EXPECT_EQ(body.edit_column, f.name);
+    EXPECT_EQ(body.cell_edit->get_text(), L"bob");
+    std::uint32_t start = 9, end = 0;
+    body.cell_edit->send_message(em::get_sel, wparam(&start), lparam(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 3u);
+    // A column exactly 20 pixels wide is not edited in place; 21 is.
+    f.name->width = 20;
+    f.double_click(0, 10);
+    EXPECT_FALSE(body.cell_edit->is_visible());
+    f.name->width = 21;
+    f.double_click(0, 10);
+    EXPECT_TRUE(body.cell_edit->is_visible());
+}
+
+TEST(gui_datagrid_input, enter_with_an_unchanged_text_asks_nothing_and_a_refusal_restores)
+{
+    editing_fixture f;
+    f.double_click(0, 20);
+    gui_datagrid_edit& edit = *f.grid.body->cell_edit;
+    key(edit, input::vk::return_);
+    EXPECT_EQ(editing_fixture::asked, 0);
+    edit.set_text(L"anna");
+    key(edit, input::vk::return_);
+    EXPECT_EQ(editing_fixture::asked, 1);
+    EXPECT_EQ(f.grid.body->find_cell(0, f.name)->text, L"anna");
+    EXPECT_TRUE(edit.is_visible()); // Enter keeps the editor open
+    // Refused: the cell's text comes back, all selected; active is clear while asked.
+    static int active_while_asked;
+    active_while_asked = -1;
+    f.grid.text_edited = [](gui_datagrid* g, int, int, const std::wstring&) {
+        active_while_asked = g->body->cell_edit->active;
+        return 0;
+    };
+    f.grid.fill_cell = nullptr; // keep the stored text
+    edit.set_text(L"zed");
+    key(edit, input::vk::return_);
+    EXPECT_EQ(active_while_asked, 0);
+    EXPECT_EQ(edit.active, 1);
+    EXPECT_EQ(edit.get_text(), L"anna");
+    // Escape restores without asking and closes.
+    edit.set_text(L"other");
+    key(edit, input::vk::escape);
+    EXPECT_EQ(edit.get_text(), L"anna");
+    EXPECT_FALSE(edit.is_visible());
+    EXPECT_EQ(f.grid.body->edit_row, -1);
+}
+
+TEST(gui_datagrid_input, tab_walks_editable_cells_and_wraps_to_row_0)
+{
+    editing_fixture f;
+    f.double_click(2, 220); // the last editable cell of the last row
+    gui_datagrid_list_box& body = *f.grid.body;
+    ASSERT_EQ(body.edit_column, f.note);
+    key(*body.cell_edit, input::vk::tab);
+    EXPECT_EQ(body.edit_row, 0);
+    EXPECT_EQ(body.edit_column, f.name);
+    EXPECT_EQ(body.send_message(lb::get_cur_sel), 0);
+    key(*body.cell_edit, input::vk::tab);
+    EXPECT_EQ(body.edit_row, 0);
+    EXPECT_EQ(body.edit_column, f.note); // the int column is not editable
+    EXPECT_EQ(body.cell_edit->get_text(), L"a");
+}
+
+TEST(gui_datagrid_input, choices_are_listed_in_order_or_sorted_without_case)
+{
+    gui_datagrid_col_info column;
+    column.choices = {L"b", L"A", L"c"};
+    for (int sorted : {0, 1}) {
+        column.sort_choices = sorted;
+        std::vector<std::wstring> listed;
+        auto m = gui_datagrid_list_box::build_choice_menu(column, listed);
+        ASSERT_EQ(m->item_count(), 3);
+        std::vector<std::wstring> shown;
+        for (int i = 0; i < 3; ++i) {
+            shown.push_back(m->item_at(i).text);
+            EXPECT_EQ(m->item_at(i).command_id, gui_datagrid_list_box::first_choice_id + i);
+        }
+        EXPECT_EQ(shown, sorted ? (std::vector<std::wstring>{L"A", L"b", L"c"})
+                                : (std::vector<std::wstring>{L"b", L"A", L"c"}));
+        EXPECT_EQ(listed[1], sorted ? L"b" : L"A"); // the second entry passes this text
+    }
+}
+
+TEST(gui_datagrid_input, body_double_click_and_selection_reach_the_dialog_under_the_grid_id)
+{
+    grid_fixture f;
+    f.add(60); // not editable
+    f.serve(3);
+    f.dialog.commands.clear();
+    send_mouse(*f.grid.body, wm::left_button_down, 10, 30);
+    send_mouse(*f.grid.body, wm::left_button_up, 10, 30);
+    send_mouse(*f.grid.body, wm::left_button_double_click, 10, 30);
+    bool selchange = false, dblclk = false;
+    for (const auto& c : f.dialog.commands) {
+        if (c.id == grid_id && c.code == lbn::sel_change)
+            selchange = true;
+        if (c.id == grid_id && c.code == lbn::double_click)
+            dblclk = true;
+    }
+    EXPECT_TRUE(selchange);
+    EXPECT_TRUE(dblclk);
+}
+
+TEST(gui_datagrid_input, a_click_inside_a_multi_selection_keeps_one_row_and_tells_the_dialog)
+{
+    grid_fixture f;
+    f.add(60);
+    f.serve(5);
+    f.grid.set_selection_mode(2);
+    f.grid.row_drag_enabled = 1;
+    gui_datagrid_list_box& body = *f.grid.body;
+    // Pressing an unselected row selects it alone.
+    send_mouse(body, wm::left_button_down, 10, 10);
+    send_mouse(body, wm::left_button_up, 10, 10);
+    EXPECT_EQ(body.send_message(lb::get_sel_count), 1);
+    for (int r : {1, 2, 3})
+        body.send_message(lb::set_sel, 1, r);
+    body.send_message(lb::set_sel, 0, 0);
+    f.dialog.commands.clear();
+    send_mouse(body, wm::left_button_down, 10, 50); // row 2, selected
+    send_mouse(body, wm::left_button_up, 10, 50);
+    EXPECT_EQ(body.send_message(lb::get_sel_count), 1);
+    EXPECT_EQ(body.is_selected(2), 1);
+    ASSERT_FALSE(f.dialog.commands.empty());
+    EXPECT_EQ(f.dialog.commands.back().id, grid_id);
+    EXPECT_EQ(f.dialog.commands.back().code, lbn::sel_change);
+}
+
+TEST(gui_datagrid_input, wheel_is_swallowed_while_all_rows_fit)
+{
+    for (int rows : {5, 7}) {
+        grid_fixture f(202, 142); // body 120 high: six rows fit
+        f.add(60);
+        f.serve(rows);
+        message m = mouse(*f.grid.body, wm::mouse_wheel, 0, 0);
+        m.wheel = -wheel_delta;
+        m.w = make_wparam(0, -wheel_delta);
+        f.grid.body->on_message(m);
+        EXPECT_EQ(f.grid.body->send_message(lb::get_top_index), rows > 6 ? 1 : 0) << rows;
+    }
+}
+
+TEST(gui_datagrid_input, row_drag_reports_drag_ended_before_the_drop)
+{
+    grid_fixture f;
+    f.add(60);
+    f.serve(5);
+    f.grid.row_drag_enabled = 1;
+    static std::vector<std::string> events;
+    events.clear();
+    f.grid.drag_ended = [](gui_datagrid*) { events.push_back("ended"); };
+    f.grid.drag_over = [](gui_datagrid*, int, int, int dropped, int, int) {
+        if (dropped)
+            events.push_back("dropped");
+        return 1;
+    };
+    gui_datagrid_list_box& body = *f.grid.body;
+    send_mouse(body, wm::left_button_down, 10, 10);
+    send_mouse(body, wm::mouse_move, 10, 40);
+    EXPECT_EQ(body.dragging, 1);
+    send_mouse(body, wm::left_button_up, 10, 40);
+    EXPECT_EQ(body.dragging, 0);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "ended");
+    EXPECT_EQ(events[1], "dropped");
+}
+
+} // namespace
+} // namespace vemi

@@ -1,0 +1,143 @@
+// The owner-draw list box answers item rectangles, the item under a point
+// and the largest top index from its heights without walking the items:
+// the answers must equal a plain walk over the same heights, with equal
+// heights and with mixed ones, after insertions and deletions anywhere.
+
+#include "platform_test_main_env.h"
+#include "test_window_recorder.h"
+
+#include "platform/control.h"
+#include "platform/control_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace vemi::platform {
+namespace {
+
+using testing::recording_window;
+using testing::top_params;
+
+struct walked
+{
+    std::vector<int> heights;
+    int top = 0;
+    rect item(int i, int width) const
+    {
+        int y = 0;
+        for (int k = top; k < i; ++k)
+            y += heights[std::size_t(k)];
+        for (int k = i; k < top; ++k)
+            y -= heights[std::size_t(k)];
+        return {0, y, width, y + heights[std::size_t(i)]};
+    }
+    int at(int y) const
+    {
+        int t = 0;
+        for (int i = top; i < int(heights.size()); ++i) {
+            if (y >= t && y < t + heights[std::size_t(i)])
+                return i;
+            t += heights[std::size_t(i)];
+        }
+        return -1;
+    }
+};
+
+void expect_same_geometry(control& list, const walked& model, int width)
+{
+    ASSERT_EQ(list.send_message(lb::get_count), lresult(model.heights.size()));
+    for (int i = 0; i < int(model.heights.size()); i += 7) {
+        rect r;
+        ASSERT_EQ(list.send_message(lb::get_item_rect, wparam(i), lparam(&r)), 0);
+        EXPECT_EQ(r, model.item(i, width)) << "item " << i;
+    }
+    for (int y = -3; y < 400; y += 5) {
+        const lresult hit = list.send_message(lb::item_from_point, 0, make_lparam(4, y));
+        const int expected = model.at(y);
+        if (expected < 0)
+            EXPECT_EQ(hiword(std::uintptr_t(hit)), 1) << "y " << y;
+        else
+            EXPECT_EQ(int(loword(std::uintptr_t(hit))), expected) << "y " << y;
+    }
+}
+
+TEST(list_box_geometry, equal_and_mixed_heights_answer_as_a_walk_would)
+{
+    recording_window parent;
+    ASSERT_TRUE(parent.create(top_params({0, 0, 300, 300})));
+    control list;
+    ASSERT_TRUE(list.create_control(L"ListBox", L"", ws::child | ws::visible | lbs::owner_draw_variable,
+                                    {0, 0, 200, 200}, parent.handle(), 41));
+    walked model;
+    std::mt19937 random(7);
+    for (int i = 0; i < 300; ++i) {
+        list.send_message(lb::add_string, 0, lparam(i));
+        list.send_message(lb::set_item_height, wparam(i), 20);
+        model.heights.push_back(20);
+    }
+    expect_same_geometry(list, model, 200);
+    // Mixed heights, then insertions and deletions in the middle and at the end.
+    for (int i = 0; i < 300; i += 3) {
+        const int h = 5 + int(random() % 40);
+        list.send_message(lb::set_item_height, wparam(i), h);
+        model.heights[std::size_t(i)] = h;
+    }
+    list.send_message(lb::set_top_index, 17);
+    model.top = 17;
+    expect_same_geometry(list, model, 200);
+    for (int step = 0; step < 40; ++step) {
+        const int at = int(random() % model.heights.size());
+        if (step % 3 == 0) {
+            list.send_message(lb::delete_string, wparam(at));
+            model.heights.erase(model.heights.begin() + at);
+        } else {
+            list.send_message(lb::insert_string, wparam(at), 0);
+            const int h = 8 + step;
+            list.send_message(lb::set_item_height, wparam(at), h);
+            model.heights.insert(model.heights.begin() + at, h);
+        }
+        expect_same_geometry(list, model, 200);
+    }
+    while (model.heights.size() > 250) {
+        list.send_message(lb::delete_string, wparam(model.heights.size() - 1));
+        model.heights.pop_back();
+    }
+    expect_same_geometry(list, model, 200);
+}
+
+TEST(list_box_geometry, top_index_stops_where_the_last_rows_fill_the_view)
+{
+    recording_window parent;
+    ASSERT_TRUE(parent.create(top_params({0, 0, 300, 300})));
+    control list;
+    ASSERT_TRUE(list.create_control(L"ListBox", L"",
+                                    ws::child | ws::visible | ws::vscroll | lbs::owner_draw_variable,
+                                    {0, 0, 200, 100}, parent.handle(), 41));
+    for (int i = 0; i < 10; ++i) {
+        list.send_message(lb::add_string, 0, lparam(i));
+        list.send_message(lb::set_item_height, wparam(i), 20);
+    }
+    // Five rows fit: the wheel and the bar stop at top index 5.
+    message wheel = make_message(list.handle(), wm::mouse_wheel, 0, 0);
+    wheel.wheel = -10 * wheel_delta;
+    list.on_message(wheel);
+    EXPECT_EQ(list.send_message(lb::get_top_index), 5);
+    scroll_info info;
+    ASSERT_TRUE(get_scroll_info(list.handle(), sb_vert, info));
+    EXPECT_EQ(info.max, 5);
+    EXPECT_EQ(info.pos, 5);
+    list.send_message(wm::vscroll, sb::top);
+    EXPECT_EQ(list.send_message(lb::get_top_index), 0);
+    list.send_message(wm::vscroll, sb::page_down);
+    EXPECT_EQ(list.send_message(lb::get_top_index), 5);
+    // Without the vertical style there is no bar to ask.
+    control plain;
+    ASSERT_TRUE(plain.create_control(L"ListBox", L"", ws::child | lbs::owner_draw_variable, {0, 0, 50, 50},
+                                     parent.handle(), 42));
+    EXPECT_FALSE(get_scroll_info(plain.handle(), sb_vert, info));
+}
+
+} // namespace
+} // namespace vemi::platform
