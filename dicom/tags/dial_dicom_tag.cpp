@@ -3,8 +3,12 @@
 #include "core/application.h"
 #include "dicom/tags/dicom_tag_wnd.h"
 #include "dicom/tags/tag_window_layout.h"
+#include "gui/controls/gui_datagrid_list_box.h"
 #include "gui/gui_theme.h"
+#include "gui/gui_theme_datagrid.h"
+#include "gui/gui_theme_dialog.h"
 #include "gui/wnd.h"
+#include "platform/bitmap.h"
 #include "platform/control.h"
 #include "platform/control_messages.h"
 #include "platform/screens.h"
@@ -56,6 +60,44 @@ void centre_over_owner(platform::window& w)
     w.move_to(area.left + (area.width() - r.width()) / 2, area.top + (area.height() - r.height()) / 2);
 }
 
+void prepare_grid(gui_datagrid& grid, bool header_shown, const platform::font& header_font,
+                  const platform::font& body_font, double scale, int (*row_count)(gui_datagrid*),
+                  void (*fill_cell)(gui_datagrid*, int, datagrid_item_info*), void* owner)
+{
+    if (!grid.header || !grid.body)
+        return;
+    if (!header_shown && grid.header_visible) {
+        grid.header_visible = 0;
+        grid.layout();
+    }
+    grid.has_border = 1;
+    grid.layout();
+    grid.header->send_message(platform::wm::set_font, platform::wparam(&header_font), 1);
+    grid.body->send_message(platform::wm::set_font, platform::wparam(&body_font), 1);
+    const int h = scaled_pixels(20, scale);
+    grid.set_header_height(h);
+    grid.set_row_height(h);
+    grid.header->redraw_visible_rows();
+    if (!grid.virtual_rows) {
+        grid.body->send_message(platform::lb::reset_content);
+        grid.virtual_rows = 1;
+    }
+    grid.user_data = owner;
+    grid.get_row_count = row_count;
+    grid.fill_cell = fill_cell;
+}
+
+int selected_row(const gui_datagrid& grid)
+{
+    return grid.body ? int(grid.body->send_message(platform::lb::get_cur_sel)) : -1;
+}
+
+void select_row(gui_datagrid& grid, int row)
+{
+    if (grid.body)
+        grid.body->send_message(platform::lb::set_cur_sel, platform::wparam(row));
+}
+
 } // namespace tag_window_dialog
 
 dial_dicom_tag::dial_dicom_tag() : gui_dialog(tag_browser_template) {}
@@ -81,6 +123,8 @@ platform::window* dial_dicom_tag::list(int id) const
 void dial_dicom_tag::do_data_exchange()
 {
     tag_window_dialog::subclass_item(*this, m_close_button, 2);
+    tag_window_dialog::subclass_item(*this, m_tag_grid, tag_window_tag_list_id);
+    tag_window_dialog::subclass_item(*this, m_group_grid, tag_window_group_list_id);
 }
 
 bool dial_dicom_tag::on_init_dialog()
@@ -88,7 +132,58 @@ bool dial_dicom_tag::on_init_dialog()
     gui_dialog::on_init_dialog();
     tag_window_dialog::set_application_icon(*this, app());
     m_header_font = tag_window_dialog::bold_font_of(*this);
+    const double s = get_logic_window() ? get_logic_window()->get_scale() : 1.0;
+    tag_window_dialog::prepare_grid(m_group_grid, false, m_header_font, dialog_font(), s, &get_row_count,
+                                    &get_cell_text, this);
+    tag_window_dialog::prepare_grid(m_tag_grid, true, m_header_font, dialog_font(), s, &get_row_count,
+                                    &get_cell_text, this);
     return true;
+}
+
+int dial_dicom_tag::add_column(gui_datagrid& grid, const std::wstring& title, int width, double scale)
+{
+    auto column = std::make_unique<gui_datagrid_col_info>();
+    column->title = title;
+    column->width = static_cast<int>(static_cast<unsigned>(width * scale));
+    column->min_width = static_cast<int>(static_cast<unsigned>(20 * scale));
+    column->sortable = 0;
+    const int key = grid.add_column(column.get());
+    if (key)
+        column.release(); // the grid owns it now
+    return key;
+}
+
+void dial_dicom_tag::apply_grid_theme(gui_datagrid& grid, gui_theme* theme)
+{
+    gui_theme_dialog* part = theme ? theme->general_100 : nullptr;
+    gui_theme_datagrid* skin = part ? part->get_datagrid() : nullptr;
+    if (!skin)
+        return;
+    // The skin's entries that grids take, counted from 1: 1 even rows, 2 odd
+    // rows, 4 flagged rows, 5 text, 6 selected text, 7 header text, 8 sorted
+    // header text, 9 flagged text, 10 sort mark, 12 column lines, 13 insert
+    // mark.
+    const auto& c = skin->colors;
+    grid.even_row_color = c[0];
+    grid.odd_row_color = c[1];
+    grid.flagged_row_back_color = c[3];
+    grid.text_color = c[4];
+    grid.selected_text_color = c[5];
+    grid.header_text_color = c[6];
+    grid.sorted_header_text_color = c[7];
+    grid.flagged_row_text_color = c[8];
+    grid.sort_mark_color = c[9];
+    grid.grid_line_color = c[11];
+    grid.insert_mark_color = c[12];
+    int w = 0, h = 0;
+    if (std::unique_ptr<platform::bitmap> b = skin->build_selection_bitmap(&w, &h))
+        grid.set_selection_bitmap(std::move(b), w, h);
+    w = h = 0;
+    if (std::unique_ptr<platform::bitmap> b = skin->build_header_bitmap(&w, &h))
+        grid.set_header_bitmap(std::move(b), w, h);
+    w = h = 0;
+    if (std::unique_ptr<platform::bitmap> b = skin->build_sorted_header_bitmap(&w, &h))
+        grid.set_sorted_header_bitmap(std::move(b), w, h);
 }
 
 void dial_dicom_tag::apply_theme()
@@ -98,6 +193,54 @@ void dial_dicom_tag::apply_theme()
     if (!theme)
         return;
     set_theme(theme->general_100);
+    if (m_close_button.is_window()) {
+        apply_grid_theme(m_group_grid, theme);
+        apply_grid_theme(m_tag_grid, theme);
+    }
+}
+
+void dial_dicom_tag::add_columns()
+{
+    odicom_tag_wnd* w = logic();
+    const double s = w ? w->get_scale() : 1.0;
+    const std::shared_ptr<application> a = app();
+    auto text = [&](const char* key) { return a ? a->get_localisation_table()[key] : std::wstring(); };
+    m_group_column = add_column(m_group_grid, text("DIAL_DICOM_TAG_COL_GROUP"), 50, s);
+    m_group_title_column = add_column(m_group_grid, text("DIAL_DICOM_TAG_COL_DESCRIPTION"), 250, s);
+    m_tag_column = add_column(m_tag_grid, text("DIAL_DICOM_TAG_COL_GRP_ELT"), 150, s);
+    m_name_column = add_column(m_tag_grid, text("DIAL_DICOM_TAG_COL_DESCRIPTION"), 200, s);
+    m_value_column = add_column(m_tag_grid, text("DIAL_DICOM_TAG_COL_VALUE"), 400, s);
+}
+
+int dial_dicom_tag::get_row_count(gui_datagrid* grid)
+{
+    auto* d = grid ? static_cast<dial_dicom_tag*>(grid->user_data) : nullptr;
+    odicom_tag_wnd* w = d ? d->logic() : nullptr;
+    if (!w)
+        return 0;
+    if (grid == &d->m_group_grid)
+        return w->get_group_row_count();
+    if (grid == &d->m_tag_grid)
+        return w->get_tag_row_count();
+    return 0;
+}
+
+void dial_dicom_tag::get_cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell)
+{
+    if (!cell)
+        return;
+    cell->text.clear();
+    auto* d = grid ? static_cast<dial_dicom_tag*>(grid->user_data) : nullptr;
+    odicom_tag_wnd* w = d ? d->logic() : nullptr;
+    if (!w || !cell->column)
+        return;
+    const int key = cell->column->key;
+    if (grid == &d->m_group_grid)
+        cell->text = key == d->m_group_column ? w->get_group_number_text(row) : w->get_group_title_text(row);
+    else if (grid == &d->m_tag_grid)
+        cell->text = key == d->m_tag_column    ? w->get_tag_text(row)
+                     : key == d->m_name_column ? w->get_name_text(row)
+                                               : w->get_value_text(row);
 }
 
 void dial_dicom_tag::layout()
@@ -125,18 +268,19 @@ void dial_dicom_tag::layout()
 
 int dial_dicom_tag::get_selected_group_row() const
 {
-    platform::window_handle h = item(tag_window_group_list_id);
-    return h ? int(platform::send_message(h, platform::lb::get_cur_sel)) : -1;
+    return tag_window_dialog::selected_row(m_group_grid);
 }
 
 void dial_dicom_tag::select_group_row(int row)
 {
-    if (platform::window_handle h = item(tag_window_group_list_id))
-        platform::send_message(h, platform::lb::set_cur_sel, platform::wparam(row));
+    tag_window_dialog::select_row(m_group_grid, row);
 }
 
-void dial_dicom_tag::refresh_list(int)
+void dial_dicom_tag::refresh_list(int which)
 {
+    gui_datagrid& grid = which == odicom_tag_wnd::group_list ? m_group_grid : m_tag_grid;
+    if (grid.is_window())
+        grid.sync_row_count();
 }
 
 platform::lresult dial_dicom_tag::on_message(platform::message& msg)

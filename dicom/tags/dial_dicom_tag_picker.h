@@ -7,6 +7,7 @@
 // close box end it with IDCANCEL.  Its logic window is an
 // odicom_tag_picker_wnd.  GUI thread only.
 
+#include "gui/controls/gui_datagrid.h"
 #include "gui/gui_button.h"
 #include "gui/gui_dialog.h"
 #include "platform/font.h"
@@ -30,9 +31,12 @@ public:
     // Places the buttons and both lists for the client size and the logic
     // window's scale; nothing before the OK button's window exists.
     void layout();
-    // The current theme's general dialog part for the dialog; nothing
-    // without a theme.
+    // The current theme's general dialog part for the dialog and, once OK
+    // exists, the part's datagrid skin for both grids; nothing without a
+    // theme.
     void apply_theme();
+    // Adds the four columns (titles from the application's texts).
+    void add_columns();
     // At opening: the group list's rows, its row 0 selected (no
     // notification), the tag list's rows with none selected.
     void fill_lists();
@@ -45,7 +49,13 @@ public:
 
     gui_button& ok_button() { return m_ok_button; }
     gui_button& cancel_button() { return m_cancel_button; }
+    gui_datagrid& group_grid() { return m_group_grid; }
+    gui_datagrid& tag_grid() { return m_tag_grid; }
     const platform::font& header_font() const { return m_header_font; }
+
+    // The grids' callbacks: row counts (37 groups), and the text of a cell.
+    static int get_row_count(gui_datagrid* grid);
+    static void get_cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell);
 
     platform::lresult on_message(platform::message& msg) override;
 
@@ -61,7 +71,13 @@ private:
 
     gui_button m_ok_button;
     gui_button m_cancel_button;
+    gui_datagrid m_group_grid;
+    gui_datagrid m_tag_grid;
     platform::font m_header_font;
+    int m_group_column = 0;
+    int m_group_title_column = 0;
+    int m_tag_column = 0;
+    int m_name_column = 0;
 };
 
 } // namespace vemi

@@ -28,6 +28,7 @@ void odicom_tag_picker_wnd_mfc::on_init()
     dial_dicom_tag_picker* d = dialog();
     if (!d)
         return;
+    d->add_columns();
     d->apply_theme();
     d->layout();
     d->fill_lists();

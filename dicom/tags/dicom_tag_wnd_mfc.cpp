@@ -29,6 +29,7 @@ void odicom_tag_wnd_mfc::on_init()
     dial_dicom_tag* d = dialog();
     if (!d)
         return;
+    d->add_columns();
     d->apply_theme();
     // The size left by the last browser is applied once the window shows,
     // when its frame is known (see on_post).

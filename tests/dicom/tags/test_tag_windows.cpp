@@ -14,6 +14,11 @@
 #include "platform/control_messages.h"
 #include "platform/message_queue.h"
 #include "platform/screens.h"
+#include "gui/controls/gui_datagrid_list_box.h"
+#include "gui/gui_dark_black_theme.h"
+#include "gui/gui_theme_datagrid.h"
+#include "gui/gui_theme_dialog.h"
+#include "platform/bitmap.h"
 #include "platform/host_widget.h"
 #include "support/gui_loop.h"
 
@@ -223,6 +228,239 @@ dial_dicom_tag_picker* running_picker_dialog()
             if (auto* d = dynamic_cast<dial_dicom_tag_picker*>(host->owner()); d && d->is_window())
                 return d;
     return nullptr;
+}
+
+// The text a grid's cell shows now: the grid asks its owner for it.
+std::wstring cell_text(gui_datagrid& grid, int row, int column_position)
+{
+    gui_datagrid_col_info* column = grid.get_column(column_position);
+    if (!column || !grid.fill_cell)
+        return L"<no column>";
+    datagrid_item_info cell(column);
+    cell.text = L"stale";
+    grid.fill_cell(&grid, row, &cell);
+    return cell.text;
+}
+
+int row_count(gui_datagrid& grid)
+{
+    return grid.body ? grid.body->item_count() : -1;
+}
+
+// A left click in the middle of a body row, as the body receives it.
+void click_row(gui_datagrid& grid, int row)
+{
+    const int x = 30, y = row * grid.row_height + grid.row_height / 2;
+    for (const std::uint32_t number : {platform::wm::left_button_down, platform::wm::left_button_up}) {
+        platform::message m = platform::make_message(grid.body->handle(), number,
+                                                     number == platform::wm::left_button_down ? platform::mk_left_button : 0,
+                                                     platform::make_lparam(x, y));
+        m.position = {x, y};
+        m.key_flags = std::uint32_t(m.w);
+        grid.body->on_message(m);
+    }
+    pump_for(10ms);
+}
+
+struct column_case
+{
+    int position;
+    const wchar_t* title;
+    int width; // at scale 1.0
+};
+
+void expect_columns(gui_datagrid& grid, std::initializer_list<column_case> columns, double scale)
+{
+    ASSERT_EQ(grid.columns.size(), columns.size());
+    for (const column_case& c : columns) {
+        SCOPED_TRACE(c.position);
+        gui_datagrid_col_info* col = grid.get_column(c.position);
+        EXPECT_EQ(col->title, c.title);
+        EXPECT_EQ(col->width, int(c.width * scale));
+        EXPECT_EQ(col->min_width, int(20 * scale));
+        EXPECT_EQ(col->sortable, 0);
+    }
+    EXPECT_EQ(grid.header_height, int(20 * scale));
+    EXPECT_EQ(grid.row_height, int(20 * scale));
+    EXPECT_EQ(grid.has_border, 1);
+    EXPECT_EQ(grid.virtual_rows, 1);
+}
+
+TEST_F(tag_windows_test, the_browsers_grids_list_the_groups_and_follow_the_selection)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        std::shared_ptr<wnd> parent = make_parent(scale);
+        ASSERT_NE(parent, nullptr);
+        std::shared_ptr<odicom_tag_wnd> w = create_dicom_tag_wnd(m_app, load(ct_small));
+        auto* side = dynamic_cast<odicom_tag_wnd_mfc*>(w.get());
+        bool checked = false;
+        soon([&] {
+            dial_dicom_tag* d = side->dialog();
+            ASSERT_NE(d, nullptr);
+            gui_datagrid& groups = d->group_grid();
+            gui_datagrid& tags = d->tag_grid();
+            expect_columns(groups, {{0, L"Group", 50}, {1, L"Description", 250}}, scale);
+            expect_columns(tags, {{0, L"Group:Element", 150}, {1, L"Description", 200}, {2, L"Value", 400}},
+                           scale);
+            EXPECT_EQ(groups.header_visible, 0);
+            EXPECT_EQ(tags.header_visible, 1);
+            EXPECT_EQ(groups.header->window_font()->weight, 700);
+            EXPECT_EQ(tags.header->window_font()->weight, 700);
+
+            // Opening: "All existing tags" selected, every top-level row listed.
+            const dicom_tag_browser& model = w->browser();
+            ASSERT_EQ(row_count(groups), int(model.groups().size()) + 1);
+            EXPECT_EQ(d->get_selected_group_row(), 0);
+            EXPECT_EQ(cell_text(groups, 0, 1), L"All existing tags");
+            EXPECT_EQ(cell_text(groups, 1, 0), L"[0002]");
+            EXPECT_EQ(cell_text(groups, 1, 1), L"File Meta Elements");
+            EXPECT_EQ(row_count(tags), model.get_tag_row_count(0));
+            EXPECT_EQ(cell_text(tags, 0, 0).substr(0, 6), L"[0002:");
+
+            // A click on [0010] (rows: all, 0002, 0008, 0009, 0010) lists its rows.
+            ASSERT_EQ(cell_text(groups, 4, 0), L"[0010]");
+            click_row(groups, 4);
+            EXPECT_EQ(d->get_selected_group_row(), 4);
+            EXPECT_EQ(row_count(tags), int(model.groups()[3].rows.size()));
+            EXPECT_EQ(cell_text(tags, 0, 0), L"[0010:0010]");
+            EXPECT_EQ(cell_text(tags, 0, 1), L"Patient's Name");
+            EXPECT_EQ(cell_text(tags, 0, 2), L"CompressedSamples^CT1");
+            // And back to all of them.
+            click_row(groups, 0);
+            EXPECT_EQ(row_count(tags), model.get_tag_row_count(0));
+            checked = true;
+            w->end_modal(2);
+        });
+        EXPECT_EQ(w->show_modal(parent), 2);
+        EXPECT_TRUE(checked);
+        parent->destroy_window();
+    }
+}
+
+TEST_F(tag_windows_test, the_pickers_grids_list_37_groups_and_ok_takes_the_selected_tag)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        std::shared_ptr<wnd> parent = make_parent(scale);
+        ASSERT_NE(parent, nullptr);
+        std::uint32_t tag = 0;
+        std::wstring name;
+        bool checked = false;
+        soon([&] {
+            vemi::testing::pump_until([] { return running_picker_dialog() != nullptr; }, 2000ms);
+            dial_dicom_tag_picker* d = running_picker_dialog();
+            ASSERT_NE(d, nullptr);
+            gui_datagrid& groups = d->group_grid();
+            gui_datagrid& tags = d->tag_grid();
+            expect_columns(groups, {{0, L"Group", 50}, {1, L"Description", 250}}, scale);
+            expect_columns(tags, {{0, L"Group:Element", 150}, {1, L"Description", 400}}, scale);
+            EXPECT_EQ(groups.header_visible, 0);
+            EXPECT_EQ(tags.header_visible, 1);
+
+            // Opening: [0002] selected, its 10 tags listed, none selected; OK inert.
+            EXPECT_EQ(row_count(groups), 37);
+            EXPECT_EQ(cell_text(groups, 36, 0), L"[5400]");
+            EXPECT_EQ(d->get_selected_group_row(), 0);
+            EXPECT_EQ(row_count(tags), 10);
+            EXPECT_EQ(d->get_selected_tag_row(), -1);
+            EXPECT_EQ(cell_text(tags, 0, 0), L"[0002:0000]");
+            EXPECT_EQ(cell_text(tags, 0, 1), L"Group Length");
+            platform::send_command(d->handle(), 1, 0, d->item(1));
+            EXPECT_EQ(running_picker_dialog(), d);
+
+            // Group 0020 (row 5): 309 tags, the first selected at once.
+            click_row(groups, 5);
+            EXPECT_EQ(d->get_selected_group_row(), 5);
+            EXPECT_EQ(row_count(tags), 309);
+            EXPECT_EQ(d->get_selected_tag_row(), 0);
+
+            // Group 0010 (row 3), then the row of [0010:0010], then OK.
+            click_row(groups, 3);
+            int row = 0;
+            while (row < row_count(tags) && cell_text(tags, row, 0) != L"[0010:0010]")
+                ++row;
+            ASSERT_LT(row, row_count(tags));
+            tag_window_dialog::select_row(tags, row);
+            checked = true;
+            platform::send_command(d->handle(), 1, 0, d->item(1));
+        });
+        EXPECT_EQ(pick_dicom_tag(m_app, parent, tag, name), 1);
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(tag, 0x00100010u);
+        EXPECT_EQ(name, L"Patient's Name");
+        parent->destroy_window();
+    }
+}
+
+// A pixel as a COLORREF (0x00BBGGRR).
+platform::colorref colour_at(platform::bitmap& b, int x, int y)
+{
+    if (!b.lock())
+        return 0xFFFFFFFF;
+    const std::uint8_t* p = b.bits() + std::ptrdiff_t(y) * b.stride() + std::ptrdiff_t(x) * 4;
+    const platform::colorref c = platform::colorref(p[2]) | platform::colorref(p[1]) << 8 | platform::colorref(p[0]) << 16;
+    b.unlock();
+    return c;
+}
+
+// An application with the dark theme current.
+class themed_application final : public file_test_application
+{
+public:
+    using file_test_application::file_test_application;
+    gui_theme* get_current_theme() const override { return const_cast<gui_dark_black_theme*>(&theme); }
+    gui_dark_black_theme theme;
+};
+
+TEST_F(tag_windows_test, both_windows_give_their_grids_the_themes_datagrid_skin)
+{
+    auto themed = std::make_shared<themed_application>(core::load_builtin_localisation_table(L"EN"));
+    gui_theme_datagrid* skin = themed->theme.general_100->get_datagrid();
+    ASSERT_NE(skin, nullptr);
+    auto expect_skin = [&](gui_datagrid& g) {
+        EXPECT_EQ(g.even_row_color, skin->colors[0]);
+        EXPECT_EQ(g.odd_row_color, skin->colors[1]);
+        EXPECT_EQ(g.text_color, skin->colors[4]);
+        EXPECT_EQ(g.selected_text_color, skin->colors[5]);
+        EXPECT_EQ(g.header_text_color, skin->colors[6]);
+        EXPECT_EQ(g.grid_line_color, skin->colors[11]);
+        EXPECT_NE(g.selection_bitmap, nullptr);
+        EXPECT_NE(g.header_bitmap, nullptr);
+        EXPECT_NE(g.sorted_header_bitmap, nullptr);
+    };
+    std::shared_ptr<odicom_tag_wnd> w = create_dicom_tag_wnd(themed, nullptr);
+    auto* side = dynamic_cast<odicom_tag_wnd_mfc*>(w.get());
+    const std::string shot = std::string(VEMI_BINARY_DIR) + "/tag_browser_offscreen.png";
+    soon([&] {
+        dial_dicom_tag* d = side->dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->get_theme(), themed->theme.general_100);
+        expect_skin(d->group_grid());
+        expect_skin(d->tag_grid());
+        pump_for(50ms);
+        platform::bitmap picture = d->grab_client();
+        picture.save(shot, platform::image_file_type::png);
+        // The group list's second row (odd) is painted in the skin's odd-row
+        // colour; the first (selected) is not.
+        const tag_window_rect list = placed(*d, tag_window_group_list_id);
+        const int x = list.x + 150, odd_y = list.y + 1 + 20 + 10, selected_y = list.y + 1 + 10;
+        EXPECT_EQ(colour_at(picture, x, odd_y), skin->colors[1]);
+        EXPECT_NE(colour_at(picture, x, selected_y), skin->colors[0]);
+        EXPECT_NE(colour_at(picture, x, selected_y), skin->colors[1]);
+        w->end_modal(2);
+    });
+    w->show_modal(nullptr);
+    std::shared_ptr<odicom_tag_picker_wnd> p = create_dicom_tag_picker_wnd(themed);
+    auto* picker_side = dynamic_cast<odicom_tag_picker_wnd_mfc*>(p.get());
+    soon([&] {
+        dial_dicom_tag_picker* d = picker_side->dialog();
+        ASSERT_NE(d, nullptr);
+        expect_skin(d->group_grid());
+        expect_skin(d->tag_grid());
+        p->end_modal(0);
+    });
+    p->show_modal(nullptr);
 }
 
 TEST_F(tag_windows_test, pick_dicom_tag_cancelled_answers_0_and_leaves_the_outputs)
