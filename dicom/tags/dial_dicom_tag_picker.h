@@ -7,34 +7,25 @@
 // close box end it with IDCANCEL.  Its logic window is an
 // odicom_tag_picker_wnd.  GUI thread only.
 
-#include "gui/controls/gui_datagrid.h"
-#include "gui/gui_button.h"
-#include "gui/gui_dialog.h"
-#include "platform/font.h"
+#include "dicom/tags/dial_tag_lists.h"
 
-#include <memory>
 #include <string>
 
 namespace vemi {
 
-class application;
 class odicom_tag_picker_wnd;
 
 constexpr int tag_picker_template = 1254;
 
-class dial_dicom_tag_picker : public gui_dialog
+class dial_dicom_tag_picker : public dial_tag_lists
 {
 public:
     dial_dicom_tag_picker();
     ~dial_dicom_tag_picker() override;
 
     // Places the buttons and both lists for the client size and the logic
-    // window's scale; nothing before the OK button's window exists.
-    void layout();
-    // The current theme's general dialog part for the dialog and, once OK
-    // exists, the part's datagrid skin for both grids; nothing without a
-    // theme.
-    void apply_theme();
+    // window's scale.
+    void layout() override;
     // Adds the four columns (titles from the application's texts).
     void add_columns();
     // At opening: the group list's rows, its row 0 selected (no
@@ -42,16 +33,12 @@ public:
     void fill_lists();
     // The tag list's rows brought up to date, its first row selected.
     void refresh_tag_list();
+    // 2 and 3: the captions of OK and Cancel; 4 and 5: the titles of the tag
+    // list's two columns; any other item nothing.
     void set_item_text(int item, const std::wstring& text);
-
-    int get_selected_group_row() const;
-    int get_selected_tag_row() const;
 
     gui_button& ok_button() { return m_ok_button; }
     gui_button& cancel_button() { return m_cancel_button; }
-    gui_datagrid& group_grid() { return m_group_grid; }
-    gui_datagrid& tag_grid() { return m_tag_grid; }
-    const platform::font& header_font() const { return m_header_font; }
 
     // The grids' callbacks: row counts (37 groups), and the text of a cell.
     static int get_row_count(gui_datagrid* grid);
@@ -61,19 +48,15 @@ public:
 
 protected:
     void do_data_exchange() override;
-    bool on_init_dialog() override;
+    gui_button& anchor_button() override { return m_ok_button; }
     // OK (its click or Enter): the selected tag row, if any, is chosen.
     void on_ok() override;
 
 private:
     odicom_tag_picker_wnd* logic() const;
-    std::shared_ptr<application> app() const;
 
     gui_button m_ok_button;
     gui_button m_cancel_button;
-    gui_datagrid m_group_grid;
-    gui_datagrid m_tag_grid;
-    platform::font m_header_font;
     int m_group_column = 0;
     int m_group_title_column = 0;
     int m_tag_column = 0;

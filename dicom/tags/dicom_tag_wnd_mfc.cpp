@@ -49,7 +49,7 @@ void odicom_tag_wnd_mfc::on_post(std::uintptr_t wparam, std::intptr_t)
     if (remembered.width && remembered.height) {
         d->set_position(0, 0, remembered.width, remembered.height,
                         platform::swp_no_move | platform::swp_no_zorder);
-        tag_window_dialog::centre_over_owner(*d);
+        centre_over_owner(*d);
     }
     d->layout();
 }

@@ -381,7 +381,7 @@ TEST_F(tag_windows_test, the_pickers_grids_list_37_groups_and_ok_takes_the_selec
             while (row < row_count(tags) && cell_text(tags, row, 0) != L"[0010:0010]")
                 ++row;
             ASSERT_LT(row, row_count(tags));
-            tag_window_dialog::select_row(tags, row);
+            d->select_tag_row(row);
             checked = true;
             platform::send_command(d->handle(), 1, 0, d->item(1));
         });
@@ -461,6 +461,28 @@ TEST_F(tag_windows_test, both_windows_give_their_grids_the_themes_datagrid_skin)
         p->end_modal(0);
     });
     p->show_modal(nullptr);
+}
+
+TEST_F(tag_windows_test, in_french_the_caption_and_column_titles_change_but_not_the_tags_nor_the_buttons)
+{
+    auto french = std::make_shared<file_test_application>(core::load_builtin_localisation_table(L"FR"));
+    std::shared_ptr<odicom_tag_picker_wnd> p = create_dicom_tag_picker_wnd(french);
+    auto* side = dynamic_cast<odicom_tag_picker_wnd_mfc*>(p.get());
+    bool checked = false;
+    soon([&] {
+        dial_dicom_tag_picker* d = side->dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(p->get_text(), L"Balises DICOM");
+        EXPECT_EQ(d->tag_grid().get_column(0)->title, L"Groupe:\u00C9l\u00E9ment");
+        EXPECT_EQ(d->ok_button().get_text(), L"OK");
+        EXPECT_EQ(d->cancel_button().get_text(), L"Cancel");
+        EXPECT_EQ(cell_text(d->group_grid(), 0, 1), L"File Meta Elements");
+        EXPECT_EQ(cell_text(d->tag_grid(), 0, 1), L"Group Length");
+        checked = true;
+        p->end_modal(0);
+    });
+    EXPECT_EQ(p->show_modal(nullptr), 0);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(tag_windows_test, pick_dicom_tag_cancelled_answers_0_and_leaves_the_outputs)
