@@ -88,7 +88,7 @@ TEST(tag_windows, browse_ct_small_then_pick_patients_name)
         10s))
         << read_text(output);
     s.shoot(browser, "tag_browser_group_0010.png");
-    ASSERT_EQ(run("DISPLAY=" + s.x.name + " xdotool key --window " + std::to_string(browser) + " Escape"), 0);
+    ASSERT_EQ(run("DISPLAY=" + s.x.name + " xdotool key Escape"), 0);
 
     // The picker: group [0010] (row 3: 0002, 0004, 0008, 0010), then the row
     // of its element 0010, then OK.
@@ -109,7 +109,7 @@ TEST(tag_windows, browse_ct_small_then_pick_patients_name)
     const int row = std::stoi(found[1]);
     s.click(picker, tag_list_x, list_top + row_height + row * row_height + row_height / 2);
     s.shoot(picker, "tag_picker_0010_0010.png");
-    ASSERT_EQ(run("DISPLAY=" + s.x.name + " xdotool key --window " + std::to_string(picker) + " Return"), 0);
+    ASSERT_EQ(run("DISPLAY=" + s.x.name + " xdotool key Return"), 0);
 
     const std::optional<int> status = program.wait_for(20s);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
