@@ -30,6 +30,7 @@
 #include "db/preferences/property_set_base.h"
 #include "db/xml/xml_pdoc.h"
 #include "dicom/dicom_manager.h"
+#include "dicom/tags/dicom_tag_picker_wnd.h"
 #include "graphics/container_support_set.h"
 #include "graphics/ographic_manager.h"
 #include "platform/cursor.h"
@@ -444,6 +445,11 @@ int oapplication::show_message_box(const std::shared_ptr<wnd>& parent, const std
                                    const std::wstring& button3, int default_button)
 {
     return vemi::show_message_box(shared_from_this(), parent, text, button1, button2, button3, default_button);
+}
+
+int oapplication::pick_dicom_tag(const std::shared_ptr<wnd>& parent, std::uint32_t& tag, std::wstring& name)
+{
+    return vemi::pick_dicom_tag(shared_from_this(), parent, tag, name);
 }
 
 int oapplication::show_disapproval_message_box(mfc_dialog* parent, const std::wstring& message,

@@ -320,6 +320,8 @@ public:
                          const std::wstring& button2, const std::wstring& button3, int default_button) override;
     int show_disapproval_message_box(mfc_dialog* parent, const std::wstring& message, const std::wstring& button1,
                                      const std::wstring& button2) override;
+    // The DICOM tag picker, a new one per call.
+    int pick_dicom_tag(const std::shared_ptr<wnd>& parent, std::uint32_t& tag, std::wstring& name) override;
     std::int64_t get_reserved_counter() const override { return m_reserved_counter; }
     std::map<std::wstring, std::wstring> get_reserved_map() const override { return m_reserved_map; }
     void set_reserved_value(int value) override { m_reserved_value = value; }

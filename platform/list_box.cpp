@@ -709,7 +709,10 @@ private:
     void show_bar(host_widget& host, scroll_bar_state& state, const rect& r, std::uint32_t kind)
     {
         if (!state.present) {
-            if (state.bar && state.bar->is_visible())
+            // Hidden by its own flag: while the list (or its dialog) is not
+            // shown yet the bar reads as invisible too, and left alone it
+            // would appear with them.
+            if (state.bar)
                 state.bar->show(sw_hide);
             return;
         }

@@ -13,9 +13,9 @@ class application;
 class folder_node_session_wnd;
 
 // The templates of the folder session window and the panel's controls.
-constexpr int folder_session_template = 2140;
-constexpr int folder_session_strip_template = 2141;
-constexpr int folder_session_panel_template = 2142;
+constexpr int folder_session_template = 2910;
+constexpr int folder_session_strip_template = 2911;
+constexpr int folder_session_panel_template = 2912;
 constexpr int folder_session_first_control = 2101; // controls 1 to 5: 2101 to 2105
 
 // The panel: the bold wait text, the folder being searched, "Found:", the

@@ -138,8 +138,9 @@ TEST(series_downloads, transfer_parameters_follow_the_connection)
         int missing = 0;
         const int min_res = p.get_int(L"min res", error, &missing);
         EXPECT_EQ(missing == 0, r.has_min_res);
-        if (r.has_min_res)
+        if (r.has_min_res) {
             EXPECT_EQ(min_res, r.min_resolution);
+        }
         const std::wstring mpeg = p.get_string(L"mpeg format", error);
         EXPECT_EQ(mpeg, r.has_mpeg ? L"ost" : L"");
         EXPECT_EQ(p.count(), 10u + (r.has_min_res ? 1 : 0) + (r.has_mpeg ? 1 : 0));

@@ -6,11 +6,13 @@
 #include "platform_test_main_env.h"
 #include "test_window_recorder.h"
 
+#include "platform/bitmap.h"
 #include "platform/control.h"
 #include "platform/control_messages.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -137,6 +139,41 @@ TEST(list_box_geometry, top_index_stops_where_the_last_rows_fill_the_view)
     ASSERT_TRUE(plain.create_control(L"ListBox", L"", ws::child | lbs::owner_draw_variable, {0, 0, 50, 50},
                                      parent.handle(), 42));
     EXPECT_FALSE(get_scroll_info(plain.handle(), sb_vert, info));
+}
+
+// The horizontal bar follows the extent even while the list's window is not
+// shown yet: a bar no longer needed when the window first shows stays hidden.
+TEST(list_box_geometry, a_bar_dropped_before_the_window_shows_stays_hidden)
+{
+    struct bar_case
+    {
+        int extent;     // horizontal extent once the list is 400 wide
+        bool bar_shown; // at the bottom of the list once it shows
+    };
+    constexpr bar_case cases[] = {{300, false}, {600, true}};
+    for (const bar_case& c : cases) {
+        recording_window parent;
+        ASSERT_TRUE(parent.create(top_params({0, 0, 500, 300}))); // not shown yet
+        control list;
+        ASSERT_TRUE(list.create_control(L"ListBox", L"", ws::child | ws::visible | ws::hscroll | lbs::owner_draw_variable,
+                                        {0, 0, 100, 100}, parent.handle(), 41));
+        list.send_message(lb::set_horizontal_extent, 300); // the bar is needed at 100 wide
+        list.resize(400, 100);
+        list.send_message(lb::set_horizontal_extent, wparam(c.extent));
+        parent.show(sw_show_na);
+        testing::pump_for(std::chrono::milliseconds(20));
+        bitmap shot = list.grab_client();
+        ASSERT_TRUE(shot.lock());
+        auto pixel = [&](int x, int y) {
+            const std::uint8_t* p = shot.bits() + std::ptrdiff_t(y) * shot.stride() + std::ptrdiff_t(x) * 4;
+            return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+        };
+        // Where the bar of the 100-pixel list was, and where a bar of the
+        // 400-pixel list is, the bottom differs from the empty list above.
+        const bool differs = pixel(90, 97) != pixel(90, 50);
+        shot.unlock();
+        EXPECT_EQ(differs, c.bar_shown) << "extent " << c.extent;
+    }
 }
 
 } // namespace

@@ -215,8 +215,9 @@ TEST_F(folder_session_wnd_test, the_panel_mid_scan)
     EXPECT_TRUE(shot.save(out / "folder_session_panel_mid_scan.png", platform::image_file_type::png));
     EXPECT_EQ(panel_text(*w, 2), from_utf8(big));
     EXPECT_GE(std::stoi(count), 0);
-    if (still_scanning)
+    if (still_scanning) {
         EXPECT_LE(std::stoi(count), copies);
+    }
 
     ASSERT_TRUE(pump_until([&] { return big_node->get_session() != nullptr; }, 60s));
     ASSERT_TRUE(pump_until([&] { return panel_text(*w, 4) == std::to_wstring(copies); }, 10s));

@@ -1,0 +1,104 @@
+#include "dicom/tags/dial_dicom_tag.h"
+
+#include "dicom/tags/dicom_tag_wnd.h"
+#include "dicom/tags/tag_window_layout.h"
+#include "platform/control_messages.h"
+
+namespace vemi {
+
+dial_dicom_tag::dial_dicom_tag() : dial_tag_lists(tag_browser_template, &get_row_count, &get_cell_text) {}
+
+dial_dicom_tag::~dial_dicom_tag() = default;
+
+odicom_tag_wnd* dial_dicom_tag::logic() const
+{
+    return dynamic_cast<odicom_tag_wnd*>(get_logic_window());
+}
+
+void dial_dicom_tag::do_data_exchange()
+{
+    subclass_dialog_item(*this, m_close_button, 2);
+    subclass_dialog_item(*this, m_tag_grid, tag_window_tag_list_id);
+    subclass_dialog_item(*this, m_group_grid, tag_window_group_list_id);
+}
+
+void dial_dicom_tag::add_columns()
+{
+    const double s = scale();
+    m_group_column = add_column(m_group_grid, localised("DIAL_DICOM_TAG_COL_GROUP"), 50, s);
+    m_group_title_column = add_column(m_group_grid, localised("DIAL_DICOM_TAG_COL_DESCRIPTION"), 250, s);
+    m_tag_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_GRP_ELT"), 150, s);
+    m_name_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_DESCRIPTION"), 200, s);
+    m_value_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_VALUE"), 400, s);
+}
+
+int dial_dicom_tag::get_row_count(gui_datagrid* grid)
+{
+    auto* d = grid ? static_cast<dial_dicom_tag*>(grid->user_data) : nullptr;
+    odicom_tag_wnd* w = d ? d->logic() : nullptr;
+    if (!w)
+        return 0;
+    if (grid == &d->m_group_grid)
+        return w->get_group_row_count();
+    if (grid == &d->m_tag_grid)
+        return w->get_tag_row_count();
+    return 0;
+}
+
+void dial_dicom_tag::get_cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell)
+{
+    if (!cell)
+        return;
+    cell->text.clear();
+    auto* d = grid ? static_cast<dial_dicom_tag*>(grid->user_data) : nullptr;
+    odicom_tag_wnd* w = d ? d->logic() : nullptr;
+    if (!w || !cell->column)
+        return;
+    const int key = cell->column->key;
+    if (grid == &d->m_group_grid)
+        cell->text = key == d->m_group_column ? w->get_group_number_text(row) : w->get_group_title_text(row);
+    else if (grid == &d->m_tag_grid)
+        cell->text = key == d->m_tag_column    ? w->get_tag_text(row)
+                     : key == d->m_name_column ? w->get_name_text(row)
+                                               : w->get_value_text(row);
+}
+
+void dial_dicom_tag::layout()
+{
+    if (!m_close_button.is_window())
+        return;
+    // The outer size is measured once the window shows: before that its
+    // frame is not known, and a size read then would shrink the next browser.
+    if (is_visible()) {
+        const platform::rect outer = window_rect();
+        set_remembered_tag_browser_size({outer.width(), outer.height()});
+    }
+    const platform::rect client = client_rect();
+    const platform::rect button = m_close_button.client_rect();
+    const tag_browser_layout l = layout_tag_browser(scale(), client.width(), client.height(), button.width(),
+                                                    button.height());
+    place_item(2, l.close_button.x, l.close_button.y, 0, 0, true);
+    place_item(tag_window_group_list_id, l.group_list.x, l.group_list.y, l.group_list.width, l.group_list.height,
+               false);
+    place_item(tag_window_tag_list_id, l.tag_list.x, l.tag_list.y, l.tag_list.width, l.tag_list.height, false);
+}
+
+void dial_dicom_tag::refresh_list(int which)
+{
+    gui_datagrid& grid = which == odicom_tag_wnd::group_list ? m_group_grid : m_tag_grid;
+    if (grid.is_window())
+        grid.sync_row_count();
+}
+
+platform::lresult dial_dicom_tag::on_message(platform::message& msg)
+{
+    if (msg.number == platform::wm::command && platform::command_id(msg) == tag_window_group_list_id &&
+        platform::command_code(msg) == platform::lbn::sel_change) {
+        if (odicom_tag_wnd* w = logic())
+            w->refresh_list(odicom_tag_wnd::tag_list);
+        return 0;
+    }
+    return dial_tag_lists::on_message(msg);
+}
+
+} // namespace vemi

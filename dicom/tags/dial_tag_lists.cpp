@@ -1,0 +1,217 @@
+#include "dicom/tags/dial_tag_lists.h"
+
+#include "core/application.h"
+#include "core/text/localisation_table.h"
+#include "dicom/tags/tag_window_layout.h"
+#include "gui/controls/gui_datagrid_list_box.h"
+#include "gui/gui_theme.h"
+#include "gui/gui_theme_datagrid.h"
+#include "gui/gui_theme_dialog.h"
+#include "gui/wnd.h"
+#include "platform/bitmap.h"
+#include "platform/control.h"
+#include "platform/control_messages.h"
+#include "platform/screens.h"
+
+namespace vemi {
+
+namespace {
+
+int selected_row(const gui_datagrid& grid)
+{
+    return grid.body ? int(grid.body->send_message(platform::lb::get_cur_sel)) : -1;
+}
+
+void select_row(gui_datagrid& grid, int row)
+{
+    if (grid.body)
+        grid.body->send_message(platform::lb::set_cur_sel, platform::wparam(row));
+}
+
+} // namespace
+
+void subclass_dialog_item(platform::dialog& d, platform::window& control, int id)
+{
+    if (platform::window_handle h = d.item(id))
+        control.subclass(h);
+}
+
+void centre_over_owner(platform::window& w)
+{
+    platform::rect area;
+    if (platform::window* owner = platform::window_from_handle(w.parent()))
+        area = owner->window_rect();
+    else if (std::vector<platform::screens::monitor> m = platform::screens::monitors(); !m.empty())
+        area = m.front().work;
+    else
+        return;
+    const platform::rect r = w.window_rect();
+    w.move_to(area.left + (area.width() - r.width()) / 2, area.top + (area.height() - r.height()) / 2);
+}
+
+dial_tag_lists::dial_tag_lists(int template_id, row_count_callback row_count, cell_text_callback cell_text)
+    : gui_dialog(template_id), m_row_count(row_count), m_cell_text(cell_text)
+{
+}
+
+dial_tag_lists::~dial_tag_lists() = default;
+
+std::shared_ptr<application> dial_tag_lists::app() const
+{
+    wnd* w = get_logic_window();
+    return w ? w->get_application() : nullptr;
+}
+
+double dial_tag_lists::scale() const
+{
+    wnd* w = get_logic_window();
+    return w ? w->get_scale() : 1.0;
+}
+
+std::wstring dial_tag_lists::localised(std::string_view key) const
+{
+    const std::shared_ptr<application> a = app();
+    return a ? a->get_localisation_table()[key] : std::wstring();
+}
+
+bool dial_tag_lists::on_init_dialog()
+{
+    gui_dialog::on_init_dialog();
+    const std::shared_ptr<application> a = app();
+    if (a && a->load_application_icon())
+        platform::send_message(handle(), platform::wm::set_icon, 1, a->load_application_icon());
+    m_header_font = dialog_font();
+    m_header_font.weight = 700;
+    prepare_grid(m_group_grid, false);
+    prepare_grid(m_tag_grid, true);
+    return true;
+}
+
+void dial_tag_lists::prepare_grid(gui_datagrid& grid, bool header_shown)
+{
+    if (!grid.header || !grid.body)
+        return;
+    if (!header_shown && grid.header_visible) {
+        grid.header_visible = 0;
+        grid.layout();
+    }
+    grid.has_border = 1;
+    grid.layout();
+    grid.header->send_message(platform::wm::set_font, platform::wparam(&m_header_font), 1);
+    const platform::font body_font = dialog_font();
+    grid.body->send_message(platform::wm::set_font, platform::wparam(&body_font), 1);
+    const int h = scaled_pixels(20, scale());
+    grid.set_header_height(h);
+    grid.set_row_height(h);
+    grid.header->redraw_visible_rows();
+    if (!grid.virtual_rows) { // switching to served rows empties the body
+        grid.body->send_message(platform::lb::reset_content);
+        grid.virtual_rows = 1;
+    }
+    grid.user_data = this;
+    grid.get_row_count = m_row_count;
+    grid.fill_cell = m_cell_text;
+}
+
+int dial_tag_lists::add_column(gui_datagrid& grid, const std::wstring& title, int width, double scale)
+{
+    auto column = std::make_unique<gui_datagrid_col_info>();
+    column->title = title;
+    column->width = static_cast<int>(static_cast<unsigned>(width * scale));
+    column->min_width = static_cast<int>(static_cast<unsigned>(20 * scale));
+    column->sortable = 0;
+    const int key = grid.add_column(column.get());
+    if (key)
+        column.release(); // the grid owns it now
+    return key;
+}
+
+void dial_tag_lists::apply_grid_theme(gui_datagrid& grid, gui_theme* theme)
+{
+    gui_theme_dialog* part = theme ? theme->general_100 : nullptr;
+    gui_theme_datagrid* skin = part ? part->get_datagrid() : nullptr;
+    if (!skin)
+        return;
+    // The skin's entries that grids take, counted from 1: 1 even rows, 2 odd
+    // rows, 4 flagged rows, 5 text, 6 selected text, 7 header text, 8 sorted
+    // header text, 9 flagged text, 10 sort mark, 12 column lines, 13 insert
+    // mark.
+    const auto& c = skin->colors;
+    grid.even_row_color = c[0];
+    grid.odd_row_color = c[1];
+    grid.flagged_row_back_color = c[3];
+    grid.text_color = c[4];
+    grid.selected_text_color = c[5];
+    grid.header_text_color = c[6];
+    grid.sorted_header_text_color = c[7];
+    grid.flagged_row_text_color = c[8];
+    grid.sort_mark_color = c[9];
+    grid.grid_line_color = c[11];
+    grid.insert_mark_color = c[12];
+    int w = 0, h = 0;
+    if (std::unique_ptr<platform::bitmap> b = skin->build_selection_bitmap(&w, &h))
+        grid.set_selection_bitmap(std::move(b), w, h);
+    w = h = 0;
+    if (std::unique_ptr<platform::bitmap> b = skin->build_header_bitmap(&w, &h))
+        grid.set_header_bitmap(std::move(b), w, h);
+    w = h = 0;
+    if (std::unique_ptr<platform::bitmap> b = skin->build_sorted_header_bitmap(&w, &h))
+        grid.set_sorted_header_bitmap(std::move(b), w, h);
+}
+
+void dial_tag_lists::apply_theme()
+{
+    const std::shared_ptr<application> a = app();
+    gui_theme* theme = a ? a->get_current_theme() : nullptr;
+    if (!theme)
+        return;
+    set_theme(theme->general_100);
+    if (anchor_button().is_window()) {
+        apply_grid_theme(m_group_grid, theme);
+        apply_grid_theme(m_tag_grid, theme);
+    }
+}
+
+int dial_tag_lists::get_selected_group_row() const
+{
+    return selected_row(m_group_grid);
+}
+
+void dial_tag_lists::select_group_row(int row)
+{
+    select_row(m_group_grid, row);
+}
+
+int dial_tag_lists::get_selected_tag_row() const
+{
+    return selected_row(m_tag_grid);
+}
+
+void dial_tag_lists::select_tag_row(int row)
+{
+    select_row(m_tag_grid, row);
+}
+
+void dial_tag_lists::place_item(int id, int x, int y, int width, int height, bool keep_size)
+{
+    platform::window* w = platform::window_from_handle(item(id));
+    if (!w)
+        return;
+    std::uint32_t flags = platform::swp_no_zorder;
+    if (keep_size)
+        flags |= platform::swp_no_size;
+    w->set_position(x, y, width, height, flags);
+}
+
+platform::lresult dial_tag_lists::on_message(platform::message& msg)
+{
+    if (msg.number == platform::wm::size) {
+        const platform::lresult r = gui_dialog::on_message(msg);
+        if (anchor_button().is_window())
+            layout();
+        return r;
+    }
+    return gui_dialog::on_message(msg);
+}
+
+} // namespace vemi
