@@ -175,9 +175,9 @@ platform::lresult main_frame::on_message(platform::message& msg)
             route_general_shortcut(*app, msg.w);
         return 0;
     case platform::wm::timer:
-        if (msg.w == loading_order_timer) {
-            // The loading-order pass arrives with the opened series.
-        }
+        if (msg.w == loading_order_timer)
+            if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)
+                m_loading_order.run_pass(*app);
         return default_message(msg);
     default:
         return default_message(msg);

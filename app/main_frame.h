@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/image_loading_order.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -40,7 +41,8 @@ private:
 // The program's top-level window, titled "VEMI", with no menu, hidden until
 // start-up ends.  WM_CLOSE asks the quit question; Quit stops timer 2 and runs
 // the shut-down body, whose 1 destroys the frame and ends the message loop
-// with 0.  Timer 2 is the image-loading-order timer.  GUI thread.
+// with 0.  Timer 2 is the image-loading-order timer: each tick runs one
+// pass of the loading order (while the application exists).  GUI thread.
 class main_frame final : public platform::window
 {
 public:
@@ -73,6 +75,8 @@ public:
     int timer_period() const { return m_timer_period; }
 
     main_view_window& view() { return m_view; }
+    // The orders timer 2's passes sent, at most one per series.
+    const image_loading_order& loading_order() const { return m_loading_order; }
 
     platform::lresult on_message(platform::message& msg) override;
 
@@ -81,6 +85,7 @@ private:
 
     hooks m_hooks;
     main_view_window m_view;
+    image_loading_order m_loading_order;
     int m_timer_period = 0;
 };
 

@@ -23,4 +23,8 @@ public:
     std::int32_t priority = 1;
 };
 
+// The payload of application event 2708 (argument a, a pointer to it): the
+// listeners append their records; the main frame's loading timer reads them.
+using series_loading_priority_list = std::list<std::shared_ptr<series_loading_priority>>;
+
 } // namespace vemi
