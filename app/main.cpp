@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     loop.set_pre_translate_hook([&state, &frame](const platform::message& msg) {
         return pre_translate_message(state.app.get(), frame->handle(), msg);
     });
-    // Idle: the graphic manager's redraw requests, once it exists.
+    loop.set_idle_hook([&state] { run_idle_redraws(state.app.get()); });
 
     frame->start_image_loading_timer();
     frame->show(platform::sw_show);
@@ -60,6 +60,7 @@ int main(int argc, char** argv)
 
     const int code = loop.run();
     loop.set_pre_translate_hook({});
+    loop.set_idle_hook({});
     frame.reset();
     if (state.app) // the loop ended without the shut-down body
         shutdown_application(state);

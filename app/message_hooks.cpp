@@ -1,6 +1,8 @@
 #include "app/message_hooks.h"
 
 #include "app/oapplication.h"
+#include "graphics/container_wnd.h"
+#include "graphics/graphic_manager.h"
 #include "platform/input.h"
 #include "platform/message_queue.h"
 
@@ -36,6 +38,23 @@ int pre_translate_message(oapplication* app, platform::window_handle frame, cons
     // WM_MOUSEWHEEL: the container under the cursor takes it once image
     // containers exist.
     return 0;
+}
+
+void run_idle_redraws(oapplication* app)
+{
+    const std::shared_ptr<graphic_manager> manager = app ? app->get_graphic_manager() : nullptr;
+    if (!manager)
+        return;
+    graphic_manager::redraw_list pending;
+    manager->take_container_redraws(pending);
+    for (const auto& request : pending) {
+        const std::shared_ptr<graphics::container_wnd> container = request ? request->get_container() : nullptr;
+        if (!container)
+            continue;
+        // Synchronising the other containers of a group waits for the
+        // synchronization groups; the request's flag is kept for them.
+        container->set_position(request->position == -1 ? container->get_position() : request->position);
+    }
 }
 
 } // namespace vemi

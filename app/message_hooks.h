@@ -22,4 +22,10 @@ std::uint8_t current_modifiers();
 int pre_translate_message(oapplication* app, platform::window_handle frame, const platform::message& msg,
                           modifier_reader modifiers = &current_modifiers);
 
+// The idle pass: takes every pending container redraw out of the graphic
+// manager and shows each container that still exists at the requested
+// position (its current one for -1), which redraws it.  Nothing without an
+// application or a graphic manager.  GUI thread.
+void run_idle_redraws(oapplication* app);
+
 } // namespace vemi
