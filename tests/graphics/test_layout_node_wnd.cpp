@@ -3,6 +3,7 @@
 // a type leaves the graphic manager, and the active look.
 #include "graphics_app.h"
 #include "support/message_pump.h"
+#include "../gui/theme/gallery_support.h"
 
 #include "graphics/oview_layout_node_wnd_mfc.h"
 #include "graphics/ographic_manager.h"
@@ -11,6 +12,7 @@
 #include "graphics/view_type.h"
 #include "graphics/view_wnd.h"
 #include "gui/gui_dialog.h"
+#include "platform/input_simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,46 @@ TEST_F(cell_fixture, the_active_cell_activates_its_view_and_a_split_keeps_it_on_
     layout->get_active_node(active);
     EXPECT_EQ(active, right);
     EXPECT_EQ(two_d->made[1]->activated, 1);
+}
+
+TEST_F(cell_fixture, a_two_by_three_grid_frames_the_active_cell_and_a_click_moves_the_frame)
+{
+    owner->set_position(0, 0, 300, 200);
+    owner->show(true, false);
+    layout->set_rect({0, 0, 300, 200});
+    layout->set_grid(2, 3);
+    std::shared_ptr<view_layout_node_wnd> second;
+    layout->get_window_at(second, 1, 1); // top row, second cell
+    ASSERT_TRUE(second);
+    second->activate_node();
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+
+    platform::bitmap shot = owner->get_dialog()->grab_client();
+    ASSERT_EQ(shot.width(), 300);
+    ASSERT_EQ(shot.height(), 200);
+    gallery::save(shot, "layout_grid_2x3_second_active.png");
+    const gallery::px blue{190, 146, 112, 255};
+    const gallery::px black{0, 0, 0, 255};
+    // Cells are 100 x 100; probe each cell's frame at its corner and mid-edge.
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            SCOPED_TRACE(row * 3 + col);
+            const bool active = row == 0 && col == 1;
+            const int x = col * 100, y = row * 100;
+            for (auto [dx, dy] : {std::pair{1, 1}, std::pair{50, 1}, std::pair{98, 50}, std::pair{50, 98}})
+                EXPECT_EQ(gallery::pixel_at(shot, x + dx, y + dy), active ? blue : black);
+        }
+
+    // A click into the bottom-left cell moves the frame there.
+    std::shared_ptr<view_layout_node_wnd> first;
+    layout->get_window_at(first, 0, 0);
+    wnd_rect r;
+    ASSERT_TRUE(first->get_window_rect(r));
+    platform::simulate::click(platform::point{static_cast<int>(r.x) + 40, static_cast<int>(r.y) + 40});
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    shot = owner->get_dialog()->grab_client();
+    EXPECT_EQ(gallery::pixel_at(shot, 1, 101), blue);
+    EXPECT_EQ(gallery::pixel_at(shot, 101, 1), black);
 }
 
 } // namespace
