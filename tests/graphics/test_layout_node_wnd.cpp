@@ -2,6 +2,7 @@
 // toolbar strip, one view per type reused with its content, the fallback when
 // a type leaves the graphic manager, and the active look.
 #include "graphics_app.h"
+#include "named_view_type.h"
 #include "support/message_pump.h"
 #include "../gui/theme/gallery_support.h"
 
@@ -77,14 +78,10 @@ public:
     content_list content;
 };
 
-class making_type final : public view_type
+class making_type final : public testing::named_view_type
 {
 public:
-    explicit making_type(std::wstring id) : view_type(nullptr), m_id(std::move(id)) {}
-    void get_id(std::wstring& out) override { out = m_id; }
-    int get_flag() override { return 1; }
-    void get_name(std::wstring& out, int) override { out = m_id; }
-    void get_display_name(std::wstring& out) override { out = m_id; }
+    using named_view_type::named_view_type;
     void create_view(std::shared_ptr<view_wnd>& out, const std::shared_ptr<wnd>&, int) override
     {
         auto v = std::make_shared<fake_view>(nullptr, shared_from_this());
@@ -92,9 +89,6 @@ public:
         out = v;
     }
     std::vector<std::shared_ptr<fake_view>> made;
-
-private:
-    std::wstring m_id;
 };
 
 // The owner of the layout: a visible top-level dialog.

@@ -1,6 +1,7 @@
 // The view layout tree offscreen: node windows are fakes that record where
 // the layout puts them, so events, grid order and placement can be read back.
 #include "graphics_app.h"
+#include "named_view_type.h"
 
 #include "graphics/ographic_manager.h"
 #include "graphics/view_layout.h"
@@ -17,21 +18,8 @@
 namespace vemi::graphics {
 namespace {
 
+using testing::named_view_type;
 using testing::recording_application;
-
-class test_type final : public view_type
-{
-public:
-    explicit test_type(std::wstring id) : view_type(nullptr), m_id(std::move(id)) {}
-    void get_id(std::wstring& out) override { out = m_id; }
-    int get_flag() override { return 1; }
-    void get_name(std::wstring& out, int) override { out = m_id; }
-    void get_display_name(std::wstring& out) override { out = m_id; }
-    void create_view(std::shared_ptr<view_wnd>& out, const std::shared_ptr<wnd>&, int) override { out.reset(); }
-
-private:
-    std::wstring m_id;
-};
 
 // A node window without a dialog: it keeps the rectangle and visibility the
 // layout gives it.
@@ -207,8 +195,8 @@ TEST_F(layout_fixture, odd_widths_leave_no_bare_pixel_between_or_after_cells)
 
 TEST_F(layout_fixture, a_grid_rebuild_sends_one_active_event_and_fills_column_zero_first)
 {
-    auto type_a = std::make_shared<test_type>(L"A");
-    auto type_b = std::make_shared<test_type>(L"B");
+    auto type_a = std::make_shared<named_view_type>(L"A");
+    auto type_b = std::make_shared<named_view_type>(L"B");
     manager->register_view_type(type_a, 1);
     manager->register_view_type(type_b, 1);
     layout->set_rect({0, 0, 300, 200});
@@ -381,7 +369,7 @@ TEST_F(layout_fixture, maximizing_a_leaf_hides_the_others_and_restoring_shows_th
 
 TEST_F(layout_fixture, own_view_types_apply_only_when_not_all_are_offered)
 {
-    auto a = std::make_shared<test_type>(L"A");
+    auto a = std::make_shared<named_view_type>(L"A");
     manager->register_view_type(a, 1);
     ASSERT_NE(layout->get_view_types(), nullptr);
     EXPECT_EQ(layout->get_view_types()->size(), 1u);

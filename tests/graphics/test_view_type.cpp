@@ -1,3 +1,5 @@
+#include "named_view_type.h"
+
 #include "graphics/toolbar_widget.h"
 #include "graphics/view_type.h"
 #include "graphics/view_wnd.h"
@@ -6,17 +8,6 @@
 
 namespace vemi::graphics {
 namespace {
-
-class bare_type final : public view_type
-{
-public:
-    bare_type() : view_type(nullptr) {}
-    void get_id(std::wstring& out) override { out = L"T"; }
-    int get_flag() override { return 1; }
-    void get_name(std::wstring& out, int) override { out = L"T"; }
-    void get_display_name(std::wstring& out) override { out = L"T"; }
-    void create_view(std::shared_ptr<view_wnd>& out, const std::shared_ptr<wnd>&, int) override { out.reset(); }
-};
 
 class test_widget final : public toolbar_widget
 {
@@ -35,7 +26,7 @@ std::vector<std::wstring> titles(view_type& t)
 
 TEST(view_type_widgets, ids_are_unique_and_compared_exactly)
 {
-    bare_type t;
+    testing::named_view_type t(L"T");
     t.add_widget(std::make_shared<test_widget>(L"WL", L"first"));
     t.add_widget(std::make_shared<test_widget>(L"CL", L"second"));
     t.add_widget(std::make_shared<test_widget>(L"WL", L"duplicate"));
@@ -53,7 +44,7 @@ TEST(view_type_widgets, ids_are_unique_and_compared_exactly)
 
 TEST(view_type_widgets, remove_takes_one_widget_per_call)
 {
-    bare_type t;
+    testing::named_view_type t(L"T");
     t.add_widget(std::make_shared<test_widget>(L"A", L"a"));
     t.add_widget(std::make_shared<test_widget>(L"B", L"b"));
     t.remove_widget(L"A");
@@ -65,7 +56,7 @@ TEST(view_type_widgets, remove_takes_one_widget_per_call)
 
 TEST(view_type_base, optional_operations_answer_not_supported)
 {
-    bare_type t;
+    testing::named_view_type t(L"T");
     std::shared_ptr<db::hp_viewport_base> viewport;
     t.create_hp_viewport(viewport);
     EXPECT_FALSE(viewport);
