@@ -2,6 +2,7 @@
 // toolbar strip, one view per type reused with its content, the fallback when
 // a type leaves the graphic manager, and the active look.
 #include "graphics_app.h"
+#include "fake_container.h"
 #include "named_view_type.h"
 #include "support/message_pump.h"
 #include "../gui/theme/gallery_support.h"
@@ -58,7 +59,7 @@ public:
     void set_position(double x, double y, double cx, double cy) override { rect = {x, y, cx, cy}; }
     void destroy_window() override { ++destroyed; }
     void get_view_type(std::shared_ptr<view_type>& out, int) override { out = type.lock(); }
-    void get_containers(container_list&) override {}
+    void get_containers(container_list& out) override { out.insert(out.end(), containers.begin(), containers.end()); }
     void activate() override { ++activated; }
     void notify_shown(int) override { ++reshown; }
     void release_content() override { content.clear(); }
@@ -76,6 +77,7 @@ public:
     int reshown = 0;
     int current = -1;
     content_list content;
+    container_list containers;
 };
 
 class making_type final : public testing::named_view_type
@@ -235,6 +237,31 @@ TEST_F(cell_fixture, the_active_cell_activates_its_view_and_a_split_keeps_it_on_
     layout->get_active_node(active);
     EXPECT_EQ(active, right);
     EXPECT_EQ(two_d->made[1]->activated, 1);
+}
+
+TEST_F(cell_fixture, a_container_of_the_current_view_becoming_current_activates_the_cell_once)
+{
+    layout->set_rect({0, 0, 200, 100});
+    layout->set_grid(1, 2);
+    std::shared_ptr<view_layout_node_wnd> right;
+    layout->get_window_at(right, 0, 1);
+    ASSERT_TRUE(right);
+    auto container = std::make_shared<testing::fake_container>(app, 10, 10);
+    auto stranger = std::make_shared<testing::fake_container>(app, 10, 10);
+    two_d->made.at(1)->containers.push_back(container);
+    app->events.clear();
+
+    app->broadcast(2821, reinterpret_cast<std::intptr_t>(stranger.get()), 0);
+    EXPECT_TRUE(app->of(3002).empty());
+    app->broadcast(2821, reinterpret_cast<std::intptr_t>(container.get()), 0);
+    std::shared_ptr<view_layout_node> active, node;
+    layout->get_active_node(active);
+    right->get_node(node);
+    EXPECT_EQ(active, node);
+    EXPECT_EQ(app->of(3002).size(), 1u);
+    // Already active: nothing more.
+    app->broadcast(2821, reinterpret_cast<std::intptr_t>(container.get()), 0);
+    EXPECT_EQ(app->of(3002).size(), 1u);
 }
 
 TEST_F(cell_fixture, a_two_by_three_grid_frames_the_active_cell_and_a_click_moves_the_frame)
