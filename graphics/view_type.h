@@ -2,22 +2,66 @@
 
 #include "core/object.h"
 
+#include <list>
 #include <memory>
 #include <string>
 
-namespace vemi::graphics {
+namespace vemi {
+
+class menu;
+class toolbar_widget;
+class wnd;
+
+namespace db {
+class hp_viewport_base;
+}
+
+namespace graphics {
+
+class view_wnd;
+class hp_viewport_wnd;
 
 // A kind of view a cell of a view layout can show, registered in the graphic
-// manager under its id.  Only what the registry needs is declared here; the
-// view-type base fills in the rest.  GUI thread only.
+// manager under its id.  The base keeps the type's toolbar widgets (unique by
+// id, in insertion order) and answers the optional operations (menu,
+// settings, export, hanging-protocol viewports) with 0 or an empty reference,
+// which callers read as "not supported".  GUI thread only.
 class view_type : public base, public std::enable_shared_from_this<view_type>
 {
 public:
-    explicit view_type(std::shared_ptr<application> app) : base(std::move(app)) {}
-    ~view_type() override = default;
+    using widget_list = std::list<std::shared_ptr<toolbar_widget>>;
+
+    explicit view_type(std::shared_ptr<application> app);
+    ~view_type() override;
 
     // The identifier the registry compares exactly (such as "VIEWTYPE_2D").
     virtual void get_id(std::wstring& out) = 0;
+    virtual int get_flag() = 0;
+    virtual void get_name(std::wstring& out, int option) = 0;
+    virtual void get_display_name(std::wstring& out) = 0;
+    // The type's menu for `owner`; the base has none.
+    virtual void get_menu(std::shared_ptr<menu>& out, const std::shared_ptr<object>& owner);
+
+    virtual widget_list* get_widgets();
+    // Appends `widget` unless a widget with its id is listed already.
+    virtual void add_widget(const std::shared_ptr<toolbar_widget>& widget);
+    // Removes the first widget whose id is `id` (nothing when none).
+    virtual void remove_widget(const std::wstring& id);
+    // The first widget whose id is `id`, else empty.
+    virtual void find_widget(std::shared_ptr<toolbar_widget>& out, const std::wstring& id);
+
+    // A new view window of this type inside `parent` (empty on failure).
+    virtual void create_view(std::shared_ptr<view_wnd>& out, const std::shared_ptr<wnd>& parent, int flag) = 0;
+
+    virtual int get_option();
+    virtual int can_export_template();
+    virtual int can_export_custom();
+    virtual void create_hp_viewport(std::shared_ptr<db::hp_viewport_base>& out);
+    virtual void create_hp_viewport_wnd(std::shared_ptr<hp_viewport_wnd>& out);
+
+private:
+    widget_list m_widgets;
 };
 
-} // namespace vemi::graphics
+} // namespace graphics
+} // namespace vemi

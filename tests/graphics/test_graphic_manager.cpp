@@ -4,6 +4,7 @@
 
 #include "fake_container.h"
 #include "graphics_app.h"
+#include "named_view_type.h"
 #include "support/message_pump.h"
 
 #include "db/xml/xml_pdoc.h"
@@ -31,6 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::recording_application;
+using testing::named_view_type;
 
 std::intptr_t ptr(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
 
@@ -51,16 +53,6 @@ public:
 
 private:
     std::wstring m_name;
-};
-
-class named_view_type final : public view_type
-{
-public:
-    explicit named_view_type(std::wstring id) : view_type(nullptr), m_id(std::move(id)) {}
-    void get_id(std::wstring& out) override { out = m_id; }
-
-private:
-    std::wstring m_id;
 };
 
 class named_controller_type final : public container_controller_type

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "gui/wnd.h"
+
+#include <list>
+#include <memory>
+
+namespace vemi::graphics {
+
+class container_wnd;
+class view_type;
+
+// A view window made by a view type for a cell of a view layout.  The layout
+// and its node windows drive it through these operations besides show,
+// set_position and destroy_window.  GUI thread only.
+class view_wnd : public wnd
+{
+public:
+    using container_list = std::list<std::shared_ptr<container_wnd>>;
+    using content_list = std::list<std::shared_ptr<object>>;
+
+    explicit view_wnd(std::shared_ptr<application> app) : wnd(std::move(app)) {}
+    ~view_wnd() override = default;
+
+    // The type that made the view.
+    virtual void get_view_type(std::shared_ptr<view_type>& out, int flag) = 0;
+    // Appends the view's image containers.
+    virtual void get_containers(container_list& out) = 0;
+    // The view takes the focus of its cell.
+    virtual void activate() = 0;
+    // A cached view became current again (`flag` as given to set_view_type).
+    virtual void notify_shown(int flag) = 0;
+    // Releases what the view shows (its window was parked).
+    virtual void release_content() = 0;
+    virtual int has_content() = 0;
+    // Appends the entities the view shows.
+    virtual void get_content(content_list& out) = 0;
+    // Shows the entities of `list`.
+    virtual void set_content(content_list& list) = 0;
+    virtual void clear_content() = 0;
+    // 1: the view became its cell's current view; 0: it stopped being it.
+    virtual void set_current(int current) = 0;
+};
+
+} // namespace vemi::graphics

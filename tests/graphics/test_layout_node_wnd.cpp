@@ -1,0 +1,308 @@
+// Layout cells on real dialogs, offscreen: view placement under the optional
+// toolbar strip, one view per type reused with its content, the fallback when
+// a type leaves the graphic manager, and the active look.
+#include "graphics_app.h"
+#include "fake_container.h"
+#include "named_view_type.h"
+#include "support/message_pump.h"
+#include "../gui/theme/gallery_support.h"
+
+#include "graphics/oview_layout_node_wnd_mfc.h"
+#include "graphics/ographic_manager.h"
+#include "graphics/view_layout.h"
+#include "graphics/view_layout_node.h"
+#include "graphics/view_type.h"
+#include "graphics/view_wnd.h"
+#include "gui/gui_dialog.h"
+#include "platform/input_simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace vemi::graphics {
+namespace {
+
+// An application with a real listener table on top of the recording one.
+class listening_application final : public testing::recording_application
+{
+public:
+    int add_listener(int id, void* data, event_listener callback) override
+    {
+        listeners[{id, data}] = callback;
+        return 1;
+    }
+    void remove_listener(int id, void* data) override { listeners.erase({id, data}); }
+    int broadcast(int id, std::intptr_t a, std::intptr_t b) override
+    {
+        recording_application::broadcast(id, a, b);
+        std::shared_ptr<application> self = shared_from_this();
+        const auto copy = listeners;
+        for (const auto& [key, callback] : copy)
+            if (key.first == id && listeners.count(key))
+                callback(self, id, key.second, a, b);
+        return 0;
+    }
+    std::map<std::pair<int, void*>, event_listener> listeners;
+};
+
+// A view without a dialog: records what the cell does to it.
+class fake_view final : public view_wnd
+{
+public:
+    fake_view(std::shared_ptr<application> app, std::shared_ptr<view_type> type)
+        : view_wnd(std::move(app)), type(std::move(type))
+    {
+    }
+    void show(bool s, bool) override { shown = s; }
+    void set_position(double x, double y, double cx, double cy) override { rect = {x, y, cx, cy}; }
+    void destroy_window() override { ++destroyed; }
+    void get_view_type(std::shared_ptr<view_type>& out, int) override { out = type.lock(); }
+    void get_containers(container_list& out) override { out.insert(out.end(), containers.begin(), containers.end()); }
+    void activate() override { ++activated; }
+    void notify_shown(int) override { ++reshown; }
+    void release_content() override { content.clear(); }
+    int has_content() override { return content.empty() ? 0 : 1; }
+    void get_content(content_list& out) override { out.insert(out.end(), content.begin(), content.end()); }
+    void set_content(content_list& list) override { content = list; }
+    void clear_content() override { content.clear(); }
+    void set_current(int c) override { current = c; }
+
+    std::weak_ptr<view_type> type;
+    bool shown = false;
+    wnd_rect rect;
+    int destroyed = 0;
+    int activated = 0;
+    int reshown = 0;
+    int current = -1;
+    content_list content;
+    container_list containers;
+};
+
+class making_type final : public testing::named_view_type
+{
+public:
+    using named_view_type::named_view_type;
+    void create_view(std::shared_ptr<view_wnd>& out, const std::shared_ptr<wnd>&, int) override
+    {
+        auto v = std::make_shared<fake_view>(nullptr, shared_from_this());
+        made.push_back(v);
+        out = v;
+    }
+    std::vector<std::shared_ptr<fake_view>> made;
+};
+
+// The owner of the layout: a visible top-level dialog.
+class owner_wnd final : public wnd
+{
+public:
+    explicit owner_wnd(std::shared_ptr<application> app) : wnd(std::move(app)) {}
+};
+
+struct cell_fixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        app = std::make_shared<listening_application>();
+        manager = std::make_shared<ographic_manager>(app, graphic_manager_factories{});
+        app->manager = manager;
+        two_d = std::make_shared<making_type>(L"VIEWTYPE_2D");
+        other = std::make_shared<making_type>(L"OTHER");
+        manager->register_view_type(two_d, 1);
+        manager->register_view_type(other, 1);
+        owner = std::make_shared<owner_wnd>(app);
+        ASSERT_TRUE(owner->create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256));
+        layout = make_view_layout(app, owner, &create_layout_node_wnd, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        layout.reset();
+        if (owner)
+            owner->destroy_window();
+        owner.reset();
+        app->manager.reset();
+    }
+    std::shared_ptr<view_layout_node_wnd> root_window()
+    {
+        std::shared_ptr<view_layout_node> root;
+        layout->get_root_node(root);
+        std::shared_ptr<view_layout_node_wnd> w;
+        root->get_window(w);
+        return w;
+    }
+
+    std::shared_ptr<listening_application> app;
+    std::shared_ptr<ographic_manager> manager;
+    std::shared_ptr<making_type> two_d;
+    std::shared_ptr<making_type> other;
+    std::shared_ptr<owner_wnd> owner;
+    std::shared_ptr<view_layout> layout;
+};
+
+TEST_F(cell_fixture, a_new_cell_shows_a_2d_view_placed_inside_its_margin_and_strip)
+{
+    const auto cell = root_window();
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(two_d->made.size(), 1u);
+    const auto view = two_d->made[0];
+    layout->set_rect({0, 0, 200, 100});
+    cell->update_layout();
+    struct row
+    {
+        int toolbars;
+        wnd_rect expected;
+    };
+    for (const row& r : {row{0, {3, 3, 194, 94}}, row{1, {3, 23, 194, 74}}, row{0, {3, 3, 194, 94}}}) {
+        SCOPED_TRACE(r.toolbars);
+        layout->set_show_node_toolbars(r.toolbars, 1);
+        EXPECT_EQ(view->rect.x, r.expected.x);
+        EXPECT_EQ(view->rect.y, r.expected.y);
+        EXPECT_EQ(view->rect.width, r.expected.width);
+        EXPECT_EQ(view->rect.height, r.expected.height);
+    }
+}
+
+TEST_F(cell_fixture, switching_types_reuses_each_view_and_moves_the_content)
+{
+    const auto cell = root_window();
+    const auto a = two_d->made.at(0);
+    auto content = std::make_shared<object>();
+    a->content = {content};
+    app->events.clear();
+
+    cell->set_view_type(other, 0);
+    ASSERT_EQ(other->made.size(), 1u);
+    const auto b = other->made[0];
+    EXPECT_TRUE(a->content.empty());
+    ASSERT_EQ(b->content.size(), 1u);
+    EXPECT_EQ(b->content.front(), content);
+    EXPECT_EQ(a->current, 0);
+    EXPECT_EQ(b->current, 1);
+    EXPECT_FALSE(a->shown);
+    EXPECT_TRUE(b->shown);
+
+    cell->set_view_type(two_d, 0);
+    EXPECT_EQ(two_d->made.size(), 1u);
+    EXPECT_EQ(a->reshown, 1);
+    ASSERT_EQ(a->content.size(), 1u);
+    EXPECT_EQ(a->content.front(), content);
+    EXPECT_TRUE(a->shown);
+    EXPECT_FALSE(b->shown);
+    EXPECT_EQ(app->of(3004).size(), 2u);
+    EXPECT_EQ(cell->get_views().size(), 2u);
+}
+
+TEST_F(cell_fixture, removing_the_current_type_falls_back_to_2d_and_destroys_its_view)
+{
+    const auto cell = root_window();
+    cell->set_view_type(other, 0);
+    const auto b = other->made.at(0);
+    manager->register_view_type(other, 0);
+    std::shared_ptr<view_type> now;
+    cell->get_view_type(now, 0);
+    EXPECT_EQ(now, two_d);
+    EXPECT_EQ(b->destroyed, 1);
+    EXPECT_EQ(cell->get_views().size(), 1u);
+}
+
+TEST_F(cell_fixture, a_type_the_layout_does_not_offer_leaves_the_cell_empty)
+{
+    const auto cell = root_window();
+    layout->set_all_view_types(0);
+    layout->add_view_type(two_d);
+    cell->set_view_type(other, 0);
+    std::shared_ptr<view_wnd> view;
+    cell->get_view(view);
+    EXPECT_FALSE(view);
+    EXPECT_TRUE(other->made.empty());
+}
+
+TEST_F(cell_fixture, the_active_cell_activates_its_view_and_a_split_keeps_it_on_child_zero)
+{
+    layout->set_rect({0, 0, 200, 100});
+    layout->activate_first_leaf(1);
+    EXPECT_EQ(two_d->made.at(0)->activated, 1);
+    std::shared_ptr<view_layout_node> root;
+    layout->get_root_node(root);
+    root->split(1, 0.5, 1);
+    ASSERT_EQ(two_d->made.size(), 2u);
+    // The new cell's window activates its own node when asked (a click).
+    std::shared_ptr<view_layout_node> right;
+    root->get_child(right, 1);
+    std::shared_ptr<view_layout_node_wnd> w;
+    right->get_window(w);
+    w->activate_node();
+    std::shared_ptr<view_layout_node> active;
+    layout->get_active_node(active);
+    EXPECT_EQ(active, right);
+    EXPECT_EQ(two_d->made[1]->activated, 1);
+}
+
+TEST_F(cell_fixture, a_container_of_the_current_view_becoming_current_activates_the_cell_once)
+{
+    layout->set_rect({0, 0, 200, 100});
+    layout->set_grid(1, 2);
+    std::shared_ptr<view_layout_node_wnd> right;
+    layout->get_window_at(right, 0, 1);
+    ASSERT_TRUE(right);
+    auto container = std::make_shared<testing::fake_container>(app, 10, 10);
+    auto stranger = std::make_shared<testing::fake_container>(app, 10, 10);
+    two_d->made.at(1)->containers.push_back(container);
+    app->events.clear();
+
+    app->broadcast(2821, reinterpret_cast<std::intptr_t>(stranger.get()), 0);
+    EXPECT_TRUE(app->of(3002).empty());
+    app->broadcast(2821, reinterpret_cast<std::intptr_t>(container.get()), 0);
+    std::shared_ptr<view_layout_node> active, node;
+    layout->get_active_node(active);
+    right->get_node(node);
+    EXPECT_EQ(active, node);
+    EXPECT_EQ(app->of(3002).size(), 1u);
+    // Already active: nothing more.
+    app->broadcast(2821, reinterpret_cast<std::intptr_t>(container.get()), 0);
+    EXPECT_EQ(app->of(3002).size(), 1u);
+}
+
+TEST_F(cell_fixture, a_two_by_three_grid_frames_the_active_cell_and_a_click_moves_the_frame)
+{
+    owner->set_position(0, 0, 300, 200);
+    owner->show(true, false);
+    layout->set_rect({0, 0, 300, 200});
+    layout->set_grid(2, 3);
+    std::shared_ptr<view_layout_node_wnd> second;
+    layout->get_window_at(second, 1, 1); // top row, second cell
+    ASSERT_TRUE(second);
+    second->activate_node();
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+
+    platform::bitmap shot = owner->get_dialog()->grab_client();
+    ASSERT_EQ(shot.width(), 300);
+    ASSERT_EQ(shot.height(), 200);
+    gallery::save(shot, "layout_grid_2x3_second_active.png");
+    const gallery::px blue{190, 146, 112, 255};
+    const gallery::px black{0, 0, 0, 255};
+    // Cells are 100 x 100; probe each cell's frame at its corner and mid-edge.
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            SCOPED_TRACE(row * 3 + col);
+            const bool active = row == 0 && col == 1;
+            const int x = col * 100, y = row * 100;
+            for (auto [dx, dy] : {std::pair{1, 1}, std::pair{50, 1}, std::pair{98, 50}, std::pair{50, 98}})
+                EXPECT_EQ(gallery::pixel_at(shot, x + dx, y + dy), active ? blue : black);
+        }
+
+    // A click into the bottom-left cell moves the frame there.
+    std::shared_ptr<view_layout_node_wnd> first;
+    layout->get_window_at(first, 0, 0);
+    wnd_rect r;
+    ASSERT_TRUE(first->get_window_rect(r));
+    platform::simulate::click(platform::point{static_cast<int>(r.x) + 40, static_cast<int>(r.y) + 40});
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    shot = owner->get_dialog()->grab_client();
+    EXPECT_EQ(gallery::pixel_at(shot, 1, 101), blue);
+    EXPECT_EQ(gallery::pixel_at(shot, 101, 1), black);
+}
+
+} // namespace
+} // namespace vemi::graphics
