@@ -14,6 +14,8 @@
 #include "graphics/view_type.h"
 #include "graphics/view_wnd.h"
 #include "gui/gui_dialog.h"
+#include "gui/mfc_dialog.h"
+#include "platform/window.h"
 #include "platform/input_simulation.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +49,8 @@ public:
     std::map<std::pair<int, void*>, event_listener> listeners;
 };
 
-// A view without a dialog: records what the cell does to it.
+// A view without a dialog: records what the cell does to it, and shows a
+// plain grey surface in the cell where it is placed.
 class fake_view final : public view_wnd
 {
 public:
@@ -55,8 +58,30 @@ public:
         : view_wnd(std::move(app)), type(std::move(type))
     {
     }
-    void show(bool s, bool) override { shown = s; }
-    void set_position(double x, double y, double cx, double cy) override { rect = {x, y, cx, cy}; }
+    // The grey surface, a child of `parent` (nothing without a parent).
+    void make_surface(platform::window_handle parent)
+    {
+        if (!parent)
+            return;
+        surface = std::make_unique<platform::window>();
+        platform::window_create_params params;
+        params.parent = parent;
+        params.position = {0, 0, 1, 1};
+        params.background = surface_colour;
+        surface->create(params);
+    }
+    void show(bool s, bool) override
+    {
+        shown = s;
+        if (surface)
+            surface->show(s ? platform::sw_show : platform::sw_hide);
+    }
+    void set_position(double x, double y, double cx, double cy) override
+    {
+        rect = {x, y, cx, cy};
+        if (surface)
+            surface->set_position(int(x), int(y), int(cx), int(cy), platform::swp_no_zorder);
+    }
     void destroy_window() override { ++destroyed; }
     void get_view_type(std::shared_ptr<view_type>& out, int) override { out = type.lock(); }
     void get_containers(container_list& out) override { out.insert(out.end(), containers.begin(), containers.end()); }
@@ -78,15 +103,19 @@ public:
     int current = -1;
     content_list content;
     container_list containers;
+    std::unique_ptr<platform::window> surface;
+    static constexpr platform::colorref surface_colour = 0x404040;
 };
 
 class making_type final : public testing::named_view_type
 {
 public:
     using named_view_type::named_view_type;
-    void create_view(std::shared_ptr<view_wnd>& out, const std::shared_ptr<wnd>&, int) override
+    void create_view(std::shared_ptr<view_wnd>& out, const std::shared_ptr<wnd>& parent, int) override
     {
         auto v = std::make_shared<fake_view>(nullptr, shared_from_this());
+        if (parent && parent->get_dialog())
+            v->make_surface(parent->get_dialog()->handle());
         made.push_back(v);
         out = v;
     }
@@ -282,7 +311,10 @@ TEST_F(cell_fixture, a_two_by_three_grid_frames_the_active_cell_and_a_click_move
     gallery::save(shot, "layout_grid_2x3_second_active.png");
     const gallery::px blue{190, 146, 112, 255};
     const gallery::px black{0, 0, 0, 255};
-    // Cells are 100 x 100; probe each cell's frame at its corner and mid-edge.
+    const gallery::px grey{0x40, 0x40, 0x40, 255};
+    // Cells are 100 x 100: a 3-pixel frame (blue when active) around the
+    // view, which fills the rest; probe the frame at a corner and mid-edges,
+    // and the view just inside it and in the middle.
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 3; ++col) {
             SCOPED_TRACE(row * 3 + col);
@@ -290,6 +322,8 @@ TEST_F(cell_fixture, a_two_by_three_grid_frames_the_active_cell_and_a_click_move
             const int x = col * 100, y = row * 100;
             for (auto [dx, dy] : {std::pair{1, 1}, std::pair{50, 1}, std::pair{98, 50}, std::pair{50, 98}})
                 EXPECT_EQ(gallery::pixel_at(shot, x + dx, y + dy), active ? blue : black);
+            for (auto [dx, dy] : {std::pair{3, 3}, std::pair{50, 50}, std::pair{96, 96}})
+                EXPECT_EQ(gallery::pixel_at(shot, x + dx, y + dy), grey);
         }
 
     // A click into the bottom-left cell moves the frame there.
