@@ -1,6 +1,7 @@
 #include "graphics/oview_layout_node_wnd.h"
 
 #include "core/application.h"
+#include "graphics/container_support_set.h"
 #include "graphics/container_wnd.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/view_layout.h"
@@ -24,6 +25,29 @@ std::shared_ptr<view_type> type_of(const std::shared_ptr<view_wnd>& view)
     if (view)
         view->get_view_type(type, 0);
     return type;
+}
+
+// The layout's display settings and current tool for every container of
+// `view`, without redraw or notification.
+void apply_layout_settings(view_layout& layout, view_wnd& view)
+{
+    view_wnd::container_list containers;
+    view.get_containers(containers);
+    std::wstring tool_name;
+    layout.get_current_tool_name(tool_name);
+    for (const auto& c : containers) {
+        if (!c)
+            continue;
+        c->set_show_rulers(layout.get_show_rulers(), 0);
+        c->set_show_dicom_info(layout.get_show_dicom_info(), 0);
+        c->set_show_annotations(layout.get_show_annotations(), 0);
+        c->set_show_overlays(layout.get_show_overlays(), 0);
+        std::shared_ptr<container_support_set> support;
+        c->get_support_set(support);
+        std::shared_ptr<container_tool> tool;
+        if (support && support->get_current_tool(tool_name, tool))
+            c->set_current_tool(tool, 0);
+    }
 }
 
 } // namespace
@@ -56,6 +80,8 @@ void oview_layout_node_wnd::on_init()
         if (const auto manager = m_application->get_graphic_manager())
             if (const auto type = manager->find_view_type(default_view_type))
                 set_view_type(type, 0);
+    if (const auto owner_layout = layout(); owner_layout && m_current_view)
+        apply_layout_settings(*owner_layout, *m_current_view);
     if (m_application) {
         m_application->add_listener(event_current_container, this, &oview_layout_node_wnd::on_event);
         m_application->add_listener(event_view_type_removed, this, &oview_layout_node_wnd::on_event);
@@ -113,6 +139,8 @@ void oview_layout_node_wnd::set_view_type(const std::shared_ptr<view_type>& type
     }
     place_view();
 
+    if (node && m_current_view && owner_layout)
+        apply_layout_settings(*owner_layout, *m_current_view);
     if (node && m_current_view && m_current_view != old_view) {
         view_wnd::content_list content;
         if (old_view) {

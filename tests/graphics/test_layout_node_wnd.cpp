@@ -3,6 +3,7 @@
 // a type leaves the graphic manager, and the active look.
 #include "graphics_app.h"
 #include "fake_container.h"
+#include "settings_container.h"
 #include "named_view_type.h"
 #include "support/message_pump.h"
 #include "../gui/theme/gallery_support.h"
@@ -87,10 +88,12 @@ public:
     void create_view(std::shared_ptr<view_wnd>& out, const std::shared_ptr<wnd>&, int) override
     {
         auto v = std::make_shared<fake_view>(nullptr, shared_from_this());
+        v->containers = containers_of_new_views;
         made.push_back(v);
         out = v;
     }
     std::vector<std::shared_ptr<fake_view>> made;
+    view_wnd::container_list containers_of_new_views;
 };
 
 // The owner of the layout: a visible top-level dialog.
@@ -302,6 +305,44 @@ TEST_F(cell_fixture, a_two_by_three_grid_frames_the_active_cell_and_a_click_move
     shot = owner->get_dialog()->grab_client();
     EXPECT_EQ(gallery::pixel_at(shot, 1, 101), blue);
     EXPECT_EQ(gallery::pixel_at(shot, 101, 1), black);
+}
+
+} // namespace
+} // namespace vemi::graphics
+
+namespace vemi::graphics {
+namespace {
+
+TEST_F(cell_fixture, a_view_made_current_gets_the_layout_settings_and_tool_quietly)
+{
+    const auto cell = root_window();
+    auto support = std::make_shared<testing::tool_record_set>();
+    auto pan = std::make_shared<testing::named_tool>(L"IMGTOOL_PAN");
+    support->records[L"VIEWER_PGT"] = pan;
+    auto container = std::make_shared<testing::settings_container>(app);
+    container->support = support;
+    other->containers_of_new_views = {container};
+    layout->set_current_tool_name(L"VIEWER_PGT");
+    layout->set_show_rulers(0, 1);
+    layout->set_show_overlays(0, 1);
+    EXPECT_TRUE(container->calls.empty());
+
+    cell->set_view_type(other, 0);
+    const std::vector<std::wstring> once{L"rulers 0 0", L"info 1 0", L"annotations 1 0", L"overlays 0 0",
+                                         L"tool 1 0"};
+    EXPECT_EQ(container->calls, once);
+    EXPECT_EQ(container->tool, pan);
+
+    // Back to 2D and again to the cached view: the settings are given again.
+    container->calls.clear();
+    cell->set_view_type(two_d, 0);
+    EXPECT_TRUE(container->calls.empty());
+    layout->set_show_dicom_info(0, 0);
+    container->calls.clear();
+    cell->set_view_type(other, 0);
+    const std::vector<std::wstring> again{L"rulers 0 0", L"info 0 0", L"annotations 1 0", L"overlays 0 0",
+                                          L"tool 1 0"};
+    EXPECT_EQ(container->calls, again);
 }
 
 } // namespace
