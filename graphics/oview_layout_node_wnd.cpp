@@ -4,6 +4,7 @@
 #include "graphics/container_support_set.h"
 #include "graphics/container_wnd.h"
 #include "graphics/graphic_manager.h"
+#include "graphics/oview_layout_toolbar_wnd_mfc.h"
 #include "graphics/view_layout.h"
 #include "graphics/view_layout_node.h"
 #include "graphics/view_type.h"
@@ -74,8 +75,17 @@ std::shared_ptr<view_layout> oview_layout_node_wnd::layout() const
     return out;
 }
 
+void oview_layout_node_wnd::create_toolbar()
+{
+    const auto self = std::static_pointer_cast<view_layout_node_wnd>(shared_from_this());
+    auto toolbar = create_layout_toolbar_wnd(self);
+    if (toolbar && toolbar->create_modeless(self, 0, 1))
+        m_toolbar = std::move(toolbar);
+}
+
 void oview_layout_node_wnd::on_init()
 {
+    create_toolbar();
     if (m_application)
         if (const auto manager = m_application->get_graphic_manager())
             if (const auto type = manager->find_view_type(default_view_type))
@@ -96,6 +106,9 @@ void oview_layout_node_wnd::on_destroy()
         m_application->remove_listener(event_view_type_removed, this);
     }
     m_listening = false;
+    if (m_toolbar)
+        m_toolbar->destroy_window();
+    m_toolbar.reset();
     for (const auto& view : m_views)
         if (view)
             view->destroy_window();
@@ -183,8 +196,15 @@ void oview_layout_node_wnd::activate_node()
 
 void oview_layout_node_wnd::update_layout()
 {
+    if (!m_toolbar)
+        return;
     const auto owner_layout = layout();
     m_toolbar_shown = owner_layout ? owner_layout->get_show_node_toolbars() : 0;
+    wnd_rect client;
+    if (get_client_rect(client)) {
+        m_toolbar->show(m_toolbar_shown != 0, false);
+        m_toolbar->set_position(0, 0, client.width, toolbar_height);
+    }
     place_view();
 }
 

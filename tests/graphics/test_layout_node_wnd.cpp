@@ -9,6 +9,7 @@
 #include "../gui/theme/gallery_support.h"
 
 #include "graphics/oview_layout_node_wnd_mfc.h"
+#include "graphics/oview_layout_toolbar_wnd.h"
 #include "graphics/ographic_manager.h"
 #include "graphics/view_layout.h"
 #include "graphics/view_layout_node.h"
@@ -343,6 +344,104 @@ TEST_F(cell_fixture, a_view_made_current_gets_the_layout_settings_and_tool_quiet
     const std::vector<std::wstring> again{L"rulers 0 0", L"info 0 0", L"annotations 1 0", L"overlays 0 0",
                                           L"tool 1 0"};
     EXPECT_EQ(container->calls, again);
+}
+
+} // namespace
+} // namespace vemi::graphics
+
+namespace vemi::graphics {
+namespace {
+
+TEST(layout_toolbar, controls_sit_where_the_strip_puts_them)
+{
+    struct row
+    {
+        int id, width, height;
+        wnd_rect expected;
+    };
+    const row rows[] = {
+        {2050, 200, 20, {6, 2, 15, 15}},   {2051, 200, 20, {24, 2, 15, 15}}, {2062, 200, 20, {150, -1, 50, 22}},
+        {2050, 90, 16, {6, 0, 15, 15}},    {2051, 90, 24, {24, 4, 15, 15}},  {2062, 90, 24, {40, -1, 50, 26}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.id * 1000 + r.height);
+        wnd_rect got;
+        ASSERT_TRUE(oview_layout_toolbar_wnd::control_rect(r.id, r.width, r.height, got));
+        EXPECT_EQ(got.x, r.expected.x);
+        EXPECT_EQ(got.y, r.expected.y);
+        EXPECT_EQ(got.width, r.expected.width);
+        EXPECT_EQ(got.height, r.expected.height);
+    }
+    wnd_rect none;
+    EXPECT_FALSE(oview_layout_toolbar_wnd::control_rect(2052, 200, 20, none));
+}
+
+TEST_F(cell_fixture, the_strip_draws_its_line_and_its_buttons_maximize_and_close_the_cell)
+{
+    owner->set_position(0, 0, 200, 100);
+    owner->show(true, false);
+    layout->set_rect({0, 0, 200, 100});
+    ASSERT_EQ(layout->get_show_node_toolbars(), 0);
+    auto* cell = dynamic_cast<oview_layout_node_wnd*>(root_window().get());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->get_toolbar());
+    EXPECT_FALSE(cell->get_toolbar()->is_window() && cell->get_toolbar_shown());
+
+    std::shared_ptr<view_layout_node> root;
+    layout->get_root_node(root);
+    ASSERT_EQ(root->split(1, 0.5, 1), 1); // two cells side by side, 100 x 100 each
+    layout->set_show_node_toolbars(1, 1);
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+
+    std::shared_ptr<view_layout_node> first_child;
+    root->get_child(first_child, 0);
+    ASSERT_TRUE(first_child);
+    std::shared_ptr<view_layout_node_wnd> left;
+    first_child->get_window(left);
+    auto* left_cell = dynamic_cast<oview_layout_node_wnd*>(left.get());
+    ASSERT_NE(left_cell, nullptr);
+    const auto strip = left_cell->get_toolbar();
+    ASSERT_TRUE(strip);
+    wnd_rect strip_rect;
+    ASSERT_TRUE(strip->get_client_rect(strip_rect));
+    EXPECT_EQ(strip_rect.width, 100);
+    EXPECT_EQ(strip_rect.height, 20);
+
+    platform::bitmap shot = owner->get_dialog()->grab_client();
+    gallery::save(shot, "layout_cells_with_strips.png");
+    const gallery::px line{64, 64, 64, 255};
+    // The bottom row of both strips, left of the caption buttons.
+    for (int x : {0, 45, 100, 145})
+        EXPECT_EQ(gallery::pixel_at(shot, x, 19), line) << x;
+    // The close button's cross: its centre is drawn, a corner of the picture is not.
+    const gallery::px ink{200, 200, 200, 255};
+    EXPECT_EQ(gallery::pixel_at(shot, 6 + 7, 2 + 7), ink);
+    EXPECT_NE(gallery::pixel_at(shot, 6 + 7, 2 + 1), ink);
+
+    // The maximize button twice: maximized, then restored.
+    std::shared_ptr<view_layout_node> left_node;
+    left->get_node(left_node);
+    wnd_rect on_screen;
+    ASSERT_TRUE(strip->get_window_rect(on_screen));
+    const platform::point maximize{static_cast<int>(on_screen.x) + 24 + 7, static_cast<int>(on_screen.y) + 2 + 7};
+    platform::simulate::click(maximize);
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    std::shared_ptr<view_layout_node> maximized;
+    layout->get_maximized_node(maximized);
+    EXPECT_EQ(maximized, left_node);
+    ASSERT_TRUE(strip->get_window_rect(on_screen));
+    platform::simulate::click({static_cast<int>(on_screen.x) + 24 + 7, static_cast<int>(on_screen.y) + 2 + 7});
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    layout->get_maximized_node(maximized);
+    EXPECT_EQ(maximized, nullptr);
+
+    // The close button removes the cell: the root is one leaf again.
+    ASSERT_TRUE(strip->get_window_rect(on_screen));
+    platform::simulate::click({static_cast<int>(on_screen.x) + 6 + 7, static_cast<int>(on_screen.y) + 2 + 7});
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    layout->get_root_node(root);
+    EXPECT_TRUE(root->is_leaf());
+    EXPECT_NE(root.get(), left_node.get());
 }
 
 } // namespace
