@@ -446,3 +446,34 @@ TEST_F(cell_fixture, the_strip_draws_its_line_and_its_buttons_maximize_and_close
 
 } // namespace
 } // namespace vemi::graphics
+
+namespace vemi::graphics {
+namespace {
+
+TEST_F(cell_fixture, the_graphic_manager_makes_a_layout_of_real_cells_with_its_lookups)
+{
+    auto item = std::make_shared<object>();
+    std::vector<std::wstring> asked;
+    auto synchro = [&](const std::shared_ptr<view_layout>&, const std::wstring& name) {
+        asked.push_back(name);
+        return item;
+    };
+    const auto made = manager->create_view_layout(owner, nullptr, synchro, nullptr);
+    ASSERT_TRUE(made);
+    std::shared_ptr<view_layout_node> root;
+    made->get_root_node(root);
+    ASSERT_TRUE(root);
+    std::shared_ptr<view_layout_node_wnd> cell;
+    root->get_window(cell);
+    ASSERT_TRUE(dynamic_cast<oview_layout_node_wnd*>(cell.get()));
+    EXPECT_TRUE(cell->is_window());
+    std::shared_ptr<view_type> type;
+    cell->get_view_type(type, 0);
+    EXPECT_EQ(type, two_d);
+    EXPECT_EQ(made->find_synchro_item(L"VIEWTYPE_2D"), item);
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"VIEWTYPE_2D"});
+    EXPECT_EQ(made->find_propagate_item(L"VIEWTYPE_2D"), nullptr);
+}
+
+} // namespace
+} // namespace vemi::graphics
