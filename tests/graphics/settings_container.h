@@ -33,18 +33,10 @@ public:
     std::map<std::wstring, std::shared_ptr<container_tool>> records;
 };
 
-class settings_container final : public container_wnd
+class settings_container final : public quiet_container
 {
 public:
-    explicit settings_container(std::shared_ptr<application> app) : container_wnd(std::move(app)) {}
-    int get_client_rect(double& x, double& y, double& w, double& h) const override
-    {
-        x = y = 0, w = h = 10;
-        return 1;
-    }
-    std::unique_ptr<platform::dc> get_dc() override { return nullptr; }
-    void on_tool_press(int, double, double, int, int, int) override {}
-    int release_tool(int) override { return 1; }
+    explicit settings_container(std::shared_ptr<application> app) : quiet_container(std::move(app)) {}
     void get_support_set(std::shared_ptr<container_support_set>& out) override { out = support; }
     // Each call as "<what> <value> <redraw or notify>", in order.
     void set_show_dicom_info(int show, int redraw) override { record(L"info", show, redraw); }
