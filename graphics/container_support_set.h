@@ -29,6 +29,14 @@ public:
     virtual std::shared_ptr<container_tool> find_tool(const std::wstring& id) const = 0;
     virtual std::shared_ptr<container_action> find_action(const std::wstring& id) const = 0;
     virtual std::shared_ptr<annotation_action> find_annotation_action(const std::wstring& id) const = 0;
+    // The tool of the current-tool record named `name` (such as
+    // "VIEWER_PGT"): 1 and the record's tool (may be empty), or 0 without
+    // such a record (the default).
+    virtual int get_current_tool(const std::wstring& /*name*/, std::shared_ptr<container_tool>& out) const
+    {
+        out.reset();
+        return 0;
+    }
 };
 
 } // namespace vemi::graphics

@@ -9,6 +9,7 @@
 namespace vemi::graphics {
 
 class container_support_set;
+class container_tool;
 class renderer;
 
 // The image container window: shows the image boxes of one container and
@@ -40,6 +41,17 @@ public:
     virtual int get_position() { return 0; }
     // Shows the container at `position` again.
     virtual void set_position(int /*position*/) {}
+
+    // The display settings and the current tool a view layout hands to every
+    // container it shows; the image container stores them, gives them to
+    // its renderers and redraws when `redraw` is set (the defaults: ignored).
+    virtual void set_show_dicom_info(int /*show*/, int /*redraw*/) {}
+    virtual void set_show_annotations(int /*show*/, int /*redraw*/) {}
+    virtual void set_show_rulers(int /*show*/, int /*redraw*/) {}
+    virtual void set_show_overlays(int /*show*/, int /*redraw*/) {}
+    // Makes `tool` (may be empty) the tool of the left button; `notify` set:
+    // the change is broadcast.
+    virtual void set_current_tool(const std::shared_ptr<container_tool>& /*tool*/, int /*notify*/) {}
 };
 
 } // namespace vemi::graphics

@@ -2,6 +2,7 @@
 
 #include "core/object.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -24,8 +25,11 @@ class item;
 class mpeg_decoder;
 class renderer;
 class renderer_type;
+class view_layout;
 class view_type;
 } // namespace graphics
+
+class base_wnd;
 
 // A deferred redraw of a container window: the position to show (-1: the
 // container's current one), a flag, and the container, held weakly.
@@ -147,6 +151,19 @@ public:
                                     int priority) = 0;
     // A new video player, or empty while no video layer is built.
     virtual std::shared_ptr<graphics::mpeg_decoder> create_video_decoder() = 0;
+
+    // Finds a layout's propagate, synchronization or scout item by name.
+    using layout_lookup =
+        std::function<std::shared_ptr<object>(const std::shared_ptr<graphics::view_layout>&, const std::wstring&)>;
+    // A view layout for `owner` with one cell (created hidden in the owner);
+    // the three functions answer the layout's item look-ups.  Empty here.
+    virtual std::shared_ptr<graphics::view_layout> create_view_layout(const std::shared_ptr<base_wnd>& /*owner*/,
+                                                                      layout_lookup /*propagate*/,
+                                                                      layout_lookup /*synchro*/,
+                                                                      layout_lookup /*scout*/)
+    {
+        return nullptr;
+    }
 
     virtual void set_sync_orientation_tolerance(double tolerance) = 0;
     virtual double get_sync_orientation_tolerance() = 0;

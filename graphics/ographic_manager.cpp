@@ -1,5 +1,8 @@
 #include "graphics/ographic_manager.h"
 
+#include "graphics/oview_layout_node_wnd_mfc.h"
+#include "graphics/view_layout.h"
+
 #include "core/application.h"
 #include "db/xml/xml_pdoc.h"
 #include "graphics/annotation.h"
@@ -11,9 +14,11 @@
 #include "graphics/image.h"
 #include "graphics/item_clone_map.h"
 #include "graphics/ographic_thread_wnd.h"
+#include "graphics/oview_layout_node_wnd_mfc.h"
 #include "graphics/renderer.h"
 #include "graphics/renderer_type.h"
 #include "graphics/streamed_image.h"
+#include "graphics/view_layout.h"
 #include "graphics/view_type.h"
 
 #include <algorithm>
@@ -377,6 +382,14 @@ std::shared_ptr<graphics::mpeg_decoder> ographic_manager::create_video_decoder()
 std::shared_ptr<graphic_manager> create_graphic_manager(const std::shared_ptr<application>& app)
 {
     return std::make_shared<ographic_manager>(app, default_graphic_manager_factories());
+}
+
+std::shared_ptr<graphics::view_layout> ographic_manager::create_view_layout(const std::shared_ptr<base_wnd>& owner,
+                                                                          layout_lookup propagate,
+                                                                          layout_lookup synchro, layout_lookup scout)
+{
+    return graphics::make_view_layout(m_application, owner, &graphics::create_layout_node_wnd, std::move(propagate),
+                                      std::move(synchro), std::move(scout));
 }
 
 } // namespace vemi

@@ -57,6 +57,9 @@ public:
     int can_paste_annotations(const std::shared_ptr<graphics::container_wnd>& container) override;
     const item_list& get_clipboard() const override { return m_clipboard; }
     std::shared_ptr<object> get_annotation_info_box_page_type() override;
+    std::shared_ptr<graphics::view_layout> create_view_layout(const std::shared_ptr<base_wnd>& owner,
+                                                              layout_lookup propagate, layout_lookup synchro,
+                                                              layout_lookup scout) override;
 
     int register_view_type(const std::shared_ptr<graphics::view_type>& type, int add) override;
     std::shared_ptr<graphics::view_type> find_view_type(const std::wstring& id) override;

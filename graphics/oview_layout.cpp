@@ -1,9 +1,12 @@
 #include "graphics/oview_layout.h"
 
 #include "core/application.h"
+#include "graphics/container_support_set.h"
+#include "graphics/container_wnd.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/oview_layout_node.h"
 #include "graphics/view_layout_node_wnd.h"
+#include "graphics/view_wnd.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -182,6 +185,60 @@ void oview_layout::set_show_node_toolbars(int show, int update_now)
     }
     if (update_now)
         update();
+}
+
+template <class Give> void oview_layout::for_each_container(Give give)
+{
+    window_list leaves;
+    get_leaf_windows(leaves);
+    for (const auto& w : leaves) {
+        if (!w)
+            continue;
+        for (const auto& view : w->get_views()) {
+            if (!view)
+                continue;
+            view_wnd::container_list containers;
+            view->get_containers(containers);
+            for (const auto& c : containers)
+                if (c)
+                    give(*c);
+        }
+    }
+}
+
+void oview_layout::set_show_annotations(int show, int redraw)
+{
+    m_show_annotations = show;
+    for_each_container([&](container_wnd& c) { c.set_show_annotations(show, redraw); });
+}
+
+void oview_layout::set_show_rulers(int show, int redraw)
+{
+    m_show_rulers = show;
+    for_each_container([&](container_wnd& c) { c.set_show_rulers(show, redraw); });
+}
+
+void oview_layout::set_show_overlays(int show, int redraw)
+{
+    m_show_overlays = show;
+    for_each_container([&](container_wnd& c) { c.set_show_overlays(show, redraw); });
+}
+
+void oview_layout::set_show_dicom_info(int show, int redraw)
+{
+    m_show_dicom_info = show;
+    for_each_container([&](container_wnd& c) { c.set_show_dicom_info(show, redraw); });
+}
+
+void oview_layout::apply_current_tool()
+{
+    for_each_container([&](container_wnd& c) {
+        std::shared_ptr<container_support_set> support;
+        c.get_support_set(support);
+        std::shared_ptr<container_tool> tool;
+        if (support && support->get_current_tool(m_current_tool_name, tool))
+            c.set_current_tool(tool, 1);
+    });
 }
 
 std::shared_ptr<view_layout_node_wnd> oview_layout::take_spare_window()

@@ -57,10 +57,13 @@ public:
     int get_show_annotations() override { return m_show_annotations; }
     int get_show_overlays() override { return m_show_overlays; }
     int get_show_dicom_info() override { return m_show_dicom_info; }
-    void set_show_annotations(int show, int /*redraw*/) override { m_show_annotations = show; }
-    void set_show_rulers(int show, int /*redraw*/) override { m_show_rulers = show; }
-    void set_show_overlays(int show, int /*redraw*/) override { m_show_overlays = show; }
-    void set_show_dicom_info(int show, int /*redraw*/) override { m_show_dicom_info = show; }
+    // Each stores the setting and hands it to every container of every
+    // view (cached ones too) of every leaf window.
+    void set_show_annotations(int show, int redraw) override;
+    void set_show_rulers(int show, int redraw) override;
+    void set_show_overlays(int show, int redraw) override;
+    void set_show_dicom_info(int show, int redraw) override;
+    void apply_current_tool() override;
 
     // ---- for the nodes ----
     // A node for this layout holding `window` (attached to it), or a new
@@ -81,6 +84,9 @@ public:
 private:
     std::weak_ptr<base_wnd> m_owner;
     wnd_rect m_rect;
+    // Calls `give` for every container of every view of every leaf window.
+    template <class Give> void for_each_container(Give give);
+
     std::wstring m_name;
     std::shared_ptr<oview_layout_node> m_root;
     std::weak_ptr<oview_layout_node> m_maximized_node;

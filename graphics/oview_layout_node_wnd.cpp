@@ -1,8 +1,10 @@
 #include "graphics/oview_layout_node_wnd.h"
 
 #include "core/application.h"
+#include "graphics/container_support_set.h"
 #include "graphics/container_wnd.h"
 #include "graphics/graphic_manager.h"
+#include "graphics/oview_layout_toolbar_wnd_mfc.h"
 #include "graphics/view_layout.h"
 #include "graphics/view_layout_node.h"
 #include "graphics/view_type.h"
@@ -24,6 +26,29 @@ std::shared_ptr<view_type> type_of(const std::shared_ptr<view_wnd>& view)
     if (view)
         view->get_view_type(type, 0);
     return type;
+}
+
+// The layout's display settings and current tool for every container of
+// `view`, without redraw or notification.
+void apply_layout_settings(view_layout& layout, view_wnd& view)
+{
+    view_wnd::container_list containers;
+    view.get_containers(containers);
+    std::wstring tool_name;
+    layout.get_current_tool_name(tool_name);
+    for (const auto& c : containers) {
+        if (!c)
+            continue;
+        c->set_show_rulers(layout.get_show_rulers(), 0);
+        c->set_show_dicom_info(layout.get_show_dicom_info(), 0);
+        c->set_show_annotations(layout.get_show_annotations(), 0);
+        c->set_show_overlays(layout.get_show_overlays(), 0);
+        std::shared_ptr<container_support_set> support;
+        c->get_support_set(support);
+        std::shared_ptr<container_tool> tool;
+        if (support && support->get_current_tool(tool_name, tool))
+            c->set_current_tool(tool, 0);
+    }
 }
 
 } // namespace
@@ -50,12 +75,23 @@ std::shared_ptr<view_layout> oview_layout_node_wnd::layout() const
     return out;
 }
 
+void oview_layout_node_wnd::create_toolbar()
+{
+    const auto self = std::static_pointer_cast<view_layout_node_wnd>(shared_from_this());
+    auto toolbar = create_layout_toolbar_wnd(self);
+    if (toolbar && toolbar->create_modeless(self, 0, 1))
+        m_toolbar = std::move(toolbar);
+}
+
 void oview_layout_node_wnd::on_init()
 {
+    create_toolbar();
     if (m_application)
         if (const auto manager = m_application->get_graphic_manager())
             if (const auto type = manager->find_view_type(default_view_type))
                 set_view_type(type, 0);
+    if (const auto owner_layout = layout(); owner_layout && m_current_view)
+        apply_layout_settings(*owner_layout, *m_current_view);
     if (m_application) {
         m_application->add_listener(event_current_container, this, &oview_layout_node_wnd::on_event);
         m_application->add_listener(event_view_type_removed, this, &oview_layout_node_wnd::on_event);
@@ -70,6 +106,9 @@ void oview_layout_node_wnd::on_destroy()
         m_application->remove_listener(event_view_type_removed, this);
     }
     m_listening = false;
+    if (m_toolbar)
+        m_toolbar->destroy_window();
+    m_toolbar.reset();
     for (const auto& view : m_views)
         if (view)
             view->destroy_window();
@@ -113,6 +152,8 @@ void oview_layout_node_wnd::set_view_type(const std::shared_ptr<view_type>& type
     }
     place_view();
 
+    if (node && m_current_view && owner_layout)
+        apply_layout_settings(*owner_layout, *m_current_view);
     if (node && m_current_view && m_current_view != old_view) {
         view_wnd::content_list content;
         if (old_view) {
@@ -155,8 +196,15 @@ void oview_layout_node_wnd::activate_node()
 
 void oview_layout_node_wnd::update_layout()
 {
+    if (!m_toolbar)
+        return;
     const auto owner_layout = layout();
     m_toolbar_shown = owner_layout ? owner_layout->get_show_node_toolbars() : 0;
+    wnd_rect client;
+    if (get_client_rect(client)) {
+        m_toolbar->show(m_toolbar_shown != 0, false);
+        m_toolbar->set_position(0, 0, client.width, toolbar_height);
+    }
     place_view();
 }
 

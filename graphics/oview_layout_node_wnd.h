@@ -6,6 +6,7 @@
 
 namespace vemi::graphics {
 
+class oview_layout_toolbar_wnd;
 class view_layout;
 
 // The window of a layout cell: it keeps one view per view type (made on first
@@ -35,6 +36,7 @@ public:
     view_list& get_views() override { return m_views; }
     void release_views_content() override;
     int has_content() override;
+    void create_toolbar() override;
     void activate_node() override;
     void update_layout() override;
 
@@ -44,12 +46,15 @@ public:
 
     // 1 while the toolbar strip takes its 20 pixels (from the layout).
     int get_toolbar_shown() const { return m_toolbar_shown; }
+    // The toolbar strip (empty before on_init and after on_destroy).
+    const std::shared_ptr<oview_layout_toolbar_wnd>& get_toolbar() const { return m_toolbar; }
 
 private:
     static int on_event(std::shared_ptr<application>& app, int id, void* data, std::intptr_t a, std::intptr_t b);
     std::shared_ptr<view_layout> layout() const;
     void place_view();
 
+    std::shared_ptr<oview_layout_toolbar_wnd> m_toolbar;
     int m_toolbar_shown = 1;
     view_list m_views;
     std::shared_ptr<view_wnd> m_current_view;

@@ -1,5 +1,6 @@
 #include "graphics/oview_layout_node_wnd_mfc.h"
 
+#include "graphics/oview_layout_toolbar_wnd.h"
 #include "graphics/view_layout.h"
 #include "gui/gui_dialog.h"
 #include "platform/geometry.h"
@@ -59,6 +60,8 @@ void oview_layout_node_wnd_mfc::set_active_look(int active, int redraw)
         dialog->set_background_color(active_colour, true);
     else
         dialog->set_background_color(inactive_colour, redraw != 0);
+    if (get_toolbar())
+        get_toolbar()->set_active(active, redraw);
 }
 
 std::shared_ptr<view_layout_node_wnd> create_layout_node_wnd(const std::shared_ptr<view_layout>& layout,

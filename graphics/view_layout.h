@@ -87,6 +87,10 @@ public:
     virtual void set_show_rulers(int show, int redraw) = 0;
     virtual void set_show_overlays(int show, int redraw) = 0;
     virtual void set_show_dicom_info(int show, int redraw) = 0;
+    // Every container of every view (cached ones too) of every leaf window
+    // gets the tool of its support set's current-tool record named by
+    // get_current_tool_name, with notification.
+    virtual void apply_current_tool() {}
 };
 
 // Makes a node window for `node` of `layout` (created, not shown, inside the

@@ -6,6 +6,7 @@ Run from anywhere; writes next to this script's parent folder:
   images/folder_<size>.png, images/eject_<size>.png   the folder source's node and eject images
   icons/vemi_256.png          application icon
   images/about_logo_1329.png  the About window's logo (96 x 96, the icon's motif)
+  images/layout_button_1244.bmp .. 1247  a layout cell strip's close and maximize buttons (15 x 15, 24-bit; odd ids pressed)
   cursors/cross.png           cross-hair cursor (hot spot 15, 15)
   cursors/<name>.png          the other shared cursors (32 x 32; hot spots in
                               resources/CMakeLists.txt)
@@ -244,12 +245,36 @@ CURSORS = {
 }
 
 
+def layout_toolbar_buttons():
+    """The close ("X") and maximize (a window frame) buttons of a layout cell's
+    toolbar strip: 15 x 15, 24-bit; the odd id is the pressed picture."""
+    import theme_artwork
+    size = 15
+
+    def close(x, y):
+        return abs(x - y) <= 0.6 or abs(x + y - 14) <= 0.6
+
+    def frame(x, y):
+        inside = 3 <= x <= 11 and 3 <= y <= 11
+        edge = x in (3, 11) or y in (3, 4, 11)
+        return inside and edge
+
+    for base_id, shape in ((1244, close), (1246, frame)):
+        for pressed in (0, 1):
+            back = (96, 96, 96) if pressed else (40, 40, 40)
+            ink = (255, 255, 255) if pressed else (200, 200, 200)
+            rows = [[ink if (3 <= x <= 11 and 3 <= y <= 11 and shape(x, y)) else back for x in range(size)]
+                    for y in range(size)]
+            theme_artwork.write_bmp(os.path.join(ROOT, "images", "layout_button_%d.bmp" % (base_id + pressed)), rows)
+
+
 def main():
     source_icons()
     for s in SCALE_SIZES:
         write_png(os.path.join(ROOT, "images", "warning_%d.png" % s), s, s, render(s, warning_layers()))
     write_png(os.path.join(ROOT, "icons", "vemi_256.png"), 256, 256, render(256, icon_layers(), samples=2))
     about_logo()
+    layout_toolbar_buttons()
     size, rows = cross_cursor()
     write_png(os.path.join(ROOT, "cursors", "cross.png"), size, size, rows)
     for name, layers in CURSORS.items():

@@ -52,4 +52,20 @@ public:
     std::vector<int> releases;
 };
 
+// A 10 x 10 container without drawing that ignores presses; tests derive
+// from it to answer or record what they look at.
+class quiet_container : public container_wnd
+{
+public:
+    explicit quiet_container(std::shared_ptr<application> app) : container_wnd(std::move(app)) {}
+    int get_client_rect(double& x, double& y, double& w, double& h) const override
+    {
+        x = y = 0, w = h = 10;
+        return 1;
+    }
+    std::unique_ptr<platform::dc> get_dc() override { return nullptr; }
+    void on_tool_press(int, double, double, int, int, int) override {}
+    int release_tool(int) override { return 1; }
+};
+
 } // namespace vemi::graphics::testing

@@ -329,18 +329,10 @@ TEST_F(manager_fixture, copying_a_child_brings_its_ancestors_but_not_its_sibling
 }
 
 // A container answering the clipboard's questions as set.
-class paste_container final : public container_wnd
+class paste_container final : public testing::quiet_container
 {
 public:
-    explicit paste_container(std::shared_ptr<application> app) : container_wnd(std::move(app)) {}
-    int get_client_rect(double& x, double& y, double& w, double& h) const override
-    {
-        x = y = 0, w = h = 10;
-        return 1;
-    }
-    std::unique_ptr<platform::dc> get_dc() override { return nullptr; }
-    void on_tool_press(int, double, double, int, int, int) override {}
-    int release_tool(int) override { return 1; }
+    explicit paste_container(std::shared_ptr<application> app) : quiet_container(std::move(app)) {}
     int has_selected_renderer() override { return selected.empty() ? 0 : 1; }
     void collect_selected_renderers(std::list<std::shared_ptr<renderer>>& out) override
     {

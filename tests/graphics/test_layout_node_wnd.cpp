@@ -3,11 +3,13 @@
 // a type leaves the graphic manager, and the active look.
 #include "graphics_app.h"
 #include "fake_container.h"
+#include "settings_container.h"
 #include "named_view_type.h"
 #include "support/message_pump.h"
 #include "../gui/theme/gallery_support.h"
 
 #include "graphics/oview_layout_node_wnd_mfc.h"
+#include "graphics/oview_layout_toolbar_wnd.h"
 #include "graphics/ographic_manager.h"
 #include "graphics/view_layout.h"
 #include "graphics/view_layout_node.h"
@@ -116,10 +118,12 @@ public:
         auto v = std::make_shared<fake_view>(nullptr, shared_from_this());
         if (parent && parent->get_dialog())
             v->make_surface(parent->get_dialog()->handle());
+        v->containers = containers_of_new_views;
         made.push_back(v);
         out = v;
     }
     std::vector<std::shared_ptr<fake_view>> made;
+    view_wnd::container_list containers_of_new_views;
 };
 
 // The owner of the layout: a visible top-level dialog.
@@ -336,6 +340,173 @@ TEST_F(cell_fixture, a_two_by_three_grid_frames_the_active_cell_and_a_click_move
     shot = owner->get_dialog()->grab_client();
     EXPECT_EQ(gallery::pixel_at(shot, 1, 101), blue);
     EXPECT_EQ(gallery::pixel_at(shot, 101, 1), black);
+}
+
+} // namespace
+} // namespace vemi::graphics
+
+namespace vemi::graphics {
+namespace {
+
+TEST_F(cell_fixture, a_view_made_current_gets_the_layout_settings_and_tool_quietly)
+{
+    const auto cell = root_window();
+    auto support = std::make_shared<testing::tool_record_set>();
+    auto pan = std::make_shared<testing::named_tool>(L"IMGTOOL_PAN");
+    support->records[L"VIEWER_PGT"] = pan;
+    auto container = std::make_shared<testing::settings_container>(app);
+    container->support = support;
+    other->containers_of_new_views = {container};
+    layout->set_current_tool_name(L"VIEWER_PGT");
+    layout->set_show_rulers(0, 1);
+    layout->set_show_overlays(0, 1);
+    EXPECT_TRUE(container->calls.empty());
+
+    cell->set_view_type(other, 0);
+    const std::vector<std::wstring> once{L"rulers 0 0", L"info 1 0", L"annotations 1 0", L"overlays 0 0",
+                                         L"tool 1 0"};
+    EXPECT_EQ(container->calls, once);
+    EXPECT_EQ(container->tool, pan);
+
+    // Back to 2D and again to the cached view: the settings are given again.
+    container->calls.clear();
+    cell->set_view_type(two_d, 0);
+    EXPECT_TRUE(container->calls.empty());
+    layout->set_show_dicom_info(0, 0);
+    container->calls.clear();
+    cell->set_view_type(other, 0);
+    const std::vector<std::wstring> again{L"rulers 0 0", L"info 0 0", L"annotations 1 0", L"overlays 0 0",
+                                          L"tool 1 0"};
+    EXPECT_EQ(container->calls, again);
+}
+
+} // namespace
+} // namespace vemi::graphics
+
+namespace vemi::graphics {
+namespace {
+
+TEST(layout_toolbar, controls_sit_where_the_strip_puts_them)
+{
+    struct row
+    {
+        int id, width, height;
+        wnd_rect expected;
+    };
+    const row rows[] = {
+        {2050, 200, 20, {6, 2, 15, 15}},   {2051, 200, 20, {24, 2, 15, 15}}, {2062, 200, 20, {150, -1, 50, 22}},
+        {2050, 90, 16, {6, 0, 15, 15}},    {2051, 90, 24, {24, 4, 15, 15}},  {2062, 90, 24, {40, -1, 50, 26}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.id * 1000 + r.height);
+        wnd_rect got;
+        ASSERT_TRUE(oview_layout_toolbar_wnd::control_rect(r.id, r.width, r.height, got));
+        EXPECT_EQ(got.x, r.expected.x);
+        EXPECT_EQ(got.y, r.expected.y);
+        EXPECT_EQ(got.width, r.expected.width);
+        EXPECT_EQ(got.height, r.expected.height);
+    }
+    wnd_rect none;
+    EXPECT_FALSE(oview_layout_toolbar_wnd::control_rect(2052, 200, 20, none));
+}
+
+TEST_F(cell_fixture, the_strip_draws_its_line_and_its_buttons_maximize_and_close_the_cell)
+{
+    owner->set_position(0, 0, 200, 100);
+    owner->show(true, false);
+    layout->set_rect({0, 0, 200, 100});
+    ASSERT_EQ(layout->get_show_node_toolbars(), 0);
+    auto* cell = dynamic_cast<oview_layout_node_wnd*>(root_window().get());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->get_toolbar());
+    EXPECT_FALSE(cell->get_toolbar()->is_window() && cell->get_toolbar_shown());
+
+    std::shared_ptr<view_layout_node> root;
+    layout->get_root_node(root);
+    ASSERT_EQ(root->split(1, 0.5, 1), 1); // two cells side by side, 100 x 100 each
+    layout->set_show_node_toolbars(1, 1);
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+
+    std::shared_ptr<view_layout_node> first_child;
+    root->get_child(first_child, 0);
+    ASSERT_TRUE(first_child);
+    std::shared_ptr<view_layout_node_wnd> left;
+    first_child->get_window(left);
+    auto* left_cell = dynamic_cast<oview_layout_node_wnd*>(left.get());
+    ASSERT_NE(left_cell, nullptr);
+    const auto strip = left_cell->get_toolbar();
+    ASSERT_TRUE(strip);
+    wnd_rect strip_rect;
+    ASSERT_TRUE(strip->get_client_rect(strip_rect));
+    EXPECT_EQ(strip_rect.width, 100);
+    EXPECT_EQ(strip_rect.height, 20);
+
+    platform::bitmap shot = owner->get_dialog()->grab_client();
+    gallery::save(shot, "layout_cells_with_strips.png");
+    const gallery::px line{64, 64, 64, 255};
+    // The bottom row of both strips, left of the caption buttons.
+    for (int x : {0, 45, 100, 145})
+        EXPECT_EQ(gallery::pixel_at(shot, x, 19), line) << x;
+    // The close button's cross: its centre is drawn, a corner of the picture is not.
+    const gallery::px ink{200, 200, 200, 255};
+    EXPECT_EQ(gallery::pixel_at(shot, 6 + 7, 2 + 7), ink);
+    EXPECT_NE(gallery::pixel_at(shot, 6 + 7, 2 + 1), ink);
+
+    // The maximize button twice: maximized, then restored.
+    std::shared_ptr<view_layout_node> left_node;
+    left->get_node(left_node);
+    wnd_rect on_screen;
+    ASSERT_TRUE(strip->get_window_rect(on_screen));
+    const platform::point maximize{static_cast<int>(on_screen.x) + 24 + 7, static_cast<int>(on_screen.y) + 2 + 7};
+    platform::simulate::click(maximize);
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    std::shared_ptr<view_layout_node> maximized;
+    layout->get_maximized_node(maximized);
+    EXPECT_EQ(maximized, left_node);
+    ASSERT_TRUE(strip->get_window_rect(on_screen));
+    platform::simulate::click({static_cast<int>(on_screen.x) + 24 + 7, static_cast<int>(on_screen.y) + 2 + 7});
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    layout->get_maximized_node(maximized);
+    EXPECT_EQ(maximized, nullptr);
+
+    // The close button removes the cell: the root is one leaf again.
+    ASSERT_TRUE(strip->get_window_rect(on_screen));
+    platform::simulate::click({static_cast<int>(on_screen.x) + 6 + 7, static_cast<int>(on_screen.y) + 2 + 7});
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    layout->get_root_node(root);
+    EXPECT_TRUE(root->is_leaf());
+    EXPECT_NE(root.get(), left_node.get());
+}
+
+} // namespace
+} // namespace vemi::graphics
+
+namespace vemi::graphics {
+namespace {
+
+TEST_F(cell_fixture, the_graphic_manager_makes_a_layout_of_real_cells_with_its_lookups)
+{
+    auto item = std::make_shared<object>();
+    std::vector<std::wstring> asked;
+    auto synchro = [&](const std::shared_ptr<view_layout>&, const std::wstring& name) {
+        asked.push_back(name);
+        return item;
+    };
+    const auto made = manager->create_view_layout(owner, nullptr, synchro, nullptr);
+    ASSERT_TRUE(made);
+    std::shared_ptr<view_layout_node> root;
+    made->get_root_node(root);
+    ASSERT_TRUE(root);
+    std::shared_ptr<view_layout_node_wnd> cell;
+    root->get_window(cell);
+    ASSERT_TRUE(dynamic_cast<oview_layout_node_wnd*>(cell.get()));
+    EXPECT_TRUE(cell->is_window());
+    std::shared_ptr<view_type> type;
+    cell->get_view_type(type, 0);
+    EXPECT_EQ(type, two_d);
+    EXPECT_EQ(made->find_synchro_item(L"VIEWTYPE_2D"), item);
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"VIEWTYPE_2D"});
+    EXPECT_EQ(made->find_propagate_item(L"VIEWTYPE_2D"), nullptr);
 }
 
 } // namespace

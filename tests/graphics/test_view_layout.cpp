@@ -2,6 +2,7 @@
 // the layout puts them, so events, grid order and placement can be read back.
 #include "graphics_app.h"
 #include "named_view_type.h"
+#include "settings_container.h"
 
 #include "graphics/ographic_manager.h"
 #include "graphics/view_layout.h"
@@ -381,6 +382,50 @@ TEST_F(layout_fixture, own_view_types_apply_only_when_not_all_are_offered)
     EXPECT_EQ(layout->get_view_types()->size(), 1u);
     EXPECT_EQ(layout->remove_view_type(a), 1);
     EXPECT_TRUE(layout->get_view_types()->empty());
+}
+
+TEST_F(layout_fixture, settings_and_the_current_tool_reach_every_container_of_every_cached_view)
+{
+    ASSERT_EQ(root()->split(1, 0.5, 0), 1);
+    // Leaf 0: a shown view and a cached one; leaf 1: one view with two containers.
+    std::vector<std::shared_ptr<testing::settings_container>> containers;
+    auto support = std::make_shared<testing::tool_record_set>();
+    auto zoom = std::make_shared<testing::named_tool>(L"IMGTOOL_ZOOM");
+    support->records[L"VIEWER_PGT"] = zoom;
+    const std::vector<std::pair<int, int>> views_per_leaf{{0, 1}, {0, 1}, {1, 2}}; // (leaf, containers)
+    for (const auto& [leaf, count] : views_per_leaf) {
+        auto view = std::make_shared<testing::container_view>(app);
+        for (int k = 0; k < count; ++k) {
+            auto c = std::make_shared<testing::settings_container>(app);
+            c->support = support;
+            view->containers.push_back(c);
+            containers.push_back(c);
+        }
+        window_of(child(root(), leaf))->views.push_back(view);
+    }
+    // A container without a record of that name keeps its tool.
+    auto other_set = std::make_shared<testing::tool_record_set>();
+    containers.back()->support = other_set;
+
+    layout->set_show_rulers(0, 1);
+    layout->set_show_dicom_info(0, 0);
+    layout->set_show_annotations(1, 1);
+    layout->set_show_overlays(0, 0);
+    layout->set_current_tool_name(L"VIEWER_PGT");
+    layout->apply_current_tool();
+
+    EXPECT_EQ(layout->get_show_rulers(), 0);
+    EXPECT_EQ(layout->get_show_dicom_info(), 0);
+    EXPECT_EQ(layout->get_show_overlays(), 0);
+    ASSERT_EQ(containers.size(), 4u);
+    for (std::size_t i = 0; i < containers.size(); ++i) {
+        std::vector<std::wstring> expected{L"rulers 0 1", L"info 0 0", L"annotations 1 1", L"overlays 0 0"};
+        if (i + 1 < containers.size())
+            expected.push_back(L"tool 1 1");
+        EXPECT_EQ(containers[i]->calls, expected) << i;
+    }
+    EXPECT_EQ(containers[0]->tool, zoom);
+    EXPECT_EQ(containers.back()->tool, nullptr);
 }
 
 } // namespace
