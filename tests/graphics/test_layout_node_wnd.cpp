@@ -15,6 +15,7 @@
 #include "graphics/view_layout_node.h"
 #include "graphics/view_type.h"
 #include "graphics/view_wnd.h"
+#include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
 #include "gui/mfc_dialog.h"
 #include "platform/window.h"
@@ -48,7 +49,11 @@ public:
                 callback(self, id, key.second, a, b);
         return 0;
     }
+    // The dark theme is current, as in the program.
+    gui_theme* get_current_theme() const override { return const_cast<gui_dark_black_theme*>(&theme); }
+
     std::map<std::pair<int, void*>, event_listener> listeners;
+    gui_dark_black_theme theme;
 };
 
 // A view without a dialog: records what the cell does to it, and shows a
@@ -303,6 +308,7 @@ TEST_F(cell_fixture, a_two_by_three_grid_frames_the_active_cell_and_a_click_move
     owner->show(true, false);
     layout->set_rect({0, 0, 300, 200});
     layout->set_grid(2, 3);
+    layout->set_show_node_toolbars(1, 1);
     std::shared_ptr<view_layout_node_wnd> second;
     layout->get_window_at(second, 1, 1); // top row, second cell
     ASSERT_TRUE(second);
@@ -316,18 +322,21 @@ TEST_F(cell_fixture, a_two_by_three_grid_frames_the_active_cell_and_a_click_move
     const gallery::px blue{190, 146, 112, 255};
     const gallery::px black{0, 0, 0, 255};
     const gallery::px grey{0x40, 0x40, 0x40, 255};
-    // Cells are 100 x 100: a 3-pixel frame (blue when active) around the
-    // view, which fills the rest; probe the frame at a corner and mid-edges,
-    // and the view just inside it and in the middle.
+    const gallery::px strip_line{64, 64, 64, 255};
+    // Cells are 100 x 100: the 20-pixel strip on top (its bottom row a grey
+    // line), then a 3-pixel frame (blue when active) around the view, which
+    // fills the rest; probe the frame at its three edges below the strip,
+    // the view just inside it and in the middle, and the strip's line.
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 3; ++col) {
             SCOPED_TRACE(row * 3 + col);
             const bool active = row == 0 && col == 1;
             const int x = col * 100, y = row * 100;
-            for (auto [dx, dy] : {std::pair{1, 1}, std::pair{50, 1}, std::pair{98, 50}, std::pair{50, 98}})
+            for (auto [dx, dy] : {std::pair{1, 50}, std::pair{98, 50}, std::pair{50, 98}, std::pair{1, 98}})
                 EXPECT_EQ(gallery::pixel_at(shot, x + dx, y + dy), active ? blue : black);
-            for (auto [dx, dy] : {std::pair{3, 3}, std::pair{50, 50}, std::pair{96, 96}})
+            for (auto [dx, dy] : {std::pair{3, 23}, std::pair{50, 50}, std::pair{96, 96}})
                 EXPECT_EQ(gallery::pixel_at(shot, x + dx, y + dy), grey);
+            EXPECT_EQ(gallery::pixel_at(shot, x + 40, y + 19), strip_line);
         }
 
     // A click into the bottom-left cell moves the frame there.
@@ -338,8 +347,8 @@ TEST_F(cell_fixture, a_two_by_three_grid_frames_the_active_cell_and_a_click_move
     platform::simulate::click(platform::point{static_cast<int>(r.x) + 40, static_cast<int>(r.y) + 40});
     vemi::testing::pump_for(std::chrono::milliseconds(50));
     shot = owner->get_dialog()->grab_client();
-    EXPECT_EQ(gallery::pixel_at(shot, 1, 101), blue);
-    EXPECT_EQ(gallery::pixel_at(shot, 101, 1), black);
+    EXPECT_EQ(gallery::pixel_at(shot, 1, 150), blue);
+    EXPECT_EQ(gallery::pixel_at(shot, 101, 50), black);
 }
 
 } // namespace
