@@ -487,6 +487,44 @@ TEST_F(cell_fixture, the_strip_draws_its_line_and_its_buttons_maximize_and_close
     EXPECT_NE(root.get(), left_node.get());
 }
 
+// With 16 windows parked, the close button's own cell is the 17th removal:
+// its window and strip are destroyed while the strip handles the click.
+TEST_F(cell_fixture, the_close_button_of_a_cell_that_is_destroyed_ends_cleanly)
+{
+    owner->set_position(0, 0, 400, 400);
+    owner->show(true, false);
+    layout->set_rect({0, 0, 400, 400});
+    layout->set_grid(4, 5);
+    layout->set_grid(2, 2); // 16 of the 20 windows are parked
+    layout->set_show_node_toolbars(1, 1);
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    std::shared_ptr<view_layout_node_wnd> cell;
+    layout->get_window_at(cell, 0, 0);
+    ASSERT_TRUE(cell);
+    std::weak_ptr<view_layout_node_wnd> watched = cell;
+    auto* concrete = dynamic_cast<oview_layout_node_wnd*>(cell.get());
+    ASSERT_NE(concrete, nullptr);
+    const auto strip = concrete->get_toolbar();
+    ASSERT_TRUE(strip);
+    wnd_rect on_screen;
+    ASSERT_TRUE(strip->get_window_rect(on_screen));
+    cell.reset();
+    platform::simulate::click({static_cast<int>(on_screen.x) + 6 + 7, static_cast<int>(on_screen.y) + 2 + 7});
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    // Three cells are left, and the closed cell's window is gone.
+    int cells = 0;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col) {
+            std::shared_ptr<view_layout_node_wnd> w;
+            layout->get_window_at(w, row, col);
+            cells += w ? 1 : 0;
+        }
+    EXPECT_LE(cells, 3);
+    if (auto still = watched.lock()) {
+        EXPECT_FALSE(still->is_window());
+    }
+}
+
 } // namespace
 } // namespace vemi::graphics
 
