@@ -389,6 +389,25 @@ TEST_F(cell_fixture, a_view_made_current_gets_the_layout_settings_and_tool_quiet
     EXPECT_EQ(container->calls, again);
 }
 
+// After a leaf is split every container gets the four settings again, without
+// redraw, so the new cell's containers have them before event 3000.
+TEST_F(cell_fixture, a_split_gives_the_settings_to_every_container_again)
+{
+    layout->set_rect({0, 0, 200, 100});
+    layout->set_show_rulers(0, 1);
+    auto fresh = std::make_shared<testing::settings_container>(app);
+    two_d->containers_of_new_views = {fresh};
+    std::shared_ptr<view_layout_node> root;
+    layout->get_root_node(root);
+    app->events.clear();
+    ASSERT_EQ(root->split(1, 0.5, 1), 1);
+    ASSERT_GE(fresh->calls.size(), 4u);
+    const std::vector<std::wstring> tail(fresh->calls.end() - 4, fresh->calls.end());
+    const std::vector<std::wstring> resent{L"info 1 0", L"annotations 1 0", L"rulers 0 0", L"overlays 1 0"};
+    EXPECT_EQ(tail, resent);
+    EXPECT_EQ(app->of(3000).size(), 1u);
+}
+
 } // namespace
 } // namespace vemi::graphics
 
