@@ -25,9 +25,7 @@ void dial_dicom_tag::do_data_exchange()
 void dial_dicom_tag::add_columns()
 {
     const double s = scale();
-    m_group_column = add_column(m_group_grid, localised("DIAL_DICOM_TAG_COL_GROUP"), 50, s);
-    m_group_title_column = add_column(m_group_grid, localised("DIAL_DICOM_TAG_COL_DESCRIPTION"), 250, s);
-    m_tag_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_GRP_ELT"), 150, s);
+    add_common_columns();
     m_name_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_DESCRIPTION"), 200, s);
     m_value_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_VALUE"), 400, s);
 }

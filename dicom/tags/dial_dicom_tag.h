@@ -45,9 +45,6 @@ private:
     odicom_tag_wnd* logic() const;
 
     gui_button m_close_button;
-    int m_group_column = 0;
-    int m_group_title_column = 0;
-    int m_tag_column = 0;
     int m_name_column = 0;
     int m_value_column = 0;
 };

@@ -29,10 +29,8 @@ void dial_dicom_tag_picker::do_data_exchange()
 
 void dial_dicom_tag_picker::add_columns()
 {
+    add_common_columns();
     const double s = scale();
-    m_group_column = add_column(m_group_grid, localised("DIAL_DICOM_TAG_COL_GROUP"), 50, s);
-    m_group_title_column = add_column(m_group_grid, localised("DIAL_DICOM_TAG_COL_DESCRIPTION"), 250, s);
-    m_tag_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_GRP_ELT"), 150, s);
     m_name_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_DESCRIPTION"), 400, s);
 }
 

@@ -57,9 +57,6 @@ private:
 
     gui_button m_ok_button;
     gui_button m_cancel_button;
-    int m_group_column = 0;
-    int m_group_title_column = 0;
-    int m_tag_column = 0;
     int m_name_column = 0;
 };
 

@@ -192,6 +192,14 @@ void dial_tag_lists::select_tag_row(int row)
     select_row(m_tag_grid, row);
 }
 
+void dial_tag_lists::add_common_columns()
+{
+    const double s = scale();
+    m_group_column = add_column(m_group_grid, localised("DIAL_DICOM_TAG_COL_GROUP"), 50, s);
+    m_group_title_column = add_column(m_group_grid, localised("DIAL_DICOM_TAG_COL_DESCRIPTION"), 250, s);
+    m_tag_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_GRP_ELT"), 150, s);
+}
+
 void dial_tag_lists::place_item(int id, int x, int y, int width, int height, bool keep_size)
 {
     platform::window* w = platform::window_from_handle(item(id));

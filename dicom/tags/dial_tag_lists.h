@@ -78,8 +78,15 @@ protected:
     // z-order.
     void place_item(int id, int x, int y, int width, int height, bool keep_size);
 
+    // The columns both dialogs have: the group list's number and title, and
+    // the tag list's first column (its group and element).
+    void add_common_columns();
+
     gui_datagrid m_group_grid;
     gui_datagrid m_tag_grid;
+    int m_group_column = 0;
+    int m_group_title_column = 0;
+    int m_tag_column = 0;
 
 private:
     void prepare_grid(gui_datagrid& grid, bool header_shown);
