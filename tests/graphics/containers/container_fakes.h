@@ -173,7 +173,7 @@ public:
         std::copy(matrix, matrix + 16, next.matrix.begin());
         if (size)
             next.size = {size[0], size[1]};
-        const bool changed = !scout_calls || next.enabled != scout.enabled || next.study != scout.study ||
+        const bool changed = next.enabled != scout.enabled || next.study != scout.study ||
                              next.series != scout.series || next.matrix != scout.matrix || next.size != scout.size;
         scout = next;
         ++scout_calls;
@@ -209,7 +209,7 @@ public:
         int enabled = 0;
         std::shared_ptr<opened_study> study;
         std::shared_ptr<opened_series> series;
-        std::array<double, 16> matrix{};
+        std::array<double, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         std::array<double, 2> size{0, 0};
     };
 
