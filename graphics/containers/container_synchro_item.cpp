@@ -119,6 +119,21 @@ void container_synchro_item::update_for_page(const std::shared_ptr<object>&)
         synchronize(nullptr, 1, nullptr);
 }
 
+int container_synchro_item::resynchronize_after_calibration(const container_ptr& container,
+                                                            const std::list<std::shared_ptr<opened_series>>& series)
+{
+    const auto controller = controller_of(container);
+    if (!controller)
+        return 0;
+    const bool holds = std::any_of(series.begin(), series.end(),
+                                   [&](const auto& s) { return s && controller->contains_series(s); });
+    if (!holds)
+        return 0;
+    synchronize(nullptr, 1, nullptr);
+    update(nullptr, nullptr);
+    return 1;
+}
+
 container_synchro_item::entry_ptr container_synchro_item::find_entry(const container_ptr& container)
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {

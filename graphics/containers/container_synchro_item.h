@@ -7,6 +7,7 @@
 #include <string>
 
 namespace vemi {
+class opened_series;
 class opened_study;
 }
 
@@ -46,6 +47,9 @@ public:
     using entry_ptr = std::shared_ptr<container_synchro_entry>;
 
     static constexpr int container_changed_event = 2822;
+    // Broadcast after the user calibrated images (a: the calibrated series
+    // list, b: 0).
+    static constexpr int calibration_changed_event = 2709;
     // The marker colour's bytes in memory order.
     static const unsigned char marker_colour[4];
 
@@ -84,6 +88,11 @@ public:
     int is_reference_entry(const container_ptr& container);
     void get_entry_reference(const container_ptr& container, container_ptr& out);
     const std::list<entry_ptr>& get_entries() const { return m_entries; }
+    // After a calibration of `series`: when the container's controller holds
+    // one of them, synchronizes again (no source, notify) and updates; 1
+    // then, else 0.  The container fits its renderers afterwards.
+    int resynchronize_after_calibration(const container_ptr& container,
+                                        const std::list<std::shared_ptr<opened_series>>& series);
 
     // 0 no controller or renderers, or no image has geometry; 1 all images
     // share one orientation (its matrix, position zeroed, goes to `out`); 2

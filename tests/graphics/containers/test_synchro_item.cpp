@@ -444,6 +444,23 @@ TEST_F(synchro_fixture, adding_and_removing_announce_the_affected_containers)
     EXPECT_EQ(members.size(), 1u);
 }
 
+TEST_F(synchro_fixture, a_calibration_of_a_shown_series_resynchronizes)
+{
+    item->set_mode(2);
+    const auto n = normal_of(axial());
+    auto calibrated = maker->series(study, slices(axial(), n, steps(40, 0, 2.5), nullptr));
+    auto a = show(calibrated);
+    auto b = show(maker->series(study, slices(axial(), n, steps(20, 1, 5), nullptr)));
+    a->position = 12; // z = 30
+    join(a);
+    join(b, 0);
+    const auto before = app->of(2822).size();
+    EXPECT_EQ(item->resynchronize_after_calibration(b, {calibrated}), 0);
+    EXPECT_EQ(app->of(2822).size(), before);
+    EXPECT_EQ(item->resynchronize_after_calibration(a, {calibrated}), 1);
+    EXPECT_EQ(b->position, 6); // z = 31, nearest to 30
+}
+
 TEST(controller_base, the_synchronization_state_of_the_base)
 {
     testing::fake_controller controller;
