@@ -66,6 +66,18 @@ int ocontainer_support_set::is_registered() const
     return 0;
 }
 
+void ocontainer_support_set::clear_first_record(
+    const std::function<bool(const container_support_current_tool&)>& names)
+{
+    for (const auto& record : m_current_tools) {
+        if (record && names(*record)) {
+            record->tool.reset();
+            record->annotation_type.reset();
+            return;
+        }
+    }
+}
+
 void ocontainer_support_set::announce(int event_id, const void* object) const
 {
     if (!is_registered())
@@ -79,15 +91,8 @@ int ocontainer_support_set::register_tool(const std::shared_ptr<container_tool>&
 {
     if (!register_in(m_tools, tool, add))
         return 0;
-    if (!add) {
-        for (const auto& record : m_current_tools) {
-            if (record && tool && record->tool.lock() == tool) {
-                record->tool.reset();
-                record->annotation_type.reset();
-                break;
-            }
-        }
-    }
+    if (!add && tool)
+        clear_first_record([&](const container_support_current_tool& r) { return r.tool.lock() == tool; });
     announce(add ? 2760 : 2761, tool.get());
     return 1;
 }
@@ -172,15 +177,8 @@ int ocontainer_support_set::register_annotation_type(const std::shared_ptr<annot
 {
     if (!register_in(m_types, type, add))
         return 0;
-    if (!add) {
-        for (const auto& record : m_current_tools) {
-            if (record && type && record->annotation_type.lock() == type) {
-                record->tool.reset();
-                record->annotation_type.reset();
-                break;
-            }
-        }
-    }
+    if (!add && type)
+        clear_first_record([&](const container_support_current_tool& r) { return r.annotation_type.lock() == type; });
     announce(add ? 2780 : 2781, type.get());
     return 1;
 }

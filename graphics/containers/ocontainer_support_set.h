@@ -3,6 +3,7 @@
 #include "core/object.h"
 #include "graphics/container_support_set.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -73,6 +74,8 @@ public:
 
 private:
     void announce(int event_id, const void* object) const;
+    // Empties the tool and the type of the first record `names` accepts.
+    void clear_first_record(const std::function<bool(const container_support_current_tool&)>& names);
 
     std::wstring m_name;
     int m_tag = 0;

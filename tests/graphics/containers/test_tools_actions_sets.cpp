@@ -320,32 +320,20 @@ TEST(shortcut_rules, merging_takes_labels_and_names_and_keeps_the_keys)
 
 // ---- support set ----
 
-class named_action final : public container_action
+// An object of one of the catalogues that only has an id.
+template <class Interface>
+class named final : public Interface
 {
 public:
-    explicit named_action(std::wstring i) : id(std::move(i)) {}
+    explicit named(std::wstring i) : id(std::move(i)) {}
     std::wstring get_id() const override { return id; }
     std::wstring get_title() const override { return id; }
     std::wstring id;
 };
 
-class named_type final : public annotation_type
-{
-public:
-    explicit named_type(std::wstring i) : id(std::move(i)) {}
-    std::wstring get_id() const override { return id; }
-    std::wstring get_title() const override { return id; }
-    std::wstring id;
-};
-
-class named_annotation_action final : public annotation_action
-{
-public:
-    explicit named_annotation_action(std::wstring i) : id(std::move(i)) {}
-    std::wstring get_id() const override { return id; }
-    std::wstring get_title() const override { return id; }
-    std::wstring id;
-};
+using named_action = named<container_action>;
+using named_type = named<annotation_type>;
+using named_annotation_action = named<annotation_action>;
 
 struct set_fixture : ::testing::Test
 {
