@@ -6,10 +6,21 @@
 #include <list>
 #include <memory>
 
+namespace vemi {
+class opened_series;
+class opened_study;
+}
+
 namespace vemi::graphics {
 
+class annotation_type;
+class container_controller;
+class container_propagate_item;
+class container_scout_item;
 class container_support_set;
+class container_synchro_item;
 class container_tool;
+class driver;
 class renderer;
 
 // The image container window: shows the image boxes of one container and
@@ -52,6 +63,55 @@ public:
     // Makes `tool` (may be empty) the tool of the left button; `notify` set:
     // the change is broadcast.
     virtual void set_current_tool(const std::shared_ptr<container_tool>& /*tool*/, int /*notify*/) {}
+
+    // What the tools, the controllers and the per-view synchronization,
+    // scout and propagation items ask of a container; the image container
+    // answers them (the defaults: no controller, no items, one position, no
+    // renderer, nothing stored).
+    // The container's controller (empty when none).
+    virtual void get_controller(std::shared_ptr<container_controller>& out) { out.reset(); }
+    // The viewport of image box `view_index` in window pixels.
+    virtual void get_view_viewport(int /*view_index*/, double& x, double& y, double& width, double& height)
+    {
+        x = y = width = height = 0;
+    }
+    // The per-view items the container belongs to (empty when none).
+    virtual void get_synchro_item(std::shared_ptr<container_synchro_item>& out) { out.reset(); }
+    virtual void get_propagate_item(std::shared_ptr<container_propagate_item>& out) { out.reset(); }
+    virtual void get_scout_item(std::shared_ptr<container_scout_item>& out) { out.reset(); }
+    // The number of positions (at least 1).
+    virtual int get_position_count() { return 1; }
+    // Shows the container from `position`; redraws with `redraw` set.
+    virtual void set_position(int position, int /*redraw*/) { set_position(position); }
+    // 1 when one of the controller's renderers has no host.
+    virtual int has_visible_renderer() { return 0; }
+    // The renderer shown in image box `view_index` (empty outside the grid).
+    virtual void get_view_renderer(std::shared_ptr<renderer>& out, int /*view_index*/) { out.reset(); }
+    // The renderer an action applies to (empty when none).
+    virtual void get_action_target(std::shared_ptr<renderer>& out) { out.reset(); }
+    // The drawing driver of image box `view_index`.
+    virtual void get_view_driver(std::shared_ptr<driver>& out, int /*view_index*/) { out.reset(); }
+    // The playback state; set_play_state stores it, refreshes with `refresh`
+    // and announces the change with `notify`.
+    virtual int get_play_state() { return 0; }
+    virtual void set_play_state(int /*state*/, int /*refresh*/, int /*notify*/) {}
+    // Keeps the reference-line settings for the renderers: enabled, the
+    // reference image's study and series, its geometry matrix (16 doubles,
+    // column-major) and size in millimetres (2 doubles, or null).  1 when
+    // they changed.
+    virtual int set_scout_line(int /*enabled*/, const std::weak_ptr<opened_study>& /*study*/,
+                               const std::weak_ptr<opened_series>& /*series*/, const double* /*matrix*/,
+                               const double* /*size*/)
+    {
+        return 0;
+    }
+    // The out-of-range marker of synchronization: on, and its colour (four
+    // bytes in memory order); notify announces the change.
+    virtual void set_sync_marker(int /*on*/, const unsigned char* /*colour*/, int /*notify*/) {}
+    // 1 when the marker is on; `colour` (when given) receives the colour.
+    virtual int get_sync_marker(unsigned char* /*colour*/) { return 0; }
+    // Refreshes the synchronization display; notify announces it.
+    virtual void sync_changed(int /*notify*/) {}
 };
 
 } // namespace vemi::graphics

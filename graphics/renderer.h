@@ -8,6 +8,7 @@
 namespace vemi::graphics {
 
 class annotation;
+class camera;
 class image;
 
 // The renderer of one cell of an image box: owns the cell's scene and draws
@@ -32,6 +33,15 @@ public:
     virtual int get_smoothing() { return 0; }
     // Recomputes where annotations meet the images (nothing in the base).
     virtual void update_annotation_intersections() {}
+
+    // The hosting object: non-null for a renderer shown inside another
+    // object rather than as an image of its container (null in the base).
+    virtual void* get_host() { return nullptr; }
+    // 1 when the cell frame is drawn, that is the image box is selected (0
+    // in the base).
+    virtual int get_frame_visible() { return 0; }
+    // The camera of the renderer's scene (empty in the base).
+    virtual std::shared_ptr<camera> get_camera() { return nullptr; }
 
     // Annotations of the images, this renderer the selection owner; modes as
     // image::collect_annotations (0 unselected, 1 selected, 2 all).
