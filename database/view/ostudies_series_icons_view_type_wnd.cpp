@@ -633,4 +633,83 @@ std::wstring ostudies_series_icons_view_type_wnd::source_name(const std::wstring
     return n ? n->get_name() : identifier;
 }
 
+void ostudies_series_icons_view_type_wnd::reorder_study_rows(const std::vector<int>& order)
+{
+    std::vector<patient_pointer> rows;
+    for (int i : order)
+        if (i >= 0 && i < get_study_row_count())
+            rows.push_back(m_study_rows[std::size_t(i)]);
+    if (rows.size() == m_study_rows.size())
+        m_study_rows = std::move(rows);
+}
+
+void ostudies_series_icons_view_type_wnd::reorder_series_rows(const std::vector<int>& order)
+{
+    std::vector<series_pointer> rows;
+    for (int i : order)
+        if (i >= 0 && i < get_series_row_count())
+            rows.push_back(m_series_rows[std::size_t(i)]);
+    if (rows.size() == m_series_rows.size())
+        m_series_rows = std::move(rows);
+}
+
+void ostudies_series_icons_view_type_wnd::on_study_selection_changed()
+{
+    record_list studies;
+    get_selected_studies(studies);
+    std::vector<series_pointer> series;
+    if (studies.size() == 1 && studies.front())
+        for (const auto& child : studies.front()->children())
+            if (auto s = std::dynamic_pointer_cast<db::series_base>(child))
+                series.push_back(s);
+    show_series(series);
+    if (get_icon_mode() == 0) {
+        clear_icons();
+        m_icons_owner = 0;
+        if (studies.size() == 1)
+            show_series_icons(studies.front());
+    }
+    if (const auto page = get_view_page())
+        page->refresh_toolbar();
+}
+
+void ostudies_series_icons_view_type_wnd::on_series_selection_changed()
+{
+    record_list series;
+    get_selected_series(series);
+    if (get_icon_mode() == 0) {
+        select_icons(series);
+    } else {
+        clear_icons();
+        m_icons_owner = 0;
+        if (series.size() == 1)
+            show_image_icons(series.front());
+    }
+    if (const auto page = get_view_page())
+        page->refresh_toolbar();
+}
+
+void ostudies_series_icons_view_type_wnd::on_icon_selection_changed()
+{
+    if (get_icon_mode() != 0)
+        return;
+    record_list icons;
+    get_selected_icons(icons);
+    select_series(icons);
+}
+
+void ostudies_series_icons_view_type_wnd::on_icon_mode_clicked()
+{
+    if (get_icon_mode() == 0) {
+        record_list studies;
+        get_selected_studies(studies);
+        if (studies.size() == 1) {
+            clear_icons();
+            m_icons_owner = 0;
+            show_series_icons(studies.front());
+        }
+    }
+    on_series_selection_changed();
+}
+
 } // namespace vemi

@@ -159,6 +159,27 @@ public:
     // The study of a row's patient (its first child when it is a study).
     static std::shared_ptr<record> study_of_row(const patient_pointer& patient);
 
+    // ---- notifications from the lists and the icons ----
+    // Sorts a list by the column of that grid key (direction 1 ascending, 0
+    // descending), keeping its selection; nothing here.
+    virtual void sort_study_rows(int /*key*/, int /*direction*/) {}
+    virtual void sort_series_rows(int /*key*/, int /*direction*/) {}
+    // A committed edit of a study's comment; 0 (refused) here.
+    virtual int change_comment(int /*row*/, const std::wstring& /*text*/) { return 0; }
+    // The studies selection changed: with exactly one study selected whose
+    // series are loaded, they fill the series list (and the series icons).
+    virtual void on_study_selection_changed();
+    // The series selection changed: in series icon mode their icons are
+    // selected; in image mode the single selected series shows its images.
+    virtual void on_series_selection_changed();
+    // The user changed the icon selection: in series mode the same series
+    // are selected in the series list.
+    virtual void on_icon_selection_changed();
+    // The icon mode toolbar was clicked.
+    virtual void on_icon_mode_clicked();
+    // The icons moved into view (resize, end of scroll); nothing here.
+    virtual void restart_icon_scan() {}
+
     int get_icons_owner() const { return m_icons_owner; }
     void set_icons_owner(int id) { m_icons_owner = id; }
 
@@ -169,6 +190,9 @@ public:
 
 protected:
     std::shared_ptr<ostudies_series_icons_view_type> get_view_type() const;
+    // Puts the study (or series) rows in the order of `order` (old row indexes).
+    void reorder_study_rows(const std::vector<int>& order);
+    void reorder_series_rows(const std::vector<int>& order);
     void apply_database_font();
 
 private:
