@@ -1,6 +1,6 @@
 #include "database/view/ostudies_series_icons_view_type.h"
 
-#include "database/view/database_view_type_preference_wnd.h"
+#include "database/view/ostudies_series_icons_view_type_preference_wnd.h"
 #include "database/view/ostudies_series_icons_view_type_wnd_mfc.h"
 
 namespace vemi {
@@ -13,9 +13,9 @@ std::shared_ptr<database_view_type_wnd> ostudies_series_icons_view_type::create_
 }
 
 std::shared_ptr<database_view_type_preference_wnd> ostudies_series_icons_view_type::create_preference_window(
-    const std::shared_ptr<db::preference_set_base<wchar_t>>& /*set*/, int /*notify*/)
+    const std::shared_ptr<db::preference_set_base<wchar_t>>& set, int notify)
 {
-    return nullptr;
+    return create_studies_series_icons_view_type_preference_wnd(shared_from_this(), set, notify);
 }
 
 } // namespace vemi
