@@ -12,15 +12,10 @@
 #include "gui/bitmap.h"
 #include "gui/bitmap_makers.h"
 #include "gui/controls/gui_datagrid_list_box.h"
-#include "platform/control_messages.h"
-#include "platform/input.h"
-#include "platform/message.h"
 
 #include <cwctype>
 
 namespace vemi {
-
-using namespace platform;
 
 namespace {
 
@@ -59,7 +54,7 @@ int age_number(const std::wstring& age)
 } // namespace
 
 dial_studies_series_icons_studies::dial_studies_series_icons_studies(ostudies_series_icons_view_type_wnd_mfc& host)
-    : dial_studies_series_icons_pane(host, template_id)
+    : dial_studies_series_icons_grid_pane(host, template_id, grid_id, 0)
 {
 }
 
@@ -67,23 +62,7 @@ dial_studies_series_icons_studies::~dial_studies_series_icons_studies() = defaul
 
 bool dial_studies_series_icons_studies::on_init_dialog()
 {
-    const bool result = gui_dialog::on_init_dialog();
-    if (!m_grid.subclass(item(grid_id)))
-        return result;
-    m_grid.user_data = this;
-    m_grid.get_row_count = [](gui_datagrid* g) { return pane_of(g)->host().get_study_row_count(); };
-    m_grid.fill_cell = [](gui_datagrid* g, int row, datagrid_item_info* cell) {
-        if (cell)
-            pane_of(g)->fill(row, *cell);
-    };
-    m_grid.sort_rows = [](gui_datagrid* g, int key, int direction) {
-        pane_of(g)->host().sort_study_rows(key, direction);
-    };
-    m_grid.column_resized = [](gui_datagrid* g, int key) {
-        if (const auto* c = g->find_column(key))
-            pane_of(g)->host().save_column_width(0, key, c->width);
-    };
-    m_grid.column_moved = [](gui_datagrid* g, int) { pane_of(g)->host().save_column_positions(0); };
+    const bool result = dial_studies_series_icons_grid_pane::on_init_dialog();
     m_grid.band_text_edited = [](gui_datagrid* g, int key, std::wstring& text) {
         return pane_of(g)->host().on_text_filter(key, text);
     };
@@ -99,21 +78,12 @@ bool dial_studies_series_icons_studies::on_init_dialog()
             g->body->hide_editors();
         return result;
     };
-    m_grid.drag_over = [](gui_datagrid* g, int x, int y, int dropped, int, int) {
-        auto& h = pane_of(g)->host();
-        database_view_type_wnd::record_list studies;
-        h.get_selected_studies(studies);
-        h.offer_drop(studies, x, y, dropped);
-        return 0;
-    };
-    setup_view_grid(m_grid, scale(), true);
-    m_grid.sync_row_count();
     return result;
 }
 
 void dial_studies_series_icons_studies::apply_theme()
 {
-    apply_view_grid_theme(m_grid, m_host.get_application().get());
+    dial_studies_series_icons_grid_pane::apply_theme();
     gui_datagrid_col_info* column = m_grid.find_column(m_host.get_study_column_key(STUDY_COL_RSTATUS));
     if (!column)
         return;
@@ -205,32 +175,6 @@ int dial_studies_series_icons_studies::pick_choice(int key, std::wstring& text)
     if (!display.empty())
         text = display;
     return 1;
-}
-
-lresult dial_studies_series_icons_studies::on_message(message& msg)
-{
-    switch (msg.number) {
-    case wm::size:
-        if (m_grid.is_window()) {
-            const rect r = client_rect();
-            m_grid.set_position(0, 0, r.width(), r.height(), swp_no_zorder);
-        }
-        break;
-    case wm::erase_background:
-        return 1;
-    case wm::command:
-        if (command_id(msg) == grid_id) {
-            if (command_code(msg) == lbn::sel_change)
-                m_host.on_study_selection_changed();
-            else if (command_code(msg) == lbn::double_click)
-                m_host.open_selection(1, platform::input::is_key_down(platform::input::vk::shift));
-            return 0;
-        }
-        break;
-    default:
-        break;
-    }
-    return dial_studies_series_icons_pane::on_message(msg);
 }
 
 } // namespace vemi

@@ -633,24 +633,43 @@ std::wstring ostudies_series_icons_view_type_wnd::source_name(const std::wstring
     return n ? n->get_name() : identifier;
 }
 
+namespace {
+
+// The rows in the order of `order` (old indexes); unchanged unless it names
+// every row.
+template <typename Row>
+void reorder_rows(std::vector<Row>& rows, const std::vector<int>& order)
+{
+    std::vector<Row> ordered;
+    for (int i : order)
+        if (i >= 0 && i < static_cast<int>(rows.size()))
+            ordered.push_back(rows[std::size_t(i)]);
+    if (ordered.size() == rows.size())
+        rows = std::move(ordered);
+}
+
+} // namespace
+
 void ostudies_series_icons_view_type_wnd::reorder_study_rows(const std::vector<int>& order)
 {
-    std::vector<patient_pointer> rows;
-    for (int i : order)
-        if (i >= 0 && i < get_study_row_count())
-            rows.push_back(m_study_rows[std::size_t(i)]);
-    if (rows.size() == m_study_rows.size())
-        m_study_rows = std::move(rows);
+    reorder_rows(m_study_rows, order);
 }
 
 void ostudies_series_icons_view_type_wnd::reorder_series_rows(const std::vector<int>& order)
 {
-    std::vector<series_pointer> rows;
-    for (int i : order)
-        if (i >= 0 && i < get_series_row_count())
-            rows.push_back(m_series_rows[std::size_t(i)]);
-    if (rows.size() == m_series_rows.size())
-        m_series_rows = std::move(rows);
+    reorder_rows(m_series_rows, order);
+}
+
+void ostudies_series_icons_view_type_wnd::reset_icons()
+{
+    clear_icons();
+    m_icons_owner = 0;
+}
+
+void ostudies_series_icons_view_type_wnd::refresh_page_toolbar()
+{
+    if (const auto page = get_view_page())
+        page->refresh_toolbar();
 }
 
 void ostudies_series_icons_view_type_wnd::on_study_selection_changed()
@@ -664,13 +683,11 @@ void ostudies_series_icons_view_type_wnd::on_study_selection_changed()
                 series.push_back(s);
     show_series(series);
     if (get_icon_mode() == 0) {
-        clear_icons();
-        m_icons_owner = 0;
+        reset_icons();
         if (studies.size() == 1)
             show_series_icons(studies.front());
     }
-    if (const auto page = get_view_page())
-        page->refresh_toolbar();
+    refresh_page_toolbar();
 }
 
 void ostudies_series_icons_view_type_wnd::on_series_selection_changed()
@@ -680,13 +697,11 @@ void ostudies_series_icons_view_type_wnd::on_series_selection_changed()
     if (get_icon_mode() == 0) {
         select_icons(series);
     } else {
-        clear_icons();
-        m_icons_owner = 0;
+        reset_icons();
         if (series.size() == 1)
             show_image_icons(series.front());
     }
-    if (const auto page = get_view_page())
-        page->refresh_toolbar();
+    refresh_page_toolbar();
 }
 
 void ostudies_series_icons_view_type_wnd::on_icon_selection_changed()
@@ -704,8 +719,7 @@ void ostudies_series_icons_view_type_wnd::on_icon_mode_clicked()
         record_list studies;
         get_selected_studies(studies);
         if (studies.size() == 1) {
-            clear_icons();
-            m_icons_owner = 0;
+            reset_icons();
             show_series_icons(studies.front());
         }
     }

@@ -180,6 +180,10 @@ public:
     // The icons moved into view (resize, end of scroll); nothing here.
     virtual void restart_icon_scan() {}
 
+    // Clears the icons and forgets the outstanding icon request.
+    void reset_icons();
+    void refresh_page_toolbar();
+
     int get_icons_owner() const { return m_icons_owner; }
     void set_icons_owner(int id) { m_icons_owner = id; }
 

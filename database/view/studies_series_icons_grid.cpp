@@ -43,30 +43,14 @@ void apply_view_grid_theme(gui_datagrid& grid, const application* app)
     gui_theme_datagrid* skin = part ? part->get_datagrid() : nullptr;
     if (!skin)
         return;
-    const auto& c = skin->colors;
-    grid.even_row_color = c[0];
-    grid.odd_row_color = c[1];
-    grid.flagged_row_back_color = c[3];
-    grid.text_color = c[4];
-    grid.selected_text_color = c[5];
-    grid.header_text_color = c[6];
-    grid.sorted_header_text_color = c[7];
-    grid.flagged_row_text_color = c[8];
-    grid.sort_mark_color = c[9];
-    grid.grid_line_color = c[11];
-    grid.insert_mark_color = c[12];
-    grid.band_back_color = c[13];
-    grid.band_cell_color = c[14];
+    // The strips are built for the grid's header height; the theme's own
+    // height is given back afterwards.
+    const int theme_height = skin->row_height;
     skin->row_height = grid.header_height;
-    int w = 0, h = 0;
-    if (std::unique_ptr<platform::bitmap> b = skin->build_selection_bitmap(&w, &h))
-        grid.set_selection_bitmap(std::move(b), w, h);
-    w = h = 0;
-    if (std::unique_ptr<platform::bitmap> b = skin->build_header_bitmap(&w, &h))
-        grid.set_header_bitmap(std::move(b), w, h);
-    w = h = 0;
-    if (std::unique_ptr<platform::bitmap> b = skin->build_sorted_header_bitmap(&w, &h))
-        grid.set_sorted_header_bitmap(std::move(b), w, h);
+    apply_datagrid_skin(grid, *skin);
+    skin->row_height = theme_height;
+    grid.band_back_color = skin->colors[13];
+    grid.band_cell_color = skin->colors[14];
 }
 
 std::wstring online_status_text(const application* app, long long status)

@@ -94,13 +94,13 @@ TEST(preference_page, loads_boxes_texts_and_choosers)
 TEST(preference_page, unchecking_patient_id_keeps_the_width_and_notifies_once)
 {
     page_fixture f;
-    event_log log(f.app, {102});
+    event_recorder log(f.app, {102});
     const auto before = f.stored(L"STUDY_COL_PID");
     f.page->values[4] = 0;
     f.page->on_box_clicked(4);
     EXPECT_EQ(f.stored(L"STUDY_COL_PID").shown(), 0);
     EXPECT_EQ(f.stored(L"STUDY_COL_PID").width(), before.width());
-    EXPECT_EQ(log.count(102), 1);
+    EXPECT_EQ(count_events(log, 102), 1);
     EXPECT_EQ(log.events[0].b, reinterpret_cast<std::intptr_t>(f.group().get()));
     // The default set is not touched.
     int error = 0;
@@ -111,17 +111,17 @@ TEST(preference_page, unchecking_patient_id_keeps_the_width_and_notifies_once)
                   .shown(),
               1);
     f.page->on_box_clicked(58);
-    EXPECT_EQ(log.count(102), 1) << "the series report box stores nothing";
+    EXPECT_EQ(count_events(log, 102), 1) << "the series report box stores nothing";
 }
 
 TEST(preference_page, without_notify_flag_nothing_is_broadcast)
 {
     page_fixture f(0);
-    event_log log(f.app, {102});
+    event_recorder log(f.app, {102});
     f.page->values[3] = 0;
     f.page->on_box_clicked(3);
     EXPECT_EQ(f.stored(L"STUDY_COL_NAME").shown(), 0);
-    EXPECT_EQ(log.count(102), 0);
+    EXPECT_EQ(count_events(log, 102), 0);
 }
 
 TEST(preference_page, choosers)
@@ -197,11 +197,11 @@ TEST(preference_page, on_its_dialog)
     EXPECT_EQ(page->get_value(0), 0);
     EXPECT_EQ(page->get_value(100), 2);
     EXPECT_EQ(page->get_value(72), -1);
-    event_log log(f.app, {102});
+    event_recorder log(f.app, {102});
     page->set_value(4, 0);
     page->on_box_clicked(4);
     EXPECT_EQ(f.stored(L"STUDY_COL_PID").shown(), 0);
-    EXPECT_EQ(log.count(102), 1);
+    EXPECT_EQ(count_events(log, 102), 1);
     page->destroy_window();
     host->destroy_window();
 }

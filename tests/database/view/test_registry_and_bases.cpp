@@ -39,7 +39,7 @@ TEST(view_type_registry, refuses_duplicates_and_removes_by_identity)
 {
     auto app = make_app();
     auto registry = create_database_view_type_manager(app, L"");
-    event_log log(app, {2600, 2601});
+    event_recorder log(app, {2600, 2601});
     auto first = std::make_shared<named_type>(app, L"OSDBTYPE_STUDIES_SERIES_ICONS", L"Studies/Series/Icons");
     auto twin = std::make_shared<named_type>(app, L"OSDBTYPE_STUDIES_SERIES_ICONS", L"Other");
     EXPECT_EQ(registry->set(first, 1), 1);
@@ -61,7 +61,7 @@ TEST(view_type_registry, refuses_duplicates_and_removes_by_identity)
 TEST(view_type_registry, announces_removal_of_remaining_types_at_its_end)
 {
     auto app = make_app();
-    event_log log(app, {2600, 2601});
+    event_recorder log(app, {2600, 2601});
     auto type = std::make_shared<named_type>(app, L"T", L"T");
     {
         auto registry = create_database_view_type_manager(app, L"");

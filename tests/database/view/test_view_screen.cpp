@@ -128,9 +128,9 @@ TEST(view_frame, dragging_a_bar_in_one_area_moves_it_in_both)
     view_screen s;
     auto other_area = s.make_area(1.0, 1000, 800);
     auto other = s.make_view(other_area, 1.0, 1000, 800);
-    event_log log(s.app, {102});
+    event_recorder log(s.app, {102});
     drag(s.frame(), 300, 388, 300, 488); // the horizontal bar down by 100
-    EXPECT_EQ(log.count(102), 1);
+    EXPECT_EQ(count_events(log, 102), 1);
     const float expected = 486.0f / 773.0f;
     EXPECT_FLOAT_EQ(s.frame().vertical_ratio, expected);
     EXPECT_FLOAT_EQ(other->frame()->vertical_ratio, expected);
@@ -143,7 +143,7 @@ TEST(view_frame, dragging_a_bar_in_one_area_moves_it_in_both)
     EXPECT_FLOAT_EQ(other->frame()->horizontal_ratio, 943.0f / 993.0f);
     // A click without a move changes nothing.
     drag(s.frame(), 498, 600, 498, 600);
-    EXPECT_EQ(log.count(102), 3);
+    EXPECT_EQ(count_events(log, 102), 3);
     other->destroy_window();
     other_area->destroy_window();
 }

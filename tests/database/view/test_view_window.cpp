@@ -87,25 +87,25 @@ TEST(view_window, preferences_apply_at_scale_one_and_a_half)
     EXPECT_EQ(f.w->find(0, STUDY_COL_NAME)->width, 450);
     EXPECT_EQ(f.w->find(1, SERIES_COL_IMCNT)->width, 82);
     // A resize to 451 stores 300 and announces the group once.
-    event_log log(f.app, {102});
+    event_recorder log(f.app, {102});
     f.w->save_column_width(0, f.w->get_study_column_key(STUDY_COL_NAME), 451);
     EXPECT_EQ(f.stored(L"STUDY_COL_NAME").width(), 300);
-    ASSERT_EQ(log.count(102), 1);
+    ASSERT_EQ(count_events(log, 102), 1);
     EXPECT_EQ(log.events[0].b, reinterpret_cast<std::intptr_t>(f.group().get()));
     EXPECT_EQ(f.w->find(0, STUDY_COL_NAME)->width, 450) << "applied back from the event";
     f.w->save_column_width(0, 9999, 10);
-    EXPECT_EQ(log.count(102), 1) << "an unknown key stores nothing";
+    EXPECT_EQ(count_events(log, 102), 1) << "an unknown key stores nothing";
 }
 
 TEST(view_window, layout_ratios)
 {
     window_fixture f;
-    event_log log(f.app, {102});
+    event_recorder log(f.app, {102});
     f.w->save_layout_ratios(1.2f, 0.5f);
     f.w->save_layout_ratios(0.5f, -0.1f);
-    EXPECT_EQ(log.count(102), 0);
+    EXPECT_EQ(count_events(log, 102), 0);
     f.w->save_layout_ratios(0.25f, 0.75f);
-    EXPECT_EQ(log.count(102), 1);
+    EXPECT_EQ(count_events(log, 102), 1);
     EXPECT_EQ(f.w->horizontal, 0.25f);
     EXPECT_EQ(f.w->vertical, 0.75f);
 
@@ -147,16 +147,16 @@ TEST(view_window, column_positions_are_saved_all_or_nothing)
     window_fixture f;
     f.w->move_column(1, SERIES_COL_MOD, 7, 0);
     f.w->move_column(1, SERIES_COL_STATION, 2, 0);
-    event_log log(f.app, {102});
+    event_recorder log(f.app, {102});
     f.w->save_column_positions(1);
     EXPECT_EQ(f.stored(L"SERIES_COL_MOD").position(), 7);
     EXPECT_EQ(f.stored(L"SERIES_COL_STATION").position(), 2);
-    EXPECT_EQ(log.count(102), 1);
+    EXPECT_EQ(count_events(log, 102), 1);
     f.w->tables[1].pop_back(); // a column the grid no longer has
     f.w->move_column(1, SERIES_COL_MOD, 3, 0);
     f.w->save_column_positions(1);
     EXPECT_EQ(f.stored(L"SERIES_COL_MOD").position(), 7);
-    EXPECT_EQ(log.count(102), 1);
+    EXPECT_EQ(count_events(log, 102), 1);
 }
 
 TEST(view_window, position_beyond_the_count_and_mistyped_entries)
@@ -177,9 +177,9 @@ TEST(view_window, show_study_column_through_the_preferences)
 {
     window_fixture f;
     ASSERT_EQ(f.w->find(0, STUDY_COL_UID)->visible, 0);
-    event_log log(f.app, {102});
+    event_recorder log(f.app, {102});
     f.w->show_study_column(STUDY_COL_UID);
-    EXPECT_EQ(log.count(102), 1);
+    EXPECT_EQ(count_events(log, 102), 1);
     EXPECT_EQ(f.stored(L"STUDY_COL_UID").shown(), 1);
     EXPECT_EQ(f.w->find(0, STUDY_COL_UID)->visible, 1);
 }

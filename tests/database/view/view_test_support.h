@@ -9,6 +9,7 @@
 #include "core/managers/node.h"
 #include "core/managers/node_manager.h"
 #include "core/runtime/event_bus.h"
+#include "core/test_event_fake_application.h"
 #include "core/text/builtin_localisation.h"
 #include "core/text/localisation_table.h"
 #include "database/view/database_view_type_manager.h"
@@ -99,50 +100,14 @@ public:
     std::vector<drop> drops;
 };
 
-// Records every broadcast of the given ids as (id, a, b), in order.
-class event_log
+// How many of the recorded broadcasts carry `id`.
+inline int count_events(const event_recorder& log, int id)
 {
-public:
-    struct entry
-    {
-        int id;
-        std::intptr_t a;
-        std::intptr_t b;
-    };
-
-    event_log(std::shared_ptr<application> app, std::initializer_list<int> ids) : m_app(std::move(app)), m_ids(ids)
-    {
-        for (int id : m_ids)
-            m_app->add_listener(id, this, &on_event);
-    }
-    ~event_log()
-    {
-        for (int id : m_ids)
-            m_app->remove_listener(id, this);
-    }
-    event_log(const event_log&) = delete;
-    event_log& operator=(const event_log&) = delete;
-
-    int count(int id) const
-    {
-        int n = 0;
-        for (const auto& e : events)
-            n += e.id == id;
-        return n;
-    }
-
-    std::vector<entry> events;
-
-private:
-    static int on_event(std::shared_ptr<application>&, int id, void* data, std::intptr_t a, std::intptr_t b)
-    {
-        static_cast<event_log*>(data)->events.push_back({id, a, b});
-        return 0;
-    }
-
-    std::shared_ptr<application> m_app;
-    std::vector<int> m_ids;
-};
+    int n = 0;
+    for (const auto& e : log.events)
+        n += e.id == id;
+    return n;
+}
 
 // A source node that supports the operations it is given.
 class capability_node final : public node
