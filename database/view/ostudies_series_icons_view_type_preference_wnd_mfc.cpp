@@ -78,7 +78,11 @@ private:
     font m_bold;
 };
 
-ostudies_series_icons_view_type_preference_wnd_mfc::~ostudies_series_icons_view_type_preference_wnd_mfc() = default;
+ostudies_series_icons_view_type_preference_wnd_mfc::~ostudies_series_icons_view_type_preference_wnd_mfc()
+{
+    // The dialog calls this page back: its window goes while the page is whole.
+    destroy_window();
+}
 
 int ostudies_series_icons_view_type_preference_wnd_mfc::control_of_code(int code)
 {

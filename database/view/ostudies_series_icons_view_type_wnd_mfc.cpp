@@ -30,7 +30,11 @@ namespace vemi {
 
 using namespace platform;
 
-ostudies_series_icons_view_type_wnd_mfc::~ostudies_series_icons_view_type_wnd_mfc() = default;
+ostudies_series_icons_view_type_wnd_mfc::~ostudies_series_icons_view_type_wnd_mfc()
+{
+    // The panes call this window back: their windows go while it is whole.
+    destroy_window();
+}
 
 int ostudies_series_icons_view_type_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& parent, int flag,
                                                            bool show)

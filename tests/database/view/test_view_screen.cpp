@@ -472,6 +472,19 @@ void save_picture(view_screen& s, const std::string& name)
     EXPECT_TRUE(image.save(path, platform::image_file_type::png)) << path;
 }
 
+TEST(view_window_screen, a_window_released_without_destroying_it_first)
+{
+    view_screen s;
+    s.view->show_patients(fifty_rows());
+    s.view->select_studies({ostudies_series_icons_view_type_wnd::study_of_row(s.view->get_study_row(0))});
+    s.view->on_study_selection_changed();
+    // The area lets go of its window while the window and its panes exist.
+    const std::weak_ptr<scaled_view> gone = s.view;
+    s.view.reset();
+    EXPECT_TRUE(gone.expired());
+    pump_for(20ms);
+}
+
 TEST(view_window_screen, fifty_rows_at_two_scales)
 {
     for (double scale : {1.0, 1.5}) {

@@ -280,6 +280,28 @@ TEST(studies_series_icons_node_filters, nothing_to_save_writes_no_key)
     EXPECT_FALSE(e->has_key(L"skipped"));
 }
 
+TEST(studies_series_icons_node_filters, bad_elements_are_skipped)
+{
+    node_filters_fixture f(1);
+    auto a = f.doc->new_array();
+    a->append_string(L"not a dictionary");
+    a->append_integer(7);
+    auto no_time = f.doc->new_dictionary();
+    no_time->set_string(L"node title", L"No time");
+    a->append_dictionary(no_time);
+    auto good = f.element(L"Good", L"20260330");
+    good->set_string(L"pid", L"42");
+    auto nested = f.doc->new_array();
+    good->set_array(L"skipped", nested);
+    a->append_dictionary(good);
+    f.group->set_array(L"Node Filters", a);
+    f.type->load_node_filters(*f.group);
+    ASSERT_EQ(f.titles(), (std::vector<std::wstring>{L"Good"}));
+    EXPECT_EQ(f.type->get_saved_node_filters().front()->get_property(L"skipped"), nullptr);
+    int error = 0;
+    EXPECT_EQ(f.type->get_saved_node_filters().front()->get_string(L"pid", error), L"42");
+}
+
 TEST(studies_series_icons_node_filters, switch_off_loads_and_saves_nothing)
 {
     node_filters_fixture f(2);
