@@ -12,6 +12,7 @@
 #include "platform/dc.h"
 #include "platform/message.h"
 #include "platform/pen.h"
+#include "platform/window.h"
 
 namespace vemi {
 
@@ -143,10 +144,27 @@ void dial_studies_series_icons::paint_bars(dc& d)
     line(a, left, top + s, left, bottom);
 }
 
+void dial_studies_series_icons::move_outline(point at)
+{
+    if (!m_outline)
+        return;
+    // The outline keeps to its axis: only across the bar.
+    rect r = m_outline_start;
+    if (m_drag_bar == 1) {
+        r.top += at.y - m_drag_start.y;
+        r.bottom += at.y - m_drag_start.y;
+    } else {
+        r.left += at.x - m_drag_start.x;
+        r.right += at.x - m_drag_start.x;
+    }
+    m_outline->set_position(r.left, r.top, r.width(), r.height(), swp_no_zorder);
+}
+
 void dial_studies_series_icons::end_drag(bool apply, point at)
 {
     const int bar = m_drag_bar;
     m_drag_bar = -1;
+    m_outline.reset();
     if (!apply || bar < 0)
         return;
     const rect client = client_rect();
@@ -196,11 +214,29 @@ lresult dial_studies_series_icons::on_message(message& msg)
         if (bar >= 0) {
             m_drag_bar = bar;
             m_drag_start = msg.position;
+            const rect client = client_rect();
+            const int x = msg.position.x, y = msg.position.y;
+            m_outline_start = bar == 1 ? rect{0, y - 2, client.width(), y}
+                                       : rect{x - 2, m_layout.top + splitter_size, x, client.height() - status_height};
+            window_create_params p;
+            p.parent = handle();
+            p.position = m_outline_start;
+            p.visible = true;
+            p.background = rgb(128, 128, 128);
+            m_outline = std::make_unique<window>();
+            if (!m_outline->create(p))
+                m_outline.reset();
             set_capture();
             return 0;
         }
         break;
     }
+    case wm::mouse_move:
+        if (m_drag_bar >= 0) {
+            move_outline(msg.position);
+            return 0;
+        }
+        break;
     case wm::left_button_up:
         if (m_drag_bar >= 0) {
             const point at = msg.position;

@@ -69,12 +69,16 @@ public:
 
 private:
     void end_drag(bool apply, platform::point at);
+    void move_outline(platform::point at);
 
     ostudies_series_icons_view_type_wnd_mfc& m_host;
     std::unique_ptr<dial_studies_series_icons_studies> m_studies;
     std::unique_ptr<dial_studies_series_icons_series> m_series;
     std::unique_ptr<dial_studies_series_icons_status> m_status;
     std::unique_ptr<dial_studies_series_icons_info> m_icons;
+    // The outline that follows the pointer across the dragged bar.
+    std::unique_ptr<platform::window> m_outline;
+    platform::rect m_outline_start;
     studies_series_icons_layout m_layout;
     int m_drag_bar = -1; // the bar being dragged, -1 none
     platform::point m_drag_start;

@@ -123,6 +123,29 @@ void drag(dial_studies_series_icons& f, int x0, int y0, int x1, int y1)
     f.on_message(up);
 }
 
+TEST(view_frame, the_outline_follows_the_pointer_across_the_bar_only)
+{
+    view_screen s;
+    auto& f = s.frame();
+    platform::message down = platform::make_message(f.handle(), platform::wm::left_button_down, 0, 0);
+    down.position = {300, 388};
+    f.on_message(down);
+    platform::message move = platform::make_message(f.handle(), platform::wm::mouse_move, 0, 0);
+    move.position = {700, 420};
+    f.on_message(move);
+    pump_for(30ms);
+    platform::bitmap image = f.grab_client();
+    EXPECT_EQ(pixel(image, 10, 418), (rgb_px{128, 128, 128})) << "moved down by 32, across the whole width";
+    EXPECT_EQ(pixel(image, 990, 419), (rgb_px{128, 128, 128}));
+    platform::message up = platform::make_message(f.handle(), platform::wm::left_button_up, 0, 0);
+    up.position = {700, 420};
+    f.on_message(up);
+    pump_for(30ms);
+    platform::bitmap after = f.grab_client();
+    EXPECT_NE(pixel(after, 10, 418), (rgb_px{128, 128, 128})) << "the outline is gone";
+    EXPECT_FLOAT_EQ(f.vertical_ratio, 418.0f / 773.0f);
+}
+
 TEST(view_frame, dragging_a_bar_in_one_area_moves_it_in_both)
 {
     view_screen s;
