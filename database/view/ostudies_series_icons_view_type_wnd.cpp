@@ -92,6 +92,29 @@ choice_list choices_of(int column_id)
     }
 }
 
+const std::wstring& column_key(const ostudies_series_icons_view_type& type, int table, int id)
+{
+    return table == 0 ? type.get_study_columns()[std::size_t(id)].key : type.get_series_columns()[std::size_t(id)].key;
+}
+
+// Reads a column's stored layout (the default layout when it is missing),
+// changes it and stores it (made as type 20 when missing); a stored value of
+// another type is left alone (false).
+template <typename Change>
+bool update_column_info(property_map_base<wchar_t>& group, const std::wstring& key, Change change)
+{
+    grid_column_info info;
+    if (const auto p = group.get_property(key)) {
+        int error = 0;
+        info = p->get_grid_column_info(error);
+        if (error != 0)
+            return false;
+    }
+    change(info);
+    const auto p = group.find_property(key, true, property_type::grid_column);
+    return p && p->set_grid_column_info(info);
+}
+
 } // namespace
 
 ostudies_series_icons_view_type_wnd::ostudies_series_icons_view_type_wnd(
@@ -321,20 +344,11 @@ void ostudies_series_icons_view_type_wnd::save_column_width(int table, int key, 
     const auto prefs = get_view_preferences();
     if (!prefs.first)
         return;
-    const auto& column = table == 0 ? type->get_study_columns()[std::size_t(id)]
-                                    : type->get_series_columns()[std::size_t(id)];
-    grid_column_info info;
-    if (const auto p = prefs.first->get_property(column.key)) {
-        int error = 0;
-        info = p->get_grid_column_info(error);
-        if (error != 0)
-            return;
-    }
     const double scale = get_page_scale();
-    info.set_width(static_cast<std::uint16_t>(static_cast<int>(width / (scale > 0 ? scale : 1.0))));
-    if (auto p = prefs.first->find_property(column.key, true, property_type::grid_column))
-        p->set_grid_column_info(info);
-    announce_group(prefs);
+    const auto width_unscaled = static_cast<std::uint16_t>(static_cast<int>(width / (scale > 0 ? scale : 1.0)));
+    if (update_column_info(*prefs.first, column_key(*type, table, id),
+                           [&](grid_column_info& info) { info.set_width(width_unscaled); }))
+        announce_group(prefs);
 }
 
 void ostudies_series_icons_view_type_wnd::save_column_positions(int table)
@@ -353,18 +367,9 @@ void ostudies_series_icons_view_type_wnd::save_column_positions(int table)
     if (!prefs.first)
         return;
     for (int id = 0; id < count; ++id) {
-        const auto& column = table == 0 ? type->get_study_columns()[std::size_t(id)]
-                                        : type->get_series_columns()[std::size_t(id)];
-        grid_column_info info;
-        if (const auto p = prefs.first->get_property(column.key)) {
-            int error = 0;
-            info = p->get_grid_column_info(error);
-            if (error != 0)
-                continue;
-        }
-        info.set_position(static_cast<std::uint8_t>(positions[std::size_t(id)]));
-        if (auto p = prefs.first->find_property(column.key, true, property_type::grid_column))
-            p->set_grid_column_info(info);
+        const auto position = static_cast<std::uint8_t>(positions[std::size_t(id)]);
+        update_column_info(*prefs.first, column_key(*type, table, id),
+                           [&](grid_column_info& info) { info.set_position(position); });
     }
     announce_group(prefs);
 }
