@@ -13,6 +13,7 @@
 #include "reports/report_manager.h"
 #include "core/managers/connection_manager.h"
 #include "core/managers/cursor_manager.h"
+#include "database/view/database_view_type_manager.h"
 #include "core/managers/device_manager.h"
 #include "core/managers/node_manager.h"
 #include "core/managers/plugin_manager.h"
@@ -138,7 +139,7 @@ void oapplication::initialise()
     m_site_set = load_preference_file(db::site_preferences_file, false);
 
     // Managers, in creation order; those whose subsystems have not landed
-    // stay empty (report, print, database view types, monitors).
+    // stay empty (report, print, monitors).
     m_device_manager = std::make_shared<odevice_manager>(self, nullptr);
     m_plugin_manager = std::make_shared<oplugin_manager>(self);
     m_dicom_manager = create_dicom_manager(self);
@@ -146,6 +147,7 @@ void oapplication::initialise()
     m_cursor_manager = std::make_shared<ocursor_manager>(self);
     m_connection_manager = create_connection_manager(self);
     m_page_type_manager = std::make_shared<opage_type_manager>(self);
+    m_database_view_type_manager = create_database_view_type_manager(self, L"");
     m_node_manager = std::make_shared<onode_manager>(self);
 
     // The hidden window through which the sources' replies reach this

@@ -130,33 +130,8 @@ void dial_tag_lists::apply_grid_theme(gui_datagrid& grid, gui_theme* theme)
 {
     gui_theme_dialog* part = theme ? theme->general_100 : nullptr;
     gui_theme_datagrid* skin = part ? part->get_datagrid() : nullptr;
-    if (!skin)
-        return;
-    // The skin's entries that grids take, counted from 1: 1 even rows, 2 odd
-    // rows, 4 flagged rows, 5 text, 6 selected text, 7 header text, 8 sorted
-    // header text, 9 flagged text, 10 sort mark, 12 column lines, 13 insert
-    // mark.
-    const auto& c = skin->colors;
-    grid.even_row_color = c[0];
-    grid.odd_row_color = c[1];
-    grid.flagged_row_back_color = c[3];
-    grid.text_color = c[4];
-    grid.selected_text_color = c[5];
-    grid.header_text_color = c[6];
-    grid.sorted_header_text_color = c[7];
-    grid.flagged_row_text_color = c[8];
-    grid.sort_mark_color = c[9];
-    grid.grid_line_color = c[11];
-    grid.insert_mark_color = c[12];
-    int w = 0, h = 0;
-    if (std::unique_ptr<platform::bitmap> b = skin->build_selection_bitmap(&w, &h))
-        grid.set_selection_bitmap(std::move(b), w, h);
-    w = h = 0;
-    if (std::unique_ptr<platform::bitmap> b = skin->build_header_bitmap(&w, &h))
-        grid.set_header_bitmap(std::move(b), w, h);
-    w = h = 0;
-    if (std::unique_ptr<platform::bitmap> b = skin->build_sorted_header_bitmap(&w, &h))
-        grid.set_sorted_header_bitmap(std::move(b), w, h);
+    if (skin)
+        apply_datagrid_skin(grid, *skin);
 }
 
 void dial_tag_lists::apply_theme()

@@ -2,6 +2,7 @@
 
 #include "gui/controls/gui_datagrid_list_box.h"
 #include "gui/gui_dialog.h"
+#include "gui/gui_theme_datagrid.h"
 #include "gui/owner_drawing.h"
 #include "gui/wnd.h"
 #include "platform/bitmap.h"
@@ -435,6 +436,31 @@ platform::lresult gui_datagrid::on_message(platform::message& msg)
     default:
         return default_message(msg);
     }
+}
+
+void apply_datagrid_skin(gui_datagrid& grid, gui_theme_datagrid& skin)
+{
+    const auto& c = skin.colors;
+    grid.even_row_color = c[0];
+    grid.odd_row_color = c[1];
+    grid.flagged_row_back_color = c[3];
+    grid.text_color = c[4];
+    grid.selected_text_color = c[5];
+    grid.header_text_color = c[6];
+    grid.sorted_header_text_color = c[7];
+    grid.flagged_row_text_color = c[8];
+    grid.sort_mark_color = c[9];
+    grid.grid_line_color = c[11];
+    grid.insert_mark_color = c[12];
+    int w = 0, h = 0;
+    if (std::unique_ptr<platform::bitmap> b = skin.build_selection_bitmap(&w, &h))
+        grid.set_selection_bitmap(std::move(b), w, h);
+    w = h = 0;
+    if (std::unique_ptr<platform::bitmap> b = skin.build_header_bitmap(&w, &h))
+        grid.set_header_bitmap(std::move(b), w, h);
+    w = h = 0;
+    if (std::unique_ptr<platform::bitmap> b = skin.build_sorted_header_bitmap(&w, &h))
+        grid.set_sorted_header_bitmap(std::move(b), w, h);
 }
 
 } // namespace vemi

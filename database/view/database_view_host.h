@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vemi {
+
+class application;
+class node;
+
+// What a database view window asks of the area window that holds it (its
+// parent): the source node the area shows and the area's open operation.
+// The database page's area window implements it.  GUI thread only.
+class database_view_host
+{
+public:
+    virtual ~database_view_host();
+    // The source node of the area; empty when it has none.
+    virtual std::shared_ptr<node> get_node() = 0;
+    // Opens the view's selection in the viewer: mode 1 the selected studies,
+    // 2 the selected series.
+    virtual void open_selection(int mode) = 0;
+};
+
+// What a database view window asks of the database page window: its
+// modality list (the choices of the modality filter) and the refresh of the
+// page toolbar.  The page window implements it next to database_page_host.
+class database_view_page
+{
+public:
+    virtual ~database_view_page();
+    virtual std::vector<std::wstring> get_modalities() = 0;
+    virtual void refresh_toolbar() = 0;
+};
+
+// The database page window's display scale; 1.0 without a database page.
+double database_view_scale(const std::shared_ptr<application>& app);
+// The database page window as a database_view_page; empty without one.
+std::shared_ptr<database_view_page> find_database_view_page(const std::shared_ptr<application>& app);
+
+} // namespace vemi
