@@ -19,6 +19,10 @@ std::wstring decode_control_password(const std::wstring& setting);
 // written as UTF-16 pairs.
 std::wstring encode_control_password(const std::wstring& password);
 
+// The setting's AES-256 key and initialisation vector as hexadecimal text,
+// for the tools that write the setting (docs/command-files.md).
+void control_password_cipher(std::string& key_hex, std::string& iv_hex);
+
 // The bytes of strict Base64 text (ASCII only, length a multiple of 4, "="
 // only at the end); false for anything else.
 bool decode_base64(const std::wstring& text, std::string& out);
