@@ -16,6 +16,7 @@
 #include "db/items/records.h"
 #include "dicom/dicom_manager.h"
 #include "sources/command_file_host.h"
+#include "sources/connection_request_base.h"
 #include "sources/control_password.h"
 #include "sources/folder/folder_connection.h"
 #include "sources/folder/folder_node.h"
@@ -166,7 +167,20 @@ class fake_area : public node_area, public command_file_area
 {
 public:
     std::shared_ptr<database_session_wnd> get_session_window() override { return nullptr; }
-    void adopt_request_criteria(const connection_request_base&) override { ++adopted; }
+    void adopt_request_criteria(const connection_request_base& request) override
+    {
+        ++adopted;
+        criteria.clear();
+        request.parameters().for_each([&](const std::wstring& name, const auto& value) {
+            criteria += name + L"=";
+            int error = 0;
+            if (value->type() == property_type::int32)
+                criteria += std::to_wstring(request.parameters().get_int(name, error, nullptr));
+            else if (value->type() == property_type::string)
+                criteria += request.parameters().get_string(name, error);
+            criteria += L";";
+        });
+    }
     void show_results(const std::vector<std::shared_ptr<db::patient_base>>& patients) override
     {
         shown = patients.size();
@@ -180,6 +194,7 @@ public:
     }
     void disconnect() override { ++disconnects; }
     int adopted = 0;
+    std::wstring criteria; // name=value; of the last request (texts and integers)
     std::size_t shown = 0;
     std::vector<std::wstring> opened;
     std::wstring opened_patient, protocol_asked;
@@ -319,6 +334,24 @@ protected:
         std::ofstream(commands / name, std::ios::binary) << text;
     }
     std::string target() const { return to_utf8(source_node->get_name()); }
+    std::shared_ptr<db::patient_base> patient_of(const std::wstring& id) const
+    {
+        for (const auto& p : scan.patients)
+            if (p->header().id == id)
+                return p;
+        return nullptr;
+    }
+    std::wstring study_of(const std::wstring& id) const
+    {
+        auto p = patient_of(id);
+        return p ? p->children().front()->header().id : L"?";
+    }
+    // Writes the file and runs the GUI tasks until it is handled.
+    void drop_and_wait(const std::string& name, const std::string& text)
+    {
+        write(name, text);
+        ASSERT_TRUE(app->pump([&] { return !fs::exists(commands / name); }));
+    }
     bool no_commands_left() const
     {
         for (const auto& e : fs::directory_iterator(commands))
@@ -353,10 +386,10 @@ TEST_F(xml_control_test, an_open_exam_file_written_in_two_halves_opens_its_study
         out << text.substr(text.size() / 2);
     }
     ASSERT_TRUE(app->pump([&] { return !area->opened.empty() && no_commands_left(); }));
-    ASSERT_FALSE(scan.patients.empty());
-    auto study = scan.patients.front()->children().front();
-    EXPECT_EQ(area->opened, std::vector<std::wstring>{study->header().id});
-    EXPECT_EQ(area->opened_patient, scan.patients.front()->header().id);
+    auto patient = patient_of(L"T1");
+    ASSERT_TRUE(patient);
+    EXPECT_EQ(area->opened, std::vector<std::wstring>{patient->children().front()->header().id});
+    EXPECT_EQ(area->opened_patient, L"T1");
     EXPECT_EQ(area->protocol_asked, L"|Two up|");
     EXPECT_EQ(area->adopted, 1);
     ASSERT_FALSE(page->selected.empty());
@@ -418,6 +451,72 @@ TEST_F(xml_control_test, a_busy_application_drops_the_command)
     ASSERT_TRUE(app->pump([&] { return no_commands_left(); }));
     EXPECT_TRUE(area->opened.empty());
     EXPECT_TRUE(host->states.empty());
+}
+
+TEST_F(xml_control_test, studies_are_opened_in_the_asked_order)
+{
+    ASSERT_TRUE(start_xml_control(app, commands.wstring(), L"", host));
+    const std::string study = "<key>Study</key><dict><key>PID</key><string>S*</string></dict>";
+    struct order_case
+    {
+        const char* sorting;
+        const wchar_t* opened;
+    };
+    const order_case cases[] = {
+        {"", L"S3"}, // newest first
+        {"<key>Sorting</key><dict><key>Field</key><string>Date</string><key>Ascending</key><integer>1</integer>"
+         "</dict>",
+         L"S1"},
+        {"<key>Sorting</key><dict><key>Field</key><string>Accession number</string><key>Ascending</key>"
+         "<integer>1</integer></dict>",
+         L"S2"}, // empty, ten, nine
+        {"<key>Sorting</key><dict><key>Field</key><string>Accession number</string></dict>", L"S1"},
+    };
+    int n = 0;
+    for (const order_case& c : cases) {
+        const std::string text = "<?xml version=\"1.0\"?><root><key>Operation</key><string>Open exam</string>"
+                                 "<key>Options</key><dict>" +
+                                 std::string(c.sorting) + "</dict><key>Source</key><dict><key>Target</key><string>" +
+                                 target() + "</string></dict>" + study + "</root>";
+        drop_and_wait("order" + std::to_string(n) + ".xml", text);
+        ASSERT_TRUE(app->pump([&] { return area->opened.size() == static_cast<std::size_t>(n + 1); }));
+        EXPECT_EQ(area->opened.back(), study_of(c.opened)) << n;
+        EXPECT_EQ(area->shown, 3u);
+        ++n;
+    }
+}
+
+TEST_F(xml_control_test, the_request_holds_only_the_given_criteria)
+{
+    ASSERT_TRUE(start_xml_control(app, commands.wstring(), L"", host));
+    drop_and_wait("none.xml", open_exam(target()));
+    EXPECT_EQ(area->criteria, L"conflict=;source=" + source_node->get_source_uid() + L";study root=;");
+    drop_and_wait("dates.xml",
+                  open_exam(target(), "<key>Study</key><dict><key>Study Date</key><string>20230101</string>"
+                                      "<key>Birthdate</key><string>1970-01-01</string><key>Accession Number</key>"
+                                      "<string>10</string></dict>"));
+    EXPECT_EQ(area->criteria, L"accnum=10;conflict=;date=9;date from=20230101;date to=20230101;source=" +
+                                  source_node->get_source_uid() + L";study root=;");
+}
+
+TEST_F(xml_control_test, files_go_oldest_first_and_disconnect_reaches_the_area)
+{
+    // Written before the control starts, the newer first in name order.
+    auto disconnect = [&](const char* window) {
+        return "<?xml version=\"1.0\"?><root><key>Operation</key><string>Disconnect</string><key>Options</key>"
+               "<dict><key>Window</key><string>" +
+               std::string(window) + "</string></dict><key>Target</key><string>" + target() + "</string></root>";
+    };
+    write("b.xml", disconnect("Normal"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    write("a.xml", disconnect("Minimize"));
+    write("c.xml", "<?xml version=\"1.0\"?><root><key>Operation</key><string>Disconnect</string>"
+                   "<key>Source</key><dict><key>Target</key><string>" +
+                       target() + "|missing</string></dict></root>");
+    ASSERT_TRUE(start_xml_control(app, commands.wstring(), L"", host));
+    ASSERT_TRUE(app->pump([&] { return no_commands_left(); }));
+    EXPECT_EQ(host->states, (std::vector<std::wstring>{L"Normal", L"Minimize"}));
+    EXPECT_EQ(area->disconnects, 2);
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 """Writes the folder that the transfer and icon tests send from.
 
 Usage: make_transfer_folder.py FOLDER
-One patient, one study; the series are told apart by their description:
+Patient T1 has one study whose series are told apart by their description:
 "plain" three images, "syntax" one implicit and one explicit little-endian
 image, "frames" one image of five frames, "video" one MPEG-4 image, "five"
 five images, "gone" three images, "tmpname" one image stored as x.tmp,
-"wide" 512 x 256, "tall" 256 x 512, "square" 300 x 300.  The MPEG-4 stream is also
+"wide" 512 x 256, "tall" 256 x 512, "square" 300 x 300; patients S1, S2 and S3 have one
+study each (dates 2019, 2021, 2023; accession numbers "9", "", "10").  The MPEG-4 stream is also
 written beside FOLDER as video.bytes.
 """
 import os
@@ -23,7 +24,8 @@ VIDEO_BYTES = bytes(range(256)) * 4
 
 
 def image(name, description, instance, rows=16, columns=16, frames=1,
-          syntax=ExplicitVRLittleEndian, video=False):
+          syntax=ExplicitVRLittleEndian, video=False, patient="T1", study_uid=None, date="20240305",
+          accession=""):
     ds = Dataset()
     ds.file_meta = FileMetaDataset()
     ds.file_meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
@@ -32,14 +34,15 @@ def image(name, description, instance, rows=16, columns=16, frames=1,
     ds.file_meta.TransferSyntaxUID = syntax
     ds.SOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
     ds.SOPInstanceUID = sop
-    ds.PatientID = "T1"
+    ds.PatientID = patient
     ds.PatientName = "Transfer^Test"
-    ds.StudyInstanceUID = study
+    ds.StudyInstanceUID = study_uid or study
+    ds.AccessionNumber = accession
     ds.SeriesInstanceUID = SERIES.setdefault(description, generate_uid())
     ds.SeriesDescription = description
     ds.InstanceNumber = instance
     ds.Modality = "OT"
-    ds.StudyDate = "20240305"
+    ds.StudyDate = date
     ds.Rows = rows
     ds.Columns = columns
     ds.SamplesPerPixel = 1 if not video else 3
@@ -78,5 +81,9 @@ image("x.tmp", "tmpname", 1)
 image("wide.dcm", "wide", 1, rows=256, columns=512)
 image("tall.dcm", "tall", 1, rows=512, columns=256)
 image("square.dcm", "square", 1, rows=300, columns=300)
+# Three more patients, one study each, for the orders of the command files.
+for pid, date, accession in (("S1", "20190101", "9"), ("S2", "20210101", ""), ("S3", "20230101", "10")):
+    image(f"{pid}.dcm", "order " + pid, 1, patient=pid, study_uid=generate_uid(), date=date,
+          accession=accession)
 with open(os.path.join(os.path.dirname(folder), "video.bytes"), "wb") as out:
     out.write(VIDEO_BYTES)
