@@ -649,25 +649,33 @@ void transfer_process::mark_done()
     count_image(!bad, bad);
 }
 
-void transfer_process::send_item(const prepared_item& item)
+std::shared_ptr<connection_response_base> transfer_process::counted_response(int status,
+                                                                              const operation_result& result) const
 {
     auto response = std::make_shared<connection_response_base>(1);
+    std::lock_guard guard(m_lock);
+    response->status = status;
+    response->error_code = result.status;
+    response->message = result.message;
+    response->index = 0;
+    response->step_count = 1;
+    response->done_count = m_sent;
+    response->failed_count = m_failed + m_partly_sent;
+    response->remaining_count = m_total_to_send;
+    return response;
+}
+
+void transfer_process::send_item(const prepared_item& item)
+{
     const transfer_item& carrier = item.frame    ? static_cast<const transfer_item&>(*item.frame)
                                    : item.stream ? static_cast<const transfer_item&>(*item.stream)
                                                  : static_cast<const transfer_item&>(*item.image);
     const operation_result failure = item.image->failed() ? item.image->result : carrier.result;
+    auto response = counted_response(response_part, failure);
     std::wstring properties;
     bool first_image = false;
     {
         std::lock_guard guard(m_lock);
-        response->status = response_part;
-        response->error_code = failure.status;
-        response->message = failure.message;
-        response->index = 0;
-        response->step_count = 1;
-        response->done_count = m_sent;
-        response->failed_count = m_failed + m_partly_sent;
-        response->remaining_count = m_total_to_send;
         if (!m_properties_sent && !m_series_properties_file.empty()) {
             properties = m_series_properties_file;
             first_image = true;
@@ -765,18 +773,7 @@ void transfer_process::report_image_result(const operation_result& result)
         schedule();
         return;
     }
-    auto response = std::make_shared<connection_response_base>(1);
-    {
-        std::lock_guard guard(m_lock);
-        response->status = response_part;
-        response->error_code = result.status;
-        response->message = result.message;
-        response->index = 0;
-        response->step_count = 1;
-        response->done_count = m_sent;
-        response->failed_count = m_failed + m_partly_sent;
-        response->remaining_count = m_total_to_send;
-    }
+    auto response = counted_response(response_part, result);
     response->parameters().set_int(L"image index", item.image->image_index);
     send_response(response);
 }
@@ -810,7 +807,7 @@ void transfer_process::process_pending()
 
 void transfer_process::finish()
 {
-    auto response = std::make_shared<connection_response_base>(1);
+    operation_result result;
     {
         std::lock_guard guard(m_lock);
         if (m_finished)
@@ -833,17 +830,10 @@ void transfer_process::finish()
             if (auto app = get_application(); app && app->get_logger())
                 app->get_logger()->write_wide(&m_log, m_result.state != 0 ? log_level_error : log_level_success,
                                               L"Transfer is completed");
-        response->status = m_result.state;
-        response->error_code = m_result.status;
-        response->message = m_result.message;
-        response->index = 0;
-        response->step_count = 1;
-        response->done_count = m_sent;
-        response->failed_count = m_failed + m_partly_sent;
-        response->remaining_count = m_total_to_send;
         m_finished = true;
+        result = m_result;
     }
-    send_response(response);
+    send_response(counted_response(result.state, result));
 }
 
 } // namespace vemi

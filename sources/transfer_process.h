@@ -149,6 +149,9 @@ private:
     void count_received(const transfer_image& image);
     void mark_done();
     void send_item(const prepared_item& item);
+    // A response with the counts of the transfer and `result`'s code and
+    // message.
+    std::shared_ptr<connection_response_base> counted_response(int status, const operation_result& result) const;
     void end_with(const operation_result& result);
     int handed_over() const { return m_sent + m_failed + m_partly_sent; }
 

@@ -181,10 +181,13 @@ void xml_control_thread::watch()
     const int notify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (notify < 0)
         return;
-    const std::string self = "/proc/self/fd/" + std::to_string(m_folder_fd);
+    // The path was checked when the folder was opened; IN_DONT_FOLLOW refuses
+    // it should it have become a link since.
+    const std::string path = to_utf8(m_folder);
     const std::uint32_t mask = IN_ONLYDIR | IN_DONT_FOLLOW | IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY |
                                IN_ATTRIB | IN_DELETE | IN_MOVED_FROM;
-    if (::inotify_add_watch(notify, self.c_str(), mask) < 0) {
+    if (::inotify_add_watch(notify, path.c_str(), mask) < 0) {
+        log(log_level_warning, L"the folder cannot be watched; it is scanned every 30 seconds");
         ::close(notify);
         return;
     }

@@ -422,6 +422,19 @@ std::shared_ptr<db::study_base> find_study(const folder_session_info& session, s
     return nullptr;
 }
 
+// The series with that sequence number in the first patient's study with
+// `study_seq`.
+std::shared_ptr<db::series_base> find_series(const std::shared_ptr<folder_session_info>& session,
+                                             std::int64_t study_seq, std::int64_t series_seq)
+{
+    auto study = session ? find_study(*session, study_seq) : nullptr;
+    if (study)
+        for (const auto& child : study->children())
+            if (child->header().value == series_seq)
+                return std::dynamic_pointer_cast<db::series_base>(child);
+    return nullptr;
+}
+
 } // namespace
 
 // One record response per item under `key` (copies), counted d of n, then
@@ -484,15 +497,7 @@ void folder_thread::get_image()
         series_seq = -1;
     if (error || source.empty() || study_uid.empty() || series_uid.empty())
         return parameter_error();
-    auto session = session_of(m_application, source);
-    auto study = session ? find_study(*session, study_seq) : nullptr;
-    std::shared_ptr<db::series_base> series;
-    if (study)
-        for (const auto& child : study->children())
-            if (child->header().value == series_seq) {
-                series = std::dynamic_pointer_cast<db::series_base>(child);
-                break;
-            }
+    auto series = find_series(session_of(m_application, source), study_seq, series_seq);
     if (!series)
         return parameter_error();
     const std::wstring sop = filter(p, L"sop"), sop_class = filter(p, L"class"), instance = filter(p, L"instance"),
@@ -568,15 +573,7 @@ void folder_thread::get_icon()
         image_seq = -1;
     if (error || source.empty() || pid.empty() || study_uid.empty() || series_uid.empty())
         return parameter_error();
-    auto session = session_of(m_application, source);
-    auto study = session ? find_study(*session, study_seq) : nullptr;
-    std::shared_ptr<db::series_base> series;
-    if (study)
-        for (const auto& child : study->children())
-            if (child->header().value == series_seq) {
-                series = std::dynamic_pointer_cast<db::series_base>(child);
-                break;
-            }
+    auto series = find_series(session_of(m_application, source), study_seq, series_seq);
     std::shared_ptr<db::image_base> image;
     if (series)
         for (const auto& child : series->children())

@@ -376,6 +376,9 @@ protected:
 TEST_F(xml_control_test, an_open_exam_file_written_in_two_halves_opens_its_study_and_goes)
 {
     ASSERT_TRUE(start_xml_control(app, commands.wstring(), L"", host));
+    // Past the first scan: from here only the folder's change notification
+    // (or the 30-second timer) finds the file.
+    app->pump([] { return false; }, std::chrono::milliseconds(1000));
     const std::string text =
         open_exam(target(), "<key>Study</key><dict><key>PID</key><string>T1</string></dict>"
                             "<key>Hanging Protocol</key><dict><key>Name</key><string>Two up</string></dict>");
