@@ -6,6 +6,8 @@
 #include "core/text/text_utils.h"
 #include "sources/ooptical_drive.h"
 
+#include "support/run_command.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,18 +30,6 @@ public:
     std::wstring get_status_text(int) const override { return {}; }
     localisation_table table{localisation_table::map_type{}};
 };
-
-std::string run_command(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe))
-            out += buffer.data();
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 bool have_xorriso()
 {

@@ -24,6 +24,9 @@
 #include "sources/folder/folder_session_info.h"
 #include "sources/xml_control.h"
 
+#include "sources/fake_database_page.h"
+#include "support/run_command.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -46,20 +49,6 @@ namespace vemi::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run_command(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe))
-            out += buffer.data();
-        ::pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
 
 TEST(control_password, the_setting_deciphers_what_the_cipher_tool_wrote)
 {
@@ -104,64 +93,6 @@ TEST(control_password, command_passwords_decipher_with_des_cfb64)
 }
 
 // ---- the fake windows ----------------------------------------------------------
-
-class fake_page : public page_window, public database_page_host
-{
-public:
-    int create_modeless(const std::shared_ptr<page_window>&, int, int) override { return 1; }
-    void destroy_window() override {}
-    void select_node(const std::shared_ptr<node>& n) override { selected.push_back(n); }
-    std::shared_ptr<node> get_selected_node() override { return selected.empty() ? nullptr : selected.back(); }
-    void refresh_source_tree() override {}
-    int add_menu_item(const std::wstring&, menu_callback) override { return 0; }
-    void remove_menu_item(int) override {}
-    std::shared_ptr<wnd> get_page_wnd() override { return nullptr; }
-    double get_page_scale() override { return 1.0; }
-    std::vector<std::shared_ptr<node>> selected;
-};
-
-class fake_page_type : public page_type
-{
-public:
-    fake_page_type(std::shared_ptr<application> app, std::shared_ptr<fake_page> w)
-        : page_type(std::move(app), L"DATABASE", L"DATABASE", 0, 0), window(std::move(w))
-    {
-    }
-    void create_main_window(std::shared_ptr<page_window>& out, const std::shared_ptr<page>&,
-                            const std::shared_ptr<page_host>&) override
-    {
-        out = window;
-    }
-    std::shared_ptr<fake_page> window;
-};
-
-class fake_monitor_wnd : public monitor_wnd
-{
-public:
-    int create_modeless(const std::shared_ptr<page_window>&, int, int) override { return 1; }
-    void destroy_window() override {}
-    std::shared_ptr<page_window> get_side_area() override { return nullptr; }
-    std::shared_ptr<page> find_page(const std::wstring& id) override
-    {
-        return shown && shown->get_type() && shown->get_type()->get_id() == id ? shown : nullptr;
-    }
-    std::shared_ptr<page> shown;
-};
-
-class fake_monitor : public monitor
-{
-public:
-    std::shared_ptr<monitor_wnd> get_window() override { return window; }
-    std::shared_ptr<fake_monitor_wnd> window = std::make_shared<fake_monitor_wnd>();
-};
-
-class fake_config : public monitor_config
-{
-public:
-    std::vector<std::shared_ptr<monitor>> get_monitors() override { return {screen}; }
-    void assign_page_types() override {}
-    std::shared_ptr<fake_monitor> screen = std::make_shared<fake_monitor>();
-};
 
 class fake_area : public node_area, public command_file_area
 {
@@ -291,9 +222,9 @@ protected:
         app = std::make_shared<control_application>();
         app->manager = create_dicom_manager(app);
         app->nodes = std::make_shared<onode_manager>(app);
-        auto config = std::make_shared<fake_config>();
-        page = std::make_shared<fake_page>();
-        page_type_ = std::make_shared<fake_page_type>(app, page);
+        auto config = std::make_shared<one_monitor_config>();
+        page = std::make_shared<fake_database_page>();
+        page_type_ = std::make_shared<database_page_type>(app, page);
         std::shared_ptr<vemi::page> p;
         page_type_->create_page(p, config->screen->window);
         config->screen->window->shown = p;
@@ -362,8 +293,8 @@ protected:
 
     fs::path root, commands;
     std::shared_ptr<control_application> app;
-    std::shared_ptr<fake_page> page;
-    std::shared_ptr<fake_page_type> page_type_;
+    std::shared_ptr<fake_database_page> page;
+    std::shared_ptr<database_page_type> page_type_;
     std::shared_ptr<folder_connection_type> type;
     std::shared_ptr<vemi::node_type> node_type_;
     std::shared_ptr<folder_connection> conn;

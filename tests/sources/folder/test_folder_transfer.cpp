@@ -19,6 +19,9 @@
 #include "sources/folder/folder_scan.h"
 #include "sources/folder/folder_session_info.h"
 
+#include "response_collector.h"
+#include "support/run_command.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -66,63 +69,13 @@ public:
     std::recursive_mutex counter_lock;
 };
 
-struct received
-{
-    std::mutex lock;
-    std::condition_variable done;
-    std::vector<std::shared_ptr<connection_response_base>> responses;
-    std::function<void(received&)> after_each;
-    bool final_seen = false;
-
-    static int callback(const std::shared_ptr<application>&, int, const std::wstring&, const std::weak_ptr<void>& owner,
-                        const std::shared_ptr<connection_response_base>& response)
-    {
-        auto self = std::static_pointer_cast<received>(owner.lock());
-        if (!self)
-            return 0;
-        {
-            std::lock_guard guard(self->lock);
-            self->responses.push_back(response);
-            self->final_seen = self->final_seen || is_final_status(response->status);
-        }
-        if (self->after_each)
-            self->after_each(*self);
-        self->done.notify_all();
-        return 1;
-    }
-    bool wait()
-    {
-        std::unique_lock guard(lock);
-        return done.wait_for(guard, std::chrono::seconds(60), [&] { return final_seen; });
-    }
-    std::vector<std::shared_ptr<connection_response_base>> parts() const
-    {
-        std::vector<std::shared_ptr<connection_response_base>> out;
-        for (const auto& r : responses)
-            if (r->status == response_part)
-                out.push_back(r);
-        return out;
-    }
-    const connection_response_base& last() const { return *responses.back(); }
-};
+using received = response_collector;
 
 file_transfer_base<wchar_t> file_of(const connection_response_base& r)
 {
     file_transfer_base<wchar_t> out;
     int error = 0, missing = 0;
     r.parameters().get_file_transfer(L"file", out, error, &missing);
-    return out;
-}
-
-std::string run_command(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe))
-            out += buffer.data();
-        ::pclose(pipe);
-    }
     return out;
 }
 
