@@ -18,6 +18,7 @@
 #include "sources/command_file_host.h"
 #include "sources/connection_request_base.h"
 #include "sources/control_password.h"
+#include "sources/database_session_wnd.h"
 #include "sources/folder/folder_connection.h"
 #include "sources/folder/folder_node.h"
 #include "sources/folder/folder_scan.h"
@@ -94,10 +95,34 @@ TEST(control_password, command_passwords_decipher_with_des_cfb64)
 
 // ---- the fake windows ----------------------------------------------------------
 
-class fake_area : public node_area, public command_file_area
+// A session window that records the logins it is asked for and always
+// reports progress; the session counts as open.
+class login_session_wnd : public database_session_wnd
 {
 public:
-    std::shared_ptr<database_session_wnd> get_session_window() override { return nullptr; }
+    using database_session_wnd::database_session_wnd;
+    bool needs_session() override { return false; }
+    int refresh_session(std::intptr_t user, std::intptr_t password, std::intptr_t, std::intptr_t) override
+    {
+        logins.push_back(*reinterpret_cast<const std::wstring*>(user) + L"/" +
+                         *reinterpret_cast<const std::wstring*>(password));
+        return 1;
+    }
+    int session_query_b(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                        std::intptr_t) override
+    {
+        return 0;
+    }
+    std::vector<std::wstring> logins;
+};
+
+class fake_area : public node_area, public command_file_area, public session_window_owner
+{
+public:
+    std::shared_ptr<database_session_wnd> get_session_window() override { return session_window; }
+    std::shared_ptr<node> get_owner() override { return owner_node.lock(); }
+    std::shared_ptr<database_session_wnd> session_window;
+    std::weak_ptr<node> owner_node;
     void adopt_request_criteria(const connection_request_base& request) override
     {
         ++adopted;
@@ -451,6 +476,28 @@ TEST_F(xml_control_test, files_go_oldest_first_and_disconnect_reaches_the_area)
     ASSERT_TRUE(app->pump([&] { return no_commands_left(); }));
     EXPECT_EQ(host->states, (std::vector<std::wstring>{L"Normal", L"Minimize"}));
     EXPECT_EQ(area->disconnects, 2);
+}
+
+TEST_F(xml_control_test, an_unresolved_target_logs_in_with_the_deciphered_password_a_bounded_number_of_times)
+{
+    auto window = std::make_shared<login_session_wnd>(area);
+    area->session_window = window;
+    area->owner_node = source_node;
+    ASSERT_TRUE(start_xml_control(app, commands.wstring(), encode_control_password(L"key-8ch!"), host));
+    const std::string b64 = run_command("printf 'l0gin!' | openssl enc -des-cfb -provider legacy -provider default "
+                                        "-K 6b65792d38636821 -iv 6b64792c38626820 | base64 -w0");
+    ASSERT_FALSE(b64.empty());
+    const std::string text = "<?xml version=\"1.0\"?><root><key>Operation</key><string>Open exam</string>"
+                             "<key>Source</key><dict><key>Target</key><string>" +
+                             target() +
+                             "|nowhere</string><key>User</key><string>reader</string>"
+                             "<key>Encrypted Password</key><string>" +
+                             b64 + "</string></dict></root>";
+    drop_and_wait("login.xml", text);
+    // Each pass logs in and counts as progress; the search gives up after 8.
+    EXPECT_EQ(window->logins, std::vector<std::wstring>(8, L"reader/l0gin!"));
+    EXPECT_TRUE(area->opened.empty());
+    EXPECT_EQ(area->adopted, 0);
 }
 
 } // namespace
