@@ -11,6 +11,7 @@
 #include "core/pages/page.h"
 #include "core/pages/page_type_manager.h"
 #include "core/pages/page_window.h"
+#include "core/runtime/logger.h"
 #include "core/text/localisation_table.h"
 #include "core/text/text_utils.h"
 #include "db/items/records.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -172,6 +174,38 @@ public:
     int closes = 0;
 };
 
+// Keeps the lines written to the log.
+class recording_logger : public logger
+{
+public:
+    void lock() override {}
+    void unlock() override {}
+    int set_folder(const std::wstring&, const std::wstring&) override { return 1; }
+    std::wstring get_folder(std::wstring*) override { return {}; }
+    std::wstring get_file_path() override { return {}; }
+    void write_wide(const std::shared_ptr<log_info>*, int, const std::wstring& message) override
+    {
+        std::lock_guard guard(m_lock);
+        m_lines.push_back(message);
+    }
+    void write(const std::shared_ptr<log_info>*, int, const std::string& message, bool) override
+    {
+        write_wide(nullptr, 0, from_utf8(message));
+    }
+    int set_purge(int, int) override { return 1; }
+    int get_purge(int*) override { return 0; }
+    int reserved_operation(int, int, int, int, int, int, int) override { return 0; }
+    std::vector<std::wstring> lines()
+    {
+        std::lock_guard guard(m_lock);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::wstring> m_lines;
+};
+
 // Tasks for the GUI thread wait in a queue that the test runs.
 class control_application : public application
 {
@@ -182,6 +216,7 @@ public:
     std::shared_ptr<node_manager> get_node_manager() const override { return nodes; }
     std::shared_ptr<monitor_config> get_monitor_config() override { return config; }
     int next_unique_id() override { return ++last_id; }
+    std::shared_ptr<logger> get_logger() override { return log; }
     void post_task(application_task_function function, const std::shared_ptr<void>& target, void* data, int argument,
                    int) override
     {
@@ -217,6 +252,7 @@ public:
     std::shared_ptr<dicom_manager> manager;
     std::shared_ptr<node_manager> nodes;
     std::shared_ptr<monitor_config> config;
+    std::shared_ptr<recording_logger> log = std::make_shared<recording_logger>();
     std::atomic<int> last_id{0};
     std::mutex lock;
     std::deque<std::function<void()>> tasks;
@@ -388,6 +424,20 @@ TEST_F(xml_control_test, a_hostile_corpus_is_deleted_and_does_nothing)
     EXPECT_TRUE(fs::exists(outside));
     EXPECT_TRUE(fs::exists(commands / "Upper.XML"));
     EXPECT_TRUE(fs::exists(commands / ".hidden.xml"));
+    // One line per dropped file, naming it and the reason, never its content.
+    const auto lines = app->log->lines();
+    std::vector<std::string> dropped = {"entities.xml", "big.xml", "link.xml", "fifo.xml",
+                                        "deep.xml",     "case.xml", "long.xml"};
+    if (root_user)
+        dropped.push_back("other.xml");
+    for (const auto& name : dropped) {
+        const auto count = std::count_if(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.find(from_utf8(name) + L" dropped: ") != std::wstring::npos;
+        });
+        EXPECT_EQ(count, 1) << name;
+    }
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find(L"xxxxx"), std::wstring::npos) << to_utf8(line);
 }
 
 TEST_F(xml_control_test, an_unsafe_folder_is_refused)
