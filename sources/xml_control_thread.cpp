@@ -127,7 +127,7 @@ void xml_control_thread::log(int level, const std::wstring& text) const
 {
     if (auto app = get_application())
         if (auto logger = app->get_logger())
-            logger->write_wide(nullptr, level, L"XML control: " + text);
+            logger->write(nullptr, level, "XML control: " + to_utf8(text), true);
 }
 
 bool xml_control_thread::open_folder(std::string& reason)

@@ -27,6 +27,7 @@
 #include "sources/xml_control.h"
 
 #include "sources/fake_database_page.h"
+#include "dicom/recording_logger.h"
 #include "support/run_command.h"
 
 #include <gtest/gtest.h>
@@ -172,38 +173,6 @@ public:
     bool busy = false;
     std::vector<std::wstring> states;
     int closes = 0;
-};
-
-// Keeps the lines written to the log.
-class recording_logger : public logger
-{
-public:
-    void lock() override {}
-    void unlock() override {}
-    int set_folder(const std::wstring&, const std::wstring&) override { return 1; }
-    std::wstring get_folder(std::wstring*) override { return {}; }
-    std::wstring get_file_path() override { return {}; }
-    void write_wide(const std::shared_ptr<log_info>*, int, const std::wstring& message) override
-    {
-        std::lock_guard guard(m_lock);
-        m_lines.push_back(message);
-    }
-    void write(const std::shared_ptr<log_info>*, int, const std::string& message, bool) override
-    {
-        write_wide(nullptr, 0, from_utf8(message));
-    }
-    int set_purge(int, int) override { return 1; }
-    int get_purge(int*) override { return 0; }
-    int reserved_operation(int, int, int, int, int, int, int) override { return 0; }
-    std::vector<std::wstring> lines()
-    {
-        std::lock_guard guard(m_lock);
-        return m_lines;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::wstring> m_lines;
 };
 
 // Tasks for the GUI thread wait in a queue that the test runs.
@@ -431,13 +400,13 @@ TEST_F(xml_control_test, a_hostile_corpus_is_deleted_and_does_nothing)
     if (root_user)
         dropped.push_back("other.xml");
     for (const auto& name : dropped) {
-        const auto count = std::count_if(lines.begin(), lines.end(), [&](const std::wstring& line) {
-            return line.find(from_utf8(name) + L" dropped: ") != std::wstring::npos;
+        const auto count = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(name + " dropped: ") != std::string::npos;
         });
         EXPECT_EQ(count, 1) << name;
     }
     for (const auto& line : lines)
-        EXPECT_EQ(line.find(L"xxxxx"), std::wstring::npos) << to_utf8(line);
+        EXPECT_EQ(line.find("xxxxx"), std::string::npos) << line;
 }
 
 TEST_F(xml_control_test, an_unsafe_folder_is_refused)
