@@ -1,5 +1,6 @@
 #include "app/process_lifecycle.h"
 
+#include "app/command_file_shell.h"
 #include "app/default_cursors.h"
 #include "app/default_property_sets.h"
 #include "app/oabout_wnd_mfc.h"
@@ -14,6 +15,7 @@
 #include "graphics/graphic_manager.h"
 #include "gui/gui_dark_black_theme.h"
 #include "sources/folder/local_sources_plugin.h"
+#include "sources/xml_control.h"
 
 #include <SDL.h>
 
@@ -181,12 +183,29 @@ bool startup_finished_step(process_state& s)
     return true;
 }
 
+bool control_settings_step(process_state& s)
+{
+    if (!s.app)
+        return true;
+    if (const auto control = read_xml_control_settings(s.app->get_system_settings()))
+        if (!start_xml_control(s.app, control->folder, control->password,
+                               std::make_shared<command_file_shell>(s.app)))
+            std::cerr << "vemi: the command-file control did not start (see the log)\n";
+    return true;
+}
+
 bool answer_step(process_state&)
 {
     return true;
 }
 
 // ---- shut-down ------------------------------------------------------------
+
+bool stop_control_step(process_state&)
+{
+    stop_xml_control();
+    return true;
+}
 
 bool close_requested(process_state& s)
 {
@@ -331,7 +350,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {27, "set_startup_value", &startup_value_step},
         {28, "broadcast_startup_finished", &startup_finished_step},
         {29, "centre_preference_windows", nullptr, "monitor windows"},
-        {30, "apply_control_settings", nullptr, "XML control"},
+        {30, "apply_control_settings", &control_settings_step},
         {31, "answer_application", &answer_step},
     };
     return steps;
@@ -343,7 +362,7 @@ const std::vector<lifecycle_step>& shutdown_steps()
         {1, "broadcast_close_requested", &close_requested},
         {2, "set_closing", &set_closing_flag},
         {3, "broadcast_closing", &closing_event},
-        {4, "stop_xml_control", nullptr, "XML control"},
+        {4, "stop_xml_control", &stop_control_step},
         {5, "save_local_user_preferences", &save_preferences},
         {6, "prepare_shutdown", &prepare_shutdown},
         {7, "release_default_preference_set", &release_default_set},

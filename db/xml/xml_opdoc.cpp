@@ -98,6 +98,17 @@ bool opdoc_mfc::load(const std::wstring& path)
     if (static_cast<std::uintmax_t>(file.gcount()) != size)
         return false;
 
+    if (!load_bytes(bytes))
+        return false;
+    m_dom->source_path = file_name;
+    return true;
+}
+
+bool opdoc_mfc::load_bytes(const std::string& bytes)
+{
+    m_dom = std::make_shared<detail::dom>();
+    if (bytes.size() > max_file_bytes)
+        return false;
     // pugixml never expands entities other than the five predefined ones and
     // never fetches anything; a document type declaration is refused outright.
     const unsigned flags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
@@ -111,7 +122,6 @@ bool opdoc_mfc::load(const std::wstring& path)
             m_dom = std::make_shared<detail::dom>();
             return false;
         }
-    m_dom->source_path = file_name;
     return true;
 }
 

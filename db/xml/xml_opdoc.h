@@ -24,6 +24,7 @@ public:
     bool create(const std::wstring& root_name, const std::wstring& encoding) override;
     bool create_default() override;
     bool load(const std::wstring& path) override;
+    bool load_bytes(const std::string& bytes) override;
     bool is_valid() const override;
     bool save_formatted(const std::wstring& path, const std::wstring& encoding) const override;
     bool save(const std::wstring& path) const override;

@@ -57,6 +57,10 @@ public:
     // Replaces any DOM by a new one and parses the file into it; true only
     // when the file was read and parsed.
     virtual bool load(const std::wstring& path) = 0;
+    // Replaces any DOM by one parsed from `bytes` (at most max_file_bytes),
+    // under the same rules as load; true only when they parsed.  The
+    // document then has no file of its own.
+    virtual bool load_bytes(const std::string& /*bytes*/) { return false; }
     virtual bool is_valid() const = 0;
     // Writes the declaration (version, `encoding`, standalone) and the tree
     // indented.  Encodings written: UTF-8, UTF-16 and ISO-8859-1, and every

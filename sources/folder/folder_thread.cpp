@@ -6,13 +6,21 @@
 #include "core/runtime/status_codes.h"
 #include "core/text/localisation_table.h"
 #include "core/text/text_utils.h"
+#include "core/values/binary_property_value.h"
 #include "core/values/date_time.h"
+#include "dicom/data/dicom_file.h"
+#include "dicom/dicom_manager.h"
+#include "dicom/image/dicom_image.h"
+#include "dicom/image/image_creation.h"
+#include "platform/bitmap.h"
 #include "db/items/records.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
 #include "sources/folder/folder_connection.h"
 #include "sources/folder/folder_session_info.h"
+#include "sources/folder/folder_transfer_process.h"
 
+#include <chrono>
 #include <cwctype>
 #include <cwchar>
 #include <system_error>
@@ -181,11 +189,46 @@ void folder_thread::run()
         get_series();
     else if (command == L"get image")
         get_image();
+    else if (command == L"get icon")
+        get_icon();
+    else if (command == L"transfer")
+        transfer();
     else
         queue_final(response_failure, GEN_ERR_NOSUPPORT, {}, {});
-    deliver_responses();
+    if (m_transfer) {
+        // Each delivered response of the transfer gives it its next turn.
+        while (m_transfer_turn && !m_finished && m_connection.lock()) {
+            m_transfer_turn = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            m_transfer->process_pending();
+        }
+        if (!m_finished)
+            m_transfer->cancel();
+        m_transfer.reset();
+    } else {
+        deliver_responses();
+    }
     if (!m_finished)
         finished();
+}
+
+void folder_thread::deliver_transfer_response(const std::shared_ptr<connection_response_base>& response)
+{
+    if (m_finished || !m_request->callback || !response)
+        return;
+    m_request->deliver(m_application, m_request_id, response);
+    if (is_final_status(response->status)) {
+        finished();
+        return;
+    }
+    bool cancelled;
+    {
+        std::lock_guard guard(m_lock);
+        cancelled = m_cancel;
+    }
+    if (cancelled && m_transfer)
+        m_transfer->cancel();
+    m_transfer_turn = true;
 }
 
 void folder_thread::queue(std::shared_ptr<connection_response_base> response)
@@ -379,6 +422,19 @@ std::shared_ptr<db::study_base> find_study(const folder_session_info& session, s
     return nullptr;
 }
 
+// The series with that sequence number in the first patient's study with
+// `study_seq`.
+std::shared_ptr<db::series_base> find_series(const std::shared_ptr<folder_session_info>& session,
+                                             std::int64_t study_seq, std::int64_t series_seq)
+{
+    auto study = session ? find_study(*session, study_seq) : nullptr;
+    if (study)
+        for (const auto& child : study->children())
+            if (child->header().value == series_seq)
+                return std::dynamic_pointer_cast<db::series_base>(child);
+    return nullptr;
+}
+
 } // namespace
 
 // One record response per item under `key` (copies), counted d of n, then
@@ -441,15 +497,7 @@ void folder_thread::get_image()
         series_seq = -1;
     if (error || source.empty() || study_uid.empty() || series_uid.empty())
         return parameter_error();
-    auto session = session_of(m_application, source);
-    auto study = session ? find_study(*session, study_seq) : nullptr;
-    std::shared_ptr<db::series_base> series;
-    if (study)
-        for (const auto& child : study->children())
-            if (child->header().value == series_seq) {
-                series = std::dynamic_pointer_cast<db::series_base>(child);
-                break;
-            }
+    auto series = find_series(session_of(m_application, source), study_seq, series_seq);
     if (!series)
         return parameter_error();
     const std::wstring sop = filter(p, L"sop"), sop_class = filter(p, L"class"), instance = filter(p, L"instance"),
@@ -463,6 +511,135 @@ void folder_thread::get_image()
             passing.push_back(image);
     }
     queue_records(L"image", passing);
+}
+
+} // namespace vemi
+
+namespace vemi {
+
+namespace {
+
+// The JPEG bytes of a thumbnail of frame 0 of the file at `path`, long side
+// 100; empty when any step fails or the JPEG has 100,000 bytes or more.
+std::vector<std::uint8_t> icon_bytes(const std::shared_ptr<application>& app, const std::wstring& path)
+{
+    auto manager = app ? app->get_dicom_manager() : nullptr;
+    auto file = manager ? manager->create_file() : nullptr;
+    if (!file || !file->load(path, 0, 0))
+        return {};
+    auto image = create_dicom_image(file, 0, nullptr);
+    auto picture = image ? image->make_bitmap(32, 0, nullptr) : nullptr;
+    if (!picture || picture->is_null())
+        return {};
+    const int w = picture->width(), h = picture->height();
+    int tw = 100, th = 100;
+    if (w > 0 && h > 0) {
+        if (w > h)
+            th = h * 100 / w;
+        else
+            tw = w * 100 / h;
+    }
+    if (!picture->make_thumbnail(tw, th))
+        return {};
+    auto bytes = picture->encode(platform::image_file_type::jpeg, 100);
+    if (bytes.size() >= 100000)
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+void folder_thread::get_icon()
+{
+    const auto& p = m_request->parameters();
+    int error = 0, missing = 0;
+    const std::wstring source = p.get_string(L"source", error);
+    p.get_int64(L"source seq", error, nullptr);
+    p.get_int64(L"pseq", error, nullptr);
+    const std::wstring pid = p.get_string(L"pid", error);
+    const std::wstring study_uid = p.get_string(L"study uid", error);
+    const std::wstring series_uid = p.get_string(L"series uid", error);
+    std::int64_t study_seq = p.get_int64(L"study seq", error, &missing);
+    if (missing)
+        study_seq = -1;
+    missing = 0;
+    std::int64_t series_seq = p.get_int64(L"series seq", error, &missing);
+    if (missing)
+        series_seq = -1;
+    p.get_string(L"image uid", error);
+    missing = 0;
+    std::int64_t image_seq = p.get_int64(L"image seq", error, &missing);
+    if (missing)
+        image_seq = -1;
+    if (error || source.empty() || pid.empty() || study_uid.empty() || series_uid.empty())
+        return parameter_error();
+    auto series = find_series(session_of(m_application, source), study_seq, series_seq);
+    std::shared_ptr<db::image_base> image;
+    if (series)
+        for (const auto& child : series->children())
+            if (image_seq == -1 || child->header().value == image_seq) {
+                image = std::dynamic_pointer_cast<db::image_base>(child);
+                break;
+            }
+    if (!image)
+        return parameter_error();
+    auto r = std::make_shared<connection_response_base>(1);
+    r->status = response_success;
+    r->done_count = 1;
+    if (!image->file_path.empty()) {
+        auto bytes = icon_bytes(m_application, image->file_path);
+        if (!bytes.empty()) {
+            auto value = std::make_shared<binary_property_value>();
+            value->bytes() = std::move(bytes);
+            r->parameters().set_binary_value(L"icon", value);
+        }
+    }
+    queue(std::move(r));
+}
+
+void folder_thread::transfer()
+{
+    m_transfer = std::make_shared<folder_transfer_process>(m_application, weak_from_this());
+    auto& t = *m_transfer;
+    const auto& p = m_request->parameters();
+    int error = 0;
+    auto int64_or = [&](const wchar_t* key, std::int64_t fallback) {
+        int missing = 0;
+        const std::int64_t value = p.get_int64(key, error, &missing);
+        return missing ? fallback : value;
+    };
+    t.owner = p.get_string(L"owner", error);
+    t.source = p.get_string(L"source", error);
+    t.source_seq = int64_or(L"source seq", -1);
+    t.source_session_id = p.get_string(L"source session id", error);
+    t.target_owner = p.get_string(L"target owner", error);
+    t.target_source = p.get_string(L"target source", error);
+    t.target_source_seq = int64_or(L"target source seq", -1);
+    t.target_session_id = p.get_string(L"target session id", error);
+    t.patient_id = p.get_string(L"pid", error);
+    t.patient_seq = int64_or(L"pseq", -1);
+    t.study_uid = p.get_string(L"study uid", error);
+    t.study_seq = int64_or(L"study seq", -1);
+    t.series_uid = p.get_string(L"series uid", error);
+    t.series_seq = int64_or(L"series seq", -1);
+    t.sop_instance_uid = p.get_string(L"sop", error);
+    t.image_seq = int64_or(L"sop seq", -1);
+    t.output_format = p.get_string(L"format", error);
+    int missing = 0;
+    const std::int32_t min_res = p.get_int(L"min res", error, &missing);
+    t.minimum_resolution = missing ? 64 : min_res;
+    t.mpeg_output_format = p.get_string(L"mpeg format", error);
+    t.include_properties = p.get_uchar(L"include properties", error, nullptr) == 1;
+    t.frame_by_frame = p.get_char(L"fbf", error, nullptr) == 1;
+    if (t.source_session_id.empty())
+        t.source_session_id = m_request->session_id;
+    if (t.target_session_id.empty())
+        t.target_session_id = t.source_session_id;
+    if (error) {
+        m_transfer.reset();
+        return parameter_error();
+    }
+    t.run();
 }
 
 } // namespace vemi

@@ -14,10 +14,12 @@ class application;
 class connection_request_base;
 class connection_response_base;
 class folder_connection;
+class folder_transfer_process;
 
 // The worker of one request to a folder source, on a thread of its own:
-// answers "get study", "get series" and "get image" from the node's session
-// and every other command with one failure 104, delivers the responses to
+// answers "get study", "get series" and "get image" from the node's session,
+// "get icon" with a thumbnail, "transfer" through a transfer process, and
+// every other command with one failure 104, delivers the responses to
 // the request's callback (nothing after the final one; a cancel seen after a
 // record response ends the request with status 4) and then tells its
 // connection it has finished.
@@ -45,6 +47,11 @@ public:
     // The answers, for the tests and the thread body.
     void run();
 
+    // A response of the worker's transfer: delivered at once (a cancel seen
+    // afterwards cancels the transfer); the transfer's next turn follows
+    // after 5 ms on this thread.  Worker thread only.
+    void deliver_transfer_response(const std::shared_ptr<connection_response_base>& response);
+
     // The text filter: `pattern` with "*" (any run) and "?" (one character)
     // against the whole `text`, both upper-cased; an empty pattern passes.
     // Linear in practice, never exponential.
@@ -57,6 +64,8 @@ private:
     void get_study();
     void get_series();
     void get_image();
+    void get_icon();
+    void transfer();
     void queue(std::shared_ptr<connection_response_base> response);
     template <typename Record>
     void queue_records(const wchar_t* key, const std::vector<std::shared_ptr<Record>>& records);
@@ -75,6 +84,8 @@ private:
     bool m_cancel = false;                                            // guarded by m_lock
     std::list<std::unique_ptr<connection_request_base>> m_updates;   // guarded by m_lock
     std::thread m_thread;
+    std::shared_ptr<folder_transfer_process> m_transfer; // worker thread only
+    bool m_transfer_turn = false;                         // worker thread only
 };
 
 } // namespace vemi

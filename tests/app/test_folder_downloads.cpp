@@ -112,9 +112,10 @@ TEST(folder_downloads, a_served_folder_fills_the_opened_series)
     served->set_parent(nullptr, 0);
 }
 
-// The folder source does not serve "transfer" yet: it answers 104, which
-// becomes the series' status.
-TEST(folder_downloads, the_folder_source_answers_transfer_with_104)
+// A folder source whose node has no session (its folder was never scanned)
+// refuses the transfer as an invalid session, which becomes the series'
+// status.
+TEST(folder_downloads, a_folder_source_without_a_session_refuses_the_transfer)
 {
     source_fixture f;
     f.folder.make_folder("series");
@@ -129,7 +130,7 @@ TEST(folder_downloads, the_folder_source_answers_transfer_with_104)
     f.app->add_series_loading_queue(series[0], 1);
     ASSERT_TRUE(pump_until([&] { return series[0]->get_status().state != 8; }));
     EXPECT_EQ(series[0]->get_status().state, 1);
-    EXPECT_EQ(series[0]->get_status().status, 104);
+    EXPECT_EQ(series[0]->get_status().status, 502);
     EXPECT_EQ(series[0]->get_image_count(), 0);
     folder->stop_all_requests();
     n->set_parent(nullptr, 0);

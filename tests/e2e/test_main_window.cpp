@@ -155,8 +155,6 @@ const std::vector<std::string> expected_skips = {
     "vemi: start-up step 24 get_user_preference_wnd skipped: user preference window not built",
     "vemi: start-up step 26 select_default_source skipped: database page not built",
     "vemi: start-up step 29 centre_preference_windows skipped: monitor windows not built",
-    "vemi: start-up step 30 apply_control_settings skipped: XML control not built",
-    "vemi: shut-down step 4 stop_xml_control skipped: XML control not built",
     "vemi: shut-down step 10 remove_all_print_modules skipped: printing not built",
     "vemi: shut-down step 11 unregister_database_page_type skipped: database page not built",
     "vemi: shut-down step 12 unregister_viewer_page_type skipped: viewer page not built",

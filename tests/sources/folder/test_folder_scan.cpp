@@ -12,6 +12,7 @@
 #include "sources/folder/folder_session_info.h"
 #include "sources/folder/folder_thread.h"
 
+#include "response_collector.h"
 #include "scan_folder_fixture.h"
 
 #include <chrono>
@@ -280,38 +281,7 @@ TEST_F(folder_scan_test, progress_reports_the_final_count)
     EXPECT_EQ(counts.back(), result.found);
 }
 
-// The responses of one request, collected on the worker thread.
-struct collector
-{
-    std::mutex lock;
-    std::condition_variable done;
-    std::vector<std::shared_ptr<connection_response_base>> responses;
-    std::function<void(collector&)> after_each; // runs on the worker thread
-    bool final_seen = false;
-
-    static int callback(const std::shared_ptr<application>&, int, const std::wstring&, const std::weak_ptr<void>& owner,
-                        const std::shared_ptr<connection_response_base>& response)
-    {
-        auto self = std::static_pointer_cast<collector>(owner.lock());
-        if (!self)
-            return 0;
-        {
-            std::lock_guard guard(self->lock);
-            self->responses.push_back(response);
-            self->final_seen = self->final_seen || is_final_status(response->status);
-        }
-        if (self->after_each)
-            self->after_each(*self);
-        self->done.notify_all();
-        return 1;
-    }
-    // Waits for the final response (a generous guard against a hang).
-    bool wait()
-    {
-        std::unique_lock guard(lock);
-        return done.wait_for(guard, std::chrono::seconds(30), [&] { return final_seen; });
-    }
-};
+using collector = response_collector;
 
 class folder_worker_test : public folder_scan_test
 {

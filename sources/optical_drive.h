@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/object.h"
+
+#include <string>
+
+namespace vemi {
+
+// Writes exported studies to a CD or DVD: files are copied into the staging
+// folder, then its content is burnt to the blank disc in the recorder.  Holds
+// no state: every operation asks the machine again.  The database page's
+// "Create CD" command and its export use it.
+class optical_drive : public base
+{
+public:
+    using base::base;
+    // The staging folder (made when missing); empty when there is none.
+    virtual std::wstring get_staging_folder() = 0;
+    // True when the staging folder is empty afterwards (or there is none).
+    virtual bool clear_staging_folder() = 0;
+    // Starts burning the staging folder's content to the recorder's disc;
+    // true when the burn was started.
+    virtual bool burn() = 0;
+    virtual bool has_recorder() = 0;
+    // True when the recorder's disc could be asked; `blank` becomes 1 for a
+    // blank disc and is left 0 otherwise.
+    virtual bool is_blank_media(int& blank) = 0;
+};
+
+} // namespace vemi
