@@ -318,10 +318,12 @@ public:
 struct fake_progress_makers
 {
     std::vector<std::shared_ptr<fake_progress_wnd>> made;
+    bool next_fails = false;
     fake_progress_makers()
     {
         auto make = [this](const std::shared_ptr<application>& app) {
             auto w = std::make_shared<fake_progress_wnd>(app);
+            w->creatable = !next_fails;
             made.push_back(w);
             return w;
         };

@@ -2,7 +2,7 @@
 // and the page settings, the splitter's band and clamping, the default
 // source, the modality lists and the left column's items.
 
-#include "page_test_support.h"
+#include "page_window_fixture.h"
 
 #include "database/page/odatabase_page_type_source_bar_wnd.h"
 #include "database/page/odatabase_page_type_wnd_mfc.h"
@@ -16,26 +16,6 @@ namespace vemi::page_testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct open_page
-{
-    std::shared_ptr<parent_wnd> parent;
-    std::shared_ptr<odatabase_page_type_wnd_mfc> page;
-
-    open_page(const std::shared_ptr<page_application>& app, double scale, int width, int height = 600)
-    {
-        parent = std::make_shared<parent_wnd>(app, scale);
-        EXPECT_TRUE(parent->open(width, height));
-        page = std::make_shared<odatabase_page_type_wnd_mfc>(app, std::weak_ptr<page_type>());
-        EXPECT_TRUE(page->create_window(parent, true));
-        page->set_position(0, 0, width, height);
-    }
-    ~open_page()
-    {
-        page->destroy_window();
-        parent->destroy_window();
-    }
-};
 
 struct temp_settings
 {
