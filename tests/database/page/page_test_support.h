@@ -60,6 +60,8 @@ public:
         return bus.broadcast(shared_from_this(), id, a, b);
     }
     std::shared_ptr<node_manager> get_node_manager() const override { return nodes; }
+    std::shared_ptr<dicom_manager> get_dicom_manager() const override { return dicom; }
+    std::shared_ptr<monitor_config> get_monitor_config() override { return monitors; }
     std::shared_ptr<connection_manager> get_connection_manager() const override { return connections; }
     std::shared_ptr<xml::pdoc> get_system_settings() const override { return settings; }
     std::shared_ptr<preference_set> get_preference_set(std::shared_ptr<preference_set>* site = nullptr) const override
@@ -111,6 +113,8 @@ public:
     core::event_bus bus;
     std::shared_ptr<node_manager> nodes;
     std::shared_ptr<connection_manager> connections;
+    std::shared_ptr<dicom_manager> dicom;
+    std::shared_ptr<monitor_config> monitors;
     std::shared_ptr<xml::pdoc> settings;
     std::shared_ptr<preference_set> preferences;
     int mode = 0;
@@ -161,6 +165,7 @@ public:
     }
     int supports_operation(int code) override { return operations.count(code) ? 1 : 0; }
     int query_i() override { return session_test; }
+    int query_b(std::intptr_t) override { return accepts_drops; }
     std::shared_ptr<node_area> get_area() override { return area; }
     void set_area(const std::shared_ptr<node_area>& a) override { area = a; }
     std::shared_ptr<session> get_session() override { return own_session; }
@@ -168,6 +173,7 @@ public:
     std::shared_ptr<connection> keep;
     std::map<int, int> operations;
     int session_test = 0;
+    int accepts_drops = 0;
     std::shared_ptr<node_area> area;
     std::shared_ptr<session> own_session;
 };
