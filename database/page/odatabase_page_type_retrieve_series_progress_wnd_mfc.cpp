@@ -1,0 +1,142 @@
+#include "database/page/odatabase_page_type_retrieve_series_progress_wnd_mfc.h"
+
+#include "core/application.h"
+#include "gui/gui_theme.h"
+#include "platform/control.h"
+#include "platform/control_messages.h"
+#include "platform/message.h"
+
+namespace vemi {
+
+namespace {
+
+constexpr int info_id = 2015;
+constexpr int bar_id = 2059;
+constexpr int cancel_id = 2041;
+
+} // namespace
+
+std::shared_ptr<odatabase_page_type_retrieve_series_progress_wnd> create_retrieve_series_progress_wnd(
+    const std::shared_ptr<application>& app)
+{
+    return std::make_shared<odatabase_page_type_retrieve_series_progress_wnd_mfc>(app);
+}
+
+dial_database_page_type_retrieve_series_progress::dial_database_page_type_retrieve_series_progress(
+    odatabase_page_type_retrieve_series_progress_wnd& w)
+    : gui_dialog(template_id), m_window(w)
+{
+}
+
+dial_database_page_type_retrieve_series_progress::~dial_database_page_type_retrieve_series_progress() = default;
+
+void dial_database_page_type_retrieve_series_progress::do_data_exchange()
+{
+    if (platform::window_handle h = item(info_id))
+        m_info.subclass(h);
+    if (platform::window_handle h = item(bar_id))
+        m_bar.subclass(h);
+    if (platform::window_handle h = item(cancel_id))
+        m_cancel.subclass(h);
+}
+
+bool dial_database_page_type_retrieve_series_progress::on_init_dialog()
+{
+    gui_dialog::on_init_dialog();
+    if (m_cancel.is_window()) {
+        m_cancel.set_border(1);
+        m_cancel.rebuild_skin();
+    }
+    set_timer(show_timer, 1000);
+    return true;
+}
+
+void dial_database_page_type_retrieve_series_progress::on_ok() {}
+
+void dial_database_page_type_retrieve_series_progress::on_cancel()
+{
+    if (m_window.is_running())
+        return;
+    gui_dialog::on_cancel();
+}
+
+platform::lresult dial_database_page_type_retrieve_series_progress::on_message(platform::message& msg)
+{
+    if (msg.number == platform::wm::timer && msg.w == show_timer && !m_shown_once) {
+        m_shown_once = true;
+        kill_timer(show_timer);
+        show(platform::sw_show_na);
+    }
+    if (msg.number == platform::wm::command && platform::command_id(msg) == cancel_id &&
+        platform::command_code(msg) == platform::bn::clicked) {
+        m_window.cancel();
+        return 0;
+    }
+    return gui_dialog::on_message(msg);
+}
+
+odatabase_page_type_retrieve_series_progress_wnd_mfc::~odatabase_page_type_retrieve_series_progress_wnd_mfc() =
+    default;
+
+int odatabase_page_type_retrieve_series_progress_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& parent)
+{
+    const double scale = parent ? parent->get_scale() : 1.0;
+    const std::uint16_t point_size = parent ? std::uint16_t(parent->get_font_size()) : 0;
+    return create(parent, std::make_unique<dial_database_page_type_retrieve_series_progress>(*this), 0, false,
+                  resource_module(nullptr), dial_database_page_type_retrieve_series_progress::template_id, L"",
+                  point_size, scale);
+}
+
+dial_database_page_type_retrieve_series_progress*
+odatabase_page_type_retrieve_series_progress_wnd_mfc::progress_dialog() const
+{
+    return dynamic_cast<dial_database_page_type_retrieve_series_progress*>(get_dialog());
+}
+
+void odatabase_page_type_retrieve_series_progress_wnd_mfc::on_init()
+{
+    const auto& app = get_application();
+    gui_theme* theme = app ? app->get_current_theme() : nullptr;
+    if (auto* d = progress_dialog(); d && theme && theme->general_100) {
+        d->set_theme(theme->general_100);
+        if (d->info().is_window())
+            d->info().set_theme(theme->general_100);
+        if (d->cancel_button().is_window()) {
+            d->cancel_button().set_theme(theme->general_100);
+            d->cancel_button().rebuild_skin();
+        }
+    }
+    odatabase_page_type_retrieve_series_progress_wnd::on_init();
+}
+
+void odatabase_page_type_retrieve_series_progress_wnd_mfc::enable_control(int control, bool enable)
+{
+    auto* d = progress_dialog();
+    if (d && control == cancel_control && d->cancel_button().is_window())
+        d->cancel_button().enable(enable);
+    else if (d && control == info_control && d->info().is_window())
+        d->info().enable(enable);
+}
+
+void odatabase_page_type_retrieve_series_progress_wnd_mfc::set_control_text(int control, const std::wstring& text)
+{
+    auto* d = progress_dialog();
+    if (d && control == info_control && d->info().is_window())
+        d->info().set_text(text);
+    else if (d && control == cancel_control && d->cancel_button().is_window())
+        d->cancel_button().set_text(text);
+}
+
+void odatabase_page_type_retrieve_series_progress_wnd_mfc::set_progress_range(int /*bar*/, int low, int high)
+{
+    if (auto* d = progress_dialog(); d && d->bar().is_window())
+        d->bar().send_message(platform::pbm::set_range32, platform::wparam(low), platform::lparam(high));
+}
+
+void odatabase_page_type_retrieve_series_progress_wnd_mfc::set_progress_pos(int /*bar*/, int position)
+{
+    if (auto* d = progress_dialog(); d && d->bar().is_window())
+        d->bar().send_message(platform::pbm::set_pos, platform::wparam(position), 0);
+}
+
+} // namespace vemi
