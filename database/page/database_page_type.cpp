@@ -2,6 +2,7 @@
 
 #include "core/application.h"
 #include "core/managers/base_manager.h"
+#include "database/page/odatabase_page_type_left_wnd.h"
 #include "database/page/odatabase_page_type_wnd_mfc.h"
 
 namespace vemi {
@@ -18,6 +19,12 @@ void database_page_type::create_main_window(std::shared_ptr<page_window>& out, c
 {
     out = std::make_shared<odatabase_page_type_wnd_mfc>(get_application(),
                                                         std::weak_ptr<page_type>(shared_from_this()));
+}
+
+void database_page_type::create_second_window(std::shared_ptr<page_window>& out, const std::shared_ptr<page>& /*p*/,
+                                              const std::shared_ptr<page_window>& /*area*/)
+{
+    out = std::make_shared<odatabase_page_type_left_wnd_mfc>(get_application());
 }
 
 std::shared_ptr<page_type> register_database_page_type(const std::shared_ptr<application>& app)

@@ -17,6 +17,9 @@ public:
 
     void create_main_window(std::shared_ptr<page_window>& out, const std::shared_ptr<page>& p,
                             const std::shared_ptr<page_host>& host) override;
+    // The left column.
+    void create_second_window(std::shared_ptr<page_window>& out, const std::shared_ptr<page>& p,
+                              const std::shared_ptr<page_window>& area) override;
 };
 
 // Registers a new "DATABASE" page type with the application's page-type
