@@ -43,12 +43,14 @@ struct walker
         DIR* listing = ::opendir(folder.c_str());
         if (!listing)
             return;
-        std::vector<std::string> names;
+        // The listing's own type saves a stat per plain file; links and
+        // unknown types are looked at through stat (which follows links).
+        std::vector<std::pair<std::string, unsigned char>> entries;
         while (const dirent* e = ::readdir(listing))
-            names.emplace_back(e->d_name);
+            entries.emplace_back(e->d_name, e->d_type);
         ::closedir(listing);
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
+        std::sort(entries.begin(), entries.end());
+        for (const auto& [name, type] : entries) {
             if (cancel.load())
                 return;
             if (name.empty() || name.back() == '.')
@@ -56,12 +58,18 @@ struct walker
             const std::string path = join(folder, name);
             if (path.size() >= PATH_MAX)
                 continue;
-            struct stat st{};
-            if (::stat(path.c_str(), &st) != 0)
-                continue; // gone, or a link that leads nowhere
-            if (S_ISDIR(st.st_mode)) {
+            bool is_folder = type == DT_DIR;
+            bool is_file = type == DT_REG;
+            if (!is_folder && !is_file && (type == DT_LNK || type == DT_UNKNOWN)) {
+                struct stat st{};
+                if (::stat(path.c_str(), &st) != 0)
+                    continue; // gone, or a link that leads nowhere
+                is_folder = S_ISDIR(st.st_mode);
+                is_file = S_ISREG(st.st_mode);
+            }
+            if (is_folder) {
                 walk(path);
-            } else if (S_ISREG(st.st_mode)) {
+            } else if (is_file) {
                 out.push_back(from_utf8(path));
                 if (on_file)
                     on_file();
