@@ -163,8 +163,16 @@ bool local_sources_step(process_state& s)
 
 bool database_page_type_step(process_state& s)
 {
-    if (s.app)
-        register_database_page_type(s.app);
+    if (!s.app)
+        return true;
+    register_database_page_type(s.app);
+    // Without monitor windows the page shows inside the main view, made now
+    // so that the sources started next find it.
+    if (!s.app->get_monitor_config() && s.main_view) {
+        s.database_page_host = open_database_page_stand_in(s.app, s.main_view);
+        if (s.database_page_host)
+            s.app->set_monitor_configs(s.database_page_host, nullptr);
+    }
     return true;
 }
 
@@ -172,12 +180,6 @@ bool select_default_source_step(process_state& s)
 {
     if (!s.app)
         return true;
-    // Without monitor windows the page shows inside the main view.
-    if (!s.app->get_monitor_config() && s.main_view) {
-        s.database_page_host = open_database_page_stand_in(s.app, s.main_view);
-        if (s.database_page_host)
-            s.app->set_monitor_configs(s.database_page_host, nullptr);
-    }
     if (const auto page = find_database_page_wnd(s.app)) {
         std::shared_ptr<node> selected;
         page->select_default_source(selected);

@@ -38,7 +38,7 @@ struct process_state
     // The built-in folder source (start-up step 22 to the shut-down's stop).
     std::shared_ptr<local_sources_plugin> local_sources;
     // The main frame's view: the database page is shown inside it while no
-    // monitor windows exist (start-up step 26 to the shut-down's step 11).
+    // monitor windows exist (start-up step 20 to the shut-down's step 11).
     platform::window_handle main_view;
     std::shared_ptr<monitor_config> database_page_host;
 };
