@@ -104,6 +104,15 @@ public:
 
 database_page_frame::~database_page_frame() = default;
 
+std::shared_ptr<base_wnd> page_parent_window(const std::shared_ptr<page_window>& parent)
+{
+    if (auto own = std::dynamic_pointer_cast<base_wnd>(parent))
+        return own;
+    if (const auto holder = std::dynamic_pointer_cast<database_page_frame>(parent))
+        return holder->get_frame_window();
+    return nullptr;
+}
+
 std::shared_ptr<monitor_config> open_database_page_stand_in(const std::shared_ptr<application>& app,
                                                             platform::window_handle view)
 {

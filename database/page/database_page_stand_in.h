@@ -9,6 +9,7 @@ namespace vemi {
 class application;
 class base_wnd;
 class monitor_config;
+class page_window;
 
 // A page host that is no logic window itself but gives one as the parent
 // of its pages' windows.
@@ -18,6 +19,10 @@ public:
     virtual ~database_page_frame();
     virtual std::shared_ptr<base_wnd> get_frame_window() = 0;
 };
+
+// The logic window in which the windows of a page are made: `parent`
+// itself, or the frame window of a database_page_frame; empty otherwise.
+std::shared_ptr<base_wnd> page_parent_window(const std::shared_ptr<page_window>& parent);
 
 // Until the monitor windows exist, the database page is shown inside the
 // main view: a monitor configuration with one monitor whose window fills

@@ -17,21 +17,15 @@ odatabase_page_type_left_wnd_mfc::~odatabase_page_type_left_wnd_mfc() = default;
 int odatabase_page_type_left_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent, int /*flag*/,
                                                       int show)
 {
-    std::shared_ptr<base_wnd> frame = std::dynamic_pointer_cast<base_wnd>(parent);
-    if (!frame)
-        if (const auto holder = std::dynamic_pointer_cast<database_page_frame>(parent))
-            frame = holder->get_frame_window();
-    return create_window(frame, show != 0);
+    return create_window(page_parent_window(parent), show != 0);
 }
 
 int odatabase_page_type_left_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& parent, bool show)
 {
-    const double scale = parent ? parent->get_scale() : 1.0;
-    const std::uint16_t point_size = parent ? std::uint16_t(parent->get_font_size()) : 0;
     auto dialog = std::make_unique<dial_database_page_type_left>(*this);
     gui_dialog* made = dialog.get();
-    if (!create(parent, std::move(dialog), 0, show, resource_module(nullptr), dial_database_page_type_left::template_id,
-                L"", point_size, scale))
+    if (!create_in(parent, std::move(dialog), 0, show, resource_module(nullptr),
+                   dial_database_page_type_left::template_id))
         return 0;
     const auto& app = get_application();
     gui_theme* theme = app ? app->get_current_theme() : nullptr;

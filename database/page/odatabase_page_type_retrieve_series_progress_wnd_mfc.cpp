@@ -80,11 +80,8 @@ odatabase_page_type_retrieve_series_progress_wnd_mfc::~odatabase_page_type_retri
 
 int odatabase_page_type_retrieve_series_progress_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& parent)
 {
-    const double scale = parent ? parent->get_scale() : 1.0;
-    const std::uint16_t point_size = parent ? std::uint16_t(parent->get_font_size()) : 0;
-    return create(parent, std::make_unique<dial_database_page_type_retrieve_series_progress>(*this), 0, false,
-                  resource_module(nullptr), dial_database_page_type_retrieve_series_progress::template_id, L"",
-                  point_size, scale);
+    return create_in(parent, std::make_unique<dial_database_page_type_retrieve_series_progress>(*this), 0, false,
+                     resource_module(nullptr), dial_database_page_type_retrieve_series_progress::template_id);
 }
 
 dial_database_page_type_retrieve_series_progress*

@@ -33,9 +33,8 @@ odatabase_page_type_source_bar_wnd_mfc::~odatabase_page_type_source_bar_wnd_mfc(
 int odatabase_page_type_source_bar_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& parent, bool show)
 {
     const double scale = parent ? parent->get_scale() : 1.0;
-    const std::uint16_t point_size = parent ? std::uint16_t(parent->get_font_size()) : 0;
-    return create(parent, std::make_unique<dial_database_page_type_source_bar>(*this, scale), 0, show,
-                  resource_module(nullptr), dial_database_page_type_source_bar::template_id, L"", point_size, scale);
+    return create_in(parent, std::make_unique<dial_database_page_type_source_bar>(*this, scale), 0, show,
+                     resource_module(nullptr), dial_database_page_type_source_bar::template_id);
 }
 
 dial_database_page_type_source_bar* odatabase_page_type_source_bar_wnd_mfc::bar_dialog() const

@@ -15,19 +15,13 @@ odatabase_page_type_wnd_mfc::~odatabase_page_type_wnd_mfc() = default;
 int odatabase_page_type_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent, int /*flag*/,
                                                  int show)
 {
-    std::shared_ptr<base_wnd> frame = std::dynamic_pointer_cast<base_wnd>(parent);
-    if (!frame)
-        if (const auto holder = std::dynamic_pointer_cast<database_page_frame>(parent))
-            frame = holder->get_frame_window();
-    return create_window(frame, show != 0);
+    return create_window(page_parent_window(parent), show != 0);
 }
 
 int odatabase_page_type_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& parent, bool show)
 {
-    const double scale = parent ? parent->get_scale() : 1.0;
-    const std::uint16_t point_size = parent ? std::uint16_t(parent->get_font_size()) : 0;
-    return create(parent, std::make_unique<dial_database_page_type>(*this), 0, show, resource_module(nullptr),
-                  dial_database_page_type::template_id, L"", point_size, scale);
+    return create_in(parent, std::make_unique<dial_database_page_type>(*this), 0, show, resource_module(nullptr),
+                     dial_database_page_type::template_id);
 }
 
 dial_database_page_type* odatabase_page_type_wnd_mfc::page_dialog() const

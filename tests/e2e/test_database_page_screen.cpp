@@ -35,42 +35,6 @@ std::string read_all(const fs::path& path)
     return text.str();
 }
 
-pid_t start_program(const std::string& program, const std::string& display, const std::string& errors)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::unsetenv("QT_QPA_PLATFORM");
-        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0)
-            ::dup2(fd, 2);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return pid;
-}
-
-void ask_to_close(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
-Window other_window_named(Display* display, const char* name, Window except)
-{
-    for (Window w : windows_named(display, name))
-        if (w != except)
-            return w;
-    return 0;
-}
-
 int shoot(const std::string& display, const fs::path& file)
 {
     return std::system(("DISPLAY=" + display + " import -window root '" + file.string() + "'").c_str());
@@ -129,7 +93,7 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
 
     int first_left = -1;
     {
-        child_process program(start_program(binary.string(), x.name, errors.string()));
+        child_process program(start_with_errors(binary.string(), x.name, errors.string()));
         ASSERT_GT(program.pid(), 0);
         Window frame = 0;
         ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
@@ -177,7 +141,7 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
     EXPECT_NE(saved.find("<key>Source Width</key><integer>310</integer>"), std::string::npos) << saved;
 
     {
-        child_process program(start_program(binary.string(), x.name, errors.string()));
+        child_process program(start_with_errors(binary.string(), x.name, errors.string()));
         ASSERT_GT(program.pid(), 0);
         Window frame = 0;
         ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));

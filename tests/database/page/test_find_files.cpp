@@ -3,6 +3,7 @@
 // over-long paths skipped, and the cancel that keeps what was found.
 
 #include "page_test_support.h"
+#include "support/temp_folder.h"
 
 #include "database/page/dial_database_page_type_toolbar_find_files.h"
 #include "database/page/find_files_walk.h"
@@ -24,13 +25,8 @@ namespace fs = std::filesystem;
 
 struct scratch
 {
-    fs::path root;
-    scratch()
-    {
-        char pattern[] = "/tmp/vemi_find_XXXXXX";
-        root = ::mkdtemp(pattern);
-    }
-    ~scratch() { fs::remove_all(root); }
+    test::temp_folder folder;
+    const fs::path& root = folder.root();
     void file(const fs::path& relative)
     {
         fs::create_directories((root / relative).parent_path());

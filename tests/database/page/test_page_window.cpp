@@ -3,6 +3,7 @@
 // source, the modality lists and the left column's items.
 
 #include "page_window_fixture.h"
+#include "support/temp_folder.h"
 
 #include "database/page/odatabase_page_type_source_bar_wnd.h"
 #include "database/page/odatabase_page_type_wnd_mfc.h"
@@ -17,16 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A settings file in a folder of the test's own.
 struct temp_settings
 {
-    fs::path folder;
-    temp_settings()
-    {
-        char pattern[] = "/tmp/vemi_page_XXXXXX";
-        folder = ::mkdtemp(pattern);
-    }
-    ~temp_settings() { fs::remove_all(folder); }
-    std::string file() const { return (folder / "vemi_settings.xml").string(); }
+    test::temp_folder folder;
+    std::string file() const { return folder.narrow("vemi_settings.xml"); }
 };
 
 TEST(page_window, source_width_is_scaled_at_start_and_saved_unscaled)
