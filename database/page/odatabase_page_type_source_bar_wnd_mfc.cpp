@@ -8,6 +8,7 @@
 #include "gui/gui_theme_datagrid.h"
 #include "gui/gui_theme_dialog.h"
 #include "platform/bitmap.h"
+#include "platform/image_list.h"
 #include "platform/window.h"
 
 namespace vemi {
@@ -95,10 +96,17 @@ void odatabase_page_type_source_bar_wnd_mfc::set_drop_row(int row)
         return;
     const int old = body.drop_row;
     body.drop_row = row;
+    // The drag image hides while the two rows redraw.
+    const bool image_shown = platform::image_list::drag_image_rect().width() > 0;
+    if (image_shown)
+        platform::image_list::drag_leave();
     if (old >= 0)
         body.invalidate_rect(body.row_rect(old), false);
     if (row >= 0)
         body.invalidate_rect(body.row_rect(row), false);
+    body.update_now();
+    if (image_shown)
+        platform::image_list::drag_enter(platform::get_cursor_pos());
 }
 
 int odatabase_page_type_source_bar_wnd_mfc::offer_drop(platform::window_handle window, int x, int y,

@@ -13,6 +13,7 @@
 #include "gui/controls/gui_tree_box.h"
 #include "gui/controls/gui_tree_box_list.h"
 #include "platform/bitmap.h"
+#include "platform/image_list.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,46 @@ TEST(source_bar, drops_are_refused_by_the_node_types_of_this_program)
     const auto& [callback, data] = s.app->drop_handlers.front();
     EXPECT_EQ(callback(*s.app, body->handle(), row.x, row.y, nullptr, &records, data, 0), 0);
     EXPECT_EQ(body->drop_row, -1);
+}
+
+TEST(source_bar, a_row_that_takes_the_records_is_highlighted_and_receives_the_drop)
+{
+    sample s;
+    fake_progress_makers makers;
+    auto target = add_source(*s.app, s.type, L"Target", s.first);
+    target->accepts_drops = 1;
+    open_page p(s.app, 1.0, 1000);
+    auto& bar = *p.page->get_source_bar();
+    p.page->select_source(s.source);
+    auto* body = bar.get_tree_box()->body.get();
+    int target_row = -1;
+    for (int row = 0; row < body->row_count(); ++row)
+        if (bar.get_item_node(body->item_of(row)) == target)
+            target_row = row;
+    ASSERT_GE(target_row, 0);
+    const platform::rect r = body->row_rect(target_row);
+    const platform::point over = body->client_to_screen({r.left + 60, (r.top + r.bottom) / 2});
+
+    // A drag image is showing: it hides while the rows redraw and comes back.
+    platform::image_list images(8, 8);
+    platform::bitmap strip(8, 8, platform::pixel_format::bgra32_premultiplied);
+    ASSERT_GE(images.add(strip), 0);
+    ASSERT_TRUE(images.begin_drag(0, {0, 0}));
+    ASSERT_TRUE(platform::image_list::drag_enter({5, 5}));
+
+    auto patient = db::patient_base::create();
+    std::list<std::shared_ptr<db::item_base<wchar_t>>> records{patient};
+    const auto& [callback, data] = s.app->drop_handlers.front();
+    EXPECT_EQ(callback(*s.app, body->handle(), over.x, over.y, nullptr, &records, data, 0), 1);
+    EXPECT_EQ(body->drop_row, target_row);
+    EXPECT_GT(platform::image_list::drag_image_rect().width(), 0) << "shown again";
+    EXPECT_TRUE(makers.made.empty()) << "moving drops nothing";
+    EXPECT_EQ(callback(*s.app, body->handle(), over.x, over.y, nullptr, &records, data, 1), 1);
+    EXPECT_EQ(body->drop_row, -1);
+    ASSERT_EQ(makers.made.size(), 1u);
+    EXPECT_EQ(makers.made[0]->source, s.source);
+    EXPECT_EQ(makers.made[0]->target, target);
+    images.end_drag();
 }
 
 } // namespace
