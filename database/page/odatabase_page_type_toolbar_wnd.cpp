@@ -53,10 +53,11 @@ void transfer_to(const std::shared_ptr<menu_item>& item, const std::shared_ptr<v
 {
     if (!item)
         return;
+    // Menus hold their user objects weakly: a toolbar or node gone since the
+    // menu was built reads as empty.
     const auto target = std::static_pointer_cast<node>(item->get_user_object());
     const auto parent = item->get_parent();
-    auto* toolbar = parent ? static_cast<odatabase_page_type_toolbar_wnd*>(parent->get_user_object().get())
-                           : nullptr;
+    const auto toolbar = parent ? std::static_pointer_cast<base_wnd>(parent->get_user_object()) : nullptr;
     if (!target || !toolbar)
         return;
     const auto page = find_database_page_wnd(toolbar->get_application());
@@ -89,8 +90,6 @@ int odatabase_page_type_toolbar_wnd::create_window(const std::shared_ptr<base_wn
 
 void odatabase_page_type_toolbar_wnd::on_init()
 {
-    // The menu items hold the toolbar weakly through this token.
-    m_self_token = std::shared_ptr<void>(static_cast<void*>(this), [](void*) {});
     if (m_localisation)
         for (const text_key& t : control_texts)
             set_control_text(t.index, (*m_localisation)[t.key]);
@@ -106,7 +105,6 @@ void odatabase_page_type_toolbar_wnd::on_destroy()
     if (const auto app = get_application())
         for (int id : toolbar_events)
             app->remove_listener(id, this);
-    m_self_token.reset();
 }
 
 void odatabase_page_type_toolbar_wnd::choose_import_files(std::list<std::wstring>& /*paths*/) {}
@@ -345,7 +343,8 @@ void odatabase_page_type_toolbar_wnd::add_transfer_node(const std::shared_ptr<me
     std::shared_ptr<menu> sub = app->create_menu(L"", L"popup");
     if (!sub)
         return;
-    sub->set_user_object(m_self_token);
+    const std::shared_ptr<base_wnd> self = shared_from_this();
+    sub->set_user_object(self);
     for (const auto& child : n->get_children())
         add_transfer_node(sub, child, L"");
     if (sub->get_item_count() == 0) {
@@ -358,7 +357,7 @@ void odatabase_page_type_toolbar_wnd::add_transfer_node(const std::shared_ptr<me
         return;
     item->set_enabled(1);
     if (sub)
-        item->set_user_object(m_self_token);
+        item->set_user_object(self);
     else
         item->set_user_object(n);
     item->set_execute_callback(&transfer_to);

@@ -106,7 +106,6 @@ private:
 
     std::list<std::weak_ptr<node>> m_listed_sources;
     std::weak_ptr<odatabase_page_type_wnd> m_page;
-    std::shared_ptr<void> m_self_token; // the transfer menu's user data
 };
 
 // A new toolbar window (the _mfc class).
