@@ -14,6 +14,7 @@
 #include "gui/controls/gui_tree_box_list.h"
 #include "platform/bitmap.h"
 #include "platform/image_list.h"
+#include "sources/folder/folder_node.h"
 
 #include <gtest/gtest.h>
 
@@ -249,20 +250,25 @@ TEST(source_bar, selecting_a_row_selects_the_source_and_shows_its_area)
     EXPECT_EQ(areas.made[0]->disconnects, 1);
 }
 
-TEST(source_bar, drops_are_refused_by_the_node_types_of_this_program)
+TEST(source_bar, a_folder_source_refuses_drops)
 {
     sample s;
+    auto folder_type = std::make_shared<folder_node_type>(s.app);
+    auto conn = std::make_shared<named_connection>(s.app, L"/data/images");
+    auto folder = folder_type->create_node(L"", L"/data/images", L"", conn);
+    folder->set_parent(s.first, 1);
     open_page p(s.app, 1.0, 1000);
     auto patient = db::patient_base::create();
     std::list<std::shared_ptr<db::item_base<wchar_t>>> records{patient};
-    EXPECT_FALSE(p.page->can_drop_on_source(s.source, records));
-    EXPECT_FALSE(p.page->can_drop_on_source(s.source, {}));
-    EXPECT_FALSE(p.page->drop_on_source(s.source, {}));
-    // Through the application's handler: over the source's row nothing is taken.
+    EXPECT_FALSE(p.page->can_drop_on_source(folder, records));
+    EXPECT_FALSE(p.page->can_drop_on_source(folder, {}));
+    EXPECT_FALSE(p.page->drop_on_source(folder, {}));
+    // Through the application's handler: over the folder's row nothing is taken.
     ASSERT_EQ(s.app->drop_handlers.size(), 1u);
     auto& bar = *p.page->get_source_bar();
     auto* body = bar.get_tree_box()->body.get();
-    const platform::point row = body->client_to_screen({20, 24 + 30 + 10});
+    const platform::point row = body->client_to_screen({20, 24 + 10}); // below "A first"
+    ASSERT_EQ(bar.get_item_node(body->item_of(body->hit_test(20, 24 + 10))), folder);
     const auto& [callback, data] = s.app->drop_handlers.front();
     EXPECT_EQ(callback(*s.app, body->handle(), row.x, row.y, nullptr, &records, data, 0), 0);
     EXPECT_EQ(body->drop_row, -1);
