@@ -2,6 +2,7 @@
 
 #include "page_window_fixture.h"
 
+#include "database/page/dial_database_page_type_left.h"
 #include "database/page/odatabase_page_type_left_wnd.h"
 #include "platform/menu.h"
 

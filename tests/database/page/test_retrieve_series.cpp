@@ -5,6 +5,7 @@
 
 #include "page_test_support.h"
 
+#include "database/page/dial_database_page_type_retrieve_series_progress.h"
 #include "database/page/odatabase_page_type_retrieve_series_progress_wnd_mfc.h"
 #include "db/items/records.h"
 #include "db/items/report_base.h"
