@@ -28,8 +28,22 @@ bool dial_database_page_type::press(int x, int y)
         return false;
     m_dragging = true;
     m_press_x = x;
+    const int top = int(m_window.layout_top());
+    platform::window_create_params params;
+    params.parent = handle();
+    params.position = {x - 2, top, x, client_rect().height()};
+    params.visible = true;
+    params.background = platform::rgb(140, 140, 140);
+    m_tracker.create(params);
     set_capture();
     return true;
+}
+
+void dial_database_page_type::end_drag()
+{
+    m_dragging = false;
+    if (m_tracker.is_window())
+        m_tracker.destroy();
 }
 
 platform::lresult dial_database_page_type::on_message(platform::message& msg)
@@ -40,15 +54,20 @@ platform::lresult dial_database_page_type::on_message(platform::message& msg)
         break;
     case platform::wm::left_button_up:
         if (m_dragging) {
-            m_dragging = false;
+            end_drag();
             const int x = msg.position.x;
             platform::release_capture();
             m_window.finish_splitter_drag(m_press_x, x);
             return 0;
         }
         break;
+    case platform::wm::mouse_move:
+        if (m_dragging && m_tracker.is_window())
+            m_tracker.move_to(msg.position.x - 2, int(m_window.layout_top()));
+        break;
     case platform::wm::capture_changed:
-        m_dragging = false;
+        if (m_dragging)
+            end_drag();
         break;
     case platform::wm::set_cursor: {
         const platform::point p = screen_to_client(platform::get_cursor_pos());

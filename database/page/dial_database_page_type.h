@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/gui_dialog.h"
+#include "platform/window.h"
 
 namespace vemi {
 
@@ -9,8 +10,8 @@ class odatabase_page_type_wnd;
 // The dialog of the database page window (template 1108): a dark
 // RGB(30, 30, 30) background, not erased while the current source has an
 // area, and the splitter between source bar and area: a press in the band
-// captures the mouse and the release applies the new width (the splitter
-// moves horizontally only).  GUI thread only.
+// captures the mouse, a 2-pixel bar over the page follows the pointer
+// horizontally, and the release applies the new width.  GUI thread only.
 class dial_database_page_type : public gui_dialog
 {
 public:
@@ -30,9 +31,12 @@ protected:
     bool on_init_dialog() override;
 
 private:
+    void end_drag();
+
     odatabase_page_type_wnd& m_window;
     bool m_dragging = false;
     int m_press_x = 0;
+    platform::window m_tracker; // the moving bar while dragging
 };
 
 } // namespace vemi

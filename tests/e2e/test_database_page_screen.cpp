@@ -3,7 +3,8 @@
 // source bar with the folder source selected, its toolbar and the Preference
 // Set box.  The splitter is dragged 60 pixels to the right with xdotool, the
 // program quits (saving "Source Width" into the settings file) and, started
-// again, shows the source bar at the dragged width.  Screenshots go to
+// again, shows the source bar at the dragged width.  A bar follows the
+// pointer while the splitter is dragged.  Screenshots go to
 // e2e_output.
 
 #include <gtest/gtest.h>
@@ -124,7 +125,10 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
                   0);
         std::this_thread::sleep_for(200ms);
         ASSERT_EQ(run_shell(xdo + "mousemove " + std::to_string(grab_x + 30) + " " + std::to_string(grab_y)), 0);
-        std::this_thread::sleep_for(100ms);
+        // While dragging, a 2-pixel bar follows the pointer over the page.
+        EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 248 + 30 - 1, 500) == 0x8C8C8Cu; }, 5s));
+        EXPECT_EQ(pixel_at(display, frame, 248 + 30 - 3, 500), page_background);
+        EXPECT_EQ(shoot(x.name, out_dir / "database_page_dragging.png"), 0);
         ASSERT_EQ(run_shell(xdo + "mousemove " + std::to_string(grab_x + 60) + " " + std::to_string(grab_y) +
                             " mouseup 1"),
                   0);
