@@ -38,6 +38,7 @@ int main(int argc, char** argv)
         if (splash)
             splash->present();
     };
+    state.main_view = frame->view().handle();
     start_application(state);
     state.show_splash = nullptr;
     state.present_splash = nullptr;

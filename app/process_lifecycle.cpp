@@ -7,6 +7,10 @@
 #include "app/settings_readers.h"
 #include "app/system_settings.h"
 #include "core/managers/plugin_manager.h"
+#include "core/managers/node.h"
+#include "database/page/database_page_stand_in.h"
+#include "database/page/database_page_type.h"
+#include "database/page/database_page_type_wnd.h"
 #include "core/runtime/file_utils.h"
 #include "core/runtime/logger.h"
 #include "dicom/codec/dicom_codecs.h"
@@ -159,6 +163,32 @@ bool local_sources_step(process_state& s)
     return true;
 }
 
+bool database_page_type_step(process_state& s)
+{
+    if (!s.app)
+        return true;
+    register_database_page_type(s.app);
+    // Without monitor windows the page shows inside the main view, made now
+    // so that the sources started next find it.
+    if (!s.app->get_monitor_config() && s.main_view) {
+        s.database_page_host = open_database_page_stand_in(s.app, s.main_view);
+        if (s.database_page_host)
+            s.app->set_monitor_configs(s.database_page_host, nullptr);
+    }
+    return true;
+}
+
+bool select_default_source_step(process_state& s)
+{
+    if (!s.app)
+        return true;
+    if (const auto page = find_database_page_wnd(s.app)) {
+        std::shared_ptr<node> selected;
+        page->select_default_source(selected);
+    }
+    return true;
+}
+
 bool connections_step(process_state& s)
 {
     if (s.app)
@@ -252,6 +282,18 @@ bool remove_all_plugins(process_state& s)
     return true;
 }
 
+bool unregister_database_page_step(process_state& s)
+{
+    if (s.database_page_host) {
+        close_database_page_stand_in(s.database_page_host);
+        if (s.app && s.app->get_monitor_config() == s.database_page_host)
+            s.app->set_monitor_configs(nullptr, nullptr);
+        s.database_page_host.reset();
+    }
+    unregister_database_page_type(s.app);
+    return true;
+}
+
 bool stop_local_sources(process_state& s)
 {
     if (s.local_sources) {
@@ -340,13 +382,13 @@ const std::vector<lifecycle_step>& startup_steps()
         {17, "create_default_property_sets", &property_sets_step},
         {18, "open_monitor_windows", nullptr, "monitor windows"},
         {19, "load_report_settings", nullptr, "reports"},
-        {20, "register_database_page_type", nullptr, "database page"},
+        {20, "register_database_page_type", &database_page_type_step},
         {21, "register_viewer_page_type", nullptr, "viewer page"},
         {22, "run_local_sources_plugin", &local_sources_step},
         {23, "load_print_settings", nullptr, "printing"},
         {24, "get_user_preference_wnd", nullptr, "user preference window"},
         {25, "load_connections", &connections_step},
-        {26, "select_default_source", nullptr, "database page"},
+        {26, "select_default_source", &select_default_source_step},
         {27, "set_startup_value", &startup_value_step},
         {28, "broadcast_startup_finished", &startup_finished_step},
         {29, "centre_preference_windows", nullptr, "monitor windows"},
@@ -369,7 +411,7 @@ const std::vector<lifecycle_step>& shutdown_steps()
         {8, "remove_all_plugins", &remove_all_plugins},
         {9, "stop_local_sources", &stop_local_sources},
         {10, "remove_all_print_modules", nullptr, "printing"},
-        {11, "unregister_database_page_type", nullptr, "database page"},
+        {11, "unregister_database_page_type", &unregister_database_page_step},
         {12, "unregister_viewer_page_type", nullptr, "viewer page"},
         {13, "remove_shortcut_listeners", &shortcut_listeners_step},
         {14, "unregister_container_support_set_2D", nullptr, "image containers"},

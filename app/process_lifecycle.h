@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/oapplication.h"
+#include "platform/window_handle.h"
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,10 @@ struct process_state
     bool sdl_started = false;
     // The built-in folder source (start-up step 22 to the shut-down's stop).
     std::shared_ptr<local_sources_plugin> local_sources;
+    // The main frame's view: the database page is shown inside it while no
+    // monitor windows exist (start-up step 20 to the shut-down's step 11).
+    platform::window_handle main_view;
+    std::shared_ptr<monitor_config> database_page_host;
 };
 
 // One named step of a body.  A step whose subsystem is not built yet has no

@@ -40,11 +40,12 @@ public:
     // The drag image: image `index`, with `hotspot` (image pixels) kept
     // under the pointer.  begin_drag makes it (hidden); drag_enter shows it
     // at a screen point, drag_move moves it, drag_leave hides it, end_drag
-    // ends it.  Only one drag image exists at a time.
+    // ends it.  Only one drag image exists at a time, so showing, moving and
+    // hiding it need no list.
     bool begin_drag(int index, point hotspot);
-    bool drag_enter(point screen);
-    bool drag_move(point screen);
-    bool drag_leave();
+    static bool drag_enter(point screen);
+    static bool drag_move(point screen);
+    static bool drag_leave();
     void end_drag();
     // The drag image's window rectangle on the screen; empty when hidden or
     // not dragging.

@@ -5,6 +5,9 @@ Run from anywhere; writes next to this script's parent folder:
   images/warning_<size>.png   warning icon at the nine display scales
   images/folder_<size>.png, images/eject_<size>.png   the folder source's node and eject images
   icons/vemi_256.png          application icon
+  images/indicator_<id>_<size>.png  the source bar's indicators (session, import,
+                              export, transfer, node-defined, session alternate) at
+                              the nine display scales
   images/about_logo_1329.png  the About window's logo (96 x 96, the icon's motif)
   images/layout_button_1244.bmp .. 1247  a layout cell strip's close and maximize buttons (15 x 15, 24-bit; odd ids pressed)
   cursors/cross.png           cross-hair cursor (hot spot 15, 15)
@@ -153,6 +156,38 @@ def source_icons():
         write_png(os.path.join(ROOT, "images", "eject_%d.png" % s), s, s, render(s, eject_layers()))
 
 
+INDICATOR_IDS = (8154, 8163, 8172, 8181, 8190, 5695)
+
+
+def indicator_layers(base_id):
+    """Small marks drawn after a source's name while something runs on it."""
+    disc = lambda x, y: (x - 0.5) ** 2 + (y - 0.5) ** 2 < 0.36 ** 2
+    if base_id == 8154:  # a session is open: a green plug
+        return [((60, 170, 80), disc), ((235, 240, 235), lambda x, y: 0.36 <= x <= 0.64 and 0.42 <= y <= 0.58)]
+    if base_id == 5695:  # the session may be closed: the eject mark on grey
+        tri = [(0.5, 0.24), (0.74, 0.52), (0.26, 0.52)]
+        return [((110, 110, 110), disc), ((240, 240, 240), lambda x, y: inside_polygon(x, y, tri)),
+                ((240, 240, 240), lambda x, y: 0.26 <= x <= 0.74 and 0.6 <= y <= 0.7)]
+    if base_id == 8163:  # import: an arrow down
+        arrow = [(0.42, 0.2), (0.58, 0.2), (0.58, 0.5), (0.74, 0.5), (0.5, 0.8), (0.26, 0.5), (0.42, 0.5)]
+        return [((40, 110, 200), disc), ((245, 245, 245), lambda x, y: inside_polygon(x, y, arrow))]
+    if base_id == 8172:  # export: an arrow up
+        arrow = [(0.42, 0.8), (0.58, 0.8), (0.58, 0.5), (0.74, 0.5), (0.5, 0.2), (0.26, 0.5), (0.42, 0.5)]
+        return [((220, 140, 30), disc), ((245, 245, 245), lambda x, y: inside_polygon(x, y, arrow))]
+    if base_id == 8181:  # transfer: an arrow to the right
+        arrow = [(0.2, 0.42), (0.5, 0.42), (0.5, 0.26), (0.8, 0.5), (0.5, 0.74), (0.5, 0.58), (0.2, 0.58)]
+        return [((150, 80, 200), disc), ((245, 245, 245), lambda x, y: inside_polygon(x, y, arrow))]
+    diamond = [(0.5, 0.12), (0.88, 0.5), (0.5, 0.88), (0.12, 0.5)]
+    return [((200, 200, 200), lambda x, y: inside_polygon(x, y, diamond))]
+
+
+def indicator_icons():
+    for base_id in INDICATOR_IDS:
+        for s in SOURCE_ICON_SIZES:
+            write_png(os.path.join(ROOT, "images", "indicator_%d_%d.png" % (base_id, s)), s, s,
+                      render(s, indicator_layers(base_id)))
+
+
 def cross_cursor():
     size, hot = 32, 15
     rows = [[(0, 0, 0, 0)] * size for _ in range(size)]
@@ -270,6 +305,7 @@ def layout_toolbar_buttons():
 
 def main():
     source_icons()
+    indicator_icons()
     for s in SCALE_SIZES:
         write_png(os.path.join(ROOT, "images", "warning_%d.png" % s), s, s, render(s, warning_layers()))
     write_png(os.path.join(ROOT, "icons", "vemi_256.png"), 256, 256, render(256, icon_layers(), samples=2))
@@ -286,4 +322,8 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    import sys
+    if sys.argv[1:] == ["indicators"]:
+        indicator_icons()
+    else:
+        main()

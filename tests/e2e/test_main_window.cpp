@@ -1,5 +1,6 @@
 // Runs the real program, hard-linked into a folder of its own, on a private X
-// server: the main frame appears black and titled "VEMI"; closing it the way
+// server: the main frame appears titled "VEMI" and shows the database page
+// (its dark background in the middle of the frame); closing it the way
 // a window manager does (WM_DELETE_WINDOW, no window manager there) asks the
 // quit question; Cancel keeps it running, Quit ends it with 0 after the
 // ordered shut-down, which saves the local user preferences beside the
@@ -27,24 +28,15 @@ namespace {
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-bool client_area_is_black(Display* display, Window window)
+// The database page's own background, RGB(30, 30, 30), right of its source
+// bar and below its toolbar.
+bool shows_the_database_page(Display* display, Window window)
 {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.width < 4 || attributes.height < 4)
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.width < 400 || attributes.height < 200)
         return false;
-    const int xs[] = {1, attributes.width / 2, attributes.width - 2};
-    const int ys[] = {1, attributes.height / 2, attributes.height - 2};
-    for (const int x : xs)
-        for (const int y : ys) {
-            XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-            if (!image)
-                return false;
-            const unsigned long pixel = XGetPixel(image, 0, 0);
-            XDestroyImage(image);
-            if ((pixel & 0xFFFFFF) != 0)
-                return false;
-        }
-    return true;
+    return pixel_at(display, window, attributes.width / 2, attributes.height / 2) == 0x1E1E1E &&
+           pixel_at(display, window, attributes.width - 2, attributes.height - 2) == 0x1E1E1E;
 }
 
 // A mapped top-level window of exactly this size, or 0.
@@ -85,43 +77,6 @@ int light_pixels(Display* display, Window window, int x0, int y0, int x1, int y1
     return count;
 }
 
-Window other_window_named(Display* display, const char* name, Window except)
-{
-    for (Window w : windows_named(display, name))
-        if (w != except)
-            return w;
-    return 0;
-}
-
-void ask_to_close(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
-// Starts `program` on `display` with its standard error going to `errors`.
-pid_t start_with_errors(const std::string& program, const std::string& display, const std::string& errors)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::unsetenv("QT_QPA_PLATFORM");
-        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0)
-            ::dup2(fd, 2);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return pid;
-}
-
 std::string read_text(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -149,14 +104,11 @@ const std::vector<std::string> expected_skips = {
     "vemi: start-up step 15 register_container_controller_types skipped: image containers not built",
     "vemi: start-up step 18 open_monitor_windows skipped: monitor windows not built",
     "vemi: start-up step 19 load_report_settings skipped: reports not built",
-    "vemi: start-up step 20 register_database_page_type skipped: database page not built",
     "vemi: start-up step 21 register_viewer_page_type skipped: viewer page not built",
     "vemi: start-up step 23 load_print_settings skipped: printing not built",
     "vemi: start-up step 24 get_user_preference_wnd skipped: user preference window not built",
-    "vemi: start-up step 26 select_default_source skipped: database page not built",
     "vemi: start-up step 29 centre_preference_windows skipped: monitor windows not built",
     "vemi: shut-down step 10 remove_all_print_modules skipped: printing not built",
-    "vemi: shut-down step 11 unregister_database_page_type skipped: database page not built",
     "vemi: shut-down step 12 unregister_viewer_page_type skipped: viewer page not built",
     "vemi: shut-down step 14 unregister_container_support_set_2D skipped: image containers not built",
 };
@@ -182,7 +134,7 @@ std::vector<std::string> lines_starting_with(const std::string& text, const std:
     return out;
 }
 
-TEST(main_window, black_frame_titled_vemi_asks_before_quitting_and_exits_with_0)
+TEST(main_window, frame_titled_vemi_shows_the_database_page_asks_before_quitting_and_exits_with_0)
 {
     const fs::path out_dir = fs::path(VEMI_BINARY_DIR) / "e2e_output";
     fs::create_directories(out_dir);
@@ -234,7 +186,7 @@ TEST(main_window, black_frame_titled_vemi_asks_before_quitting_and_exits_with_0)
     ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s))
         << "no window named VEMI appeared";
     EXPECT_TRUE(poll_until([&] { return window_of_size(display, 594, 320) == 0; }, 10s)) << "the splash stays";
-    EXPECT_TRUE(poll_until([&] { return client_area_is_black(display, frame); }, 10s));
+    EXPECT_TRUE(poll_until([&] { return shows_the_database_page(display, frame); }, 10s));
     EXPECT_GT(icon_values(display, frame), 2u) << "the application icon";
     EXPECT_EQ(screenshot(display_name, out_dir / "main_frame.png"), 0);
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -165,6 +166,46 @@ inline Window find_window(Display* display, const char* name)
 {
     const std::vector<Window> found = windows_named(display, name);
     return found.empty() ? 0 : found.front();
+}
+
+// Asks a top-level window to close the way a window manager does
+// (WM_DELETE_WINDOW).
+inline void ask_to_close(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// A mapped top-level window with this name other than `except`, or 0.
+inline Window other_window_named(Display* display, const char* name, Window except)
+{
+    for (Window w : windows_named(display, name))
+        if (w != except)
+            return w;
+    return 0;
+}
+
+// Starts `program` on `display` with its standard error going to `errors`.
+inline pid_t start_with_errors(const std::string& program, const std::string& display, const std::string& errors)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::unsetenv("QT_QPA_PLATFORM");
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0)
+            ::dup2(fd, 2);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
 }
 
 // The whole text of a file; empty when it does not read.

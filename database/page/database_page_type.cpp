@@ -1,0 +1,50 @@
+#include "database/page/database_page_type.h"
+
+#include "core/application.h"
+#include "core/managers/base_manager.h"
+#include "database/page/odatabase_page_type_left_wnd.h"
+#include "database/page/odatabase_page_type_wnd_mfc.h"
+
+namespace vemi {
+
+database_page_type::database_page_type(std::shared_ptr<application> app)
+    : page_type(std::move(app), L"DATABASE", L"Database", 0, 0)
+{
+}
+
+database_page_type::~database_page_type() = default;
+
+void database_page_type::create_main_window(std::shared_ptr<page_window>& out, const std::shared_ptr<page>& /*p*/,
+                                            const std::shared_ptr<page_host>& /*host*/)
+{
+    out = std::make_shared<odatabase_page_type_wnd_mfc>(get_application(),
+                                                        std::weak_ptr<page_type>(shared_from_this()));
+}
+
+void database_page_type::create_second_window(std::shared_ptr<page_window>& out, const std::shared_ptr<page>& /*p*/,
+                                              const std::shared_ptr<page_window>& /*area*/)
+{
+    out = std::make_shared<odatabase_page_type_left_wnd_mfc>(get_application());
+}
+
+std::shared_ptr<page_type> register_database_page_type(const std::shared_ptr<application>& app)
+{
+    const auto manager = app ? app->get_page_type_manager() : nullptr;
+    if (!manager)
+        return nullptr;
+    auto type = std::make_shared<database_page_type>(app);
+    if (!manager->set(type, 1))
+        return nullptr;
+    return type;
+}
+
+void unregister_database_page_type(const std::shared_ptr<application>& app)
+{
+    const auto manager = app ? app->get_page_type_manager() : nullptr;
+    if (!manager)
+        return;
+    if (const auto type = manager->find_by_id(L"DATABASE"))
+        manager->set(type, 0);
+}
+
+} // namespace vemi

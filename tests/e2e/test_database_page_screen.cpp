@@ -1,0 +1,163 @@
+// Runs the real program, hard-linked into a folder of its own beside an
+// empty vemi_settings.xml, on a private X server: the database page shows its
+// source bar with the folder source selected, its toolbar and the Preference
+// Set box.  The splitter is dragged 60 pixels to the right with xdotool, the
+// program quits (saving "Source Width" into the settings file) and, started
+// again, shows the source bar at the dragged width.  A bar follows the
+// pointer while the splitter is dragged.  Screenshots go to
+// e2e_output.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+// Last: it brings Xlib, whose macros clash with other headers.
+#include "x_session.h"
+
+namespace {
+
+using namespace vemi::testing::e2e;
+namespace fs = std::filesystem;
+
+constexpr unsigned long page_background = 0x1E1E1E; // RGB(30, 30, 30)
+
+std::string read_all(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int shoot(const std::string& display, const fs::path& file)
+{
+    return std::system(("DISPLAY=" + display + " import -window root '" + file.string() + "'").c_str());
+}
+
+bool is_grey(unsigned long p)
+{
+    const unsigned long r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r == g && g == b;
+}
+
+// The left edge of the page's area: the first column, right of the source
+// bar, whose pixel on row `y` is the page's own background.
+int area_left(Display* display, Window frame, int y)
+{
+    for (int x = 50; x < 700; ++x)
+        if (pixel_at(display, frame, x, y) == page_background && pixel_at(display, frame, x + 1, y) == page_background)
+            return x;
+    return -1;
+}
+
+// Quits through the quit question (Shift+Tab moves to Quit) and waits.
+std::optional<int> quit(const x_display& x, Window frame, child_process& program)
+{
+    ask_to_close(x.display.get(), frame);
+    if (!poll_until([&] { return other_window_named(x.display.get(), "VEMI", frame) != 0; }, 20s))
+        return std::nullopt;
+    std::this_thread::sleep_for(500ms);
+    run_shell("DISPLAY=" + x.name + " xdotool key shift+Tab");
+    std::this_thread::sleep_for(300ms);
+    run_shell("DISPLAY=" + x.name + " xdotool key Return");
+    return program.wait_for(30s);
+}
+
+TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_width)
+{
+    const fs::path out_dir = fs::path(VEMI_BINARY_DIR) / "e2e_output";
+    fs::create_directories(out_dir);
+    char pattern[] = "/tmp/vemi_e2e_db_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder(pattern);
+    const fs::path binary = folder / "vemi";
+    std::error_code error;
+    fs::create_hard_link(VEMI_EXECUTABLE, binary, error);
+    if (error)
+        fs::copy_file(VEMI_EXECUTABLE, binary);
+    {
+        std::ofstream settings(folder / "vemi_settings.xml", std::ios::binary);
+        settings << "<?xml version='1.0' encoding='UTF-8'?>\n<root></root>\n";
+    }
+    const fs::path errors = out_dir / "database_page_stderr.txt";
+
+    x_display x;
+    ASSERT_TRUE(x.open()) << "Xvfb did not start";
+    Display* display = x.display.get();
+
+    int first_left = -1;
+    {
+        child_process program(start_with_errors(binary.string(), x.name, errors.string()));
+        ASSERT_GT(program.pid(), 0);
+        Window frame = 0;
+        ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
+        // The page: its area's background right of the source bar, which
+        // is 250 pixels wide (display scale 1).
+        EXPECT_TRUE(poll_until([&] { return (first_left = area_left(display, frame, 400)) == 250; }, 20s))
+            << "the area starts at " << first_left;
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(shoot(x.name, out_dir / "database_page.png"), 0);
+        // The folder source's row (below the 24-pixel category row) carries
+        // the selection strip, which is not grey; the category row is black.
+        EXPECT_FALSE(is_grey(pixel_at(display, frame, 200, 70 + 24 + 11)));
+        EXPECT_EQ(pixel_at(display, frame, 200, 70 + 12), 0x000000u);
+        // The toolbar band and the Preference Set box at its right end.
+        EXPECT_NE(pixel_at(display, frame, 400, 35), page_background);
+        XWindowAttributes a;
+        ASSERT_TRUE(XGetWindowAttributes(display, frame, &a));
+        EXPECT_NE(pixel_at(display, frame, a.width - 10 - 200, 20 + 11), pixel_at(display, frame, 400, 31));
+
+        // Drag the splitter from inside the source bar's band 60 pixels right.
+        int fx = 0, fy = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, frame, DefaultRootWindow(display), 0, 0, &fx, &fy, &child);
+        const int grab_x = fx + 248, grab_y = fy + 400;
+        const std::string xdo = "DISPLAY=" + x.name + " xdotool ";
+        ASSERT_EQ(run_shell(xdo + "mousemove " + std::to_string(grab_x) + " " + std::to_string(grab_y) +
+                            " mousedown 1"),
+                  0);
+        std::this_thread::sleep_for(200ms);
+        ASSERT_EQ(run_shell(xdo + "mousemove " + std::to_string(grab_x + 30) + " " + std::to_string(grab_y)), 0);
+        // While dragging, a 2-pixel bar follows the pointer over the page.
+        EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 248 + 30 - 1, 500) == 0x8C8C8Cu; }, 5s));
+        EXPECT_EQ(pixel_at(display, frame, 248 + 30 - 3, 500), page_background);
+        EXPECT_EQ(shoot(x.name, out_dir / "database_page_dragging.png"), 0);
+        ASSERT_EQ(run_shell(xdo + "mousemove " + std::to_string(grab_x + 60) + " " + std::to_string(grab_y) +
+                            " mouseup 1"),
+                  0);
+        EXPECT_TRUE(poll_until([&] { return area_left(display, frame, 400) == 310; }, 10s))
+            << "the area starts at " << area_left(display, frame, 400);
+        EXPECT_EQ(shoot(x.name, out_dir / "database_page_dragged.png"), 0);
+
+        const std::optional<int> status = quit(x, frame, program);
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+    const std::string saved = read_all(folder / "vemi_settings.xml");
+    EXPECT_NE(saved.find("Database page"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<key>Source Width</key><integer>310</integer>"), std::string::npos) << saved;
+
+    {
+        child_process program(start_with_errors(binary.string(), x.name, errors.string()));
+        ASSERT_GT(program.pid(), 0);
+        Window frame = 0;
+        ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
+        int left = -1;
+        EXPECT_TRUE(poll_until([&] { return (left = area_left(display, frame, 400)) == 310; }, 20s))
+            << "the area starts at " << left;
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(shoot(x.name, out_dir / "database_page_restarted.png"), 0);
+        const std::optional<int> status = quit(x, frame, program);
+        ASSERT_TRUE(status.has_value());
+    }
+    fs::remove_all(folder, error);
+}
+
+} // namespace
