@@ -14,6 +14,8 @@
 #include "graphics/graphic_manager.h"
 #include "gui/gui_dark_black_theme.h"
 #include "sources/folder/local_sources_plugin.h"
+#include "viewer/page/monitor_startup.h"
+#include "viewer/page/omonitor_config.h"
 
 #include <SDL.h>
 
@@ -63,6 +65,8 @@ bool make_application(process_state& s)
     // The DICOM layer writes through the application's logger, which keeps
     // lines only once a log folder is set; the shut-down takes it back.
     set_dicom_logger(s.app->get_logger());
+    // The two monitor configurations, filled at start-up step 18.
+    s.app->set_monitor_configs(create_monitor_config(s.app), create_monitor_config(s.app));
     // The root menu's "About VEMI".
     const std::weak_ptr<oapplication> weak = s.app;
     s.app->set_about_handler([weak] {
@@ -140,6 +144,13 @@ bool property_sets_step(process_state& s)
 {
     if (s.app)
         create_default_property_sets(*s.app);
+    return true;
+}
+
+bool monitor_windows_step(process_state& s)
+{
+    if (s.app)
+        open_monitor_windows(s.app);
     return true;
 }
 
@@ -319,7 +330,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {15, "register_container_controller_types", nullptr, "image containers"},
         {16, "load_cursors", &cursors_step},
         {17, "create_default_property_sets", &property_sets_step},
-        {18, "open_monitor_windows", nullptr, "monitor windows"},
+        {18, "open_monitor_windows", &monitor_windows_step},
         {19, "load_report_settings", nullptr, "reports"},
         {20, "register_database_page_type", nullptr, "database page"},
         {21, "register_viewer_page_type", nullptr, "viewer page"},

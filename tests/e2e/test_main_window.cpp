@@ -147,7 +147,6 @@ const std::vector<std::string> expected_skips = {
     "vemi: start-up step 13 register_container_support_set_2D skipped: image containers not built",
     "vemi: start-up step 14 register_view_type_2D skipped: 2D view not built",
     "vemi: start-up step 15 register_container_controller_types skipped: image containers not built",
-    "vemi: start-up step 18 open_monitor_windows skipped: monitor windows not built",
     "vemi: start-up step 19 load_report_settings skipped: reports not built",
     "vemi: start-up step 20 register_database_page_type skipped: database page not built",
     "vemi: start-up step 21 register_viewer_page_type skipped: viewer page not built",

@@ -1,0 +1,229 @@
+#include "viewer/page/monitor_menu_bar.h"
+
+#include "core/application.h"
+#include "core/menu/menu.h"
+#include "gui/gui_menu.h"
+#include "gui/gui_theme.h"
+#include "gui/gui_theme_dialog.h"
+#include "gui/native_menus.h"
+#include "platform/dc.h"
+#include "platform/font.h"
+#include "platform/menu.h"
+#include "platform/message.h"
+#include "platform/message_queue.h"
+
+namespace vemi {
+
+namespace {
+
+// The height of the system's menu bar at scale 1.0, in pixels.
+constexpr double menu_bar_metric = 20.0;
+
+double scale_of(const mfc_dialog* owner)
+{
+    return owner ? owner->scale() : 1.0;
+}
+
+} // namespace
+
+monitor_menu_controller::~monitor_menu_controller() = default;
+
+// ---- the button ---------------------------------------------------------------
+
+monitor_menu_button::monitor_menu_button(std::shared_ptr<application> app, monitor_menu_controller* controller)
+    : m_application(std::move(app)), m_controller(controller)
+{
+}
+
+monitor_menu_button::~monitor_menu_button()
+{
+    item.reset();
+    destroy();
+}
+
+monitor_menu_button* monitor_menu_button::slide(platform::point cursor)
+{
+    if (!m_controller || !pressed)
+        return nullptr;
+    for (monitor_menu_button* other : m_controller->visible) {
+        if (other == this || !other->is_window())
+            continue;
+        const platform::rect r = other->window_rect();
+        if (r.left < cursor.x && cursor.x < r.right && r.top < cursor.y && cursor.y < r.bottom) {
+            // Closes the open menu (its tracking ends with no choice), then
+            // opens the other one once this press has unwound.
+            platform::cancel_menu_tracking(parent());
+            platform::post(other->handle(), platform::wm::left_button_down, platform::mk_left_button, 0);
+            return other;
+        }
+    }
+    return nullptr;
+}
+
+void monitor_menu_button::paint(platform::dc& d, const platform::rect& r) const
+{
+    const platform::colorref highlight = m_controller ? m_controller->highlight : platform::rgb(0, 120, 215);
+    const platform::colorref highlight_text =
+        m_controller ? m_controller->highlight_text : platform::rgb(255, 255, 255);
+    const platform::colorref normal = m_controller ? m_controller->normal_text : 0;
+    if (const std::optional<platform::font> f = window_font())
+        d.select_font(*f);
+    d.set_bk_mode(platform::background_mode::transparent);
+    if (pressed) {
+        d.fill_solid_rect(r, highlight);
+        d.set_text_color(highlight_text);
+    } else {
+        d.set_text_color(normal);
+    }
+    const std::wstring caption = get_text();
+    const platform::size extent = d.text_extent(caption.empty() ? std::wstring(L" ") : caption);
+    platform::rect text_rect = r;
+    text_rect.top += (r.height() - extent.cy) / 2;
+    d.draw_text(caption, text_rect, platform::dt_center);
+}
+
+void monitor_menu_button::on_press()
+{
+    ++press_count;
+    if (!item)
+        return;
+    const std::shared_ptr<menu> sub = item->get_sub_menu();
+    if (!sub)
+        return;
+    sub->assign_command_ids();
+    platform_native_menu_factory factory;
+    std::unique_ptr<native_menu> converted = sub->create_win32_menu(factory);
+    auto* native = dynamic_cast<platform_native_menu*>(converted.get());
+    if (!native)
+        return;
+    auto outer = std::make_unique<platform::menu>();
+    outer->append_popup(native->release(), L"");
+    converted.reset();
+    auto wrapper = std::make_unique<gui_menu>();
+    wrapper->attach_owner_drawn(std::move(outer), m_controller ? m_controller->owner : nullptr);
+
+    pressed = 1;
+    invalidate(false);
+    const platform::rect screen = window_rect();
+    set_timer(slide_timer, slide_period_ms);
+    int chosen = 0;
+    if (platform::menu* popup = wrapper->get_menu() ? wrapper->get_menu()->sub_menu(0) : nullptr)
+        chosen = popup->track(platform::tpm::return_cmd, screen.left, screen.bottom, parent());
+    pressed = 0;
+    invalidate(false);
+    kill_timer(slide_timer);
+    if (chosen > 0)
+        if (const std::shared_ptr<menu_item> picked = sub->find_item_by_command(chosen))
+            picked->execute();
+}
+
+platform::lresult monitor_menu_button::on_message(platform::message& msg)
+{
+    namespace wm = platform::wm;
+    switch (msg.number) {
+    case wm::left_button_down:
+        on_press();
+        return 0;
+    case wm::timer:
+        if (msg.w == slide_timer)
+            slide(platform::get_cursor_pos());
+        return control::on_message(msg);
+    case wm::erase_background:
+        return 1;
+    case wm::reflect_base + wm::draw_item: {
+        auto* drawn = reinterpret_cast<platform::draw_item_struct*>(msg.l);
+        if (drawn && drawn->item_dc)
+            paint(*drawn->item_dc, drawn->item_rect);
+        return 1;
+    }
+    default:
+        return control::on_message(msg);
+    }
+}
+
+// ---- the bar ------------------------------------------------------------------
+
+monitor_menu_bar_dialog::monitor_menu_bar_dialog(std::shared_ptr<application> app, mfc_dialog* owner)
+    : gui_dialog(1107), m_application(std::move(app))
+{
+    controller.owner = owner;
+}
+
+monitor_menu_bar_dialog::~monitor_menu_bar_dialog()
+{
+    destroy_buttons();
+}
+
+void monitor_menu_bar_dialog::destroy_buttons()
+{
+    controller.visible.clear();
+    buttons.clear();
+}
+
+void monitor_menu_bar_dialog::take_theme_colours()
+{
+    gui_theme* theme = m_application ? m_application->get_current_theme() : nullptr;
+    if (!theme || !theme->viewer || !theme->viewer->menu_bar)
+        return;
+    set_theme(theme->viewer->menu_bar);
+    controller.normal_text = theme->viewer->menu_bar->get_color(8);
+    controller.highlight_text = theme->viewer->menu_bar->get_color(9);
+    controller.highlight = theme->viewer->menu_bar->get_color(10);
+}
+
+void monitor_menu_bar_dialog::show_menu(const std::shared_ptr<menu>& root)
+{
+    root_menu = root;
+    const int n = root ? root->get_item_count() : 0;
+    while (int(buttons.size()) < n) {
+        const int id = first_command_id + int(buttons.size());
+        auto button = std::make_unique<monitor_menu_button>(m_application, &controller);
+        if (!button->create_control(L"Button", L"", platform::ws::child | platform::bs::owner_draw, {0, 0, 20, 20},
+                                    handle(), id))
+            break;
+        if (const std::optional<platform::font> f = window_font())
+            button->send_message(platform::wm::set_font, platform::wparam(&*f), 0);
+        buttons.push_back(std::move(button));
+    }
+    for (monitor_menu_button* b : controller.visible) {
+        b->show(platform::sw_hide);
+        b->item.reset();
+    }
+    controller.visible.clear();
+    for (int i = 0; i < n && i < int(buttons.size()); ++i) {
+        buttons[std::size_t(i)]->item = root->get_item(i);
+        controller.visible.push_back(buttons[std::size_t(i)].get());
+    }
+    layout_buttons();
+}
+
+void monitor_menu_bar_dialog::layout_buttons()
+{
+    const double s = scale_of(controller.owner);
+    const double margin = s * 12;
+    int x = 0;
+    for (monitor_menu_button* b : controller.visible) {
+        const std::wstring caption = b->item ? b->item->get_text() : std::wstring();
+        b->set_text(caption);
+        int text_width = 0;
+        if (std::unique_ptr<platform::dc> d = b->get_dc()) {
+            if (const std::optional<platform::font> f = b->window_font())
+                d->select_font(*f);
+            text_width = caption.empty() ? 0 : d->text_extent(caption).cx;
+        }
+        const int width = int(text_width + margin);
+        const int height = int(menu_bar_metric * s);
+        b->set_position(x, 0, width, height, platform::swp_no_zorder);
+        b->show(platform::sw_show_na);
+        x += width;
+    }
+}
+
+platform::lresult monitor_menu_bar_dialog::on_message(platform::message& msg)
+{
+    if (msg.number == platform::wm::destroy)
+        destroy_buttons();
+    return gui_dialog::on_message(msg);
+}
+
+} // namespace vemi
