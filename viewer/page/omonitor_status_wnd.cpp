@@ -207,6 +207,8 @@ void omonitor_status_wnd::add_page(const std::shared_ptr<page_type>& type)
         group->show(platform::sw_show_na);
         group->layout_items();
     }
+    // The group's width changed: the side windows follow it.
+    layout_side_windows();
 }
 
 void omonitor_status_wnd::remove_pages_of_type(const page_type* type)
@@ -238,6 +240,7 @@ void omonitor_status_wnd::remove_page(const std::shared_ptr<page>& p)
             group->show(platform::sw_hide);
         group->layout_items();
     }
+    layout_side_windows();
 }
 
 int omonitor_status_wnd::button_of(const page* p) const
