@@ -67,6 +67,8 @@ bool make_application(process_state& s)
     set_dicom_logger(s.app->get_logger());
     // The two monitor configurations, filled at start-up step 18.
     s.app->set_monitor_configs(create_monitor_config(s.app), create_monitor_config(s.app));
+    if (s.application_made)
+        s.application_made();
     // The root menu's "About VEMI".
     const std::weak_ptr<oapplication> weak = s.app;
     s.app->set_about_handler([weak] {
