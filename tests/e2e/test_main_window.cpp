@@ -33,7 +33,8 @@ bool client_area_is_black(Display* display, Window window)
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.width < 4 || attributes.height < 4)
         return false;
     const int xs[] = {1, attributes.width / 2, attributes.width - 2};
-    const int ys[] = {1, attributes.height / 2, attributes.height - 2};
+    // The page area between the monitor frame's menu bar and status strip.
+    const int ys[] = {attributes.height / 4, attributes.height / 2, attributes.height * 3 / 4};
     for (const int x : xs)
         for (const int y : ys) {
             XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
@@ -236,6 +237,9 @@ TEST(main_window, black_frame_titled_vemi_asks_before_quitting_and_exits_with_0)
         << "no window named VEMI appeared";
     EXPECT_TRUE(poll_until([&] { return window_of_size(display, 594, 320) == 0; }, 10s)) << "the splash stays";
     EXPECT_TRUE(poll_until([&] { return client_area_is_black(display, frame); }, 10s));
+    // The primary monitor frame fills the view: its menu bar runs along the
+    // top in the theme's colour.
+    EXPECT_NE(pixel_at(display, frame, 100, 5), 0u) << "no menu bar";
     EXPECT_GT(icon_values(display, frame), 2u) << "the application icon";
     EXPECT_EQ(screenshot(display_name, out_dir / "main_frame.png"), 0);
 
