@@ -15,7 +15,6 @@
 #include "gui/gui_dark_black_theme.h"
 #include "sources/folder/local_sources_plugin.h"
 #include "viewer/page/monitor_startup.h"
-#include "viewer/page/omonitor_config.h"
 
 #include <SDL.h>
 
@@ -66,7 +65,7 @@ bool make_application(process_state& s)
     // lines only once a log folder is set; the shut-down takes it back.
     set_dicom_logger(s.app->get_logger());
     // The two monitor configurations, filled at start-up step 18.
-    s.app->set_monitor_configs(create_monitor_config(s.app), create_monitor_config(s.app));
+    s.app->set_monitor_configs(s.app->create_monitor_config(), s.app->create_monitor_config());
     if (s.application_made)
         s.application_made();
     // The root menu's "About VEMI".
