@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libgdcm-tools
   xvfb xauth xdotool imagemagick python3-pydicom
   fonts-dejavu-core fonts-ipafont-gothic
-  locales libx11-dev
+  locales libx11-dev libxrandr-dev
   clang-14 libclang-rt-14-dev
 )
 

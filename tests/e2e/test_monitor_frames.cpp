@@ -1,0 +1,133 @@
+// Two monitors on one wide virtual screen: the real program opens the
+// primary frame in its main window and a secondary frame, captioned
+// "VEMI 3.0", on the second monitor.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+// Last: Xlib's macros clash with other headers.
+#include "x_session.h"
+#include <X11/extensions/Xrandr.h>
+
+namespace vemi::testing::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Splits the one screen into two RandR monitors side by side, each
+// `width` x `height`: the first takes the output "screen" (so the server
+// makes no monitor of its own), the second none.  False when the server
+// refuses.
+bool split_into_two_monitors(Display* display, int width, int height)
+{
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    if (!resources)
+        return false;
+    RROutput screen_output = 0;
+    for (int i = 0; i < resources->noutput; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (info && std::string(info->name) == "screen")
+            screen_output = resources->outputs[i];
+        if (info)
+            XRRFreeOutputInfo(info);
+    }
+    XRRFreeScreenResources(resources);
+    if (!screen_output)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        XRRMonitorInfo* m = XRRAllocateMonitor(display, i == 0 ? 1 : 0);
+        if (!m)
+            return false;
+        m->name = XInternAtom(display, i == 0 ? "VEMI-0" : "VEMI-1", False);
+        m->primary = i == 0;
+        m->automatic = False;
+        m->x = i * width;
+        m->y = 0;
+        m->width = width;
+        m->height = height;
+        m->mwidth = width / 4;
+        m->mheight = height / 4;
+        if (i == 0)
+            m->outputs[0] = screen_output;
+        XRRSetMonitor(display, root, m);
+        XRRFreeMonitors(m);
+    }
+    XSync(display, False);
+    int count = 0;
+    XRRMonitorInfo* listed = XRRGetMonitors(display, root, True, &count);
+    if (listed)
+        XRRFreeMonitors(listed);
+    return count == 2;
+}
+
+int screenshot(const std::string& display, const fs::path& file)
+{
+    return run_shell("DISPLAY=" + display + " import -window root '" + file.string() + "'");
+}
+
+TEST(monitor_frames, second_active_monitor_gets_a_captioned_frame_at_its_left_edge)
+{
+    const fs::path out_dir = fs::path(VEMI_BINARY_DIR) / "e2e_output";
+    fs::create_directories(out_dir);
+    fs::remove(out_dir / "monitor_frames.png");
+
+    char pattern[] = "/tmp/vemi_e2e_monitors_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder(pattern);
+    const fs::path binary = folder / "vemi";
+    std::error_code error;
+    fs::create_hard_link(VEMI_EXECUTABLE, binary, error);
+    if (error)
+        fs::copy_file(VEMI_EXECUTABLE, binary);
+    {
+        // Both displays active.
+        std::ofstream settings(folder / "vemi_settings.xml");
+        settings << "<?xml version='1.0' encoding='UTF-8'?>\n<root><key>Monitors</key><dict><key>Real</key><array>"
+                    "<dict><key>Active</key><integer>1</integer></dict>"
+                    "<dict><key>Active</key><integer>1</integer></dict></array></dict></root>\n";
+    }
+
+    x_display x;
+    ASSERT_TRUE(x.open("2048x768x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    ASSERT_TRUE(split_into_two_monitors(display, 1024, 768)) << "the server took no RandR monitors";
+
+    const fs::path output = out_dir / "monitor_frames_stdout.txt";
+    child_process program(start_on_display(binary.string().c_str(), x.name, output.string().c_str()));
+    ASSERT_GT(program.pid(), 0);
+
+    Window second = 0;
+    ASSERT_TRUE(poll_until([&] { return (second = find_window(display, "VEMI 3.0")) != 0; }, 30s))
+        << "no secondary frame appeared";
+    int left = -1, top = -1;
+    const auto placed = [&] {
+        Window child = 0;
+        XTranslateCoordinates(display, second, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        return left == 1024;
+    };
+    EXPECT_TRUE(poll_until(placed, 10s)) << "the secondary frame's client area starts at x " << left;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, second, &attributes);
+    EXPECT_LE(attributes.width, 1024);
+    EXPECT_GT(attributes.height, 600);
+    // The main window stands on the first monitor.
+    Window main = 0;
+    ASSERT_TRUE(poll_until([&] { return (main = find_window(display, "VEMI")) != 0; }, 30s)) << "no main window";
+    EXPECT_TRUE(poll_until(
+        [&] {
+            XGetWindowAttributes(display, main, &attributes);
+            return attributes.width == 1024;
+        },
+        10s))
+        << "the main window is " << attributes.width << " wide";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(screenshot(x.name, out_dir / "monitor_frames.png"), 0);
+    program.terminate();
+    fs::remove_all(folder);
+}
+
+} // namespace
+} // namespace vemi::testing::e2e
