@@ -209,6 +209,11 @@ TEST(monitor_frames, menu_bar_opens_a_menu_and_slides_to_the_next_one)
     ASSERT_TRUE(poll_until([&] { return (open = popups(display, known)).size() == 1; }, 10s)) << "no menu dropped";
     EXPECT_EQ(open[0].x, a.x);
     EXPECT_EQ(open[0].y, a.y + a.height);
+    // The open menu's button is highlighted; the others show the bar.
+    const Window root_window = DefaultRootWindow(display);
+    const auto highlighted = [&](const button_rect& r) { return pixel_at(display, root_window, r.x + 2, r.y + 2); };
+    EXPECT_NE(highlighted(a), highlighted(buttons[2]));
+    EXPECT_EQ(highlighted(buttons[0]), highlighted(buttons[2]));
     run_shell("DISPLAY=" + x.name + " import -window root '" + (out_dir / "menu_bar_first_open.png").string() + "'");
 
     // Resting on the third button closes it and opens the third's menu.
@@ -221,6 +226,9 @@ TEST(monitor_frames, menu_bar_opens_a_menu_and_slides_to_the_next_one)
         },
         10s))
         << "the menu did not slide over";
+    EXPECT_TRUE(poll_until([&] { return highlighted(a) == highlighted(buttons[0]); }, 5s))
+        << "the first menu's button stayed highlighted";
+    EXPECT_NE(highlighted(b), highlighted(buttons[0]));
     run_shell("DISPLAY=" + x.name + " import -window root '" + (out_dir / "menu_bar_slid.png").string() + "'");
 
     // Choosing its item runs that item.

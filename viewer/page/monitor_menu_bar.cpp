@@ -6,6 +6,8 @@
 #include "gui/gui_theme.h"
 #include "gui/gui_theme_dialog.h"
 #include "gui/native_menus.h"
+#include "gui/owner_drawing.h"
+#include "platform/bitmap.h"
 #include "platform/dc.h"
 #include "platform/font.h"
 #include "platform/menu.h"
@@ -73,6 +75,11 @@ void monitor_menu_button::paint(platform::dc& d, const platform::rect& r) const
         d.fill_solid_rect(r, highlight);
         d.set_text_color(highlight_text);
     } else {
+        // The bar shows through: its background under the button.
+        if (const std::unique_ptr<platform::bitmap> piece = owner_drawing::background_piece(*this, 0))
+            owner_drawing::draw_image(d, piece.get(), r.left, r.top);
+        else if (const gui_dialog* bar = parent_gui_dialog(handle()))
+            d.fill_solid_rect(r, bar->get_background_color());
         d.set_text_color(normal);
     }
     const std::wstring caption = get_text();
@@ -111,6 +118,7 @@ void monitor_menu_button::on_press()
         chosen = popup->track(platform::tpm::return_cmd, screen.left, screen.bottom, parent());
     pressed = 0;
     invalidate(false);
+    update_now();
     kill_timer(slide_timer);
     if (chosen > 0)
         if (const std::shared_ptr<menu_item> picked = sub->find_item_by_command(chosen))
