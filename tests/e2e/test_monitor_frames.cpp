@@ -212,7 +212,7 @@ TEST(monitor_frames, menu_bar_opens_a_menu_and_slides_to_the_next_one)
     // The open menu's button is highlighted; the others show the bar.
     const Window root_window = DefaultRootWindow(display);
     const auto highlighted = [&](const button_rect& r) { return pixel_at(display, root_window, r.x + 2, r.y + 2); };
-    EXPECT_NE(highlighted(a), highlighted(buttons[2]));
+    EXPECT_TRUE(poll_until([&] { return highlighted(a) != highlighted(buttons[2]); }, 5s)) << "no highlight";
     EXPECT_EQ(highlighted(buttons[0]), highlighted(buttons[2]));
     run_shell("DISPLAY=" + x.name + " import -window root '" + (out_dir / "menu_bar_first_open.png").string() + "'");
 
@@ -228,7 +228,7 @@ TEST(monitor_frames, menu_bar_opens_a_menu_and_slides_to_the_next_one)
         << "the menu did not slide over";
     EXPECT_TRUE(poll_until([&] { return highlighted(a) == highlighted(buttons[0]); }, 5s))
         << "the first menu's button stayed highlighted";
-    EXPECT_NE(highlighted(b), highlighted(buttons[0]));
+    EXPECT_TRUE(poll_until([&] { return highlighted(b) != highlighted(buttons[0]); }, 5s));
     run_shell("DISPLAY=" + x.name + " import -window root '" + (out_dir / "menu_bar_slid.png").string() + "'");
 
     // Choosing its item runs that item.
