@@ -4,6 +4,8 @@
 #include "entities/opened_patient.h"
 #include "entities/opened_series.h"
 #include "entities/opened_study.h"
+#include "graphics/driver_image.h"
+#include "graphics/driver_text.h"
 
 namespace vemi {
 

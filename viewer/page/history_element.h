@@ -7,6 +7,10 @@
 namespace vemi {
 
 class object;
+namespace graphics {
+class driver_image;
+class driver_text;
+}
 class opened_patient;
 class opened_series;
 class opened_study;
@@ -39,6 +43,14 @@ public:
     std::wstring first_text;
     std::wstring second_text;
     std::wstring third_text;
+    // The driver's texts for them (made by the strip), and a series'
+    // thumbnail with the size of the icon it was made from.
+    std::shared_ptr<graphics::driver_text> first_picture;
+    std::shared_ptr<graphics::driver_text> second_picture;
+    std::shared_ptr<graphics::driver_text> third_picture;
+    std::shared_ptr<graphics::driver_image> thumbnail;
+    int thumbnail_width = 0;
+    int thumbnail_height = 0;
     // A series shown by a container other than the active view's, and by
     // the active view's container.
     int shown_elsewhere = 0;
