@@ -1,0 +1,90 @@
+#include "viewer_test_support.h"
+
+#include "db/items/records.h"
+#include "entities/opened_patient.h"
+#include "entities/opened_series.h"
+#include "entities/opened_study.h"
+#include "gui/gui_dialog.h"
+#include "viewer/page/history_strip.h"
+#include "viewer/page/history_tree.h"
+#include "viewer/page/oviewer_default_history_bar_wnd.h"
+#include "viewer/page/viewer_history_bar_type.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+
+namespace vemi::test {
+namespace {
+
+platform::rect in_parent(platform::window_handle h)
+{
+    const platform::window* w = platform::window_from_handle(h);
+    if (!w)
+        return {};
+    const platform::rect screen = w->window_rect();
+    const platform::window* parent = platform::window_from_handle(w->parent());
+    const platform::point origin = parent ? parent->client_to_screen({0, 0}) : platform::point{0, 0};
+    return {screen.left - origin.x, screen.top - origin.y, screen.right - origin.x, screen.bottom - origin.y};
+}
+
+TEST(history_bar, header_layout_events_and_the_tree_height)
+{
+    auto app = std::make_shared<viewer_application>();
+    app->theme = new gui_dark_black_theme();
+    auto host = std::make_shared<watched_page_wnd>(app);
+    ASSERT_EQ(host->create(nullptr, std::make_unique<gui_dialog>(1256), 0, true, nullptr, 1256, L"", 8, 1.5), 1);
+    host->get_dialog()->resize(300, 800);
+
+    auto type = create_default_history_bar_type(app, L"DEFAULT", L"DEFAULT");
+    EXPECT_EQ(type->get_id(), L"DEFAULT");
+    auto bar = std::dynamic_pointer_cast<oviewer_default_history_bar_wnd>(type->create_window(host));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->get_owner(), type);
+    ASSERT_EQ(bar->create_modeless(host, 0, 1), 1);
+    bar->set_position(0, 0, 300, 800);
+    bar->set_tree_height(0.8f);
+    EXPECT_EQ(bar->get_tree_height(), 0.5);
+
+    // Scale 1.5: a header 150 high; line 0 at (7, 37), 37 high; line 1 at
+    // y 77 and line 2 at y 100, 30 high; the button 24 square at y 7.
+    EXPECT_EQ(bar->get_header_height(), 150);
+    mfc_dialog* dialog = bar->get_dialog();
+    EXPECT_EQ(in_parent(dialog->item(2063)), (platform::rect{7, 37, 7 + 285, 37 + 37}));
+    EXPECT_EQ(in_parent(dialog->item(2064)).top, 77);
+    EXPECT_EQ(in_parent(dialog->item(2064)).height(), 30);
+    EXPECT_EQ(in_parent(dialog->item(2065)).top, 100);
+    // x = trunc(300 - 7.5 - 24) = 268.
+    EXPECT_EQ(in_parent(dialog->item(2066)), (platform::rect{268, 7, 268 + 24, 31}));
+    EXPECT_EQ(in_parent(bar->get_strip_wnd()->get_dialog()->handle()), (platform::rect{0, 150, 300, 800}));
+    EXPECT_EQ(bar->strip()->study_header_height, 81);
+
+    // Opening shows the first patient; closing it empties the header.
+    auto patient = opened_patient::create();
+    auto record = db::patient_base::create();
+    record->header().id = L"ID-7";
+    record->name_alphabetic = L"Doe^Jane";
+    record->sex = L"F";
+    patient->set_record(record);
+    auto study = opened_study::create();
+    study->set_record(db::study_base::create());
+    patient->add_study(study);
+    const std::list<std::shared_ptr<opened_patient>> opened{patient};
+    app->broadcast(2700, reinterpret_cast<std::intptr_t>(&opened), 0);
+    EXPECT_EQ(bar->get_header_line(0), L"ID-7");
+    EXPECT_EQ(bar->get_header_line(1), L"Doe Jane");
+    EXPECT_EQ(bar->get_header_line(2), L"F");
+    ASSERT_TRUE(bar->tree().get_current_patient());
+    app->broadcast(2702, reinterpret_cast<std::intptr_t>(study.get()), 0);
+    EXPECT_TRUE(bar->tree().get_current_patient()->children.empty());
+    app->broadcast(2701, reinterpret_cast<std::intptr_t>(patient.get()), 0);
+    EXPECT_EQ(bar->tree().get_current_patient(), nullptr);
+    EXPECT_EQ(bar->get_header_line(0), L"");
+
+    bar->destroy_window();
+    host->destroy_window();
+    app->release();
+}
+
+} // namespace
+} // namespace vemi::test
