@@ -4,7 +4,11 @@
 #include "entities/opened_patient.h"
 #include "entities/opened_series.h"
 #include "entities/opened_study.h"
+#include "gui/dragged_entities.h"
 #include "gui/gui_dialog.h"
+#include "platform/drag_drop.h"
+#include "platform/input_simulation.h"
+#include "support/gui_loop.h"
 #include "viewer/page/history_strip.h"
 #include "viewer/page/history_tree.h"
 #include "viewer/page/oviewer_default_history_bar_wnd.h"
@@ -83,6 +87,75 @@ TEST(history_bar, header_layout_events_and_the_tree_height)
 
     bar->destroy_window();
     host->destroy_window();
+    app->release();
+}
+
+} // namespace
+} // namespace vemi::test
+
+
+namespace vemi::test {
+namespace {
+
+// A drop target that turns the dropped token back into its entity.
+struct resolving_target final : platform::drag_drop::target
+{
+    std::uint32_t drag_enter(const platform::drag_drop::data&, std::uint32_t, platform::point, std::uint32_t) override
+    {
+        return platform::drag_drop::effect::copy;
+    }
+    std::uint32_t drag_over(std::uint32_t, platform::point, std::uint32_t) override
+    {
+        return platform::drag_drop::effect::copy;
+    }
+    void drag_leave() override {}
+    std::uint32_t drop(const platform::drag_drop::data& d, std::uint32_t, platform::point, std::uint32_t) override
+    {
+        format = d.format;
+        entity = decode_dragged_entity(d.bytes, &kind);
+        return platform::drag_drop::effect::copy;
+    }
+    std::string format;
+    std::shared_ptr<void> entity;
+    std::uint32_t kind = 99;
+};
+
+TEST(history_bar, a_dragged_series_reaches_a_drop_target_as_a_token)
+{
+    auto app = std::make_shared<viewer_application>();
+    auto target_window = std::make_shared<watched_page_wnd>(app);
+    ASSERT_EQ(target_window->create(nullptr, std::make_unique<gui_dialog>(1256), 0, true, nullptr, 1256, L"", 8, 1.0),
+              1);
+    target_window->get_dialog()->set_position(300, 0, 200, 200, platform::swp_no_zorder);
+    vemi::testing::pump_for(std::chrono::milliseconds(20));
+    auto target = std::make_shared<resolving_target>();
+    platform::drag_drop::register_target(target_window->get_dialog()->handle(), target);
+
+    auto patient = opened_patient::create();
+    patient->set_record(db::patient_base::create());
+    auto study = opened_study::create();
+    patient->add_study(study);
+    auto series = opened_series::create();
+    study->add_series(series);
+    auto type = create_default_history_bar_type(app, L"DEFAULT", L"DEFAULT");
+    auto bar = std::dynamic_pointer_cast<oviewer_default_history_bar_wnd>(type->create_window(nullptr));
+    bar->tree().add_patients({patient});
+    const auto element = bar->tree().find_series_element(series.get());
+    ASSERT_TRUE(element);
+
+    platform::window* drop_here = target_window->get_dialog();
+    vemi::testing::soon([&] {
+        namespace simulate = platform::simulate;
+        simulate::mouse(simulate::mouse_action::move, drop_here->client_to_screen({40, 50}));
+        simulate::mouse(simulate::mouse_action::move, drop_here->client_to_screen({50, 50}));
+        simulate::mouse(simulate::mouse_action::left_up, drop_here->client_to_screen({50, 50}));
+    });
+    EXPECT_EQ(bar->start_drag(element), 1);
+    EXPECT_EQ(target->format, "OSDragOpenedEntity");
+    EXPECT_EQ(target->entity, std::static_pointer_cast<void>(std::static_pointer_cast<object>(series)));
+    EXPECT_EQ(target->kind, 2u);
+    platform::drag_drop::revoke_target(target_window->get_dialog()->handle());
+    target_window->destroy_window();
     app->release();
 }
 
