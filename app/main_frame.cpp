@@ -9,6 +9,7 @@
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
 #include "gui/base_wnd.h"
+#include "gui/mfc_dialog.h"
 #include "platform/message.h"
 
 namespace vemi {
@@ -185,6 +186,20 @@ platform::lresult main_frame::on_message(platform::message& msg)
         if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)
             route_general_shortcut(*app, msg.w);
         return 0;
+    case platform::wm::activate:
+        // The monitor whose frame lives in this window becomes current.
+        if (platform::loword(msg.w) != platform::wa_inactive)
+            if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)
+                if (const auto config = app->get_monitor_config())
+                    for (const auto& m : config->get_monitors()) {
+                        const auto frame = m ? std::dynamic_pointer_cast<base_wnd>(m->get_window()) : nullptr;
+                        const platform::window* dialog = frame ? frame->get_dialog() : nullptr;
+                        if (dialog && platform::is_child(handle(), dialog->handle())) {
+                            config->set_current_monitor(m);
+                            break;
+                        }
+                    }
+        return default_message(msg);
     case platform::wm::timer:
         if (msg.w == loading_order_timer)
             if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)
