@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "core/managers/node.h"
 #include "core/runtime/operation_result.h"
+#include "core/runtime/status_messages.h"
 #include "core/text/localisation_table.h"
 #include "core/text/person_name_display.h"
 #include "db/items/records.h"
@@ -26,21 +27,6 @@ namespace {
 // series: waiting for its download, downloading.
 constexpr int state_waiting = 5;
 constexpr int state_downloading = 8;
-
-// Set dates in time order, an unset date after every set one.
-int compare_date_times(const core::date_time& a, const core::date_time& b)
-{
-    const bool set_a = a.valid_flag() != 0;
-    const bool set_b = b.valid_flag() != 0;
-    if (!set_a || !set_b)
-        return set_a == set_b ? 0 : (set_a ? -1 : 1);
-    const int parts_a[] = {a.year(), a.month(), a.day(), a.hour(), a.minute(), a.second()};
-    const int parts_b[] = {b.year(), b.month(), b.day(), b.hour(), b.minute(), b.second()};
-    for (int i = 0; i < 6; ++i)
-        if (parts_a[i] != parts_b[i])
-            return parts_a[i] < parts_b[i] ? -1 : 1;
-    return 0;
-}
 
 // Newest first: a missing record after a present one, an unset date before
 // every set one.

@@ -24,12 +24,7 @@ namespace {
 platform::rect in_parent(platform::window_handle h)
 {
     const platform::window* w = platform::window_from_handle(h);
-    if (!w)
-        return {};
-    const platform::rect screen = w->window_rect();
-    const platform::window* parent = platform::window_from_handle(w->parent());
-    const platform::point origin = parent ? parent->client_to_screen({0, 0}) : platform::point{0, 0};
-    return {screen.left - origin.x, screen.top - origin.y, screen.right - origin.x, screen.bottom - origin.y};
+    return w ? vemi::test::in_parent(*w) : platform::rect{};
 }
 
 TEST(history_bar, header_layout_events_and_the_tree_height)

@@ -12,13 +12,6 @@
 namespace vemi::test {
 namespace {
 
-platform::rect in_parent(const platform::window& w)
-{
-    const platform::rect screen = w.window_rect();
-    const platform::window* parent = platform::window_from_handle(w.parent());
-    const platform::point origin = parent ? parent->client_to_screen({0, 0}) : platform::point{0, 0};
-    return {screen.left - origin.x, screen.top - origin.y, screen.right - origin.x, screen.bottom - origin.y};
-}
 
 // A page type whose windows are `height` pixels high; counts the windows
 // destroyed.

@@ -15,14 +15,6 @@
 namespace vemi::test {
 namespace {
 
-// A window's rectangle in its parent's client coordinates.
-platform::rect in_parent(const platform::window& w)
-{
-    const platform::rect screen = w.window_rect();
-    const platform::window* parent = platform::window_from_handle(w.parent());
-    const platform::point origin = parent ? parent->client_to_screen({0, 0}) : platform::point{0, 0};
-    return {screen.left - origin.x, screen.top - origin.y, screen.right - origin.x, screen.bottom - origin.y};
-}
 
 platform::rect in_parent(const std::shared_ptr<page_window>& w)
 {

@@ -13,6 +13,7 @@
 #include "core/text/localisation_table.h"
 #include "gui/gui_dark_black_theme.h"
 #include "gui/wnd.h"
+#include "platform/window.h"
 #include "viewer/page/omonitor_config.h"
 
 #include <filesystem>
@@ -123,6 +124,15 @@ private:
     std::shared_ptr<menu> m_menu;
     bool m_sides;
 };
+
+// A window's rectangle in its parent's client coordinates.
+inline platform::rect in_parent(const platform::window& w)
+{
+    const platform::rect screen = w.window_rect();
+    const platform::window* parent = platform::window_from_handle(w.parent());
+    const platform::point origin = parent ? parent->client_to_screen({0, 0}) : platform::point{0, 0};
+    return {screen.left - origin.x, screen.top - origin.y, screen.right - origin.x, screen.bottom - origin.y};
+}
 
 // Writes `body` (the entries under the root) as a settings file and loads it.
 std::shared_ptr<xml::pdoc> settings_from_text(const std::shared_ptr<application>& app,
