@@ -15,7 +15,9 @@
 namespace vemi::test {
 namespace {
 
+using test::in_parent;
 
+// A page window's rectangle in its parent's client coordinates.
 platform::rect in_parent(const std::shared_ptr<page_window>& w)
 {
     const auto logic = std::dynamic_pointer_cast<base_wnd>(w);
