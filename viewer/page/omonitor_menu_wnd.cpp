@@ -3,7 +3,7 @@
 #include "core/application.h"
 #include "core/menu/menu.h"
 #include "core/pages/page.h"
-#include "viewer/page/monitor_menu_bar.h"
+#include "viewer/page/monitor_menu_bar_dialog.h"
 
 namespace vemi {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/page/viewer_history_bar_type.h"
+#include "viewer/page/viewer_history_bar_wnd.h"
 
 #include <functional>
 #include <memory>

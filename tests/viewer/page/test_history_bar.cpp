@@ -12,7 +12,7 @@
 #include "viewer/page/history_strip.h"
 #include "viewer/page/history_tree.h"
 #include "viewer/page/oviewer_default_history_bar_wnd.h"
-#include "viewer/page/viewer_history_bar_type.h"
+#include "viewer/page/oviewer_default_history_bar_type.h"
 
 #include <gtest/gtest.h>
 
