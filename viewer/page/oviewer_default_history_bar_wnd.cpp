@@ -13,6 +13,7 @@
 #include "gui/gui_button.h"
 #include "gui/gui_dialog.h"
 #include "gui/gui_menu.h"
+#include "platform/brush.h"
 #include "platform/control_messages.h"
 #include "platform/dc.h"
 #include "platform/drag_drop.h"
@@ -161,9 +162,13 @@ public:
                 return 0;
             }
         }
-        if (msg.number == wm::ctl_color_static && msg.paint_dc) {
-            msg.paint_dc->set_text_color(platform::rgb(255, 255, 255));
-            msg.paint_dc->set_bk_mode(platform::background_mode::transparent);
+        if (msg.number == wm::ctl_color_static) {
+            // White header texts on the black brush.
+            if (auto* d = reinterpret_cast<platform::dc*>(msg.w)) {
+                d->set_text_color(platform::rgb(255, 255, 255));
+                d->set_bk_mode(platform::background_mode::transparent);
+            }
+            return platform::lresult(&m_black);
         }
         const platform::lresult r = gui_dialog::on_message(msg);
         if (msg.number == wm::erase_background && msg.paint_dc) {
@@ -186,6 +191,7 @@ protected:
 
 private:
     oviewer_default_history_bar_wnd& m_bar;
+    platform::brush m_black = platform::brush::solid(platform::rgb(0, 0, 0));
 };
 
 } // namespace

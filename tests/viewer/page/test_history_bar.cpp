@@ -6,6 +6,7 @@
 #include "entities/opened_study.h"
 #include "gui/dragged_entities.h"
 #include "gui/gui_dialog.h"
+#include "platform/bitmap.h"
 #include "platform/drag_drop.h"
 #include "platform/input_simulation.h"
 #include "support/gui_loop.h"
@@ -74,6 +75,22 @@ TEST(history_bar, header_layout_events_and_the_tree_height)
     EXPECT_EQ(bar->get_header_line(1), L"Doe Jane");
     EXPECT_EQ(bar->get_header_line(2), L"F");
     ASSERT_TRUE(bar->tree().get_current_patient());
+    // The picture of the bar, kept beside the test output.
+    bar->get_dialog()->update_now();
+    bar->get_strip_wnd()->get_dialog()->update_now();
+    platform::bitmap shot = host->get_dialog()->grab_client();
+    shot.save(std::string(VEMI_BINARY_DIR) + "/history_bar.png", platform::image_file_type::png);
+    ASSERT_TRUE(shot.lock());
+    const std::uint8_t* header = shot.bits() + 10 * shot.stride() + 150 * 4;
+    EXPECT_EQ(header[0] + header[1] + header[2], 0) << "the header is black";
+    int white = 0;
+    for (int y = 37; y < 74; ++y)
+        for (int x = 7; x < 100; ++x) {
+            const std::uint8_t* p = shot.bits() + y * shot.stride() + x * 4;
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    EXPECT_GT(white, 50) << "line 0 in white";
+    shot.unlock();
     app->broadcast(2702, reinterpret_cast<std::intptr_t>(study.get()), 0);
     EXPECT_TRUE(bar->tree().get_current_patient()->children.empty());
     app->broadcast(2701, reinterpret_cast<std::intptr_t>(patient.get()), 0);

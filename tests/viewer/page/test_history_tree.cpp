@@ -201,8 +201,9 @@ TEST(history_tree, patient_menu_groups_ids_and_marks_the_current_patient)
         EXPECT_EQ(menu[i].separator, expected[i].separator);
         EXPECT_EQ(menu[i].disabled, expected[i].disabled);
         EXPECT_EQ(menu[i].checked, expected[i].checked);
-        if (!menu[i].separator)
+        if (!menu[i].separator) {
             EXPECT_EQ(menu[i].command, command++);
+        }
     }
     EXPECT_EQ(menu[1].patient, a);
     EXPECT_EQ(menu[6].patient, d);
