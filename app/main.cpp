@@ -39,15 +39,17 @@ int main(int argc, char** argv)
             splash->present();
     };
     state.main_view = frame->view().handle();
-    start_application(state);
-    state.show_splash = nullptr;
-    state.present_splash = nullptr;
-    if (state.app) {
+    // The monitor frames (start-up step 18) live in the main view.
+    state.application_made = [&state, &frame] {
         const platform::window_handle frame_handle = frame->handle();
         const platform::window_handle view_handle = frame->view().handle();
         state.app->set_main_wnd(frame_handle);
         state.app->set_main_view_source([view_handle] { return view_handle; });
-    }
+    };
+    start_application(state);
+    state.show_splash = nullptr;
+    state.present_splash = nullptr;
+    state.application_made = nullptr;
 
     loop.set_pre_translate_hook([&state, &frame](const platform::message& msg) {
         return pre_translate_message(state.app.get(), frame->handle(), msg);

@@ -3,10 +3,13 @@
 #include "app/oapplication.h"
 #include "app/settings_readers.h"
 #include "app/vemi_main_view.h"
+#include "core/pages/monitor_config.h"
 #include "core/text/localisation_table.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
+#include "gui/base_wnd.h"
+#include "gui/mfc_dialog.h"
 #include "platform/message.h"
 
 namespace vemi {
@@ -80,6 +83,15 @@ platform::lresult main_view_window::on_message(platform::message& msg)
         // The monitor windows take the view's size once they exist.
         if (m_main_view)
             m_main_view->on_size(int(msg.w), cx, cy);
+        // The primary monitor frame fills the view.
+        if (const auto app = m_app ? m_app() : nullptr)
+            if (const auto config = app->get_monitor_config())
+                for (const auto& m : config->get_monitors())
+                    if (m && m->is_active() && m->get_window()) {
+                        if (const auto frame = std::dynamic_pointer_cast<base_wnd>(m->get_window()))
+                            frame->set_position(0, 0, cx, cy);
+                        break;
+                    }
         return 0;
     }
     case platform::wm::destroy:
@@ -174,6 +186,20 @@ platform::lresult main_frame::on_message(platform::message& msg)
         if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)
             route_general_shortcut(*app, msg.w);
         return 0;
+    case platform::wm::activate:
+        // The monitor whose frame lives in this window becomes current.
+        if (platform::loword(msg.w) != platform::wa_inactive)
+            if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)
+                if (const auto config = app->get_monitor_config())
+                    for (const auto& m : config->get_monitors()) {
+                        const auto frame = m ? std::dynamic_pointer_cast<base_wnd>(m->get_window()) : nullptr;
+                        const platform::window* dialog = frame ? frame->get_dialog() : nullptr;
+                        if (dialog && platform::is_child(handle(), dialog->handle())) {
+                            config->set_current_monitor(m);
+                            break;
+                        }
+                    }
+        return default_message(msg);
     case platform::wm::timer:
         if (msg.w == loading_order_timer)
             if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)

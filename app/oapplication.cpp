@@ -19,6 +19,9 @@
 #include "core/managers/plugin_manager.h"
 #include "core/menu/menu.h"
 #include "core/pages/monitor_config.h"
+#include "viewer/page/oinfo_box_wnd.h"
+#include "viewer/page/omonitor.h"
+#include "viewer/page/omonitor_config.h"
 #include "core/pages/page_type_manager.h"
 #include "core/runtime/file.h"
 #include "core/runtime/file_utils.h"
@@ -388,6 +391,21 @@ void oapplication::set_monitor_configs(std::shared_ptr<monitor_config> first, st
 {
     m_monitor_config = std::move(first);
     m_monitor_config2 = std::move(second);
+}
+
+std::shared_ptr<monitor_config> oapplication::create_monitor_config()
+{
+    return vemi::create_monitor_config(shared_from_this());
+}
+
+std::shared_ptr<monitor> oapplication::create_monitor(const std::wstring& name)
+{
+    return vemi::create_monitor(shared_from_this(), name);
+}
+
+std::shared_ptr<wnd> oapplication::create_info_box(const std::shared_ptr<object>& owner)
+{
+    return create_info_box_wnd(shared_from_this(), owner);
 }
 
 void oapplication::set_monitor_windows_enabled(bool enabled)

@@ -232,6 +232,11 @@ public:
     }
     std::shared_ptr<monitor_config> get_monitor_config() override { return m_monitor_config; }
     std::shared_ptr<monitor_config> get_monitor_config2() override { return m_monitor_config2; }
+    // A new configuration (real mode, no monitors) and a new monitor.
+    std::shared_ptr<monitor_config> create_monitor_config() override;
+    std::shared_ptr<monitor> create_monitor(const std::wstring& name) override;
+    // A new information box for a viewer page's container.
+    std::shared_ptr<wnd> create_info_box(const std::shared_ptr<object>& owner) override;
 
     std::shared_ptr<menu> create_menu(const std::wstring& id, const std::wstring& text) override;
     std::shared_ptr<menu_item> create_menu_item(const std::wstring& id, const std::wstring& text, int command_id,

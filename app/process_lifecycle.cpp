@@ -20,6 +20,7 @@
 #include "gui/gui_dark_black_theme.h"
 #include "sources/folder/local_sources_plugin.h"
 #include "sources/xml_control.h"
+#include "viewer/page/monitor_startup.h"
 
 #include <SDL.h>
 
@@ -69,6 +70,10 @@ bool make_application(process_state& s)
     // The DICOM layer writes through the application's logger, which keeps
     // lines only once a log folder is set; the shut-down takes it back.
     set_dicom_logger(s.app->get_logger());
+    // The two monitor configurations, filled at start-up step 18.
+    s.app->set_monitor_configs(s.app->create_monitor_config(), s.app->create_monitor_config());
+    if (s.application_made)
+        s.application_made();
     // The root menu's "About VEMI".
     const std::weak_ptr<oapplication> weak = s.app;
     s.app->set_about_handler([weak] {
@@ -146,6 +151,13 @@ bool property_sets_step(process_state& s)
 {
     if (s.app)
         create_default_property_sets(*s.app);
+    return true;
+}
+
+bool monitor_windows_step(process_state& s)
+{
+    if (s.app)
+        open_monitor_windows(s.app);
     return true;
 }
 
@@ -380,7 +392,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {15, "register_container_controller_types", nullptr, "image containers"},
         {16, "load_cursors", &cursors_step},
         {17, "create_default_property_sets", &property_sets_step},
-        {18, "open_monitor_windows", nullptr, "monitor windows"},
+        {18, "open_monitor_windows", &monitor_windows_step},
         {19, "load_report_settings", nullptr, "reports"},
         {20, "register_database_page_type", &database_page_type_step},
         {21, "register_viewer_page_type", nullptr, "viewer page"},

@@ -28,6 +28,9 @@ struct process_state
     // start-up step (the splash is presented again); either may be empty.
     std::function<void()> show_splash;
     std::function<void()> present_splash;
+    // Runs once the application exists (start-up step 5): the shell hands it
+    // the main window and view, which the monitor frames need at step 18.
+    std::function<void()> application_made;
     // The shut-down releases the application (its last owner here).
     bool release = true;
     // The application's private temporary folder, taken before its shutdown

@@ -14,7 +14,7 @@ packages=(
   xvfb xauth xdotool imagemagick python3-pydicom
   xorriso
   fonts-dejavu-core fonts-ipafont-gothic
-  locales libx11-dev
+  locales libx11-dev libxrandr-dev
   clang-14 libclang-rt-14-dev
 )
 

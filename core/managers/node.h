@@ -83,6 +83,9 @@ public:
     virtual int query_a(std::intptr_t) { return 0; }
     virtual int query_b(std::intptr_t) { return 0; }
     virtual int get_flag_a() { return 1; }
+    // Non-zero (as a node is made): the viewer lists the opened patients of
+    // the node grouped by patient ID.
+    virtual int get_grouping_flag() { return 1; }
     // Position among siblings; smaller first.
     virtual int get_order() { return node_order_last; }
     virtual int query_c() { return 0; }

@@ -1,6 +1,7 @@
 #include "core/pages/page.h"
 
 #include "core/application.h"
+#include "core/pages/info_box_page_type.h"
 #include "core/pages/page_window.h"
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 namespace vemi {
 
 page_window::~page_window() = default;
+info_box::~info_box() = default;
+info_box_page_type::~info_box_page_type() = default;
 
 namespace {
 

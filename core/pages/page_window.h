@@ -14,6 +14,9 @@ public:
     // 0 when it could not be made.
     virtual int create_modeless(const std::shared_ptr<page_window>& parent, int a, int b) = 0;
     virtual void destroy_window() = 0;
+    // The window's page became the shown one; `argument` comes from whoever
+    // showed it (0 when the page was just added, 1 from its button).
+    virtual void on_show(int /*argument*/) {}
 };
 
 // The window that shows a page (a monitor window of the viewer).

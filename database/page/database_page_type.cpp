@@ -8,7 +8,7 @@
 namespace vemi {
 
 database_page_type::database_page_type(std::shared_ptr<application> app)
-    : page_type(std::move(app), L"DATABASE", L"Database", 0, 0)
+    : page_type(std::move(app), L"DATABASE", L"Database", 1, 1)
 {
 }
 

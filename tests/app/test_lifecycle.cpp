@@ -10,6 +10,7 @@
 #include "core/managers/connection_manager.h"
 #include "core/managers/node.h"
 #include "core/managers/node_manager.h"
+#include "core/pages/monitor_config.h"
 #include "core/text/localisation_table.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
@@ -92,8 +93,18 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     for (std::size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].number, int(i + 1));
     EXPECT_EQ(numbers(records, true),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 20, 22, 25, 26, 27, 28, 30, 31}));
-    EXPECT_EQ(numbers(records, false), (std::vector<int>{12, 13, 14, 15, 18, 19, 21, 23, 24, 29}));
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 20, 22, 25, 26, 27, 28, 30, 31}));
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{12, 13, 14, 15, 19, 21, 23, 24, 29}));
+    // Step 18 filled both monitor configurations from the displays and
+    // made the first display current, which shows the viewer (its frame
+    // needs the main view, which this test does not make).
+    ASSERT_TRUE(app->get_monitor_config());
+    ASSERT_TRUE(app->get_monitor_config2());
+    const auto monitors = app->get_monitor_config()->get_monitors();
+    ASSERT_FALSE(monitors.empty());
+    EXPECT_TRUE(monitors.front()->is_active());
+    EXPECT_TRUE(monitors.front()->has_page(L"VIEWER"));
+    EXPECT_EQ(app->get_monitor_config()->get_current_monitor(), monitors.front());
     EXPECT_EQ(records[11].name, "register_renderer_types");
     // The graphic manager was made by the application and holds "GDIPLUS".
     ASSERT_TRUE(app->get_graphic_manager());

@@ -27,6 +27,7 @@ using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
 constexpr unsigned long page_background = 0x1E1E1E; // RGB(30, 30, 30)
+constexpr int page_top = 20;                          // the monitor frame's menu bar
 
 std::string read_all(const fs::path& path)
 {
@@ -104,15 +105,17 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
             << "the area starts at " << first_left;
         std::this_thread::sleep_for(1s);
         EXPECT_EQ(shoot(x.name, out_dir / "database_page.png"), 0);
-        // The folder source's row (below the 24-pixel category row) carries
-        // the selection strip, which is not grey; the category row is black.
-        EXPECT_FALSE(is_grey(pixel_at(display, frame, 200, 70 + 24 + 11)));
-        EXPECT_EQ(pixel_at(display, frame, 200, 70 + 12), 0x000000u);
+        // The page lies below the monitor frame's 20-pixel menu bar.  The
+        // folder source's row (below the 24-pixel category row) carries the
+        // selection strip, which is not grey; the category row is black.
+        EXPECT_FALSE(is_grey(pixel_at(display, frame, 200, page_top + 70 + 24 + 11)));
+        EXPECT_EQ(pixel_at(display, frame, 200, page_top + 70 + 12), 0x000000u);
         // The toolbar band and the Preference Set box at its right end.
-        EXPECT_NE(pixel_at(display, frame, 400, 35), page_background);
+        EXPECT_NE(pixel_at(display, frame, 400, page_top + 35), page_background);
         XWindowAttributes a;
         ASSERT_TRUE(XGetWindowAttributes(display, frame, &a));
-        EXPECT_NE(pixel_at(display, frame, a.width - 10 - 200, 20 + 11), pixel_at(display, frame, 400, 31));
+        EXPECT_NE(pixel_at(display, frame, a.width - 10 - 200, page_top + 20 + 11),
+                  pixel_at(display, frame, 400, page_top + 31));
 
         // Drag the splitter from inside the source bar's band 60 pixels right.
         int fx = 0, fy = 0;

@@ -35,8 +35,9 @@ bool shows_the_database_page(Display* display, Window window)
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.width < 400 || attributes.height < 200)
         return false;
+    // Above the monitor frame's status strip of page buttons.
     return pixel_at(display, window, attributes.width / 2, attributes.height / 2) == 0x1E1E1E &&
-           pixel_at(display, window, attributes.width - 2, attributes.height - 2) == 0x1E1E1E;
+           pixel_at(display, window, attributes.width - 2, attributes.height - 60) == 0x1E1E1E;
 }
 
 // A mapped top-level window of exactly this size, or 0.
@@ -102,7 +103,6 @@ const std::vector<std::string> expected_skips = {
     "vemi: start-up step 13 register_container_support_set_2D skipped: image containers not built",
     "vemi: start-up step 14 register_view_type_2D skipped: 2D view not built",
     "vemi: start-up step 15 register_container_controller_types skipped: image containers not built",
-    "vemi: start-up step 18 open_monitor_windows skipped: monitor windows not built",
     "vemi: start-up step 19 load_report_settings skipped: reports not built",
     "vemi: start-up step 21 register_viewer_page_type skipped: viewer page not built",
     "vemi: start-up step 23 load_print_settings skipped: printing not built",
@@ -187,6 +187,9 @@ TEST(main_window, frame_titled_vemi_shows_the_database_page_asks_before_quitting
         << "no window named VEMI appeared";
     EXPECT_TRUE(poll_until([&] { return window_of_size(display, 594, 320) == 0; }, 10s)) << "the splash stays";
     EXPECT_TRUE(poll_until([&] { return shows_the_database_page(display, frame); }, 10s));
+    // The primary monitor frame fills the view: its menu bar runs along the
+    // top in the theme's colour.
+    EXPECT_NE(pixel_at(display, frame, 100, 5), 0u) << "no menu bar";
     EXPECT_GT(icon_values(display, frame), 2u) << "the application icon";
     EXPECT_EQ(screenshot(display_name, out_dir / "main_frame.png"), 0);
 

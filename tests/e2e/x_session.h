@@ -80,8 +80,9 @@ private:
     pid_t m_pid = -1;
 };
 
-// Starts Xvfb on a free display; answers the display name (empty on failure).
-inline std::string start_x_server(child_process& server)
+// Starts Xvfb on a free display with one screen of the given size; answers
+// the display name (empty on failure).
+inline std::string start_x_server(child_process& server, const char* screen = "1280x1024x24")
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -90,7 +91,7 @@ inline std::string start_x_server(child_process& server)
     if (pid == 0) {
         ::close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen, "-nolisten", "tcp",
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -281,10 +282,11 @@ struct x_display
 
     ~x_display() { display.reset(); }
 
-    // Starts the server and connects; false when either fails.
-    bool open()
+    // Starts the server (one screen of that size) and connects; false when
+    // either fails.
+    bool open(const char* screen = "1280x1024x24")
     {
-        name = start_x_server(server);
+        name = start_x_server(server, screen);
         if (name.empty())
             return false;
         // A window the program destroys between listing and asking its

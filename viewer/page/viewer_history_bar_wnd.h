@@ -1,0 +1,28 @@
+#pragma once
+
+#include "gui/wnd.h"
+
+#include <memory>
+
+namespace vemi {
+
+class viewer_history_bar_type;
+
+// A history bar window of a viewer page: a logic window made by its bar
+// type (kept weakly).  GUI thread only.
+class viewer_history_bar_wnd : public wnd
+{
+public:
+    explicit viewer_history_bar_wnd(const std::shared_ptr<viewer_history_bar_type>& owner);
+    ~viewer_history_bar_wnd() override;
+
+    std::shared_ptr<viewer_history_bar_type> get_owner() const { return m_owner.lock(); }
+    // The share of the bar the tree takes: always 0.5 here.
+    virtual double get_tree_height() const { return 0.5; }
+    virtual void set_tree_height(float /*height*/) {}
+
+private:
+    std::weak_ptr<viewer_history_bar_type> m_owner;
+};
+
+} // namespace vemi
