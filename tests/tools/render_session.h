@@ -170,7 +170,7 @@ struct session
               const std::wstring& label = {})
     {
         file = app->dicom->create_file();
-        if (!file || !file->load(path.wstring(), 0, 0) || !file->has_pixel_data()) {
+        if (!file || !file->load(path.wstring(), 0, 0)) {
             error = "not a DICOM image: " + path.string();
             return false;
         }

@@ -214,6 +214,10 @@ int main(int argc, char** argv)
         std::cerr << "vemi-render: " << s.error << "\n";
         return 1;
     }
+    if (!s.file->has_pixel_data()) {
+        std::cerr << "vemi-render: " << o.input << " holds no image\n";
+        return 1;
+    }
     if (o.frame >= s.picture->get_frame_count() || !s.picture->set_current_frame(o.frame)) {
         std::cerr << "vemi-render: frame " << o.frame << " is past the last frame (" << s.picture->get_frame_count()
                   << " frames)\n";
