@@ -116,6 +116,14 @@ inline std::shared_ptr<annotation_set> default_annotation_set()
     layout->get_container(4)->add_item(dynamic_line(2));
     layout->get_container(4)->add_item(dynamic_line(4));
     layout->get_container(6)->add_item(dynamic_line(0));
+    // Mammograms: the marker on both upper corners (the renderer leaves out
+    // the one on the breast's side).
+    auto mammo = set->get_or_add_modality(L"MG");
+    mammo->set_orientation(0);
+    mammo->get_container(0)->add_item(text_line(L"Mammo Marker"));
+    mammo->get_container(2)->add_item(text_line(L"Mammo Marker"));
+    mammo->get_container(1)->add_item(tag_line(0x00100010, L"Patient's Name"));
+    mammo->get_container(5)->add_item(dynamic_line(2));
     return set;
 }
 

@@ -261,6 +261,39 @@ TEST_F(vemi_render_test, one_pixel_per_pixel_equals_the_converter)
     }
 }
 
+TEST_F(vemi_render_test, a_right_mammogram_lies_against_the_right_edge_with_its_marker)
+{
+    test::write_dicom_file(folder.narrow("mg.dcm"),
+                           {{DCM_Modality, "MG"}, {DCM_ImageLaterality, "R"}, {DCM_PixelSpacing, "0.1\\0.1"},
+                            {DCM_WindowCenter, "128"}, {DCM_WindowWidth, "256"}, {DCM_PatientName, "Test^Mammo"}},
+                           {}, true, [](DcmDataset& d) {
+                               grey_pixels(150, 300, 1, [](int x, int y, int) {
+                                   const double dx = (149 - x) / 150.0, dy = (y - 150) / 150.0;
+                                   return dx * dx + dy * dy < 1 ? 200 : 0;
+                               })(d);
+                               DcmItem* item = nullptr;
+                               d.findOrCreateSequenceItem(DCM_ViewCodeSequence, item, -2);
+                               item->putAndInsertString(DCM_CodeValue, "R-10226");
+                               item->putAndInsertString(DCM_CodingSchemeDesignator, "SRT");
+                               item->putAndInsertString(DCM_CodeMeaning, "medio-lateral oblique");
+                           });
+    const std::filesystem::path shots = std::filesystem::path(VEMI_BINARY_DIR) / "test_output" / "renderers";
+    std::filesystem::create_directories(shots);
+    const std::string out = (shots / "mammo_rmlo.png").string();
+    const run_result r =
+        run_tool(path("mg.dcm") + " -o '" + out + "' --size 600x300 --renderer MAMMO --label RMLO --print-overlays");
+    ASSERT_EQ(r.status, 0) << r.output;
+    platform::bitmap png = load_png(out);
+    // The breast's flat side meets the right edge; the left of the box is empty.
+    EXPECT_TRUE(testing::is_white(testing::pixel_of(png, 597, 150)) || testing::pixel_of(png, 597, 150).r > 150);
+    EXPECT_TRUE(testing::is_black(testing::pixel_of(png, 300, 150)));
+    // The marker: laterality and view in the top-left box, none at the right.
+    EXPECT_NE(r.output.find("box 0"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" R\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" MLO\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("box 2"), std::string::npos) << r.output;
+}
+
 TEST_F(vemi_render_test, bad_input_is_refused_without_a_picture)
 {
     folder.make_file("text.dcm", "this is no DICOM file");
