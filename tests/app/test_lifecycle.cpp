@@ -92,13 +92,15 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     for (std::size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].number, int(i + 1));
     EXPECT_EQ(numbers(records, true),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 22, 25, 27, 28, 31}));
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 22, 25, 27, 28, 31}));
     EXPECT_EQ(numbers(records, false),
-              (std::vector<int>{12, 13, 14, 15, 18, 19, 20, 21, 23, 24, 26, 29, 30}));
+              (std::vector<int>{13, 14, 15, 18, 19, 20, 21, 23, 24, 26, 29, 30}));
     EXPECT_EQ(records[11].name, "register_renderer_types");
     // The graphic manager was made by the application and holds "GDIPLUS".
     ASSERT_TRUE(app->get_graphic_manager());
     EXPECT_TRUE(app->get_graphic_manager()->find_driver(L"GDIPLUS"));
+    EXPECT_TRUE(app->get_graphic_manager()->find_renderer_type(L"2D RENDERER"));
+    EXPECT_TRUE(app->get_graphic_manager()->find_renderer_type(L"MAMMO RENDERER"));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(splash_shown, 1);
     EXPECT_EQ(presented, 31 - 7);
