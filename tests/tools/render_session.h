@@ -54,7 +54,9 @@ public:
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
     std::thread::id get_main_thread_id() const override { return main_thread; }
+    void add_mpeg_streaming_queue(const std::shared_ptr<opened_image>&, int) override { ++streaming_requests; }
 
+    int streaming_requests = 0;
     localisation_table table{localisation_table::map_type{
         {"RENDER2D_ERROR_INFO", L"Error"},
         {"RENDER2D_DOWNLOADING_INFO", L"Downloading..."},
