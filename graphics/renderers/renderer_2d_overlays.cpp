@@ -688,7 +688,7 @@ void renderer_2d::draw_scout_line(const std::shared_ptr<driver>& d, const viewpo
             set = site;
         if (set)
             if (const auto p = set->get_property(L"PS_FONTS_COLORS", L"VIEWER_FONTS_COLORS", L"SC")) {
-                int error = 1;
+                int error = 0;
                 const int value = p->get_int(error);
                 if (error == 0)
                     colour = static_cast<std::uint32_t>(value);

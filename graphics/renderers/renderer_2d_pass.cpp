@@ -65,11 +65,11 @@ void renderer_2d::run_prepare(render_request& request, const pass_options& optio
     m_auto_hide_resolution = 0;
     if (m_auto_hide && app)
         if (const auto set = app->get_preference_set()) {
-            int error = 1;
+            int error = 0;
             const auto hide = set->get_property(L"PS_GENERAL", L"VIEWER", L"AUTO_HIDE");
             if (hide && hide->get_uchar(error) == 1 && error == 0) {
                 const auto resolution = set->get_property(L"PS_GENERAL", L"VIEWER", L"AUTO_HIDE_RES");
-                int e = 1;
+                int e = 0;
                 const int value = resolution ? resolution->get_int(e) : 0;
                 if (resolution && e == 0)
                     m_auto_hide_resolution = value;

@@ -4,6 +4,8 @@
 
 #include "renderer_fixture.h"
 
+#include "db/preferences/property_map_base.h"
+#include "db/preferences/property_set_base.h"
 #include "entities/opened_series.h"
 #include "entities/opened_study.h"
 #include "graphics/image.h"
@@ -223,6 +225,33 @@ TEST_F(overlay_test, the_scout_line_marks_where_the_other_slice_cuts_the_image)
         drawn_box again(c.r(), 200, 200);
         EXPECT_LT(again.at(100, found_row).g, 60);
     }
+}
+
+TEST_F(overlay_test, the_scout_line_takes_the_users_colour)
+{
+    renderer_case c(folder, "colour.dcm", {{DCM_PixelSpacing, "1\\1"}},
+                    testing::both(grey_pixels(200, 200, 1, [](int, int, int) { return 0; }),
+                                  testing::placed("-100\\-100\\0", "1\\0\\0\\0\\1\\0")));
+    ASSERT_TRUE(c.opened);
+    dark(c);
+    c.r().set_show_rulers(0);
+    auto colours = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_FONTS_COLORS", L"Colours");
+    auto viewer = property_map_base<wchar_t>::create(L"VIEWER_FONTS_COLORS", true, -1, 0);
+    viewer->set_int(L"SC", static_cast<int>(0xFF0000FFu)); // red in the low byte
+    colours->add_group(viewer);
+    c.s.app->user_set->groups[L"PS"].push_back(colours);
+    study_tree tree(c.s.source);
+    const double coronal[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, -1, 0, 0, -150, 30, 150, 1};
+    const double size[2] = {300, 300};
+    c.r().set_scout_line(1, tree.study, tree.other, coronal, size);
+    c.r().fit_to_view(200, 200);
+    drawn_box box(c.r(), 200, 200);
+    int red = 0;
+    for (int y = 125; y < 135; ++y) {
+        const testing::rgba p = box.at(100, y);
+        red += p.r > 200 && p.g < 60 ? 1 : 0;
+    }
+    EXPECT_GE(red, 1);
 }
 
 TEST_F(overlay_test, window_points_map_to_the_patient_as_the_file_places_them)
