@@ -315,6 +315,16 @@ protected:
     // The magnifier over the cell (a 250 x 250 square in 2D).
     virtual void draw_magnifier(const std::shared_ptr<driver>& d, const viewport& v, double ref_y, double aspect);
 
+    // The current clip rectangle, or the viewport when clipping is off (the
+    // magnifier never draws outside the cell).
+    static void clip_or_viewport(const std::shared_ptr<driver>& d, const viewport& v, double& x, double& y,
+                                 double& width, double& height);
+    // The tree and the annotations through the camera as it stands, for a
+    // viewport of that aspect (height / width).
+    void render_scene(const std::shared_ptr<driver>& d, double aspect);
+    // The camera's width and x, y back as the magnifier found them.
+    void restore_camera(double ortho_width, double x, double y);
+
     // The two passes with the variant's switches.
     struct pass_options
     {

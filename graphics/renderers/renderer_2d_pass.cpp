@@ -305,7 +305,7 @@ void renderer_2d::draw_magnifier(const std::shared_ptr<driver>& d, const viewpor
     const double mx = m_scope_x + v.x - magnifier_half;
     const double my = m_scope_y + ref_y - magnifier_half;
     double cx, cy, cw, ch;
-    d->get_clip_rect(cx, cy, cw, ch);
+    clip_or_viewport(d, v, cx, cy, cw, ch);
     const double x0 = std::max(mx, cx), x1 = std::min(cx + cw, mx + magnifier_side);
     const double y0 = std::max(my, cy), y1 = std::min(cy + ch, my + magnifier_side);
     if (x1 - x0 <= 0 || y1 - y0 <= 0)
@@ -325,21 +325,44 @@ void renderer_2d::draw_magnifier(const std::shared_ptr<driver>& d, const viewpor
         m_camera->translation.x = centre.x;
         m_camera->translation.y = centre.y;
         m_camera->update_matrix();
-        m_render_state->reset();
-        m_render_state->projection = m_camera->get_projection_matrix(1.0);
-        m_camera->get_inverse_world_matrix(m_render_state->view, nullptr);
-        update_view_matrices();
-        if (m_root)
-            m_root->render(d, *m_render_state);
-        if (m_show_annotations)
-            for (const std::shared_ptr<image>& i : get_images())
-                i->render_annotations(d, *m_render_state);
+        render_scene(d, 1.0);
     }
     d->set_viewport(v.x, v.y, v.width, v.height);
     d->set_clip_rect(cx, cy, cw, ch);
-    m_camera->ortho_width = width;
-    m_camera->translation.x = tx;
-    m_camera->translation.y = ty;
+    restore_camera(width, tx, ty);
+}
+
+void renderer_2d::clip_or_viewport(const std::shared_ptr<driver>& d, const viewport& v, double& x, double& y,
+                                   double& width, double& height)
+{
+    if (d->is_clipping_enabled()) {
+        d->get_clip_rect(x, y, width, height);
+        return;
+    }
+    x = v.x;
+    y = v.y;
+    width = v.width;
+    height = v.height;
+}
+
+void renderer_2d::render_scene(const std::shared_ptr<driver>& d, double aspect)
+{
+    m_render_state->reset();
+    m_render_state->projection = m_camera->get_projection_matrix(aspect);
+    m_camera->get_inverse_world_matrix(m_render_state->view, nullptr);
+    update_view_matrices();
+    if (m_root)
+        m_root->render(d, *m_render_state);
+    if (m_show_annotations)
+        for (const std::shared_ptr<image>& i : get_images())
+            i->render_annotations(d, *m_render_state);
+}
+
+void renderer_2d::restore_camera(double ortho_width, double x, double y)
+{
+    m_camera->ortho_width = ortho_width;
+    m_camera->translation.x = x;
+    m_camera->translation.y = y;
     m_camera->update_matrix();
 }
 

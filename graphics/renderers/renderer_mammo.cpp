@@ -275,7 +275,7 @@ void renderer_mammo::draw_magnifier(const std::shared_ptr<driver>& d, const view
 {
     const double band_y = ref_y + m_scope_y - 125;
     double cx, cy, cw, ch;
-    d->get_clip_rect(cx, cy, cw, ch);
+    clip_or_viewport(d, v, cx, cy, cw, ch);
     const double x0 = std::max(v.x, cx), x1 = std::min(cx + cw, v.x + v.width);
     const double y0 = std::max(band_y, cy), y1 = std::min(cy + ch, band_y + 250);
     if (x1 - x0 <= 0 || y1 - y0 <= 0)
@@ -301,23 +301,11 @@ void renderer_mammo::draw_magnifier(const std::shared_ptr<driver>& d, const view
             m_camera->translation.y += q.y - c.y;
         }
         m_camera->update_matrix();
-        const double aspect = v.width == 0 ? 1.0 : 250 / v.width;
-        m_render_state->reset();
-        m_render_state->projection = m_camera->get_projection_matrix(aspect);
-        m_camera->get_inverse_world_matrix(m_render_state->view, nullptr);
-        update_view_matrices();
-        if (m_root)
-            m_root->render(d, *m_render_state);
-        if (m_show_annotations)
-            for (const std::shared_ptr<image>& i : get_images())
-                i->render_annotations(d, *m_render_state);
+        render_scene(d, v.width == 0 ? 1.0 : 250 / v.width);
     }
     d->set_viewport(v.x, v.y, v.width, v.height);
     d->set_clip_rect(cx, cy, cw, ch);
-    m_camera->ortho_width = width;
-    m_camera->translation.x = tx;
-    m_camera->translation.y = ty;
-    m_camera->update_matrix();
+    restore_camera(width, tx, ty);
 }
 
 int renderer_mammo::is_playable()

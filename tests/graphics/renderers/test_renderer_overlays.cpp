@@ -380,3 +380,43 @@ TEST_F(overlay_test, the_pixel_probe_reads_values_and_colours)
 
 } // namespace
 } // namespace vemi::graphics
+
+namespace vemi::graphics {
+namespace {
+
+// A grey ramp across 256 columns, fitted to a 256 x 256 cell: the grey of
+// a cell column is its column number, and a magnifier shows a flatter ramp.
+TEST_F(overlay_test, the_magnifier_shows_the_ramp_four_times_larger_around_the_scope_point)
+{
+    struct scope_case
+    {
+        std::wstring type;
+        double sx, sy;
+        int x, y;    // probed cell pixel
+        int expected; // its grey, within 3
+    };
+    const scope_case cases[] = {
+        {L"2D RENDERER", 128, 128, 228, 128, 128 + 100 / 4},
+        {L"2D RENDERER", 128, 128, 1, 128, 1}, // outside the 250-pixel square (3..252): the cell itself
+        {L"2D RENDERER", 0, 0, 100, 100, 100 / 4},       // the corner square keeps its clipped part
+        {L"2D RENDERER", 0, 0, 200, 200, 200},           // and nothing beyond it
+        {L"MAMMO RENDERER", 128, 128, 20, 128, 128 - 108 / 4}, // the band spans the whole width
+        {L"MAMMO RENDERER", 128, 128, 20, 1, 20},              // above the band (3..252)
+    };
+    int n = 0;
+    for (const scope_case& sc : cases) {
+        renderer_case c(folder, "ramp" + std::to_string(n++) + ".dcm", {},
+                        grey_pixels(256, 256, 1, [](int x, int, int) { return x; }), sc.type);
+        ASSERT_TRUE(c.opened);
+        c.s.picture->set_window_values(128, 256);
+        c.r().set_show_dicom_info(0, nullptr);
+        c.r().fit_to_view(256, 256);
+        c.r().set_scope_zoom(4);
+        c.r().set_scope_point(sc.sx, sc.sy);
+        drawn_box box(c.r(), 256, 256);
+        EXPECT_NEAR(box.at(sc.x, sc.y).r, sc.expected, 3) << n;
+    }
+}
+
+} // namespace
+} // namespace vemi::graphics
