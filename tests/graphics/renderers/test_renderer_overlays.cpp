@@ -107,8 +107,9 @@ TEST_F(overlay_test, a_calibrated_image_gets_rulers_with_ticks_a_step_apart)
         ASSERT_EQ(int(ticks.size()), d.expected_ticks) << (d.spacing ? d.spacing : "none");
         for (std::size_t i = 1; i < ticks.size(); ++i)
             EXPECT_NEAR(ticks[i] - ticks[i - 1], d.tick_gap, 1.0) << i;
-        if (!ticks.empty())
+        if (!ticks.empty()) {
             EXPECT_NEAR(ticks.front() + ticks.back(), 400, 2.0); // centred
+        }
         // The vertical ruler's line runs 6 pixels from the left edge.
         int vertical = 0;
         for (int y = 0; y < 300; ++y)
