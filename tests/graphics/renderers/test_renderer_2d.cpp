@@ -565,3 +565,69 @@ TEST_F(renderer_2d_test, the_first_frame_is_ready_once_decoded)
 
 } // namespace
 } // namespace vemi::graphics
+
+namespace vemi::graphics {
+namespace {
+
+TEST_F(renderer_2d_test, decode_frame_stops_above_1024_pixels_a_side)
+{
+    struct size_case
+    {
+        int columns, rows;
+        bool decoded;
+    };
+    int n = 0;
+    for (const size_case& c : {size_case{1024, 1024, true}, size_case{1025, 512, false}, size_case{512, 1025, false},
+                               size_case{8, 8, true}}) {
+        renderer_case r(folder, "size" + std::to_string(n++) + ".dcm", {},
+                        grey_pixels(c.columns, c.rows, 1, [](int, int, int) { return 1; }));
+        ASSERT_TRUE(r.opened);
+        r.r().decode_frame(0);
+        std::shared_ptr<dicom_image> data;
+        r.s.picture->get_frame_data(0, data, nullptr);
+        EXPECT_EQ(data != nullptr, c.decoded) << c.columns << " x " << c.rows;
+    }
+}
+
+TEST_F(renderer_2d_test, the_host_pauses_as_the_user_and_the_annotation_set_is_found_again)
+{
+    renderer_case c(folder, "host.dcm", {});
+    ASSERT_TRUE(c.opened);
+    renderer_2d& r = c.r();
+    int host = 0;
+    EXPECT_EQ(r.get_auto_play(), 1);
+    r.set_host(&host);
+    EXPECT_EQ(r.get_host(), &host);
+    EXPECT_EQ(r.get_auto_play(), 0);
+
+    const auto first = render_tool::default_annotation_set();
+    c.s.use_annotation_set(first);
+    renderer::annotation_set_ptr found;
+    EXPECT_EQ(r.get_show_dicom_info(&found), 1);
+    EXPECT_EQ(found, first);
+    const auto other = render_tool::default_annotation_set();
+    r.set_show_dicom_info(1, other);
+    EXPECT_EQ(r.get_show_dicom_info(&found), 1);
+    EXPECT_EQ(found, other);
+    r.set_show_dicom_info(0, nullptr);
+    EXPECT_EQ(r.get_show_dicom_info(&found), 0);
+    EXPECT_EQ(found, first); // the user set's first "AS" item again
+}
+
+TEST_F(renderer_2d_test, status_entries_of_gone_objects_leave_at_the_next_pass)
+{
+    renderer_case c(folder, "gone.dcm", {}, grey_pixels(16, 16, 1, [](int, int, int) { return 0; }));
+    ASSERT_TRUE(c.opened);
+    renderer_2d& r = c.r();
+    auto owner = std::make_shared<object>();
+    r.add_status_text(owner, L"temporary");
+    owner.reset();
+    auto kept = std::make_shared<object>();
+    r.add_status_text(kept, L"kept");
+    drawn_box(r, 32, 32);
+    EXPECT_EQ(r.remove_status_text(kept, L""), 1);
+    EXPECT_EQ(r.remove_status_text({}, L""), 0); // the gone object's entry left with the pass
+}
+
+} // namespace
+} // namespace vemi::graphics
