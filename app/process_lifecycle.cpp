@@ -16,6 +16,7 @@
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/toolkit_guard.h"
 #include "graphics/drivers/register_graphics_drivers.h"
+#include "graphics/renderers/renderer_2d_type.h"
 #include "graphics/graphic_manager.h"
 #include "gui/gui_dark_black_theme.h"
 #include "sources/folder/local_sources_plugin.h"
@@ -137,6 +138,13 @@ bool graphics_drivers_step(process_state& s)
 {
     if (s.app)
         graphics::register_graphics_drivers(s.app);
+    return true;
+}
+
+bool renderer_types_step(process_state& s)
+{
+    if (s.app)
+        graphics::register_renderer_types(s.app);
     return true;
 }
 
@@ -386,7 +394,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {9, "clean_temporary_files", &clean_temporary_step},
         {10, "apply_sync_orientation_tolerance", &sync_tolerance_step},
         {11, "register_graphics_drivers", &graphics_drivers_step},
-        {12, "register_renderer_types", nullptr, "graphics"},
+        {12, "register_renderer_types", &renderer_types_step},
         {13, "register_container_support_set_2D", nullptr, "image containers"},
         {14, "register_view_type_2D", nullptr, "2D view"},
         {15, "register_container_controller_types", nullptr, "image containers"},

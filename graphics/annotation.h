@@ -2,7 +2,11 @@
 
 #include "graphics/responder.h"
 
+#include <list>
+
 namespace vemi::graphics {
+
+class annotation_intersection;
 
 // Base of the annotation items (type id 4), declared here with what the
 // scene graph itself offers them; the annotations subsystem fills it in.
@@ -23,6 +27,19 @@ public:
     virtual int is_surface() { return 0; }
     // Drops the surface statistics so they are measured again.
     virtual void invalidate_statistics() {}
+
+    using intersection_list = std::list<std::shared_ptr<annotation_intersection>>;
+    // Records where this annotation's segments cross `other`'s (nothing in
+    // the base).
+    virtual void find_intersections(const std::shared_ptr<renderer>& /*r*/,
+                                    const std::shared_ptr<annotation>& /*other*/, intersection_list& /*out*/)
+    {
+    }
+    // Takes the crossings that concern this annotation (nothing in the base).
+    virtual void take_intersections(const std::shared_ptr<renderer>& /*r*/, const intersection_list& /*found*/) {}
+    // The renderer's view changed: recompute what depends on it (nothing in
+    // the base).
+    virtual void invalidate_for(const std::shared_ptr<renderer>& /*r*/) {}
 };
 
 } // namespace vemi::graphics

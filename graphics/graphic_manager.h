@@ -23,6 +23,7 @@ class driver;
 class image;
 class item;
 class mpeg_decoder;
+class omovie_toolbar;
 class renderer;
 class renderer_type;
 class view_layout;
@@ -151,6 +152,11 @@ public:
                                     int priority) = 0;
     // A new video player, or empty while no video layer is built.
     virtual std::shared_ptr<graphics::mpeg_decoder> create_video_decoder() = 0;
+    // A new, hidden movie toolbar of that name (empty in the base).
+    virtual std::shared_ptr<graphics::omovie_toolbar> create_movie_toolbar(const std::wstring& /*name*/)
+    {
+        return nullptr;
+    }
 
     // Finds a layout's propagate, synchronization or scout item by name.
     using layout_lookup =

@@ -13,6 +13,7 @@
 #include "graphics/driver.h"
 #include "graphics/image.h"
 #include "graphics/item_clone_map.h"
+#include "graphics/omovie_toolbar.h"
 #include "graphics/ographic_thread_wnd.h"
 #include "graphics/oview_layout_node_wnd_mfc.h"
 #include "graphics/renderer.h"
@@ -377,6 +378,11 @@ int ographic_manager::queue_stream_decode(const std::shared_ptr<object>& owner,
 std::shared_ptr<graphics::mpeg_decoder> ographic_manager::create_video_decoder()
 {
     return m_factories.video_decoder ? m_factories.video_decoder(m_application) : nullptr;
+}
+
+std::shared_ptr<graphics::omovie_toolbar> ographic_manager::create_movie_toolbar(const std::wstring& name)
+{
+    return graphics::omovie_toolbar::create(name);
 }
 
 std::shared_ptr<graphic_manager> create_graphic_manager(const std::shared_ptr<application>& app)

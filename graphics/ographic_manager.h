@@ -86,6 +86,7 @@ public:
     int queue_stream_decode(const std::shared_ptr<object>& owner, const std::shared_ptr<opened_image>& image,
                             int priority) override;
     std::shared_ptr<graphics::mpeg_decoder> create_video_decoder() override;
+    std::shared_ptr<graphics::omovie_toolbar> create_movie_toolbar(const std::wstring& name) override;
 
     void set_sync_orientation_tolerance(double tolerance) override { m_sync_orientation_tolerance = tolerance; }
     double get_sync_orientation_tolerance() override { return m_sync_orientation_tolerance; }

@@ -93,8 +93,8 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     for (std::size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].number, int(i + 1));
     EXPECT_EQ(numbers(records, true),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 20, 22, 25, 26, 27, 28, 30, 31}));
-    EXPECT_EQ(numbers(records, false), (std::vector<int>{12, 13, 14, 15, 19, 21, 23, 24, 29}));
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 20, 22, 25, 26, 27, 28, 30, 31}));
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{13, 14, 15, 19, 21, 23, 24, 29}));
     // Step 18 filled both monitor configurations from the displays and
     // made the first display current, which shows the viewer (its frame
     // needs the main view, which this test does not make).
@@ -109,6 +109,8 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     // The graphic manager was made by the application and holds "GDIPLUS".
     ASSERT_TRUE(app->get_graphic_manager());
     EXPECT_TRUE(app->get_graphic_manager()->find_driver(L"GDIPLUS"));
+    EXPECT_TRUE(app->get_graphic_manager()->find_renderer_type(L"2D RENDERER"));
+    EXPECT_TRUE(app->get_graphic_manager()->find_renderer_type(L"MAMMO RENDERER"));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(splash_shown, 1);
     EXPECT_EQ(presented, 31 - 7);

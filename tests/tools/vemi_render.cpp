@@ -1,0 +1,275 @@
+// vemi-render: renders one image box of a DICOM file to a PNG, the way a
+// container sets up and draws its renderer.  A test tool, not part of the
+// product.
+//
+//   vemi-render in.dcm -o out.png [--size WxH] [--frame n] [--window C/W]
+//               [--zoom fit|1|f] [--rotate d] [--flip]
+//               [--renderer 2D|MAMMO --label RCC] [--no-info] [--no-rulers]
+//               [--prefs file.cfg] [--print-overlays]
+//
+// --zoom fit fits the image to the box (the default), 1 shows one image
+// pixel per screen pixel, a number f magnifies the fitted view f times.
+// --print-overlays prints one line per information-box line:
+//   box <position> <centre x> <centre y> <width> <height> <text>
+// with the centre in box pixels from the top-left corner (y down).
+// Exit status: 0 written, 1 the file or the frame cannot be shown, 2 a bad
+// command line.  No PNG is written unless the status is 0.
+
+#include "tools/render_session.h"
+
+#include "graphics/camera.h"
+#include "graphics/driver.h"
+#include "graphics/driver_context.h"
+#include "graphics/driver_text.h"
+#include "graphics/render_request.h"
+#include "graphics/render_target.h"
+#include "platform/application.h"
+#include "platform/bitmap.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace vemi;
+
+struct options
+{
+    std::string input;
+    std::string output;
+    int width = 512;
+    int height = 512;
+    int frame = 0;
+    std::optional<std::pair<double, double>> window;
+    std::string zoom = "fit";
+    double rotate = 0;
+    bool flip = false;
+    std::string kind = "2D";
+    std::string label;
+    bool info = true;
+    bool rulers = true;
+    std::string prefs;
+    bool print_overlays = false;
+};
+
+int usage(const std::string& message)
+{
+    std::cerr << "vemi-render: " << message << "\n"
+              << "usage: vemi-render in.dcm -o out.png [--size WxH] [--frame n] [--window C/W] [--zoom fit|1|f]\n"
+              << "                   [--rotate d] [--flip] [--renderer 2D|MAMMO --label RCC] [--no-info]\n"
+              << "                   [--no-rulers] [--prefs file.cfg] [--print-overlays]\n";
+    return 2;
+}
+
+bool parse_number(const std::string& text, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && std::isfinite(out);
+}
+
+bool parse_int(const std::string& text, int& out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end != '\0' || value < -2147483647L || value > 2147483647L)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// Parses the command line; an empty answer means success.
+std::string parse(int argc, char** argv, options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "-o") {
+            if (!value(o.output))
+                return "-o needs a file";
+        } else if (a == "--size") {
+            const std::size_t x = (value(v) ? v.find('x') : std::string::npos);
+            if (x == std::string::npos || !parse_int(v.substr(0, x), o.width) || !parse_int(v.substr(x + 1), o.height))
+                return "--size needs WxH";
+            if (o.width < 1 || o.width > 8192 || o.height < 1 || o.height > 8192)
+                return "--size must lie within 1x1 and 8192x8192";
+        } else if (a == "--frame") {
+            if (!value(v) || !parse_int(v, o.frame) || o.frame < 0)
+                return "--frame needs a frame number from 0";
+        } else if (a == "--window") {
+            const std::size_t slash = (value(v) ? v.find('/') : std::string::npos);
+            double c = 0, w = 0;
+            if (slash == std::string::npos || !parse_number(v.substr(0, slash), c) ||
+                !parse_number(v.substr(slash + 1), w) || w <= 0)
+                return "--window needs C/W with a width above 0";
+            o.window = {c, w};
+        } else if (a == "--zoom") {
+            double f = 0;
+            if (!value(o.zoom) || (o.zoom != "fit" && (!parse_number(o.zoom, f) || f <= 0)))
+                return "--zoom needs fit, 1 or a factor above 0";
+        } else if (a == "--rotate") {
+            if (!value(v) || !parse_number(v, o.rotate))
+                return "--rotate needs degrees";
+        } else if (a == "--flip") {
+            o.flip = true;
+        } else if (a == "--renderer") {
+            if (!value(o.kind) || (o.kind != "2D" && o.kind != "MAMMO"))
+                return "--renderer needs 2D or MAMMO";
+        } else if (a == "--label") {
+            if (!value(o.label))
+                return "--label needs a text";
+        } else if (a == "--no-info") {
+            o.info = false;
+        } else if (a == "--no-rulers") {
+            o.rulers = false;
+        } else if (a == "--prefs") {
+            if (!value(o.prefs))
+                return "--prefs needs a file";
+        } else if (a == "--print-overlays") {
+            o.print_overlays = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return "unknown option " + a;
+        } else if (o.input.empty()) {
+            o.input = a;
+        } else {
+            return "more than one input file";
+        }
+    }
+    if (o.input.empty())
+        return "no input file";
+    if (o.output.empty())
+        return "no output file (-o)";
+    return {};
+}
+
+std::string narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+// Draws the renderer once into a scratch bitmap and prints where each
+// information-box line went.
+void print_overlays(render_tool::session& s, int width, int height)
+{
+    const std::shared_ptr<graphics::driver> registered = s.app->manager->find_driver(L"GDIPLUS");
+    const std::shared_ptr<graphics::driver> d = registered ? registered->create_instance() : nullptr;
+    if (!d)
+        return;
+    auto scratch = std::make_shared<platform::bitmap>(width, height, platform::pixel_format::bgra32_premultiplied);
+    graphics::render_target target;
+    target.bitmap = scratch;
+    const std::shared_ptr<graphics::driver_context> context = d->create_context(target);
+    d->bind_context(context);
+    d->set_viewport(0, 0, width, height);
+    d->enable_clipping(0);
+    graphics::render_request request;
+    request.context = context;
+    request.renderer = s.renderer;
+    request.width = width;
+    request.height = height;
+    s.renderer->prepare(request);
+    s.renderer->draw(d);
+    for (const auto& line : s.renderer->layout_info_boxes(d, {0, 0, double(width), double(height)}))
+        std::printf("box %d %.2f %.2f %.2f %.2f %s\n", line.position, line.x, height - line.y, line.width,
+                    line.height, narrow(line.text->get_text()).c_str());
+    d->bind_context(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    options o;
+    if (const std::string problem = parse(argc, argv, o); !problem.empty())
+        return usage(problem);
+
+    int qt_argc = 1;
+    char* qt_argv[] = {argv[0], nullptr};
+    platform::application gui(qt_argc, qt_argv);
+
+    render_tool::session s;
+    if (!o.prefs.empty()) {
+        if (!s.load_preferences(o.prefs)) {
+            std::cerr << "vemi-render: cannot read the preferences " << o.prefs << "\n";
+            return 1;
+        }
+    } else {
+        s.use_annotation_set(render_tool::default_annotation_set());
+    }
+    const std::wstring type = o.kind == "MAMMO" ? L"MAMMO RENDERER" : L"2D RENDERER";
+    if (!s.open(o.input, type, std::wstring(o.label.begin(), o.label.end()))) {
+        std::cerr << "vemi-render: " << s.error << "\n";
+        return 1;
+    }
+    if (!s.file->has_pixel_data()) {
+        std::cerr << "vemi-render: " << o.input << " holds no image\n";
+        return 1;
+    }
+    if (o.frame >= s.picture->get_frame_count() || !s.picture->set_current_frame(o.frame)) {
+        std::cerr << "vemi-render: frame " << o.frame << " is past the last frame (" << s.picture->get_frame_count()
+                  << " frames)\n";
+        return 1;
+    }
+    if (!s.source->create_image(o.frame, nullptr, nullptr)) {
+        std::cerr << "vemi-render: frame " << o.frame << " cannot be decoded\n";
+        return 1;
+    }
+    if (o.window)
+        s.picture->set_window_values(o.window->first, o.window->second);
+
+    graphics::renderer_2d& r = *s.renderer;
+    const std::shared_ptr<graphics::camera> camera = r.get_camera();
+    camera->rotation.z = o.rotate;
+    camera->scale.x = o.flip ? -1 : 1;
+    camera->update_matrix();
+
+    // What a container hands its renderer before each frame.
+    r.set_auto_hide(0);
+    r.set_show_dicom_info(o.info ? 1 : 0, nullptr);
+    r.set_show_rulers(o.rulers ? 1 : 0);
+    r.set_show_overlays(1);
+    r.set_show_annotations(1);
+    r.set_smoothing(0);
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    r.set_scout_line(0, {}, {}, identity, nullptr);
+    r.set_mode(0, 1.0);
+
+    int fitted = 0;
+    if (o.zoom == "1") {
+        fitted = r.fit_pixel_to_pixel(o.width, o.height);
+    } else {
+        fitted = r.fit_to_view(o.width, o.height);
+        if (fitted && o.zoom != "fit")
+            r.set_zoom(camera->ortho_width / std::strtod(o.zoom.c_str(), nullptr), 0, 0, 0);
+    }
+    if (!fitted) {
+        std::cerr << "vemi-render: the image has no size to fit\n";
+        return 1;
+    }
+
+    const std::shared_ptr<platform::bitmap> picture = r.render_to_bitmap(o.width, o.height);
+    if (!picture) {
+        std::cerr << "vemi-render: the box cannot be drawn\n";
+        return 1;
+    }
+    if (o.print_overlays)
+        print_overlays(s, o.width, o.height);
+    if (!picture->save(o.output, platform::image_file_type::png)) {
+        std::cerr << "vemi-render: cannot write " << o.output << "\n";
+        return 1;
+    }
+    return 0;
+}
