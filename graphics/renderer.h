@@ -42,6 +42,8 @@ public:
     virtual int get_frame_visible() { return 0; }
     // The camera of the renderer's scene (empty in the base).
     virtual std::shared_ptr<camera> get_camera() { return nullptr; }
+    // Window pixels per logical pixel of the cell (1.0 in the base).
+    virtual double get_display_scale() { return 1.0; }
 
     // Annotations of the images, this renderer the selection owner; modes as
     // image::collect_annotations (0 unselected, 1 selected, 2 all).
