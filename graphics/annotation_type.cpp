@@ -1,6 +1,7 @@
 #include "graphics/annotation_type.h"
 
 #include "graphics/annotation.h"
+#include "gui/bitmap_makers.h"
 
 #include <utility>
 
@@ -22,7 +23,7 @@ std::shared_ptr<annotation> annotation_type::create_annotation(const std::wstrin
     return nullptr;
 }
 
-std::shared_ptr<platform::bitmap> annotation_type::get_icon(double scale, int which)
+std::shared_ptr<bitmap> annotation_type::get_icon(double scale, int which)
 {
     if (which != 0 && which != 1)
         return nullptr;
@@ -38,10 +39,24 @@ std::shared_ptr<platform::bitmap> annotation_type::get_icon(double scale, int wh
     return nullptr;
 }
 
-void annotation_type::set_icon(double scale, int which, const std::shared_ptr<platform::bitmap>& icon)
+void annotation_type::set_icon(double scale, int which, const std::shared_ptr<bitmap>& icon)
 {
     if (which == 0 || which == 1)
         m_icon_cache[scale][which] = icon;
+}
+
+} // namespace vemi::graphics
+
+namespace vemi::graphics {
+
+void annotation_type::load_scale_icon(double scale, int first_id)
+{
+    static constexpr double steps[] = {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 3.0};
+    for (int i = 0; i < 9; ++i)
+        if (scale == steps[i] && !m_icon_cache.count(scale)) {
+            set_icon(scale, 0, load_bitmap_from_resource(first_id + i, "PNG"));
+            return;
+        }
 }
 
 } // namespace vemi::graphics

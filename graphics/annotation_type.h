@@ -7,10 +7,8 @@
 
 namespace vemi {
 class application;
-}
-namespace vemi::platform {
 class bitmap;
-}
+} // namespace vemi
 
 namespace vemi::graphics {
 
@@ -38,7 +36,7 @@ public:
     // Icon `which` (0 or 1) for `scale`: the entry cached for exactly that
     // scale, else that of the first step of 3.0, 2.75 ... 1.0 strictly below
     // it that is cached, else none.
-    virtual std::shared_ptr<platform::bitmap> get_icon(double scale, int which);
+    virtual std::shared_ptr<bitmap> get_icon(double scale, int which);
 
     virtual std::wstring get_id() const { return m_id; }
     virtual std::wstring get_title() const { return m_title; }
@@ -49,8 +47,12 @@ public:
 
     // Stores icon `which` of the entry for exactly `scale` (kinds load their
     // artwork with it).
-    void set_icon(double scale, int which, const std::shared_ptr<platform::bitmap>& icon);
+    void set_icon(double scale, int which, const std::shared_ptr<bitmap>& icon);
     int has_icon_entry(double scale) const { return m_icon_cache.count(scale) ? 1 : 0; }
+    // When `scale` is one of the nine steps 1.0, 1.25 ... 3.0 and has no
+    // entry yet, loads the PNG resource first_id + step index as its icon 0
+    // (a missing resource leaves an entry without icon).
+    void load_scale_icon(double scale, int first_id);
 
 private:
     std::shared_ptr<application> m_application;
@@ -59,7 +61,7 @@ private:
     std::wstring m_version;
     int m_category = 0;
     int m_type_flag = 0;
-    std::map<double, std::array<std::shared_ptr<platform::bitmap>, 2>> m_icon_cache;
+    std::map<double, std::array<std::shared_ptr<bitmap>, 2>> m_icon_cache;
 };
 
 } // namespace vemi::graphics
