@@ -5,7 +5,9 @@
 #include "dicom/dicom_manager.h"
 #include "dicom/image/dicom_image.h"
 #include "entities/opened_image.h"
+#include "db/xml/xml_pdoc.h"
 #include "graphics/annotation_segment.h"
+#include "graphics/annotations/annotation_export.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,50 @@ TEST_F(calibration_fixture, no_frame_or_no_image_gives_no_region)
     auto shown = show("ultrasound.dcm");
     auto b = between(shown, 1, 1, 2, 2);
     EXPECT_EQ(b->find_calibration_region(shown, {}), nullptr); // no points, no whole-frame region
+}
+
+TEST_F(calibration_fixture, exported_points_are_scaled_pixel_positions)
+{
+    struct case_t
+    {
+        std::string file;
+        std::wstring unit;
+        std::wstring first;
+        std::wstring second;
+    };
+    const case_t cases[] = {
+        {"spacing.dcm", L"Centimeters", L"{0.250000, 1.000000}", L"{2.750000, 1.000000}"},
+        {"plain.dcm", L"Points", L"{10.000000, 20.000000}", L"{40.000000, 20.000000}"},
+    };
+    for (const case_t& k : cases) {
+        auto r = show(k.file);
+        auto a = between(r, 10, 20, k.file == "plain.dcm" ? 40 : 110, 20);
+        auto doc = xml::create_pdoc(nullptr);
+        ASSERT_TRUE(doc->create_default());
+        auto parent = doc->new_dictionary();
+        const auto* e = a->get_line_element(0);
+        ASSERT_EQ(write_export_points(*doc, parent.get(), r, *a, {e->start, e->end}), 1);
+        auto points = parent->get_dictionary(L"Points");
+        ASSERT_TRUE(points) << k.file;
+        EXPECT_EQ(points->get_string(L"Unit"), k.unit);
+        auto coordinates = points->get_array(L"Coordinates");
+        ASSERT_TRUE(coordinates);
+        ASSERT_EQ(coordinates->count(), 2);
+        EXPECT_EQ(coordinates->get_string(0), k.first);
+        EXPECT_EQ(coordinates->get_string(1), k.second);
+    }
+    // Without pixel positions the entry is left out rather than written as zeros.
+    auto r = std::make_shared<cell_renderer>(app);
+    auto a = type->create_annotation(L"2D", L"m1", nullptr);
+    a->add_line_element({0, 0, 0}, {0.1, 0.1, 0});
+    r->picture->add_annotation(a, nullptr);
+    auto doc = xml::create_pdoc(nullptr);
+    ASSERT_TRUE(doc->create_default());
+    auto parent = doc->new_dictionary();
+    EXPECT_EQ(write_export_points(*doc, parent.get(), r, *a, {{0, 0, 0}}), 1);
+    EXPECT_EQ(parent->get_dictionary(L"Points"), nullptr);
+    EXPECT_EQ(write_export_points(*doc, nullptr, r, *a, {}), 0);
+    EXPECT_EQ(write_export_points(*doc, parent.get(), nullptr, *a, {}), 0);
 }
 
 } // namespace
