@@ -77,22 +77,6 @@ double preference_line_width(const std::shared_ptr<annotation_type>& type)
     return !error && w >= 1 && w <= 10 ? double(w) : 1.0;
 }
 
-// Element points are raw little-endian doubles whatever the blob's order.
-void put_double(std::uint8_t* out, double v)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        out[i] = std::uint8_t(bits >> (8 * i));
-}
-
-double get_double(const std::uint8_t* in)
-{
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= std::uint64_t(in[i]) << (8 * i);
-    return std::bit_cast<double>(bits);
-}
-
 void write_byte(core::blob& b, int v)
 {
     const auto byte = std::uint8_t(v);
@@ -242,7 +226,7 @@ int annotation::write(core::blob& b, int value, indexed_item_list* items)
         std::uint8_t block[50];
         const double values[6] = {e->start.x, e->start.y, e->start.z, e->end.x, e->end.y, e->end.z};
         for (int i = 0; i < 6; ++i)
-            put_double(block + 8 * i, values[i]);
+            put_le_double(block + 8 * i, values[i]);
         block[48] = e->enabled ? 1 : 0;
         block[49] = e->selectable ? 1 : 0;
         b.write_bytes(block, sizeof block);
@@ -288,8 +272,8 @@ int annotation::read(core::blob& b, int value, indexed_item_list* items)
         auto e = std::make_unique<annotation_line_element>();
         std::uint8_t block[48] = {};
         b.read_bytes(block, sizeof block, error);
-        e->start = {get_double(block), get_double(block + 8), get_double(block + 16)};
-        e->end = {get_double(block + 24), get_double(block + 32), get_double(block + 40)};
+        e->start = {get_le_double(block), get_le_double(block + 8), get_le_double(block + 16)};
+        e->end = {get_le_double(block + 24), get_le_double(block + 32), get_le_double(block + 40)};
         e->update_direction();
         if (!error && (!finite(e->start) || !finite(e->end)))
             error = 1;
@@ -366,11 +350,13 @@ void annotation::clear_line_elements() { m_line_elements.clear(); }
 
 namespace {
 
+// The camera's view and projection and the viewport of image box `cell`;
+// false when the box, its renderer, the camera or a viewport width is missing.
 struct cell_view
 {
-    std::shared_ptr<camera> cam;
-    double width = 0;
-    double height = 0;
+    matrix4 view = identity_matrix4();
+    matrix4 projection = identity_matrix4();
+    double viewport[4] = {0, 0, 0, 0};
 };
 
 bool get_cell_view(const std::shared_ptr<container_wnd>& c, int cell, cell_view& out)
@@ -379,15 +365,21 @@ bool get_cell_view(const std::shared_ptr<container_wnd>& c, int cell, cell_view&
         return false;
     std::shared_ptr<renderer> r;
     c->get_view_renderer(r, cell);
-    if (!r)
-        return false;
-    out.cam = r->get_camera();
-    if (!out.cam)
+    const std::shared_ptr<camera> cam = r ? r->get_camera() : nullptr;
+    if (!cam)
         return false;
     double x = 0;
     double y = 0;
-    c->get_view_viewport(cell, x, y, out.width, out.height);
-    return out.width != 0.0;
+    double width = 0;
+    double height = 0;
+    c->get_view_viewport(cell, x, y, width, height);
+    if (width == 0.0)
+        return false;
+    cam->get_inverse_world_matrix(out.view, nullptr);
+    out.projection = cam->get_projection_matrix(height / width);
+    out.viewport[2] = width;
+    out.viewport[3] = height;
+    return true;
 }
 
 } // namespace
@@ -395,26 +387,14 @@ bool get_cell_view(const std::shared_ptr<container_wnd>& c, int cell, cell_view&
 int annotation::window_to_world(const container_ptr& c, int cell, point3& out, double x, double y)
 {
     cell_view v;
-    if (!get_cell_view(c, cell, v))
-        return 0;
-    matrix4 view = identity_matrix4();
-    v.cam->get_inverse_world_matrix(view, nullptr);
-    const matrix4& projection = v.cam->get_projection_matrix(v.height / v.width);
-    const double viewport[4] = {0, 0, v.width, v.height};
-    return unproject_point({x, y, 0.0}, view, projection, viewport, out);
+    return get_cell_view(c, cell, v) && unproject_point({x, y, 0.0}, v.view, v.projection, v.viewport, out) ? 1 : 0;
 }
 
 int annotation::world_to_window(const container_ptr& c, int cell, const point3& p, double& x, double& y)
 {
     cell_view v;
-    if (!get_cell_view(c, cell, v))
-        return 0;
-    matrix4 view = identity_matrix4();
-    v.cam->get_inverse_world_matrix(view, nullptr);
-    const matrix4& projection = v.cam->get_projection_matrix(v.height / v.width);
-    const double viewport[4] = {0, 0, v.width, v.height};
     point3 out;
-    if (!project_point(p, view, projection, viewport, out))
+    if (!get_cell_view(c, cell, v) || !project_point(p, v.view, v.projection, v.viewport, out))
         return 0;
     x = out.x;
     y = out.y;

@@ -10,6 +10,8 @@
 #include "graphics/image.h"
 #include "graphics/renderer.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +109,16 @@ public:
     std::weak_ptr<annotation_action> current_action;
     int action_changes = 0;
     std::vector<int> redraws;
+};
+
+// What most annotation tests start from: an application, a type of the
+// test kind, the renderer and the container showing it in box 0.
+struct annotation_fixture : ::testing::Test
+{
+    std::shared_ptr<container_test_app> app = std::make_shared<container_test_app>();
+    std::shared_ptr<test_type> type = make_test_type(app);
+    std::shared_ptr<cell_renderer> r = std::make_shared<cell_renderer>(app);
+    std::shared_ptr<cell_container> c = std::make_shared<cell_container>(app, r);
 };
 
 // The image point on window pixel (wx, wy) of the fixture's cell.

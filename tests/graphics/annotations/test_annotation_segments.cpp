@@ -8,12 +8,8 @@
 namespace vemi::graphics::testing {
 namespace {
 
-struct segment_fixture : ::testing::Test
+struct segment_fixture : annotation_fixture
 {
-    std::shared_ptr<container_test_app> app = std::make_shared<container_test_app>();
-    std::shared_ptr<test_type> type = make_test_type(app);
-    std::shared_ptr<cell_renderer> r = std::make_shared<cell_renderer>(app);
-    std::shared_ptr<cell_container> c = std::make_shared<cell_container>(app, r);
 
     // An annotation on the picture with one element per pair of points.
     std::shared_ptr<annotation> add(const std::vector<point3>& points, const std::wstring& name = L"a")
