@@ -403,22 +403,24 @@ int annotation::world_to_window(const container_ptr& c, int cell, const point3& 
 
 int annotation::world_to_image(const renderer_ptr& r, const point3& p, point3& out)
 {
-    const std::shared_ptr<image> i = find_image_in(r);
-    if (!i)
-        return 0;
-    matrix4 m = identity_matrix4();
-    i->get_inverse_world_matrix(m, nullptr);
-    out = transform_affine(m, p);
-    return 1;
+    return map_through_image(r, p, out, 1);
 }
 
 int annotation::image_to_world(const renderer_ptr& r, const point3& p, point3& out)
+{
+    return map_through_image(r, p, out, 0);
+}
+
+int annotation::map_through_image(const renderer_ptr& r, const point3& p, point3& out, int inverse)
 {
     const std::shared_ptr<image> i = find_image_in(r);
     if (!i)
         return 0;
     matrix4 m = identity_matrix4();
-    i->get_world_matrix(m, nullptr);
+    if (inverse)
+        i->get_inverse_world_matrix(m, nullptr);
+    else
+        i->get_world_matrix(m, nullptr);
     out = transform_affine(m, p);
     return 1;
 }

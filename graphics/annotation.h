@@ -194,6 +194,10 @@ public:
     double line_width = 1.0;
 
 protected:
+    // The holding image's world matrix (inverse 0) or its inverse (1) applied
+    // to p; 0 without a holding image.
+    int map_through_image(const renderer_ptr& r, const point3& p, point3& out, int inverse);
+
     int m_edit_mode = 0;
     std::wstring m_support_set_name;
     std::weak_ptr<annotation_type> m_type;
