@@ -1,6 +1,10 @@
 #include "annotation_fakes.h"
 
+#include "../containers/call_driver.h"
+
+#include "core/managers/cursor_manager.h"
 #include "graphics/annotation_segment.h"
+#include "graphics/render_info.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +181,61 @@ TEST_F(hit_fixture, edit_modes)
     EXPECT_EQ(a->get_edit_mode(), 3);
     a->end_edit(c, 0, 0);
     EXPECT_EQ(a->get_edit_mode(), 0);
+}
+
+TEST(annotation_cursor, point_over_an_end_and_move_over_a_body)
+{
+    struct cursor_app final : container_test_app
+    {
+        std::shared_ptr<cursor_manager> get_cursor_manager() const override { return cursors; }
+        std::shared_ptr<cursor_manager> cursors;
+    };
+    auto app = std::make_shared<cursor_app>();
+    auto type = make_test_type(app);
+    auto r = std::make_shared<cell_renderer>(app);
+    auto c = std::make_shared<cell_container>(app, r);
+    auto a = type->create_annotation(L"2D", L"a", nullptr);
+    a->add_line_element(at_pixel(20, 50), at_pixel(180, 50));
+    r->picture->add_annotation(a, nullptr);
+    std::shared_ptr<cursor> shape;
+    EXPECT_EQ(a->hit_test(c, 0, 20, 50, 10, 10, nullptr, &shape), 1);
+    EXPECT_EQ(shape, nullptr); // no cursor manager
+    app->cursors = std::make_shared<ocursor_manager>(app);
+    EXPECT_EQ(a->hit_test(c, 0, 20, 50, 10, 10, nullptr, &shape), 1);
+    EXPECT_EQ(shape, nullptr); // unknown ids give none
+    auto point = app->cursors->create_cursor(L"POINT", nullptr, 0);
+    auto move = app->cursors->create_cursor(L"MOVE", nullptr, 0);
+    app->cursors->set(point, 1);
+    app->cursors->set(move, 1);
+    EXPECT_EQ(a->hit_test(c, 0, 20, 50, 10, 10, nullptr, &shape), 1);
+    EXPECT_EQ(shape, point);
+    EXPECT_EQ(a->hit_test(c, 0, 100, 50, 10, 10, nullptr, &shape), 0);
+    EXPECT_EQ(shape, move);
+    EXPECT_EQ(a->hit_test(c, 0, 100, 90, 10, 10, nullptr, &shape), -1);
+    EXPECT_EQ(shape, nullptr); // emptied first
+}
+
+TEST_F(hit_fixture, the_selection_is_drawn_over_the_selected_segments_with_handles)
+{
+    auto a = add({{{20, 20}, {180, 20}}, {{180, 20}, {180, 90}}});
+    a->update_segments(r, {});
+    auto d = std::make_shared<call_driver>();
+    render_info info(r);
+    a->render_selection(d, info, r);
+    EXPECT_TRUE(d->calls.empty()); // not selected
+    const std::vector<int> second{10};
+    a->select_parts(1, r, &second, 0);
+    r->display_scale = 2.0;
+    a->use_default_line_width = 0;
+    a->line_width = 3;
+    a->render_selection(d, info, r);
+    ASSERT_EQ(d->of("line").size(), 1u); // the selected segment only
+    const auto line = d->of("line").front().values;
+    EXPECT_NEAR(line[0], 80, 1e-9); // scene x = 200 x (image x) = window x - 100
+    EXPECT_NEAR(line[2], 80, 1e-9);
+    EXPECT_EQ(d->of("line_width").front().values.front(), 6.0);
+    EXPECT_EQ(d->of("point_size").front().values.front(), 12.0);
+    EXPECT_EQ(d->of("point").size(), 4u); // both ends of both elements
 }
 
 } // namespace
