@@ -17,7 +17,7 @@ class renderer;
 // and sets `active`; finish clears both.  A one-shot action calls the base
 // execute, does its work, redraws the box and calls finish (c, cell, 0).
 // While `active` is 1 and the action is current, the container sends it the
-// box's mouse and key events.  Held by shared_ptr (see create_shared).  GUI
+// box's mouse and key events.  Held by shared_ptr.  GUI
 // thread only.
 class annotation_action : public std::enable_shared_from_this<annotation_action>
 {
