@@ -69,6 +69,9 @@ public:
     // 1 when the last drag changed something (the container then skips its
     // own handling of the click).
     virtual int has_moved() { return 0; }
+    // An annotation being created or edited in box `view_index` asks the
+    // tool to end it (cancel 1: undo the edit); nothing in the base.
+    virtual void end_drag(const container_ptr& /*container*/, int /*view_index*/, int /*cancel*/) {}
 };
 
 } // namespace graphics

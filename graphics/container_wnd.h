@@ -13,6 +13,7 @@ class opened_study;
 
 namespace vemi::graphics {
 
+class annotation_action;
 class annotation_type;
 class container_controller;
 class container_propagate_item;
@@ -112,6 +113,18 @@ public:
     virtual int get_sync_marker(unsigned char* /*colour*/) { return 0; }
     // Refreshes the synchronization display; notify announces it.
     virtual void sync_changed(int /*notify*/) {}
+
+    // What the annotations and annotation actions ask of a container (the
+    // defaults: no current action or tool, hooks and redraws ignored).
+    // The current annotation action (kept weakly; empty: none).
+    virtual void set_current_annotation_action(const std::shared_ptr<annotation_action>& /*action*/) {}
+    virtual void get_current_annotation_action(std::shared_ptr<annotation_action>& out) { out.reset(); }
+    virtual void on_annotation_action_start(int /*view_index*/) {}
+    virtual void on_annotation_action_end(int /*view_index*/) {}
+    // Redraws image box `view_index`.
+    virtual void redraw_cell(int /*view_index*/) {}
+    // The tool of the left button (empty when none).
+    virtual void get_current_tool(std::shared_ptr<container_tool>& out) { out.reset(); }
 };
 
 } // namespace vemi::graphics

@@ -1,5 +1,7 @@
 #include "graphics/geometry.h"
 
+#include <bit>
+
 #include <cmath>
 #include <cstring>
 
@@ -348,6 +350,21 @@ int compare_sort_keys(const void* a, const void* b)
     if (ka == kb)
         return 0;
     return ka > kb ? 1 : -1;
+}
+
+void put_le_double(std::uint8_t* out, double v)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i)
+        out[i] = std::uint8_t(bits >> (8 * i));
+}
+
+double get_le_double(const std::uint8_t* in)
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= std::uint64_t(in[i]) << (8 * i);
+    return std::bit_cast<double>(bits);
 }
 
 } // namespace vemi::graphics

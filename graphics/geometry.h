@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 // The geometry every part of the scene graph uses: 4x4 matrices in
 // column-major order (element of row r, column c at index 4c + r; points are
@@ -105,6 +106,11 @@ void normalize_vector2(point2& v);
 int segment_parameter(const point2& p0, const point2& p1, const point2& p, double& t);
 // |v| < 0.001 -> 0; v > 0 within 0.001 of 1 -> 1; anything else unchanged.
 void snap_unit_value(double& v);
+
+// Raw little-endian IEEE doubles of the item and annotation records
+// (whatever a blob's byte order): 8 bytes at `out` / from `in`.
+void put_le_double(std::uint8_t* out, double v);
+double get_le_double(const std::uint8_t* in);
 
 // 3D.
 double distance3d(const point3& a, const point3& b);

@@ -33,7 +33,6 @@ namespace vemi::graphics {
 namespace {
 
 constexpr std::uint32_t tag_transfer_syntax = 0x00020010;
-constexpr int annotation_type = 4;
 constexpr int units_centimetre = 3;
 
 void no_state(void*) {}
@@ -636,7 +635,7 @@ void image::collect_annotations(annotation_list& out, int mode, const std::share
     for (const std::shared_ptr<annotation>& a : m_annotations) {
         out.push_back(a);
         std::list<std::shared_ptr<item>> below;
-        a->collect_children(below, annotation_type, 0);
+        a->collect_children(below, item_type_annotation, 0);
         for (const std::shared_ptr<item>& child : below)
             if (const auto child_annotation = std::dynamic_pointer_cast<annotation>(child))
                 out.push_back(child_annotation);

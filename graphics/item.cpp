@@ -43,23 +43,6 @@ std::uint8_t read_byte(core::blob& b, int& error)
     return v;
 }
 
-// Doubles of the record are raw IEEE little-endian, whatever the blob's
-// byte order.
-void put_double(std::uint8_t* out, double v)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        out[i] = std::uint8_t(bits >> (8 * i));
-}
-
-double get_double(const std::uint8_t* in)
-{
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= std::uint64_t(in[i]) << (8 * i);
-    return std::bit_cast<double>(bits);
-}
-
 bool same_object(const std::shared_ptr<renderer>& a, const std::shared_ptr<renderer>& b) { return a.get() == b.get(); }
 
 } // namespace
@@ -247,9 +230,9 @@ int item::write(core::blob& b, int, indexed_item_list*)
     write_byte(b, extra_flag ? 1 : 0);
     for (const point3* v : record_vectors(*this)) {
         std::uint8_t block[24];
-        put_double(block, v->x);
-        put_double(block + 8, v->y);
-        put_double(block + 16, v->z);
+        put_le_double(block, v->x);
+        put_le_double(block + 8, v->y);
+        put_le_double(block + 16, v->z);
         b.write_bytes(block, sizeof block);
     }
     return 1;
@@ -284,7 +267,7 @@ int item::read(core::blob& b, int, indexed_item_list*)
         b.read_bytes(block, sizeof block, error);
         if (error)
             break;
-        *v = {get_double(block), get_double(block + 8), get_double(block + 16)};
+        *v = {get_le_double(block), get_le_double(block + 8), get_le_double(block + 16)};
     }
     return error ? 0 : 1;
 }

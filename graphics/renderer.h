@@ -63,6 +63,9 @@ public:
     // Recomputes where annotations meet the images (nothing in the base).
     virtual void update_annotation_intersections() {}
 
+    // Window pixels per logical pixel of the cell (1.0 in the base).
+    virtual double get_display_scale() { return 1.0; }
+
     // Annotations of the images, this renderer the selection owner; modes as
     // image::collect_annotations (0 unselected, 1 selected, 2 all).
     virtual void collect_annotations(annotation_list& out, int mode);

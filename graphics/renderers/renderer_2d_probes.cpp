@@ -214,9 +214,11 @@ void renderer_2d::update_annotation_intersections()
     annotation::intersection_list found;
     for (auto a = all.begin(); a != all.end(); ++a)
         for (auto b = std::next(a); b != all.end(); ++b)
-            (*a)->find_intersections(self, *b, found);
-    for (const std::shared_ptr<annotation>& a : all)
-        a->take_intersections(self, found);
+            (*a)->intersect_with(self, *b, found);
+    for (const std::shared_ptr<annotation>& a : all) {
+        a->get_segments(self).clear();
+        a->update_segments(self, found);
+    }
 }
 
 int renderer_2d::get_orientation_labels(double width, double height, std::wstring* left, std::wstring* top,

@@ -1,0 +1,61 @@
+#include "graphics/annotations/annotation_export.h"
+
+#include "db/xml/xml_pdoc.h"
+#include "dicom/data/image_region.h"
+#include "graphics/annotation.h"
+#include "graphics/annotation_line_element.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vemi::graphics {
+
+std::wstring format_export_point(double x, double y)
+{
+    // snprintf's "%lf" follows the C locale's decimal point, which the
+    // program never changes ("C" unless set otherwise).
+    char text[128];
+    std::snprintf(text, sizeof text, "{%lf, %lf}", x, y);
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
+
+int write_export_points(xml::pdoc& doc, xml::dictionary* parent, const std::shared_ptr<renderer>& r, annotation& a,
+                        const std::vector<point3>& points)
+{
+    if (!r || !parent)
+        return 0;
+    std::vector<const annotation_line_element*> elements;
+    for (int i = 0; i < a.get_line_element_count(); ++i)
+        elements.push_back(a.get_line_element(i));
+    double scale_x = 1.0;
+    double scale_y = 1.0;
+    int unit = 0;
+    if (const auto region = a.find_calibration_region(r, elements)) {
+        if (region->current_units_x == region->current_units_y &&
+            (region->current_units_x == 3 || region->current_units_x == 0)) {
+            scale_x = std::fabs(region->current_delta_x);
+            scale_y = std::fabs(region->current_delta_y);
+            unit = region->current_units_x;
+        }
+    }
+    std::vector<std::wstring> texts;
+    for (const point3& p : points) {
+        double px = 0;
+        double py = 0;
+        if (!a.image_to_pixel(r, p, px, py))
+            return 1;
+        texts.push_back(format_export_point(px * scale_x, py * scale_y));
+    }
+    const std::shared_ptr<xml::dictionary> entry = doc.new_dictionary();
+    const std::shared_ptr<xml::array> coordinates = doc.new_array();
+    if (!entry || !coordinates)
+        return 0;
+    entry->set_string(L"Unit", unit == 3 ? L"Centimeters" : L"Points");
+    for (const std::wstring& t : texts)
+        coordinates->append_string(t);
+    entry->set_array(L"Coordinates", coordinates);
+    parent->set_dictionary(L"Points", entry);
+    return 1;
+}
+
+} // namespace vemi::graphics
