@@ -12,7 +12,7 @@
 #include "graphics/drivers/odriver_gdi.h"
 #include "graphics/render_info.h"
 #include "graphics/render_target.h"
-#include "platform/application.h"
+#include "bench/alternating_rounds.h"
 #include "platform/bitmap.h"
 
 #include <QImage>
@@ -199,29 +199,16 @@ void memcpy_bandwidth(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size) * 2); // read and write
 }
 
-// Alternating short rounds of each, so both see the same machine load.
+// The two drawers in alternating rounds.
 void ratio(benchmark::State& state)
 {
     driver_frame ours;
     toolkit_frame anchor;
-    using clock = std::chrono::steady_clock;
-    double ours_seconds = 0, anchor_seconds = 0;
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        for (int i = 0; i < 5; ++i)
-            ours.draw();
-        const auto t1 = clock::now();
-        for (int i = 0; i < 5; ++i)
-            anchor.draw();
-        const auto t2 = clock::now();
-        ours_seconds += std::chrono::duration<double>(t1 - t0).count();
-        anchor_seconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double frames = 5.0 * double(state.iterations());
-    state.counters["ours_ms"] = ours_seconds * 1000.0 / frames;
-    state.counters["toolkit_ms"] = anchor_seconds * 1000.0 / frames;
-    state.counters["ratio"] = ours_seconds / anchor_seconds;
-    state.counters["ours_GBps"] = frame_bytes * frames / ours_seconds / 1e9;
+    const vemi::bench::round_times t = vemi::bench::alternate_rounds(state, ours, anchor);
+    state.counters["ours_ms"] = t.first_seconds * 1000.0 / t.frames;
+    state.counters["toolkit_ms"] = t.second_seconds * 1000.0 / t.frames;
+    state.counters["ratio"] = t.first_seconds / t.second_seconds;
+    state.counters["ours_GBps"] = frame_bytes * t.frames / t.first_seconds / 1e9;
 }
 
 } // namespace
@@ -233,13 +220,5 @@ BENCHMARK(ratio)->Name("ratio_driver_to_toolkit")->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int app_argc = 1;
-    char name[] = "vemi_bench_driver_bench";
-    char* app_argv[] = {name, nullptr};
-    vemi::platform::application app(app_argc, app_argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vemi::bench::run_offscreen_benchmarks(argc, argv);
 }

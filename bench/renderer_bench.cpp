@@ -12,7 +12,7 @@
 #include "graphics/driver_context.h"
 #include "graphics/render_request.h"
 #include "graphics/render_target.h"
-#include "platform/application.h"
+#include "bench/alternating_rounds.h"
 #include "platform/bitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -143,27 +143,14 @@ void overlays_on(benchmark::State& state)
         f.draw();
 }
 
-// Alternating short rounds of each, so both see the same machine load.
+// The two drawers in alternating rounds.
 void ratio(benchmark::State& state)
 {
     cell_frame off(false), on(true);
-    using clock = std::chrono::steady_clock;
-    double off_seconds = 0, on_seconds = 0;
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        for (int i = 0; i < 5; ++i)
-            off.draw();
-        const auto t1 = clock::now();
-        for (int i = 0; i < 5; ++i)
-            on.draw();
-        const auto t2 = clock::now();
-        off_seconds += std::chrono::duration<double>(t1 - t0).count();
-        on_seconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double frames = 5.0 * double(state.iterations());
-    state.counters["off_ms"] = off_seconds * 1000.0 / frames;
-    state.counters["on_ms"] = on_seconds * 1000.0 / frames;
-    state.counters["ratio"] = on_seconds / off_seconds;
+    const vemi::bench::round_times t = vemi::bench::alternate_rounds(state, off, on);
+    state.counters["off_ms"] = t.first_seconds * 1000.0 / t.frames;
+    state.counters["on_ms"] = t.second_seconds * 1000.0 / t.frames;
+    state.counters["ratio"] = t.second_seconds / t.first_seconds;
 }
 
 } // namespace
@@ -174,13 +161,5 @@ BENCHMARK(ratio)->Name("ratio_overlays_on_to_off")->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int app_argc = 1;
-    char name[] = "vemi_bench_renderer_bench";
-    char* app_argv[] = {name, nullptr};
-    vemi::platform::application app(app_argc, app_argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vemi::bench::run_offscreen_benchmarks(argc, argv);
 }
