@@ -216,7 +216,11 @@ void odatabase_page_type_area_wnd::read_refresh_settings()
     if (const auto set = app ? app->get_preference_set() : nullptr) {
         if (const auto property = set->get_property(L"PS_DB_VIEWTYPES", L"GENERAL", L"AUTOREFRESH")) {
             int error = 0;
-            const std::int64_t value = property->get_int64(error);
+            std::int64_t value = property->get_int(error);
+            if (error) {
+                error = 0;
+                value = property->get_int64(error);
+            }
             // A negative period, or one whose milliseconds do not fit the
             // timer, means no periodic refresh.
             if (!error && value > 0 && value <= std::int64_t(INT_MAX) / 1000)
