@@ -5,7 +5,14 @@
 #include "core/managers/node_manager.h"
 #include "core/pages/database_page_host.h"
 #include "core/values/property_base.h"
+#include "core/managers/device_manager.h"
+#include "core/runtime/file_utils.h"
+#include "core/text/localisation_table.h"
+#include "database/page/database_area_commands.h"
 #include "database/page/database_page_type_wnd.h"
+#include "database/page/database_progress_wnd.h"
+#include "database/page/odatabase_page_type_wnd.h"
+#include "sources/optical_drive.h"
 #include "database/page/dial_database_page_type_area.h"
 #include "database/page/odatabase_page_type_area_toolbar_wnd_mfc.h"
 #include "database/page/odatabase_page_type_retrieve_series_progress_wnd.h"
@@ -21,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 
 namespace vemi {
 
@@ -398,9 +406,131 @@ void odatabase_page_type_area_wnd::search_studies(int start)
         w->search_studies(start);
 }
 
-void odatabase_page_type_area_wnd::export_selection(int /*level*/) {}
+void odatabase_page_type_area_wnd::export_selection(int level)
+{
+    run_export(level, 0);
+}
 
-void odatabase_page_type_area_wnd::create_cd(int /*level*/) {}
+void odatabase_page_type_area_wnd::create_cd(int level)
+{
+    run_export(level, 1);
+}
+
+int odatabase_page_type_area_wnd::show_area_message(const std::wstring& text, const std::wstring& details,
+                                                    int default_button, const std::wstring& button1,
+                                                    const std::wstring& button2)
+{
+    if (details.empty())
+        return show_message(text, default_button, button1, button2, L"");
+    return show_message_with_details(text, details, default_button, button1, button2, L"");
+}
+
+void odatabase_page_type_area_wnd::start_page_export(const std::shared_ptr<node>& n, const record_list& items,
+                                                     const export_options& options)
+{
+    if (const auto page = std::dynamic_pointer_cast<odatabase_page_type_wnd>(get_parent()))
+        page->start_export(n, items, options);
+}
+
+namespace {
+
+bool folder_has_files(const std::wstring& folder)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator it(std::filesystem::path(folder), error);
+    return !error && it != std::filesystem::directory_iterator();
+}
+
+} // namespace
+
+int odatabase_page_type_area_wnd::run_export(int level, int burn)
+{
+    const auto w = current_window();
+    if (!w)
+        return 0;
+    record_list items;
+    if (!w->get_items_to_export(level, items) || items.empty())
+        return 0;
+    const auto& app = wnd::get_application();
+    const auto& runner = export_options_window();
+    if (!app || !runner)
+        return 0;
+    const auto text = [this](const char* key) {
+        return m_localisation ? (*m_localisation)[key] : std::wstring();
+    };
+    const auto fail = [&](const char* key) {
+        show_area_message(text(key), L"", 0, L"OK", L"");
+        return 0;
+    };
+    std::wstring staging;
+    if (burn) {
+        const auto devices = app->get_device_manager();
+        const auto drive = devices ? devices->get_optical_drive() : nullptr;
+        if (!drive)
+            return fail("DB_AREA_BURN_NO_DEVICE");
+        staging = drive->get_staging_folder();
+        if (!staging.empty() && folder_has_files(staging))
+            return fail("DB_AREA_BURN_ERR_CLEAN");
+        if (staging.empty())
+            return fail("DB_AREA_BURN_NO_DEVICE");
+        if (!drive->has_recorder())
+            return fail("DB_AREA_BURN_NO_DEVICE");
+        int blank = 0;
+        if (!drive->is_blank_media(blank))
+            return fail("DB_AREA_BURN_NO_DEVICE");
+        if (!blank)
+            return fail("DB_AREA_BURN_NO_EMPTY_MEDIA");
+    }
+    export_options options;
+    const auto page = std::dynamic_pointer_cast<database_page_type_wnd>(find_database_host(app));
+    if (page)
+        page->get_export_options(options);
+    const std::wstring saved_folder = options.output_directory;
+    options.burn = burn;
+    if (!runner(app, w, options))
+        return 0;
+    std::wstring chosen;
+    if (burn) {
+        options.output_directory = staging;
+    } else {
+        chosen = browse_for_folder(saved_folder, std::dynamic_pointer_cast<wnd>(self_window()));
+        options.output_directory = chosen;
+    }
+    if (options.output_directory.empty())
+        return 0;
+    if (!burn && options.root_folder) {
+        // The folder is made now, so that nothing else takes the name before
+        // the export writes into it; a number another process took first
+        // makes the next try.
+        std::wstring made;
+        const std::filesystem::path plain = std::filesystem::path(chosen) / L"Export";
+        for (int attempt = 0; attempt < 3 && made.empty(); ++attempt) {
+            std::error_code error;
+            if (!std::filesystem::is_directory(std::filesystem::path(chosen), error))
+                break;
+            try {
+                if (!std::filesystem::exists(plain, error)) {
+                    if (std::filesystem::create_directory(plain, error))
+                        made = plain.wstring();
+                } else {
+                    made = create_unique_folder(chosen, L"Export", true);
+                }
+            } catch (const std::exception&) {
+                made.clear();
+            }
+        }
+        if (made.empty())
+            return fail("DB_AREA_EXPORT_FAILED_FOLDER");
+        options.output_directory = made;
+    }
+    start_page_export(get_node(), items, options);
+    if (page) {
+        export_options stored = options;
+        stored.output_directory = burn ? saved_folder : chosen;
+        page->set_export_options(stored);
+    }
+    return 1;
+}
 
 // ---- disconnect ----
 

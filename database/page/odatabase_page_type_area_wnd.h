@@ -19,6 +19,7 @@ class database_view_type;
 class database_view_type_wnd;
 class odatabase_page_type_area_toolbar_wnd;
 class odatabase_page_type_retrieve_series_progress_wnd;
+struct export_options;
 namespace db {
 template <typename Char>
 class hanging_protocol_base;
@@ -145,7 +146,19 @@ public:
     static int on_application_event(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
                                     std::intptr_t b);
 
+    // Export to a folder (burn 0) or to an optical disc (burn 1) of the
+    // view's selection: the drive checks (disc), the options window, the
+    // folder choice and its "Export" folder made at once, then the page's
+    // export.  Answers 1 when an export was started.
+    int run_export(int level, int burn);
+
 protected:
+    // A message over the area with up to two buttons; the button pressed.
+    virtual int show_area_message(const std::wstring& text, const std::wstring& details, int default_button,
+                                  const std::wstring& button1, const std::wstring& button2);
+    // Hands the export to the page window.
+    virtual void start_page_export(const std::shared_ptr<node>& n, const record_list& items,
+                                   const export_options& options);
     // Makes the retrieve window (the _mfc one); a seam for the tests.
     virtual std::shared_ptr<odatabase_page_type_retrieve_series_progress_wnd> make_retrieve_window();
     // Creates the toolbar's dialog inside the area; 0 when it cannot.

@@ -5,7 +5,12 @@
 #include "page_test_support.h"
 
 #include "core/pages/page_type_manager.h"
+#include "core/managers/device_manager.h"
+#include "core/runtime/file_utils.h"
+#include "database/page/database_area_commands.h"
 #include "database/page/database_page_type.h"
+#include "database/page/database_progress_wnd.h"
+#include "sources/optical_drive.h"
 #include "database/page/natural_compare.h"
 #include "database/page/odatabase_page_type_area_toolbar_wnd_mfc.h"
 #include "database/page/odatabase_page_type_area_wnd.h"
@@ -20,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace vemi::page_testing {
@@ -170,6 +176,7 @@ public:
         refreshes.push_back(sources ? std::vector<std::wstring>(sources->begin(), sources->end())
                                     : std::vector<std::wstring>{L"*"});
     }
+    std::shared_ptr<node> get_source_node() const override { return source.lock(); }
     bool has_selection(int) override { return !selection.empty(); }
     int get_selection_count(int) override { return int(selection.size()); }
     void get_selection(int, record_list& out) override { out.insert(out.end(), selection.begin(), selection.end()); }
@@ -180,6 +187,7 @@ public:
     int destroyed = 0;
     std::vector<std::vector<std::wstring>> refreshes;
     record_list selection;
+    std::weak_ptr<node> source;
 };
 
 class fake_view_type : public database_view_type
@@ -200,6 +208,7 @@ class area_application : public page_application
 public:
     std::shared_ptr<database_view_type_manager> get_database_view_type_manager() const override { return views; }
     std::shared_ptr<simple_manager<page_type>> get_page_type_manager() const override { return pages; }
+    std::shared_ptr<device_manager> get_device_manager() const override { return devices; }
     void open_entities(const entities_to_open& what) override
     {
         ++opens;
@@ -208,6 +217,7 @@ public:
     }
     std::shared_ptr<database_view_type_manager> views;
     std::shared_ptr<simple_manager<page_type>> pages;
+    std::shared_ptr<device_manager> devices;
     int opens = 0;
     std::list<std::shared_ptr<db::patient_base>> opened_patients;
     std::shared_ptr<db::study_base> shown_study;
@@ -256,7 +266,26 @@ public:
         last_retrieve = std::make_shared<fake_retrieve_wnd>(wnd::get_application());
         return last_retrieve;
     }
+    int show_area_message(const std::wstring& text, const std::wstring&, int, const std::wstring&,
+                          const std::wstring&) override
+    {
+        messages.push_back(text);
+        return 1;
+    }
+    void start_page_export(const std::shared_ptr<node>& n, const record_list& items,
+                           const export_options& options) override
+    {
+        exports.push_back({n, items.size(), options});
+    }
+    struct started
+    {
+        std::shared_ptr<node> source;
+        std::size_t count;
+        export_options options;
+    };
     std::shared_ptr<fake_retrieve_wnd> last_retrieve;
+    std::vector<std::wstring> messages;
+    std::vector<started> exports;
 };
 
 struct area_sample
@@ -479,6 +508,210 @@ TEST(database_area, area_and_strip_painted)
     EXPECT_EQ(pixel_rgb(picture, 300, 200), 0x1E1EFFu);
     EXPECT_EQ(pixel_rgb(picture, 300, 2), 0x282828u);
     EXPECT_EQ(pixel_rgb(picture, 300, 24), 0x828282u);
+}
+
+// ---- export and disc ----
+
+class fake_drive : public optical_drive
+{
+public:
+    using optical_drive::optical_drive;
+    std::wstring get_staging_folder() override
+    {
+        calls.push_back("staging");
+        return staging;
+    }
+    bool clear_staging_folder() override { return true; }
+    bool burn() override { return true; }
+    bool has_recorder() override
+    {
+        calls.push_back("recorder");
+        return recorder;
+    }
+    bool is_blank_media(int& b) override
+    {
+        calls.push_back("media");
+        b = blank;
+        return readable;
+    }
+    std::wstring staging;
+    bool recorder = true;
+    bool readable = true;
+    int blank = 1;
+    std::vector<std::string> calls;
+};
+
+class fake_chooser : public folder_chooser
+{
+public:
+    std::wstring choose_folder(const std::wstring&, const std::wstring& initial, const std::shared_ptr<wnd>&) override
+    {
+        started_at = initial;
+        ++asked;
+        return answer;
+    }
+    std::wstring answer;
+    std::wstring started_at;
+    int asked = 0;
+};
+
+struct export_sample : area_sample
+{
+    std::shared_ptr<fake_drive> drive;
+    std::shared_ptr<fake_chooser> chooser = std::make_shared<fake_chooser>();
+    int options_shown = 0;
+    int options_answer = 1;
+    int root_folder = 1;
+    std::filesystem::path folder;
+
+    export_sample()
+    {
+        drive = std::make_shared<fake_drive>(app);
+        app->devices = std::make_shared<odevice_manager>(app, drive);
+        source->operations[2] = 1;
+        view().source = source;
+        view().selection.push_back(std::make_shared<db::study_base>());
+        export_options_window() = [this](const std::shared_ptr<application>&, const std::shared_ptr<base_wnd>&,
+                                         export_options& options) {
+            ++options_shown;
+            options.root_folder = root_folder;
+            return options_answer;
+        };
+        set_folder_chooser(chooser);
+        folder = std::filesystem::temp_directory_path() /
+                 ("vemi_area_export_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    ~export_sample()
+    {
+        export_options_window() = nullptr;
+        set_folder_chooser(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+};
+
+TEST(area_export, makes_the_export_folder_at_once)
+{
+    export_sample s;
+    s.chooser->answer = s.folder.wstring();
+    s.area->export_selection(-1);
+    ASSERT_EQ(s.area->exports.size(), 1u);
+    EXPECT_EQ(s.area->exports[0].source, s.source);
+    EXPECT_EQ(s.area->exports[0].count, 1u);
+    EXPECT_EQ(s.area->exports[0].options.burn, 0);
+    EXPECT_EQ(std::filesystem::path(s.area->exports[0].options.output_directory), s.folder / "Export");
+    EXPECT_TRUE(std::filesystem::is_directory(s.folder / "Export"));
+    // "Export" is taken now: the next one is numbered.
+    s.area->export_selection(-1);
+    ASSERT_EQ(s.area->exports.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(s.area->exports[1].options.output_directory), s.folder / "Export0000");
+    EXPECT_TRUE(std::filesystem::is_directory(s.folder / "Export0000"));
+    EXPECT_TRUE(s.area->messages.empty());
+}
+
+TEST(area_export, without_root_folder_uses_the_choice)
+{
+    export_sample s;
+    s.root_folder = 0;
+    s.chooser->answer = s.folder.wstring();
+    s.area->export_selection(-1);
+    ASSERT_EQ(s.area->exports.size(), 1u);
+    EXPECT_EQ(s.area->exports[0].options.output_directory, s.folder.wstring());
+    EXPECT_FALSE(std::filesystem::exists(s.folder / "Export"));
+}
+
+TEST(area_export, cancelled_choices_export_nothing)
+{
+    export_sample s;
+    s.area->export_selection(-1);
+    EXPECT_EQ(s.chooser->asked, 1);
+    EXPECT_TRUE(s.area->exports.empty());
+    s.options_answer = 0;
+    s.chooser->answer = s.folder.wstring();
+    s.area->export_selection(-1);
+    EXPECT_EQ(s.chooser->asked, 1) << "no folder asked after a cancelled options window";
+    EXPECT_TRUE(s.area->exports.empty());
+    EXPECT_FALSE(std::filesystem::exists(s.folder / "Export"));
+}
+
+TEST(area_export, missing_chosen_folder_reports_the_root_folder)
+{
+    export_sample s;
+    s.chooser->answer = (s.folder / "gone").wstring();
+    s.area->export_selection(-1);
+    EXPECT_TRUE(s.area->exports.empty());
+    ASSERT_EQ(s.area->messages.size(), 1u);
+    EXPECT_EQ(s.area->messages[0], L"Failed to create a root folder.");
+}
+
+TEST(area_export, empty_selection_does_nothing)
+{
+    export_sample s;
+    s.view().selection.clear();
+    s.chooser->answer = s.folder.wstring();
+    s.area->export_selection(-1);
+    s.area->create_cd(-1);
+    EXPECT_EQ(s.options_shown, 0);
+    EXPECT_TRUE(s.area->messages.empty());
+}
+
+TEST(area_burn, drive_checks_before_the_options)
+{
+    struct row
+    {
+        const char* name;
+        bool drive;
+        bool staged_file;
+        bool staging;
+        bool recorder;
+        bool readable;
+        int blank;
+        const wchar_t* message;
+    };
+    const row rows[] = {
+        {"no drive", false, false, true, true, true, 1, L"No recordable device detected."},
+        {"files waiting", true, true, true, true, true, 1, L"You already have files waiting to be burned to disc."},
+        {"no staging folder", true, false, false, true, true, 1, L"No recordable device detected."},
+        {"no recorder", true, false, true, false, true, 1, L"No recordable device detected."},
+        {"media unreadable", true, false, true, true, false, 1, L"No recordable device detected."},
+        {"media not blank", true, false, true, true, true, 0, L"Please insert a blank optical media."},
+    };
+    for (const row& r : rows) {
+        export_sample s;
+        if (!r.drive)
+            s.app->devices = std::make_shared<odevice_manager>(s.app, nullptr);
+        const auto staging = s.folder / "staging";
+        std::filesystem::create_directories(staging);
+        if (r.staged_file)
+            std::ofstream(staging / "waiting.dcm") << "x";
+        s.drive->staging = r.staging ? staging.wstring() : std::wstring();
+        s.drive->recorder = r.recorder;
+        s.drive->readable = r.readable;
+        s.drive->blank = r.blank;
+        s.area->create_cd(-1);
+        ASSERT_EQ(s.area->messages.size(), 1u) << r.name;
+        EXPECT_EQ(s.area->messages[0], std::wstring(r.message)) << r.name;
+        EXPECT_EQ(s.options_shown, 0) << r.name;
+        EXPECT_TRUE(s.area->exports.empty()) << r.name;
+    }
+}
+
+TEST(area_burn, blank_disc_exports_into_the_staging_folder)
+{
+    export_sample s;
+    const auto staging = s.folder / "staging";
+    std::filesystem::create_directories(staging);
+    s.drive->staging = staging.wstring();
+    s.area->create_cd(-1);
+    EXPECT_TRUE(s.area->messages.empty());
+    EXPECT_EQ(s.options_shown, 1);
+    EXPECT_EQ(s.chooser->asked, 0);
+    ASSERT_EQ(s.area->exports.size(), 1u);
+    EXPECT_EQ(s.area->exports[0].options.burn, 1);
+    EXPECT_EQ(s.area->exports[0].options.output_directory, staging.wstring());
+    EXPECT_EQ(s.drive->calls, (std::vector<std::string>{"staging", "recorder", "media"}));
 }
 
 // ---- the page type ----
