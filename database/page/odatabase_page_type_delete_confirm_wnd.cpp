@@ -4,6 +4,8 @@
 #include "core/managers/node.h"
 #include "core/managers/node_manager.h"
 #include "core/text/localisation_table.h"
+#include "database/page/dial_database_page_type_delete_confirm.h"
+#include "gui/gui_theme.h"
 #include "db/items/item_base.h"
 
 #include <cwchar>
@@ -98,6 +100,96 @@ void odatabase_page_type_delete_confirm_wnd::apply_information_rule()
         set_item_text(info_item, text(checked ? "DB_DELETE_CONFIRM_INFO3" : "DB_DELETE_CONFIRM_INFO2"));
         permanent = checked;
     }
+}
+
+// ---- odatabase_page_type_delete_confirm_wnd_mfc ----
+
+odatabase_page_type_delete_confirm_wnd_mfc::~odatabase_page_type_delete_confirm_wnd_mfc() = default;
+
+dial_database_page_type_delete_confirm* odatabase_page_type_delete_confirm_wnd_mfc::dialog() const
+{
+    return dynamic_cast<dial_database_page_type_delete_confirm*>(get_dialog());
+}
+
+int odatabase_page_type_delete_confirm_wnd_mfc::do_modal(const std::shared_ptr<base_wnd>& parent)
+{
+    dial_database_page_type_delete_confirm d(*this);
+    const int result = run_modal_in(parent, d, resource_module(nullptr),
+                                    dial_database_page_type_delete_confirm::template_id);
+    return result == 1 ? 1 : 0;
+}
+
+int odatabase_page_type_delete_confirm_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& parent)
+{
+    return create_in(parent, std::make_unique<dial_database_page_type_delete_confirm>(*this), 0, true,
+                     resource_module(nullptr), dial_database_page_type_delete_confirm::template_id);
+}
+
+void odatabase_page_type_delete_confirm_wnd_mfc::on_init()
+{
+    odatabase_page_type_delete_confirm_wnd::on_init();
+    const auto& app = get_application();
+    gui_theme* theme = app ? app->get_current_theme() : nullptr;
+    if (auto* d = dialog(); d && theme && theme->general_100)
+        d->set_theme(theme->general_100);
+}
+
+void odatabase_page_type_delete_confirm_wnd_mfc::set_item_text(int item, const std::wstring& text)
+{
+    auto* d = dialog();
+    if (!d)
+        return;
+    switch (item) {
+    case message_item: d->message().set_text(text); break;
+    case info_item: d->info().set_text(text); break;
+    case permanent_item: d->permanent().set_text(text); break;
+    case delete_item: d->delete_button().set_text(text); break;
+    case cancel_item: d->cancel_button().set_text(text); break;
+    default: break;
+    }
+}
+
+std::wstring odatabase_page_type_delete_confirm_wnd_mfc::get_item_text(int item)
+{
+    auto* d = dialog();
+    if (!d)
+        return {};
+    switch (item) {
+    case message_item: return d->message().get_text();
+    case info_item: return d->info().get_text();
+    case permanent_item: return d->permanent().get_text();
+    default: return {};
+    }
+}
+
+void odatabase_page_type_delete_confirm_wnd_mfc::set_item_focus(int item)
+{
+    if (auto* d = dialog(); d && item == cancel_item && d->cancel_button().is_window())
+        d->cancel_button().set_focus();
+}
+
+int odatabase_page_type_delete_confirm_wnd_mfc::get_item_check(int item)
+{
+    auto* d = dialog();
+    return d && item == permanent_item ? d->permanent().get_check() : 0;
+}
+
+void odatabase_page_type_delete_confirm_wnd_mfc::show_item(int item, bool show)
+{
+    if (auto* d = dialog(); d && item == permanent_item && d->permanent().is_window())
+        d->permanent().show(show ? platform::sw_show_na : platform::sw_hide);
+}
+
+bool odatabase_page_type_delete_confirm_wnd_mfc::is_item_shown(int item)
+{
+    auto* d = dialog();
+    return d && item == permanent_item && d->permanent().is_window() && d->permanent().is_visible();
+}
+
+std::shared_ptr<odatabase_page_type_delete_confirm_wnd> create_delete_confirm_wnd(
+    const odatabase_page_type_delete_confirm_wnd::record_list* items, const std::shared_ptr<application>& app)
+{
+    return std::make_shared<odatabase_page_type_delete_confirm_wnd_mfc>(app, items);
 }
 
 } // namespace vemi

@@ -61,4 +61,33 @@ private:
     bool m_box_shown = false;
 };
 
+class dial_database_page_type_delete_confirm;
+
+// The confirmation on its dialog.
+class odatabase_page_type_delete_confirm_wnd_mfc : public odatabase_page_type_delete_confirm_wnd
+{
+public:
+    using odatabase_page_type_delete_confirm_wnd::odatabase_page_type_delete_confirm_wnd;
+    ~odatabase_page_type_delete_confirm_wnd_mfc() override;
+
+    // Runs the dialog modally inside `parent`: 1 for Delete, else 0.
+    int do_modal(const std::shared_ptr<base_wnd>& parent) override;
+    // The dialog without a modal run (shown), for a look at it.
+    int create_window(const std::shared_ptr<base_wnd>& parent);
+
+    void set_item_text(int item, const std::wstring& text) override;
+    void set_item_focus(int item) override;
+    int get_item_check(int item) override;
+    void show_item(int item, bool show) override;
+    void on_init() override;
+    std::wstring get_item_text(int item);
+    bool is_item_shown(int item);
+
+private:
+    dial_database_page_type_delete_confirm* dialog() const;
+};
+
+std::shared_ptr<odatabase_page_type_delete_confirm_wnd> create_delete_confirm_wnd(
+    const odatabase_page_type_delete_confirm_wnd::record_list* items, const std::shared_ptr<application>& app);
+
 } // namespace vemi

@@ -5,6 +5,7 @@
 
 #include "database/page/odatabase_page_type_delete_confirm_wnd.h"
 #include "db/items/records.h"
+#include "platform/bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,32 @@ TEST(delete_confirm, records_without_a_patient_root_change_no_flag)
     EXPECT_EQ(s.w->database_source_seen, 0);
     EXPECT_EQ(s.w->keep_files_refused_seen, 0);
     EXPECT_EQ(s.w->texts[confirm::info_item], s.app->table["DB_DELETE_CONFIRM_INFO1"]);
+}
+
+TEST(delete_confirm, dialog_shows_the_texts_of_one_study_on_a_folder_like_source)
+{
+    confirm_sample s;
+    const auto source = add<test_node>(*s.app, s.type, L"F");
+    s.items = records_of(1, 1, source->get_source_uid());
+    auto parent = std::make_shared<parent_wnd>(s.app, 1.0);
+    ASSERT_TRUE(parent->open(700, 400));
+    auto w = std::dynamic_pointer_cast<odatabase_page_type_delete_confirm_wnd_mfc>(
+        create_delete_confirm_wnd(&s.items, s.app));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->create_window(parent));
+    EXPECT_EQ(w->get_text(), L"Delete Confirmation");
+    EXPECT_EQ(w->get_item_text(confirm::message_item),
+              L"You are about to delete one study from the database.\nAre you sure that you want to delete it?");
+    EXPECT_EQ(w->get_item_text(confirm::info_item), s.app->table["DB_DELETE_CONFIRM_INFO3"]);
+    EXPECT_FALSE(w->is_item_shown(confirm::permanent_item));
+    EXPECT_EQ(w->permanent, 1);
+    EXPECT_EQ(w->database_source_seen, 1);
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    platform::bitmap shot = w->get_dialog()->grab_client();
+    EXPECT_GT(shot.width(), 300);
+    shot.save(std::filesystem::path(VEMI_BINARY_DIR) / "delete_confirmation.png", platform::image_file_type::png);
+    w->destroy_window();
+    parent->destroy_window();
 }
 
 } // namespace
