@@ -118,6 +118,17 @@ public:
     virtual void on_session_opened() {}
     virtual void on_session_closed() {}
     virtual void on_session_changed() {}
+    // 1 when the node is the root of its connection (its session is its
+    // own, not its parent's).
+    virtual int is_connection_root() { return 0; }
+    // 1 when deleting a record only unlinks it from this source (the
+    // records stay in the source's database).
+    virtual int delete_unlinks_only() { return 0; }
+    // 1 when a deletion may keep the image files.
+    virtual int can_delete_keeping_files() { return 0; }
+    // 1 when the images of the source with identifier `source_uid` are shown
+    // through this node.
+    virtual int concerns_source(const std::wstring& /*source_uid*/) { return 0; }
     virtual std::shared_ptr<node_area> get_area() { return nullptr; }
     virtual void set_area(const std::shared_ptr<node_area>&) {}
     // The node's session window, handed `argument`, or empty.

@@ -8,6 +8,7 @@ namespace vemi {
 
 class application;
 class base_wnd;
+class database_session_wnd;
 class node;
 class node_area;
 class wnd;
@@ -43,7 +44,7 @@ public:
     virtual std::shared_ptr<wnd> get_area_window() = 0;
     // The session window the area shows while its node's session is being
     // opened, or empty.
-    virtual std::shared_ptr<wnd> get_session_window() = 0;
+    virtual std::shared_ptr<database_session_wnd> get_session_window() = 0;
     // The view window of the current view type, or empty.
     virtual database_view_window* get_view_window() = 0;
     // Closes the node's connection and its opened entities.

@@ -22,10 +22,16 @@ public:
                               const std::shared_ptr<page_window>& area) override;
 };
 
+// The identifier of the studies/series/icons view type the page registers.
+inline constexpr const wchar_t* studies_series_icons_view_type_id = L"OSDBTYPE_STUDIES_SERIES_ICONS";
+
 // Registers a new "DATABASE" page type with the application's page-type
-// manager; answers it (empty without a manager or when one is registered).
+// manager and, once it is accepted, the studies/series/icons view type with
+// the database view-type manager; answers the page type (empty without a
+// manager or when one is registered, and then no view type is added).
 std::shared_ptr<page_type> register_database_page_type(const std::shared_ptr<application>& app);
-// Unregisters the registered "DATABASE" page type.
+// Removes the studies/series/icons view type, then the "DATABASE" page
+// type; each step is skipped when its manager or entry is missing.
 void unregister_database_page_type(const std::shared_ptr<application>& app);
 
 } // namespace vemi

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <memory>
+#include <string>
 
 namespace vemi {
 
@@ -36,6 +37,12 @@ public:
     // The node of the area that holds the window (the parent as a
     // database_view_host); empty otherwise.
     virtual std::shared_ptr<node> get_source_node() const;
+
+    // Reads the source again: every study with no list, else those of the
+    // listed source identifiers.  Nothing here.
+    virtual void refresh(const std::list<std::wstring>* /*sources*/) {}
+    // Runs a new study search (start 1 at once).  Nothing here.
+    virtual void search_studies(int /*start*/) {}
 
     virtual bool has_selection(int kind) = 0;
     virtual int get_selection_count(int kind) = 0;

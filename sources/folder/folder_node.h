@@ -43,6 +43,7 @@ public:
     static std::wstring make_source_uid();
 
     int query_f() override { return 0; }
+    int is_connection_root() override { return 1; }
     int query_g() override { return 0; }
     int query_h() override { return 1; }
     int query_i() override { return 1; }

@@ -275,6 +275,11 @@ int folder_node_session_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& 
                   point_size, scale);
 }
 
+int folder_node_session_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent, int flag, int show)
+{
+    return create_window(std::dynamic_pointer_cast<base_wnd>(parent), flag, show != 0);
+}
+
 dial_folder_node_session* folder_node_session_wnd_mfc::session_dialog() const
 {
     return dynamic_cast<dial_folder_node_session*>(get_dialog());

@@ -89,6 +89,8 @@ public:
 
     // Makes the window's dialog inside `parent` at its scale and font size.
     int create_window(const std::shared_ptr<base_wnd>& parent, int flag, bool show);
+    // The same inside a logic window given as a page window (the area's page).
+    int create_modeless(const std::shared_ptr<page_window>& parent, int flag, int show) override;
     void on_init() override;
     void set_control_text(int index, const std::wstring& text) override;
     // The dialogs while the window exists, else null.

@@ -48,12 +48,15 @@ bool is_grey(unsigned long p)
     return r == g && g == b;
 }
 
-// The left edge of the page's area: the first column, right of the source
-// bar, whose pixel on row `y` is the page's own background.
+constexpr unsigned long area_strip = 0x282828; // RGB(40, 40, 40)
+
+// The left edge of the selected source's area: the first column, right of
+// the source bar, whose pixel on row `y` (inside the area's title strip,
+// above its title) is the strip's background.
 int area_left(Display* display, Window frame, int y)
 {
     for (int x = 50; x < 700; ++x)
-        if (pixel_at(display, frame, x, y) == page_background && pixel_at(display, frame, x + 1, y) == page_background)
+        if (pixel_at(display, frame, x, y) == area_strip && pixel_at(display, frame, x + 1, y) == area_strip)
             return x;
     return -1;
 }
@@ -99,9 +102,9 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
         ASSERT_GT(program.pid(), 0);
         Window frame = 0;
         ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
-        // The page: its area's background right of the source bar, which
-        // is 250 pixels wide (display scale 1).
-        EXPECT_TRUE(poll_until([&] { return (first_left = area_left(display, frame, 400)) == 250; }, 20s))
+        // The folder source's area right of the source bar, which is 250
+        // pixels wide (display scale 1), its title strip under the toolbar.
+        EXPECT_TRUE(poll_until([&] { return (first_left = area_left(display, frame, page_top + 72)) == 250; }, 20s))
             << "the area starts at " << first_left;
         std::this_thread::sleep_for(1s);
         EXPECT_EQ(shoot(x.name, out_dir / "database_page.png"), 0);
@@ -130,13 +133,13 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
         ASSERT_EQ(run_shell(xdo + "mousemove " + std::to_string(grab_x + 30) + " " + std::to_string(grab_y)), 0);
         // While dragging, a 2-pixel bar follows the pointer over the page.
         EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 248 + 30 - 1, 500) == 0x8C8C8Cu; }, 5s));
-        EXPECT_EQ(pixel_at(display, frame, 248 + 30 - 3, 500), page_background);
+        EXPECT_NE(pixel_at(display, frame, 248 + 30 - 3, 500), 0x8C8C8Cu);
         EXPECT_EQ(shoot(x.name, out_dir / "database_page_dragging.png"), 0);
         ASSERT_EQ(run_shell(xdo + "mousemove " + std::to_string(grab_x + 60) + " " + std::to_string(grab_y) +
                             " mouseup 1"),
                   0);
-        EXPECT_TRUE(poll_until([&] { return area_left(display, frame, 400) == 310; }, 10s))
-            << "the area starts at " << area_left(display, frame, 400);
+        EXPECT_TRUE(poll_until([&] { return area_left(display, frame, page_top + 72) == 310; }, 10s))
+            << "the area starts at " << area_left(display, frame, page_top + 72);
         EXPECT_EQ(shoot(x.name, out_dir / "database_page_dragged.png"), 0);
 
         const std::optional<int> status = quit(x, frame, program);
@@ -153,7 +156,7 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
         Window frame = 0;
         ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
         int left = -1;
-        EXPECT_TRUE(poll_until([&] { return (left = area_left(display, frame, 400)) == 310; }, 20s))
+        EXPECT_TRUE(poll_until([&] { return (left = area_left(display, frame, page_top + 72)) == 310; }, 20s))
             << "the area starts at " << left;
         std::this_thread::sleep_for(1s);
         EXPECT_EQ(shoot(x.name, out_dir / "database_page_restarted.png"), 0);

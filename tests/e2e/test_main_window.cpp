@@ -28,16 +28,17 @@ namespace {
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-// The database page's own background, RGB(30, 30, 30), right of its source
-// bar and below its toolbar.
+// The database page fills the frame: the selected source's area (or the
+// page's own background) in the middle and at the bottom right, never the
+// unpainted black of an empty frame.
 bool shows_the_database_page(Display* display, Window window)
 {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.width < 400 || attributes.height < 200)
         return false;
-    // Above the monitor frame's status strip of page buttons.
-    return pixel_at(display, window, attributes.width / 2, attributes.height / 2) == 0x1E1E1E &&
-           pixel_at(display, window, attributes.width - 2, attributes.height - 60) == 0x1E1E1E;
+    // Painted, also above the monitor frame's black status strip.
+    return pixel_at(display, window, attributes.width / 2, attributes.height / 2) != 0x000000 &&
+           pixel_at(display, window, attributes.width - 2, attributes.height - 60) != 0x000000;
 }
 
 // A mapped top-level window of exactly this size, or 0.

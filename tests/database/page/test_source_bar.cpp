@@ -41,7 +41,7 @@ class fake_area : public node_area, public database_area
 public:
     explicit fake_area(std::shared_ptr<application> app) : window(std::make_shared<fake_area_wnd>(app)) {}
     std::shared_ptr<wnd> get_area_window() override { return window; }
-    std::shared_ptr<wnd> get_session_window() override { return nullptr; }
+    std::shared_ptr<database_session_wnd> get_session_window() override { return nullptr; }
     database_view_window* get_view_window() override { return nullptr; }
     void disconnect() override { ++disconnects; }
     void export_selection(int) override {}

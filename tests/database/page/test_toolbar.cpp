@@ -46,7 +46,7 @@ class fake_area : public node_area, public database_area
 {
 public:
     std::shared_ptr<wnd> get_area_window() override { return nullptr; }
-    std::shared_ptr<wnd> get_session_window() override { return nullptr; }
+    std::shared_ptr<database_session_wnd> get_session_window() override { return nullptr; }
     database_view_window* get_view_window() override { return &view; }
     void disconnect() override {}
     void export_selection(int level) override { exports.push_back(level); }
