@@ -101,7 +101,21 @@ QString family_for(const QString& face)
 
 bool family_installed(const QString& face)
 {
-    return !face.isEmpty() && QFontDatabase::hasFamily(family_for(face));
+    if (face.isEmpty())
+        return false;
+    // Like the family, the answer is kept: the font database asks fontconfig
+    // to resolve aliases every time, and texts ask before every draw.
+    static std::mutex lock;
+    static std::map<QString, bool> known;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (auto it = known.find(face); it != known.end())
+            return it->second;
+    }
+    const bool installed = QFontDatabase::hasFamily(family_for(face));
+    std::lock_guard<std::mutex> hold(lock);
+    known.emplace(face, installed);
+    return installed;
 }
 
 QFont to_qfont(const font& f)

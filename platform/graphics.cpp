@@ -5,6 +5,7 @@
 #include "platform/font_qt.h"
 #include "platform/graphics_qt.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -13,8 +14,13 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <list>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vemi::platform {
@@ -108,12 +114,21 @@ bool in_dash(const std::vector<qreal>& runs, qreal length_in_widths)
     return true;
 }
 
-struct laid_out_text
+// A text laid out at the origin (0, 0); shared by every draw of the same text
+// in the same font, mode, box size and format on one thread.
+struct shaped_text
 {
     std::unique_ptr<QTextLayout> layout;
     std::vector<QTextLine> lines; // the lines kept (whole lines that fit)
-    QPointF origin;               // where line positions are counted from
-    QRectF box;                   // the text's box
+    QPointF shift;                // from the anchor (box corner or point) to where line positions count from
+    QRectF box;                   // the text's box, from where line positions count from
+};
+
+struct laid_out_text
+{
+    std::shared_ptr<const shaped_text> shaped;
+    QPointF origin; // where line positions are counted from
+    QRectF box;     // the text's box
 };
 
 double alignment_factor(string_alignment a)
@@ -140,30 +155,25 @@ QFont to_qfont(const graphics_font& f, text_rendering rendering)
     return q;
 }
 
-std::optional<laid_out_text> lay_out(QPaintDevice* device, std::wstring_view text, const graphics_font& f,
-                                     text_rendering rendering, const rectf* layout, pointf origin,
-                                     const string_format& format)
+// Lays out `t` (line breaks already the toolkit's) for `device`, in the box's
+// width and height when `layout` is given.
+std::shared_ptr<const shaped_text> shape(QPaintDevice* device, const QString& t, const graphics_font& f,
+                                        text_rendering rendering, const rectf* layout, const string_format& format)
 {
-    if (!device || !f.is_available())
-        return std::nullopt;
-    QString t = QString::fromWCharArray(text.data(), qsizetype(text.size()));
-    t.remove(QLatin1Char('\r'));
-    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
-
-    laid_out_text result;
-    result.layout = std::make_unique<QTextLayout>(t, to_qfont(f, rendering), device);
+    auto result = std::make_shared<shaped_text>();
+    result->layout = std::make_unique<QTextLayout>(t, to_qfont(f, rendering), device);
     const bool bounded_width = layout && layout->width > 0;
     const bool bounded_height = layout && layout->height > 0;
     const bool wrap = bounded_width && !format.no_wrap;
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true); // typographic: unhinted advances
-    result.layout->setTextOption(option);
+    result->layout->setTextOption(option);
 
     qreal y = 0, widest = 0;
-    result.layout->beginLayout();
+    result->layout->beginLayout();
     for (;;) {
-        QTextLine line = result.layout->createLine();
+        QTextLine line = result->layout->createLine();
         if (!line.isValid())
             break;
         line.setLeadingIncluded(true);
@@ -173,32 +183,177 @@ std::optional<laid_out_text> lay_out(QPaintDevice* device, std::wstring_view tex
         line.setPosition(QPointF(0, y));
         y += line.height();
         widest = std::max(widest, line.naturalTextWidth());
-        result.lines.push_back(line);
+        result->lines.push_back(line);
     }
-    result.layout->endLayout();
+    result->layout->endLayout();
 
     const double h_factor = alignment_factor(format.alignment);
     const double v_factor = alignment_factor(format.line_alignment);
     const qreal box_width = bounded_width ? qreal(layout->width) : widest;
     qreal left = box_width;
-    for (QTextLine& line : result.lines) {
+    for (QTextLine& line : result->lines) {
         const qreal x = h_factor * (box_width - line.naturalTextWidth());
         line.setPosition(QPointF(x, line.position().y()));
         left = std::min(left, x);
     }
-    if (result.lines.empty())
+    if (result->lines.empty())
         left = 0;
-    if (layout) {
-        const qreal top = bounded_height ? v_factor * (layout->height - y) : 0;
-        result.origin = QPointF(layout->x, layout->y + top);
-    } else {
-        result.origin = QPointF(origin.x - h_factor * widest, origin.y - v_factor * y);
+    if (layout)
+        result->shift = QPointF(0, bounded_height ? v_factor * (layout->height - y) : 0);
+    else
+        result->shift = QPointF(-h_factor * widest, -v_factor * y);
+    result->box = QRectF(left, 0, widest, y);
+    return result;
+}
+
+// What decides a laid-out text apart from where it is placed.
+struct shape_key
+{
+    QString text;
+    std::wstring family;
+    float size_points = 0;
+    font_style style = font_style::regular;
+    text_rendering rendering = text_rendering::system_default;
+    bool in_box = false;
+    float box_width = 0, box_height = 0;
+    string_format format;
+    int dpi_x = 0, dpi_y = 0;
+
+    bool operator==(const shape_key& o) const
+    {
+        return text == o.text && family == o.family && size_points == o.size_points && style == o.style &&
+               rendering == o.rendering && in_box == o.in_box && box_width == o.box_width &&
+               box_height == o.box_height && format.alignment == o.format.alignment &&
+               format.line_alignment == o.format.line_alignment && format.no_wrap == o.format.no_wrap &&
+               dpi_x == o.dpi_x && dpi_y == o.dpi_y;
     }
-    result.box = QRectF(result.origin.x() + left, result.origin.y(), widest, y);
+};
+
+struct shape_key_hash
+{
+    std::size_t operator()(const shape_key& k) const
+    {
+        std::size_t h = qHash(k.text);
+        const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<std::wstring>()(k.family));
+        mix(std::hash<float>()(k.size_points));
+        mix(std::hash<float>()(k.box_width));
+        mix(std::hash<float>()(k.box_height));
+        mix(std::size_t(k.style) | std::size_t(k.rendering) << 4 | std::size_t(k.in_box) << 8 |
+            std::size_t(k.format.alignment) << 9 | std::size_t(k.format.line_alignment) << 12 |
+            std::size_t(k.format.no_wrap) << 15);
+        mix(std::size_t(unsigned(k.dpi_x)) << 20 ^ std::size_t(unsigned(k.dpi_y)));
+        return h;
+    }
+};
+
+// The texts laid out lately on this thread, most recent first, at most
+// `capacity` of them.  Shaping is what text drawing spends its time on, and
+// views draw the same few dozen texts frame after frame.  A layout holds the
+// toolkit's per-thread font engines, hence one cache per thread.  A thread's
+// cache goes when the thread ends, before the toolkit's own per-thread data
+// (our threads are standard threads); the main thread's is emptied before the
+// application object goes.
+class shape_cache
+{
+public:
+    static constexpr std::size_t capacity = 512;
+
+    static shape_cache& of_this_thread()
+    {
+        thread_local shape_cache cache;
+        return cache;
+    }
+
+    std::shared_ptr<const shaped_text> find(const shape_key& key)
+    {
+        const auto it = m_index.find(key);
+        if (it == m_index.end())
+            return nullptr;
+        m_order.splice(m_order.begin(), m_order, it->second);
+        return it->second->second;
+    }
+
+    void add(shape_key key, std::shared_ptr<const shaped_text> shaped)
+    {
+        watch_application_end();
+        if (const auto it = m_index.find(key); it != m_index.end()) {
+            m_order.erase(it->second);
+            m_index.erase(it);
+        }
+        m_order.emplace_front(std::move(key), std::move(shaped));
+        m_index.emplace(m_order.front().first, m_order.begin());
+        while (m_order.size() > capacity) {
+            m_index.erase(m_order.back().first);
+            m_order.pop_back();
+        }
+    }
+
+    void clear()
+    {
+        m_index.clear();
+        m_order.clear();
+    }
+
+private:
+    using entry = std::pair<shape_key, std::shared_ptr<const shaped_text>>;
+
+    static void watch_application_end()
+    {
+        static std::atomic<bool> watching{false};
+        if (!watching.exchange(true)) {
+            static std::atomic<bool>* flag = &watching;
+            qAddPostRoutine([] {
+                of_this_thread().clear();
+                flag->store(false);
+            });
+        }
+    }
+
+    std::list<entry> m_order;
+    std::unordered_map<shape_key, std::list<entry>::iterator, shape_key_hash> m_index;
+};
+
+std::optional<laid_out_text> lay_out(QPaintDevice* device, std::wstring_view text, const graphics_font& f,
+                                     text_rendering rendering, const rectf* layout, pointf origin,
+                                     const string_format& format)
+{
+    if (!device || !f.is_available())
+        return std::nullopt;
+    shape_key key;
+    key.text = QString::fromWCharArray(text.data(), qsizetype(text.size()));
+    key.text.remove(QLatin1Char('\r'));
+    key.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    key.family = f.family;
+    key.size_points = f.size_points;
+    key.style = f.style;
+    key.rendering = rendering;
+    key.in_box = layout != nullptr;
+    if (layout) {
+        key.box_width = layout->width;
+        key.box_height = layout->height;
+    }
+    key.format = format;
+    key.dpi_x = device->logicalDpiX();
+    key.dpi_y = device->logicalDpiY();
+
+    shape_cache& cache = shape_cache::of_this_thread();
+    std::shared_ptr<const shaped_text> shaped = cache.find(key);
+    if (!shaped) {
+        shaped = shape(device, key.text, f, rendering, layout, format);
+        cache.add(std::move(key), shaped);
+    }
+    laid_out_text result;
+    const QPointF anchor = layout ? QPointF(layout->x, layout->y) : qt::to_qpointf(origin);
+    result.origin = anchor + shaped->shift;
+    result.box = shaped->box.translated(result.origin);
+    result.shaped = std::move(shaped);
     return result;
 }
 
 } // namespace
+
+void qt::forget_laid_out_texts() { shape_cache::of_this_thread().clear(); }
 
 struct graphics::impl
 {
@@ -536,7 +691,7 @@ namespace {
 void draw_laid_out(QPainter& painter, const laid_out_text& laid, argb color)
 {
     painter.setPen(qt::to_qcolor(color));
-    for (const QTextLine& line : laid.lines)
+    for (const QTextLine& line : laid.shaped->lines)
         line.draw(&painter, laid.origin);
 }
 
