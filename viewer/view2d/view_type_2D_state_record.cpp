@@ -7,6 +7,7 @@
 #include "graphics/annotation_trees.h"
 #include "graphics/annotation_type.h"
 #include "graphics/container_support_set.h"
+#include "graphics/geometry.h"
 #include "graphics/group.h"
 #include "graphics/indexed_item_list.h"
 #include "graphics/item.h"
@@ -14,7 +15,6 @@
 #include "viewer/view2d/view_type_2D_image_state.h"
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -29,26 +29,6 @@ const wchar_t* const version_2 = L"1.0.0.2";
 const wchar_t* const support_set_2D = L"2D";
 
 using item_ptr = std::shared_ptr<graphics::item>;
-
-// Raw doubles are stored least significant byte first whatever the blob's
-// byte order.
-void put_raw_double(std::uint8_t* out, double value)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-double get_raw_double(const std::uint8_t* in)
-{
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 void write_byte(core::blob& b, int value)
 {
@@ -205,15 +185,15 @@ bool view_type_2D_state_record::write(core::blob& target, const image_state_list
                     return false;
                 write_byte(b, calibration->region_index);
                 std::uint8_t deltas[16];
-                put_raw_double(deltas, calibration->delta_x);
-                put_raw_double(deltas + 8, calibration->delta_y);
+                graphics::put_le_double(deltas, calibration->delta_x);
+                graphics::put_le_double(deltas + 8, calibration->delta_y);
                 b.write_bytes(deltas, sizeof deltas);
             }
             write_byte(b, s->has_user_matrix ? 1 : 0);
             if (s->has_user_matrix) {
                 std::uint8_t matrix[128];
                 for (int k = 0; k < 16; ++k)
-                    put_raw_double(matrix + 8 * k, s->user_matrix[k]);
+                    graphics::put_le_double(matrix + 8 * k, s->user_matrix[k]);
                 b.write_bytes(matrix, sizeof matrix);
             }
             write_byte(b, s->has_frame_value ? 1 : 0);
@@ -352,8 +332,8 @@ bool view_type_2D_state_record::read(core::blob& b, const std::wstring& state_ke
                 c->region_index = read_byte(b, error);
                 std::uint8_t deltas[16] = {};
                 b.read_bytes(deltas, sizeof deltas, error);
-                c->delta_x = get_raw_double(deltas);
-                c->delta_y = get_raw_double(deltas + 8);
+                c->delta_x = graphics::get_le_double(deltas);
+                c->delta_y = graphics::get_le_double(deltas + 8);
                 s->pixel_calibrations.push_back(c);
             }
             s->has_pixel_calibration = (!error && count > 0) ? 1 : 0;
@@ -365,7 +345,7 @@ bool view_type_2D_state_record::read(core::blob& b, const std::wstring& state_ke
                 std::uint8_t raw[128] = {};
                 b.read_bytes(raw, sizeof raw, error);
                 for (int k = 0; k < 16; ++k)
-                    s->user_matrix[k] = get_raw_double(raw + 8 * k);
+                    s->user_matrix[k] = graphics::get_le_double(raw + 8 * k);
             }
             const int value = read_byte(b, error);
             if (value > 1)
