@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "core/menu/menu.h"
 #include "db/preferences/preference_set_base.h"
+#include "db/xml/xml_pdoc.h"
 #include "entities/opened_series.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/view_wnd.h"
@@ -49,6 +50,35 @@ int export_switch(const std::shared_ptr<application>& app, const wchar_t* key)
     if (error)
         return -1;
     return value != 0 ? 1 : 0;
+}
+
+const wchar_t* const templated_folder_key = L"2D View templated export folder";
+const wchar_t* const custom_folder_key = L"2D View custom export folder";
+
+std::shared_ptr<xml::dictionary> folders_node(const std::shared_ptr<application>& app)
+{
+    const auto settings = app ? app->get_system_settings() : nullptr;
+    const auto system = settings ? settings->get_dictionary(L"System") : nullptr;
+    return system ? system->get_dictionary(L"Folders") : nullptr;
+}
+
+std::wstring read_folder(const std::shared_ptr<application>& app, const wchar_t* key)
+{
+    const auto folders = folders_node(app);
+    return folders ? folders->get_string(key) : std::wstring();
+}
+
+// The tree's dictionaries are node lists: a change is stored back level by
+// level.
+void write_folder(const std::shared_ptr<application>& app, const wchar_t* key, const std::wstring& folder)
+{
+    const auto settings = app ? app->get_system_settings() : nullptr;
+    const auto system = settings ? settings->get_dictionary(L"System") : nullptr;
+    const auto folders = system ? system->get_dictionary(L"Folders") : nullptr;
+    if (!folders)
+        return;
+    if (folders->set_string(key, folder) && system->set_dictionary(L"Folders", folders))
+        settings->set_dictionary(L"System", system);
 }
 
 } // namespace
@@ -148,6 +178,26 @@ bool view_type_2D::read_series_state(opened_series& target, const std::wstring& 
         return manager ? manager->find_container_support_set(name) : nullptr;
     };
     return view_type_2D_state_record::read_into(b, state_key, finder, target);
+}
+
+std::wstring view_type_2D::get_templated_export_folder()
+{
+    return read_folder(get_application(), templated_folder_key);
+}
+
+void view_type_2D::set_templated_export_folder(const std::wstring& folder)
+{
+    write_folder(get_application(), templated_folder_key, folder);
+}
+
+std::wstring view_type_2D::get_custom_export_folder()
+{
+    return read_folder(get_application(), custom_folder_key);
+}
+
+void view_type_2D::set_custom_export_folder(const std::wstring& folder)
+{
+    write_folder(get_application(), custom_folder_key, folder);
 }
 
 void view_type_2D::add_toolbar_widgets()

@@ -62,6 +62,15 @@ public:
     // the whole record read.  Support sets come from the graphic manager.
     bool read_series_state(opened_series& target, const std::wstring& state_key, core::blob& b);
 
+    // The export folders of the system settings, "System" / "Folders" /
+    // "2D View templated export folder" and "2D View custom export folder":
+    // empty when the tree or a node on the path is missing; setting then
+    // does nothing.
+    std::wstring get_templated_export_folder();
+    void set_templated_export_folder(const std::wstring& folder);
+    std::wstring get_custom_export_folder();
+    void set_custom_export_folder(const std::wstring& folder);
+
     // The fifteen toolbar widgets and the print controller come with their
     // own classes; until then these answer none and nothing is added.
     void add_toolbar_widgets();

@@ -6,6 +6,7 @@
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
+#include "db/xml/xml_pdoc.h"
 #include "viewer/view2d/view_type_2D.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,11 @@ public:
             *site = nullptr;
         return user_set;
     }
+    std::shared_ptr<xml::pdoc> get_system_settings() const override { return settings; }
     const localisation_table& get_localisation_table() const override { return m_table; }
     std::wstring get_status_text(int) const override { return {}; }
     std::shared_ptr<preference_set> user_set;
+    std::shared_ptr<xml::pdoc> settings;
 
 private:
     localisation_table m_table{localisation_table::map_type{}};
@@ -131,6 +134,36 @@ TEST(view_type_2D, export_switches)
     auto type = std::make_shared<view_type_2D>(std::make_shared<switch_application>(), L"2D", L"VIEWTYPE_2D");
     EXPECT_EQ(type->can_export_template(), 0);
     EXPECT_EQ(type->can_export_custom(), 1);
+}
+
+TEST(view_type_2D, export_folders_live_in_the_system_settings)
+{
+    auto app = std::make_shared<switch_application>();
+    auto type = std::make_shared<view_type_2D>(app, L"2D", L"VIEWTYPE_2D");
+    // No tree: empty, and setting does nothing.
+    type->set_custom_export_folder(L"/tmp/a");
+    EXPECT_EQ(type->get_custom_export_folder(), L"");
+
+    app->settings = xml::create_pdoc(nullptr);
+    ASSERT_TRUE(app->settings && app->settings->create_default());
+    ASSERT_TRUE(app->settings->set_dictionary(L"System", app->settings->new_dictionary()));
+    // No "Folders" node yet: still nothing.
+    type->set_templated_export_folder(L"/tmp/t");
+    EXPECT_EQ(type->get_templated_export_folder(), L"");
+
+    {
+        auto system = app->settings->get_dictionary(L"System");
+        ASSERT_TRUE(system && system->set_dictionary(L"Folders", app->settings->new_dictionary()));
+        ASSERT_TRUE(app->settings->set_dictionary(L"System", system));
+        ASSERT_TRUE(app->settings->get_dictionary(L"System")->get_dictionary(L"Folders"));
+    }
+    type->set_templated_export_folder(L"/tmp/t");
+    type->set_custom_export_folder(L"/tmp/c");
+    EXPECT_EQ(type->get_templated_export_folder(), L"/tmp/t");
+    EXPECT_EQ(type->get_custom_export_folder(), L"/tmp/c");
+    const auto folders = app->settings->get_dictionary(L"System")->get_dictionary(L"Folders");
+    EXPECT_EQ(folders->get_string(L"2D View templated export folder"), L"/tmp/t");
+    EXPECT_EQ(folders->get_string(L"2D View custom export folder"), L"/tmp/c");
 }
 
 } // namespace
