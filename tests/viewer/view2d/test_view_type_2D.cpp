@@ -7,6 +7,8 @@
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
 #include "db/xml/xml_pdoc.h"
+#include "graphics/graphic_manager.h"
+#include "graphics/ographic_manager.h"
 #include "viewer/view2d/view_type_2D.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +29,12 @@ public:
         return user_set;
     }
     std::shared_ptr<xml::pdoc> get_system_settings() const override { return settings; }
+    std::shared_ptr<graphic_manager> get_graphic_manager() const override { return manager; }
     const localisation_table& get_localisation_table() const override { return m_table; }
     std::wstring get_status_text(int) const override { return {}; }
     std::shared_ptr<preference_set> user_set;
     std::shared_ptr<xml::pdoc> settings;
+    std::shared_ptr<graphic_manager> manager;
 
 private:
     localisation_table m_table{localisation_table::map_type{}};
@@ -134,6 +138,22 @@ TEST(view_type_2D, export_switches)
     auto type = std::make_shared<view_type_2D>(std::make_shared<switch_application>(), L"2D", L"VIEWTYPE_2D");
     EXPECT_EQ(type->can_export_template(), 0);
     EXPECT_EQ(type->can_export_custom(), 1);
+}
+
+TEST(view_type_2D, registers_once)
+{
+    auto app = std::make_shared<switch_application>();
+    app->manager = create_graphic_manager(app);
+    ASSERT_TRUE(app->manager);
+    register_view_type_2D(app);
+    const auto first = app->manager->find_view_type(L"VIEWTYPE_2D");
+    ASSERT_TRUE(std::dynamic_pointer_cast<view_type_2D>(first));
+    register_view_type_2D(app);
+    EXPECT_EQ(app->manager->find_view_type(L"VIEWTYPE_2D"), first);
+    EXPECT_EQ(app->manager->get_view_types().size(), 1u);
+    // The type holds the application: unregister to let both go.
+    app->manager->register_view_type(first, 0);
+    app->manager.reset();
 }
 
 TEST(view_type_2D, export_folders_live_in_the_system_settings)
