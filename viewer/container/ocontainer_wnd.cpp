@@ -36,7 +36,9 @@ void set_colour(graphics::driver& d, std::uint32_t colour)
 }
 
 // Fills (x, y, width, height) given top-down in client pixels of a W x H
-// surface, drawing through a projection over the whole surface (y up).
+// surface, drawing through a projection over the whole surface (y up).  The
+// driver takes whole coordinates as pixel centres: the rectangle is moved
+// by half a pixel so that it covers exactly the pixels asked for.
 void fill_client_rect(graphics::driver& d, double surface_w, double surface_h, double x, double y, double width,
                       double height)
 {
@@ -45,7 +47,7 @@ void fill_client_rect(graphics::driver& d, double surface_w, double surface_h, d
     graphics::render_info info{nullptr};
     graphics::make_ortho_matrix(info.projection, 0, surface_w, 0, surface_h, -1, 1);
     graphics::matrix4 local = graphics::identity_matrix4();
-    graphics::translate_matrix4(local, {x + width * 0.5, surface_h - (y + height * 0.5), 0});
+    graphics::translate_matrix4(local, {x + width * 0.5 - 0.5, surface_h - (y + height * 0.5) + 0.5, 0});
     info.multiply_model_matrix(local);
     d.fill_rect(info, width, height);
 }
