@@ -10,6 +10,8 @@
 #include "graphics/driver_context.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_manager.h"
+#include "graphics/ographic_manager.h"
+#include "gui/base_wnd.h"
 #include "graphics/render_info.h"
 #include "graphics/render_request.h"
 #include "graphics/render_target.h"
@@ -523,6 +525,47 @@ void ocontainer_wnd::place_page_slider(int box)
     m_page_slider->update_matrix();
 }
 
+bool ocontainer_wnd::hit_page_slider(int box, double x, double y)
+{
+    if (!m_page_slider)
+        return false;
+    place_page_slider(box);
+    if (!m_page_slider)
+        return false;
+    m_page_slider->box_index = box;
+    if (!m_page_slider->visible || !(m_page_slider->maximum > m_page_slider->minimum))
+        return false;
+    double bx = 0, by = 0, w = 0, h = 0;
+    get_box_rect(box, bx, by, w, h);
+    const double dx = x - m_page_slider->translation.x;
+    const double dy = (h - y - 1) - m_page_slider->translation.y;
+    const double half_t = m_page_slider->thickness * 0.5;
+    const double half_l = m_page_slider->length * 0.5;
+    return dx >= -half_t && dx <= half_t && dy >= -half_l && dy <= half_l;
+}
+
+void ocontainer_wnd::update_page_slider_marks()
+{
+    if (!m_page_slider)
+        return;
+    std::vector<double> marks;
+    std::vector<renderer_ptr> visible;
+    visible_renderers(visible);
+    const int n = std::max(1, m_rows * m_columns);
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (!visible[i]->has_annotations(2))
+            continue;
+        if (m_page_mode) {
+            const double page = double(int(i) / n);
+            if (marks.empty() || marks.back() != page)
+                marks.push_back(page);
+        } else {
+            marks.push_back(double(i));
+        }
+    }
+    m_page_slider->marks = std::move(marks);
+}
+
 void ocontainer_wnd::paint_box(int box)
 {
     double x = 0, y = 0, w = 0, h = 0;
@@ -568,6 +611,7 @@ void ocontainer_wnd::paint()
         return;
     ++m_paint_count;
     auto& d = *m_driver;
+    update_page_slider_marks();
     // Preparation pass.
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
         const renderer_ptr r = m_boxes[i]->get_renderer();
@@ -706,6 +750,22 @@ void ocontainer_wnd::set_current_tool(const std::shared_ptr<graphics::container_
     m_current_tool = tool;
     if (notify && before != tool)
         broadcast_object(2763, static_cast<graphics::container_wnd*>(this));
+}
+
+std::shared_ptr<graphics::container_wnd> create_ocontainer_wnd_mfc(const std::shared_ptr<application>& app,
+                                                                  const std::shared_ptr<base_wnd>& parent,
+                                                                  int /*options*/)
+{
+    if (!parent)
+        return nullptr;
+    auto container = ocontainer_wnd::create(app, nullptr, parent);
+    container->on_init();
+    return container;
+}
+
+void install_container_window_factory()
+{
+    default_graphic_manager_factories().container_window = &create_ocontainer_wnd_mfc;
 }
 
 } // namespace vemi::viewer

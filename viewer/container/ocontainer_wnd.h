@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace vemi {
+class base_wnd;
+}
+
 namespace vemi::graphics {
 class driver;
 class driver_context;
@@ -162,8 +166,14 @@ public:
     // The page slider (made on first use; empty when the slider is disabled
     // or the container renders for output).
     std::shared_ptr<ocontainer_page_slider> get_page_slider();
-    // Places the slider in `box` (-1: hides it) with range, value and marks.
+    // Places the slider in `box` with its range, value, length and centre.
     void place_page_slider(int box);
+    // Places the slider in `box` and tests (x, y), in box pixels with y
+    // down, against its whole track; false with a single page.
+    bool hit_page_slider(int box, double x, double y);
+    // The marks: the visible renderers holding annotations, by index, or in
+    // page mode by page (each page once).
+    void update_page_slider_marks();
 
     // Members the owner and the drawing set directly.
     double margin = 1.0;
@@ -235,5 +245,14 @@ private:
 
     std::shared_ptr<ocontainer_page_slider> m_page_slider;
 };
+
+// The graphic manager's container factory: a container inside `parent`
+// (without controller until one is given), initialised.
+std::shared_ptr<graphics::container_wnd> create_ocontainer_wnd_mfc(const std::shared_ptr<application>& app,
+                                                                  const std::shared_ptr<base_wnd>& parent,
+                                                                  int options);
+// Makes create_ocontainer_wnd_mfc the graphic manager's container factory
+// (before the application makes its graphic manager).
+void install_container_window_factory();
 
 } // namespace vemi::viewer
