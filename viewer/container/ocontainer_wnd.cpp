@@ -5,6 +5,8 @@
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
 #include "graphics/container_tool.h"
+#include "graphics/container_toolbar.h"
+#include "graphics/containers/container_synchro_item.h"
 #include "graphics/containers/container_controller.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
@@ -18,6 +20,7 @@
 #include "graphics/renderer.h"
 #include "platform/dc.h"
 #include "viewer/container/container_image_box_info.h"
+#include "viewer/container/container_toolbar_sync_item.h"
 #include "viewer/container/ocontainer_page_slider.h"
 
 #include <algorithm>
@@ -104,10 +107,18 @@ void ocontainer_wnd::on_init()
     set_grid(1, 1, 0);
     if (m_controller)
         m_controller->set_container(m_self.lock());
+    if (!m_toolbar) {
+        m_toolbar = graphics::container_toolbar::create(L"", m_self.lock());
+        m_toolbar->visible = 0;
+        m_toolbar->add_item(make_container_toolbar_sync_item());
+    }
 }
 
 void ocontainer_wnd::on_destroy()
 {
+    if (const auto group = m_synchro_item.lock())
+        group->add_container(m_self.lock(), 0, 0, 0, nullptr, 0.0);
+    m_synchro_item.reset();
     set_grid(0, 0, 0);
     m_page_slider.reset();
     {

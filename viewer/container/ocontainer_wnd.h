@@ -16,6 +16,7 @@ class base_wnd;
 }
 
 namespace vemi::graphics {
+class container_toolbar;
 class driver;
 class driver_context;
 class container_controller;
@@ -158,6 +159,16 @@ public:
         out = m_annotation_action.lock();
     }
 
+    // The synchronization group (kept weakly; on_destroy leaves it).
+    void set_synchro_item(const std::shared_ptr<graphics::container_synchro_item>& item) { m_synchro_item = item; }
+    void get_synchro_item(std::shared_ptr<graphics::container_synchro_item>& out) override
+    {
+        out = m_synchro_item.lock();
+    }
+    // The container's own toolbar (made by on_init, hidden; the sync item
+    // on it).
+    std::shared_ptr<graphics::container_toolbar> get_toolbar() const { return m_toolbar; }
+
     // The tool of the gesture in progress (empty: none).
     void set_active_tool(const std::shared_ptr<graphics::container_tool>& tool) { m_active_tool = tool; }
     // 1 while this container plays its cine (none here yet).
@@ -244,6 +255,8 @@ private:
     std::list<controller_job> m_jobs;
 
     std::shared_ptr<ocontainer_page_slider> m_page_slider;
+    std::weak_ptr<graphics::container_synchro_item> m_synchro_item;
+    std::shared_ptr<graphics::container_toolbar> m_toolbar;
 };
 
 // The graphic manager's container factory: a container inside `parent`
