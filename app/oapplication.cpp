@@ -42,6 +42,7 @@
 #include "platform/message_queue.h"
 #include "sources/connection_task_wnd.h"
 #include "sources/local_texts.h"
+#include "viewer/container/ocontainer_wnd.h"
 
 #include <algorithm>
 #include <array>
@@ -146,6 +147,7 @@ void oapplication::initialise()
     m_device_manager = std::make_shared<odevice_manager>(self, nullptr);
     m_plugin_manager = std::make_shared<oplugin_manager>(self);
     m_dicom_manager = create_dicom_manager(self);
+    viewer::install_container_window_factory();
     m_graphic_manager = create_graphic_manager(self);
     m_cursor_manager = std::make_shared<ocursor_manager>(self);
     m_connection_manager = create_connection_manager(self);

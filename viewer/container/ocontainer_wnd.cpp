@@ -1,0 +1,782 @@
+#include "viewer/container/ocontainer_wnd.h"
+
+#include "core/application.h"
+#include "db/preferences/preference_set_base.h"
+#include "db/preferences/property_map_base.h"
+#include "db/preferences/property_set_base.h"
+#include "graphics/container_tool.h"
+#include "graphics/container_toolbar.h"
+#include "graphics/containers/container_synchro_item.h"
+#include "graphics/containers/container_controller.h"
+#include "graphics/driver.h"
+#include "graphics/driver_context.h"
+#include "graphics/geometry.h"
+#include "graphics/graphic_manager.h"
+#include "graphics/ographic_manager.h"
+#include "gui/base_wnd.h"
+#include "graphics/render_info.h"
+#include "graphics/render_request.h"
+#include "graphics/render_target.h"
+#include "graphics/renderer.h"
+#include "platform/dc.h"
+#include "viewer/container/container_image_box_info.h"
+#include "viewer/container/container_toolbar_sync_item.h"
+#include "viewer/container/ocontainer_page_slider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vemi::viewer {
+
+namespace {
+
+constexpr int event_container_changed = 2822;
+constexpr int event_page_changed = 2823;
+
+void set_colour(graphics::driver& d, std::uint32_t colour)
+{
+    d.set_color_bytes(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF),
+                      int((colour >> 24) & 0xFF));
+}
+
+// Fills (x, y, width, height) given top-down in client pixels of a W x H
+// surface, drawing through a projection over the whole surface (y up).  The
+// driver takes whole coordinates as pixel centres: the rectangle is moved
+// by half a pixel so that it covers exactly the pixels asked for.
+void fill_client_rect(graphics::driver& d, double surface_w, double surface_h, double x, double y, double width,
+                      double height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    graphics::render_info info{nullptr};
+    graphics::make_ortho_matrix(info.projection, 0, surface_w, 0, surface_h, -1, 1);
+    graphics::matrix4 local = graphics::identity_matrix4();
+    graphics::translate_matrix4(local, {x + width * 0.5 - 0.5, surface_h - (y + height * 0.5) + 0.5, 0});
+    info.multiply_model_matrix(local);
+    d.fill_rect(info, width, height);
+}
+
+} // namespace
+
+std::shared_ptr<ocontainer_wnd> ocontainer_wnd::create(std::shared_ptr<application> app,
+                                                       std::shared_ptr<graphics::container_controller> controller,
+                                                       const std::weak_ptr<object>& owner)
+{
+    auto c = std::make_shared<ocontainer_wnd>(std::move(app), std::move(controller), owner);
+    c->m_self = c;
+    return c;
+}
+
+ocontainer_wnd::ocontainer_wnd(std::shared_ptr<application> app,
+                               std::shared_ptr<graphics::container_controller> controller,
+                               const std::weak_ptr<object>& owner)
+    : graphics::container_wnd(std::move(app)), m_controller(std::move(controller)), m_owner(owner)
+{
+}
+
+ocontainer_wnd::~ocontainer_wnd() = default;
+
+// ---- the window ----
+
+int ocontainer_wnd::get_client_rect(double& x, double& y, double& width, double& height) const
+{
+    return m_host ? m_host->get_client_rect(x, y, width, height) : 0;
+}
+
+std::unique_ptr<platform::dc> ocontainer_wnd::get_dc()
+{
+    return m_host ? m_host->get_dc() : nullptr;
+}
+
+void ocontainer_wnd::on_init()
+{
+    if (!m_driver) {
+        if (const auto app = get_application())
+            if (const auto manager = app->get_graphic_manager())
+                if (auto d = manager->find_driver(L"GDIPLUS")) {
+                    m_driver = d;
+                    if (m_host) {
+                        graphics::render_target target;
+                        target.handle = this;
+                        m_context = d->create_context(target);
+                        call_hook(12, 0, nullptr);
+                    }
+                }
+    }
+    set_grid(1, 1, 0);
+    if (m_controller)
+        m_controller->set_container(m_self.lock());
+    if (!m_toolbar) {
+        m_toolbar = graphics::container_toolbar::create(L"", m_self.lock());
+        m_toolbar->visible = 0;
+        m_toolbar->add_item(make_container_toolbar_sync_item());
+    }
+}
+
+void ocontainer_wnd::on_destroy()
+{
+    if (const auto group = m_synchro_item.lock())
+        group->add_container(m_self.lock(), 0, 0, 0, nullptr, 0.0);
+    m_synchro_item.reset();
+    set_grid(0, 0, 0);
+    m_page_slider.reset();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_jobs_lock);
+        m_jobs.clear();
+    }
+    if (m_controller) {
+        m_controller->set_container(nullptr);
+        m_controller.reset();
+    }
+    m_context.reset();
+    m_driver.reset();
+}
+
+void ocontainer_wnd::on_size()
+{
+    update_layout();
+}
+
+void ocontainer_wnd::set_driver(const std::shared_ptr<graphics::driver>& d,
+                                const std::shared_ptr<graphics::driver_context>& c)
+{
+    m_driver = d;
+    m_context = c;
+}
+
+// ---- grid and boxes ----
+
+void ocontainer_wnd::set_box_count(int count)
+{
+    const int current = int(m_boxes.size());
+    if (count == current)
+        return;
+    if (count <= 0) {
+        m_boxes.clear();
+        return;
+    }
+    if (count < current) {
+        m_boxes.resize(std::size_t(count));
+        return;
+    }
+    m_boxes.reserve(std::size_t(count));
+    for (int i = current; i < count; ++i)
+        m_boxes.push_back(std::make_shared<container_image_box_info>());
+}
+
+void ocontainer_wnd::set_grid(int rows, int columns, int notify)
+{
+    if (m_controller)
+        if (auto* list = m_controller->get_renderers())
+            for (const auto& r : *list)
+                if (r)
+                    r->release_resources(0);
+    set_box_count(rows * columns);
+    m_rows = rows;
+    m_columns = columns;
+    if (!(rows == 1 && columns == 1))
+        m_maximized = 0;
+    update_layout();
+    if (notify)
+        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+}
+
+void ocontainer_wnd::get_grid(int& rows, int& columns) const
+{
+    rows = m_rows;
+    columns = m_columns;
+}
+
+void ocontainer_wnd::get_box_renderer(renderer_ptr& out, int box)
+{
+    out.reset();
+    if (box < 0 || box >= m_rows * m_columns || box >= int(m_boxes.size()))
+        return;
+    out = m_boxes[std::size_t(box)]->get_renderer();
+}
+
+void ocontainer_wnd::get_box_rect(int box, double& x, double& y, double& width, double& height) const
+{
+    x = y = width = height = 0;
+    if (box >= 0 && box < int(m_boxes.size()))
+        m_boxes[std::size_t(box)]->get_rect(x, y, width, height);
+}
+
+int ocontainer_wnd::find_box_of_renderer(const renderer_ptr& r) const
+{
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        if (m_boxes[i]->get_renderer() == r)
+            return int(i);
+    return -1;
+}
+
+int ocontainer_wnd::find_box_at(double x, double y) const
+{
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        if (m_boxes[i]->contains(x, y))
+            return int(i);
+    return -1;
+}
+
+void ocontainer_wnd::get_view_viewport(int view_index, double& x, double& y, double& width, double& height)
+{
+    get_box_rect(view_index, x, y, width, height);
+}
+
+void ocontainer_wnd::update_layout()
+{
+    double cx = 0, cy = 0, w = 0, h = 0;
+    const int readable = get_client_rect(cx, cy, w, h);
+    if (readable && (w <= 0 || h <= 0))
+        return;
+    if (m_rows * m_columns < 1)
+        return;
+    if (readable) {
+        const double cw = std::floor((w - (m_columns - 1) * spacing - 2 * margin) / m_columns);
+        const double ch = std::floor((h - (m_rows - 1) * spacing - 2 * margin) / m_rows);
+        const double x0 = std::floor((w - m_columns * cw - 2 * margin - (m_columns - 1) * spacing) * 0.5) + margin;
+        const double y0 = std::floor((h - m_rows * ch - 2 * margin - (m_rows - 1) * spacing) * 0.5) + margin;
+        for (int r = 0; r < m_rows; ++r)
+            for (int c = 0; c < m_columns; ++c) {
+                const std::size_t i = std::size_t(r * m_columns + c);
+                if (i < m_boxes.size())
+                    m_boxes[i]->set_rect(x0 + c * (cw + spacing), y0 + r * (ch + spacing), cw, ch);
+            }
+    }
+    show_page(m_current_page, 1);
+}
+
+// ---- pages ----
+
+int ocontainer_wnd::is_renderer_hidden(const renderer_ptr& /*r*/) { return 0; }
+
+void ocontainer_wnd::visible_renderers(std::vector<renderer_ptr>& out)
+{
+    out.clear();
+    if (!m_controller)
+        return;
+    if (auto* list = m_controller->get_renderers())
+        for (const auto& r : *list)
+            if (r && !is_renderer_hidden(r))
+                out.push_back(r);
+}
+
+int ocontainer_wnd::get_page_count()
+{
+    if (!m_controller || !m_controller->get_renderers())
+        return 1;
+    std::vector<renderer_ptr> visible;
+    visible_renderers(visible);
+    const int v = int(visible.size());
+    const int n = m_rows * m_columns;
+    // Without boxes every renderer would be its own page in page mode (a
+    // division by zero); fewer than one box counts as one page.
+    if (n < 1 || v <= n)
+        return 1;
+    if (m_page_mode)
+        return (v + n - 1) / n;
+    return v;
+}
+
+int ocontainer_wnd::show_page(int page, int redraw)
+{
+    if (m_painting_suspended)
+        return 0;
+    if (page != m_current_page) {
+        const auto active = m_active_tool.lock();
+        if ((active && active->get_id() != L"IMGTOOL_SLIDER") || m_annotation_action.lock())
+            return 0;
+    }
+    const int before = m_current_page;
+    if (page <= 0 || page >= get_page_count())
+        page = 0;
+    const int changed = page != m_current_page ? 1 : 0;
+    renderer_ptr first_before;
+    if (m_rows == 1 && m_columns == 1 && !m_boxes.empty())
+        first_before = m_boxes[0]->get_renderer();
+
+    m_current_page = page;
+    const int n = std::min(m_rows * m_columns, int(m_boxes.size()));
+    const int first = m_page_mode ? page * (m_rows * m_columns) : page;
+    std::vector<renderer_ptr> visible;
+    visible_renderers(visible);
+    std::size_t next = std::size_t(std::max(0, first));
+    if (next > visible.size())
+        next = visible.size();
+
+    std::list<renderer_ptr> leavers;
+    std::vector<int> changed_boxes;
+    int any_changed = 0;
+    int animates = 0;
+    for (int i = 0; i < n; ++i) {
+        renderer_ptr r = next < visible.size() ? visible[next++] : nullptr;
+        auto& box = *m_boxes[std::size_t(i)];
+        const renderer_ptr old = box.get_renderer();
+        if (r && resume_playback && m_resume.count(r.get()) && r->is_playable() && !r->is_playing()) {
+            m_resume.erase(r.get());
+            r->play(1);
+        }
+        if (r && r->needs_continuous_redraw())
+            animates = 1;
+        if (old == r) {
+            if (r && (r->needs_redraw() || r->needs_continuous_redraw())) {
+                changed_boxes.push_back(i);
+                any_changed = 1;
+            }
+            continue;
+        }
+        box.set_renderer(r);
+        changed_boxes.push_back(i);
+        any_changed = 1;
+        if (r)
+            leavers.remove(r);
+        if (old && find_box_of_renderer(old) < 0)
+            leavers.push_back(old);
+    }
+    if (resume_playback)
+        for (const auto& r : leavers) {
+            if (r->is_playing()) {
+                m_resume.insert(r.get());
+                r->pause(0);
+            }
+            r->release_resources(keep_resources ? 2 : 0);
+        }
+
+    if (m_hooks[11].function && m_rows == 1 && m_columns == 1 &&
+        ((!m_boxes.empty() && m_boxes[0]->get_renderer() != first_before) || m_rows != m_shown_rows ||
+         m_columns != m_shown_columns))
+        call_hook(11, 0, nullptr);
+
+    if (redraw == 1 || (redraw == 0 && any_changed))
+        paint();
+
+    if (animates && !m_animation_timer_on)
+        m_animation_timer_on = 1;
+    else if (!animates && m_animation_timer_on)
+        m_animation_timer_on = 0;
+
+    if (m_current_page != before)
+        broadcast_object(event_page_changed, static_cast<graphics::container_wnd*>(this));
+    m_shown_rows = m_rows;
+    m_shown_columns = m_columns;
+    return changed;
+}
+
+void ocontainer_wnd::next_page()
+{
+    int p = m_current_page + 1;
+    const int count = get_page_count();
+    if (p >= count)
+        p = count - 1;
+    if (p < 0)
+        p = 0;
+    show_page(p, 0);
+}
+
+void ocontainer_wnd::previous_page()
+{
+    int p = m_current_page - 1;
+    const int count = get_page_count();
+    if (p < 0)
+        p = 0;
+    if (p >= count)
+        p = count - 1;
+    show_page(p, 0);
+}
+
+void ocontainer_wnd::set_page_mode(int mode)
+{
+    m_page_mode = mode;
+    show_page(0, 1);
+}
+
+int ocontainer_wnd::set_maximized(int maximize, int box, int notify)
+{
+    if (maximize == m_maximized)
+        return 1;
+    if (!m_maximize_enabled)
+        return 0;
+    if (m_controller)
+        if (auto* list = m_controller->get_renderers())
+            if (list->empty() || m_active_tool.lock())
+                return 0;
+    if (maximize) {
+        if (m_rows == 1 && m_columns == 1)
+            return 0;
+        m_saved_rows = m_rows;
+        m_saved_columns = m_columns;
+        m_painting_suspended = 1;
+        set_grid(1, 1, notify);
+        m_page_before_maximize = m_current_page;
+        m_maximized = 1;
+        m_painting_suspended = 0;
+        const int f = m_page_mode ? m_current_page * m_saved_rows * m_saved_columns : m_current_page;
+        show_page(box + f, 1);
+        return 1;
+    }
+    if (m_saved_rows < 1 || m_saved_rows > 10 || m_saved_columns < 1 || m_saved_columns > 10)
+        return 0;
+    m_painting_suspended = 1;
+    set_grid(m_saved_rows, m_saved_columns, notify);
+    const int n = m_saved_rows * m_saved_columns;
+    int page = m_current_page;
+    if (m_page_mode)
+        page = m_current_page / n;
+    else if (m_current_page >= m_page_before_maximize && m_current_page < m_page_before_maximize + n)
+        page = m_page_before_maximize;
+    m_painting_suspended = 0;
+    show_page(page, 1);
+    m_maximized = 0;
+    return 1;
+}
+
+void ocontainer_wnd::set_maximize_enabled(int enabled)
+{
+    if (!enabled)
+        set_maximized(0, 0, 1);
+    m_maximize_enabled = enabled;
+}
+
+void ocontainer_wnd::redraw_box(int box)
+{
+    redraw_boxes({box});
+}
+
+void ocontainer_wnd::redraw_boxes(const std::list<int>& boxes)
+{
+    if (!boxes.empty())
+        paint();
+}
+
+int ocontainer_wnd::is_wheel_reversed()
+{
+    const auto app = get_application();
+    if (!app)
+        return 0;
+    std::shared_ptr<application::preference_set> site;
+    auto set = app->get_preference_set(&site);
+    if (!set)
+        set = site;
+    const auto general = set ? set->find_property_set(L"PS_GENERAL") : nullptr;
+    const auto viewer = general ? general->find_group(L"VIEWER") : nullptr;
+    if (!viewer)
+        return 0;
+    int error = 0;
+    int missing = 0;
+    const int value = viewer->get_uchar(L"WHEEL", error, &missing);
+    return error == 0 && missing == 0 && value == 1 ? 1 : 0;
+}
+
+void ocontainer_wnd::on_wheel(double step)
+{
+    if (is_wheel_reversed())
+        step = -step;
+    // The hook receives the step rounded to a whole number.
+    if (m_hooks[18].function && call_hook(18, std::intptr_t(std::lround(step)), nullptr) != 0)
+        return;
+    if (step > 0)
+        next_page();
+    else
+        previous_page();
+}
+
+// ---- hooks ----
+
+void ocontainer_wnd::set_box_callback(int id, box_callback callback, const std::weak_ptr<object>& target)
+{
+    static constexpr int accepted[] = {10, 11, 12, 14, 15, 16, 17, 18, 20};
+    if (std::find(std::begin(accepted), std::end(accepted), id) == std::end(accepted))
+        return;
+    m_hooks[id] = {std::move(callback), target};
+}
+
+int ocontainer_wnd::call_hook(int id, std::intptr_t argument, int* called)
+{
+    if (called)
+        *called = 0;
+    if (id < 0 || id > 20 || !m_hooks[id].function)
+        return 0;
+    if (called)
+        *called = 1;
+    const auto function = m_hooks[id].function;
+    return function(*this, argument, m_hooks[id].target.lock());
+}
+
+// ---- painting ----
+
+std::shared_ptr<ocontainer_page_slider> ocontainer_wnd::get_page_slider()
+{
+    if (render_mode != 0 || !page_slider_enabled) {
+        m_page_slider.reset();
+        return nullptr;
+    }
+    if (!m_page_slider) {
+        m_page_slider = std::make_shared<ocontainer_page_slider>();
+        m_page_slider->set_container(m_self);
+        m_page_slider->orientation = 1;
+        m_page_slider->thickness = 15.0;
+        m_page_slider->minimum_thumb = 10.0;
+    }
+    return m_page_slider;
+}
+
+void ocontainer_wnd::place_page_slider(int box)
+{
+    if (!m_page_slider && !get_page_slider())
+        return;
+    double x = 0, y = 0, w = 0, h = 0;
+    get_box_rect(box, x, y, w, h);
+    const int pages = get_page_count();
+    m_page_slider->set_range(0, pages - 1);
+    const int value = m_page_mode ? pages - 1 - m_current_page : pages - 1 - m_current_page - box;
+    m_page_slider->set_value(value, 0);
+    m_page_slider->length = std::floor(h * 0.5);
+    m_page_slider->translation = {w - m_page_slider->thickness * 0.5 - 5, h * 0.5, 0};
+    m_page_slider->update_matrix();
+}
+
+bool ocontainer_wnd::hit_page_slider(int box, double x, double y)
+{
+    if (!m_page_slider)
+        return false;
+    place_page_slider(box);
+    if (!m_page_slider)
+        return false;
+    m_page_slider->box_index = box;
+    if (!m_page_slider->visible || !(m_page_slider->maximum > m_page_slider->minimum))
+        return false;
+    double bx = 0, by = 0, w = 0, h = 0;
+    get_box_rect(box, bx, by, w, h);
+    const double dx = x - m_page_slider->translation.x;
+    const double dy = (h - y - 1) - m_page_slider->translation.y;
+    const double half_t = m_page_slider->thickness * 0.5;
+    const double half_l = m_page_slider->length * 0.5;
+    return dx >= -half_t && dx <= half_t && dy >= -half_l && dy <= half_l;
+}
+
+void ocontainer_wnd::update_page_slider_marks()
+{
+    if (!m_page_slider)
+        return;
+    std::vector<double> marks;
+    std::vector<renderer_ptr> visible;
+    visible_renderers(visible);
+    const int n = std::max(1, m_rows * m_columns);
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (!visible[i]->has_annotations(2))
+            continue;
+        if (m_page_mode) {
+            const double page = double(int(i) / n);
+            if (marks.empty() || marks.back() != page)
+                marks.push_back(page);
+        } else {
+            marks.push_back(double(i));
+        }
+    }
+    m_page_slider->marks = std::move(marks);
+}
+
+void ocontainer_wnd::paint_box(int box)
+{
+    double x = 0, y = 0, w = 0, h = 0;
+    get_box_rect(box, x, y, w, h);
+    auto& d = *m_driver;
+    d.set_viewport(x, y, w, h);
+    d.set_clip_rect(x, y, w, h);
+    d.enable_clipping(1);
+    const renderer_ptr r = m_boxes[std::size_t(box)]->get_renderer();
+    if (!r) {
+        double cx = 0, cy = 0, cw = 0, ch = 0;
+        get_client_rect(cx, cy, cw, ch);
+        d.set_viewport(0, 0, cw, ch);
+        set_colour(d, empty_box_colour | 0xFF000000u);
+        fill_client_rect(d, cw, ch, x, y, w, h);
+        d.enable_clipping(0);
+        return;
+    }
+    if (m_hooks[14].function) {
+        int called = 0;
+        if (call_hook(14, box, &called) == 0 && called) {
+            d.enable_clipping(0);
+            return;
+        }
+    }
+    r->draw(m_driver);
+    if (m_page_slider && m_page_slider->box_index == box && m_page_slider->maximum > m_page_slider->minimum) {
+        graphics::render_info info{nullptr};
+        graphics::make_ortho_matrix(info.projection, 0, w, 0, h, -1, 1);
+        d.set_color_bytes(255, 255, 255, 255);
+        m_page_slider->render(m_driver, info);
+    }
+    call_hook(15, box, nullptr);
+    d.enable_clipping(0);
+}
+
+void ocontainer_wnd::paint()
+{
+    if (m_painting_suspended || m_boxes.empty() || !m_context || !m_driver)
+        return;
+    double cx = 0, cy = 0, w = 0, h = 0;
+    if (!get_client_rect(cx, cy, w, h))
+        return;
+    ++m_paint_count;
+    auto& d = *m_driver;
+    update_page_slider_marks();
+    // Preparation pass.
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        const renderer_ptr r = m_boxes[i]->get_renderer();
+        if (!r)
+            continue;
+        graphics::render_request request;
+        request.context = m_context;
+        request.renderer = r;
+        m_boxes[i]->get_rect(request.x, request.y, request.width, request.height);
+        call_hook(16, std::intptr_t(i), nullptr);
+        r->prepare(request);
+        call_hook(17, std::intptr_t(i), nullptr);
+    }
+    d.bind_context(m_context);
+    d.set_viewport(0, 0, w, h);
+    d.enable_clipping(0);
+
+    // Drawing pass.
+    d.set_clear_color_bytes(int(background_colour & 0xFF), int((background_colour >> 8) & 0xFF),
+                            int((background_colour >> 16) & 0xFF), 255);
+    d.clear();
+    double fx = 0, fy = 0, fw = 0, fh = 0, lx = 0, ly = 0, lw = 0, lh = 0;
+    m_boxes.front()->get_rect(fx, fy, fw, fh);
+    m_boxes.back()->get_rect(lx, ly, lw, lh);
+    d.set_color_bytes(0, 0, 0, 255);
+    if (fx != margin)
+        fill_client_rect(d, w, h, 0, 0, fx - margin, h);
+    if (lx + lw + margin != w)
+        fill_client_rect(d, w, h, lx + lw + margin, 0, w - (lx + lw + margin), h);
+    if (ly + lh + margin != h)
+        fill_client_rect(d, w, h, 0, ly + lh + margin, w, h - (ly + lh + margin));
+    if (fy != margin)
+        fill_client_rect(d, w, h, 0, 0, w, fy - margin);
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        paint_box(int(i));
+    d.set_viewport(0, 0, w, h);
+    d.enable_clipping(0);
+    if (m_show_progress && m_controller) {
+        const double p = m_controller->get_load_progress();
+        if (p >= 0) {
+            d.set_color_bytes(255, 201, 14, 255);
+            fill_client_rect(d, w, h, 0, 0, std::floor(p * w), 3);
+        }
+    }
+    call_hook(20, 0, nullptr);
+    m_context->present();
+}
+
+// ---- timers and jobs ----
+
+void ocontainer_wnd::start_progress_watch()
+{
+    m_progress_watch_on = 1;
+}
+
+int ocontainer_wnd::on_progress_tick()
+{
+    if (!m_progress_watch_on)
+        return 0;
+    if (!m_controller) {
+        m_progress_watch_on = 0;
+        return 0;
+    }
+    m_controller->preload_next();
+    const double p = m_controller->get_load_progress();
+    const int loading = m_controller->has_series_in_state();
+    const bool gesture = m_active_tool.lock() || m_annotation_action.lock() || is_playing();
+    if (!gesture && m_show_progress)
+        paint();
+    if ((p == 1.0 || p == -1.0) && !loading)
+        m_progress_watch_on = 0;
+    return m_progress_watch_on;
+}
+
+int ocontainer_wnd::is_message_waiting() { return 0; }
+
+void ocontainer_wnd::on_redraw_timer(int /*timer*/)
+{
+    if (is_message_waiting()) {
+        if (const auto app = get_application())
+            if (const auto manager = app->get_graphic_manager())
+                manager->request_container_redraw(m_self.lock(), -1, 0);
+        return;
+    }
+    show_page(m_current_page, 0);
+}
+
+int ocontainer_wnd::post_job_message() { return 0; }
+
+int ocontainer_wnd::post_controller_job(controller_job job)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_jobs_lock);
+    m_jobs.push_back(std::move(job));
+    if (post_job_message())
+        return 1;
+    m_jobs.pop_back();
+    return 0;
+}
+
+void ocontainer_wnd::on_controller_job_message()
+{
+    controller_job job;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_jobs_lock);
+        if (m_jobs.empty())
+            return;
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+    }
+    if (job)
+        job(*this);
+}
+
+std::size_t ocontainer_wnd::get_pending_job_count()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_jobs_lock);
+    return m_jobs.size();
+}
+
+// ---- tools ----
+
+void ocontainer_wnd::on_tool_press(int /*view_index*/, double /*x*/, double /*y*/, int /*shift*/, int /*ctrl*/,
+                                   int /*click*/)
+{
+}
+
+int ocontainer_wnd::release_tool(int /*view_index*/)
+{
+    m_active_tool.reset();
+    return 1;
+}
+
+void ocontainer_wnd::set_current_tool(const std::shared_ptr<graphics::container_tool>& tool, int notify)
+{
+    const auto before = m_current_tool.lock();
+    m_current_tool = tool;
+    if (notify && before != tool)
+        broadcast_object(2763, static_cast<graphics::container_wnd*>(this));
+}
+
+std::shared_ptr<graphics::container_wnd> create_ocontainer_wnd_mfc(const std::shared_ptr<application>& app,
+                                                                  const std::shared_ptr<base_wnd>& parent,
+                                                                  int /*options*/)
+{
+    if (!parent)
+        return nullptr;
+    auto container = ocontainer_wnd::create(app, nullptr, parent);
+    container->on_init();
+    return container;
+}
+
+void install_container_window_factory()
+{
+    default_graphic_manager_factories().container_window = &create_ocontainer_wnd_mfc;
+}
+
+} // namespace vemi::viewer
