@@ -478,6 +478,8 @@ public:
     // The application's own text for a status code, for messages that have
     // none of their own; empty when it has none.
     virtual std::wstring get_status_text(int status) const = 0;
+    // The application's name and version as users see it ("VEMI 3.0").
+    virtual std::wstring get_application_name() const { return L"VEMI 3.0"; }
 
     virtual int start_extension_window(const std::shared_ptr<object>& /*object*/, void* /*record*/) { return 0; }
     // Called by the shut-down with (0, 0) after the closing event; answers 1.

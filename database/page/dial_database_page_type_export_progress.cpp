@@ -1,0 +1,159 @@
+#include "database/page/dial_database_page_type_export_progress.h"
+
+#include "core/application.h"
+#include "database/page/odatabase_page_type_export_progress_wnd.h"
+#include "gui/controls/gui_datagrid_cells.h"
+#include "gui/controls/gui_datagrid_list_box.h"
+#include "platform/control_messages.h"
+#include "platform/message.h"
+
+#include <memory>
+
+namespace vemi {
+
+namespace {
+
+constexpr int info_id = 2015;
+constexpr int entries_id = 2058;
+constexpr int images_id = 2044;
+constexpr int failed_label_id = 2045;
+constexpr int failed_count_id = 2048;
+constexpr int details_id = 2042;
+constexpr int hide_id = 2040;
+constexpr int cancel_id = 2041;
+constexpr int folder_id = 2046;
+constexpr int grid_id = 2043;
+
+int row_count(gui_datagrid* grid)
+{
+    auto* w = grid ? static_cast<odatabase_page_type_export_progress_wnd*>(grid->user_data) : nullptr;
+    return w ? int(w->failures().size()) : 0;
+}
+
+void fill_cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell)
+{
+    if (!cell)
+        return;
+    auto* w = grid ? static_cast<odatabase_page_type_export_progress_wnd*>(grid->user_data) : nullptr;
+    cell->text = w && cell->column ? w->cell_text(row, cell->column->key) : std::wstring();
+    cell->empty = cell->text.empty() ? 1 : 0;
+}
+
+} // namespace
+
+dial_database_page_type_export_progress::dial_database_page_type_export_progress(
+    odatabase_page_type_export_progress_wnd& w)
+    : gui_dialog(template_id), m_window(w)
+{
+}
+
+dial_database_page_type_export_progress::~dial_database_page_type_export_progress() = default;
+
+void dial_database_page_type_export_progress::do_data_exchange()
+{
+    const std::pair<int, platform::window*> items[] = {
+        {info_id, &m_info},       {entries_id, &m_entries}, {images_id, &m_images}, {failed_label_id, &m_failed_label},
+        {failed_count_id, &m_failed_count}, {details_id, &m_details}, {hide_id, &m_hide}, {cancel_id, &m_cancel},
+        {folder_id, &m_folder},   {grid_id, &m_grid}};
+    for (const auto& [id, control] : items)
+        if (platform::window_handle h = item(id))
+            control->subclass(h);
+}
+
+platform::window* dial_database_page_type_export_progress::control(int number)
+{
+    switch (number) {
+    case odatabase_page_type_export_progress_wnd::details_button:
+        return &m_details;
+    case odatabase_page_type_export_progress_wnd::hide_button:
+        return &m_hide;
+    case odatabase_page_type_export_progress_wnd::cancel_button:
+        return &m_cancel;
+    case odatabase_page_type_export_progress_wnd::folder_button:
+        return &m_folder;
+    case odatabase_page_type_export_progress_wnd::info_text:
+        return &m_info;
+    case odatabase_page_type_export_progress_wnd::failed_label:
+        return &m_failed_label;
+    case odatabase_page_type_export_progress_wnd::failed_count:
+        return &m_failed_count;
+    case odatabase_page_type_export_progress_wnd::entries_bar:
+        return &m_entries;
+    case odatabase_page_type_export_progress_wnd::images_bar:
+        return &m_images;
+    default:
+        return nullptr;
+    }
+}
+
+bool dial_database_page_type_export_progress::on_init_dialog()
+{
+    gui_dialog::on_init_dialog();
+    for (gui_button* b : {&m_details, &m_hide, &m_cancel, &m_folder})
+        if (b->is_window()) {
+            b->set_border(1);
+            b->rebuild_skin();
+        }
+    if (m_grid.header && m_grid.body) {
+        m_grid.has_border = 1;
+        m_grid.layout();
+        m_header_font = dialog_font();
+        m_header_font.weight = 700;
+        m_grid.header->send_message(platform::wm::set_font, platform::wparam(&m_header_font), 1);
+        const platform::font body_font = dialog_font();
+        m_grid.body->send_message(platform::wm::set_font, platform::wparam(&body_font), 1);
+        if (!m_grid.virtual_rows) {
+            m_grid.body->send_message(platform::lb::reset_content);
+            m_grid.virtual_rows = 1;
+        }
+        m_grid.user_data = &m_window;
+        m_grid.get_row_count = &row_count;
+        m_grid.fill_cell = &fill_cell_text;
+    }
+    return true;
+}
+
+int dial_database_page_type_export_progress::add_column(const std::wstring& title, int width)
+{
+    auto column = std::make_unique<gui_datagrid_col_info>();
+    column->title = title;
+    column->width = int(width * m_window.get_scale());
+    column->min_width = int(20 * m_window.get_scale());
+    column->sortable = 0;
+    const int key = m_grid.add_column(column.get());
+    if (key)
+        column.release(); // the grid owns it now
+    return key;
+}
+
+void dial_database_page_type_export_progress::on_ok() {}
+
+void dial_database_page_type_export_progress::on_cancel()
+{
+    m_window.hide();
+}
+
+platform::lresult dial_database_page_type_export_progress::on_message(platform::message& msg)
+{
+    if (msg.number == platform::wm::command && platform::command_code(msg) == platform::bn::clicked) {
+        switch (platform::command_id(msg)) {
+        case details_id:
+            m_window.toggle_details();
+            return 0;
+        case hide_id:
+            m_window.hide();
+            return 0;
+        case cancel_id:
+            m_window.press_cancel();
+            return 0;
+        case folder_id:
+            m_window.open_folder();
+            return 0;
+        default:
+            break;
+        }
+    }
+    return gui_dialog::on_message(msg);
+}
+
+} // namespace vemi

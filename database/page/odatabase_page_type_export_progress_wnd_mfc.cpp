@@ -1,0 +1,112 @@
+#include "database/page/odatabase_page_type_export_progress_wnd_mfc.h"
+
+#include "core/application.h"
+#include "database/page/dial_database_page_type_export_progress.h"
+#include "gui/gui_theme.h"
+#include "gui/gui_theme_datagrid.h"
+#include "gui/gui_theme_dialog.h"
+#include "platform/control_messages.h"
+
+namespace vemi {
+
+std::shared_ptr<database_progress_wnd> create_export_progress_wnd(const std::shared_ptr<application>& app)
+{
+    return std::make_shared<odatabase_page_type_export_progress_wnd_mfc>(app);
+}
+
+odatabase_page_type_export_progress_wnd_mfc::~odatabase_page_type_export_progress_wnd_mfc() = default;
+
+int odatabase_page_type_export_progress_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& parent)
+{
+    return create_in(parent, std::make_unique<dial_database_page_type_export_progress>(*this), 0, false,
+                     resource_module(nullptr), dial_database_page_type_export_progress::template_id);
+}
+
+dial_database_page_type_export_progress* odatabase_page_type_export_progress_wnd_mfc::progress_dialog() const
+{
+    return dynamic_cast<dial_database_page_type_export_progress*>(get_dialog());
+}
+
+void odatabase_page_type_export_progress_wnd_mfc::on_init()
+{
+    odatabase_page_type_export_progress_wnd::on_init();
+    const auto& app = get_application();
+    gui_theme* theme = app ? app->get_current_theme() : nullptr;
+    if (auto* d = progress_dialog(); d && theme && theme->general_100) {
+        d->set_theme(theme->general_100);
+        if (gui_theme_datagrid* skin = theme->general_100->get_datagrid())
+            apply_datagrid_skin(d->grid(), *skin);
+    }
+    if (auto* d = progress_dialog(); d && app && app->load_application_icon())
+        platform::send_message(d->handle(), platform::wm::set_icon, 1, app->load_application_icon());
+    relayout();
+}
+
+void odatabase_page_type_export_progress_wnd_mfc::on_size(int /*type*/, double /*cx*/, double /*cy*/)
+{
+    relayout();
+}
+
+void odatabase_page_type_export_progress_wnd_mfc::relayout()
+{
+    auto* d = progress_dialog();
+    if (!d || m_in_layout || !d->cancel_button().is_window())
+        return;
+    m_in_layout = true;
+    const double s = get_scale();
+    const platform::rect window = d->window_rect();
+    const platform::rect cancel = d->cancel_button().window_rect();
+    const int height = cancel.bottom - window.top + int((details_shown() ? 215 : 15) * s);
+    d->resize(window.width(), height);
+    if (d->grid().is_window()) {
+        const platform::point below = d->screen_to_client({cancel.left, cancel.bottom});
+        d->grid().set_position(0, below.y + int(15 * s), d->client_rect().width(), int(185 * s),
+                               platform::swp_no_zorder);
+        d->grid().layout();
+    }
+    m_in_layout = false;
+}
+
+void odatabase_page_type_export_progress_wnd_mfc::enable_control(int control, bool enable)
+{
+    if (auto* d = progress_dialog())
+        if (platform::window* c = d->control(control); c && c->is_window())
+            c->enable(enable);
+}
+
+void odatabase_page_type_export_progress_wnd_mfc::set_control_text(int control, const std::wstring& text)
+{
+    if (auto* d = progress_dialog())
+        if (platform::window* c = d->control(control); c && c->is_window())
+            c->set_text(text);
+}
+
+void odatabase_page_type_export_progress_wnd_mfc::set_progress_range(int bar, int low, int high)
+{
+    if (auto* d = progress_dialog())
+        if (platform::window* c = d->control(bar); c && c->is_window())
+            platform::send_message(c->handle(), platform::pbm::set_range32, platform::wparam(low), platform::lparam(high));
+}
+
+void odatabase_page_type_export_progress_wnd_mfc::set_progress_pos(int bar, int position)
+{
+    if (auto* d = progress_dialog())
+        if (platform::window* c = d->control(bar); c && c->is_window())
+            platform::send_message(c->handle(), platform::pbm::set_pos, platform::wparam(position), 0);
+}
+
+int odatabase_page_type_export_progress_wnd_mfc::add_list_column(const std::wstring& title, int width)
+{
+    auto* d = progress_dialog();
+    return d && d->grid().is_window() ? d->add_column(title, width) : 0;
+}
+
+void odatabase_page_type_export_progress_wnd_mfc::refresh_list()
+{
+    if (auto* d = progress_dialog(); d && d->grid().is_window()) {
+        d->grid().sync_row_count();
+        d->grid().redraw_all();
+    }
+}
+
+} // namespace vemi
