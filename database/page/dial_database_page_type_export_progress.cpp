@@ -3,11 +3,9 @@
 #include "core/application.h"
 #include "database/page/odatabase_page_type_export_progress_wnd.h"
 #include "gui/controls/gui_datagrid_cells.h"
-#include "gui/controls/gui_datagrid_list_box.h"
+#include "database/page/progress_failure_grid.h"
 #include "platform/control_messages.h"
 #include "platform/message.h"
-
-#include <memory>
 
 namespace vemi {
 
@@ -94,36 +92,13 @@ bool dial_database_page_type_export_progress::on_init_dialog()
             b->set_border(1);
             b->rebuild_skin();
         }
-    if (m_grid.header && m_grid.body) {
-        m_grid.has_border = 1;
-        m_grid.layout();
-        m_header_font = dialog_font();
-        m_header_font.weight = 700;
-        m_grid.header->send_message(platform::wm::set_font, platform::wparam(&m_header_font), 1);
-        const platform::font body_font = dialog_font();
-        m_grid.body->send_message(platform::wm::set_font, platform::wparam(&body_font), 1);
-        if (!m_grid.virtual_rows) {
-            m_grid.body->send_message(platform::lb::reset_content);
-            m_grid.virtual_rows = 1;
-        }
-        m_grid.user_data = &m_window;
-        m_grid.get_row_count = &row_count;
-        m_grid.fill_cell = &fill_cell_text;
-    }
+    prepare_failure_grid(m_grid, dialog_font(), m_header_font, &m_window, &row_count, &fill_cell_text);
     return true;
 }
 
 int dial_database_page_type_export_progress::add_column(const std::wstring& title, int width)
 {
-    auto column = std::make_unique<gui_datagrid_col_info>();
-    column->title = title;
-    column->width = int(width * m_window.get_scale());
-    column->min_width = int(20 * m_window.get_scale());
-    column->sortable = 0;
-    const int key = m_grid.add_column(column.get());
-    if (key)
-        column.release(); // the grid owns it now
-    return key;
+    return add_failure_column(m_grid, title, width, m_window.get_scale());
 }
 
 void dial_database_page_type_export_progress::on_ok() {}

@@ -2,6 +2,7 @@
 
 #include "core/application.h"
 #include "database/page/dial_database_page_type_export_progress.h"
+#include "database/page/progress_failure_grid.h"
 #include "gui/gui_theme.h"
 #include "gui/gui_theme_datagrid.h"
 #include "gui/gui_theme_dialog.h"
@@ -53,17 +54,7 @@ void odatabase_page_type_export_progress_wnd_mfc::relayout()
     if (!d || m_in_layout || !d->cancel_button().is_window())
         return;
     m_in_layout = true;
-    const double s = get_scale();
-    const platform::rect window = d->window_rect();
-    const platform::rect cancel = d->cancel_button().window_rect();
-    const int height = cancel.bottom - window.top + int((details_shown() ? 215 : 15) * s);
-    d->resize(window.width(), height);
-    if (d->grid().is_window()) {
-        const platform::point below = d->screen_to_client({cancel.left, cancel.bottom});
-        d->grid().set_position(0, below.y + int(15 * s), d->client_rect().width(), int(185 * s),
-                               platform::swp_no_zorder);
-        d->grid().layout();
-    }
+    layout_failure_grid(*d, d->cancel_button(), d->grid(), details_shown(), get_scale());
     m_in_layout = false;
 }
 
@@ -103,10 +94,8 @@ int odatabase_page_type_export_progress_wnd_mfc::add_list_column(const std::wstr
 
 void odatabase_page_type_export_progress_wnd_mfc::refresh_list()
 {
-    if (auto* d = progress_dialog(); d && d->grid().is_window()) {
-        d->grid().sync_row_count();
-        d->grid().redraw_all();
-    }
+    if (auto* d = progress_dialog())
+        refresh_failure_grid(d->grid());
 }
 
 } // namespace vemi

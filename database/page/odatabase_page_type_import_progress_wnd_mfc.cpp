@@ -1,0 +1,101 @@
+#include "database/page/odatabase_page_type_import_progress_wnd_mfc.h"
+
+#include "core/application.h"
+#include "database/page/dial_database_page_type_import_progress.h"
+#include "database/page/progress_failure_grid.h"
+#include "gui/gui_theme.h"
+#include "gui/gui_theme_datagrid.h"
+#include "gui/gui_theme_dialog.h"
+#include "platform/control_messages.h"
+
+namespace vemi {
+
+std::shared_ptr<database_progress_wnd> create_import_progress_wnd(const std::shared_ptr<application>& app)
+{
+    return std::make_shared<odatabase_page_type_import_progress_wnd_mfc>(app);
+}
+
+odatabase_page_type_import_progress_wnd_mfc::~odatabase_page_type_import_progress_wnd_mfc() = default;
+
+int odatabase_page_type_import_progress_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& parent)
+{
+    return create_in(parent, std::make_unique<dial_database_page_type_import_progress>(*this), 0, false,
+                     resource_module(nullptr), dial_database_page_type_import_progress::template_id);
+}
+
+dial_database_page_type_import_progress* odatabase_page_type_import_progress_wnd_mfc::progress_dialog() const
+{
+    return dynamic_cast<dial_database_page_type_import_progress*>(get_dialog());
+}
+
+void odatabase_page_type_import_progress_wnd_mfc::on_init()
+{
+    odatabase_page_type_import_progress_wnd::on_init();
+    const auto& app = get_application();
+    gui_theme* theme = app ? app->get_current_theme() : nullptr;
+    if (auto* d = progress_dialog(); d && theme && theme->general_100) {
+        d->set_theme(theme->general_100);
+        if (gui_theme_datagrid* skin = theme->general_100->get_datagrid())
+            apply_datagrid_skin(d->grid(), *skin);
+    }
+    if (auto* d = progress_dialog(); d && app && app->load_application_icon())
+        platform::send_message(d->handle(), platform::wm::set_icon, 1, app->load_application_icon());
+    layout();
+}
+
+void odatabase_page_type_import_progress_wnd_mfc::on_size(int /*type*/, double /*cx*/, double /*cy*/)
+{
+    layout();
+}
+
+void odatabase_page_type_import_progress_wnd_mfc::layout()
+{
+    auto* d = progress_dialog();
+    if (!d || m_in_layout || !d->cancel_button().is_window())
+        return;
+    m_in_layout = true;
+    layout_failure_grid(*d, d->cancel_button(), d->grid(), details_shown(), get_scale());
+    m_in_layout = false;
+}
+
+void odatabase_page_type_import_progress_wnd_mfc::enable_control(int control, bool enable)
+{
+    if (auto* d = progress_dialog())
+        if (platform::window* c = d->control(control); c && c->is_window())
+            c->enable(enable);
+}
+
+void odatabase_page_type_import_progress_wnd_mfc::set_control_text(int control, const std::wstring& text)
+{
+    if (auto* d = progress_dialog())
+        if (platform::window* c = d->control(control); c && c->is_window())
+            c->set_text(text);
+}
+
+void odatabase_page_type_import_progress_wnd_mfc::set_progress_range(int bar, int low, int high)
+{
+    if (auto* d = progress_dialog())
+        if (platform::window* c = d->control(bar); c && c->is_window())
+            platform::send_message(c->handle(), platform::pbm::set_range32, platform::wparam(low), platform::lparam(high));
+}
+
+void odatabase_page_type_import_progress_wnd_mfc::set_progress_position(int bar, int position)
+{
+    if (auto* d = progress_dialog())
+        if (platform::window* c = d->control(bar); c && c->is_window())
+            platform::send_message(c->handle(), platform::pbm::set_pos, platform::wparam(position), 0);
+}
+
+int odatabase_page_type_import_progress_wnd_mfc::add_column(const std::wstring& title, int width)
+{
+    auto* d = progress_dialog();
+    return d ? add_failure_column(d->grid(), title, width, get_scale()) : 0;
+}
+
+void odatabase_page_type_import_progress_wnd_mfc::refresh_rows()
+{
+    if (auto* d = progress_dialog())
+        refresh_failure_grid(d->grid());
+}
+
+} // namespace vemi
