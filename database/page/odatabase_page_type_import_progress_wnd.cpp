@@ -10,6 +10,7 @@
 #include "core/text/localisation_table.h"
 #include "core/values/file_transfer_base.h"
 #include "database/page/database_page_type_wnd.h"
+#include "database/page/odatabase_page_type_export_error_files_wnd_mfc.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
 
@@ -47,7 +48,14 @@ std::wstring odatabase_page_type_import_progress_wnd::choose_folder()
     return browse_for_folder(L"", std::static_pointer_cast<wnd>(shared_from_this()));
 }
 
-void odatabase_page_type_import_progress_wnd::run_copy(const std::wstring& /*folder*/) {}
+void odatabase_page_type_import_progress_wnd::run_copy(const std::wstring& folder)
+{
+    const auto copy = create_export_error_files_wnd(get_application());
+    copy->destination = folder;
+    for (const auto& f : m_failures)
+        copy->sources.push_back(f.file);
+    copy->run(std::static_pointer_cast<base_wnd>(shared_from_this()));
+}
 
 void odatabase_page_type_import_progress_wnd::set_import(const std::shared_ptr<node>& n,
                                                          const std::wstring& session_id,
