@@ -8,7 +8,9 @@
 
 #include "core/values/file_transfer_base.h"
 #include "database/page/odatabase_page_type_export_progress_wnd_mfc.h"
+#include "core/managers/device_manager.h"
 #include "dicom/dicom_manager.h"
+#include "sources/ooptical_drive.h"
 #include "db/items/entity_records.h"
 #include "db/items/records.h"
 
@@ -72,6 +74,7 @@ public:
     using odatabase_page_type_export_progress_wnd_mfc::odatabase_page_type_export_progress_wnd_mfc;
     std::vector<std::wstring> asked;
     int burns = 0;
+    bool real_burn = false;
 
 protected:
     int ask(const std::wstring& text, const std::wstring&, const std::wstring&, const std::wstring&) override
@@ -82,7 +85,7 @@ protected:
     bool burn() override
     {
         ++burns;
-        return true;
+        return real_burn ? odatabase_page_type_export_progress_wnd_mfc::burn() : true;
     }
 };
 
@@ -95,9 +98,17 @@ std::vector<std::wstring> keys_of(const connection_request_base& request)
     return names;
 }
 
+// An application with an optical drive.
+class disc_application : public page_application
+{
+public:
+    std::shared_ptr<device_manager> get_device_manager() const override { return devices; }
+    std::shared_ptr<device_manager> devices;
+};
+
 struct export_run
 {
-    std::shared_ptr<page_application> app = make_application();
+    std::shared_ptr<disc_application> app = std::make_shared<disc_application>();
     std::shared_ptr<test_node_type> type;
     std::shared_ptr<test_node> source;
     std::shared_ptr<threaded_connection> conn;
@@ -109,6 +120,7 @@ struct export_run
 
     explicit export_run(threaded_connection::script_type script)
     {
+        app->start();
         app->dicom = create_dicom_manager(app);
         type = std::make_shared<test_node_type>(app);
         conn = std::make_shared<threaded_connection>(app, std::move(script));
@@ -146,10 +158,13 @@ struct export_run
         return r;
     }
 
-    void run(const std::list<record_pointer>& entities, export_options options, bool cancel_at_once = false)
+    void run(const std::list<record_pointer>& entities, export_options options, bool cancel_at_once = false,
+             bool real_burn = false)
     {
-        options.output_directory = out.path.wstring();
+        if (options.output_directory.empty())
+            options.output_directory = out.path.wstring();
         window = std::make_shared<recording_window>(app);
+        window->real_burn = real_burn;
         window->set_export(source, entities, options);
         ASSERT_TRUE(window->create_window(parent));
         window->start();
@@ -215,6 +230,47 @@ TEST(export_progress, two_studies_are_resolved_and_exported_with_a_dicomdir)
     ::pclose(pipe);
     EXPECT_NE(dump.find("DICOMIMG\\SR0000\\IMG0001"), std::string::npos) << dump;
     EXPECT_NE(dump.find("DICOMIMG\\SR0001\\IMG0001"), std::string::npos) << dump;
+}
+
+TEST(export_progress, a_disc_export_burns_the_tree_into_the_disc_image)
+{
+    if (!have_pydicom() || std::system("command -v xorriso >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pydicom or xorriso is not installed";
+    temp_folder in, drive_root;
+    const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
+                                "/tests/database/page/write_export_images.py\" \"" +
+                                in.path.string() + "\" a1:P1:1.2.1:1.2.1.1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    export_run r([&](const connection_request_base&, int) {
+        return reply_list{file_reply(in.path / "a1", 1, 0), reply(0)};
+    });
+    // A faked drive list: one recorder whose disc is an image file.
+    std::ofstream(drive_root.path / "info") << "drive name:\t\tdisc.iso\nCan write CD-R:\t\t1\nCan write DVD-R:\t1\n";
+    ooptical_drive::places where;
+    where.drive_table = (drive_root.path / "info").string();
+    where.drive_prefix = "stdio:" + drive_root.path.string() + "/";
+    where.staging_folder = (drive_root.path / "burn").wstring();
+    auto drive = std::make_shared<ooptical_drive>(r.app, where);
+    r.app->devices = std::make_shared<odevice_manager>(r.app, drive);
+    export_options o;
+    o.burn = 1;
+    o.dicom_dir = 1;
+    o.output_directory = drive->get_staging_folder();
+    r.run({r.study(L"P1", L"1.2.1", L"1.2.1.1")}, o, false, true);
+    EXPECT_TRUE(r.window->failures().empty());
+    EXPECT_EQ(r.window->burns, 1);
+    ASSERT_TRUE(drive->wait_for_burn());
+    FILE* pipe = ::popen(("xorriso -indev 'stdio:" + (drive_root.path / "disc.iso").string() +
+                          "' -find / -type f 2>/dev/null").c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string listing;
+    char buffer[1024];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        listing.append(buffer, n);
+    ::pclose(pipe);
+    for (const char* name : {"'/DICOMDIR'", "'/DICOMIMG/SR0000/IMG0001'", "'/readme.txt'"})
+        EXPECT_NE(listing.find(name), std::string::npos) << name << " missing in\n" << listing;
+    EXPECT_EQ(listing.find("autorun.inf"), std::string::npos) << "no viewer, no autorun";
 }
 
 TEST(export_progress, series_entries_skip_the_lookup_and_failing_all_is_no_success)
