@@ -140,7 +140,8 @@ public:
     virtual void shutdown() {}
     virtual std::shared_ptr<logger> get_logger() { return nullptr; }
     // Kind 0: the folder the local preferences are saved to; kind 1: the
-    // temporary folder.  Empty when there is none.
+    // temporary folder; kind 3: the installation (the parent of the
+    // program's folder).  Empty when there is none.
     virtual std::wstring get_data_folder(int /*kind*/) const { return {}; }
     // Kind 1 sets the temporary folder (answers 1); other kinds answer 0.
     virtual int set_folder(int /*kind*/, const std::wstring& /*path*/, int /*flag*/) { return 0; }

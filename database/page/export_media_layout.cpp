@@ -5,12 +5,16 @@
 #include "core/text/text_utils.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
+#include "db/preferences/preference_file.h"
 #include "dicom/media/dicom_dir_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <string>
+
+#include <unistd.h>
 #include <system_error>
 
 #ifndef VEMI_PRODUCT_URL
@@ -232,7 +236,9 @@ bool export_media_layout::write_readme(const std::wstring& application_name, boo
                                          m_options.add_preview != 0));
 }
 
-bool export_media_layout::copy_viewer(const std::wstring& data_folder, std::wstring& failed_file)
+bool export_media_layout::copy_viewer(const std::wstring& data_folder, std::wstring& failed_file,
+                                      const std::shared_ptr<preference_set>& local,
+                                      const std::shared_ptr<preference_set>& site)
 {
     failed_file.clear();
     if (!m_options.add_preview || m_options.format != 0)
@@ -260,6 +266,29 @@ bool export_media_layout::copy_viewer(const std::wstring& data_folder, std::wstr
         if (!copy_file_to(joined(source, files[i]), joined(target, files[i])))
         {
             failed_file = joined(source, files[i]);
+            return false;
+        }
+    }
+    if (!m_options.copy_preferences)
+        return true;
+    // Each set is written as the application writes its preference files
+    // (byte 1, then the set), then copied under its own name.
+    const std::pair<const std::shared_ptr<preference_set>*, const wchar_t*> sets[] = {
+        {&local, L"local_user_preferences.cfg"}, {&site, L"site_user_preferences.cfg"}};
+    for (const auto& [set, name] : sets) {
+        if (!*set)
+            continue;
+        std::error_code error;
+        const std::filesystem::path scratch =
+            std::filesystem::path(to_utf8(m_temporary_folder.empty() ? target : m_temporary_folder)) /
+            ("vemi_preferences_" + std::to_string(::getpid()));
+        std::filesystem::create_directory(scratch, error);
+        const bool written = !error && db::save_preference_set_file(**set, scratch) &&
+                             copy_file_to(from_utf8((scratch / "local_user_preferences.cfg").string()),
+                                          joined(target, name));
+        std::filesystem::remove_all(scratch, error);
+        if (!written) {
+            failed_file = joined(target, name);
             return false;
         }
     }

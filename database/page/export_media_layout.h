@@ -14,6 +14,10 @@ namespace vemi {
 
 class dicom_dir;
 class dicom_manager;
+namespace db {
+template <typename Char>
+class preference_set_base;
+}
 
 // One file received for an export, as a "transfer" reply names it.
 struct export_received_file
@@ -73,9 +77,14 @@ public:
     // True only when the file was written (a disc with the viewer).
     bool write_autorun();
     bool write_readme(const std::wstring& application_name, bool autorun_written);
-    // Copies the viewer from `data_folder`/bin/preview into SOFTWARES.  On
-    // failure `failed_file` names what could not be copied.
-    bool copy_viewer(const std::wstring& data_folder, std::wstring& failed_file);
+    // Copies the viewer from `data_folder`/bin/preview into SOFTWARES and,
+    // with copy_preferences, the user's local and site sets (either may be
+    // null) as preference files.  On failure `failed_file` names what could
+    // not be copied.
+    using preference_set = db::preference_set_base<wchar_t>;
+    bool copy_viewer(const std::wstring& data_folder, std::wstring& failed_file,
+                     const std::shared_ptr<preference_set>& local = nullptr,
+                     const std::shared_ptr<preference_set>& site = nullptr);
 
     bool building_dicom_dir() const { return m_dicom_dir != nullptr; }
     const std::wstring& image_folder() const { return m_image_folder; }

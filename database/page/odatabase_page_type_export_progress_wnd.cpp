@@ -183,7 +183,7 @@ void odatabase_page_type_export_progress_wnd::start()
     m_running = 1;
     m_layout = std::make_unique<export_media_layout>(
         get_application() ? get_application()->get_dicom_manager() : nullptr, m_options,
-        get_application() ? get_application()->get_data_folder(1) : std::wstring());
+        get_application() ? get_application()->get_temporary_folder() : std::wstring());
     const bool have_folder = m_layout->begin();
     if (m_options.format == 0 && m_options.dicom_dir && have_folder && !m_layout->building_dicom_dir()) {
         m_cancelled = 1;
@@ -638,7 +638,10 @@ void odatabase_page_type_export_progress_wnd::end_export()
         return;
     if (m_layout) {
         std::wstring failed_file;
-        if (!m_layout->copy_viewer(data_folder(), failed_file)) {
+        std::shared_ptr<application::preference_set> local, site;
+        if (const auto& app = get_application())
+            local = app->get_preference_set(&site);
+        if (!m_layout->copy_viewer(data_folder(), failed_file, local, site)) {
             add_failure(failed_file, text("DB_EXPORT_PROGRESS_ERROR_FILEWR"));
             if (!m_details)
                 toggle_details();

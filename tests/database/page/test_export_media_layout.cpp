@@ -2,6 +2,7 @@
 // series properties files and a disc's fixed files.
 
 #include "database/page/export_media_layout.h"
+#include "db/preferences/preference_set_base.h"
 #include "dicom/dicom_manager.h"
 #include "page_test_support.h"
 
@@ -376,6 +377,30 @@ TEST(export_media_layout, the_viewer_copy_fails_visibly_without_the_installation
     EXPECT_TRUE(layout.copy_viewer(data.path.wstring(), failed));
     for (std::size_t i = 0; i < count; ++i)
         EXPECT_TRUE(fs::exists(out.path / "SOFTWARES" / files[i]));
+}
+
+TEST(export_media_layout, copied_preferences_replace_the_installation_file)
+{
+    temp_folder data, out;
+    fs::create_directories(data.path / "bin" / "preview");
+    std::size_t count = 0;
+    const std::wstring* files = export_media_layout::viewer_files(count);
+    for (std::size_t i = 0; i < count; ++i)
+        std::ofstream(data.path / "bin" / "preview" / files[i]) << "installed";
+    export_options o = dicom_options(out.path, 0);
+    o.add_preview = 1;
+    o.copy_preferences = 1;
+    export_media_layout layout(nullptr, o, {});
+    ASSERT_TRUE(layout.begin());
+    std::wstring failed;
+    auto local = db::preference_set_base<wchar_t>::create();
+    ASSERT_TRUE(layout.copy_viewer(data.path.wstring(), failed, local, nullptr)) << fs::path(failed).string();
+    const std::string bytes = read_bytes(out.path / "SOFTWARES" / "local_user_preferences.cfg");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_NE(bytes, "installed");
+    EXPECT_FALSE(fs::exists(out.path / "SOFTWARES" / "site_user_preferences.cfg")) << "no site set, no file";
+    EXPECT_TRUE(fs::exists(out.path / "SOFTWARES" / "vemi_preview.exe"));
 }
 
 } // namespace
