@@ -2,7 +2,6 @@
 
 #include "database/page/odatabase_page_type_export_error_files_wnd.h"
 #include "database/page/progress_failure_grid.h"
-#include "gui/controls/gui_datagrid_cells.h"
 #include "platform/control_messages.h"
 #include "platform/message.h"
 
@@ -21,20 +20,7 @@ constexpr int cancel_id = 2041;
 constexpr int folder_id = 2046;
 constexpr int grid_id = 2043;
 
-int row_count(gui_datagrid* grid)
-{
-    auto* w = grid ? static_cast<window_type*>(grid->user_data) : nullptr;
-    return w ? int(w->failures().size()) : 0;
-}
 
-void fill_cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell)
-{
-    if (!cell)
-        return;
-    auto* w = grid ? static_cast<window_type*>(grid->user_data) : nullptr;
-    cell->text = w && cell->column ? w->cell_text(row, cell->column->key) : std::wstring();
-    cell->empty = cell->text.empty() ? 1 : 0;
-}
 
 } // namespace
 
@@ -86,7 +72,9 @@ bool dial_database_page_type_export_error_files::on_init_dialog()
             b->set_border(1);
             b->rebuild_skin();
         }
-    prepare_failure_grid(m_grid, dialog_font(), m_header_font, &m_window, &row_count, &fill_cell_text);
+    using owner = odatabase_page_type_export_error_files_wnd;
+    prepare_failure_grid(m_grid, dialog_font(), m_header_font, &m_window, &failure_row_count<owner>,
+                         &failure_cell_text<owner>);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "core/menu/menu.h"
 #include "database/page/odatabase_page_type_import_progress_wnd.h"
 #include "database/page/progress_failure_grid.h"
-#include "gui/controls/gui_datagrid_cells.h"
 #include "platform/control_messages.h"
 #include "platform/menu.h"
 #include "platform/message.h"
@@ -28,20 +27,7 @@ odatabase_page_type_import_progress_wnd* owner_of(gui_datagrid* grid)
     return grid ? static_cast<odatabase_page_type_import_progress_wnd*>(grid->user_data) : nullptr;
 }
 
-int row_count(gui_datagrid* grid)
-{
-    auto* w = owner_of(grid);
-    return w ? int(w->failures().size()) : 0;
-}
 
-void fill_cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell)
-{
-    if (!cell)
-        return;
-    auto* w = owner_of(grid);
-    cell->text = w && cell->column ? w->cell_text(row, cell->column->key) : std::wstring();
-    cell->empty = cell->text.empty() ? 1 : 0;
-}
 
 } // namespace
 
@@ -100,7 +86,9 @@ bool dial_database_page_type_import_progress::on_init_dialog()
             b->set_border(1);
             b->rebuild_skin();
         }
-    prepare_failure_grid(m_grid, dialog_font(), m_header_font, &m_window, &row_count, &fill_cell_text);
+    using owner = odatabase_page_type_import_progress_wnd;
+    prepare_failure_grid(m_grid, dialog_font(), m_header_font, &m_window, &failure_row_count<owner>,
+                         &failure_cell_text<owner>);
     m_grid.body_context_menu = &show_failure_menu;
     return true;
 }

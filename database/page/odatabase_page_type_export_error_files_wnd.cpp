@@ -185,7 +185,8 @@ void odatabase_page_type_export_error_files_wnd::on_post(std::uintptr_t wparam, 
 void odatabase_page_type_export_error_files_wnd::finish_copy()
 {
     m_running = 0;
-    set_control_text(info_text, m_cancelled ? L"The file copy has been canceled." : L"The file copy has been completed.");
+    set_control_text(info_text,
+                     m_cancelled ? L"The file copy has been canceled." : L"The file copy has been completed.");
     enable_control(cancel_button, true);
     set_control_text(cancel_button, L"Close");
     if (!m_failures.empty()) {

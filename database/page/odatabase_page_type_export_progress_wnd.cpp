@@ -358,10 +358,9 @@ void odatabase_page_type_export_progress_wnd::next_entry()
         final_result(r);
 }
 
-int odatabase_page_type_export_progress_wnd::on_transfer_reply(const std::shared_ptr<application>& /*app*/,
-                                                               int request_id, const std::wstring& /*text*/,
-                                                               const std::weak_ptr<void>& owner,
-                                                               const std::shared_ptr<connection_response_base>& response)
+int odatabase_page_type_export_progress_wnd::on_transfer_reply(
+    const std::shared_ptr<application>& /*app*/, int request_id, const std::wstring& /*text*/,
+    const std::weak_ptr<void>& owner, const std::shared_ptr<connection_response_base>& response)
 {
     const auto held = owner.lock();
     if (!held || !response)
@@ -404,7 +403,8 @@ void odatabase_page_type_export_progress_wnd::on_post(std::uintptr_t wparam, std
         handle_transfer_reply(reply);
 }
 
-void odatabase_page_type_export_progress_wnd::handle_series_reply(const std::shared_ptr<connection_response_base>& reply)
+void odatabase_page_type_export_progress_wnd::handle_series_reply(
+    const std::shared_ptr<connection_response_base>& reply)
 {
     if (is_data_reply(reply->status)) {
         if (reply->error_code != 0) {

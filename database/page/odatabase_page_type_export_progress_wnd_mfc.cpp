@@ -1,12 +1,7 @@
 #include "database/page/odatabase_page_type_export_progress_wnd_mfc.h"
 
-#include "core/application.h"
 #include "database/page/dial_database_page_type_export_progress.h"
 #include "database/page/progress_failure_grid.h"
-#include "gui/gui_theme.h"
-#include "gui/gui_theme_datagrid.h"
-#include "gui/gui_theme_dialog.h"
-#include "platform/control_messages.h"
 
 namespace vemi {
 
@@ -31,15 +26,8 @@ dial_database_page_type_export_progress* odatabase_page_type_export_progress_wnd
 void odatabase_page_type_export_progress_wnd_mfc::on_init()
 {
     odatabase_page_type_export_progress_wnd::on_init();
-    const auto& app = get_application();
-    gui_theme* theme = app ? app->get_current_theme() : nullptr;
-    if (auto* d = progress_dialog(); d && theme && theme->general_100) {
-        d->set_theme(theme->general_100);
-        if (gui_theme_datagrid* skin = theme->general_100->get_datagrid())
-            apply_datagrid_skin(d->grid(), *skin);
-    }
-    if (auto* d = progress_dialog(); d && app && app->load_application_icon())
-        platform::send_message(d->handle(), platform::wm::set_icon, 1, app->load_application_icon());
+    if (auto* d = progress_dialog())
+        apply_progress_dialog_theme(get_application(), *d, &d->grid());
     relayout();
 }
 
@@ -61,29 +49,25 @@ void odatabase_page_type_export_progress_wnd_mfc::relayout()
 void odatabase_page_type_export_progress_wnd_mfc::enable_control(int control, bool enable)
 {
     if (auto* d = progress_dialog())
-        if (platform::window* c = d->control(control); c && c->is_window())
-            c->enable(enable);
+        enable_dialog_control(d->control(control), enable);
 }
 
 void odatabase_page_type_export_progress_wnd_mfc::set_control_text(int control, const std::wstring& text)
 {
     if (auto* d = progress_dialog())
-        if (platform::window* c = d->control(control); c && c->is_window())
-            c->set_text(text);
+        set_dialog_control_text(d->control(control), text);
 }
 
 void odatabase_page_type_export_progress_wnd_mfc::set_progress_range(int bar, int low, int high)
 {
     if (auto* d = progress_dialog())
-        if (platform::window* c = d->control(bar); c && c->is_window())
-            platform::send_message(c->handle(), platform::pbm::set_range32, platform::wparam(low), platform::lparam(high));
+        set_dialog_bar_range(d->control(bar), low, high);
 }
 
 void odatabase_page_type_export_progress_wnd_mfc::set_progress_pos(int bar, int position)
 {
     if (auto* d = progress_dialog())
-        if (platform::window* c = d->control(bar); c && c->is_window())
-            platform::send_message(c->handle(), platform::pbm::set_pos, platform::wparam(position), 0);
+        set_dialog_bar_position(d->control(bar), position);
 }
 
 int odatabase_page_type_export_progress_wnd_mfc::add_list_column(const std::wstring& title, int width)

@@ -1,8 +1,13 @@
 #include "database/page/progress_failure_grid.h"
 
+#include "core/application.h"
 #include "gui/controls/gui_datagrid.h"
 #include "gui/controls/gui_datagrid_cells.h"
 #include "gui/controls/gui_datagrid_list_box.h"
+#include "gui/gui_dialog.h"
+#include "gui/gui_theme.h"
+#include "gui/gui_theme_datagrid.h"
+#include "gui/gui_theme_dialog.h"
 #include "gui/mfc_dialog.h"
 #include "platform/control_messages.h"
 #include "platform/font.h"
@@ -67,6 +72,63 @@ void refresh_failure_grid(gui_datagrid& grid)
         return;
     grid.sync_row_count();
     grid.redraw_all();
+}
+
+void* failure_grid_owner(gui_datagrid* grid)
+{
+    return grid ? grid->user_data : nullptr;
+}
+
+int failure_cell_column(const datagrid_item_info* cell)
+{
+    return cell && cell->column ? cell->column->key : 0;
+}
+
+void set_failure_cell(datagrid_item_info* cell, std::wstring text)
+{
+    if (!cell)
+        return;
+    cell->empty = text.empty() ? 1 : 0;
+    cell->text = std::move(text);
+}
+
+void enable_dialog_control(platform::window* control, bool enable)
+{
+    if (control && control->is_window())
+        control->enable(enable);
+}
+
+void set_dialog_control_text(platform::window* control, const std::wstring& text)
+{
+    if (control && control->is_window())
+        control->set_text(text);
+}
+
+void set_dialog_bar_range(platform::window* bar, int low, int high)
+{
+    if (bar && bar->is_window())
+        platform::send_message(bar->handle(), platform::pbm::set_range32, platform::wparam(low),
+                               platform::lparam(high));
+}
+
+void set_dialog_bar_position(platform::window* bar, int position)
+{
+    if (bar && bar->is_window())
+        platform::send_message(bar->handle(), platform::pbm::set_pos, platform::wparam(position), 0);
+}
+
+void apply_progress_dialog_theme(const std::shared_ptr<application>& app, mfc_dialog& dialog, gui_datagrid* grid)
+{
+    if (!app)
+        return;
+    gui_theme* theme = app->get_current_theme();
+    if (auto* themed = dynamic_cast<gui_dialog*>(&dialog); themed && theme && theme->general_100) {
+        themed->set_theme(theme->general_100);
+        if (gui_theme_datagrid* skin = theme->general_100->get_datagrid(); skin && grid)
+            apply_datagrid_skin(*grid, *skin);
+    }
+    if (app->load_application_icon() && dialog.handle())
+        platform::send_message(dialog.handle(), platform::wm::set_icon, 1, app->load_application_icon());
 }
 
 } // namespace vemi

@@ -256,10 +256,10 @@ TEST(export_media_layout, properties_files_are_named_by_a_safe_series_uid_only)
     EXPECT_FALSE(fs::exists(out.path / "evil.spr"));
     EXPECT_FALSE(fs::exists(out.path / "DICOMIMG" / "evil.spr"));
 
-    const std::pair<const char*, bool> uids[] = {{"1.2.840.1", true}, {"", false}, {"1.2/3", false},
-                                                 {"..", true},        {"1.2.a", false},
-                                                 {"1234567890123456789012345678901234567890123456789012345678901234", true},
-                                                 {"12345678901234567890123456789012345678901234567890123456789012345", false}};
+    const std::string sixty_four(64, '7');
+    const std::pair<std::string, bool> uids[] = {{"1.2.840.1", true}, {"", false},         {"1.2/3", false},
+                                                 {"..", true},        {"1.2.a", false},    {sixty_four, true},
+                                                 {sixty_four + "1", false}};
     for (const auto& [uid, safe] : uids)
         EXPECT_EQ(export_media_layout::is_safe_uid(uid), safe) << uid;
 }
@@ -333,7 +333,8 @@ TEST(export_media_layout, a_disc_gets_autorun_and_readme_byte_for_byte)
     std::ofstream(golden.path / "autorun.inf", std::ios::binary) << "[autorun]\r\nopen=.\\SOFTWARES\\vemi_preview.exe";
     for (const char* name : {"readme.txt", "autorun.inf"})
     {
-        const std::string command = "cmp \"" + (golden.path / name).string() + "\" \"" + (out.path / name).string() + "\"";
+        const std::string command =
+            "cmp \"" + (golden.path / name).string() + "\" \"" + (out.path / name).string() + "\"";
         EXPECT_EQ(std::system(command.c_str()), 0) << name;
     }
 }
