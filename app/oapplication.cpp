@@ -285,6 +285,12 @@ std::wstring oapplication::get_data_folder(int kind) const
         return m_folder;
     case 1:
         return m_temporary_folder;
+    case 3: {
+        // The installation: the parent of the program's own folder.
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::wstring() : program.parent_path().parent_path().wstring();
+    }
     default:
         return {};
     }

@@ -140,7 +140,8 @@ public:
     virtual void shutdown() {}
     virtual std::shared_ptr<logger> get_logger() { return nullptr; }
     // Kind 0: the folder the local preferences are saved to; kind 1: the
-    // temporary folder.  Empty when there is none.
+    // temporary folder; kind 3: the installation (the parent of the
+    // program's folder).  Empty when there is none.
     virtual std::wstring get_data_folder(int /*kind*/) const { return {}; }
     // Kind 1 sets the temporary folder (answers 1); other kinds answer 0.
     virtual int set_folder(int /*kind*/, const std::wstring& /*path*/, int /*flag*/) { return 0; }
@@ -478,6 +479,8 @@ public:
     // The application's own text for a status code, for messages that have
     // none of their own; empty when it has none.
     virtual std::wstring get_status_text(int status) const = 0;
+    // The application's name and version as users see it ("VEMI 3.0").
+    virtual std::wstring get_application_name() const { return L"VEMI 3.0"; }
 
     virtual int start_extension_window(const std::shared_ptr<object>& /*object*/, void* /*record*/) { return 0; }
     // Called by the shut-down with (0, 0) after the closing event; answers 1.

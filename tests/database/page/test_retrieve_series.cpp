@@ -4,6 +4,7 @@
 // request, and the application's modal state around its life.
 
 #include "page_test_support.h"
+#include "threaded_connection.h"
 
 #include "database/page/dial_database_page_type_retrieve_series_progress.h"
 #include "database/page/odatabase_page_type_retrieve_series_progress_wnd_mfc.h"
@@ -22,7 +23,6 @@ namespace vemi::page_testing {
 namespace {
 
 using record_pointer = std::shared_ptr<db::item_base<wchar_t>>;
-using reply_list = std::vector<std::shared_ptr<connection_response_base>>;
 
 class modal_application : public page_application
 {
@@ -30,63 +30,6 @@ public:
     void begin_modal_state() override { ++modal; }
     void end_modal_state() override { --modal; }
     int modal = 0;
-};
-
-// Answers each request on a thread of its own with the replies the test's
-// script gives; a reply of status -1 makes the thread wait for a cancel.
-class threaded_connection : public connection
-{
-public:
-    using script_type = std::function<reply_list(const connection_request_base&, int call)>;
-
-    threaded_connection(std::shared_ptr<application> app, script_type s) : connection(app), script(std::move(s)) {}
-    ~threaded_connection() override
-    {
-        for (auto& t : threads)
-            t.join();
-    }
-    std::wstring get_name() const override { return L"threaded"; }
-    std::shared_ptr<connection_type> get_type() const override { return nullptr; }
-    void set_in_tree(int) override {}
-
-    void send_request(int* request_id, const connection_request_base& request, operation_result& result) override
-    {
-        if (result.status != 0)
-            return;
-        const int id = ++last_id;
-        *request_id = id;
-        std::shared_ptr<connection_request_base> copy(request.clone());
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            requests.push_back(copy);
-        }
-        const reply_list replies = script(*copy, id);
-        threads.emplace_back([this, copy, id, replies] {
-            for (const auto& r : replies) {
-                if (r->status == -1) {
-                    std::unique_lock<std::mutex> hold(lock);
-                    woken.wait(hold, [this] { return cancelled > 0; });
-                    continue;
-                }
-                copy->deliver(get_application(), id, r);
-            }
-        });
-    }
-    bool cancel_request(int, int) override
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        ++cancelled;
-        woken.notify_all();
-        return true;
-    }
-
-    script_type script;
-    std::vector<std::thread> threads;
-    std::vector<std::shared_ptr<connection_request_base>> requests;
-    std::mutex lock;
-    std::condition_variable woken;
-    int cancelled = 0;
-    int last_id = 0;
 };
 
 class renewing_node : public test_node

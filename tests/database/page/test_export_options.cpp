@@ -1,0 +1,141 @@
+// The export options window's rules on a window whose controls are kept in
+// a table: formats, the preview boxes, burning and reading back.
+
+#include "page_test_support.h"
+
+#include "database/page/odatabase_page_type_export_option_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace vemi::page_testing {
+namespace {
+
+using window_type = odatabase_page_type_export_option_wnd;
+
+class table_window : public window_type
+{
+public:
+    using window_type::window_type;
+    void set_control_text(int control, const std::wstring& text) override { texts[control] = text; }
+    int get_control_value(int control) override
+    {
+        const auto at = values.find(control);
+        return at == values.end() ? (control == format_selector || control == compression_radios ? -1 : 0)
+                                  : at->second;
+    }
+    void set_control_value(int control, int value) override
+    {
+        if (control == format_selector && (value < 0 || value >= int(items.size())))
+            return;
+        values[control] = value;
+    }
+    void enable_control(int control, bool enable) override { enabled[control] = enable; }
+    void add_control_item(int, const std::wstring& text) override { items.push_back(text); }
+    void show_control(int, bool) override {}
+    int run(const std::shared_ptr<base_wnd>&) override { return ended; }
+
+    std::map<int, std::wstring> texts;
+    std::map<int, int> values;
+    std::map<int, bool> enabled;
+    std::vector<std::wstring> items;
+    int ended = -1;
+
+protected:
+    void end_run(int result) override { ended = result; }
+};
+
+std::shared_ptr<table_window> opened(const export_options& o)
+{
+    static std::shared_ptr<page_application> app = make_application();
+    auto w = std::make_shared<table_window>(app);
+    w->options = o;
+    w->on_init();
+    return w;
+}
+
+TEST(export_options, the_list_offers_four_formats_without_tiff)
+{
+    const auto w = opened({});
+    ASSERT_EQ(w->items.size(), 4u);
+    EXPECT_EQ(w->items[0], L"DICOM");
+    EXPECT_EQ(w->items[1], L"BMP (MPG or MP4 for movie transfer syntaxes)");
+    EXPECT_EQ(w->items[3].substr(0, 5), L"PNG (");
+    EXPECT_EQ(w->texts[window_type::uncompressed_radio], L" Uncompress all files");
+}
+
+TEST(export_options, a_stored_tiff_selects_nothing_and_export_keeps_it_reading_all_frames)
+{
+    export_options o;
+    o.format = 4;
+    o.dicom_dir = 1;
+    const auto w = opened(o);
+    EXPECT_EQ(w->get_control_value(window_type::format_selector), -1);
+    EXPECT_FALSE(w->enabled[window_type::dicom_dir_box]);
+    EXPECT_FALSE(w->enabled[window_type::compression_radios]);
+    EXPECT_TRUE(w->enabled[window_type::all_frames_box]);
+    w->values[window_type::all_frames_box] = 1;
+    w->finish(1);
+    EXPECT_EQ(w->ended, 1);
+    EXPECT_EQ(w->options.format, 4);
+    EXPECT_EQ(w->options.all_frames, 1);
+    EXPECT_EQ(w->options.dicom_dir, 1) << "a general format keeps the DICOM-only values";
+}
+
+TEST(export_options, burning_disables_the_root_folder_and_leaves_it_in_the_record)
+{
+    export_options o;
+    o.burn = 1;
+    o.root_folder = 1;
+    const auto w = opened(o);
+    EXPECT_FALSE(w->enabled[window_type::root_folder_box]);
+    EXPECT_EQ(w->values[window_type::root_folder_box], 0);
+    w->finish(1);
+    EXPECT_EQ(w->options.root_folder, 1);
+}
+
+TEST(export_options, switching_formats_unchecks_and_does_not_restore)
+{
+    export_options o;
+    o.dicom_dir = 1;
+    const auto w = opened(o);
+    EXPECT_EQ(w->values[window_type::dicom_dir_box], 1);
+    w->choose_format(2);
+    EXPECT_EQ(w->values[window_type::dicom_dir_box], 0);
+    w->values[window_type::all_frames_box] = 1;
+    w->choose_format(0);
+    EXPECT_EQ(w->values[window_type::all_frames_box], 0);
+    EXPECT_EQ(w->values[window_type::dicom_dir_box], 0);
+}
+
+TEST(export_options, the_preview_box_enables_the_two_below_without_changing_them)
+{
+    export_options o;
+    o.add_preview = 1;
+    o.copy_preferences = 1;
+    const auto w = opened(o);
+    EXPECT_TRUE(w->enabled[window_type::preferences_box]);
+    w->values[window_type::preview_box] = 0;
+    w->preview_clicked();
+    EXPECT_FALSE(w->enabled[window_type::preferences_box]);
+    EXPECT_FALSE(w->enabled[window_type::annotations_box]);
+    w->finish(0);
+    EXPECT_EQ(w->ended, 0);
+    EXPECT_EQ(w->options.add_preview, 0);
+    EXPECT_EQ(w->options.copy_preferences, 1) << "disabled boxes still reach the record";
+}
+
+TEST(export_options, dicom_reads_the_compression_and_the_dicomdir)
+{
+    const auto w = opened({});
+    w->values[window_type::compression_radios] = 2;
+    w->values[window_type::dicom_dir_box] = 1;
+    w->finish(1);
+    EXPECT_EQ(w->options.format, 0);
+    EXPECT_EQ(w->options.compression, 2);
+    EXPECT_EQ(w->options.dicom_dir, 1);
+}
+
+} // namespace
+} // namespace vemi::page_testing

@@ -1,0 +1,79 @@
+#pragma once
+
+// A connection that answers each request on a thread of its own with the
+// replies a test's script gives, for the progress windows of the database
+// page.
+
+#include "core/managers/connection.h"
+#include "sources/connection_request_base.h"
+#include "sources/connection_response_base.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vemi::page_testing {
+
+using reply_list = std::vector<std::shared_ptr<connection_response_base>>;
+
+// Answers each request on a thread of its own with the replies the test's
+// script gives; a reply of status -1 makes the thread wait for a cancel.
+class threaded_connection : public connection
+{
+public:
+    using script_type = std::function<reply_list(const connection_request_base&, int call)>;
+
+    threaded_connection(std::shared_ptr<application> app, script_type s) : connection(app), script(std::move(s)) {}
+    ~threaded_connection() override
+    {
+        for (auto& t : threads)
+            t.join();
+    }
+    std::wstring get_name() const override { return L"threaded"; }
+    std::shared_ptr<connection_type> get_type() const override { return nullptr; }
+    void set_in_tree(int) override {}
+
+    void send_request(int* request_id, const connection_request_base& request, operation_result& result) override
+    {
+        if (result.status != 0)
+            return;
+        const int id = ++last_id;
+        *request_id = id;
+        std::shared_ptr<connection_request_base> copy(request.clone());
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            requests.push_back(copy);
+        }
+        const reply_list replies = script(*copy, id);
+        threads.emplace_back([this, copy, id, replies] {
+            for (const auto& r : replies) {
+                if (r->status == -1) {
+                    std::unique_lock<std::mutex> hold(lock);
+                    woken.wait(hold, [this] { return cancelled > 0; });
+                    continue;
+                }
+                copy->deliver(get_application(), id, r);
+            }
+        });
+    }
+    bool cancel_request(int, int) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++cancelled;
+        woken.notify_all();
+        return true;
+    }
+
+    script_type script;
+    std::vector<std::thread> threads;
+    std::vector<std::shared_ptr<connection_request_base>> requests;
+    std::mutex lock;
+    std::condition_variable woken;
+    int cancelled = 0;
+    int last_id = 0;
+};
+
+} // namespace vemi::page_testing
