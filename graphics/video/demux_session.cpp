@@ -169,8 +169,12 @@ bool demux_session::seek(std::int64_t target, bool bytes)
 {
     if (!m_format)
         return false;
-    const int flags = bytes ? AVSEEK_FLAG_BYTE : 0;
-    if (avformat_seek_file(m_format, -1, INT64_MIN, target, INT64_MAX, flags) < 0)
+    // By time, the key picture at or before the target first (some demuxers
+    // land behind it when left free); any place when there is none.
+    const bool done = bytes ? avformat_seek_file(m_format, -1, INT64_MIN, target, INT64_MAX, AVSEEK_FLAG_BYTE) >= 0
+                            : avformat_seek_file(m_format, -1, INT64_MIN, target, target, 0) >= 0 ||
+                                  avformat_seek_file(m_format, -1, INT64_MIN, target, INT64_MAX, 0) >= 0;
+    if (!done)
         return false;
     avcodec_flush_buffers(m_codec);
     m_input_ended = false;

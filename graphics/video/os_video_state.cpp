@@ -264,6 +264,14 @@ void os_video_state::reader_main()
 
     bool finished = false;
     bool failed = false;
+    // After a seek by time, the pictures decoded from the key picture up to
+    // the target are not shown.
+    double skip_before = std::numeric_limits<double>::quiet_NaN();
+    // A seek by time whose first picture lies behind the target (the demuxer
+    // found a place past the last key picture before it) is redone from
+    // earlier, one second more each time.
+    double wanted = std::numeric_limits<double>::quiet_NaN();
+    int backoff = 0;
     while (!m_abort) {
         bool seek = false, bytes = false;
         std::int64_t target = 0;
@@ -281,6 +289,9 @@ void os_video_state::reader_main()
                 m_timer_set = false;
                 finished = false;
                 failed = false;
+                wanted = bytes ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(target) / 1e6;
+                skip_before = wanted - m_frame_duration / 2;
+                backoff = 0;
             }
             {
                 std::lock_guard guard(m_lock);
@@ -300,7 +311,7 @@ void os_video_state::reader_main()
             if (at_end) {
                 if (!m_loop)
                     flip_pause();
-                request_seek(static_cast<std::int64_t>(m_start_time * 1e6), false);
+                request_seek(0, true); // the stream's first byte: its first picture
                 continue;
             }
             std::unique_lock guard(m_lock);
@@ -310,7 +321,19 @@ void os_video_state::reader_main()
         std::shared_ptr<platform::bitmap> bitmap;
         double pts = 0;
         switch (session.next(&bitmap, &pts)) {
-        case demux_session::step_result::picture: push_picture({std::move(bitmap), pts, 0}); break;
+        case demux_session::step_result::picture:
+            if (std::isfinite(pts) && std::isfinite(wanted) && pts > wanted + m_frame_duration / 2 &&
+                backoff < 4 && wanted > m_start_time) {
+                ++backoff;
+                if (session.seek(static_cast<std::int64_t>((wanted - backoff) * 1e6), false))
+                    break;
+            }
+            wanted = std::numeric_limits<double>::quiet_NaN();
+            if (std::isfinite(pts) && pts < skip_before)
+                break;
+            skip_before = std::numeric_limits<double>::quiet_NaN();
+            push_picture({std::move(bitmap), pts, 0});
+            break;
         case demux_session::step_result::again: break;
         case demux_session::step_result::finished: finished = true; break;
         case demux_session::step_result::failed: failed = true; break;

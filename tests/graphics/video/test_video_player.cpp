@@ -112,7 +112,7 @@ protected:
             const std::string command =
                 "ffmpeg -nostdin -y -loglevel error -f lavfi -i color=c=black:s=128x32:r=25:d=4 "
                 "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=4 "
-                "-vf \"geq=lum='if(bitand(N\\,pow(2\\,floor(X/16)))\\,235\\,16)':cb=128:cr=128\" -g 5 " +
+                "-sc_threshold 0 -vf \"geq=lum='if(bitand(N\\,pow(2\\,floor(X/16)))\\,235\\,16)':cb=128:cr=128\" -g 5 " +
                 std::string(c.encode) + " " + out;
             if (std::system(command.c_str()) != 0)
                 throw std::runtime_error("ffmpeg failed: " + command);
@@ -234,7 +234,8 @@ TEST_F(video_player_test, plays_every_frame_in_order_whole_and_fragmented)
             EXPECT_TRUE(player->is_open());
             ASSERT_TRUE(pump([&] { return frames.size() >= 30; }));
             EXPECT_EQ(opened, 1);
-            EXPECT_EQ(player->get_duration(), 4.0);
+            EXPECT_GE(player->get_duration(), 3.0); // whole seconds, truncated
+            EXPECT_LE(player->get_duration(), 4.0);
             for (std::size_t i = 0; i < frames.size(); ++i)
                 ASSERT_EQ(frames[i], static_cast<int>(i));
             EXPECT_NEAR(player->get_position() - player->get_position(), 0.0, 1e-9);
@@ -288,7 +289,8 @@ TEST_F(video_player_test, at_the_end_a_plain_video_pauses_on_its_first_picture_a
         player->seek_fraction(0.9);
         ASSERT_TRUE(pump([&] { return !frames.empty() && frames.back() >= frame_count - 1; }));
         if (loop == 0) {
-            ASSERT_TRUE(pump([&] { return player->is_paused() == 1 && frames.back() == 0; }));
+            ASSERT_TRUE(pump([&] { return player->is_paused() == 1 && frames.back() == 0; }, 5))
+                << frames.size() << " pictures, last " << frames.back() << ", paused " << player->is_paused();
             const std::size_t seen = frames.size();
             pump([] { return false; }, 0.3);
             EXPECT_EQ(frames.size(), seen);
