@@ -188,9 +188,9 @@ void os_video_state::seek_relative(double seconds)
     double p = get_position();
     if (std::isnan(p)) {
         std::lock_guard guard(m_lock);
-        p = static_cast<double>(m_last_seek_target) / 1e6;
+        p = static_cast<double>(m_last_seek_target) / 1e6 - m_start_time;
     }
-    p = std::max(p + seconds, m_start_time.load());
+    p = std::max(p + seconds, 0.0) + m_start_time;
     request_seek(static_cast<std::int64_t>(p * 1e6), false);
 }
 
@@ -476,7 +476,8 @@ double os_video_state::get_position()
     std::lock_guard guard(m_lock);
     if (m_shown_serial != m_serial)
         return std::numeric_limits<double>::quiet_NaN();
-    return m_shown_pts;
+    // Seconds from the stream's start, as the duration counts them.
+    return m_shown_pts - m_start_time;
 }
 
 double os_video_state::get_duration()

@@ -148,7 +148,8 @@ TEST_F(video_player_test, plays_every_frame_in_order_whole_and_fragmented)
             EXPECT_LE(player->get_duration(), 4.0);
             for (std::size_t i = 0; i < frames.size(); ++i)
                 ASSERT_EQ(frames[i], static_cast<int>(i));
-            EXPECT_NEAR(player->get_position() - player->get_position(), 0.0, 1e-9);
+            // Seconds from the stream's start, of the picture shown last.
+            EXPECT_NEAR(player->get_position(), frames.back() / 25.0, 0.05);
             player->close();
             EXPECT_FALSE(player->is_open());
             EXPECT_TRUE(player->get_file_path().empty());

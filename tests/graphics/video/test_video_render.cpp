@@ -9,10 +9,15 @@
 #include "graphics/ographic_manager.h"
 #include "graphics/renderers/renderer_2d.h"
 #include "graphics/video/os_video_state.h"
+#include "platform/bitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 #include <set>
 #include <thread>
 
@@ -62,6 +67,53 @@ TEST(video_render, the_drawn_pictures_advance_while_playing)
     }
     factories.video_decoder = saved;
 }
+
+#ifdef VEMI_RENDER_TOOL
+// vemi-render's exit status.
+int run_tool(const std::string& arguments)
+{
+    const int raw = std::system(("QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy '" VEMI_RENDER_TOOL "' " +
+                                 arguments + " >/dev/null 2>&1")
+                                    .c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+platform::bitmap load_png(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return platform::bitmap::decode(bytes);
+}
+
+TEST(video_render, the_tool_draws_the_still_at_a_time_and_the_bar_under_the_cursor)
+{
+    test::temp_folder folder;
+    testing::make_clips(folder);
+    for (const char* clip : {"h264_ts_silent_cut.dcm", "mpeg2_ps_mp2_whole.dcm"}) {
+        SCOPED_TRACE(clip);
+        const std::string input = "'" + folder.narrow(clip) + "' --size 512x512 --no-info --no-rulers ";
+        // The clip fills the width, 4 screen pixels an image pixel: 64 a block, rows 192 to 320.
+        ASSERT_EQ(run_tool(input + "--time 2.0 -o '" + folder.narrow("still.png") + "'"), 0);
+        platform::bitmap still = load_png(folder.narrow("still.png"));
+        ASSERT_EQ(still.width(), 512);
+        int n = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (graphics::testing::pixel_of(still, 64 * bit + 32, 256).g > 128)
+                n |= 1 << bit;
+        EXPECT_GE(n, 45);
+        EXPECT_LE(n, 50);
+
+        ASSERT_EQ(run_tool(input + "--cursor 256,300 -o '" + folder.narrow("bar.png") + "'"), 0);
+        ASSERT_EQ(run_tool(input + "-o '" + folder.narrow("plain.png") + "'"), 0);
+        platform::bitmap bar = load_png(folder.narrow("bar.png"));
+        platform::bitmap plain = load_png(folder.narrow("plain.png"));
+        const int row = 512 - 36; // the bar's middle row
+        EXPECT_NEAR(graphics::testing::pixel_of(bar, 256, row).g, 80, 2); // all of it downloaded
+        EXPECT_NEAR(graphics::testing::pixel_of(bar, 256, row - 10).g, 38, 3); // the box over black
+        EXPECT_EQ(graphics::testing::pixel_of(plain, 256, row).g, 0);
+    }
+}
+#endif
 
 } // namespace
 } // namespace vemi::graphics::video
