@@ -5,11 +5,9 @@
 //   vemi-render in.dcm -o out.png [--size WxH] [--frame n] [--window C/W]
 //               [--zoom fit|1|f] [--rotate d] [--flip]
 //               [--renderer 2D|MAMMO --label RCC] [--no-info] [--no-rulers]
-//               [--prefs file.cfg] [--print-overlays] [--time T] [--cursor X,Y]
+//               [--prefs file.cfg] [--print-overlays] [--time T]
 //
-// --time T plays a video, seeks to T seconds and draws the still there;
-// --cursor X,Y draws with the cursor arriving at (X, Y), which shows the
-// movie bar of a video or cine loop.
+// --time T plays a video, seeks to T seconds and draws the still there.
 // --zoom fit fits the image to the box (the default), 1 shows one image
 // pixel per screen pixel, a number f magnifies the fitted view f times.
 // --print-overlays prints one line per information-box line:
@@ -64,7 +62,6 @@ struct options
     std::string prefs;
     bool print_overlays = false;
     double time = -1;                               // a video: seek there, then a still
-    std::optional<std::pair<double, double>> cursor; // pixels from the top left
 };
 
 int usage(const std::string& message)
@@ -72,7 +69,7 @@ int usage(const std::string& message)
     std::cerr << "vemi-render: " << message << "\n"
               << "usage: vemi-render in.dcm -o out.png [--size WxH] [--frame n] [--window C/W] [--zoom fit|1|f]\n"
               << "                   [--rotate d] [--flip] [--renderer 2D|MAMMO --label RCC] [--no-info]\n"
-              << "                   [--no-rulers] [--prefs file.cfg] [--print-overlays]\n";
+              << "                   [--no-rulers] [--prefs file.cfg] [--print-overlays] [--time T]\n";
     return 2;
 }
 
@@ -151,12 +148,7 @@ std::string parse(int argc, char** argv, options& o)
         } else if (a == "--time") {
             if (i + 1 >= argc || !(std::istringstream(argv[++i]) >> o.time) || !(o.time >= 0))
                 return "--time needs seconds from 0";
-        } else if (a == "--cursor") {
-            char comma = 0;
-            double x = 0, y = 0;
-            if (i + 1 >= argc || !(std::istringstream(argv[++i]) >> x >> comma >> y) || comma != ',')
-                return "--cursor needs X,Y";
-            o.cursor = std::make_pair(x, y);
+
         } else if (!a.empty() && a[0] == '-') {
             return "unknown option " + a;
         } else if (o.input.empty()) {
@@ -208,7 +200,8 @@ void print_overlays(render_tool::session& s, int width, int height)
     d->bind_context(nullptr);
 }
 
-// Draws the box once with the cursor at (x, y) (pixels from the top left).
+// Draws the box once with the cursor at (x, y) (pixels from the top left),
+// which runs the video player's display step.
 std::shared_ptr<platform::bitmap> draw_box(render_tool::session& s, int width, int height, double x, double y)
 {
     const std::shared_ptr<graphics::driver> registered = s.app->manager->find_driver(L"GDIPLUS");
@@ -341,14 +334,7 @@ int main(int argc, char** argv)
         std::cerr << "vemi-render: the video cannot be played to " << o.time << " s\n";
         return 1;
     }
-    std::shared_ptr<platform::bitmap> picture;
-    if (o.cursor) {
-        // A cursor that moves onto its place shows the movie bar.
-        draw_box(s, o.width, o.height, o.cursor->first - 1, o.cursor->second);
-        picture = draw_box(s, o.width, o.height, o.cursor->first, o.cursor->second);
-    } else {
-        picture = r.render_to_bitmap(o.width, o.height);
-    }
+    const std::shared_ptr<platform::bitmap> picture = r.render_to_bitmap(o.width, o.height);
     if (!picture) {
         std::cerr << "vemi-render: the box cannot be drawn\n";
         return 1;

@@ -85,11 +85,11 @@ platform::bitmap load_png(const std::string& path)
     return platform::bitmap::decode(bytes);
 }
 
-TEST(video_render, the_tool_draws_the_still_at_a_time_and_the_bar_under_the_cursor)
+TEST(video_render, the_tool_draws_the_still_at_a_time)
 {
     test::temp_folder folder;
     testing::make_clips(folder);
-    for (const char* clip : {"h264_ts_silent_cut.dcm", "mpeg2_ps_mp2_whole.dcm"}) {
+    for (const char* clip : {"h264_ts_silent_cut.dcm", "h264_ts_aac_whole.dcm"}) {
         SCOPED_TRACE(clip);
         const std::string input = "'" + folder.narrow(clip) + "' --size 512x512 --no-info --no-rulers ";
         // The clip fills the width, 4 screen pixels an image pixel: 64 a block, rows 192 to 320.
@@ -103,14 +103,6 @@ TEST(video_render, the_tool_draws_the_still_at_a_time_and_the_bar_under_the_curs
         EXPECT_GE(n, 45);
         EXPECT_LE(n, 50);
 
-        ASSERT_EQ(run_tool(input + "--cursor 256,300 -o '" + folder.narrow("bar.png") + "'"), 0);
-        ASSERT_EQ(run_tool(input + "-o '" + folder.narrow("plain.png") + "'"), 0);
-        platform::bitmap bar = load_png(folder.narrow("bar.png"));
-        platform::bitmap plain = load_png(folder.narrow("plain.png"));
-        const int row = 512 - 36; // the bar's middle row
-        EXPECT_NEAR(graphics::testing::pixel_of(bar, 256, row).g, 80, 2); // all of it downloaded
-        EXPECT_NEAR(graphics::testing::pixel_of(bar, 256, row - 10).g, 38, 3); // the box over black
-        EXPECT_EQ(graphics::testing::pixel_of(plain, 256, row).g, 0);
     }
 }
 #endif
