@@ -16,6 +16,7 @@
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/toolkit_guard.h"
 #include "graphics/drivers/register_graphics_drivers.h"
+#include "graphics/video/os_video_state.h"
 #include "graphics/renderers/renderer_2d_type.h"
 #include "graphics/graphic_manager.h"
 #include "gui/gui_dark_black_theme.h"
@@ -51,7 +52,8 @@ bool register_codecs(process_state&)
 bool register_video_codecs(process_state&)
 {
     // The video library of this platform needs neither registration nor a
-    // lock manager.
+    // lock manager; the graphic manager made next gets the video player.
+    graphics::video::register_video_decoder();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "graphics/toolbar.h"
 
 #include <memory>
+#include <string>
 
 namespace vemi::graphics {
 
@@ -38,6 +39,19 @@ public:
     void set_renderer(const std::weak_ptr<renderer>& r) { m_renderer = r; }
     std::shared_ptr<renderer> get_renderer() const { return m_renderer.lock(); }
     void set_video_player(const std::weak_ptr<mpeg_decoder>& player) { m_video_player = player; }
+
+    // The position bar: 300 x 3 pixels, 17 below the box centre.
+    static constexpr double bar_length = 300.0;
+    static constexpr double bar_offset = -17.0;
+    // "hh:mm:ss" of whole seconds; empty when t is not a number, too large
+    // or the text would pass 8 characters.
+    static std::string format_time(double t);
+    // The bar fraction at (lx, ly) from the bar's centre (y up).  Strict: -1
+    // off the bar (beyond 150 across or 7 up or down); else clamped to 0..1.
+    static double slider_fraction(double lx, double ly, bool strict);
+    // received / total while the renderer's video is still arriving; 1.0
+    // otherwise (also without a renderer).
+    double downloaded_fraction() const;
 
 private:
     std::weak_ptr<renderer> m_renderer;

@@ -12,7 +12,7 @@ packages=(
   libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgdcm-tools
   xvfb xauth xdotool imagemagick python3-pydicom
-  xorriso
+  xorriso ffmpeg
   fonts-dejavu-core fonts-ipafont-gothic
   locales libx11-dev libxrandr-dev
   clang-14 libclang-rt-14-dev

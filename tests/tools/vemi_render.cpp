@@ -5,8 +5,9 @@
 //   vemi-render in.dcm -o out.png [--size WxH] [--frame n] [--window C/W]
 //               [--zoom fit|1|f] [--rotate d] [--flip]
 //               [--renderer 2D|MAMMO --label RCC] [--no-info] [--no-rulers]
-//               [--prefs file.cfg] [--print-overlays]
+//               [--prefs file.cfg] [--print-overlays] [--time T]
 //
+// --time T plays a video, seeks to T seconds and draws the still there.
 // --zoom fit fits the image to the box (the default), 1 shows one image
 // pixel per screen pixel, a number f magnifies the fitted view f times.
 // --print-overlays prints one line per information-box line:
@@ -25,12 +26,18 @@
 #include "graphics/render_target.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
+#include "graphics/mpeg_decoder.h"
+#include "graphics/ographic_manager.h"
+#include "graphics/video/os_video_state.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <sstream>
+#include <thread>
 #include <string>
 
 namespace {
@@ -54,6 +61,7 @@ struct options
     bool rulers = true;
     std::string prefs;
     bool print_overlays = false;
+    double time = -1;                               // a video: seek there, then a still
 };
 
 int usage(const std::string& message)
@@ -61,7 +69,7 @@ int usage(const std::string& message)
     std::cerr << "vemi-render: " << message << "\n"
               << "usage: vemi-render in.dcm -o out.png [--size WxH] [--frame n] [--window C/W] [--zoom fit|1|f]\n"
               << "                   [--rotate d] [--flip] [--renderer 2D|MAMMO --label RCC] [--no-info]\n"
-              << "                   [--no-rulers] [--prefs file.cfg] [--print-overlays]\n";
+              << "                   [--no-rulers] [--prefs file.cfg] [--print-overlays] [--time T]\n";
     return 2;
 }
 
@@ -137,6 +145,10 @@ std::string parse(int argc, char** argv, options& o)
                 return "--prefs needs a file";
         } else if (a == "--print-overlays") {
             o.print_overlays = true;
+        } else if (a == "--time") {
+            if (i + 1 >= argc || !(std::istringstream(argv[++i]) >> o.time) || !(o.time >= 0))
+                return "--time needs seconds from 0";
+
         } else if (!a.empty() && a[0] == '-') {
             return "unknown option " + a;
         } else if (o.input.empty()) {
@@ -188,6 +200,63 @@ void print_overlays(render_tool::session& s, int width, int height)
     d->bind_context(nullptr);
 }
 
+// Draws the box once with the cursor at (x, y) (pixels from the top left),
+// which runs the video player's display step.
+std::shared_ptr<platform::bitmap> draw_box(render_tool::session& s, int width, int height, double x, double y)
+{
+    const std::shared_ptr<graphics::driver> registered = s.app->manager->find_driver(L"GDIPLUS");
+    const std::shared_ptr<graphics::driver> d = registered ? registered->create_instance() : nullptr;
+    if (!d)
+        return nullptr;
+    auto out = std::make_shared<platform::bitmap>(width, height, platform::pixel_format::bgra32_premultiplied);
+    graphics::render_target target;
+    target.bitmap = out;
+    const std::shared_ptr<graphics::driver_context> context = d->create_context(target);
+    d->bind_context(context);
+    graphics::render_request request;
+    request.context = context;
+    request.renderer = s.renderer;
+    request.width = width;
+    request.height = height;
+    request.cursor_x = x;
+    request.cursor_y = y;
+    s.renderer->prepare(request);
+    d->set_viewport(0, 0, width, height);
+    d->enable_clipping(0);
+    s.renderer->draw(d);
+    d->bind_context(nullptr);
+    return out;
+}
+
+// Plays the video until it shows a picture, then seeks to `seconds` and waits
+// (at most 20 s) for the still there.  False when the video does not open.
+bool seek_video(render_tool::session& s, int width, int height, double seconds)
+{
+    const std::shared_ptr<graphics::mpeg_decoder> player = s.picture->get_mpeg_decoder();
+    if (!player)
+        return false;
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto pump = [&](const auto& done) {
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > stop)
+                return false;
+            draw_box(s, width, height, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    };
+    player->play();
+    if (!pump([&] { return player->get_duration() > 0 && std::isfinite(player->get_position()); }))
+        return false;
+    player->pause();
+    const double duration = player->get_duration();
+    player->seek_fraction(std::min(seconds / duration, 1.0));
+    return pump([&] {
+        const double p = player->get_position();
+        return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 1.0;
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -199,6 +268,7 @@ int main(int argc, char** argv)
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     platform::application gui(qt_argc, qt_argv);
+    graphics::video::register_video_decoder();
 
     render_tool::session s;
     if (!o.prefs.empty()) {
@@ -260,6 +330,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (o.time >= 0 && !seek_video(s, o.width, o.height, o.time)) {
+        std::cerr << "vemi-render: the video cannot be played to " << o.time << " s\n";
+        return 1;
+    }
     const std::shared_ptr<platform::bitmap> picture = r.render_to_bitmap(o.width, o.height);
     if (!picture) {
         std::cerr << "vemi-render: the box cannot be drawn\n";

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace vemi::graphics {
@@ -191,6 +192,66 @@ TEST_F(video_test, a_playing_video_keeps_the_cell_redrawing)
     r.play(1);
     drawn_box(r, 100, 100);
     EXPECT_EQ(r.needs_continuous_redraw(), 1);
+}
+
+TEST_F(video_test, the_movie_bar_shows_played_and_downloaded_parts)
+{
+    renderer_2d& r = *s->renderer;
+    // A moving cursor shows the bar; the player answers 12.5 s of 60 and 300 of 1000 bytes.
+    drawn_box(r, 800, 600, 400, 300);
+    drawn_box box(r, 800, 600, 401, 300);
+    ASSERT_TRUE(r.get_movie_toolbar());
+    ASSERT_EQ(r.get_movie_toolbar()->visible, 1);
+    EXPECT_DOUBLE_EQ(r.get_movie_toolbar()->downloaded_fraction(), 0.3);
+    const int row = 600 - 36; // the bar's middle row, 35.5 above the bottom
+    const struct
+    {
+        int x;
+        int grey;
+    } probes[] = {
+        {255, 150}, // played: 300 x 12.5 / 60 = 62.5 pixels from the left end at 250
+        {330, 90},  // downloaded: 90 pixels
+        {450, 60},  // the rest
+        {545, 60},
+    };
+    for (const auto& p : probes) {
+        SCOPED_TRACE(p.x);
+        const auto c = box.at(p.x, row);
+        EXPECT_NEAR(c.r, p.grey, 2);
+        EXPECT_NEAR(c.g, p.grey, 2);
+        EXPECT_NEAR(c.b, p.grey, 2);
+    }
+    // Off the bar: the box's dark grey.
+    EXPECT_LT(box.at(400, row - 10).g, 50);
+    EXPECT_LT(box.at(240, row).g, 50);
+}
+
+TEST(movie_toolbar_values, time_texts_and_bar_fractions)
+{
+    const struct
+    {
+        double t;
+        const char* text;
+    } times[] = {
+        {0.0, "00:00:00"}, {3725.9, "01:02:05"}, {59.999, "00:00:59"}, {359999.0, "99:59:59"},
+        {360000.0, ""}, // a ninth character
+        {std::nan(""), ""}, {1e300, ""}, {-1e300, ""},
+    };
+    for (const auto& t : times)
+        EXPECT_EQ(omovie_toolbar::format_time(t.t), t.text) << t.t;
+    const struct
+    {
+        double lx, ly;
+        bool strict;
+        double fraction;
+    } bars[] = {
+        {-150, 0, true, 0.0}, {0, 7, true, 0.5}, {150, -7, true, 1.0}, {0, 8, true, -1.0}, {151, 0, true, -1.0},
+        {-400, 30, false, 0.0}, {400, 30, false, 1.0}, {-75, 30, false, 0.25},
+    };
+    for (const auto& b : bars)
+        EXPECT_DOUBLE_EQ(omovie_toolbar::slider_fraction(b.lx, b.ly, b.strict), b.fraction) << b.lx << "," << b.ly;
+    omovie_toolbar alone(L"Movie controller");
+    EXPECT_EQ(alone.downloaded_fraction(), 1.0); // no renderer
 }
 
 } // namespace
