@@ -10,8 +10,8 @@ from pydicom.dataset import FileDataset, FileMetaDataset
 from pydicom.uid import ExplicitVRLittleEndian, generate_uid
 
 
-def write(folder, spec):
-    parts = spec.split(":")
+def write(folder, description):
+    parts = description.split(":")
     name, patient, study, series = parts[:4]
     frames = int(parts[4]) if len(parts) > 4 else 1
     meta = FileMetaDataset()
@@ -49,8 +49,8 @@ def write(folder, spec):
 
 def main():
     folder = sys.argv[1]
-    for spec in sys.argv[2:]:
-        write(folder, spec)
+    for description in sys.argv[2:]:
+        write(folder, description)
 
 
 if __name__ == "__main__":

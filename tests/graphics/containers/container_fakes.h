@@ -263,7 +263,7 @@ public:
         return s;
     }
 
-    // A series of the study with one image per spec, in order.
+    // A series of the study with one image per description, in order.
     std::shared_ptr<opened_series> series(const std::shared_ptr<opened_study>& owner,
                                           const std::vector<image_spec>& images)
     {
