@@ -1,12 +1,13 @@
-# vemi_add_layer(<name> <folder> DEPS <targets...>)
+# vemi_add_layer(<name> <folder> [PCH <header>] DEPS <targets...>)
 #
 # Creates the static library vemi_<name> from the .cpp files directly inside
 # <folder> (not its subfolders: they are layers of their own).  Dependencies
 # are linked PUBLIC when they are our own layers, so a layer's users see its
 # headers' includes, and PRIVATE for third-party libraries, so a model layer
-# that reaches for a toolkit it was not given fails to link.
+# that reaches for a toolkit it was not given fails to link.  Each library
+# precompiles <header> (by default the standard headers) for its C++ files.
 function(vemi_add_layer name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        "${PROJECT_SOURCE_DIR}/${folder}/*.cpp"
        "${PROJECT_SOURCE_DIR}/${folder}/*.c")
@@ -26,5 +27,17 @@ function(vemi_add_layer name folder)
       target_link_libraries(${target} PRIVATE ${dep})
     endif()
   endforeach()
+  if(NOT ARG_PCH)
+    set(ARG_PCH platform/precompiled_std.h)
+  endif()
+  vemi_precompile(${target} "${PROJECT_SOURCE_DIR}/${ARG_PCH}")
   set_property(GLOBAL APPEND PROPERTY VEMI_LAYERS ${target})
+endfunction()
+
+# vemi_precompile(<target> <header>): precompiles <header> for the target's
+# C++ files when VEMI_PCH is on.
+function(vemi_precompile target header)
+  if(VEMI_PCH)
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endif()
 endfunction()
