@@ -4,8 +4,10 @@
 # <folder> (not its subfolders: they are layers of their own).  Dependencies
 # are linked PUBLIC when they are our own layers, so a layer's users see its
 # headers' includes, and PRIVATE for third-party libraries, so a model layer
-# that reaches for a toolkit it was not given fails to link.  Each library
-# precompiles <header> (by default the standard headers) for its C++ files.
+# that reaches for a toolkit it was not given fails to link.  A library given
+# PCH precompiles <header> for its C++ files: worth it only for a toolkit's
+# heavy headers (GCC's precompiled headers are large, and loading one costs
+# about what parsing the standard headers does).
 function(vemi_add_layer name folder)
   cmake_parse_arguments(ARG "" "PCH" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
@@ -27,10 +29,9 @@ function(vemi_add_layer name folder)
       target_link_libraries(${target} PRIVATE ${dep})
     endif()
   endforeach()
-  if(NOT ARG_PCH)
-    set(ARG_PCH platform/precompiled_std.h)
+  if(ARG_PCH)
+    vemi_precompile(${target} "${PROJECT_SOURCE_DIR}/${ARG_PCH}")
   endif()
-  vemi_precompile(${target} "${PROJECT_SOURCE_DIR}/${ARG_PCH}")
   set_property(GLOBAL APPEND PROPERTY VEMI_LAYERS ${target})
 endfunction()
 

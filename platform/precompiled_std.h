@@ -1,7 +1,7 @@
 // The standard headers nearly every source file reaches through its own
-// includes, compiled once per library and test program (see
-// cmake/VemiLayers.cmake).  Only standard headers belong here: a project
-// header would make every file depend on it.
+// includes, part of the platform library's and the test programs'
+// precompiled headers (see cmake/VemiLayers.cmake).  Only standard headers
+// belong here: a project header would make every file depend on it.
 #pragma once
 
 #include <algorithm>
