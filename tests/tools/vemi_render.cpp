@@ -244,12 +244,15 @@ std::shared_ptr<platform::bitmap> draw_box(render_tool::session& s, int width, i
 }
 
 // Plays the video until it shows a picture, then seeks to `seconds` and waits
-// (at most 20 s) for the still there.  False when the video does not open.
-bool seek_video(render_tool::session& s, int width, int height, double seconds)
+// (at most 20 s) for the still there.  False when the video does not open or
+// the still does not come; `problem` then says what the player answered.
+bool seek_video(render_tool::session& s, int width, int height, double seconds, std::string& problem)
 {
     const std::shared_ptr<graphics::mpeg_decoder> player = s.picture->get_mpeg_decoder();
-    if (!player)
+    if (!player) {
+        problem = "the file holds no video";
         return false;
+    }
     const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto pump = [&](const auto& done) {
         while (!done()) {
@@ -261,15 +264,22 @@ bool seek_video(render_tool::session& s, int width, int height, double seconds)
         return true;
     };
     player->play();
-    if (!pump([&] { return player->get_duration() > 0 && std::isfinite(player->get_position()); }))
+    if (!pump([&] { return player->get_duration() > 0 && std::isfinite(player->get_position()); })) {
+        problem = "the video shows no picture";
         return false;
+    }
     player->pause();
     const double duration = player->get_duration();
     player->seek_fraction(std::min(seconds / duration, 1.0));
-    return pump([&] {
-        const double p = player->get_position();
-        return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 1.0;
-    });
+    if (pump([&] {
+            const double p = player->get_position();
+            return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 1.0;
+        }))
+        return true;
+    std::ostringstream text;
+    text << "the seek stopped at " << player->get_position() << " s of " << duration << " s";
+    problem = text.str();
+    return false;
 }
 
 } // namespace
@@ -345,8 +355,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (o.time >= 0 && !seek_video(s, o.width, o.height, o.time)) {
-        std::cerr << "vemi-render: the video cannot be played to " << o.time << " s\n";
+    if (std::string problem; o.time >= 0 && !seek_video(s, o.width, o.height, o.time, problem)) {
+        std::cerr << "vemi-render: the video cannot be played to " << o.time << " s: " << problem << "\n";
         return 1;
     }
     // With a cursor the renderer itself draws (its copies draw no movie bar).

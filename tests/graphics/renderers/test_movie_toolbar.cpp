@@ -525,6 +525,31 @@ TEST(movie_bar_tool, vemi_render_draws_the_bar_of_a_video_at_a_time)
     EXPECT_NEAR(testing::pixel_of(png, 130, 477).g, 150, 3);
     EXPECT_NEAR(testing::pixel_of(png, 400, 477).g, 80, 3);
 }
+// The MPEG-2 program stream either gives the still at the time or says where
+// the player's seek stopped, without a picture.
+TEST(movie_bar_tool, vemi_render_at_a_time_of_a_program_stream_works_or_says_why_not)
+{
+    test::temp_folder folder;
+    video::testing::make_clips(folder);
+    const std::string out = folder.narrow("still.png");
+    std::string output;
+    const int status = run_tool("'" + folder.narrow("mpeg2_ps_mp2_whole.dcm") +
+                                    "' --size 512x512 --no-info --no-rulers --time 2.0 -o '" + out + "'",
+                                &output);
+    if (status == 0) {
+        platform::bitmap still = load_png(out);
+        int n = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (testing::pixel_of(still, 64 * bit + 32, 256).g > 128)
+                n |= 1 << bit;
+        EXPECT_GE(n, 45);
+        EXPECT_LE(n, 50);
+    } else {
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find("cannot be played to 2 s: "), std::string::npos) << output;
+        EXPECT_FALSE(folder.exists("still.png"));
+    }
+}
 #endif
 
 } // namespace
