@@ -1,7 +1,6 @@
 #include "graphics/omovie_toolbar.h"
 
 #include "core/application.h"
-#include "core/managers/cursor_manager.h"
 #include "core/text/localisation_table.h"
 #include "graphics/container_wnd.h"
 #include "graphics/driver.h"
@@ -345,13 +344,7 @@ int omovie_toolbar::on_left_double_click(const target_ptr& target, int view_inde
 
 int omovie_toolbar::on_set_cursor(const target_ptr& target, int, double, double, int, int)
 {
-    const auto app = target ? target->get_application() : nullptr;
-    const auto cursors = app ? app->get_cursor_manager() : nullptr;
-    const auto shape = cursors ? cursors->find_by_id(L"DEFAULT") : nullptr;
-    if (!shape)
-        return 0;
-    shape->set_current();
-    return 1;
+    return set_default_cursor(target);
 }
 
 // ---- values ----

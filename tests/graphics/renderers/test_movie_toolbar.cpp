@@ -115,6 +115,14 @@ public:
     int releases = 0;
 };
 
+// Where pictures of the tests are kept to be looked at.
+std::filesystem::path shot(const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(VEMI_BINARY_DIR) / "test_output" / "renderers";
+    std::filesystem::create_directories(folder);
+    return folder / name;
+}
+
 struct movie_bar : ::testing::Test
 {
     void SetUp() override
@@ -122,8 +130,9 @@ struct movie_bar : ::testing::Test
         app->table = localisation_table{localisation_table::map_type{{"MOVIE_TOOLBAR_INFO_BUFFERING", L"Buffering"}}};
         bar->set_renderer(r);
     }
-    // The bar prepared and drawn on an 800 x 600 bitmap cleared to `ground`.
-    std::unique_ptr<canvas> draw(int ground = 0)
+    // The bar prepared and drawn on an 800 x 600 bitmap cleared to `ground`,
+    // kept as test_output/renderers/<picture> when named.
+    std::unique_ptr<canvas> draw(int ground = 0, const std::string& picture = {})
     {
         auto c = std::make_unique<canvas>(800, 600);
         c->d->set_clear_color_bytes(ground, ground, ground, 255);
@@ -136,6 +145,8 @@ struct movie_bar : ::testing::Test
         c->use_pixel_projection();
         bar->render(c->d, c->info);
         c->present();
+        if (!picture.empty())
+            c->target->save(shot(picture).string(), platform::image_file_type::png);
         return c;
     }
     // Window pixels (y down) of a point given from the box centre (y up).
@@ -157,13 +168,6 @@ struct movie_bar : ::testing::Test
 
 int grey(const rgba& c) { return (c.r + c.g + c.b) / 3; }
 
-// Where pictures of the tests are kept to be looked at.
-std::filesystem::path shot(const std::string& name)
-{
-    const std::filesystem::path folder = std::filesystem::path(VEMI_BINARY_DIR) / "test_output" / "renderers";
-    std::filesystem::create_directories(folder);
-    return folder / name;
-}
 
 // The columns of row band [top, bottom] between x0 and x1 holding a pixel
 // brighter than `threshold`, grouped into runs ({first, last} each) that
@@ -271,8 +275,7 @@ TEST_F(movie_bar, the_times_stand_beside_the_bar_in_the_bar_font)
 {
     r->position = 3725.4;
     r->duration = 7322;
-    auto c = draw(90);
-    c->target->save(shot("movie_bar_times.png").string(), platform::image_file_type::png);
+    auto c = draw(90, "movie_bar_times.png");
     EXPECT_EQ(bar->get_elapsed_text(), L"01:02:05");
     EXPECT_EQ(bar->get_total_text(), L"02:02:02");
     EXPECT_EQ(bar->get_font_family(), L"Tahoma");
@@ -323,8 +326,7 @@ TEST_F(movie_bar, buffering_shows_its_text_with_the_percent_and_nothing_else)
 {
     r->buffering = 1;
     r->buffer_fill = 0.426;
-    auto c = draw(90);
-    c->target->save(shot("movie_bar_buffering.png").string(), platform::image_file_type::png);
+    auto c = draw(90, "movie_bar_buffering.png");
     EXPECT_EQ(bar->get_buffering_text(), L"Buffering 42%");
     EXPECT_EQ(bar->is_buffering_display(), 1);
     EXPECT_EQ(bar->is_input_blocked(), 1);
@@ -440,6 +442,28 @@ TEST_F(movie_bar, without_its_renderer_it_draws_dimmed_buttons_and_the_full_bar)
     for (const int lx : {-149, 0, 149})
         EXPECT_NEAR(grey(c->at(int(wx(lx)), bar_row)), 80, 2) << lx;
     EXPECT_TRUE(bright_runs(*c, 184, 249, int(wy(-9)), int(wy(-25)), 120).empty());
+}
+
+class recording_cursor_platform final : public cursor_platform
+{
+public:
+    void set_current(cursor_handle h) override { current = h; }
+    void release(cursor_handle) override {}
+    cursor_handle current = nullptr;
+};
+
+TEST_F(movie_bar, over_the_bar_the_cursor_is_the_default_one)
+{
+    EXPECT_EQ(bar->on_set_cursor(target, 0, wx(0), wy(0), 0, 0), 0); // no cursor manager
+    auto platform = std::make_shared<recording_cursor_platform>();
+    set_cursor_platform(platform);
+    app->cursors = std::make_shared<ocursor_manager>(app);
+    int shape = 0;
+    app->cursors->set(app->cursors->create_cursor(L"DEFAULT", &shape, 0), 1);
+    EXPECT_EQ(bar->on_set_cursor(target, 0, wx(0), wy(0), 0, 0), 1);
+    EXPECT_EQ(platform->current, &shape);
+    set_cursor_platform(nullptr);
+    app->cursors.reset(); // the manager keeps the application alive
 }
 
 #ifdef VEMI_RENDER_TOOL
