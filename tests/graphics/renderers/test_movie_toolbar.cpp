@@ -444,18 +444,10 @@ TEST_F(movie_bar, without_its_renderer_it_draws_dimmed_buttons_and_the_full_bar)
     EXPECT_TRUE(bright_runs(*c, 184, 249, int(wy(-9)), int(wy(-25)), 120).empty());
 }
 
-class recording_cursor_platform final : public cursor_platform
-{
-public:
-    void set_current(cursor_handle h) override { current = h; }
-    void release(cursor_handle) override {}
-    cursor_handle current = nullptr;
-};
-
 TEST_F(movie_bar, over_the_bar_the_cursor_is_the_default_one)
 {
     EXPECT_EQ(bar->on_set_cursor(target, 0, wx(0), wy(0), 0, 0), 0); // no cursor manager
-    auto platform = std::make_shared<recording_cursor_platform>();
+    auto platform = std::make_shared<testing::recording_cursor_platform>();
     set_cursor_platform(platform);
     app->cursors = std::make_shared<ocursor_manager>(app);
     int shape = 0;
