@@ -1,7 +1,5 @@
 #include "graphics/container_toolbar_item.h"
 
-#include "core/application.h"
-#include "core/managers/cursor_manager.h"
 #include "graphics/client_window.h"
 #include "graphics/container_toolbar.h"
 #include "graphics/container_wnd.h"
@@ -60,13 +58,7 @@ int container_toolbar_item::on_left_double_click(const target_ptr& target, int v
 
 int container_toolbar_item::on_set_cursor(const target_ptr& target, int, double, double, int, int)
 {
-    const auto app = target ? target->get_application() : nullptr;
-    const auto cursors = app ? app->get_cursor_manager() : nullptr;
-    const auto shape = cursors ? cursors->find_by_id(L"DEFAULT") : nullptr;
-    if (!shape)
-        return 0;
-    shape->set_current();
-    return 1;
+    return set_default_cursor(target);
 }
 
 } // namespace vemi::graphics

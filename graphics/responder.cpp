@@ -1,5 +1,7 @@
 #include "graphics/responder.h"
 
+#include "core/application.h"
+#include "core/managers/cursor_manager.h"
 #include "graphics/container_wnd.h"
 
 namespace vemi::graphics {
@@ -37,5 +39,16 @@ int responder::on_left_double_click(const target_ptr&, int, double, double, int,
 int responder::on_key_down(const target_ptr&, int, int, int, int) { return 0; }
 int responder::on_key_up(const target_ptr&, int, int, int, int) { return 0; }
 int responder::on_set_cursor(const target_ptr&, int, double, double, int, int) { return 0; }
+
+int responder::set_default_cursor(const target_ptr& target)
+{
+    const auto app = target ? target->get_application() : nullptr;
+    const auto cursors = app ? app->get_cursor_manager() : nullptr;
+    const auto shape = cursors ? cursors->find_by_id(L"DEFAULT") : nullptr;
+    if (!shape)
+        return 0;
+    shape->set_current();
+    return 1;
+}
 
 } // namespace vemi::graphics

@@ -45,6 +45,11 @@ public:
 
     int pressed = 0;
     int press_data = 0;
+
+protected:
+    // Makes the application's shared "DEFAULT" cursor current; 1 when it
+    // exists.
+    static int set_default_cursor(const target_ptr& target);
 };
 
 } // namespace vemi::graphics

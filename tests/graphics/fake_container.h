@@ -24,6 +24,15 @@ public:
     std::shared_ptr<cursor_manager> cursors;
 };
 
+// The cursor platform that remembers the cursor made current.
+class recording_cursor_platform final : public cursor_platform
+{
+public:
+    void set_current(cursor_handle h) override { current = h; }
+    void release(cursor_handle) override {}
+    cursor_handle current = nullptr;
+};
+
 class fake_container final : public container_wnd
 {
 public:

@@ -171,14 +171,6 @@ TEST(container_toolbar, press_captures_and_a_miss_keeps_the_capture)
     EXPECT_EQ(a->press(target, 0, 24, 12, 0, 0, 0), 0);
 }
 
-class recording_cursor_platform final : public cursor_platform
-{
-public:
-    void set_current(cursor_handle h) override { current = h; }
-    void release(cursor_handle) override {}
-    cursor_handle current = nullptr;
-};
-
 TEST(container_toolbar, set_cursor_applies_the_default_cursor)
 {
     toolbar_fixture f;
@@ -186,7 +178,7 @@ TEST(container_toolbar, set_cursor_applies_the_default_cursor)
     f.render();
     const std::shared_ptr<container_wnd> target = f.container;
     EXPECT_EQ(a->on_set_cursor(target, 0, 24, 12, 0, 0), 0); // no cursor manager
-    auto platform = std::make_shared<recording_cursor_platform>();
+    auto platform = std::make_shared<testing::recording_cursor_platform>();
     set_cursor_platform(platform);
     f.app->cursors = std::make_shared<ocursor_manager>(f.app);
     int shape = 0;

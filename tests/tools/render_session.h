@@ -62,6 +62,7 @@ public:
         {"RENDER2D_DOWNLOADING_INFO", L"Downloading..."},
         {"RENDER2D_STREAMING_INFO", L"Streaming..."},
         {"RENDER2D_STREAMING_INTERRUPTED", L"Streaming interrupted"},
+        {"MOVIE_TOOLBAR_INFO_BUFFERING", L"Buffering"},
     }};
     std::shared_ptr<graphic_manager> manager;
     std::shared_ptr<dicom_manager> dicom;

@@ -5,9 +5,12 @@
 //   vemi-render in.dcm -o out.png [--size WxH] [--frame n] [--window C/W]
 //               [--zoom fit|1|f] [--rotate d] [--flip]
 //               [--renderer 2D|MAMMO --label RCC] [--no-info] [--no-rulers]
-//               [--prefs file.cfg] [--print-overlays] [--time T]
+//               [--prefs file.cfg] [--print-overlays] [--time T] [--cursor X,Y]
 //
 // --time T plays a video, seeks to T seconds and draws the still there.
+// --cursor X,Y draws the box with the mouse at (X, Y) (pixels from the
+// top-left corner, inside the box, not 0,0), as a container draws it while
+// the mouse moves over it: a video or a multi-frame image shows its movie bar.
 // --zoom fit fits the image to the box (the default), 1 shows one image
 // pixel per screen pixel, a number f magnifies the fitted view f times.
 // --print-overlays prints one line per information-box line:
@@ -62,6 +65,7 @@ struct options
     std::string prefs;
     bool print_overlays = false;
     double time = -1;                               // a video: seek there, then a still
+    std::optional<std::pair<double, double>> cursor; // the mouse over the box
 };
 
 int usage(const std::string& message)
@@ -69,7 +73,8 @@ int usage(const std::string& message)
     std::cerr << "vemi-render: " << message << "\n"
               << "usage: vemi-render in.dcm -o out.png [--size WxH] [--frame n] [--window C/W] [--zoom fit|1|f]\n"
               << "                   [--rotate d] [--flip] [--renderer 2D|MAMMO --label RCC] [--no-info]\n"
-              << "                   [--no-rulers] [--prefs file.cfg] [--print-overlays] [--time T]\n";
+              << "                   [--no-rulers] [--prefs file.cfg] [--print-overlays] [--time T]\n"
+              << "                   [--cursor X,Y]\n";
     return 2;
 }
 
@@ -148,7 +153,13 @@ std::string parse(int argc, char** argv, options& o)
         } else if (a == "--time") {
             if (i + 1 >= argc || !(std::istringstream(argv[++i]) >> o.time) || !(o.time >= 0))
                 return "--time needs seconds from 0";
-
+        } else if (a == "--cursor") {
+            const std::size_t comma = (value(v) ? v.find(',') : std::string::npos);
+            double x = 0, y = 0;
+            if (comma == std::string::npos || !parse_number(v.substr(0, comma), x) ||
+                !parse_number(v.substr(comma + 1), y))
+                return "--cursor needs X,Y";
+            o.cursor = {x, y};
         } else if (!a.empty() && a[0] == '-') {
             return "unknown option " + a;
         } else if (o.input.empty()) {
@@ -157,6 +168,9 @@ std::string parse(int argc, char** argv, options& o)
             return "more than one input file";
         }
     }
+    if (o.cursor && (o.cursor->first < 0 || o.cursor->first >= o.width || o.cursor->second < 0 ||
+                     o.cursor->second >= o.height || (o.cursor->first == 0 && o.cursor->second == 0)))
+        return "--cursor must lie inside the box and not at 0,0";
     if (o.input.empty())
         return "no input file";
     if (o.output.empty())
@@ -224,17 +238,21 @@ std::shared_ptr<platform::bitmap> draw_box(render_tool::session& s, int width, i
     d->set_viewport(0, 0, width, height);
     d->enable_clipping(0);
     s.renderer->draw(d);
+    context->present();
     d->bind_context(nullptr);
     return out;
 }
 
 // Plays the video until it shows a picture, then seeks to `seconds` and waits
-// (at most 20 s) for the still there.  False when the video does not open.
-bool seek_video(render_tool::session& s, int width, int height, double seconds)
+// (at most 20 s) for the still there.  False when the video does not open or
+// the still does not come; `problem` then says what the player answered.
+bool seek_video(render_tool::session& s, int width, int height, double seconds, std::string& problem)
 {
     const std::shared_ptr<graphics::mpeg_decoder> player = s.picture->get_mpeg_decoder();
-    if (!player)
+    if (!player) {
+        problem = "the file holds no video";
         return false;
+    }
     const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto pump = [&](const auto& done) {
         while (!done()) {
@@ -246,15 +264,22 @@ bool seek_video(render_tool::session& s, int width, int height, double seconds)
         return true;
     };
     player->play();
-    if (!pump([&] { return player->get_duration() > 0 && std::isfinite(player->get_position()); }))
+    if (!pump([&] { return player->get_duration() > 0 && std::isfinite(player->get_position()); })) {
+        problem = "the video shows no picture";
         return false;
+    }
     player->pause();
     const double duration = player->get_duration();
     player->seek_fraction(std::min(seconds / duration, 1.0));
-    return pump([&] {
-        const double p = player->get_position();
-        return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 1.0;
-    });
+    if (pump([&] {
+            const double p = player->get_position();
+            return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 1.0;
+        }))
+        return true;
+    std::ostringstream text;
+    text << "the seek stopped at " << player->get_position() << " s of " << duration << " s";
+    problem = text.str();
+    return false;
 }
 
 } // namespace
@@ -330,11 +355,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (o.time >= 0 && !seek_video(s, o.width, o.height, o.time)) {
-        std::cerr << "vemi-render: the video cannot be played to " << o.time << " s\n";
+    if (std::string problem; o.time >= 0 && !seek_video(s, o.width, o.height, o.time, problem)) {
+        std::cerr << "vemi-render: the video cannot be played to " << o.time << " s: " << problem << "\n";
         return 1;
     }
-    const std::shared_ptr<platform::bitmap> picture = r.render_to_bitmap(o.width, o.height);
+    // With a cursor the renderer itself draws (its copies draw no movie bar).
+    const std::shared_ptr<platform::bitmap> picture =
+        o.cursor ? draw_box(s, o.width, o.height, o.cursor->first, o.cursor->second)
+                 : r.render_to_bitmap(o.width, o.height);
     if (!picture) {
         std::cerr << "vemi-render: the box cannot be drawn\n";
         return 1;
