@@ -6,7 +6,7 @@
 
 namespace vemi {
 
-dial_dicom_tag::dial_dicom_tag() : dial_tag_lists(tag_browser_template, &get_row_count, &get_cell_text) {}
+dial_dicom_tag::dial_dicom_tag() : dial_tag_lists(tag_browser_template) {}
 
 dial_dicom_tag::~dial_dicom_tag() = default;
 
@@ -30,35 +30,34 @@ void dial_dicom_tag::add_columns()
     m_value_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_VALUE"), 400, s);
 }
 
-int dial_dicom_tag::get_row_count(gui_datagrid* grid)
+int dial_dicom_tag::group_row_count() const
 {
-    auto* d = grid ? static_cast<dial_dicom_tag*>(grid->user_data) : nullptr;
-    odicom_tag_wnd* w = d ? d->logic() : nullptr;
-    if (!w)
-        return 0;
-    if (grid == &d->m_group_grid)
-        return w->get_group_row_count();
-    if (grid == &d->m_tag_grid)
-        return w->get_tag_row_count();
-    return 0;
+    odicom_tag_wnd* w = logic();
+    return w ? w->get_group_row_count() : 0;
 }
 
-void dial_dicom_tag::get_cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell)
+int dial_dicom_tag::tag_row_count() const
 {
-    if (!cell)
-        return;
-    cell->text.clear();
-    auto* d = grid ? static_cast<dial_dicom_tag*>(grid->user_data) : nullptr;
-    odicom_tag_wnd* w = d ? d->logic() : nullptr;
-    if (!w || !cell->column)
-        return;
-    const int key = cell->column->key;
-    if (grid == &d->m_group_grid)
-        cell->text = key == d->m_group_column ? w->get_group_number_text(row) : w->get_group_title_text(row);
-    else if (grid == &d->m_tag_grid)
-        cell->text = key == d->m_tag_column    ? w->get_tag_text(row)
-                     : key == d->m_name_column ? w->get_name_text(row)
-                                               : w->get_value_text(row);
+    odicom_tag_wnd* w = logic();
+    return w ? w->get_tag_row_count() : 0;
+}
+
+std::wstring dial_dicom_tag::group_text(int row, bool number) const
+{
+    odicom_tag_wnd* w = logic();
+    if (!w)
+        return {};
+    return number ? w->get_group_number_text(row) : w->get_group_title_text(row);
+}
+
+std::wstring dial_dicom_tag::tag_text(int row, int column_key) const
+{
+    odicom_tag_wnd* w = logic();
+    if (!w)
+        return {};
+    return column_key == m_tag_column    ? w->get_tag_text(row)
+           : column_key == m_name_column ? w->get_name_text(row)
+                                         : w->get_value_text(row);
 }
 
 void dial_dicom_tag::layout()

@@ -31,15 +31,16 @@ public:
 
     gui_button& close_button() { return m_close_button; }
 
-    // The grids' callbacks: row counts, and the text of a cell.
-    static int get_row_count(gui_datagrid* grid);
-    static void get_cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell);
-
     platform::lresult on_message(platform::message& msg) override;
 
 protected:
     void do_data_exchange() override;
     gui_button& anchor_button() override { return m_close_button; }
+    int group_row_count() const override;
+    int tag_row_count() const override;
+    std::wstring group_text(int row, bool number) const override;
+    // The tag, description or value column.
+    std::wstring tag_text(int row, int column_key) const override;
 
 private:
     odicom_tag_wnd* logic() const;

@@ -8,7 +8,7 @@
 namespace vemi {
 
 dial_dicom_tag_picker::dial_dicom_tag_picker()
-    : dial_tag_lists(tag_picker_template, &get_row_count, &get_cell_text)
+    : dial_tag_lists(tag_picker_template)
 {
 }
 
@@ -34,33 +34,31 @@ void dial_dicom_tag_picker::add_columns()
     m_name_column = add_column(m_tag_grid, localised("DIAL_DICOM_TAG_COL_DESCRIPTION"), 400, s);
 }
 
-int dial_dicom_tag_picker::get_row_count(gui_datagrid* grid)
+int dial_dicom_tag_picker::group_row_count() const
 {
-    auto* d = grid ? static_cast<dial_dicom_tag_picker*>(grid->user_data) : nullptr;
-    odicom_tag_picker_wnd* w = d ? d->logic() : nullptr;
-    if (!w)
-        return 0;
-    if (grid == &d->m_group_grid)
-        return dicom_tag_picker::group_row_count;
-    if (grid == &d->m_tag_grid)
-        return w->get_tag_row_count();
-    return 0;
+    return logic() ? dicom_tag_picker::group_row_count : 0;
 }
 
-void dial_dicom_tag_picker::get_cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell)
+int dial_dicom_tag_picker::tag_row_count() const
 {
-    if (!cell)
-        return;
-    cell->text.clear();
-    auto* d = grid ? static_cast<dial_dicom_tag_picker*>(grid->user_data) : nullptr;
-    odicom_tag_picker_wnd* w = d ? d->logic() : nullptr;
-    if (!w || !cell->column)
-        return;
-    const int key = cell->column->key;
-    if (grid == &d->m_group_grid)
-        cell->text = key == d->m_group_column ? w->get_group_number_text(row) : w->get_group_title_text(row);
-    else if (grid == &d->m_tag_grid)
-        cell->text = key == d->m_tag_column ? w->get_tag_text(row) : w->get_name_text(row);
+    odicom_tag_picker_wnd* w = logic();
+    return w ? w->get_tag_row_count() : 0;
+}
+
+std::wstring dial_dicom_tag_picker::group_text(int row, bool number) const
+{
+    odicom_tag_picker_wnd* w = logic();
+    if (!w)
+        return {};
+    return number ? w->get_group_number_text(row) : w->get_group_title_text(row);
+}
+
+std::wstring dial_dicom_tag_picker::tag_text(int row, int column_key) const
+{
+    odicom_tag_picker_wnd* w = logic();
+    if (!w)
+        return {};
+    return column_key == m_tag_column ? w->get_tag_text(row) : w->get_name_text(row);
 }
 
 void dial_dicom_tag_picker::layout()

@@ -40,15 +40,17 @@ public:
     gui_button& ok_button() { return m_ok_button; }
     gui_button& cancel_button() { return m_cancel_button; }
 
-    // The grids' callbacks: row counts (37 groups), and the text of a cell.
-    static int get_row_count(gui_datagrid* grid);
-    static void get_cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell);
-
     platform::lresult on_message(platform::message& msg) override;
 
 protected:
     void do_data_exchange() override;
     gui_button& anchor_button() override { return m_ok_button; }
+    // 37 groups.
+    int group_row_count() const override;
+    int tag_row_count() const override;
+    std::wstring group_text(int row, bool number) const override;
+    // The tag or description column.
+    std::wstring tag_text(int row, int column_key) const override;
     // OK (its click or Enter): the selected tag row, if any, is chosen.
     void on_ok() override;
 

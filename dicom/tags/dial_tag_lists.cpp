@@ -49,9 +49,33 @@ void centre_over_owner(platform::window& w)
     w.move_to(area.left + (area.width() - r.width()) / 2, area.top + (area.height() - r.height()) / 2);
 }
 
-dial_tag_lists::dial_tag_lists(int template_id, row_count_callback row_count, cell_text_callback cell_text)
-    : gui_dialog(template_id), m_row_count(row_count), m_cell_text(cell_text)
+dial_tag_lists::dial_tag_lists(int template_id) : gui_dialog(template_id) {}
+
+int dial_tag_lists::row_count(gui_datagrid* grid)
 {
+    auto* d = grid ? static_cast<dial_tag_lists*>(grid->user_data) : nullptr;
+    if (!d)
+        return 0;
+    if (grid == &d->m_group_grid)
+        return d->group_row_count();
+    if (grid == &d->m_tag_grid)
+        return d->tag_row_count();
+    return 0;
+}
+
+void dial_tag_lists::cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell)
+{
+    if (!cell)
+        return;
+    cell->text.clear();
+    auto* d = grid ? static_cast<dial_tag_lists*>(grid->user_data) : nullptr;
+    if (!d || !cell->column)
+        return;
+    const int key = cell->column->key;
+    if (grid == &d->m_group_grid)
+        cell->text = d->group_text(row, key == d->m_group_column);
+    else if (grid == &d->m_tag_grid)
+        cell->text = d->tag_text(row, key);
 }
 
 dial_tag_lists::~dial_tag_lists() = default;
@@ -109,8 +133,8 @@ void dial_tag_lists::prepare_grid(gui_datagrid& grid, bool header_shown)
         grid.virtual_rows = 1;
     }
     grid.user_data = this;
-    grid.get_row_count = m_row_count;
-    grid.fill_cell = m_cell_text;
+    grid.get_row_count = &row_count;
+    grid.fill_cell = &cell_text;
 }
 
 int dial_tag_lists::add_column(gui_datagrid& grid, const std::wstring& title, int width, double scale)

@@ -2,7 +2,8 @@
 
 // What the tag browser's and the tag picker's dialogs share: a themed dialog
 // with a group list (2002) and a tag list (2003), each a data grid whose
-// rows the dialog serves through callbacks, a bold font for the grids'
+// rows the dialog serves (the grids' callbacks ask the dialog's row counts
+// and texts), a bold font for the grids'
 // header rows, and a layout run at every size change once the dialog's
 // first button (its anchor) exists.  GUI thread only.
 
@@ -58,17 +59,21 @@ public:
     platform::lresult on_message(platform::message& msg) override;
 
 protected:
-    using row_count_callback = int (*)(gui_datagrid* grid);
-    using cell_text_callback = void (*)(gui_datagrid* grid, int row, datagrid_item_info* cell);
-
-    // The grids' callbacks find the dialog in the grids' user data.
-    dial_tag_lists(int template_id, row_count_callback row_count, cell_text_callback cell_text);
+    explicit dial_tag_lists(int template_id);
 
     // The application's icon; the bold header font; both grids readied
     // (the group list without its header row).
     bool on_init_dialog() override;
     // The button that must exist before the layout and the grid skins apply.
     virtual gui_button& anchor_button() = 0;
+
+    // What the grids show: the row counts, a group row's number (`number`)
+    // or title, and a tag row's text in the column `column_key`.  0 and
+    // empty texts without a logic window.
+    virtual int group_row_count() const = 0;
+    virtual int tag_row_count() const = 0;
+    virtual std::wstring group_text(int row, bool number) const = 0;
+    virtual std::wstring tag_text(int row, int column_key) const = 0;
 
     std::shared_ptr<application> app() const;
     double scale() const;
@@ -90,9 +95,10 @@ protected:
 
 private:
     void prepare_grid(gui_datagrid& grid, bool header_shown);
+    // The grids' callbacks; they find the dialog in the grid's user data.
+    static int row_count(gui_datagrid* grid);
+    static void cell_text(gui_datagrid* grid, int row, datagrid_item_info* cell);
 
-    row_count_callback m_row_count;
-    cell_text_callback m_cell_text;
     platform::font m_header_font;
 };
 
