@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/page/database_progress_wnd.h"
+#include "database/page/progress_dialog_slots.h"
 
 #include <cstdint>
 #include <list>
@@ -23,7 +24,7 @@ class export_media_layout;
 // Threads: on_transfer_reply runs on the source's worker thread and only
 // queues the reply under the recursive lock and posts 8424 ("get series") or
 // 8425 ("transfer"); everything else runs on the GUI thread.
-class odatabase_page_type_export_progress_wnd : public database_progress_wnd
+class odatabase_page_type_export_progress_wnd : public database_progress_wnd, public progress_dialog_slots
 {
 public:
     using record = db::item_base<wchar_t>;
@@ -49,15 +50,6 @@ public:
 
     explicit odatabase_page_type_export_progress_wnd(std::shared_ptr<application> app);
     ~odatabase_page_type_export_progress_wnd() override;
-
-    // The dialog's side (the _mfc class).
-    virtual void relayout() = 0;
-    virtual void enable_control(int control, bool enable) = 0;
-    virtual void set_control_text(int control, const std::wstring& text) = 0;
-    virtual void set_progress_range(int bar, int low, int high) = 0;
-    virtual void set_progress_pos(int bar, int position) = 0;
-    virtual int add_list_column(const std::wstring& title, int width) = 0;
-    virtual void refresh_list() = 0;
 
     // database_progress_wnd
     void start() override;

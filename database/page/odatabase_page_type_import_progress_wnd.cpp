@@ -81,11 +81,11 @@ void odatabase_page_type_import_progress_wnd::on_init()
     set_control_text(failed_label, text("DB_IMPORT_PROGRESS_STATIC_FAIL"));
     set_control_text(remaining_label, text("DB_IMPORT_PROGRESS_STATIC_REMAIN"));
     set_progress_range(progress_bar, 0, 32);
-    set_progress_position(progress_bar, 0);
+    set_progress_pos(progress_bar, 0);
     m_remaining = m_failed = m_completed = m_succeeded = 0;
     show_counters();
-    m_error_column = add_column(text("DB_IMPORT_PROGRESS_COL_ERROR"), 300);
-    m_file_column = add_column(text("DB_IMPORT_PROGRESS_COL_FILE"), 800);
+    m_error_column = add_list_column(text("DB_IMPORT_PROGRESS_COL_ERROR"), 300);
+    m_file_column = add_list_column(text("DB_IMPORT_PROGRESS_COL_FILE"), 800);
 }
 
 void odatabase_page_type_import_progress_wnd::show_counters()
@@ -112,13 +112,13 @@ void odatabase_page_type_import_progress_wnd::toggle_details()
 {
     m_details = m_details ? 0 : 1;
     set_control_text(details_button, text("GEN_DETAILS") + (m_details ? L" <<" : L" >>"));
-    layout();
+    relayout();
 }
 
 void odatabase_page_type_import_progress_wnd::start_run()
 {
     set_progress_range(progress_bar, 0, int(m_pending.size()));
-    set_progress_position(progress_bar, 0);
+    set_progress_pos(progress_bar, 0);
     m_remaining = int(m_pending.size());
     m_running = 1;
     send_next_file();
@@ -127,7 +127,7 @@ void odatabase_page_type_import_progress_wnd::start_run()
 void odatabase_page_type_import_progress_wnd::record(const std::wstring& file, int code, const std::wstring& message)
 {
     m_failures.push_back({file, code, message});
-    refresh_rows();
+    refresh_list();
 }
 
 void odatabase_page_type_import_progress_wnd::send_next_file()
@@ -259,7 +259,7 @@ void odatabase_page_type_import_progress_wnd::on_post(std::uintptr_t wparam, std
         --m_remaining;
         record(m_current, reply->error_code, reply->message);
     }
-    set_progress_position(progress_bar, m_succeeded + m_failed);
+    set_progress_pos(progress_bar, m_succeeded + m_failed);
     show_counters();
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
@@ -378,11 +378,11 @@ void odatabase_page_type_import_progress_wnd::run_failure_command(int command)
             again.splice(again.end(), m_pending);
         m_pending = std::move(again);
         set_progress_range(progress_bar, 0, 32);
-        set_progress_position(progress_bar, 0);
+        set_progress_pos(progress_bar, 0);
         m_remaining = m_failed = m_succeeded = m_stop = 0;
         show_counters();
         m_failures.clear();
-        refresh_rows();
+        refresh_list();
         {
             std::lock_guard<std::recursive_mutex> hold(m_lock);
             m_replies.clear();
@@ -390,7 +390,7 @@ void odatabase_page_type_import_progress_wnd::run_failure_command(int command)
         toggle_details();
         if (!m_pending.empty()) {
             set_progress_range(progress_bar, 0, int(m_pending.size()));
-            set_progress_position(progress_bar, 0);
+            set_progress_pos(progress_bar, 0);
             m_remaining = int(m_pending.size());
         }
         m_running = 1;
