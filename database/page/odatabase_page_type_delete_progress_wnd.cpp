@@ -7,6 +7,7 @@
 #include "core/runtime/status_codes.h"
 #include "core/runtime/status_messages.h"
 #include "core/text/localisation_table.h"
+#include "database/page/progress_sign_in.h"
 #include "db/items/entity_records.h"
 #include "db/items/records.h"
 #include "sources/connection_request_base.h"
@@ -335,26 +336,10 @@ void odatabase_page_type_delete_progress_wnd::handle(const std::shared_ptr<conne
 
 bool odatabase_page_type_delete_progress_wnd::renew_session()
 {
-    if (!m_node || m_node->get_session_id() != m_session_id)
-        return false;
-    if (ask(text("GEN_DIAL_SESSION_EXPIRED_INFO"), L"", text("GEN_DIAL_SESSION_EXPIRED_BUT_SIGN"),
-            text("GEN_CANCEL")) != 1)
-        return false;
-    for (;;) {
-        const operation_result r = m_node->get_result_a(reinterpret_cast<std::intptr_t>(this), 1);
-        if (r.state == 0) {
-            m_session_id = m_node->get_session_id();
-            return true;
-        }
-        if (r.state == 4)
-            return false;
-        std::wstring details = r.message;
-        if (details.empty())
-            if (const auto& app = get_application())
-                details = format_error_message(r.status, *app);
-        if (ask(text("GEN_DIAL_SESSION_EXPIRED_MSG_FAIL"), details, text("GEN_TRY_AGAIN"), text("GEN_CANCEL")) != 1)
-            return false;
-    }
+    const auto ask_user = [this](const std::wstring& t, const std::wstring& d, const std::wstring& b1,
+                                 const std::wstring& b2) { return ask(t, d, b1, b2); };
+    return sign_in_again(get_application(), m_node, m_session_id, reinterpret_cast<std::intptr_t>(this), ask_user,
+                         "GEN_CANCEL");
 }
 
 void odatabase_page_type_delete_progress_wnd::finish()

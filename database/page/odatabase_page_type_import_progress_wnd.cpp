@@ -11,6 +11,7 @@
 #include "core/values/file_transfer_base.h"
 #include "database/page/database_page_type_wnd.h"
 #include "database/page/odatabase_page_type_export_error_files_wnd_mfc.h"
+#include "database/page/progress_sign_in.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
 
@@ -197,28 +198,10 @@ void odatabase_page_type_import_progress_wnd::broadcast_imported(int last)
 
 bool odatabase_page_type_import_progress_wnd::sign_in_again()
 {
-    const auto n = m_node.lock();
-    if (!n || n->get_session_id() != m_session_id)
-        return false;
-    if (ask(text("GEN_DIAL_SESSION_EXPIRED_INFO"), L"", text("GEN_DIAL_SESSION_EXPIRED_BUT_SIGN"),
-            text("GEN_CANCEL")) != 1)
-        return false;
-    for (;;) {
-        const operation_result r = n->get_result_a(reinterpret_cast<std::intptr_t>(this), 1);
-        if (r.state == 0) {
-            m_session_id = n->get_session_id();
-            return true;
-        }
-        if (r.state == 4)
-            return false;
-        std::wstring details = r.message;
-        if (details.empty())
-            if (const auto& app = get_application())
-                details = format_error_message(r.status, *app);
-        if (ask(text("GEN_DIAL_SESSION_EXPIRED_MSG_FAIL"), details, text("GEN_TRY_AGAIN"),
-                text("DB_IMPORT_PROGRESS_DONT_SAVE")) != 1)
-            return false;
-    }
+    const auto ask_user = [this](const std::wstring& t, const std::wstring& d, const std::wstring& b1,
+                                 const std::wstring& b2) { return ask(t, d, b1, b2); };
+    return vemi::sign_in_again(get_application(), m_node.lock(), m_session_id, reinterpret_cast<std::intptr_t>(this),
+                               ask_user, "DB_IMPORT_PROGRESS_DONT_SAVE");
 }
 
 void odatabase_page_type_import_progress_wnd::on_post(std::uintptr_t wparam, std::intptr_t /*lparam*/)

@@ -156,8 +156,9 @@ std::shared_ptr<connection_response_base> study_deleted(const connection_request
 }
 
 // Patient "P<i>" with study "1.2.<i>" (sequences 10 + i and 100 + i) of
-// source `uid`; the study records are answered.
-record_list studies(int count, const std::wstring& uid)
+// source `uid`; the study records are answered, `roots` keeps the patients
+// (children hold their parents weakly).
+record_list studies(int count, const std::wstring& uid, record_list& roots)
 {
     record_list out;
     for (int i = 0; i < count; ++i) {
@@ -169,6 +170,7 @@ record_list studies(int count, const std::wstring& uid)
         study->header().id = L"1.2." + std::to_wstring(i);
         study->header().value = 100 + i;
         study->set_parent(patient);
+        roots.push_back(patient);
         out.push_back(study);
     }
     return out;
@@ -189,6 +191,7 @@ struct delete_run
     std::shared_ptr<parent_wnd> parent;
     std::shared_ptr<recording_window> window;
     record_list items;
+    record_list roots;
 
     explicit delete_run(threaded_connection::script_type script, std::vector<std::wstring> keys = {L""})
     {
@@ -211,7 +214,7 @@ struct delete_run
     }
     void run(int count, int del_flags = 2, std::wstring preferred = L"")
     {
-        items = studies(count, L"SRC");
+        items = studies(count, L"SRC", roots);
         window->items = &items;
         window->del_flags = del_flags;
         window->study_root = 1;
@@ -325,14 +328,16 @@ TEST(delete_progress, failures_are_listed_and_keep_the_window_open)
         EXPECT_EQ(int(r.app->deleted_events[0].size()), c.completed);
         if (c.code == 104) {
             // The list row is drawn: the grid below the buttons holds text.
-            const auto& shot = r.window->shot;
+            auto& shot = r.window->shot;
             ASSERT_GT(shot.height(), 200);
+            ASSERT_TRUE(shot.lock());
             std::set<std::uint32_t> colours;
             for (int y = shot.height() - 180; y < shot.height() - 10; ++y)
                 for (int x = 0; x < shot.width(); ++x) {
                     const std::uint8_t* px = shot.bits() + std::size_t(y) * std::size_t(shot.stride()) + x * 4;
                     colours.insert(std::uint32_t(px[2]) << 16 | std::uint32_t(px[1]) << 8 | px[0]);
                 }
+            shot.unlock();
             EXPECT_GT(colours.size(), 3u);
         }
     }
@@ -345,12 +350,14 @@ TEST(delete_progress, cancel_sends_nothing_more_and_escape_waits_for_the_end)
     r.run(4);
     EXPECT_FALSE(r.window->cancel_enabled);
     EXPECT_TRUE(r.window->still_open_after_escape);
-    EXPECT_EQ(r.conn->requests.size(), 1u);
-    EXPECT_EQ(r.items.size(), 3u);
+    // Cancel came while the second request was out: it completes, no third
+    // request goes out.
+    EXPECT_EQ(r.conn->requests.size(), 2u);
+    EXPECT_EQ(r.items.size(), 2u);
     EXPECT_TRUE(r.window->stayed_open);
     EXPECT_EQ(r.window->info, L"The suppression of items has been canceled.");
     ASSERT_EQ(r.app->deleted_events.size(), 1u);
-    EXPECT_EQ(r.app->deleted_events[0].size(), 1u);
+    EXPECT_EQ(r.app->deleted_events[0].size(), 2u);
 }
 
 TEST(delete_progress, an_expired_session_signs_in_and_sends_the_record_again)
@@ -448,11 +455,11 @@ TEST(delete_progress, of_several_nodes_of_a_source_the_preferred_identity_serves
 TEST(delete_progress, records_that_cannot_be_sent_fail_with_code_1_and_the_run_goes_on)
 {
     delete_run r([](const connection_request_base& q, int) { return reply_list{study_deleted(q)}; });
-    r.items = studies(1, L"SRC");
+    r.items = studies(1, L"SRC", r.roots);
     auto orphan = db::study_base::create(); // no patient above it
     orphan->header().pair1_text = L"SRC";
     r.items.push_front(orphan);
-    r.items.push_front(studies(1, L"UNKNOWN").front()); // no node serves it
+    r.items.push_front(studies(1, L"UNKNOWN", r.roots).front()); // no node serves it
     r.window->items = &r.items;
     r.window->do_modal(r.parent);
     EXPECT_EQ(r.conn->requests.size(), 1u);
