@@ -21,14 +21,6 @@ dial_database_page_type_delete_progress::dial_database_page_type_delete_progress
 
 dial_database_page_type_delete_progress::~dial_database_page_type_delete_progress() = default;
 
-void dial_database_page_type_delete_progress::on_button(int number)
-{
-    if (number == window_type::details_button)
-        m_window.toggle_details();
-    else if (number == window_type::cancel_button)
-        m_window.press_cancel();
-}
-
 void dial_database_page_type_delete_progress::on_cancel()
 {
     m_window.press_close();

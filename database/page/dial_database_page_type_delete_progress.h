@@ -22,7 +22,6 @@ public:
     ~dial_database_page_type_delete_progress() override;
 
 protected:
-    void on_button(int number) override;
     void on_cancel() override;
 
 private:

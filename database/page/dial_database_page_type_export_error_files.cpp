@@ -24,19 +24,8 @@ dial_database_page_type_export_error_files::~dial_database_page_type_export_erro
 
 void dial_database_page_type_export_error_files::on_button(int number)
 {
-    switch (number) {
-    case window_type::details_button:
-        m_window.toggle_details();
-        break;
-    case window_type::cancel_button:
-        m_window.press_cancel();
-        break;
-    case window_type::folder_button:
+    if (number == window_type::folder_button)
         m_window.open_folder();
-        break;
-    default:
-        break;
-    }
 }
 
 void dial_database_page_type_export_error_files::on_cancel()

@@ -23,22 +23,10 @@ dial_database_page_type_export_progress::~dial_database_page_type_export_progres
 void dial_database_page_type_export_progress::on_button(int number)
 {
     using owner = odatabase_page_type_export_progress_wnd;
-    switch (number) {
-    case owner::details_button:
-        m_window.toggle_details();
-        break;
-    case owner::hide_button:
+    if (number == owner::hide_button)
         m_window.hide();
-        break;
-    case owner::cancel_button:
-        m_window.press_cancel();
-        break;
-    case owner::folder_button:
+    else if (number == owner::folder_button)
         m_window.open_folder();
-        break;
-    default:
-        break;
-    }
 }
 
 void dial_database_page_type_export_progress::on_cancel()

@@ -58,19 +58,8 @@ void dial_database_page_type_import_progress::show_failure_menu(gui_datagrid* gr
 
 void dial_database_page_type_import_progress::on_button(int number)
 {
-    switch (number) {
-    case owner::details_button:
-        m_window.toggle_details();
-        break;
-    case owner::hide_button:
+    if (number == owner::hide_button)
         m_window.hide();
-        break;
-    case owner::cancel_button:
-        m_window.press_cancel();
-        break;
-    default:
-        break;
-    }
 }
 
 void dial_database_page_type_import_progress::on_cancel()

@@ -14,8 +14,8 @@ constexpr int grid_id = 2043;
 } // namespace
 
 progress_dialog_base::progress_dialog_base(int template_id, void* owner, failure_grid_rows rows,
-                                           failure_grid_cell cell)
-    : gui_dialog(template_id), m_owner(owner), m_rows(rows), m_cell(cell)
+                                           failure_grid_cell cell, standard_buttons buttons)
+    : gui_dialog(template_id), m_owner(owner), m_rows(rows), m_cell(cell), m_buttons(std::move(buttons))
 {
     bind_button(details_id, details_number, m_details);
     bind_button(cancel_id, cancel_number, m_cancel);
@@ -71,7 +71,12 @@ platform::lresult progress_dialog_base::on_message(platform::message& msg)
         const int id = platform::command_id(msg);
         for (const binding& b : m_bindings)
             if (b.button && b.item_id == id) {
-                on_button(b.number);
+                if (b.number == details_number && m_buttons.details)
+                    m_buttons.details();
+                else if (b.number == cancel_number && m_buttons.cancel)
+                    m_buttons.cancel();
+                else
+                    on_button(b.number);
                 return 0;
             }
     }
