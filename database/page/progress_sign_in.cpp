@@ -9,12 +9,12 @@ namespace vemi {
 
 bool sign_in_again(const std::shared_ptr<application>& app, const std::shared_ptr<node>& n,
                    std::wstring& session_id, std::intptr_t owner, const progress_question& ask,
-                   const char* give_up_key)
+                   const char* give_up_key, const std::wstring& first_text)
 {
     if (!app || !n || n->get_session_id() != session_id)
         return false;
     const localisation_table& texts = app->get_localisation_table();
-    if (ask(texts["GEN_DIAL_SESSION_EXPIRED_INFO"], L"", texts["GEN_DIAL_SESSION_EXPIRED_BUT_SIGN"],
+    if (ask(first_text.empty() ? texts["GEN_DIAL_SESSION_EXPIRED_INFO"] : first_text, L"", texts["GEN_DIAL_SESSION_EXPIRED_BUT_SIGN"],
             texts["GEN_CANCEL"]) != 1)
         return false;
     for (;;) {
