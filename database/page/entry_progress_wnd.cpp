@@ -164,6 +164,22 @@ bool entry_progress_wnd::send_series_request(const std::shared_ptr<node>& n, con
     return send_request(n, request, r);
 }
 
+bool entry_progress_wnd::take_next_entry()
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        m_series_pending = 0;
+    }
+    if (m_total_work == 0)
+        m_total_work = 1000 * int(m_to_go.size());
+    if (m_to_go.empty())
+        return false;
+    m_remaining_images = m_failed_images = m_done_images = 0;
+    m_current = m_to_go.front();
+    m_to_go.pop_front();
+    return true;
+}
+
 void entry_progress_wnd::series_lookup()
 {
     if (m_cancelled) {

@@ -119,6 +119,10 @@ protected:
     // first entry.
     void start_entries(bool lookup, const std::wstring& lookup_text, const std::wstring& start_text);
     void series_lookup();
+    // Makes the first entry to go the current one with its image counters
+    // cleared (and the total work set at the first call); false when no
+    // entry is left.
+    bool take_next_entry();
     // The end of the current entry.
     void final_result(const result& r);
     // Sends `request` through the node's connection with the node's identity

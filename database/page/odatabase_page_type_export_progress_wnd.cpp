@@ -164,17 +164,8 @@ bool odatabase_page_type_export_progress_wnd::send_transfer(const std::shared_pt
 
 void odatabase_page_type_export_progress_wnd::next_entry()
 {
-    {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        m_series_pending = 0;
-    }
-    if (m_total_work == 0)
-        m_total_work = 1000 * int(m_to_go.size());
-    if (m_to_go.empty())
+    if (!take_next_entry())
         return;
-    m_remaining_images = m_failed_images = m_done_images = 0;
-    m_current = m_to_go.front();
-    m_to_go.pop_front();
     result r;
     if (!m_layout) {
         r = {1, 1, text("DB_EXPORT_PROGRESS_ERROR_OUTPOUT")};

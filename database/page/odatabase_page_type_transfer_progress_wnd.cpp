@@ -89,17 +89,8 @@ void odatabase_page_type_transfer_progress_wnd::start()
 
 void odatabase_page_type_transfer_progress_wnd::next_entry()
 {
-    {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        m_series_pending = 0;
-    }
-    if (m_total_work == 0)
-        m_total_work = 1000 * int(m_to_go.size());
-    if (m_to_go.empty())
+    if (!take_next_entry())
         return;
-    m_remaining_images = m_failed_images = m_done_images = 0;
-    m_current = m_to_go.front();
-    m_to_go.pop_front();
     const auto source = node_of_entry(m_current);
     const auto target = m_target.lock();
     const std::wstring source_uid = source ? source->get_source_uid() : std::wstring();

@@ -30,17 +30,34 @@ public:
     std::vector<std::pair<std::wstring, int>> received;
 };
 
+// A node whose session a sign-in renews.
+class signing_node : public test_node
+{
+public:
+    using test_node::test_node;
+    std::wstring get_session_id() override { return session; }
+    operation_result get_result_a(std::intptr_t, std::intptr_t) override
+    {
+        ++sign_ins;
+        session = L"renewed";
+        return {0, 0, {}};
+    }
+    std::wstring session = L"first";
+    int sign_ins = 0;
+};
+
 class recording_window : public odatabase_page_type_transfer_progress_wnd_mfc
 {
 public:
     using odatabase_page_type_transfer_progress_wnd_mfc::odatabase_page_type_transfer_progress_wnd_mfc;
     std::vector<std::wstring> asked;
+    int answer = 2;
 
 protected:
     int ask(const std::wstring& text, const std::wstring&, const std::wstring&, const std::wstring&) override
     {
         asked.push_back(text);
-        return 2;
+        return answer;
     }
 };
 
@@ -81,8 +98,8 @@ struct transfer_run
     std::shared_ptr<test_node_type> type;
     std::shared_ptr<threaded_connection> conn;
     std::shared_ptr<threaded_connection> target_conn;
-    std::shared_ptr<test_node> source;
-    std::shared_ptr<test_node> target;
+    std::shared_ptr<signing_node> source;
+    std::shared_ptr<signing_node> target;
     std::shared_ptr<parent_wnd> parent;
     std::shared_ptr<recording_window> window;
     std::vector<record_pointer> heads;
@@ -94,9 +111,9 @@ struct transfer_run
         type = std::make_shared<test_node_type>(app);
         conn = std::make_shared<threaded_connection>(app, std::move(script));
         target_conn = target_script ? std::make_shared<threaded_connection>(app, std::move(target_script)) : conn;
-        source = std::make_shared<test_node>(app, type, L"Source", conn);
+        source = std::make_shared<signing_node>(app, type, L"Source", conn);
         source->set_parent(app->nodes->get_root(), 1);
-        target = std::make_shared<test_node>(app, type, L"Target", target_conn);
+        target = std::make_shared<signing_node>(app, type, L"Target", target_conn);
         target->set_parent(app->nodes->get_root(), 1);
         parent = std::make_shared<parent_wnd>(app, 1.0);
         EXPECT_TRUE(parent->open(200, 100));
@@ -113,22 +130,7 @@ struct transfer_run
     // A study (and a series below it when given) of the source.
     record_pointer study(const wchar_t* study_uid, const wchar_t* series_uid = nullptr)
     {
-        auto p = db::patient_base::create();
-        p->header().id = L"P1";
-        p->header().value = 7;
-        p->header().pair1_text = source->get_source_uid();
-        heads.push_back(p);
-        auto s = db::study_base::create();
-        s->header().id = study_uid;
-        s->header().value = 11;
-        s->set_parent(p);
-        if (!series_uid)
-            return s;
-        auto r = db::series_base::create();
-        r->header().id = series_uid;
-        r->header().value = 13;
-        r->set_parent(s);
-        return r;
+        return study_record(heads, source->get_source_uid(), L"P1", study_uid, series_uid);
     }
     void start(const std::list<record_pointer>& records)
     {
@@ -136,9 +138,10 @@ struct transfer_run
         ASSERT_TRUE(window->create_window(parent));
         window->set_transfer(source, L"source session", target, L"target session", records);
     }
-    void run(const std::list<record_pointer>& records, bool cancel_at_once = false)
+    void run(const std::list<record_pointer>& records, bool cancel_at_once = false, int answer = 2)
     {
         start(records);
+        window->answer = answer;
         window->start();
         if (cancel_at_once)
             window->press_cancel();
@@ -257,6 +260,50 @@ TEST(transfer_progress, ends_that_keep_the_window_open)
         if (c.failures)
             EXPECT_TRUE(r.window->details_shown());
     }
+}
+
+TEST(transfer_progress, an_expired_session_is_renewed_and_the_entry_sent_again)
+{
+    struct session_case
+    {
+        const char* name;
+        int code;
+        bool source_renews;
+    };
+    const session_case cases[] = {{"the source's session", 502, true}, {"the target's session", 504, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        transfer_run r([&](const connection_request_base&, int) {
+            return ++calls == 1 ? reply_list{reply(1, c.code)} : reply_list{done(1), reply(0)};
+        });
+        r.target->session = L"target session"; // what the page handed the window
+        r.run({r.study(L"1.2.1", L"1.2.1.1")}, false, 1);
+        ASSERT_EQ(r.commands(), (std::vector<std::wstring>{L"transfer", L"transfer"}));
+        ASSERT_EQ(r.window->asked.size(), 1u);
+        EXPECT_EQ(r.window->asked[0], L"Your session for the source '" + std::wstring(c.source_renews ? L"Source" : L"Target") +
+                                          L"' has expired and you need to sign in again.");
+        EXPECT_EQ(r.source->sign_ins, c.source_renews ? 1 : 0);
+        EXPECT_EQ(r.target->sign_ins, c.source_renews ? 0 : 1);
+        const auto& again = *r.conn->requests[1];
+        EXPECT_EQ(again.session_id, c.source_renews ? L"renewed" : L"first");
+        EXPECT_EQ(key(again, L"target session id"), c.source_renews ? L"target session" : L"renewed");
+        EXPECT_TRUE(r.window->failures().empty());
+        EXPECT_TRUE(r.window->closed());
+    }
+}
+
+TEST(transfer_progress, a_refused_series_lookup_copies_the_study_whole)
+{
+    // The connection refuses "get series" (no request id): the study goes on
+    // as one entry without series keys.
+    transfer_run r([](const connection_request_base&, int) { return reply_list{done(1), reply(0)}; });
+    r.conn->refuse = L"get series";
+    r.run({r.study(L"1.2.1")});
+    ASSERT_EQ(r.commands(), std::vector<std::wstring>{L"transfer"});
+    EXPECT_EQ(key(*r.conn->requests[0], L"study uid"), L"1.2.1");
+    EXPECT_EQ(key(*r.conn->requests[0], L"series uid"), L"");
+    EXPECT_TRUE(r.window->failures().empty());
 }
 
 TEST(transfer_progress, details_first_plain_then_with_arrows)

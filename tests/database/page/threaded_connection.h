@@ -40,6 +40,10 @@ public:
     {
         if (result.status != 0)
             return;
+        if (!refuse.empty() && request.command == refuse) {
+            result = {1, 22, {}};
+            return;
+        }
         const int id = ++last_id;
         *request_id = id;
         std::shared_ptr<connection_request_base> copy(request.clone());
@@ -74,6 +78,8 @@ public:
     std::condition_variable woken;
     int cancelled = 0;
     int last_id = 0;
+    // Requests of this command are refused (code 22) and not recorded.
+    std::wstring refuse;
 };
 
 } // namespace vemi::page_testing
