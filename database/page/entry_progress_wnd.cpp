@@ -107,6 +107,24 @@ void entry_progress_wnd::clear_pending_request()
     m_pending_request = 0;
 }
 
+void entry_progress_wnd::init_controls(const std::wstring& title, const char* failed_key)
+{
+    m_details = 1;
+    toggle_details();
+    set_text(title);
+    m_info.clear();
+    set_control_text(m_info_control, L"");
+    set_control_text(details_button, text("GEN_DETAILS"));
+    set_control_text(hide_button, text("GEN_HIDE"));
+    set_control_text(cancel_button, text("GEN_CANCEL"));
+    set_control_text(failed_label, text(failed_key));
+    set_progress_range(images_bar, 0, 32);
+    set_progress_pos(images_bar, 0);
+    set_control_text(failed_count, L"0");
+    m_error_column = add_list_column(text("DB_EXPORT_PROGRESS_COL_ERROR"), 300);
+    m_entity_column = add_list_column(text("DB_EXPORT_PROGRESS_COL_ENTITY"), 800);
+}
+
 void entry_progress_wnd::start_entries(bool lookup, const std::wstring& lookup_text, const std::wstring& start_text)
 {
     m_info = lookup ? lookup_text : start_text;

@@ -35,6 +35,7 @@ public:
     static constexpr int details_button = 1;
     static constexpr int hide_button = 2;
     static constexpr int cancel_button = 3;
+    static constexpr int failed_label = 6;
     static constexpr int failed_count = 9;
     static constexpr int entries_bar = 11;
     static constexpr int images_bar = 12;
@@ -115,6 +116,11 @@ protected:
     // Cancels that work (and, with `drop`, lets it go).
     virtual void cancel_work(bool /*drop*/) {}
 
+    // The start-up of the controls: the list folded, `title`, the info line
+    // emptied, the button texts (Details plain), "Failed:" from
+    // `failed_key` on control 6 and its count 0, the images bar 0..32 and
+    // the list's Error and Entity columns.
+    void init_controls(const std::wstring& title, const char* failed_key);
     // Sets the bars and the info text, then runs the series lookup or the
     // first entry.
     void start_entries(bool lookup, const std::wstring& lookup_text, const std::wstring& start_text);

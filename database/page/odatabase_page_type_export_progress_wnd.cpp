@@ -83,21 +83,8 @@ void odatabase_page_type_export_progress_wnd::set_export(const std::shared_ptr<n
 
 void odatabase_page_type_export_progress_wnd::on_init()
 {
-    m_details = 1;
-    toggle_details();
-    set_text(text("DB_EXPORT_PROGRESS_TITLE"));
-    m_info.clear();
-    set_control_text(info_text, L"");
-    set_control_text(details_button, text("GEN_DETAILS"));
-    set_control_text(hide_button, text("GEN_HIDE"));
-    set_control_text(cancel_button, text("GEN_CANCEL"));
+    init_controls(text("DB_EXPORT_PROGRESS_TITLE"), "DB_EXPORT_PROGRESS_STATIC_FAIL");
     set_control_text(folder_button, text("DB_EXPORT_PROGRESS_BUT_FOLDER"));
-    set_control_text(failed_label, text("DB_EXPORT_PROGRESS_STATIC_FAIL"));
-    set_progress_range(images_bar, 0, 32);
-    set_progress_pos(images_bar, 0);
-    set_control_text(failed_count, L"0");
-    m_error_column = add_list_column(text("DB_EXPORT_PROGRESS_COL_ERROR"), 300);
-    m_entity_column = add_list_column(text("DB_EXPORT_PROGRESS_COL_ENTITY"), 800);
 }
 
 void odatabase_page_type_export_progress_wnd::start()

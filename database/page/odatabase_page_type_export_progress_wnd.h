@@ -22,7 +22,6 @@ class odatabase_page_type_export_progress_wnd : public entry_progress_wnd
 public:
     static constexpr int folder_button = 4;
     static constexpr int info_text = 5;
-    static constexpr int failed_label = 6;
 
     explicit odatabase_page_type_export_progress_wnd(std::shared_ptr<application> app);
     ~odatabase_page_type_export_progress_wnd() override;

@@ -30,20 +30,8 @@ void odatabase_page_type_transfer_progress_wnd::set_title()
 
 void odatabase_page_type_transfer_progress_wnd::on_init()
 {
-    m_details = 1;
-    toggle_details();
+    init_controls(L"", "DB_IMPORT_PROGRESS_STATIC_FAIL");
     set_title();
-    m_info.clear();
-    set_control_text(info_text, L"");
-    set_control_text(details_button, text("GEN_DETAILS"));
-    set_control_text(hide_button, text("GEN_HIDE"));
-    set_control_text(cancel_button, text("GEN_CANCEL"));
-    set_control_text(failed_label, text("DB_IMPORT_PROGRESS_STATIC_FAIL"));
-    set_progress_range(images_bar, 0, 32);
-    set_progress_pos(images_bar, 0);
-    set_control_text(failed_count, L"0");
-    m_error_column = add_list_column(text("DB_EXPORT_PROGRESS_COL_ERROR"), 300);
-    m_entity_column = add_list_column(text("DB_EXPORT_PROGRESS_COL_ENTITY"), 800);
 }
 
 void odatabase_page_type_transfer_progress_wnd::set_transfer(const std::shared_ptr<node>& source,

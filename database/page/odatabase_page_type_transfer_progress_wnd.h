@@ -25,7 +25,6 @@ class odatabase_page_type_transfer_progress_wnd : public entry_progress_wnd,
 {
 public:
     static constexpr int info_text = 4;
-    static constexpr int failed_label = 6;
     static constexpr int received_event = 2634;
 
     explicit odatabase_page_type_transfer_progress_wnd(std::shared_ptr<application> app);
