@@ -208,6 +208,7 @@ struct delete_run
     }
     ~delete_run()
     {
+        conn->join();
         window.reset();
         parent->destroy_window();
         conn.reset();

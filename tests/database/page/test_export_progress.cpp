@@ -131,6 +131,7 @@ struct export_run
     }
     ~export_run()
     {
+        conn->join();
         if (window)
             window->destroy_window();
         window.reset();

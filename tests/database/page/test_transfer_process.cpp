@@ -117,6 +117,8 @@ struct transfer_run
     }
     ~transfer_run()
     {
+        source_connection->join();
+        target_connection->join();
         process.reset();
         source_connection.reset();
         target_connection.reset();

@@ -120,6 +120,8 @@ struct transfer_run
     }
     ~transfer_run()
     {
+        conn->join();
+        target_conn->join();
         if (window)
             window->destroy_window();
         window.reset();

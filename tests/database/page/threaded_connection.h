@@ -27,10 +27,15 @@ public:
     using script_type = std::function<reply_list(const connection_request_base&, int call)>;
 
     threaded_connection(std::shared_ptr<application> app, script_type s) : connection(app), script(std::move(s)) {}
-    ~threaded_connection() override
+    ~threaded_connection() override { join(); }
+    // Waits for every answering thread.  A test calls it before letting go
+    // of what a thread may still hold (a window, a process, a node), so that
+    // nothing it holds is released last on that thread.
+    void join()
     {
         for (auto& t : threads)
-            t.join();
+            if (t.joinable())
+                t.join();
     }
     std::wstring get_name() const override { return L"threaded"; }
     std::shared_ptr<connection_type> get_type() const override { return nullptr; }
