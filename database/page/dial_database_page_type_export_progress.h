@@ -1,11 +1,8 @@
 #pragma once
 
-#include "gui/controls/gui_datagrid.h"
-#include "gui/gui_button.h"
-#include "gui/gui_dialog.h"
+#include "database/page/progress_dialog_base.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_static.h"
-#include "platform/font.h"
 
 namespace vemi {
 
@@ -16,7 +13,7 @@ class odatabase_page_type_export_progress_wnd;
 // 2048, Details 2042, Hide 2040, Cancel 2041, Open Folder 2046 and the
 // failure grid 2043 served by the window.  Enter does nothing; Escape and
 // the close box hide.  GUI thread only.
-class dial_database_page_type_export_progress : public gui_dialog
+class dial_database_page_type_export_progress : public progress_dialog_base
 {
 public:
     static constexpr int template_id = 2105;
@@ -24,18 +21,8 @@ public:
     explicit dial_database_page_type_export_progress(odatabase_page_type_export_progress_wnd& w);
     ~dial_database_page_type_export_progress() override;
 
-    // Control of a logic number (1-6, 9, 11, 12); null for another.
-    platform::window* control(int number);
-    gui_datagrid& grid() { return m_grid; }
-    gui_button& cancel_button() { return m_cancel; }
-    int add_column(const std::wstring& title, int width);
-
-    platform::lresult on_message(platform::message& msg) override;
-
 protected:
-    void do_data_exchange() override;
-    bool on_init_dialog() override;
-    void on_ok() override;
+    void on_button(int number) override;
     void on_cancel() override;
 
 private:
@@ -45,12 +32,8 @@ private:
     gui_static m_failed_count;
     gui_progress_bar m_entries;
     gui_progress_bar m_images;
-    gui_button m_details;
     gui_button m_hide;
-    gui_button m_cancel;
     gui_button m_folder;
-    gui_datagrid m_grid;
-    platform::font m_header_font;
 };
 
 } // namespace vemi

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "gui/controls/gui_datagrid.h"
-#include "gui/gui_button.h"
-#include "gui/gui_dialog.h"
+#include "database/page/progress_dialog_base.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_static.h"
-#include "platform/font.h"
 
 namespace vemi {
 
@@ -15,7 +12,7 @@ class odatabase_page_type_import_progress_wnd;
 // the bar 2039, the three counts with their labels, Details 2042, Hide 2040,
 // Cancel 2041 and the failure grid 2043 with its context menu.  Enter does
 // nothing; Escape and the close box hide.  GUI thread only.
-class dial_database_page_type_import_progress : public gui_dialog
+class dial_database_page_type_import_progress : public progress_dialog_base
 {
 public:
     static constexpr int template_id = 1230;
@@ -23,17 +20,9 @@ public:
     explicit dial_database_page_type_import_progress(odatabase_page_type_import_progress_wnd& w);
     ~dial_database_page_type_import_progress() override;
 
-    // Control of a logic number (1-11); null for another.
-    platform::window* control(int number);
-    gui_datagrid& grid() { return m_grid; }
-    gui_button& cancel_button() { return m_cancel; }
-
-    platform::lresult on_message(platform::message& msg) override;
-
 protected:
-    void do_data_exchange() override;
     bool on_init_dialog() override;
-    void on_ok() override;
+    void on_button(int number) override;
     void on_cancel() override;
 
 private:
@@ -44,11 +33,7 @@ private:
     gui_static m_labels[3];
     gui_static m_counts[3];
     gui_progress_bar m_bar;
-    gui_button m_details;
     gui_button m_hide;
-    gui_button m_cancel;
-    gui_datagrid m_grid;
-    platform::font m_header_font;
 };
 
 } // namespace vemi

@@ -137,11 +137,11 @@ void odatabase_page_type_export_error_files_wnd::on_init()
     toggle_details();
     set_text(L"Copy files...");
     set_progress_range(progress_bar, 0, int(sources.size()));
-    set_progress_position(progress_bar, 0);
+    set_progress_pos(progress_bar, 0);
     m_copied = m_failed = 0;
     set_control_text(failed_count, L"0");
-    m_error_column = add_column(L"Error", 300);
-    m_file_column = add_column(L"File", 800);
+    m_error_column = add_list_column(L"Error", 300);
+    m_file_column = add_list_column(L"File", 800);
     // start_copy
     m_remaining = int(sources.size());
     m_running = 1;
@@ -173,10 +173,10 @@ void odatabase_page_type_export_error_files_wnd::on_post(std::uintptr_t wparam, 
     } else {
         ++m_failed;
         m_failures.push_back(m_position < sources.size() ? sources[m_position] : std::wstring());
-        refresh_rows();
+        refresh_list();
     }
     --m_remaining;
-    set_progress_position(progress_bar, m_copied + m_failed);
+    set_progress_pos(progress_bar, m_copied + m_failed);
     set_control_text(failed_count, std::to_wstring(m_failed));
     ++m_position;
     copy_next();
@@ -201,7 +201,7 @@ void odatabase_page_type_export_error_files_wnd::toggle_details()
 {
     m_details = m_details ? 0 : 1;
     set_control_text(details_button, L"Details" + std::wstring(m_details ? L" <<" : L" >>"));
-    layout();
+    relayout();
 }
 
 void odatabase_page_type_export_error_files_wnd::press_cancel()

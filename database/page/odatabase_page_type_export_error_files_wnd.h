@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/page/progress_dialog_slots.h"
 #include "gui/wnd.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class odatabase_page_type_export_error_files_thread;
 // Copies the files that failed to import into a folder, one at a time on a
 // worker thread; a name taken in the folder gets a "DUP%5d_" prefix.  Runs
 // modally over the import window, whose failure list it only reads.
-class odatabase_page_type_export_error_files_wnd : public wnd
+class odatabase_page_type_export_error_files_wnd : public wnd, public progress_dialog_slots
 {
 public:
     static constexpr int details_button = 1;
@@ -29,13 +30,6 @@ public:
     explicit odatabase_page_type_export_error_files_wnd(std::shared_ptr<application> app);
     ~odatabase_page_type_export_error_files_wnd() override;
 
-    virtual void layout() = 0;
-    virtual void enable_control(int control, bool enable) = 0;
-    virtual void set_control_text(int control, const std::wstring& text) = 0;
-    virtual void set_progress_range(int bar, int low, int high) = 0;
-    virtual void set_progress_position(int bar, int position) = 0;
-    virtual int add_column(const std::wstring& title, int width) = 0;
-    virtual void refresh_rows() = 0;
     // Runs the dialog modally over `parent`; the dialog's result.
     virtual int run(const std::shared_ptr<base_wnd>& parent) = 0;
 

@@ -1,34 +1,24 @@
 #pragma once
 
 #include "database/page/odatabase_page_type_export_progress_wnd.h"
+#include "database/page/progress_wnd_host.h"
 
 namespace vemi {
 
 class dial_database_page_type_export_progress;
 
-// The export progress window over its dialog (template 2105).
-class odatabase_page_type_export_progress_wnd_mfc : public odatabase_page_type_export_progress_wnd
+extern template class progress_wnd_host<odatabase_page_type_export_progress_wnd,
+                                        dial_database_page_type_export_progress>;
+
+// The export progress window over its dialog (template 2105), modeless.
+class odatabase_page_type_export_progress_wnd_mfc
+    : public progress_wnd_host<odatabase_page_type_export_progress_wnd, dial_database_page_type_export_progress>
 {
 public:
-    using odatabase_page_type_export_progress_wnd::odatabase_page_type_export_progress_wnd;
+    using progress_wnd_host::progress_wnd_host;
     ~odatabase_page_type_export_progress_wnd_mfc() override;
 
     int create_window(const std::shared_ptr<base_wnd>& parent) override;
-    void on_init() override;
-    void on_size(int type, double cx, double cy) override;
-
-    void relayout() override;
-    void enable_control(int control, bool enable) override;
-    void set_control_text(int control, const std::wstring& text) override;
-    void set_progress_range(int bar, int low, int high) override;
-    void set_progress_pos(int bar, int position) override;
-    int add_list_column(const std::wstring& title, int width) override;
-    void refresh_list() override;
-
-    dial_database_page_type_export_progress* progress_dialog() const;
-
-private:
-    bool m_in_layout = false;
 };
 
 // A new export progress window (the _mfc class).

@@ -11,6 +11,7 @@
 #include "core/values/file_transfer_base.h"
 #include "database/page/database_page_type_wnd.h"
 #include "database/page/odatabase_page_type_export_error_files_wnd_mfc.h"
+#include "database/page/progress_sign_in.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
 
@@ -81,11 +82,11 @@ void odatabase_page_type_import_progress_wnd::on_init()
     set_control_text(failed_label, text("DB_IMPORT_PROGRESS_STATIC_FAIL"));
     set_control_text(remaining_label, text("DB_IMPORT_PROGRESS_STATIC_REMAIN"));
     set_progress_range(progress_bar, 0, 32);
-    set_progress_position(progress_bar, 0);
+    set_progress_pos(progress_bar, 0);
     m_remaining = m_failed = m_completed = m_succeeded = 0;
     show_counters();
-    m_error_column = add_column(text("DB_IMPORT_PROGRESS_COL_ERROR"), 300);
-    m_file_column = add_column(text("DB_IMPORT_PROGRESS_COL_FILE"), 800);
+    m_error_column = add_list_column(text("DB_IMPORT_PROGRESS_COL_ERROR"), 300);
+    m_file_column = add_list_column(text("DB_IMPORT_PROGRESS_COL_FILE"), 800);
 }
 
 void odatabase_page_type_import_progress_wnd::show_counters()
@@ -112,13 +113,13 @@ void odatabase_page_type_import_progress_wnd::toggle_details()
 {
     m_details = m_details ? 0 : 1;
     set_control_text(details_button, text("GEN_DETAILS") + (m_details ? L" <<" : L" >>"));
-    layout();
+    relayout();
 }
 
 void odatabase_page_type_import_progress_wnd::start_run()
 {
     set_progress_range(progress_bar, 0, int(m_pending.size()));
-    set_progress_position(progress_bar, 0);
+    set_progress_pos(progress_bar, 0);
     m_remaining = int(m_pending.size());
     m_running = 1;
     send_next_file();
@@ -127,7 +128,7 @@ void odatabase_page_type_import_progress_wnd::start_run()
 void odatabase_page_type_import_progress_wnd::record(const std::wstring& file, int code, const std::wstring& message)
 {
     m_failures.push_back({file, code, message});
-    refresh_rows();
+    refresh_list();
 }
 
 void odatabase_page_type_import_progress_wnd::send_next_file()
@@ -197,28 +198,10 @@ void odatabase_page_type_import_progress_wnd::broadcast_imported(int last)
 
 bool odatabase_page_type_import_progress_wnd::sign_in_again()
 {
-    const auto n = m_node.lock();
-    if (!n || n->get_session_id() != m_session_id)
-        return false;
-    if (ask(text("GEN_DIAL_SESSION_EXPIRED_INFO"), L"", text("GEN_DIAL_SESSION_EXPIRED_BUT_SIGN"),
-            text("GEN_CANCEL")) != 1)
-        return false;
-    for (;;) {
-        const operation_result r = n->get_result_a(reinterpret_cast<std::intptr_t>(this), 1);
-        if (r.state == 0) {
-            m_session_id = n->get_session_id();
-            return true;
-        }
-        if (r.state == 4)
-            return false;
-        std::wstring details = r.message;
-        if (details.empty())
-            if (const auto& app = get_application())
-                details = format_error_message(r.status, *app);
-        if (ask(text("GEN_DIAL_SESSION_EXPIRED_MSG_FAIL"), details, text("GEN_TRY_AGAIN"),
-                text("DB_IMPORT_PROGRESS_DONT_SAVE")) != 1)
-            return false;
-    }
+    const auto ask_user = [this](const std::wstring& t, const std::wstring& d, const std::wstring& b1,
+                                 const std::wstring& b2) { return ask(t, d, b1, b2); };
+    return vemi::sign_in_again(get_application(), m_node.lock(), m_session_id, reinterpret_cast<std::intptr_t>(this),
+                               ask_user, "DB_IMPORT_PROGRESS_DONT_SAVE");
 }
 
 void odatabase_page_type_import_progress_wnd::on_post(std::uintptr_t wparam, std::intptr_t /*lparam*/)
@@ -259,7 +242,7 @@ void odatabase_page_type_import_progress_wnd::on_post(std::uintptr_t wparam, std
         --m_remaining;
         record(m_current, reply->error_code, reply->message);
     }
-    set_progress_position(progress_bar, m_succeeded + m_failed);
+    set_progress_pos(progress_bar, m_succeeded + m_failed);
     show_counters();
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
@@ -378,11 +361,11 @@ void odatabase_page_type_import_progress_wnd::run_failure_command(int command)
             again.splice(again.end(), m_pending);
         m_pending = std::move(again);
         set_progress_range(progress_bar, 0, 32);
-        set_progress_position(progress_bar, 0);
+        set_progress_pos(progress_bar, 0);
         m_remaining = m_failed = m_succeeded = m_stop = 0;
         show_counters();
         m_failures.clear();
-        refresh_rows();
+        refresh_list();
         {
             std::lock_guard<std::recursive_mutex> hold(m_lock);
             m_replies.clear();
@@ -390,7 +373,7 @@ void odatabase_page_type_import_progress_wnd::run_failure_command(int command)
         toggle_details();
         if (!m_pending.empty()) {
             set_progress_range(progress_bar, 0, int(m_pending.size()));
-            set_progress_position(progress_bar, 0);
+            set_progress_pos(progress_bar, 0);
             m_remaining = int(m_pending.size());
         }
         m_running = 1;

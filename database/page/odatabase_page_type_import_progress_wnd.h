@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/page/database_progress_wnd.h"
+#include "database/page/progress_dialog_slots.h"
 
 #include <cstdint>
 #include <list>
@@ -23,7 +24,7 @@ class menu;
 // the GUI thread.  Event 2634 is broadcast with the source's identifier (a
 // zero-terminated wide string valid during the broadcast) and 0 per imported
 // file, 1 at the end of a run that imported something.
-class odatabase_page_type_import_progress_wnd : public database_progress_wnd
+class odatabase_page_type_import_progress_wnd : public database_progress_wnd, public progress_dialog_slots
 {
 public:
     static constexpr int details_button = 1;
@@ -51,15 +52,6 @@ public:
 
     explicit odatabase_page_type_import_progress_wnd(std::shared_ptr<application> app);
     ~odatabase_page_type_import_progress_wnd() override;
-
-    // The dialog's side (the _mfc class).
-    virtual void layout() = 0;
-    virtual void enable_control(int control, bool enable) = 0;
-    virtual void set_control_text(int control, const std::wstring& text) = 0;
-    virtual void set_progress_range(int bar, int low, int high) = 0;
-    virtual void set_progress_position(int bar, int position) = 0;
-    virtual int add_column(const std::wstring& title, int width) = 0;
-    virtual void refresh_rows() = 0;
 
     // database_progress_wnd
     void set_import(const std::shared_ptr<node>& n, const std::wstring& session_id,

@@ -1,34 +1,24 @@
 #pragma once
 
 #include "database/page/odatabase_page_type_import_progress_wnd.h"
+#include "database/page/progress_wnd_host.h"
 
 namespace vemi {
 
 class dial_database_page_type_import_progress;
 
-// The import progress window over its dialog (template 1230).
-class odatabase_page_type_import_progress_wnd_mfc : public odatabase_page_type_import_progress_wnd
+extern template class progress_wnd_host<odatabase_page_type_import_progress_wnd,
+                                        dial_database_page_type_import_progress>;
+
+// The import progress window over its dialog (template 1230), modeless.
+class odatabase_page_type_import_progress_wnd_mfc
+    : public progress_wnd_host<odatabase_page_type_import_progress_wnd, dial_database_page_type_import_progress>
 {
 public:
-    using odatabase_page_type_import_progress_wnd::odatabase_page_type_import_progress_wnd;
+    using progress_wnd_host::progress_wnd_host;
     ~odatabase_page_type_import_progress_wnd_mfc() override;
 
     int create_window(const std::shared_ptr<base_wnd>& parent) override;
-    void on_init() override;
-    void on_size(int type, double cx, double cy) override;
-
-    void layout() override;
-    void enable_control(int control, bool enable) override;
-    void set_control_text(int control, const std::wstring& text) override;
-    void set_progress_range(int bar, int low, int high) override;
-    void set_progress_position(int bar, int position) override;
-    int add_column(const std::wstring& title, int width) override;
-    void refresh_rows() override;
-
-    dial_database_page_type_import_progress* progress_dialog() const;
-
-private:
-    bool m_in_layout = false;
 };
 
 // A new import progress window (the _mfc class).

@@ -17,6 +17,7 @@
 #include "core/text/builtin_localisation.h"
 #include "core/text/localisation_table.h"
 #include "database/page/database_progress_wnd.h"
+#include "db/items/records.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
@@ -238,6 +239,33 @@ inline std::shared_ptr<db::preference_set_base<wchar_t>> preferences_with(const 
     ps->add_group(group);
     set->groups[L"PS"].push_back(ps);
     return set;
+}
+
+// A study `study_uid` (seq 11) under patient `patient_id` (seq 7) of the
+// source `source_uid`, with a series `series_uid` (seq 13) below it when
+// given; the deepest record.  Children hold their parents weakly: `heads`
+// keeps the patient.
+inline std::shared_ptr<db::item_base<wchar_t>> study_record(std::vector<std::shared_ptr<db::item_base<wchar_t>>>& heads,
+                                                            const std::wstring& source_uid, const wchar_t* patient_id,
+                                                            const wchar_t* study_uid,
+                                                            const wchar_t* series_uid = nullptr)
+{
+    auto p = db::patient_base::create();
+    p->header().id = patient_id;
+    p->header().value = 7;
+    p->header().pair1_text = source_uid;
+    heads.push_back(p);
+    auto s = db::study_base::create();
+    s->header().id = study_uid;
+    s->header().value = 11;
+    s->set_parent(p);
+    if (!series_uid)
+        return s;
+    auto r = db::series_base::create();
+    r->header().id = series_uid;
+    r->header().value = 13;
+    r->set_parent(s);
+    return r;
 }
 
 // A top-level window for the page's dialogs, at a display scale of the

@@ -131,6 +131,7 @@ struct export_run
     }
     ~export_run()
     {
+        conn->join();
         if (window)
             window->destroy_window();
         window.reset();
@@ -140,22 +141,7 @@ struct export_run
 
     record_pointer study(const wchar_t* patient_id, const wchar_t* study_uid, const wchar_t* series_uid = nullptr)
     {
-        auto p = db::patient_base::create();
-        p->header().id = patient_id;
-        p->header().value = 7;
-        p->header().pair1_text = source->get_source_uid();
-        heads.push_back(p);
-        auto s = db::study_base::create();
-        s->header().id = study_uid;
-        s->header().value = 11;
-        s->set_parent(p);
-        if (!series_uid)
-            return s;
-        auto r = db::series_base::create();
-        r->header().id = series_uid;
-        r->header().value = 13;
-        r->set_parent(s);
-        return r;
+        return study_record(heads, source->get_source_uid(), patient_id, study_uid, series_uid);
     }
 
     void run(const std::list<record_pointer>& entities, export_options options, bool cancel_at_once = false,

@@ -98,6 +98,7 @@ struct import_run
     }
     ~import_run()
     {
+        conn->join();
         if (window)
             window->destroy_window();
         window.reset();

@@ -27,10 +27,15 @@ public:
     using script_type = std::function<reply_list(const connection_request_base&, int call)>;
 
     threaded_connection(std::shared_ptr<application> app, script_type s) : connection(app), script(std::move(s)) {}
-    ~threaded_connection() override
+    ~threaded_connection() override { join(); }
+    // Waits for every answering thread.  A test calls it before letting go
+    // of what a thread may still hold (a window, a process, a node), so that
+    // nothing it holds is released last on that thread.
+    void join()
     {
         for (auto& t : threads)
-            t.join();
+            if (t.joinable())
+                t.join();
     }
     std::wstring get_name() const override { return L"threaded"; }
     std::shared_ptr<connection_type> get_type() const override { return nullptr; }
@@ -40,6 +45,10 @@ public:
     {
         if (result.status != 0)
             return;
+        if (!refuse.empty() && request.command == refuse) {
+            result = {1, 22, {}};
+            return;
+        }
         const int id = ++last_id;
         *request_id = id;
         std::shared_ptr<connection_request_base> copy(request.clone());
@@ -74,6 +83,8 @@ public:
     std::condition_variable woken;
     int cancelled = 0;
     int last_id = 0;
+    // Requests of this command are refused (code 22) and not recorded.
+    std::wstring refuse;
 };
 
 } // namespace vemi::page_testing
