@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Last: it brings Xlib, whose macros clash with other headers.
 #include "x_session.h"
@@ -41,6 +42,18 @@ struct host_session
         run_shell("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" + (dir / name).string() +
                   "'");
     }
+    // The brightness down the column of the first box's vertical ruler,
+    // where its ticks cross: the ruler's scale follows the calibration.
+    std::vector<int> ruler_column()
+    {
+        XSync(x.display.get(), False);
+        std::vector<int> out;
+        for (int py = 120; py < 300; ++py) {
+            const unsigned long p = pixel_at(x.display.get(), window, 16, py);
+            out.push_back(int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF));
+        }
+        return out;
+    }
     // The brightest red + green + blue among pixels sampled every 4 pixels
     // within 40 pixels of (px, py).
     int brightest_around(int px, int py)
@@ -68,6 +81,7 @@ TEST(view2d_host, a_saved_key_image_calibration_and_annotation_come_back_when_th
     s.window = wait_for_program_window(s.x, s.output, "shown 2", "VEMI 2D view", ox, oy);
     ASSERT_NE(s.window, 0u) << read_file(s.output);
     s.shoot("view2d_host_shown.png");
+    const std::vector<int> ruler_shown = s.ruler_column();
     // Both boxes show their image around their centres.
     EXPECT_GT(s.brightest_around(160, 180), 150);
     EXPECT_GT(s.brightest_around(480, 180), 150);
@@ -75,6 +89,8 @@ TEST(view2d_host, a_saved_key_image_calibration_and_annotation_come_back_when_th
     s.key("e");
     ASSERT_TRUE(s.said("edited key=1")) << read_file(s.output);
     s.shoot("view2d_host_edited.png");
+    const std::vector<int> ruler_edited = s.ruler_column();
+    EXPECT_NE(ruler_edited, ruler_shown) << "the calibration changed the ruler";
 
     s.key("s");
     ASSERT_TRUE(s.said("saved ")) << read_file(s.output);
@@ -85,6 +101,7 @@ TEST(view2d_host, a_saved_key_image_calibration_and_annotation_come_back_when_th
     ASSERT_TRUE(s.said("reopened ")) << read_file(s.output);
     s.shoot("view2d_host_reopened.png");
     EXPECT_GT(s.brightest_around(160, 180), 150);
+    EXPECT_EQ(s.ruler_column(), ruler_edited) << "the calibration came back";
 
     // What the edit made is what came back.
     const std::string text = read_file(s.output);

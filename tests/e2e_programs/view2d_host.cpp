@@ -6,13 +6,15 @@
 //   E (edit)       the first image becomes a key image, its region 0 is
 //                  calibrated to twice the file's pixel size, and the
 //                  second image gets an annotation with a child:
-//                  "edited key=<k> delta=<dx> annotations=<n>"
+//                  "edited key=<k> delta=<dx> extent=<w> annotations=<n>
+//                  children=<c>" (the first image's key mark, region 0's
+//                  pixel width and camera width; the second's annotations)
 //   S (save)       the view's saved state of the series is written (the
 //                  record the viewer page keeps with a series), the series
 //                  is unloaded and dropped: "saved <bytes>"
 //   O (open)       the two files are opened as a new series, the saved
 //                  record is read into it and the series is shown again:
-//                  "reopened key=<k> delta=<dx> annotations=<n> children=<c>"
+//                  "reopened ..." with the same values
 //   Q              quits.
 // The exit code is 0 when the files loaded.
 
@@ -22,6 +24,7 @@
 #include "dicom/data/image_region.h"
 #include "entities/image_region_info.h"
 #include "graphics/annotation.h"
+#include "graphics/camera.h"
 #include "platform/application.h"
 #include "viewer/container/ocontainer_wnd.h"
 #include "viewer/view2d/view_type_2D_image_state.h"
@@ -103,6 +106,8 @@ struct host
     void show()
     {
         view->show_series({series});
+        if (const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(view->get_active_container()))
+            container->set_grid(1, 2, 0);
         if (const auto c = controller())
             for (const auto& r : c->renderers)
                 r->set_show_rulers(1);
@@ -122,7 +127,7 @@ struct host
         const auto info = image ? image->get_region_info() : nullptr;
         if (!info || info->regions.empty())
             return 0.0;
-        return info->regions.front()->current_delta_x;
+        return info->regions.front()->delta_x;
     }
 
     std::string report()
@@ -130,7 +135,8 @@ struct host
         const auto first = renderer(0), second = renderer(1);
         const auto annotations = second ? second->get_main_image()->get_annotations() : graphics::image::annotation_list{};
         std::string line = "key=" + std::to_string(first ? first->get_key_mark() : -1) +
-                           " delta=" + std::to_string(first_delta()) +
+                           " delta=" + std::to_string(first_delta()) + " extent=" +
+                           std::to_string(first ? first->get_camera()->ortho_width : 0.0) +
                            " annotations=" + std::to_string(annotations.size());
         if (!annotations.empty())
             line += " children=" + std::to_string(annotations.front()->get_children().size());
@@ -201,8 +207,6 @@ int main(int argc, char** argv)
     if (!h->view || !h->open_series())
         return 3;
     h->w.layouts.front()->set_rect({0, 0, 640, 360});
-    if (const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(h->view->get_active_container()))
-        container->set_grid(1, 2, 0);
     h->show();
     say("shown " + std::to_string(h->controller()->renderers.size()));
 

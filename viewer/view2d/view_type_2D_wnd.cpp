@@ -437,18 +437,21 @@ void view_type_2D_wnd::collect_image_states(const series_ptr& s, image_state_lis
         state->key_image = r->get_key_mark();
 
         // The calibrations the user made: regions of kind 0 or 1 now in
-        // centimetres whose deltas or units differ from the file's.
+        // centimetres whose deltas or units differ from the file's.  A
+        // region record holds the deltas and units in force (a calibration
+        // replaces them, opened_image::set_region_calibration) and, in its
+        // current_ fields, those read from the file.
         if (const auto info = source->get_region_info()) {
             int index = 0;
             for (const auto& region : info->regions) {
                 if (region && (region->spatial_format == 0 || region->spatial_format == 1) &&
-                    region->current_units_x == 3 && region->current_units_y == 3 &&
-                    (region->current_delta_x != region->delta_x || region->current_delta_y != region->delta_y ||
-                     region->current_units_x != region->units_x || region->current_units_y != region->units_y)) {
+                    region->units_x == 3 && region->units_y == 3 &&
+                    (region->delta_x != region->current_delta_x || region->delta_y != region->current_delta_y ||
+                     region->units_x != region->current_units_x || region->units_y != region->current_units_y)) {
                     auto calibration = make_view_type_2D_image_pixel_calibration_state();
                     calibration->region_index = index;
-                    calibration->delta_x = region->current_delta_x;
-                    calibration->delta_y = region->current_delta_y;
+                    calibration->delta_x = region->delta_x;
+                    calibration->delta_y = region->delta_y;
                     state->pixel_calibrations.push_back(std::move(calibration));
                 }
                 ++index;
@@ -536,7 +539,8 @@ bool view_type_2D_wnd::apply_image_state(const renderer_ptr& r, const view_type_
                     continue;
                 const auto& region = regions[std::size_t(calibration->region_index)];
                 if (region && (region->spatial_format == 0 || region->spatial_format == 1) &&
-                    region->units_x == region->units_y && (region->units_x == 3 || region->units_x == 0))
+                    region->current_units_x == region->current_units_y &&
+                    (region->current_units_x == 3 || region->current_units_x == 0))
                     source->set_region_calibration(calibration->region_index, calibration->delta_x,
                                                    calibration->delta_y, 3, 3);
             }

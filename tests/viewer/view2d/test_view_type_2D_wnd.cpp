@@ -1,14 +1,18 @@
 // The 2D view window: its memory of series and images across unloads,
 // keyed by layout, the clone map shared by a series, show_series and clear.
 
-#include "view2d_test_support.h"
+#include "view2d_test_files.h"
+#include "support/temp_folder.h"
 
 #include "db/preferences/color_lut_base.h"
 #include "db/preferences/window_level_base.h"
 #include "graphics/annotation.h"
 #include "graphics/camera.h"
+#include "dicom/data/image_region.h"
+#include "entities/image_region_info.h"
 #include "graphics/container_toolbar.h"
 #include "viewer/container/ocontainer_wnd.h"
+#include "viewer/view2d/view_type_2D_image_pixel_calibration_state.h"
 #include "viewer/view2d/view_type_2D_image_state.h"
 #include "viewer/view2d/view_type_2D_load_series_dup_info.h"
 #include "viewer/view2d/view_type_2D_series_state.h"
@@ -243,6 +247,56 @@ TEST(view_type_2D_wnd, the_saved_parts_and_the_shared_clone_map)
     EXPECT_EQ(view->get_dup_info_count(), 1u);
     w.app->broadcast(view_type_2D_wnd::event_series_info_replaced, reinterpret_cast<std::intptr_t>(series.get()), 0);
     EXPECT_EQ(view->get_dup_info_count(), 0u);
+}
+
+TEST(view_type_2D_wnd, a_calibration_the_user_made_is_kept_and_given_to_the_same_image_opened_again)
+{
+    test::temp_folder folder;
+    view_world w;
+    const auto view = w.make_view(L"L1");
+    const auto series = make_file_series(w, folder.path(), {"CT", "CT"});
+    ASSERT_TRUE(series);
+    view->show_series({series});
+    const auto first = series->get_images(nullptr)[0];
+    const auto region = [](const std::shared_ptr<opened_image>& i) { return i->get_region_info()->regions.front(); };
+    ASSERT_EQ(region(first)->units_x, 3) << "Pixel Spacing gives a region in centimetres";
+    EXPECT_EQ(region(first)->delta_x, 0.05);
+
+    // Nothing calibrated: the states keep no calibration.
+    view_type_2D_wnd::image_state_list states;
+    view->collect_image_states(series, states, 1);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states.front()->has_pixel_calibration, 0);
+
+    // The user calibrates the first image.
+    ASSERT_TRUE(first->set_region_calibration(0, 0.07, 0.08, 3, 3));
+    states.clear();
+    view->collect_image_states(series, states, 1);
+    ASSERT_EQ(states.front()->has_pixel_calibration, 1);
+    ASSERT_EQ(states.front()->pixel_calibrations.size(), 1u);
+    EXPECT_EQ(states.front()->pixel_calibrations.front()->region_index, 0);
+    EXPECT_EQ(states.front()->pixel_calibrations.front()->delta_x, 0.07);
+    EXPECT_EQ(states.front()->pixel_calibrations.front()->delta_y, 0.08);
+    EXPECT_EQ(states.back()->has_pixel_calibration, 0);
+    view->clear();
+
+    // The files opened again as new images: the state gives the calibration
+    // back; a region index outside the image's regions is passed over.
+    const auto again = opened_series::create();
+    auto reopened = w.open_image(folder.path() / "image0.dcm");
+    ASSERT_TRUE(reopened);
+    again->set_image(reopened, 0, 1);
+    EXPECT_EQ(region(reopened)->delta_x, 0.05);
+    view->show_series({again});
+    auto state = states.front();
+    state->set_owner(reopened);
+    auto outside = make_view_type_2D_image_pixel_calibration_state();
+    outside->region_index = 5;
+    state->pixel_calibrations.push_back(outside);
+    view->apply_image_states(again, {state});
+    EXPECT_EQ(region(reopened)->delta_x, 0.07);
+    EXPECT_EQ(region(reopened)->delta_y, 0.08);
+    EXPECT_EQ(region(reopened)->units_x, 3);
 }
 
 } // namespace

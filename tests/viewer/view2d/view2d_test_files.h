@@ -25,6 +25,7 @@ inline std::shared_ptr<opened_series> make_file_series(view_world& w, const std:
                                {{DCM_Modality, modalities[std::size_t(i)]},
                                 {DCM_Columns, std::to_string(size)},
                                 {DCM_Rows, std::to_string(size)},
+                                {DCM_PixelSpacing, "0.5\\0.5"},
                                 {DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1125.9." + std::to_string(i + 10)}},
                                {}, true, [size](DcmDataset& data) {
                                    std::vector<Uint8> pixels(std::size_t(size) * std::size_t(size));

@@ -203,6 +203,9 @@ public:
             if (image_added)
                 image_added(*this, r, image_target.lock());
         }
+        // The container shows its boxes again, now with these renderers.
+        if (const auto c = container.lock())
+            c->set_position(0, 0);
     }
     void remove_series(const series_ptr& s, int, container_list*) override
     {
