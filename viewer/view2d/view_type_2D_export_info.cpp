@@ -11,26 +11,16 @@ namespace {
 
 void write_flag(core::blob& b, int value)
 {
-    const std::uint8_t byte = value ? 1 : 0;
-    b.write_bytes(&byte, 1);
-}
-
-std::uint8_t read_byte(core::blob& b, int& error)
-{
-    std::uint8_t value = 0;
-    b.read_bytes(&value, 1, error);
-    return value;
+    write_setting_byte(b, value ? 1 : 0);
 }
 
 } // namespace
 
 void view_type_2D_export_info::write(core::blob& b, std::int32_t version) const
 {
-    const auto format_byte = static_cast<std::uint8_t>(format & 0xFF);
-    const auto compression_byte = static_cast<std::uint8_t>(compression & 0xFF);
-    b.write_bytes(&format_byte, 1);
+    write_setting_byte(b, static_cast<std::uint8_t>(format & 0xFF));
     write_flag(b, all_frames);
-    b.write_bytes(&compression_byte, 1);
+    write_setting_byte(b, static_cast<std::uint8_t>(compression & 0xFF));
     write_flag(b, create_root_folder);
     write_flag(b, create_series_folders);
     write_flag(b, use_template_naming);
@@ -47,16 +37,16 @@ void view_type_2D_export_info::write(core::blob& b, std::int32_t version) const
 bool view_type_2D_export_info::read(core::blob& b, std::int32_t version)
 {
     int error = 0;
-    const int read_format = read_byte(b, error);
-    const int read_all_frames = read_byte(b, error) != 0 ? 1 : 0;
-    const int read_compression = read_byte(b, error);
-    const int read_root = read_byte(b, error) != 0 ? 1 : 0;
-    const int read_series = read_byte(b, error) != 0 ? 1 : 0;
-    const int read_naming = read_byte(b, error) != 0 ? 1 : 0;
+    const int read_format = read_setting_byte(b, error);
+    const int read_all_frames = read_setting_byte(b, error) != 0 ? 1 : 0;
+    const int read_compression = read_setting_byte(b, error);
+    const int read_root = read_setting_byte(b, error) != 0 ? 1 : 0;
+    const int read_series = read_setting_byte(b, error) != 0 ? 1 : 0;
+    const int read_naming = read_setting_byte(b, error) != 0 ? 1 : 0;
     std::wstring read_template;
     b.read_wstring(read_template, error);
-    const int read_overwrite = read_byte(b, error) != 0 ? 1 : 0;
-    const int read_dicomdir = read_byte(b, error) != 0 ? 1 : 0;
+    const int read_overwrite = read_setting_byte(b, error) != 0 ? 1 : 0;
+    const int read_dicomdir = read_setting_byte(b, error) != 0 ? 1 : 0;
     if (error)
         return false;
     format = read_format;

@@ -4,36 +4,32 @@
 
 namespace vemi {
 
-namespace {
-
-void write_byte(core::blob& b, std::uint8_t value)
+void write_setting_byte(core::blob& b, std::uint8_t value)
 {
     b.write_bytes(&value, 1);
 }
 
-std::uint8_t read_byte(core::blob& b, int& error)
+std::uint8_t read_setting_byte(core::blob& b, int& error)
 {
     std::uint8_t value = 0;
     b.read_bytes(&value, 1, error);
     return value;
 }
 
-} // namespace
-
 void view_type_2D_export_template::write(core::blob& b, std::int32_t /*version*/) const
 {
     b.write_wstring(name);
-    write_byte(b, same_as_default ? 1 : 0);
-    write_byte(b, source);
-    write_byte(b, size_mode);
+    write_setting_byte(b, same_as_default ? 1 : 0);
+    write_setting_byte(b, source);
+    write_setting_byte(b, size_mode);
     b.write_int16(width);
     b.write_int16(height);
-    write_byte(b, filter);
-    write_byte(b, dicom_annotations ? 1 : 0);
-    write_byte(b, rulers ? 1 : 0);
-    write_byte(b, annotations ? 1 : 0);
-    write_byte(b, dicom_overlays ? 1 : 0);
-    write_byte(b, font_size);
+    write_setting_byte(b, filter);
+    write_setting_byte(b, dicom_annotations ? 1 : 0);
+    write_setting_byte(b, rulers ? 1 : 0);
+    write_setting_byte(b, annotations ? 1 : 0);
+    write_setting_byte(b, dicom_overlays ? 1 : 0);
+    write_setting_byte(b, font_size);
 }
 
 bool view_type_2D_export_template::read(core::blob& b, std::int32_t /*version*/)
@@ -41,17 +37,17 @@ bool view_type_2D_export_template::read(core::blob& b, std::int32_t /*version*/)
     int error = 0;
     std::wstring read_name;
     b.read_wstring(read_name, error);
-    const int same = read_byte(b, error) != 0 ? 1 : 0;
-    const std::uint8_t read_source = read_byte(b, error);
-    const std::uint8_t read_size_mode = read_byte(b, error);
+    const int same = read_setting_byte(b, error) != 0 ? 1 : 0;
+    const std::uint8_t read_source = read_setting_byte(b, error);
+    const std::uint8_t read_size_mode = read_setting_byte(b, error);
     const auto read_width = static_cast<std::uint16_t>(b.read_int16(error));
     const auto read_height = static_cast<std::uint16_t>(b.read_int16(error));
-    const std::uint8_t read_filter = read_byte(b, error);
-    const bool read_dicom_annotations = read_byte(b, error) != 0;
-    const bool read_rulers = read_byte(b, error) != 0;
-    const bool read_annotations = read_byte(b, error) != 0;
-    const bool read_overlays = read_byte(b, error) != 0;
-    const std::uint8_t read_font_size = read_byte(b, error);
+    const std::uint8_t read_filter = read_setting_byte(b, error);
+    const bool read_dicom_annotations = read_setting_byte(b, error) != 0;
+    const bool read_rulers = read_setting_byte(b, error) != 0;
+    const bool read_annotations = read_setting_byte(b, error) != 0;
+    const bool read_overlays = read_setting_byte(b, error) != 0;
+    const std::uint8_t read_font_size = read_setting_byte(b, error);
     if (error)
         return false;
     name = read_name;

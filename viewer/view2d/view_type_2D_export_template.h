@@ -42,4 +42,9 @@ private:
 
 std::shared_ptr<view_type_2D_export_template> create_view_type_2D_export_template();
 
+// One byte of the stored export settings; reading sets `error` when the
+// blob runs short (0 then).
+void write_setting_byte(core::blob& b, std::uint8_t value);
+std::uint8_t read_setting_byte(core::blob& b, int& error);
+
 } // namespace vemi

@@ -175,8 +175,10 @@ void view_type_2D_wnd::on_destroy()
         propagate->register_container(m_container, 0);
     if (const auto scout = m_scout.lock())
         scout->register_container(m_container, 0);
-    if (const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(m_container))
+    if (const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(m_container)) {
         container->on_destroy();
+        container->set_host(nullptr); // the window it drew into goes with this view
+    }
     m_container.reset();
     m_dup_infos.clear();
 }

@@ -116,12 +116,12 @@ private:
     std::weak_ptr<graphics::annotation_type> m_type;
 };
 
-// The annotation kind "TEST_NOTE" of the support set "2D": cloning
-// annotations with the base kind's data.
+// A test annotation kind of the support set "2D" (fixed payload: the base
+// kind's data), making cloning annotations.
 class note_type final : public graphics::annotation_type
 {
 public:
-    note_type() : annotation_type(nullptr, 1, L"TEST_NOTE", L"Note", L"1.0.0", 1) {}
+    explicit note_type(std::wstring id) : annotation_type(nullptr, 1, std::move(id), L"t", L"1.0.0", 1) {}
     std::shared_ptr<graphics::annotation> create_annotation(const std::wstring&, const std::wstring& name,
                                                             int* status) override
     {
@@ -136,6 +136,7 @@ class note_support_set final : public graphics::container_support_set
 {
 public:
     note_support_set() { type->self = type; }
+    // The one kind, "TEST_LINE".
     std::wstring get_name() const override { return L"2D"; }
     std::list<std::shared_ptr<graphics::container_tool>> get_tools() const override { return {}; }
     std::list<std::shared_ptr<graphics::container_action>> get_actions() const override { return {}; }
@@ -148,9 +149,9 @@ public:
     }
     std::shared_ptr<graphics::annotation_type> find_annotation_type(const std::wstring& id) const override
     {
-        return id == L"TEST_NOTE" ? type : nullptr;
+        return id == type->get_id() ? type : nullptr;
     }
-    std::shared_ptr<note_type> type = std::make_shared<note_type>();
+    std::shared_ptr<note_type> type = std::make_shared<note_type>(L"TEST_LINE");
 };
 
 // Holds series as the 2D controller does: one 2D renderer per image, the
