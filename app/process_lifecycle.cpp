@@ -23,6 +23,7 @@
 #include "sources/folder/local_sources_plugin.h"
 #include "sources/xml_control.h"
 #include "viewer/page/monitor_startup.h"
+#include "viewer/view2d/view_type_2D.h"
 
 #include <SDL.h>
 
@@ -147,6 +148,13 @@ bool renderer_types_step(process_state& s)
 {
     if (s.app)
         graphics::register_renderer_types(s.app);
+    return true;
+}
+
+bool view_type_2D_step(process_state& s)
+{
+    if (s.app)
+        register_view_type_2D(s.app);
     return true;
 }
 
@@ -331,6 +339,13 @@ bool shortcut_listeners_step(process_state& s)
     return true;
 }
 
+// The 2D view type leaves the graphic manager while the application lives.
+bool unregister_view_type_2D_step(process_state& s)
+{
+    unregister_view_type_2D(s.app);
+    return true;
+}
+
 bool final_clean_up(process_state& s)
 {
     s.private_temporary_folder = s.app->get_data_folder(1);
@@ -398,7 +413,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {11, "register_graphics_drivers", &graphics_drivers_step},
         {12, "register_renderer_types", &renderer_types_step},
         {13, "register_container_support_set_2D", nullptr, "image containers"},
-        {14, "register_view_type_2D", nullptr, "2D view"},
+        {14, "register_view_type_2D", &view_type_2D_step},
         {15, "register_container_controller_types", nullptr, "image containers"},
         {16, "load_cursors", &cursors_step},
         {17, "create_default_property_sets", &property_sets_step},
@@ -437,12 +452,13 @@ const std::vector<lifecycle_step>& shutdown_steps()
         {12, "unregister_viewer_page_type", nullptr, "viewer page"},
         {13, "remove_shortcut_listeners", &shortcut_listeners_step},
         {14, "unregister_container_support_set_2D", nullptr, "image containers"},
-        {15, "clean_temporary_files", &final_clean_up},
-        {16, "shutdown", &application_shutdown},
-        {17, "release_application", &release_application},
-        {18, "remove_private_temporary_folder", &remove_private_folder, nullptr, true},
-        {19, "unregister_dicom_codecs", &unregister_codecs, nullptr, true},
-        {20, "SDL_Quit", &quit_sdl, nullptr, true},
+        {15, "unregister_view_type_2D", &unregister_view_type_2D_step},
+        {16, "clean_temporary_files", &final_clean_up},
+        {17, "shutdown", &application_shutdown},
+        {18, "release_application", &release_application},
+        {19, "remove_private_temporary_folder", &remove_private_folder, nullptr, true},
+        {20, "unregister_dicom_codecs", &unregister_codecs, nullptr, true},
+        {21, "SDL_Quit", &quit_sdl, nullptr, true},
     };
     return steps;
 }

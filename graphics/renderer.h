@@ -211,6 +211,17 @@ public:
     virtual void invalidate_annotations() {}
     virtual void set_side_code(int) {}
     virtual int get_side_code() { return 0; }
+
+    // The key-image mark: not 0 when the image is a key image.
+    virtual int get_key_mark() { return m_key_mark; }
+    virtual void set_key_mark(int mark) { m_key_mark = mark; }
+    // 1 while the container hides the image.
+    virtual int is_hidden() { return m_hidden; }
+    virtual void set_hidden(int hidden) { m_hidden = hidden; }
+
+private:
+    int m_key_mark = 0;
+    int m_hidden = 0;
 };
 
 } // namespace vemi::graphics

@@ -18,6 +18,7 @@
 #include "graphics/driver.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
+#include "graphics/view_type.h"
 #include "platform/message_queue.h"
 #include "sources/folder/local_sources_plugin.h"
 #include "support/temp_folder.h"
@@ -93,8 +94,8 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     for (std::size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].number, int(i + 1));
     EXPECT_EQ(numbers(records, true),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 20, 22, 25, 26, 27, 28, 30, 31}));
-    EXPECT_EQ(numbers(records, false), (std::vector<int>{13, 14, 15, 19, 21, 23, 24, 29}));
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18, 20, 22, 25, 26, 27, 28, 30, 31}));
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{13, 15, 19, 21, 23, 24, 29}));
     // Step 18 filled both monitor configurations from the displays and
     // made the first display current, which shows the viewer (its frame
     // needs the main view, which this test does not make).
@@ -251,6 +252,34 @@ TEST(shut_down, runs_its_steps_in_order_and_releases_the_application)
     EXPECT_TRUE(weak.expired());
     EXPECT_TRUE(fs::exists(folder / "local_user_preferences.cfg"));
     EXPECT_FALSE(fs::exists(private_folder)) << "the empty private folder goes";
+}
+
+TEST(start_up, registers_the_2d_view_type_which_the_shut_down_removes_before_the_release)
+{
+    temp_folder folder;
+    process_state state = state_over(folder);
+    start_application(state);
+    ASSERT_TRUE(state.app);
+    const auto manager = state.app->get_graphic_manager();
+    ASSERT_TRUE(manager);
+    const std::weak_ptr<graphics::view_type> type = manager->find_view_type(L"VIEWTYPE_2D");
+    ASSERT_FALSE(type.expired());
+    std::wstring label;
+    type.lock()->get_display_name(label);
+    EXPECT_EQ(label, L"2D");
+    int removed = 0;
+    state.app->add_listener(2611, &removed, &count_event);
+    bool gone_before_shutdown = false;
+    ASSERT_EQ(shutdown_application(state, [&](const lifecycle_step& s, bool ran) {
+                  if (s.name == "unregister_view_type_2D") {
+                      EXPECT_TRUE(ran);
+                      gone_before_shutdown = state.app && !manager->find_view_type(L"VIEWTYPE_2D");
+                  }
+              }),
+              1);
+    EXPECT_TRUE(gone_before_shutdown);
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(type.expired()) << "nothing else holds the view type";
 }
 
 TEST(shut_down, the_last_steps_run_without_an_application)

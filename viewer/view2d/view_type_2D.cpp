@@ -2,13 +2,34 @@
 
 #include "core/application.h"
 #include "core/menu/menu.h"
+#include "core/runtime/file_utils.h"
+#include "core/text/localisation_table.h"
+#include "core/values/blob.h"
+#include "core/values/property_base.h"
 #include "db/preferences/preference_set_base.h"
+#include "db/preferences/property_map_base.h"
+#include "db/preferences/property_set_base.h"
 #include "db/xml/xml_pdoc.h"
+#include "entities/opened_image.h"
 #include "entities/opened_series.h"
+#include "graphics/containers/container_controller.h"
+#include "graphics/containers/container_propagate_item.h"
+#include "graphics/containers/container_scout_item.h"
+#include "graphics/containers/container_synchro_item.h"
 #include "graphics/graphic_manager.h"
+#include "graphics/image.h"
+#include "graphics/renderer.h"
+#include "graphics/view_layout.h"
+#include "graphics/view_layout_node.h"
+#include "graphics/view_layout_node_wnd.h"
 #include "graphics/view_wnd.h"
+#include "viewer/container/ocontainer_wnd.h"
+#include "viewer/view2d/view_type_2D_export_info.h"
+#include "viewer/view2d/view_type_2D_export_template.h"
+#include "viewer/view2d/view_type_2D_export_windows.h"
 #include "viewer/view2d/view_type_2D_image_state.h"
 #include "viewer/view2d/view_type_2D_state_record.h"
+#include "viewer/view2d/view_type_2D_wnd_mfc.h"
 
 namespace vemi {
 
@@ -81,10 +102,84 @@ void write_folder(const std::shared_ptr<application>& app, const wchar_t* key, c
         settings->set_dictionary(L"System", system);
 }
 
+const wchar_t* const settings_group = L"VIEWTYPE_2D";
+
+const wchar_t* settings_key(bool custom)
+{
+    return custom ? L"EXPCUSTOM1" : L"EXPTEMP1";
+}
+
+std::wstring text_of(const std::shared_ptr<application>& app, const char* key)
+{
+    return app ? app->get_localisation_table()[key] : std::wstring();
+}
+
+// A message over the view with the one button "OK".
+void tell(const std::shared_ptr<application>& app, const std::shared_ptr<view_type_2D_wnd>& view, const char* key)
+{
+    std::wstring ok = text_of(app, "GEN_OK");
+    if (ok.empty())
+        ok = L"OK";
+    view->show_message(text_of(app, key), 0, ok, L"", L"");
+}
+
+std::shared_ptr<graphics::container_controller> controller_of(const std::shared_ptr<graphics::container_wnd>& c)
+{
+    std::shared_ptr<graphics::container_controller> out;
+    if (c)
+        c->get_controller(out);
+    return out;
+}
+
+// The refusals both exports share: 0 (after the message) while a series
+// loads or the container plays, else 1.
+int may_export(const std::shared_ptr<application>& app, const std::shared_ptr<view_type_2D_wnd>& view,
+               const std::shared_ptr<graphics::container_wnd>& container)
+{
+    const auto c = controller_of(container);
+    if (c && c->has_series_in_state()) {
+        tell(app, view, "VIEWTYPE_2D_MSG_WAIT_DOWNLOAD_COMPLETE");
+        return 0;
+    }
+    const auto own = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(container);
+    if (container->get_play_state() != 0 || (own && own->is_playing())) {
+        tell(app, view, "VIEWTYPE_2D_MSG_STOP_PLAYING");
+        return 0;
+    }
+    return 1;
+}
+
+// The given property set, else "PS_GENERAL" of the local (or default) set.
+std::shared_ptr<view_type_2D::property_set> property_set_or_general(const std::shared_ptr<application>& app,
+                                                                    const std::shared_ptr<view_type_2D::property_set>& set)
+{
+    if (set)
+        return set;
+    const auto preferences = app ? app->get_preference_set() : nullptr;
+    return preferences ? preferences->find_property_set(L"PS_GENERAL") : nullptr;
+}
+
+// Whether the export's template source takes the renderer: 0 always, 1
+// selected, 2 key images, anything else never.
+bool source_takes(std::uint8_t source, const std::shared_ptr<graphics::renderer>& r)
+{
+    switch (source) {
+    case 0:
+        return true;
+    case 1:
+        return r->get_frame_visible() != 0;
+    case 2:
+        return r->get_key_mark() != 0;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 view_type_2D::view_type_2D(std::shared_ptr<application> app, std::wstring name, std::wstring id)
-    : view_type(std::move(app)), m_id(std::move(id)), m_name(std::move(name))
+    : view_type(std::move(app)), m_id(std::move(id)), m_name(std::move(name)),
+      m_export_windows(std::make_shared<view_type_2D_export_windows>())
 {
     std::shared_ptr<menu> root;
     get_menu(root, nullptr);
@@ -142,10 +237,55 @@ void view_type_2D::get_menu(std::shared_ptr<menu>& out, const std::shared_ptr<ob
     m_context_menus.emplace_back(owner, out);
 }
 
-void view_type_2D::create_view(std::shared_ptr<graphics::view_wnd>& out, const std::shared_ptr<wnd>& /*parent*/,
+void view_type_2D::create_view(std::shared_ptr<graphics::view_wnd>& out, const std::shared_ptr<wnd>& parent,
                                int /*flag*/)
 {
+    const auto self = std::static_pointer_cast<view_type_2D>(shared_from_this());
+    auto window = std::make_shared<view_type_2D_wnd_mfc>(get_application(), self);
+    out = window;
+    window->create_modeless(parent, 0, 0);
+
+    const auto cell = std::dynamic_pointer_cast<graphics::view_layout_node_wnd>(parent);
+    std::shared_ptr<graphics::view_layout_node> node;
+    if (cell)
+        cell->get_node(node);
+    std::shared_ptr<graphics::view_layout> layout;
+    if (node)
+        node->get_layout(layout);
+    if (layout)
+        window->set_layout_items(
+            std::dynamic_pointer_cast<graphics::container_propagate_item>(layout->find_propagate_item(m_id)),
+            std::dynamic_pointer_cast<graphics::container_synchro_item>(layout->find_synchro_item(m_id)),
+            std::dynamic_pointer_cast<graphics::container_scout_item>(layout->find_scout_item(m_id)));
+}
+
+std::shared_ptr<graphics::container_propagate_item> view_type_2D::create_propagate_item()
+{
+    return graphics::container_propagate_item::create(get_application(), type_id);
+}
+
+std::shared_ptr<graphics::container_synchro_item> view_type_2D::create_synchro_item()
+{
+    return graphics::create_container_synchro_item(get_application(), type_id);
+}
+
+std::shared_ptr<graphics::container_scout_item> view_type_2D::create_scout_item()
+{
+    return graphics::create_container_scout_item(get_application(), type_id);
+}
+
+void view_type_2D::create_hp_viewport(std::shared_ptr<db::hp_viewport_base>& out)
+{
     out.reset();
+    if (m_export_windows)
+        m_export_windows->create_hp_viewport(out);
+}
+
+void view_type_2D::create_hp_viewport_wnd(std::shared_ptr<graphics::hp_viewport_wnd>& out)
+{
+    out.reset();
+    if (m_export_windows)
+        m_export_windows->create_hp_viewport_wnd(get_application(), out);
 }
 
 int view_type_2D::get_option()
@@ -200,6 +340,178 @@ void view_type_2D::set_custom_export_folder(const std::wstring& folder)
     write_folder(get_application(), custom_folder_key, folder);
 }
 
+// ---- the exports ----
+
+std::shared_ptr<view_type_2D_export_info> view_type_2D::read_export_settings(const std::shared_ptr<property_set>& set,
+                                                                             bool custom)
+{
+    const auto group = set ? set->find_group(settings_group) : nullptr;
+    const auto property = group ? group->get_property(settings_key(custom)) : nullptr;
+    if (property) {
+        int error = 0;
+        if (property->type() == property_type::custom) {
+            if (auto value = std::dynamic_pointer_cast<view_type_2D_export_info>(property->get_custom_value(error)))
+                return value;
+        } else if (property->type() == property_type::unknown_custom) {
+            const auto raw = property->get_unknown_custom_value(error);
+            const auto& bytes = raw ? raw->content() : nullptr;
+            if (!error && bytes) {
+                auto parsed = create_view_type_2D_export_info();
+                bytes->seek_read(0);
+                if (parsed->read(*bytes, -1))
+                    return parsed;
+            }
+        }
+    }
+    return create_view_type_2D_export_info();
+}
+
+void view_type_2D::store_export_settings(const std::shared_ptr<property_set>& set,
+                                         const std::shared_ptr<view_type_2D_export_info>& settings, bool custom)
+{
+    if (!set || !settings)
+        return;
+    const std::wstring key = settings_key(custom);
+    auto group = set->find_group(settings_group);
+    if (!group) {
+        group = property_map_base<wchar_t>::create(settings_group, true, -1, 0);
+        if (!set->add_group(group))
+            return;
+    }
+    if (const auto property = group->get_property(key)) {
+        if (property->type() == property_type::custom) {
+            property->set_custom_value(settings, property_type::custom);
+            return;
+        }
+        remove_property_set_item(*group, key);
+    }
+    group->set_custom_value(key, settings);
+}
+
+void view_type_2D::remove_property_set_item(property_map_base<wchar_t>& map, const std::wstring& name)
+{
+    map.remove_property(name);
+}
+
+int view_type_2D::edit_custom_export_settings(const std::shared_ptr<wnd>& parent,
+                                              const std::shared_ptr<property_set>& set)
+{
+    if (!set || !m_export_windows)
+        return 0;
+    const auto stored = read_export_settings(set, true);
+    const auto edited = std::dynamic_pointer_cast<view_type_2D_export_info>(stored->clone());
+    if (m_export_windows->run_custom_export_dialog(get_application(), parent, edited) != 1)
+        return 0;
+    if (edited->differs(*stored))
+        store_export_settings(set, edited, true);
+    return 1;
+}
+
+int view_type_2D::edit_template_export_settings(const std::shared_ptr<wnd>& parent,
+                                                const std::shared_ptr<property_set>& set)
+{
+    if (!set || !m_export_windows)
+        return 0;
+    const auto stored = read_export_settings(set, false);
+    const auto edited = std::dynamic_pointer_cast<view_type_2D_export_info>(stored->clone());
+    const std::wstring folder = get_templated_export_folder();
+    std::wstring chosen = folder;
+    if (m_export_windows->run_template_export_dialog(get_application(), parent, edited, chosen) != 1)
+        return 0;
+    if (edited->differs(*stored))
+        store_export_settings(set, edited, false);
+    if (chosen != folder)
+        set_templated_export_folder(chosen);
+    return 1;
+}
+
+void view_type_2D::export_custom(const std::shared_ptr<view_type_2D_wnd>& view,
+                                 const std::shared_ptr<property_set>& given)
+{
+    const auto container = view ? view->get_active_container() : nullptr;
+    if (!container)
+        return;
+    const auto app = get_application();
+    if (!may_export(app, view, container))
+        return;
+    const auto set = property_set_or_general(app, given);
+    if (!set)
+        return;
+    if (!edit_custom_export_settings(view, set))
+        return;
+    const auto settings = read_export_settings(set, true);
+    const auto chosen = find_export_template(*settings, L"");
+    renderer_list images;
+    const auto c = controller_of(container);
+    if (const auto* renderers = c && chosen ? c->get_renderers() : nullptr)
+        for (const auto& r : *renderers)
+            if (r && !r->is_hidden() && source_takes(chosen->source, r))
+                images.push_back(r);
+    if (images.empty()) {
+        tell(app, view, "VIEWTYPE_2D_MSG_NO_IMG_TO_EXPORT");
+        return;
+    }
+    const std::wstring folder = browse_for_folder(get_custom_export_folder(), view);
+    if (folder.empty())
+        return;
+    set_custom_export_folder(folder);
+    int width = -1, height = -1;
+    if (const auto own = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(container);
+        own && own->get_box_count() > 0) {
+        double x = 0, y = 0, w = 0, h = 0;
+        own->get_box_rect(0, x, y, w, h);
+        width = static_cast<int>(x + w);
+        height = static_cast<int>(y + h);
+    }
+    m_export_windows->run_export(app, view, width, height, folder, settings, images, 0);
+}
+
+int view_type_2D::export_with_templates(const std::shared_ptr<view_type_2D_wnd>& view,
+                                        const std::shared_ptr<property_set>& given, int flag)
+{
+    const auto container = view ? view->get_active_container() : nullptr;
+    if (!container)
+        return 1;
+    const auto app = get_application();
+    if (!may_export(app, view, container))
+        return 0;
+    const auto set = property_set_or_general(app, given);
+    if (!set)
+        return 1;
+    const auto settings = read_export_settings(set, false);
+    const auto fallback = find_export_template(*settings, L"");
+    renderer_list images;
+    const auto c = controller_of(container);
+    if (const auto* renderers = c ? c->get_renderers() : nullptr)
+        for (const auto& r : *renderers) {
+            const auto image = r ? r->get_main_image() : nullptr;
+            const auto source = image ? image->get_opened_image() : nullptr;
+            if (!source || r->is_hidden())
+                continue;
+            auto chosen = find_export_template(*settings, source->get_modality());
+            if (!chosen || chosen->same_as_default)
+                chosen = fallback;
+            if (chosen && source_takes(chosen->source, r))
+                images.push_back(r);
+        }
+    if (images.empty())
+        return 1;
+    std::wstring folder = get_templated_export_folder();
+    if (folder.empty()) {
+        folder = browse_for_folder(L"", view);
+        if (folder.empty())
+            return 1;
+    }
+    set_templated_export_folder(folder);
+    m_export_windows->run_export(app, view, -1, -1, folder, settings, images, flag);
+    return 1;
+}
+
+void view_type_2D::set_export_windows(std::shared_ptr<view_type_2D_export_windows> windows)
+{
+    m_export_windows = windows ? std::move(windows) : std::make_shared<view_type_2D_export_windows>();
+}
+
 void view_type_2D::add_toolbar_widgets()
 {
 }
@@ -218,6 +530,15 @@ void register_view_type_2D(const std::shared_ptr<application>& app)
     if (!manager)
         return;
     manager->register_view_type(std::make_shared<view_type_2D>(app, L"2D", view_type_2D::type_id), 1);
+}
+
+void unregister_view_type_2D(const std::shared_ptr<application>& app)
+{
+    const auto manager = app ? app->get_graphic_manager() : nullptr;
+    if (!manager)
+        return;
+    if (const auto type = std::dynamic_pointer_cast<view_type_2D>(manager->find_view_type(view_type_2D::type_id)))
+        manager->register_view_type(type, 0);
 }
 
 } // namespace vemi

@@ -7,8 +7,12 @@
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
 #include "db/xml/xml_pdoc.h"
+#include "graphics/containers/container_propagate_item.h"
+#include "graphics/containers/container_scout_item.h"
+#include "graphics/containers/container_synchro_item.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
+#include "graphics/view_wnd.h"
 #include "viewer/view2d/view_type_2D.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +60,32 @@ TEST(view_type_2D, identity)
     EXPECT_EQ(text, L"2D");
     EXPECT_EQ(type->get_flag(), 1);
     EXPECT_EQ(type->get_option(), 1);
+    // A window even without a cell to hold it; its view type is this one.
     std::shared_ptr<graphics::view_wnd> view;
     type->create_view(view, nullptr, 0);
-    EXPECT_FALSE(view);
+    ASSERT_TRUE(view);
+    std::shared_ptr<graphics::view_type> made_by;
+    view->get_view_type(made_by, 0);
+    EXPECT_EQ(made_by, type);
+    view->destroy_window();
+}
+
+TEST(view_type_2D, item_factories_name_their_items_after_the_type)
+{
+    auto type = std::make_shared<view_type_2D>(nullptr, L"2D", L"VIEWTYPE_2D");
+    const auto propagate = type->create_propagate_item();
+    const auto synchro = type->create_synchro_item();
+    const auto scout = type->create_scout_item();
+    ASSERT_TRUE(propagate && synchro && scout);
+    EXPECT_EQ(propagate->get_name(), L"VIEWTYPE_2D");
+    EXPECT_EQ(synchro->get_name(), L"VIEWTYPE_2D");
+    EXPECT_EQ(scout->get_name(), L"VIEWTYPE_2D");
+    EXPECT_TRUE(propagate->find_property(L"WL"));
+    EXPECT_NE(type->create_synchro_item(), synchro) << "a new item each time";
+    // No viewport factories until the export windows give them.
+    std::shared_ptr<db::hp_viewport_base> viewport;
+    type->create_hp_viewport(viewport);
+    EXPECT_FALSE(viewport);
 }
 
 TEST(view_type_2D, one_menu_clone_per_live_owner)

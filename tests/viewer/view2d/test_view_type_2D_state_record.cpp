@@ -2,6 +2,7 @@
 // versions and damaged records.
 
 #include "entities/entities_test_support.h"
+#include "view2d_test_support.h"
 #include "support/blob_bytes.h"
 
 #include "core/values/blob.h"
@@ -26,48 +27,8 @@ using namespace vemi;
 using record = view_type_2D_state_record;
 using test::bytes;
 
-// A test annotation kind: the annotations are the base kind with a fixed
-// line width.
-class test_annotation_type : public graphics::annotation_type
-{
-public:
-    explicit test_annotation_type(std::wstring id) : annotation_type(nullptr, 1, std::move(id), L"t", L"1.0.0", 1) {}
-    std::shared_ptr<graphics::annotation> create_annotation(const std::wstring& set, const std::wstring& name,
-                                                            int* status) override
-    {
-        if (status)
-            *status = 0;
-        return std::make_shared<graphics::annotation>(self.lock(), set, name);
-    }
-    std::weak_ptr<test_annotation_type> self;
-};
-
-std::shared_ptr<test_annotation_type> make_type(const wchar_t* id)
-{
-    auto t = std::make_shared<test_annotation_type>(id);
-    t->self = t;
-    return t;
-}
-
-class fake_support_set : public graphics::container_support_set
-{
-public:
-    std::wstring get_name() const override { return L"2D"; }
-    std::list<std::shared_ptr<graphics::container_tool>> get_tools() const override { return {}; }
-    std::list<std::shared_ptr<graphics::container_action>> get_actions() const override { return {}; }
-    std::list<std::shared_ptr<graphics::annotation_action>> get_annotation_actions() const override { return {}; }
-    std::shared_ptr<graphics::container_tool> find_tool(const std::wstring&) const override { return {}; }
-    std::shared_ptr<graphics::container_action> find_action(const std::wstring&) const override { return {}; }
-    std::shared_ptr<graphics::annotation_action> find_annotation_action(const std::wstring&) const override
-    {
-        return {};
-    }
-    std::shared_ptr<graphics::annotation_type> find_annotation_type(const std::wstring& id) const override
-    {
-        return id == type->get_id() ? type : nullptr;
-    }
-    std::shared_ptr<test_annotation_type> type = make_type(L"TEST_LINE");
-};
+// The support set "2D" with the test annotation kind "TEST_LINE".
+using fake_support_set = view2d_testing::note_support_set;
 
 // Builds expected records byte by byte, independently of the blob.
 class byte_builder

@@ -1,5 +1,10 @@
 // The display states of the 2D view: comparison and the default test.
 
+#include "db/preferences/color_lut_base.h"
+#include "db/preferences/convolution_filter_base.h"
+#include "db/preferences/opacity_table_base.h"
+#include "db/preferences/preference_item_factory.h"
+#include "db/preferences/window_level_base.h"
 #include "graphics/item.h"
 #include "viewer/view2d/view_type_2D_image_pixel_calibration_state.h"
 #include "viewer/view2d/view_type_2D_image_state.h"
@@ -133,6 +138,66 @@ TEST(view_type_2D_states, annotations_compare_in_order_and_recursively)
     EXPECT_EQ(a->is_equal(b, 32), 0);
     named_item(L"child")->set_parent(b->annotations.front());
     EXPECT_EQ(a->is_equal(b, 32), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The presets part: the four weak references compare by the object they
+// lock to (an expired one counts as none) and make a state not default.
+TEST(view_type_2D_states, presets_compare_by_the_objects_they_lock_to)
+{
+    using namespace vemi;
+    const auto wl = db::owindow_level_base_1_0_0_0<wchar_t>::create(L"WL", L"1.0.0.0", L"w", L"Brain");
+    const auto wl2 = db::owindow_level_base_1_0_0_0<wchar_t>::create(L"WL", L"1.0.0.0", L"w", L"Brain");
+    const auto cl = db::ocolor_lut_base_1_0_0_0<wchar_t>::create(L"CL", L"1.0.0.0", L"c", L"Hot");
+    const auto ot = db::create_preference_item<wchar_t>(L"OT", L"1.0.0.0");
+    const auto cf = db::create_preference_item<wchar_t>(L"CF", L"1.0.0.0");
+    const auto table = std::dynamic_pointer_cast<db::opacity_table_base<wchar_t>>(ot);
+    const auto filter = std::dynamic_pointer_cast<db::convolution_filter_base<wchar_t>>(cf);
+    ASSERT_TRUE(table && filter);
+
+    struct preset_case
+    {
+        const char* what;
+        std::function<void(view_type_2D_image_state&)> set;
+    };
+    const preset_case cases[] = {
+        {"window level", [&](auto& s) { s.window_level_preset = wl; }},
+        {"colour LUT", [&](auto& s) { s.color_lut = cl; }},
+        {"opacity table", [&](auto& s) { s.opacity_table = table; }},
+        {"convolution filter", [&](auto& s) { s.convolution_filter = filter; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto a = fresh(), b = fresh();
+        a->set_defined(view_type_2D_image_state::part_presets);
+        b->set_defined(view_type_2D_image_state::part_presets);
+        EXPECT_EQ(a->is_default(0), 1);
+        c.set(*a);
+        EXPECT_EQ(a->is_default(0), 0);
+        EXPECT_EQ(a->is_default(1), 1) << "presets are not part of the class mask";
+        EXPECT_EQ(a->is_equal(b, view_type_2D_image_state::part_presets), 0);
+        EXPECT_EQ(a->is_equal(b, view_type_2D_image_state::part_camera), 1);
+        c.set(*b);
+        EXPECT_EQ(a->is_equal(b, view_type_2D_image_state::part_presets), 1);
+    }
+    // Same values, another object: not equal.
+    const auto a = fresh(), b = fresh();
+    a->window_level_preset = wl;
+    b->window_level_preset = wl2;
+    EXPECT_EQ(a->is_equal(b, view_type_2D_image_state::part_presets), 0);
+    // A preset that has gone counts as none.
+    {
+        auto gone = db::ocolor_lut_base_1_0_0_0<wchar_t>::create(L"CL", L"1.0.0.0", L"g", L"Gone");
+        a->window_level_preset.reset();
+        a->color_lut = gone;
+    }
+    b->window_level_preset.reset();
+    EXPECT_EQ(a->is_equal(b, view_type_2D_image_state::part_presets), 1);
+    a->set_defined(view_type_2D_image_state::part_presets);
+    EXPECT_EQ(a->is_default(0), 1);
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+// The 2D view window on screen (offscreen platform): the container draws
+// the image boxes into the view's dialog, grey margins around a black empty
+// box, and the series' image fitted in its box.  The pictures are saved
+// beside the test output.
+
+#include "view2d_test_files.h"
+#include "support/message_pump.h"
+#include "support/temp_folder.h"
+
+#include "gui/mfc_dialog.h"
+#include "platform/bitmap.h"
+#include "viewer/container/ocontainer_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+
+namespace {
+
+using namespace vemi;
+using namespace vemi::view2d_testing;
+using namespace std::chrono_literals;
+
+struct rgb
+{
+    int r = 0, g = 0, b = 0;
+    friend bool operator==(const rgb&, const rgb&) = default;
+    int sum() const { return r + g + b; }
+};
+
+std::ostream& operator<<(std::ostream& out, const rgb& c)
+{
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+rgb at(platform::bitmap& b, int x, int y)
+{
+    rgb c;
+    if (!b.lock())
+        return c;
+    const int bytes = b.format() == platform::pixel_format::bgr24 ? 3 : 4;
+    const std::uint8_t* p = b.bits() + std::ptrdiff_t(y) * b.stride() + std::ptrdiff_t(x) * bytes;
+    c = {p[2], p[1], p[0]};
+    b.unlock();
+    return c;
+}
+
+// The view's dialog after a paint, saved as `name`.
+platform::bitmap painted(const std::shared_ptr<view_type_2D_wnd>& view, const char* name)
+{
+    vemi::testing::pump_for(30ms);
+    view->paint();
+    platform::bitmap shot = view->get_dialog()->grab_client();
+    shot.save(std::filesystem::path(::testing::TempDir()) / name, platform::image_file_type::png);
+    return shot;
+}
+
+const rgb grey{0x40, 0x40, 0x40};
+const rgb black{0, 0, 0};
+
+TEST(view_type_2D_wnd_paint, an_empty_view_is_one_black_box_in_grey_margins)
+{
+    view_world w;
+    w.owner->show(true, false);
+    const auto view = w.make_view(L"L1");
+    ASSERT_TRUE(view && view->get_dialog());
+    view->set_position(0, 0, 200, 150);
+    platform::bitmap shot = painted(view, "view2d_empty.png");
+    ASSERT_EQ(shot.width(), 200);
+    EXPECT_EQ(at(shot, 0, 75), grey);
+    EXPECT_EQ(at(shot, 100, 0), grey);
+    EXPECT_EQ(at(shot, 199, 75), grey);
+    EXPECT_EQ(at(shot, 100, 75), black);
+    EXPECT_EQ(at(shot, 2, 2), black);
+}
+
+TEST(view_type_2D_wnd_paint, the_image_of_a_series_fills_its_box_darker_to_brighter)
+{
+    test::temp_folder folder;
+    view_world w;
+    w.owner->show(true, false);
+    const auto view = w.make_view(L"L1");
+    ASSERT_TRUE(view && view->get_dialog());
+    view->set_position(0, 0, 240, 240);
+    const auto series = make_file_series(w, folder.path(), {"CT", "CT"}, 16);
+    ASSERT_TRUE(series);
+    view->show_series({series});
+    const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(view->get_active_container());
+    ASSERT_TRUE(container);
+    container->set_grid(1, 2, 0);
+    platform::bitmap shot = painted(view, "view2d_two_images.png");
+    ASSERT_EQ(shot.width(), 240);
+    // Box 0 on the left, box 1 on the right, each square image fitted in
+    // its 118 x 238 box: the ramp runs dark at its top left to bright at its
+    // bottom right.
+    double x = 0, y = 0, bw = 0, bh = 0;
+    for (int box = 0; box < 2; ++box) {
+        SCOPED_TRACE(box);
+        container->get_box_rect(box, x, y, bw, bh);
+        const int cx = int(x + bw / 2), cy = int(y + bh / 2);
+        const int half = int(bw / 2) - 12;
+        const rgb dark = at(shot, cx - half, cy - half);
+        const rgb middle = at(shot, cx, cy);
+        const rgb bright = at(shot, cx + half, cy + half);
+        EXPECT_LT(dark.sum(), middle.sum());
+        EXPECT_LT(middle.sum(), bright.sum());
+        EXPECT_EQ(middle.r, middle.g) << "a grey picture";
+        // Above and below the fitted square the box stays black.
+        EXPECT_EQ(at(shot, cx, int(y) + 3), black);
+    }
+    // The margin and the gap between the boxes.
+    container->get_box_rect(0, x, y, bw, bh);
+    EXPECT_EQ(at(shot, 0, 120), grey);
+    EXPECT_EQ(at(shot, int(x + bw), 120), grey);
+    EXPECT_NE(at(shot, int(x + bw) + 1, 120), grey);
+    view->clear();
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "viewer/view2d/view_type_2D_export_windows.h"
+
+namespace vemi {
+
+view_type_2D_export_windows::~view_type_2D_export_windows() = default;
+
+int view_type_2D_export_windows::run_custom_export_dialog(const std::shared_ptr<application>& /*app*/,
+                                                          const std::shared_ptr<wnd>& /*parent*/,
+                                                          const std::shared_ptr<view_type_2D_export_info>& /*settings*/)
+{
+    return 0;
+}
+
+int view_type_2D_export_windows::run_template_export_dialog(
+    const std::shared_ptr<application>& /*app*/, const std::shared_ptr<wnd>& /*parent*/,
+    const std::shared_ptr<view_type_2D_export_info>& /*settings*/, std::wstring& /*folder*/)
+{
+    return 0;
+}
+
+void view_type_2D_export_windows::run_export(const std::shared_ptr<application>& /*app*/,
+                                             const std::shared_ptr<wnd>& /*parent*/, int /*width*/, int /*height*/,
+                                             const std::wstring& /*folder*/,
+                                             const std::shared_ptr<view_type_2D_export_info>& /*settings*/,
+                                             const renderer_list& /*images*/, int /*flag*/)
+{
+}
+
+void view_type_2D_export_windows::create_hp_viewport(std::shared_ptr<db::hp_viewport_base>& out)
+{
+    out.reset();
+}
+
+void view_type_2D_export_windows::create_hp_viewport_wnd(const std::shared_ptr<application>& /*app*/,
+                                                         std::shared_ptr<graphics::hp_viewport_wnd>& out)
+{
+    out.reset();
+}
+
+} // namespace vemi
