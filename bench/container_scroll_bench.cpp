@@ -92,7 +92,9 @@ const std::vector<std::filesystem::path>& phantom()
                         v = r > 205 ? 900 : Sint16(q < insert ? 300 : 30 + (x ^ y ^ z) % 16);
                     pixels[std::size_t(y * side + x)] = v;
                 }
-            d->putAndInsertSint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+            // Pixel Data is OW: the signed values go in as their 16-bit words.
+            d->putAndInsertUint16Array(DCM_PixelData, reinterpret_cast<const Uint16*>(pixels.data()),
+                                       static_cast<unsigned long>(pixels.size()));
             file.saveFile(path.c_str(), EXS_LittleEndianExplicit);
         }
         return out;

@@ -1229,9 +1229,20 @@ int ocontainer_wnd::get_annotation_set(std::shared_ptr<db::annotation_set_base<w
 
 void ocontainer_wnd::clear_context_items()
 {
-    if (m_context && m_driver) {
-        m_driver->bind_context(m_context);
-        m_context->clear_text_cache();
+    if (m_single_surface) {
+        if (m_context && m_driver) {
+            m_driver->bind_context(m_context);
+            m_context->clear_text_cache();
+        }
+        return;
+    }
+    for (const auto& box : m_boxes) {
+        const auto context = box->get_context();
+        const auto d = box->get_driver();
+        if (context && d) {
+            d->bind_context(context);
+            context->clear_text_cache();
+        }
     }
 }
 
