@@ -5,7 +5,10 @@
 // requests straight through the driver into the same context; the container
 // should cost at most 1.15 times the anchor (alternating rounds of the same
 // run).  The cold run pages once through renderers whose frames are not
-// decoded yet.  Build in Release; run on one core (taskset -c N).
+// decoded yet.  Build in Release; run on one core (taskset -c N).  With
+// VEMI_BENCH_DUMP=<prefix> the paging benchmark first saves page 3 as drawn
+// by the container and by the anchor (<prefix>_container.png,
+// <prefix>_anchor.png) to compare them.
 
 #include "tests/tools/render_session.h"
 #include "tests/viewer/container/container_fixture.h"
@@ -27,6 +30,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -118,6 +123,7 @@ struct scroll_scene
         graphics::render_target target;
         target.bitmap =
             std::make_shared<platform::bitmap>(surface_width, surface_height, platform::pixel_format::bgra32_premultiplied);
+        surface = target.bitmap;
         context = d->create_context(target);
         container = viewer::ocontainer_wnd::create(s.app, controller, std::weak_ptr<object>());
         container->set_host(&window);
@@ -126,6 +132,12 @@ struct scroll_scene
         container->on_init();
         container->set_page_mode(1);
         container->set_grid(grid, grid, 0);
+        // The images fill their boxes, as the controller's fit mode has them.
+        double bx = 0, by = 0, bw = 0, bh = 0;
+        container->get_box_rect(0, bx, by, bw, bh);
+        for (const auto& r : controller->renderers)
+            if (const auto r2d = std::dynamic_pointer_cast<graphics::renderer_2d>(r))
+                r2d->fit_to_view(bw, bh);
         if (decode_first)
             for (int i = 0; i < container->get_page_count(); ++i)
                 container->show_page(i, 1);
@@ -156,6 +168,7 @@ struct scroll_scene
     viewer::testing::fixed_window window{double(surface_width), double(surface_height)};
     std::shared_ptr<graphics::driver> d;
     std::shared_ptr<graphics::driver_context> context;
+    std::shared_ptr<platform::bitmap> surface;
     std::shared_ptr<viewer::ocontainer_wnd> container;
     int grid;
 };
@@ -233,6 +246,16 @@ void report(benchmark::State& state, double seconds, double pages)
 void container_paging(benchmark::State& state)
 {
     scroll_scene scene(int(state.range(0)), true);
+    if (const char* dump = std::getenv("VEMI_BENCH_DUMP")) {
+        const int before = scene.container->get_paint_count();
+        scene.draw();
+        std::printf("paints per cycle %d\n", scene.container->get_paint_count() - before);
+        scene.container->show_page(3, 1);
+        scene.surface->save(std::string(dump) + "_container.png", platform::image_file_type::png);
+        anchor a(scene);
+        a.page(3);
+        scene.surface->save(std::string(dump) + "_anchor.png", platform::image_file_type::png);
+    }
     for (auto _ : state)
         scene.draw();
     state.counters["pages"] = scene.pages_per_draw();

@@ -267,6 +267,15 @@ int ocontainer_wnd::on_application_event(int event_id, std::intptr_t /*a*/, std:
     }
 }
 
+void ocontainer_wnd::set_controller(const std::shared_ptr<graphics::container_controller>& controller)
+{
+    if (controller == m_controller)
+        return;
+    if (m_controller)
+        m_controller->clear(0, 1, nullptr);
+    m_controller = controller;
+}
+
 void ocontainer_wnd::on_size()
 {
     update_layout();

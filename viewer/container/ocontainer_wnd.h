@@ -305,6 +305,9 @@ public:
     void on_tool_press(int view_index, double x, double y, int shift, int ctrl, int click) override;
     int release_tool(int view_index) override;
     void get_controller(std::shared_ptr<graphics::container_controller>& out) override { out = m_controller; }
+    // Another controller: the old one first lets go of all its series.  The
+    // container is not attached to the new one.
+    void set_controller(const std::shared_ptr<graphics::container_controller>& controller);
     void get_view_viewport(int view_index, double& x, double& y, double& width, double& height) override;
     int get_position() override { return m_current_page; }
     void set_position(int position) override { show_page(position, 1); }

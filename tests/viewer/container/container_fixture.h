@@ -74,7 +74,7 @@ public:
     int supports_series(const series_list&) override { return 1; }
     void add_series(const series_ptr&, int, const void*, int) override {}
     void remove_series(const series_ptr&, int, container_list*) override {}
-    void clear(int, int, container_list*) override {}
+    void clear(int, int, container_list*) override { ++clears; }
     int contains_series(const series_ptr&) override { return 0; }
     void get_series_list(series_list&) override {}
     int has_series_in_state() override { return loading; }
@@ -119,6 +119,7 @@ public:
     int loading = 0;
     int preloads = 0;
     int loaded = 0;
+    int clears = 0;
     graphics::controller_load_context context;
 };
 

@@ -240,6 +240,20 @@ TEST(ContainerOptions, RenderersReceiveTheDisplayOptionsWhenPrepared)
     EXPECT_EQ(p.setup.controller->loaded, 1);
 }
 
+TEST(ContainerOptions, AnotherControllerReleasesTheOldOnesSeries)
+{
+    container_setup s(100, 100, 2);
+    auto other = std::make_shared<fake_controller>();
+    s.container->set_controller(s.controller); // the same: nothing
+    EXPECT_EQ(s.controller->clears, 0);
+    s.container->set_controller(other);
+    EXPECT_EQ(s.controller->clears, 1);
+    EXPECT_EQ(other->container_links, 0); // not attached
+    std::shared_ptr<graphics::container_controller> now;
+    s.container->get_controller(now);
+    EXPECT_EQ(now, other);
+}
+
 TEST(ContainerOptions, ColoursByIndex)
 {
     auto c = make_container(nullptr);
