@@ -4,7 +4,7 @@
 // at 1 x 1 and 4 x 4.  The anchor draws the same renderers with the same
 // requests straight through the driver into the same context; the container
 // should cost at most 1.15 times the anchor (alternating rounds of the same
-// run).  The cold run pages once through renderers whose frames are not
+// run, in the thread's CPU time).  The cold run pages once through renderers whose frames are not
 // decoded yet.  Build in Release; run on one core (taskset -c N).  With
 // VEMI_BENCH_DUMP=<prefix> the paging benchmark first saves page 3 as drawn
 // by the container and by the anchor (<prefix>_container.png,
@@ -274,7 +274,8 @@ void ratio(benchmark::State& state)
 {
     scroll_scene scene(int(state.range(0)), true);
     anchor a(scene);
-    const bench::round_times t = bench::alternate_rounds(state, a, scene);
+    // Thread CPU time: the machine these run on is shared.
+    const bench::round_times t = bench::alternate_rounds<anchor, scroll_scene, bench::thread_cpu_clock>(state, a, scene);
     const double pages = t.frames * scene.pages_per_draw();
     state.counters["anchor_pages_per_second"] = pages / t.first_seconds;
     state.counters["container_pages_per_second"] = pages / t.second_seconds;
