@@ -169,33 +169,20 @@ platform::lresult dial_container::on_message(platform::message& msg)
         return 0;
     case wm::set_focus: {
         const platform::lresult r = gui_dialog::on_message(msg);
-        if (msg.w != 0 && platform::window_handle{std::uint64_t(msg.w)} != handle())
-            m_container.make_current();
+        m_container.host_focus(msg.w, *this);
         return r;
     }
     case wm::key_down:
-    case wm::key_up: {
-        const int box = box_for_keys();
-        if (box < 0)
-            return 0;
-        const int shift = key_state(vk::shift), ctrl = key_state(vk::control);
-        if (msg.number == wm::key_down)
-            m_container.dispatch_key_down(box, int(msg.w), shift, ctrl);
-        else
-            m_container.dispatch_key_up(box, int(msg.w), shift, ctrl);
+    case wm::key_up:
+        m_container.host_key(box_for_keys(), msg.number == wm::key_down, int(msg.w));
         return 0;
-    }
     case wm::command:
         if (platform::command_id(msg) == platform::id_ok || platform::command_id(msg) == platform::id_cancel) {
-            const int box = box_for_keys();
-            if (box < 0)
-                return 0;
-            const int shift = key_state(vk::shift), ctrl = key_state(vk::control);
             // Enter arrives here as a release, Escape as a press.
             if (platform::command_id(msg) == platform::id_ok)
-                m_container.dispatch_key_up(box, vk::return_, shift, ctrl);
+                m_container.host_key(box_for_keys(), false, vk::return_);
             else
-                m_container.dispatch_key_down(box, vk::escape, shift, ctrl);
+                m_container.host_key(box_for_keys(), true, vk::escape);
             return 0;
         }
         return gui_dialog::on_message(msg);

@@ -182,29 +182,17 @@ platform::lresult dial_container_box::on_message(platform::message& msg)
         return 0;
     case wm::set_focus: {
         const platform::lresult r = gui_dialog::on_message(msg);
-        if (msg.w != 0 && platform::window_handle{std::uint64_t(msg.w)} != handle())
-            m_container.make_current();
+        m_container.host_focus(msg.w, *this);
         return r;
     }
     case wm::key_down:
-    case wm::key_up: {
-        const int box = find_own_box();
-        if (box < 0)
-            return 0;
-        const int shift = key_state(vk::shift), ctrl = key_state(vk::control);
-        if (msg.number == wm::key_down)
-            m_container.dispatch_key_down(box, int(msg.w), shift, ctrl);
-        else
-            m_container.dispatch_key_up(box, int(msg.w), shift, ctrl);
+    case wm::key_up:
+        m_container.host_key(find_own_box(), msg.number == wm::key_down, int(msg.w));
         return 0;
-    }
     case wm::command:
         if (platform::command_id(msg) == platform::id_ok || platform::command_id(msg) == platform::id_cancel) {
-            const int box = find_own_box();
-            if (box >= 0)
-                m_container.dispatch_key_down(box,
-                                              platform::command_id(msg) == platform::id_ok ? vk::return_ : vk::escape,
-                                              key_state(vk::shift), key_state(vk::control));
+            m_container.host_key(find_own_box(), true,
+                                 platform::command_id(msg) == platform::id_ok ? vk::return_ : vk::escape);
             return 0;
         }
         return gui_dialog::on_message(msg);

@@ -321,6 +321,25 @@ void ocontainer_wnd_mfc::track_rectangle(int box, double anchor_x, double anchor
     height = b.rect[3];
 }
 
+void ocontainer_wnd_mfc::host_key(int box, bool down, int key)
+{
+    if (box < 0)
+        return;
+    namespace vk = platform::input::vk;
+    const int shift = platform::input::is_key_down(vk::shift) ? 1 : 0;
+    const int ctrl = platform::input::is_key_down(vk::control) ? 1 : 0;
+    if (down)
+        dispatch_key_down(box, key, shift, ctrl);
+    else
+        dispatch_key_up(box, key, shift, ctrl);
+}
+
+void ocontainer_wnd_mfc::host_focus(std::uintptr_t previous, const platform::window& window)
+{
+    if (previous != 0 && platform::window_handle{std::uint64_t(previous)} != window.handle())
+        make_current();
+}
+
 int ocontainer_wnd_mfc::is_left_button_down() const
 {
     return platform::input::is_key_down(platform::input::vk::lbutton) ? 1 : 0;

@@ -8,6 +8,10 @@ namespace vemi {
 class wnd;
 }
 
+namespace vemi::platform {
+class window;
+}
+
 namespace vemi::graphics {
 class container_controller_type;
 class wnd_client_window;
@@ -70,6 +74,13 @@ public:
     // What the host window forwards.
     void host_init();
     void host_size(double cx, double cy);
+
+    // A key press (down) or release for `box` with the live Shift and Ctrl;
+    // nothing for box -1.
+    void host_key(int box, bool down, int key);
+    // A window of the container got the focus from `previous`: the container
+    // becomes current unless the focus came from that window itself.
+    void host_focus(std::uintptr_t previous, const platform::window& window);
 
     // The rubber band being tracked: 1 while one is.
     int is_tracking_band() const { return m_band ? 1 : 0; }
