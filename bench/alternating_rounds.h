@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 
 namespace vemi::bench {
 
@@ -20,11 +22,27 @@ struct round_times
     double frames = 0; // frames each drawer drew
 };
 
+// The calling thread's CPU time: rounds timed with it are not stretched by
+// other programs taking the core.
+struct thread_cpu_clock
+{
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<thread_cpu_clock>;
+    static constexpr bool is_steady = true;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
+
 // Each iteration draws five frames with `first`, then five with `second`.
-template <class First, class Second>
+template <class First, class Second, class clock = std::chrono::steady_clock>
 round_times alternate_rounds(benchmark::State& state, First& first, Second& second)
 {
-    using clock = std::chrono::steady_clock;
     round_times times;
     for (auto _ : state) {
         const auto t0 = clock::now();

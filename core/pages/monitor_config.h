@@ -45,6 +45,9 @@ public:
     virtual void refresh_page() {}
     // Rebuilds the menu bar for the current page.
     virtual void update_menu() {}
+    // 1 when the monitor's "OpenGL Support" setting is on (0: off, or not
+    // known).
+    virtual int get_opengl_support() { return 0; }
 };
 
 // One screen area that shows pages: a display, or a strip of the first

@@ -2,6 +2,8 @@
 
 namespace vemi::viewer {
 
+container_image_box_info::~container_image_box_info() = default;
+
 void container_image_box_info::set_rect(double x, double y, double width, double height)
 {
     m_x = x;

@@ -8,10 +8,31 @@
 
 namespace vemi::viewer {
 
-container_toolbar_sync_item::container_toolbar_sync_item() : graphics::container_toolbar_item(L"SYNC", L"Sync")
+container_toolbar_sync_item::container_toolbar_sync_item()
+    : graphics::container_toolbar_item(L"SYNC", L"Sync"),
+      m_icons({first_icon_id, first_icon_id + 1, first_icon_id + 2, first_icon_id + 3, first_icon_id + 4,
+               first_icon_id + 5})
 {
     alignment = 2;
     scale = {20, 20, 1};
+    update_matrix();
+}
+
+void container_toolbar_sync_item::prepare(const graphics::render_request& request, int /*recursive*/)
+{
+    m_shown_icon = get_icon_index();
+    if (m_shown_icon < 0)
+        return;
+    if (m_icons.prepare(m_shown_icon, request)) {
+        scale = {20, 20, 1};
+        update_matrix();
+    }
+}
+
+void container_toolbar_sync_item::render(const std::shared_ptr<graphics::driver>& d, graphics::render_info& info)
+{
+    if (m_shown_icon >= 0)
+        m_icons.draw(m_shown_icon, *this, d, info);
 }
 
 container_toolbar_sync_item::~container_toolbar_sync_item() = default;

@@ -1,6 +1,8 @@
 #include "viewer/container/ocontainer_wnd.h"
 
 #include "core/application.h"
+#include "core/pages/monitor_config.h"
+#include "db/preferences/annotation_set_base.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
@@ -12,14 +14,15 @@
 #include "graphics/driver_context.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_manager.h"
-#include "graphics/ographic_manager.h"
 #include "gui/base_wnd.h"
 #include "graphics/render_info.h"
 #include "graphics/render_request.h"
 #include "graphics/render_target.h"
 #include "graphics/renderer.h"
 #include "platform/dc.h"
+#include "graphics/responder.h"
 #include "viewer/container/container_image_box_info.h"
+#include "viewer/container/container_toolbar_close_item.h"
 #include "viewer/container/container_toolbar_sync_item.h"
 #include "viewer/container/ocontainer_page_slider.h"
 
@@ -33,8 +36,40 @@ namespace {
 
 constexpr int event_container_changed = 2822;
 constexpr int event_page_changed = 2823;
+constexpr int event_tool_changed = 2763;
+constexpr int event_filter_changed = 2768;
+constexpr int event_annotations_changed = 2811;
+constexpr int event_no_memory = 60;
+constexpr int event_calibration_changed = 2709;
 
-void set_colour(graphics::driver& d, std::uint32_t colour)
+// 1 when the property `key` of group "VIEWER" in "PS_GENERAL" is the
+// unsigned char 1: of the user's preference set, or (with `site_too`) of
+// the site's when the user has none.
+int viewer_flag_is_one(const std::shared_ptr<application>& app, const wchar_t* key, bool site_too)
+{
+    if (!app)
+        return 0;
+    std::shared_ptr<application::preference_set> site;
+    auto set = app->get_preference_set(site_too ? &site : nullptr);
+    if (!set)
+        set = site;
+    const auto general = set ? set->find_property_set(L"PS_GENERAL") : nullptr;
+    const auto viewer = general ? general->find_group(L"VIEWER") : nullptr;
+    if (!viewer)
+        return 0;
+    int error = 0;
+    int missing = 0;
+    const int value = viewer->get_uchar(key, error, &missing);
+    return error == 0 && missing == 0 && value == 1 ? 1 : 0;
+}
+
+int container_event_listener(std::shared_ptr<application>& /*app*/, int event_id, void* data, std::intptr_t a,
+                             std::intptr_t b)
+{
+    return data ? static_cast<ocontainer_wnd*>(data)->on_application_event(event_id, a, b) : 0;
+}
+
+void use_colour(graphics::driver& d, std::uint32_t colour)
 {
     d.set_color_bytes(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF),
                       int((colour >> 24) & 0xFF));
@@ -73,9 +108,18 @@ ocontainer_wnd::ocontainer_wnd(std::shared_ptr<application> app,
                                const std::weak_ptr<object>& owner)
     : graphics::container_wnd(std::move(app)), m_controller(std::move(controller)), m_owner(owner)
 {
+    m_filter_enabled = viewer_flag_is_one(get_application(), L"FILTER", false);
 }
 
-ocontainer_wnd::~ocontainer_wnd() = default;
+ocontainer_wnd::~ocontainer_wnd()
+{
+    // A container destroyed without its window going first must not stay
+    // on the listener lists with a dangling pointer.
+    unsubscribe();
+}
+
+const int ocontainer_wnd::listened_events[6] = {event_annotations_changed, 101, 102, event_no_memory, 2708,
+                                                event_calibration_changed};
 
 // ---- the window ----
 
@@ -89,36 +133,113 @@ std::unique_ptr<platform::dc> ocontainer_wnd::get_dc()
     return m_host ? m_host->get_dc() : nullptr;
 }
 
+std::shared_ptr<monitor_wnd> ocontainer_wnd::as_monitor_wnd(const std::shared_ptr<base_wnd>& window)
+{
+    return std::dynamic_pointer_cast<monitor_wnd>(window);
+}
+
+int ocontainer_wnd::find_monitor_opengl_flag() const
+{
+    for (auto w = get_parent_window(); w; w = w->get_parent())
+        if (const auto monitor_window = as_monitor_wnd(w))
+            return monitor_window->get_opengl_support() ? 1 : 0;
+    return 0;
+}
+
+int ocontainer_wnd::choose_driver(int opengl)
+{
+    const auto app = get_application();
+    const auto manager = app ? app->get_graphic_manager() : nullptr;
+    if (!manager)
+        return 0;
+    std::shared_ptr<graphics::driver> found;
+    int kind = -1;
+    if (opengl) {
+        found = manager->find_driver(L"OPENGL1");
+        kind = 2;
+    }
+    if (!found) {
+        found = manager->find_driver(L"GDIPLUS");
+        kind = 1;
+    }
+    if (!found)
+        return 0;
+    m_driver = found;
+    m_driver_kind = kind;
+    apply_driver(-1);
+    if (m_context) {
+        m_context.reset();
+        make_surface_context();
+    }
+    return 1;
+}
+
+void ocontainer_wnd::make_surface_context()
+{
+    if (!m_driver || !m_host)
+        return;
+    graphics::render_target target;
+    target.handle = this;
+    m_context = m_driver->create_context(target);
+    if (!m_context)
+        return;
+    call_hook(12, std::intptr_t(m_context.get()), nullptr);
+    apply_text_settings(m_context);
+}
+
+void ocontainer_wnd::apply_text_settings(const std::shared_ptr<graphics::driver_context>& context)
+{
+    if (!context)
+        return;
+    if (const auto d = context->get_driver())
+        d->bind_context(context);
+}
+
 void ocontainer_wnd::on_init()
 {
-    if (!m_driver) {
-        if (const auto app = get_application())
-            if (const auto manager = app->get_graphic_manager())
-                if (auto d = manager->find_driver(L"GDIPLUS")) {
-                    m_driver = d;
-                    if (m_host) {
-                        graphics::render_target target;
-                        target.handle = this;
-                        m_context = d->create_context(target);
-                        call_hook(12, 0, nullptr);
-                    }
-                }
-    }
+    if (!m_driver)
+        choose_driver(find_monitor_opengl_flag());
+    set_single_surface(1);
     set_grid(1, 1, 0);
     if (m_controller)
         m_controller->set_container(m_self.lock());
-    if (!m_toolbar) {
-        m_toolbar = graphics::container_toolbar::create(L"", m_self.lock());
-        m_toolbar->visible = 0;
-        m_toolbar->add_item(make_container_toolbar_sync_item());
+    if (const auto app = get_application(); app && !m_listening) {
+        for (const int id : listened_events)
+            app->add_listener(id, this, &container_event_listener);
+        m_listening = 1;
     }
+    if (!m_toolbar) {
+        m_toolbar = graphics::container_toolbar::create(L"toolbar", m_self.lock());
+        m_toolbar->visible = 0;
+        m_toolbar->enabled = 0;
+        m_toolbar->add_item(make_container_toolbar_sync_item());
+        m_toolbar->add_item(make_container_toolbar_close_item());
+    }
+}
+
+void ocontainer_wnd::unsubscribe()
+{
+    if (!m_listening)
+        return;
+    m_listening = 0;
+    if (const auto app = get_application())
+        for (const int id : listened_events)
+            app->remove_listener(id, this);
 }
 
 void ocontainer_wnd::on_destroy()
 {
-    if (const auto group = m_synchro_item.lock())
-        group->add_container(m_self.lock(), 0, 0, 0, nullptr, 0.0);
+    unsubscribe();
+    if (const auto group = m_synchro_item.lock()) {
+        const auto self = m_self.lock();
+        if (group->find_entry(self)) {
+            group->add_container(self, 0, 0, 0, nullptr, 0.0);
+            group->update(nullptr, nullptr);
+        }
+    }
     m_synchro_item.reset();
+    if (m_controller)
+        m_controller->clear(0, 1, nullptr);
     set_grid(0, 0, 0);
     m_page_slider.reset();
     {
@@ -131,6 +252,28 @@ void ocontainer_wnd::on_destroy()
     }
     m_context.reset();
     m_driver.reset();
+    m_driver_kind = -1;
+}
+
+int ocontainer_wnd::on_application_event(int event_id, std::intptr_t /*a*/, std::intptr_t /*b*/)
+{
+    switch (event_id) {
+    case event_annotations_changed:
+    case event_calibration_changed:
+        show_page(m_current_page, 1);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void ocontainer_wnd::set_controller(const std::shared_ptr<graphics::container_controller>& controller)
+{
+    if (controller == m_controller)
+        return;
+    if (m_controller)
+        m_controller->clear(0, 1, nullptr);
+    m_controller = controller;
 }
 
 void ocontainer_wnd::on_size()
@@ -143,12 +286,26 @@ void ocontainer_wnd::set_driver(const std::shared_ptr<graphics::driver>& d,
 {
     m_driver = d;
     m_context = c;
+    if (c)
+        m_single_surface = 1;
+    apply_driver(-1);
 }
 
 // ---- grid and boxes ----
 
+std::shared_ptr<container_image_box_info> ocontainer_wnd::create_box()
+{
+    return std::make_shared<container_image_box_info>();
+}
+
 void ocontainer_wnd::set_box_count(int count)
 {
+    // Boxes of the wrong kind (with or without a window) are all rebuilt.
+    for (const auto& box : m_boxes)
+        if (!box_suits(*box)) {
+            m_boxes.clear();
+            break;
+        }
     const int current = int(m_boxes.size());
     if (count == current)
         return;
@@ -161,8 +318,40 @@ void ocontainer_wnd::set_box_count(int count)
         return;
     }
     m_boxes.reserve(std::size_t(count));
-    for (int i = current; i < count; ++i)
-        m_boxes.push_back(std::make_shared<container_image_box_info>());
+    for (int i = current; i < count; ++i) {
+        m_boxes.push_back(create_box());
+        if (m_driver)
+            m_boxes.back()->set_driver(m_driver);
+    }
+}
+
+void ocontainer_wnd::set_single_surface(int on)
+{
+    m_single_surface = on ? 1 : 0;
+    set_grid(m_rows, m_columns, 0);
+    if (m_single_surface && m_driver && !m_context)
+        make_surface_context();
+    else if (!m_single_surface)
+        m_context.reset();
+}
+
+void ocontainer_wnd::apply_driver(int box)
+{
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        if (box < 0 || int(i) == box)
+            m_boxes[i]->set_driver(m_driver);
+}
+
+int ocontainer_wnd::find_box_of_window(const void* /*window*/) const
+{
+    return -1;
+}
+
+std::shared_ptr<graphics::driver> ocontainer_wnd::get_box_driver(int box) const
+{
+    if (m_single_surface || box < 0 || box >= int(m_boxes.size()))
+        return m_driver;
+    return m_boxes[std::size_t(box)]->get_driver();
 }
 
 void ocontainer_wnd::set_grid(int rows, int columns, int notify)
@@ -351,10 +540,13 @@ int ocontainer_wnd::show_page(int page, int redraw)
     if (redraw == 1 || (redraw == 0 && any_changed))
         paint();
 
-    if (animates && !m_animation_timer_on)
+    if (animates && !m_animation_timer_on) {
         m_animation_timer_on = 1;
-    else if (!animates && m_animation_timer_on)
+        start_window_timer(4, 1);
+    } else if (!animates && m_animation_timer_on) {
         m_animation_timer_on = 0;
+        stop_window_timer(4);
+    }
 
     if (m_current_page != before)
         broadcast_object(event_page_changed, static_cast<graphics::container_wnd*>(this));
@@ -372,6 +564,13 @@ void ocontainer_wnd::next_page()
     if (p < 0)
         p = 0;
     show_page(p, 0);
+    resynchronize();
+}
+
+void ocontainer_wnd::resynchronize()
+{
+    if (const auto group = m_synchro_item.lock())
+        group->update(m_self.lock(), nullptr);
 }
 
 void ocontainer_wnd::previous_page()
@@ -383,6 +582,7 @@ void ocontainer_wnd::previous_page()
     if (p >= count)
         p = count - 1;
     show_page(p, 0);
+    resynchronize();
 }
 
 void ocontainer_wnd::set_page_mode(int mode)
@@ -445,27 +645,19 @@ void ocontainer_wnd::redraw_box(int box)
 
 void ocontainer_wnd::redraw_boxes(const std::list<int>& boxes)
 {
-    if (!boxes.empty())
+    if (boxes.empty())
+        return;
+    if (m_single_surface) {
         paint();
+        return;
+    }
+    for (const int box : boxes)
+        draw_box(box);
 }
 
 int ocontainer_wnd::is_wheel_reversed()
 {
-    const auto app = get_application();
-    if (!app)
-        return 0;
-    std::shared_ptr<application::preference_set> site;
-    auto set = app->get_preference_set(&site);
-    if (!set)
-        set = site;
-    const auto general = set ? set->find_property_set(L"PS_GENERAL") : nullptr;
-    const auto viewer = general ? general->find_group(L"VIEWER") : nullptr;
-    if (!viewer)
-        return 0;
-    int error = 0;
-    int missing = 0;
-    const int value = viewer->get_uchar(L"WHEEL", error, &missing);
-    return error == 0 && missing == 0 && value == 1 ? 1 : 0;
+    return viewer_flag_is_one(get_application(), L"WHEEL", true);
 }
 
 void ocontainer_wnd::on_wheel(double step)
@@ -590,7 +782,7 @@ void ocontainer_wnd::paint_box(int box)
         double cx = 0, cy = 0, cw = 0, ch = 0;
         get_client_rect(cx, cy, cw, ch);
         d.set_viewport(0, 0, cw, ch);
-        set_colour(d, empty_box_colour | 0xFF000000u);
+        use_colour(d, empty_box_colour | 0xFF000000u);
         fill_client_rect(d, cw, ch, x, y, w, h);
         d.enable_clipping(0);
         return;
@@ -602,7 +794,28 @@ void ocontainer_wnd::paint_box(int box)
             return;
         }
     }
+    {
+        const std::uint32_t bg = renderer_background_colour;
+        r->set_background_color_bytes(int(bg & 0xFF), int((bg >> 8) & 0xFF), int((bg >> 16) & 0xFF),
+                                      int((bg >> 24) & 0xFF));
+    }
     r->draw(m_driver);
+    if (m_drop_highlight || m_rubber_band_box == box) {
+        double cx = 0, cy = 0, cw = 0, ch = 0;
+        get_client_rect(cx, cy, cw, ch);
+        d.set_viewport(0, 0, cw, ch);
+        if (m_drop_highlight) {
+            use_colour(d, m_drop_highlight_colour);
+            fill_client_rect(d, cw, ch, x, y, w, h);
+        }
+        if (m_rubber_band_box == box) {
+            // The band's centre is in box pixels, y down.
+            use_colour(d, 0x64FFFFFF);
+            fill_client_rect(d, cw, ch, x + m_rubber_band[0] - m_rubber_band[2] * 0.5,
+                             y + m_rubber_band[1] - m_rubber_band[3] * 0.5, m_rubber_band[2], m_rubber_band[3]);
+        }
+        d.set_viewport(x, y, w, h);
+    }
     if (m_page_slider && m_page_slider->box_index == box && m_page_slider->maximum > m_page_slider->minimum) {
         graphics::render_info info{nullptr};
         graphics::make_ortho_matrix(info.projection, 0, w, 0, h, -1, 1);
@@ -613,9 +826,129 @@ void ocontainer_wnd::paint_box(int box)
     d.enable_clipping(0);
 }
 
+void ocontainer_wnd::prepare_box_content(int box, graphics::render_request& request)
+{
+    const renderer_ptr r = m_boxes[std::size_t(box)]->get_renderer();
+    if (!r)
+        return;
+    r->set_auto_hide(m_auto_hide);
+    std::shared_ptr<db::annotation_set_base<wchar_t>> set;
+    get_annotation_set(&set);
+    r->set_show_dicom_info(m_show_image_info, set);
+    r->set_show_rulers(m_show_rulers);
+    r->set_show_overlays(m_show_overlays);
+    r->set_show_annotations(m_show_annotations);
+    request.renderer = r;
+    const int ready_before = r->is_first_frame_ready();
+    {
+        const auto& app = get_application();
+        int size = 0;
+        std::uint32_t colour = 0xFF000000;
+        std::wstring name = app ? app->get_default_font(&size, &colour) : std::wstring();
+        if (!m_dicom_font_name.empty()) {
+            name = m_dicom_font_name;
+            size = m_dicom_font_size;
+        }
+        const int argb = int(colour);
+        r->set_font(0, name, size, &argb);
+        int annotation_size = 0;
+        std::wstring annotation_name = app ? app->get_annotation_font(&annotation_size) : std::wstring();
+        if (!m_annotation_font_name.empty()) {
+            annotation_name = m_annotation_font_name;
+            annotation_size = m_annotation_font_size;
+        }
+        r->set_font(1, annotation_name, annotation_size, &argb);
+    }
+    r->prepare(request);
+    // A renderer that became ready counts as one received image.
+    if (!ready_before && r->is_first_frame_ready() && m_controller)
+        m_controller->on_image_loaded(r);
+}
+
+void ocontainer_wnd::draw_box(int box)
+{
+    if (box < 0 || box >= int(m_boxes.size()))
+        return;
+    if (m_single_surface) {
+        paint();
+        return;
+    }
+    if (m_hooks[14].function) {
+        int called = 0;
+        if (call_hook(14, box, &called) == 0 && called)
+            return;
+    }
+    draw_box_content(box);
+    call_hook(15, box, nullptr);
+}
+
+void ocontainer_wnd::draw_box_content(int box)
+{
+    if (box < 0 || box >= int(m_boxes.size()) || m_painting_suspended)
+        return;
+    if (m_single_surface) {
+        paint();
+        return;
+    }
+    auto& entry = *m_boxes[std::size_t(box)];
+    const auto context = entry.get_context();
+    const auto d = entry.get_driver();
+    if (!context || !d)
+        return;
+    double x = 0, y = 0, w = 0, h = 0;
+    entry.get_rect(x, y, w, h);
+    context->set_text_cache_limit(20);
+    graphics::render_request request;
+    request.context = context;
+    request.width = w;
+    request.height = h;
+    double px = 0, py = 0;
+    if (get_cursor_in_client(px, py)) {
+        request.cursor_x = px - x;
+        request.cursor_y = py - y;
+    } else {
+        request.cursor_x = request.cursor_y = std::numeric_limits<double>::max();
+    }
+    call_hook(16, box, nullptr);
+    prepare_box_content(box, request);
+    call_hook(17, box, nullptr);
+    d->bind_context(context);
+    d->set_viewport(0, 0, w, h);
+    d->enable_clipping(0);
+    const renderer_ptr r = entry.get_renderer();
+    if (r) {
+        const std::uint32_t bg = renderer_background_colour;
+        r->set_background_color_bytes(int(bg & 0xFF), int((bg >> 8) & 0xFF), int((bg >> 16) & 0xFF),
+                                      int((bg >> 24) & 0xFF));
+        r->draw(d);
+        if (m_drop_highlight) {
+            use_colour(*d, m_drop_highlight_colour);
+            fill_client_rect(*d, w, h, 0, 0, w, h);
+        }
+        if (m_rubber_band_box == box) {
+            use_colour(*d, 0x64FFFFFF);
+            fill_client_rect(*d, w, h, m_rubber_band[0] - m_rubber_band[2] * 0.5,
+                             m_rubber_band[1] - m_rubber_band[3] * 0.5, m_rubber_band[2], m_rubber_band[3]);
+        }
+    } else {
+        d->set_clear_color_bytes(int(empty_box_colour & 0xFF), int((empty_box_colour >> 8) & 0xFF),
+                                 int((empty_box_colour >> 16) & 0xFF), 255);
+        d->clear();
+    }
+    context->present();
+}
+
 void ocontainer_wnd::paint()
 {
-    if (m_painting_suspended || m_boxes.empty() || !m_context || !m_driver)
+    if (m_painting_suspended || m_boxes.empty() || !m_driver)
+        return;
+    if (!m_single_surface) {
+        ++m_paint_count;
+        for (int i = 0; i < int(m_boxes.size()); ++i)
+            draw_box(i);
+        return;
+    }
+    if (!m_context)
         return;
     double cx = 0, cy = 0, w = 0, h = 0;
     if (!get_client_rect(cx, cy, w, h))
@@ -624,17 +957,28 @@ void ocontainer_wnd::paint()
     auto& d = *m_driver;
     update_page_slider_marks();
     // Preparation pass.
+    m_context->set_text_cache_limit(unsigned(20 * std::max(1, m_rows * m_columns)));
+    double px = std::numeric_limits<double>::max(), py = px;
+    if (!get_cursor_in_client(px, py))
+        px = py = std::numeric_limits<double>::max();
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-        const renderer_ptr r = m_boxes[i]->get_renderer();
-        if (!r)
-            continue;
         graphics::render_request request;
         request.context = m_context;
-        request.renderer = r;
         m_boxes[i]->get_rect(request.x, request.y, request.width, request.height);
+        const bool inside = px != std::numeric_limits<double>::max();
+        request.cursor_x = inside ? px - request.x : px;
+        request.cursor_y = inside ? py - request.y : py;
         call_hook(16, std::intptr_t(i), nullptr);
-        r->prepare(request);
+        prepare_box_content(int(i), request);
         call_hook(17, std::intptr_t(i), nullptr);
+    }
+    const bool toolbar_shown = m_toolbar && m_toolbar->visible && m_toolbar->enabled;
+    if (toolbar_shown) {
+        graphics::render_request request;
+        request.context = m_context;
+        request.width = w;
+        request.height = h;
+        m_toolbar->prepare(request, 1);
     }
     d.bind_context(m_context);
     d.set_viewport(0, 0, w, h);
@@ -668,6 +1012,14 @@ void ocontainer_wnd::paint()
         }
     }
     call_hook(20, 0, nullptr);
+    if (toolbar_shown) {
+        d.set_viewport(0, 0, w, h);
+        d.enable_clipping(0);
+        get_client_rect(cx, cy, w, h);
+        graphics::render_info info{nullptr};
+        graphics::make_ortho_matrix(info.projection, 0, w, 0, h, -1, 1);
+        m_toolbar->render(m_driver, info);
+    }
     m_context->present();
 }
 
@@ -675,7 +1027,46 @@ void ocontainer_wnd::paint()
 
 void ocontainer_wnd::start_progress_watch()
 {
+    if (m_progress_watch_on)
+        return;
     m_progress_watch_on = 1;
+    start_window_timer(2, 500);
+}
+
+void ocontainer_wnd::on_timer(std::uint32_t timer_id)
+{
+    switch (timer_id) {
+    case 2:
+        if (!on_progress_tick())
+            stop_window_timer(2);
+        break;
+    case 3:
+    case 4:
+        on_redraw_timer(int(timer_id));
+        break;
+    default:
+        break;
+    }
+}
+
+void ocontainer_wnd::on_post(std::uintptr_t code)
+{
+    if (code == 1235) {
+        on_controller_job_message();
+        return;
+    }
+    if (code != 1234)
+        return;
+    const auto group = m_synchro_item.lock();
+    m_synchro_item.reset();
+    activate();
+    make_current();
+    if (group) {
+        m_synchro_item = group;
+        group->synchronize(nullptr, 1, nullptr);
+        group->update(nullptr, nullptr);
+    }
+    broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
 }
 
 int ocontainer_wnd::on_progress_tick()
@@ -744,14 +1135,14 @@ std::size_t ocontainer_wnd::get_pending_job_count()
 
 // ---- tools ----
 
-void ocontainer_wnd::on_tool_press(int /*view_index*/, double /*x*/, double /*y*/, int /*shift*/, int /*ctrl*/,
-                                   int /*click*/)
+void ocontainer_wnd::on_tool_press(int view_index, double x, double y, int shift, int ctrl, int click)
 {
+    begin_capture(view_index, x, y, shift, ctrl, click);
 }
 
-int ocontainer_wnd::release_tool(int /*view_index*/)
+int ocontainer_wnd::release_tool(int view_index)
 {
-    m_active_tool.reset();
+    end_capture(view_index);
     return 1;
 }
 
@@ -759,24 +1150,202 @@ void ocontainer_wnd::set_current_tool(const std::shared_ptr<graphics::container_
 {
     const auto before = m_current_tool.lock();
     m_current_tool = tool;
-    if (notify && before != tool)
-        broadcast_object(2763, static_cast<graphics::container_wnd*>(this));
+    if (before != tool)
+        broadcast_object(event_tool_changed, static_cast<graphics::container_wnd*>(this));
+    if (notify)
+        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
 }
 
-std::shared_ptr<graphics::container_wnd> create_ocontainer_wnd_mfc(const std::shared_ptr<application>& app,
-                                                                  const std::shared_ptr<base_wnd>& parent,
-                                                                  int /*options*/)
+void ocontainer_wnd::end_capture(int /*box*/)
 {
-    if (!parent)
-        return nullptr;
-    auto container = ocontainer_wnd::create(app, nullptr, parent);
-    container->on_init();
-    return container;
+    m_active_tool.reset();
+    m_captured_item.reset();
 }
 
-void install_container_window_factory()
+void ocontainer_wnd::track_rectangle(int /*box*/, double /*anchor_x*/, double /*anchor_y*/, double& centre_x,
+                                     double& centre_y, double& width, double& height)
 {
-    default_graphic_manager_factories().container_window = &create_ocontainer_wnd_mfc;
+    centre_x = centre_y = width = height = 0;
+}
+
+void ocontainer_wnd::set_rubber_band(int box, double centre_x, double centre_y, double width, double height)
+{
+    m_rubber_band_box = box >= 0 && box < int(m_boxes.size()) ? box : -1;
+    m_rubber_band[0] = centre_x;
+    m_rubber_band[1] = centre_y;
+    m_rubber_band[2] = width;
+    m_rubber_band[3] = height;
+}
+
+// ---- display options ----
+
+void ocontainer_wnd::set_filter_enabled(int enabled, int redraw, int notify)
+{
+    const int before = m_filter_enabled;
+    m_filter_enabled = enabled;
+    if (redraw)
+        show_page(m_current_page, 1);
+    if (before != enabled)
+        broadcast_object(event_filter_changed, static_cast<graphics::container_wnd*>(this));
+    if (notify)
+        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+}
+
+void ocontainer_wnd::set_drop_highlight(const void* marker, const std::uint32_t* colour, int notify)
+{
+    m_drop_highlight = marker;
+    if (marker && colour)
+        m_drop_highlight_colour = *colour;
+    if (notify)
+        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+}
+
+const void* ocontainer_wnd::get_drop_highlight(std::uint32_t* colour) const
+{
+    if (colour)
+        *colour = m_drop_highlight_colour;
+    return m_drop_highlight;
+}
+
+int ocontainer_wnd::get_annotation_set(std::shared_ptr<db::annotation_set_base<wchar_t>>* out)
+{
+    if (!out)
+        return m_show_image_info;
+    *out = m_annotation_set.lock();
+    if (*out)
+        return m_show_image_info;
+    const auto app = get_application();
+    if (!app)
+        return m_show_image_info;
+    std::shared_ptr<application::preference_set> site;
+    const auto user = app->get_preference_set(&site);
+    for (const auto& set : {user, site}) {
+        if (!set)
+            continue;
+        const auto group = set->groups.find(L"AS");
+        if (group == set->groups.end() || group->second.empty())
+            continue;
+        auto found = std::dynamic_pointer_cast<db::annotation_set_base<wchar_t>>(group->second.front());
+        if (!found)
+            continue;
+        m_annotation_set = found;
+        m_annotation_set_loaded = 1;
+        *out = std::move(found);
+        break;
+    }
+    return m_show_image_info;
+}
+
+void ocontainer_wnd::clear_context_items()
+{
+    if (m_single_surface) {
+        if (m_context && m_driver) {
+            m_driver->bind_context(m_context);
+            m_context->clear_text_cache();
+        }
+        return;
+    }
+    for (const auto& box : m_boxes) {
+        const auto context = box->get_context();
+        const auto d = box->get_driver();
+        if (context && d) {
+            d->bind_context(context);
+            context->clear_text_cache();
+        }
+    }
+}
+
+void ocontainer_wnd::set_show_image_info(int show, const std::shared_ptr<db::annotation_set_base<wchar_t>>& set,
+                                         int redraw, int notify)
+{
+    m_show_image_info = show;
+    const auto stored = m_annotation_set.lock();
+    const bool changed = (m_annotation_set_loaded && stored != set) || (!m_annotation_set_loaded && set);
+    if (changed) {
+        m_annotation_set.reset();
+        m_annotation_set_loaded = 0;
+        if (set) {
+            m_annotation_set = set;
+            m_annotation_set_loaded = 1;
+        }
+        clear_context_items();
+    }
+    if (redraw)
+        show_page(m_current_page, 1);
+    if (notify)
+        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+}
+
+void ocontainer_wnd::set_show_annotations(int show, int redraw, int notify)
+{
+    m_show_annotations = show;
+    if (redraw)
+        show_page(m_current_page, 1);
+    if (notify)
+        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+}
+
+void ocontainer_wnd::set_show_rulers(int show, int redraw, int notify)
+{
+    m_show_rulers = show;
+    if (redraw)
+        show_page(m_current_page, 1);
+    if (notify)
+        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+}
+
+void ocontainer_wnd::set_show_overlays(int show, int redraw, int notify)
+{
+    m_show_overlays = show;
+    if (redraw)
+        show_page(m_current_page, 1);
+    if (notify)
+        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+}
+
+void ocontainer_wnd::set_colour(int index, const std::uint32_t* colour)
+{
+    if (!colour)
+        return;
+    switch (index) {
+    case 0: empty_box_colour = *colour; break;
+    case 1: background_colour = *colour; break;
+    case 2: renderer_background_colour = *colour; break;
+    default: break;
+    }
+}
+
+void ocontainer_wnd::get_colour(int index, std::uint32_t& out) const
+{
+    switch (index) {
+    case 0: out = empty_box_colour; break;
+    case 1: out = background_colour; break;
+    case 2: out = renderer_background_colour; break;
+    default: break;
+    }
+}
+
+void ocontainer_wnd::set_font(int which, const std::wstring& name, int size)
+{
+    if (which == 0) {
+        m_dicom_font_name = name;
+        m_dicom_font_size = size;
+    } else if (which == 1) {
+        m_annotation_font_name = name;
+        m_annotation_font_size = size;
+    } else {
+        return;
+    }
+    clear_context_items();
+}
+
+std::wstring ocontainer_wnd::get_font(int which, int* size) const
+{
+    if (which != 0 && which != 1)
+        return {};
+    if (size)
+        *size = which == 0 ? m_dicom_font_size : m_annotation_font_size;
+    return which == 0 ? m_dicom_font_name : m_annotation_font_name;
 }
 
 } // namespace vemi::viewer

@@ -13,7 +13,12 @@
 
 namespace vemi {
 class base_wnd;
+class monitor_wnd;
+namespace db {
+template <typename Char>
+class annotation_set_base;
 }
+} // namespace vemi
 
 namespace vemi::graphics {
 class container_toolbar;
@@ -21,6 +26,8 @@ class driver;
 class driver_context;
 class container_controller;
 class renderer;
+class responder;
+struct render_request;
 } // namespace vemi::graphics
 
 namespace vemi::viewer {
@@ -62,36 +69,85 @@ public:
     // The container's own shared reference (create sets it; subclasses made
     // elsewhere set it once after construction).
     void set_self(const std::weak_ptr<ocontainer_wnd>& self) { m_self = self; }
+    std::shared_ptr<ocontainer_wnd> get_self() const { return m_self.lock(); }
 
     // ---- the window ----
     // The window drawn into (not owned; must outlive its use).
     void set_host(graphics::client_window* host) { m_host = host; }
     int get_client_rect(double& x, double& y, double& width, double& height) const override;
     std::unique_ptr<platform::dc> get_dc() override;
-    // Driver and single-surface context; a 1 x 1 grid; the controller linked.
+    // The driver (OpenGL when the enclosing monitor asks for it, falling
+    // back to the GDI+ driver, the only one this system has), the
+    // single-surface context, a 1 x 1 grid, the controller linked, the
+    // application listeners, and the hidden toolbar with the sync and close
+    // items.
     void on_init();
-    // Leaves the grid empty, drops the slider, jobs and listeners, and
-    // breaks the link between controller and container.
+    // Unsubscribes, leaves the sync group, empties the grid, drops the
+    // slider and jobs, and breaks the link between controller and container.
     void on_destroy();
     void on_size();
+    // The window the container's window lies in (empty: none); the monitor
+    // window above it decides the driver.
+    virtual std::shared_ptr<base_wnd> get_parent_window() const { return nullptr; }
+    // `window` as a monitor window, or empty when it is another kind.
+    static std::shared_ptr<monitor_wnd> as_monitor_wnd(const std::shared_ptr<base_wnd>& window);
+    // 1 when the first monitor window above the container asks for OpenGL.
+    int find_monitor_opengl_flag() const;
+    // Looks up "OPENGL1" (opengl set) or "GDIPLUS".  No "OPENGL1" driver
+    // exists here: asking for it falls back to "GDIPLUS" rather than leaving
+    // the container blank.  1 when a driver was found; a single-surface
+    // context is then made again.
+    int choose_driver(int opengl);
+    // 2 with an OpenGL driver (never here), 1 with GDI+, -1 without driver.
+    int get_driver_kind() const { return m_driver_kind; }
+    int is_opengl() const { return m_driver_kind == 2 ? 1 : 0; }
+    // The application events the container listens to, in subscription
+    // order.
+    static const int listened_events[6];
+    int is_listening() const { return m_listening; }
+    // What the container does with one of the listened events.
+    virtual int on_application_event(int event_id, std::intptr_t a, std::intptr_t b);
 
     // ---- drawing ----
     // The driver and the context of the surface (either may be empty).
     void set_driver(const std::shared_ptr<graphics::driver>& d, const std::shared_ptr<graphics::driver_context>& c);
     std::shared_ptr<graphics::driver_context> get_context() const { return m_context; }
     // Paints every box of the current page, the margins, the page slider
-    // and the progress bar, then presents the surface once.
+    // and the progress bar, then presents the surface once.  Off the single
+    // surface every box paints into its own window instead.
     void paint();
+    // 1: all boxes on the container's own surface; 0: every box in a window
+    // with a context of its own (the boxes are rebuilt as needed; the
+    // surface's context goes).
+    void set_single_surface(int on);
+    int is_single_surface() const { return m_single_surface; }
+    // Every box window (box -1: all) gets the container's driver.
+    void apply_driver(int box);
+    // Draws one box (hooks 14 and 15 around it); off the single surface
+    // into the box's own context, presented at once.
+    void draw_box(int box);
+    // Draws one box without hooks.
+    void draw_box_content(int box);
     int get_paint_count() const { return m_paint_count; }
 
     // ---- grid and boxes ----
     void set_grid(int rows, int columns, int notify);
     void get_grid(int& rows, int& columns) const;
     int get_box_count() const { return int(m_boxes.size()); }
+    // Box `box`, or empty outside the grid.
+    std::shared_ptr<container_image_box_info> box_entry(int box) const
+    {
+        return box >= 0 && box < int(m_boxes.size()) ? m_boxes[std::size_t(box)] : nullptr;
+    }
     void get_box_renderer(renderer_ptr& out, int box);
     void get_box_rect(int box, double& x, double& y, double& width, double& height) const;
     int find_box_of_renderer(const renderer_ptr& r) const;
     int find_box_at(double x, double y) const;
+    // The box whose window is `window`; -1 for none.
+    virtual int find_box_of_window(const void* window) const;
+    // The box's driver: the container's on the single surface, else the
+    // box window's.
+    std::shared_ptr<graphics::driver> get_box_driver(int box) const;
     void update_layout();
 
     // ---- pages ----
@@ -100,6 +156,8 @@ public:
     // 1 when the page changed.  Out-of-range pages show page 0; a gesture in
     // progress blocks a change.
     int show_page(int page, int redraw);
+    // One page on or back (stopping at both ends), then the sync group
+    // follows this container.
     void next_page();
     void previous_page();
     int get_page_mode() const { return m_page_mode; }
@@ -118,6 +176,98 @@ public:
     // Stores the hook for ids 10-12, 14-18 and 20; every other id is ignored.
     void set_box_callback(int id, box_callback callback, const std::weak_ptr<object>& target);
 
+    // ---- display options, colours and the drop highlight ----
+    // Stores the filter flag; redraw shows the page again; a change
+    // broadcasts 2768, notify 2822.
+    void set_filter_enabled(int enabled, int redraw, int notify);
+    int is_filter_enabled() const { return m_filter_enabled; }
+    // marker non-null: the boxes are covered in `colour` (0xAABBGGRR, copied
+    // when given).  No redraw.
+    void set_drop_highlight(const void* marker, const std::uint32_t* colour, int notify);
+    const void* get_drop_highlight(std::uint32_t* colour) const;
+    // The annotation set in use (cached weakly; else the first "AS" item of
+    // the user's preference set, then of the site's); answers
+    // show_image_info.
+    int get_annotation_set(std::shared_ptr<db::annotation_set_base<wchar_t>>* out);
+    void set_show_image_info(int show, const std::shared_ptr<db::annotation_set_base<wchar_t>>& set, int redraw,
+                             int notify);
+    void set_show_annotations(int show, int redraw, int notify);
+    void set_show_rulers(int show, int redraw, int notify);
+    void set_show_overlays(int show, int redraw, int notify);
+    void set_show_dicom_info(int show, int redraw) override { set_show_image_info(show, nullptr, redraw, 0); }
+    void set_show_annotations(int show, int redraw) override { set_show_annotations(show, redraw, 0); }
+    void set_show_rulers(int show, int redraw) override { set_show_rulers(show, redraw, 0); }
+    void set_show_overlays(int show, int redraw) override { set_show_overlays(show, redraw, 0); }
+    int get_auto_hide() const { return m_auto_hide; }
+    void set_auto_hide(int value) { m_auto_hide = value; }
+    int get_show_annotations() const { return m_show_annotations; }
+    int get_show_rulers() const { return m_show_rulers; }
+    int get_show_overlays() const { return m_show_overlays; }
+    // Index 0 empty boxes, 1 the surface background, 2 the renderers'
+    // background; other indexes change nothing (and leave `out` alone).
+    void set_colour(int index, const std::uint32_t* colour);
+    void get_colour(int index, std::uint32_t& out) const;
+    // The renderer font (0 image texts, 1 annotations); an empty name uses
+    // the application's.
+    void set_font(int which, const std::wstring& name, int size);
+    // Gives a context the container made or received its text settings: it
+    // is bound to its own driver (the GDI+ context keeps no named text
+    // settings, so nothing more applies).  Nothing for an empty context.
+    static void apply_text_settings(const std::shared_ptr<graphics::driver_context>& context);
+    // The print controller of the view the container belongs to (kept).
+    void set_print_controller(const std::shared_ptr<object>& controller) { m_print_controller = controller; }
+    std::shared_ptr<object> get_print_controller() const { return m_print_controller; }
+    std::wstring get_font(int which, int* size) const;
+
+    // ---- input (the host window calls these) ----
+    // Box -1 with x, y in client pixels; otherwise pixels from the box's
+    // top-left corner.  The mouse dispatch fills them in; here they do
+    // nothing.
+    virtual int dispatch_left_down(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
+    virtual int dispatch_left_up(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
+    virtual int dispatch_right_down(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
+    virtual int dispatch_right_up(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
+    virtual int dispatch_middle_down(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/)
+    {
+        return 0;
+    }
+    virtual int dispatch_middle_up(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
+    virtual int dispatch_double_click(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/)
+    {
+        return 0;
+    }
+    virtual int dispatch_mouse_move(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
+    // Non-zero when a cursor was set.
+    virtual int dispatch_set_cursor(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/)
+    {
+        return 0;
+    }
+    virtual void notify_mouse_enter() {}
+    virtual void notify_mouse_leave() {}
+    virtual int dispatch_key_down(int /*box*/, int /*key*/, int /*shift*/, int /*ctrl*/) { return 0; }
+    virtual int dispatch_key_up(int /*box*/, int /*key*/, int /*shift*/, int /*ctrl*/) { return 0; }
+
+    // ---- capture ----
+    // The host captures the mouse for `box` and runs the press (kind 0) or
+    // double click (3); answers the kind.  Nothing here.
+    virtual int begin_capture(int /*box*/, double /*x*/, double /*y*/, int /*shift*/, int /*ctrl*/, int kind)
+    {
+        return kind;
+    }
+    // No active tool, no captured item (the host releases the mouse first).
+    virtual void end_capture(int box);
+    virtual int is_box_captured(int /*box*/) { return 0; }
+    void set_captured_item(const std::shared_ptr<graphics::responder>& item) { m_captured_item = item; }
+    std::shared_ptr<graphics::responder> get_captured_item() const { return m_captured_item.lock(); }
+    // Modal rubber band from (anchor_x, anchor_y) in box pixels (client
+    // pixels for box -1); the rectangle as centre and size, all 0 when
+    // there is nothing to track.  Nothing here.
+    virtual void track_rectangle(int box, double anchor_x, double anchor_y, double& centre_x, double& centre_y,
+                                 double& width, double& height);
+    // The rectangle drawn over `box` while it is tracked (box -1: none).
+    void set_rubber_band(int box, double centre_x, double centre_y, double width, double height);
+    int get_rubber_band_box() const { return m_rubber_band_box; }
+
     // ---- progress, timers and jobs ----
     void set_show_progress(int show) { m_show_progress = show; }
     // One tick of the load watch (every 500 ms): preloads the next images,
@@ -134,19 +284,40 @@ public:
     int post_controller_job(controller_job job);
     // Runs the oldest queued job (the handling of one posted message).
     void on_controller_job_message();
+    // The window's timers: 2 the load watch, 3 cine, 4 the animation
+    // refresh.
+    void on_timer(std::uint32_t timer_id);
+    // Messages posted to the window: 1234 after a drop (resynchronize,
+    // 2822), 1235 one controller job.
+    void on_post(std::uintptr_t code);
+    // Becomes the current container of its groups (selection and groups
+    // fill it in; nothing here).
+    virtual void make_current() {}
+    // Takes the keyboard focus (the host window does), then clears the drop
+    // highlight.
+    virtual void activate() { set_drop_highlight(nullptr, nullptr, 0); }
+    // 1 when `r` is selected (the selection fills it in; none here).
+    virtual int is_renderer_selected(const renderer_ptr& /*r*/) { return 0; }
     std::size_t get_pending_job_count();
 
     // ---- what the container_wnd interface asks ----
+    // A responder took a press: the capture begins.
     void on_tool_press(int view_index, double x, double y, int shift, int ctrl, int click) override;
     int release_tool(int view_index) override;
     void get_controller(std::shared_ptr<graphics::container_controller>& out) override { out = m_controller; }
+    // Another controller: the old one first lets go of all its series.  The
+    // container is not attached to the new one.
+    void set_controller(const std::shared_ptr<graphics::container_controller>& controller);
     void get_view_viewport(int view_index, double& x, double& y, double& width, double& height) override;
     int get_position() override { return m_current_page; }
     void set_position(int position) override { show_page(position, 1); }
     void set_position(int position, int redraw) override { show_page(position, redraw); }
     int get_position_count() override { return get_page_count(); }
     void get_view_renderer(renderer_ptr& out, int view_index) override { get_box_renderer(out, view_index); }
-    void get_view_driver(std::shared_ptr<graphics::driver>& out, int /*view_index*/) override { out = m_driver; }
+    void get_view_driver(std::shared_ptr<graphics::driver>& out, int view_index) override
+    {
+        out = get_box_driver(view_index);
+    }
     void redraw_cell(int view_index) override { redraw_box(view_index); }
     void set_current_tool(const std::shared_ptr<graphics::container_tool>& tool, int notify) override;
     void get_current_tool(std::shared_ptr<graphics::container_tool>& out) override { out = m_current_tool.lock(); }
@@ -168,9 +339,13 @@ public:
     // The container's own toolbar (made by on_init, hidden; the sync item
     // on it).
     std::shared_ptr<graphics::container_toolbar> get_toolbar() const { return m_toolbar; }
+    // The container's owner (empty once it has gone).
+    std::shared_ptr<object> get_owner() const { return m_owner.lock(); }
 
     // The tool of the gesture in progress (empty: none).
     void set_active_tool(const std::shared_ptr<graphics::container_tool>& tool) { m_active_tool = tool; }
+    std::shared_ptr<graphics::container_tool> get_active_tool() const { return m_active_tool.lock(); }
+    std::shared_ptr<graphics::annotation_action> get_annotation_action() const { return m_annotation_action.lock(); }
     // 1 while this container plays its cine (none here yet).
     int is_playing() const { return 0; }
 
@@ -195,17 +370,29 @@ public:
     int page_slider_enabled = 1;
     std::uint32_t empty_box_colour = 0xFF000000;
     std::uint32_t background_colour = 0xFF404040;
+    std::uint32_t renderer_background_colour = 0xFFFFFFFF;
     std::uint32_t progress_colour = 0xFF0EC9FF;
 
 protected:
+    // The sync group follows this container.
+    void resynchronize();
     // Whether a message waits for the GUI thread; the window layer answers.
     virtual int is_message_waiting();
     // Posts the job message to the window; 1 when posted.
     virtual int post_job_message();
+    // Starts or stops a window timer (nothing without a window).
+    virtual void start_window_timer(std::uint32_t /*id*/, std::uint32_t /*milliseconds*/) {}
+    virtual void stop_window_timer(std::uint32_t /*id*/) {}
     // 1 when the user turned the wheel direction round ("WHEEL" of "VIEWER").
     virtual int is_wheel_reversed();
     // 1 when `r` is hidden from paging.
     virtual int is_renderer_hidden(const renderer_ptr& r);
+    // A new box of the kind the surface mode asks for.
+    virtual std::shared_ptr<container_image_box_info> create_box();
+    // 1 when `box` is of the kind the surface mode asks for.
+    virtual int box_suits(const container_image_box_info& /*box*/) const { return 1; }
+    // The pointer in client pixels; 0 when it cannot be read.
+    virtual int get_cursor_in_client(double& /*x*/, double& /*y*/) const { return 0; }
 
 private:
     struct hook
@@ -218,6 +405,10 @@ private:
     void visible_renderers(std::vector<renderer_ptr>& out);
     int call_hook(int id, std::intptr_t argument, int* called);
     void paint_box(int box);
+    void prepare_box_content(int box, graphics::render_request& request);
+    void make_surface_context();
+    void clear_context_items();
+    void unsubscribe();
 
     std::weak_ptr<ocontainer_wnd> m_self;
     graphics::client_window* m_host = nullptr;
@@ -248,6 +439,28 @@ private:
     std::weak_ptr<graphics::container_tool> m_current_tool;
     std::weak_ptr<graphics::container_tool> m_active_tool;
     std::weak_ptr<graphics::annotation_action> m_annotation_action;
+    std::weak_ptr<graphics::responder> m_captured_item;
+
+    int m_driver_kind = -1;
+    int m_single_surface = 0;
+    int m_listening = 0;
+    int m_filter_enabled = 0;
+    int m_auto_hide = 0;
+    int m_show_rulers = 1;
+    int m_show_annotations = 1;
+    int m_show_overlays = 1;
+    int m_show_image_info = 1;
+    std::weak_ptr<db::annotation_set_base<wchar_t>> m_annotation_set;
+    int m_annotation_set_loaded = 0;
+    const void* m_drop_highlight = nullptr;
+    std::uint32_t m_drop_highlight_colour = 0x800000FF;
+    int m_rubber_band_box = -1;
+    double m_rubber_band[4] = {0, 0, 0, 0};
+    std::shared_ptr<object> m_print_controller;
+    std::wstring m_dicom_font_name;
+    int m_dicom_font_size = 0;
+    std::wstring m_annotation_font_name;
+    int m_annotation_font_size = 0;
 
     hook m_hooks[21];
 

@@ -74,12 +74,12 @@ public:
     int supports_series(const series_list&) override { return 1; }
     void add_series(const series_ptr&, int, const void*, int) override {}
     void remove_series(const series_ptr&, int, container_list*) override {}
-    void clear(int, int, container_list*) override {}
+    void clear(int, int, container_list*) override { ++clears; }
     int contains_series(const series_ptr&) override { return 0; }
     void get_series_list(series_list&) override {}
     int has_series_in_state() override { return loading; }
     double get_load_progress() override { return progress; }
-    void on_image_loaded(const std::shared_ptr<graphics::renderer>&) override {}
+    void on_image_loaded(const std::shared_ptr<graphics::renderer>&) override { ++loaded; }
     int on_renderer_ready(const std::shared_ptr<graphics::renderer>&, const void*) override { return 0; }
     int preload_next() override { return ++preloads; }
     void set_series_removed_callback(series_callback, const std::weak_ptr<object>&) override {}
@@ -118,6 +118,8 @@ public:
     double progress = 1.0;
     int loading = 0;
     int preloads = 0;
+    int loaded = 0;
+    int clears = 0;
     graphics::controller_load_context context;
 };
 

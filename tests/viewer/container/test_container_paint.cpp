@@ -1,18 +1,14 @@
-#include "container_fixture.h"
+#include "paint_fixture.h"
 
-#include "graphics/driver.h"
-#include "graphics/driver_context.h"
-#include "graphics/drivers/odriver_gdi.h"
-#include "graphics/geometry.h"
-#include "graphics/render_info.h"
-#include "graphics/render_request.h"
-#include "graphics/render_target.h"
-#include "platform/bitmap.h"
+#include "graphics/container_toolbar.h"
+#include "graphics/containers/container_synchro_item.h"
+#include "viewer/container/container_toolbar_sync_item.h"
 #include "viewer/container/ocontainer_page_slider.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <thread>
@@ -20,75 +16,20 @@
 namespace vemi::viewer::testing {
 namespace {
 
-struct rgb
+// c over `under` at alpha a (0..255), as the driver blends.
+rgb over(rgb c, int a, rgb under)
 {
-    int r = 0, g = 0, b = 0;
-    friend bool operator==(const rgb&, const rgb&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const rgb& c)
-{
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+    auto mix = [a](int top, int bottom) { return bottom + (top - bottom) * a / 255; };
+    return {mix(c.r, under.r), mix(c.g, under.g), mix(c.b, under.b)};
 }
 
-// Fills its whole box with one colour.
-class solid_renderer final : public graphics::renderer
+bool near(rgb a, rgb b)
 {
-public:
-    solid_renderer(int r, int g, int b) : graphics::renderer(nullptr), m_r(r), m_g(g), m_b(b) {}
-    void prepare(graphics::render_request& request) override
-    {
-        m_w = request.width;
-        m_h = request.height;
-    }
-    void draw(const std::shared_ptr<graphics::driver>& d) override
-    {
-        graphics::render_info info{nullptr};
-        graphics::make_ortho_matrix(info.projection, 0, m_w, 0, m_h, -1, 1);
-        graphics::matrix4 local = graphics::identity_matrix4();
-        graphics::translate_matrix4(local, {m_w * 0.5 - 0.5, m_h * 0.5 + 0.5, 0}); // whole pixels
-        info.multiply_model_matrix(local);
-        d->set_color_bytes(m_r, m_g, m_b, 255);
-        d->fill_rect(info, m_w, m_h);
-    }
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
 
-private:
-    int m_r, m_g, m_b;
-    double m_w = 0, m_h = 0;
-};
-
-// A container over a bitmap surface of w x h.
-struct painted
-{
-    painted(int w, int h, int renderers) : setup(w, h, 0)
-    {
-        target = std::make_shared<platform::bitmap>(w, h, platform::pixel_format::bgra32_premultiplied);
-        driver = graphics::create_gdi_driver(nullptr);
-        graphics::render_target t;
-        t.bitmap = target;
-        context = driver->create_context(t);
-        for (int i = 0; i < renderers; ++i)
-            setup.controller->renderers.push_back(
-                std::make_shared<solid_renderer>(40 + 20 * i, 200 - 15 * i, 60 + 10 * i));
-        setup.container->set_driver(driver, context);
-    }
-
-    rgb at(int x, int y)
-    {
-        rgb c;
-        if (!target->lock())
-            return c;
-        const std::uint8_t* p = target->bits() + std::ptrdiff_t(y) * target->stride() + std::ptrdiff_t(x) * 4;
-        c = {p[2], p[1], p[0]};
-        target->unlock();
-        return c;
-    }
-
-    container_setup setup;
-    std::shared_ptr<platform::bitmap> target;
-    std::shared_ptr<graphics::driver> driver;
-    std::shared_ptr<graphics::driver_context> context;
-};
+// The face colour of the sync icons: green, amber while the entry waits.
+rgb sync_face(int icon) { return icon >= 4 ? rgb{205, 145, 30} : rgb{40, 140, 70}; }
 
 const rgb grey{0x40, 0x40, 0x40};
 const rgb black{0, 0, 0};
@@ -175,11 +116,24 @@ TEST(ContainerPaint, HookFourteenSkipsABox)
 TEST(ContainerPaint, SavesAThreeByThreePicture)
 {
     painted p(600, 450, 12);
+    // Images 3, 7 and 11 hold annotations: marks on the slider's track.
+    int index = 0;
+    for (auto& r : p.setup.controller->renderers) {
+        if (index == 3 || index == 7 || index == 11)
+            r = std::make_shared<solid_renderer>(40 + 20 * index, 200 - 15 * index, 60 + 10 * index, 1);
+        ++index;
+    }
     p.setup.container->set_grid(3, 3, 0);
     p.setup.controller->progress = 0.4;
     p.setup.container->set_show_progress(1);
     p.setup.container->place_page_slider(8);
     p.setup.container->get_page_slider()->box_index = 8;
+    auto group = std::make_shared<graphics::container_synchro_item>(nullptr, L"group");
+    group->set_mode(3);
+    p.setup.container->set_synchro_item(group);
+    group->add_container(p.setup.container, 1, 1, 0, nullptr, 0.0);
+    p.setup.container->get_toolbar()->visible = 1;
+    p.setup.container->get_toolbar()->enabled = 1;
     p.setup.container->paint();
     const auto out = std::filesystem::path(::testing::TempDir()) / "container_3x3.png";
     ASSERT_TRUE(p.target->save(out, platform::image_file_type::png));
@@ -190,6 +144,85 @@ TEST(ContainerPaint, SavesAThreeByThreePicture)
     double x = 0, y = 0, w = 0, h = 0;
     p.setup.container->get_box_rect(8, x, y, w, h);
     EXPECT_EQ(p.at(int(x + 10), int(y + h / 2)), (rgb{200, 80, 140}));
+    EXPECT_EQ(p.setup.container->get_page_slider()->marks, (std::vector<double>{3, 7, 11}));
+    // The sync icon at the top right.
+    EXPECT_TRUE(near(p.at(600 - 24 + 3, 6), sync_face(2))) << p.at(600 - 24 + 3, 6);
+}
+
+TEST(ContainerPaint, TheRubberBandIsDrawnOverItsBox)
+{
+    // 1 x 1 on 102 x 102: the box is 100 x 100 at (1, 1).
+    painted p(102, 102, 1);
+    p.setup.container->set_rubber_band(0, 10, 20, 6, 4);
+    p.setup.container->paint();
+    const rgb image{40, 200, 60};
+    const rgb band = over({255, 255, 255}, 100, image);
+    // Centre (10, 20) in the box, y down (drawn at (10, 79) with y up):
+    // columns 7..12 and rows 18..21 of the box.
+    for (int y = 18; y < 22; ++y)
+        for (int x = 7; x < 13; ++x)
+            EXPECT_TRUE(near(p.at(1 + x, 1 + y), band)) << x << " " << y << " " << p.at(1 + x, 1 + y);
+    EXPECT_EQ(p.at(1 + 6, 1 + 20), image);
+    EXPECT_EQ(p.at(1 + 13, 1 + 20), image);
+    EXPECT_EQ(p.at(1 + 10, 1 + 17), image);
+    EXPECT_EQ(p.at(1 + 10, 1 + 22), image);
+
+    p.setup.container->set_rubber_band(-1, 10, 20, 6, 4);
+    p.setup.container->paint();
+    EXPECT_EQ(p.at(1 + 10, 1 + 20), image);
+}
+
+TEST(ContainerPaint, TheDropHighlightCoversTheBoxes)
+{
+    painted p(101, 100, 2);
+    p.setup.container->set_grid(1, 2, 0);
+    int marker = 0;
+    const std::uint32_t colour = 0x800000FF; // red at half opacity
+    p.setup.container->set_drop_highlight(&marker, &colour, 0);
+    std::uint32_t read = 0;
+    EXPECT_EQ(p.setup.container->get_drop_highlight(&read), &marker);
+    EXPECT_EQ(read, colour);
+    p.setup.container->paint();
+    EXPECT_TRUE(near(p.at(25, 50), over({255, 0, 0}, 128, {40, 200, 60}))) << p.at(25, 50);
+    EXPECT_TRUE(near(p.at(75, 50), over({255, 0, 0}, 128, {60, 185, 70}))) << p.at(75, 50);
+    EXPECT_EQ(p.at(50, 50), grey); // the gap is not covered
+
+    // Activating the container clears it.
+    p.setup.container->activate();
+    EXPECT_EQ(p.setup.container->get_drop_highlight(nullptr), nullptr);
+    p.setup.container->paint();
+    EXPECT_EQ(p.at(25, 50), (rgb{40, 200, 60}));
+}
+
+TEST(ContainerPaint, TheToolbarIsDrawnOnlyWithBothDisplayFlags)
+{
+    painted p(200, 120, 1);
+    auto group = std::make_shared<graphics::container_synchro_item>(nullptr, L"group");
+    group->set_mode(3);
+    p.setup.container->set_synchro_item(group);
+    group->add_container(p.setup.container, 1, 1, 0, nullptr, 0.0);
+    auto toolbar = p.setup.container->get_toolbar();
+    auto sync = std::dynamic_pointer_cast<container_toolbar_sync_item>(toolbar->find_item(L"SYNC"));
+    ASSERT_TRUE(sync);
+    const int icon = sync->get_icon_index();
+    ASSERT_EQ(icon, 2);
+    // The right group ends 4 pixels from the right edge; the bar hangs 3
+    // pixels from the top: the 20 x 20 icon covers (176..195, 3..22).
+    const int ix = 176 + 3, iy = 3 + 3;
+    for (const auto& [visible, enabled] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        toolbar->visible = visible;
+        toolbar->enabled = enabled;
+        p.setup.container->paint();
+        EXPECT_EQ(p.at(ix, iy), (rgb{40, 200, 60})) << visible << enabled;
+    }
+    toolbar->visible = toolbar->enabled = 1;
+    p.setup.container->paint();
+    EXPECT_TRUE(sync->get_icons().get(icon));
+    EXPECT_TRUE(near(p.at(ix, iy), sync_face(icon))) << p.at(ix, iy);
+    EXPECT_EQ(p.at(174, iy), (rgb{40, 200, 60}));
+    // The close item stays hidden outside a split view layout.
+    EXPECT_EQ(toolbar->find_item(L"CLOSE")->visible, 0);
+    EXPECT_EQ(p.at(4 + 3, iy), (rgb{40, 200, 60}));
 }
 
 TEST(ContainerTimers, ProgressWatchEndsOnItsFirstTickWithoutImages)

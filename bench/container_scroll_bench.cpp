@@ -1,0 +1,315 @@
+// Paging through an image container: a 300-slice 512 x 512 signed 16-bit CT
+// phantom in 300 "2D RENDERER" renderers on a 1600 x 1000 surface, next page
+// through every page and back, each page a full paint ending in one present,
+// at 1 x 1 and 4 x 4.  The anchor draws the same renderers with the same
+// requests straight through the driver into the same context; the container
+// should cost at most 1.15 times the anchor (alternating rounds of the same
+// run, in the thread's CPU time).  The cold run pages once through renderers whose frames are not
+// decoded yet.  Build in Release; run on one core (taskset -c N).  With
+// VEMI_BENCH_DUMP=<prefix> the paging benchmark first saves page 3 as drawn
+// by the container and by the anchor (<prefix>_container.png,
+// <prefix>_anchor.png) to compare them.
+
+#include "tests/tools/render_session.h"
+#include "tests/viewer/container/container_fixture.h"
+
+#include "bench/alternating_rounds.h"
+#include "graphics/driver.h"
+#include "graphics/driver_context.h"
+#include "graphics/render_request.h"
+#include "graphics/render_target.h"
+#include "platform/bitmap.h"
+#include "viewer/container/ocontainer_wnd.h"
+
+#include <benchmark/benchmark.h>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vemi;
+
+constexpr int slices = 300;
+constexpr int side = 512;
+constexpr int surface_width = 1600;
+constexpr int surface_height = 1000;
+
+// The phantom: a water disc with a bone ring and a slice-dependent insert,
+// signed 16-bit, one file per slice in a temporary folder.
+const std::vector<std::filesystem::path>& phantom()
+{
+    static const std::vector<std::filesystem::path> files = [] {
+        std::vector<std::filesystem::path> out;
+        const auto folder = std::filesystem::temp_directory_path() / "vemi_container_scroll_bench";
+        std::filesystem::create_directories(folder);
+        std::vector<Sint16> pixels(std::size_t(side) * side);
+        for (int z = 0; z < slices; ++z) {
+            const auto path = folder / ("slice_" + std::to_string(z) + ".dcm");
+            out.push_back(path);
+            if (std::filesystem::exists(path))
+                continue;
+            DcmFileFormat file;
+            DcmDataset* d = file.getDataset();
+            const std::string uid = "1.2.826.0.1.3680043.2.1125.9.31." + std::to_string(z + 1);
+            d->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+            d->putAndInsertString(DCM_SOPInstanceUID, uid.c_str());
+            d->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1125.9.31");
+            d->putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.2.1125.9.31.0");
+            d->putAndInsertString(DCM_Modality, "CT");
+            d->putAndInsertString(DCM_PatientName, "Bench^Container");
+            d->putAndInsertString(DCM_InstanceNumber, std::to_string(z + 1).c_str());
+            d->putAndInsertString(DCM_PixelSpacing, "0.7\\0.7");
+            d->putAndInsertString(DCM_ImagePositionPatient, ("-179\\-179\\" + std::to_string(z)).c_str());
+            d->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+            d->putAndInsertString(DCM_RescaleIntercept, "0");
+            d->putAndInsertString(DCM_RescaleSlope, "1");
+            d->putAndInsertString(DCM_WindowCenter, "40");
+            d->putAndInsertString(DCM_WindowWidth, "400");
+            d->putAndInsertUint16(DCM_Columns, side);
+            d->putAndInsertUint16(DCM_Rows, side);
+            d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+            d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+            d->putAndInsertUint16(DCM_BitsAllocated, 16);
+            d->putAndInsertUint16(DCM_BitsStored, 16);
+            d->putAndInsertUint16(DCM_HighBit, 15);
+            d->putAndInsertUint16(DCM_PixelRepresentation, 1);
+            const double insert = 40 + 30 * std::sin(z * 0.05);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const double r = std::hypot(x - side / 2.0, y - side / 2.0);
+                    const double q = std::hypot(x - side / 2.0 - 60, y - side / 2.0 + 40);
+                    Sint16 v = -1000;
+                    if (r < 220)
+                        v = r > 205 ? 900 : Sint16(q < insert ? 300 : 30 + (x ^ y ^ z) % 16);
+                    pixels[std::size_t(y * side + x)] = v;
+                }
+            // Pixel Data is OW: the signed values go in as their 16-bit words.
+            d->putAndInsertUint16Array(DCM_PixelData, reinterpret_cast<const Uint16*>(pixels.data()),
+                                       static_cast<unsigned long>(pixels.size()));
+            file.saveFile(path.c_str(), EXS_LittleEndianExplicit);
+        }
+        return out;
+    }();
+    return files;
+}
+
+// 300 renderers of one application, the container over a bitmap surface,
+// and the anchor drawing the same renderers into the same context.
+struct scroll_scene
+{
+    explicit scroll_scene(int grid, bool decode_first) : grid(grid)
+    {
+        for (const auto& path : phantom()) {
+            if (!s.open(path))
+                continue;
+            kept.push_back({s.file, s.source, s.picture});
+            controller->renderers.push_back(s.renderer);
+        }
+        d = s.app->manager->find_driver(L"GDIPLUS")->create_instance();
+        graphics::render_target target;
+        target.bitmap =
+            std::make_shared<platform::bitmap>(surface_width, surface_height, platform::pixel_format::bgra32_premultiplied);
+        surface = target.bitmap;
+        context = d->create_context(target);
+        container = viewer::ocontainer_wnd::create(s.app, controller, std::weak_ptr<object>());
+        container->set_host(&window);
+        container->set_driver(d, context);
+        container->page_slider_enabled = 0;
+        container->on_init();
+        container->set_page_mode(1);
+        container->set_grid(grid, grid, 0);
+        // The images fill their boxes, as the controller's fit mode has them.
+        double bx = 0, by = 0, bw = 0, bh = 0;
+        container->get_box_rect(0, bx, by, bw, bh);
+        for (const auto& r : controller->renderers)
+            if (const auto r2d = std::dynamic_pointer_cast<graphics::renderer_2d>(r))
+                r2d->fit_to_view(bw, bh);
+        if (decode_first)
+            for (int i = 0; i < container->get_page_count(); ++i)
+                container->show_page(i, 1);
+        container->show_page(0, 1);
+    }
+    ~scroll_scene() { container->on_destroy(); }
+
+    // Next page through all and back: one full paint per page.
+    void draw()
+    {
+        const int pages = container->get_page_count();
+        for (int i = 1; i < pages; ++i)
+            container->next_page();
+        for (int i = 1; i < pages; ++i)
+            container->previous_page();
+    }
+    int pages_per_draw() { return 2 * (container->get_page_count() - 1); }
+
+    render_tool::session s;
+    struct opened
+    {
+        std::shared_ptr<dicom_file> file;
+        std::shared_ptr<opened_image> source;
+        std::shared_ptr<graphics::image> picture;
+    };
+    std::vector<opened> kept;
+    std::shared_ptr<viewer::testing::fake_controller> controller = std::make_shared<viewer::testing::fake_controller>();
+    viewer::testing::fixed_window window{double(surface_width), double(surface_height)};
+    std::shared_ptr<graphics::driver> d;
+    std::shared_ptr<graphics::driver_context> context;
+    std::shared_ptr<platform::bitmap> surface;
+    std::shared_ptr<viewer::ocontainer_wnd> container;
+    int grid;
+};
+
+// The same pages drawn straight through the driver: per page, every box's
+// renderer prepared with the container's request, then cleared, drawn in
+// its viewport and clip, and one present.
+struct anchor
+{
+    explicit anchor(scroll_scene& scene) : scene(scene)
+    {
+        for (int b = 0; b < scene.container->get_box_count(); ++b) {
+            box rect;
+            scene.container->get_box_rect(b, rect.x, rect.y, rect.w, rect.h);
+            boxes.push_back(rect);
+        }
+    }
+    void page(int p)
+    {
+        auto& d = *scene.d;
+        const auto& renderers = scene.controller->renderers;
+        const int n = int(boxes.size());
+        auto it = renderers.begin();
+        std::advance(it, std::min<std::size_t>(renderers.size(), std::size_t(p) * std::size_t(n)));
+        std::vector<std::shared_ptr<graphics::renderer>> shown;
+        for (int b = 0; b < n && it != renderers.end(); ++b, ++it) {
+            graphics::render_request request;
+            request.context = scene.context;
+            request.renderer = *it;
+            request.x = boxes[std::size_t(b)].x;
+            request.y = boxes[std::size_t(b)].y;
+            request.width = boxes[std::size_t(b)].w;
+            request.height = boxes[std::size_t(b)].h;
+            request.cursor_x = request.cursor_y = std::numeric_limits<double>::max();
+            (*it)->prepare(request);
+            shown.push_back(*it);
+        }
+        d.bind_context(scene.context);
+        d.set_viewport(0, 0, surface_width, surface_height);
+        d.enable_clipping(0);
+        d.set_clear_color_bytes(0x40, 0x40, 0x40, 255);
+        d.clear();
+        for (std::size_t b = 0; b < shown.size(); ++b) {
+            const box& r = boxes[b];
+            d.set_viewport(r.x, r.y, r.w, r.h);
+            d.set_clip_rect(r.x, r.y, r.w, r.h);
+            d.enable_clipping(1);
+            shown[b]->draw(scene.d);
+            d.enable_clipping(0);
+        }
+        scene.context->present();
+    }
+    void draw()
+    {
+        const int pages = scene.container->get_page_count();
+        for (int i = 1; i < pages; ++i)
+            page(i);
+        for (int i = pages - 2; i >= 0; --i)
+            page(i);
+    }
+    struct box
+    {
+        double x = 0, y = 0, w = 0, h = 0;
+    };
+    scroll_scene& scene;
+    std::vector<box> boxes;
+};
+
+void report(benchmark::State& state, double seconds, double pages)
+{
+    state.counters["ms_per_page"] = seconds * 1000.0 / pages;
+    state.counters["pages_per_second"] = pages / seconds;
+}
+
+void container_paging(benchmark::State& state)
+{
+    scroll_scene scene(int(state.range(0)), true);
+    if (const char* dump = std::getenv("VEMI_BENCH_DUMP")) {
+        const int before = scene.container->get_paint_count();
+        scene.draw();
+        std::printf("paints per cycle %d\n", scene.container->get_paint_count() - before);
+        scene.container->show_page(3, 1);
+        scene.surface->save(std::string(dump) + "_container.png", platform::image_file_type::png);
+        anchor a(scene);
+        a.page(3);
+        scene.surface->save(std::string(dump) + "_anchor.png", platform::image_file_type::png);
+    }
+    for (auto _ : state)
+        scene.draw();
+    state.counters["pages"] = scene.pages_per_draw();
+}
+
+void anchor_paging(benchmark::State& state)
+{
+    scroll_scene scene(int(state.range(0)), true);
+    anchor a(scene);
+    for (auto _ : state)
+        a.draw();
+}
+
+// Container and anchor in alternating rounds (five cycles each a round).
+void ratio(benchmark::State& state)
+{
+    scroll_scene scene(int(state.range(0)), true);
+    anchor a(scene);
+    // Thread CPU time: the machine these run on is shared.
+    const bench::round_times t = bench::alternate_rounds<anchor, scroll_scene, bench::thread_cpu_clock>(state, a, scene);
+    const double pages = t.frames * scene.pages_per_draw();
+    state.counters["anchor_pages_per_second"] = pages / t.first_seconds;
+    state.counters["container_pages_per_second"] = pages / t.second_seconds;
+    state.counters["ratio"] = t.second_seconds / t.first_seconds;
+}
+
+// One pass through renderers whose frames were never decoded.
+void cold(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto scene = std::make_unique<scroll_scene>(int(state.range(0)), false);
+            state.ResumeTiming();
+            const auto t0 = std::chrono::steady_clock::now();
+            const int pages = scene->container->get_page_count();
+            for (int i = 1; i < pages; ++i)
+                scene->container->next_page();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            report(state, seconds, pages);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(container_paging)->Name("container_paging")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(anchor_paging)->Name("anchor_paging")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ratio)->Name("ratio_container_to_anchor")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(cold)->Name("cold_first_pass")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    return vemi::bench::run_offscreen_benchmarks(argc, argv);
+}
