@@ -65,6 +65,35 @@ bool fragment_reader::open(const std::string& utf8_path, std::uint64_t first, st
     return true;
 }
 
+bool fragment_reader::open(const std::string& utf8_path,
+                           const std::vector<std::pair<std::uint64_t, std::uint64_t>>& fragments)
+{
+    close();
+    m_file = std::fopen(utf8_path.c_str(), "rb");
+    if (!m_file)
+        return false;
+    if (fseeko(m_file, 0, SEEK_END) != 0) {
+        close();
+        return false;
+    }
+    const auto file_size = static_cast<std::uint64_t>(ftello(m_file));
+    for (const auto& [offset, length] : fragments) {
+        if (offset > file_size || length > file_size - offset) {
+            close();
+            return false;
+        }
+        if (length > 0)
+            m_fragments.push_back({offset, length, m_size});
+        m_size += length;
+    }
+    if (m_fragments.empty()) {
+        close();
+        return false;
+    }
+    m_position = 0;
+    return true;
+}
+
 void fragment_reader::close()
 {
     if (m_file)
