@@ -103,6 +103,7 @@ void os_video_state::reset_state()
     m_start_seconds = 0;
     m_input_size = 0;
     m_read_position = 0;
+    m_demux_position = -1;
     m_fragments.clear();
     m_in_place.close();
     m_video_packets.reset();

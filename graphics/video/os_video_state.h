@@ -167,7 +167,8 @@ private:
     std::shared_ptr<file> m_stream_file;
     std::vector<fragment_reader::fragment> m_fragments;
     fragment_reader m_in_place; // the reader thread's
-    std::atomic<std::int64_t> m_read_position{0};
+    std::atomic<std::int64_t> m_read_position{0};   // the input's, in the stream
+    std::atomic<std::int64_t> m_demux_position{-1}; // of the last packet demultiplexed
 
     std::thread m_reader;
     std::thread m_monitor;

@@ -75,7 +75,11 @@ int os_video_state::read_in_place(void* opaque, std::uint8_t* buffer, int size)
         return 0;
     if (self->m_stream_file) {
         // At the received end of a stream still arriving, wait for more
-        // bytes, the download's end, the close or a seek.
+        // bytes, the download's end, the close or a seek; past the received
+        // end (a probe for the stream's end) there is nothing yet.
+        std::uint64_t received = 0;
+        if (!self->stream_state(&received, nullptr) && static_cast<std::uint64_t>(self->m_read_position) > received)
+            return AVERROR_EOF;
         for (;;) {
             const std::size_t got = self->m_stream_file->read(buffer, static_cast<std::size_t>(size));
             if (got > 0) {
@@ -215,7 +219,8 @@ void os_video_state::buffer_monitor_main()
     while (!m_abort && !m_monitor_stop) {
         if (m_file.expired())
             return;
-        if (m_stream_file) {
+        // While the container opens the probe reads ahead: nothing to judge.
+        if (m_stream_file && m_container_open) {
             std::uint64_t received = 0;
             const bool complete = stream_state(&received, nullptr);
             if (complete) {
@@ -230,7 +235,12 @@ void os_video_state::buffer_monitor_main()
                     post_buffering(false);
                 return;
             }
-            const auto position = static_cast<std::uint64_t>(std::max<std::int64_t>(0, m_read_position));
+            // Where demultiplexing has got to: the last packet's place once
+            // packets flow (the demuxer reads ahead while it probes), else
+            // the reader's file position.
+            const std::int64_t demuxed = m_demux_position;
+            const auto position =
+                static_cast<std::uint64_t>(std::max<std::int64_t>(0, demuxed >= 0 ? demuxed : m_read_position.load()));
             const std::uint64_t ahead = received > position ? received - position : 0;
             const std::uint64_t high = m_high_mark;
             const std::uint64_t low = m_low_mark;

@@ -130,6 +130,7 @@ bool os_video_state::open_input()
         m_stream_file->seek_to_begin();
     }
     m_read_position = 0;
+    m_demux_position = -1;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(input_buffer_size + input_buffer_spare));
     if (!buffer)
         return false;
@@ -152,9 +153,15 @@ bool os_video_state::open_input()
         m_container = container;
     }
     av_format_inject_global_side_data(container);
+    // A stream still arriving is probed over its first second only: the
+    // probe reads ahead, and would wait for bytes playback does not need.
+    if (m_stream_file)
+        container->max_analyze_duration = AV_TIME_BASE;
     if (avformat_find_stream_info(container, nullptr) < 0)
         return false;
     container->pb->eof_reached = 0;
+    // The packets the probe read ahead come first, from the stream's start.
+    m_demux_position = 0;
     m_max_frame_duration = (container->iformat->flags & AVFMT_TS_DISCONT) ? 10.0 : 3600.0;
     m_live = is_live_source(container);
     m_duration_us = container->duration != AV_NOPTS_VALUE ? static_cast<double>(container->duration) : 0.0;
@@ -344,6 +351,8 @@ void os_video_state::reader_loop()
             m_wakeup.wait(wait_step_ms);
             continue;
         }
+        if (packet->pos >= 0)
+            m_demux_position = packet->pos;
         const int audio = m_audio_index;
         const int video = m_video_index;
         if (packet->stream_index == audio && audio >= 0)

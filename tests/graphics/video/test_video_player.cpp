@@ -491,14 +491,26 @@ TEST_F(video_player_test, plays_while_the_file_arrives)
         &seen);
 
     // The feeder: twice the stream's rate up to a little past the high mark,
-    // then half of it.
+    // then half of it.  It holds the last 100,000 bytes back until the player
+    // has run short and buffers (at most 20 s), so that the download cannot
+    // end first on a slow machine.
     const double rate = static_cast<double>(stream.size()) / 10.0;
     std::atomic<bool> stop{false};
+    std::atomic<bool> buffering_seen{false};
     std::thread feeder([&] {
         std::size_t at = 0;
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         double sent_seconds = 0; // of the stream's time
+        bool held = false;
         while (at < stream.size() && !stop) {
+            if (!held && at + 100000 >= stream.size()) {
+                held = true;
+                const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!buffering_seen && !stop && std::chrono::steady_clock::now() < give_up)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                start = std::chrono::steady_clock::now();
+                sent_seconds = 0;
+            }
             const std::size_t piece = std::min<std::size_t>(4096, stream.size() - at);
             file->write_stream(reinterpret_cast<const std::uint8_t*>(stream.data() + at),
                                static_cast<std::uint32_t>(piece), stream.size());
@@ -516,6 +528,7 @@ TEST_F(video_player_test, plays_while_the_file_arrives)
             double fill = 0;
             if (player->get_buffering_state(&fill) && !seen.frames.empty()) {
                 buffered = true;
+                buffering_seen = true;
                 EXPECT_GE(fill, 0.0);
                 EXPECT_LE(fill, 1.0);
             }
