@@ -50,6 +50,9 @@ public:
     const std::vector<fragment>& fragments() const { return m_fragments; }
 
 private:
+    // Opens the file read-only; its size in *size.
+    bool open_file(const std::string& utf8_path, std::uint64_t* size);
+
     std::FILE* m_file = nullptr;
     std::vector<fragment> m_fragments;
     std::uint64_t m_size = 0;

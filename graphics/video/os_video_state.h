@@ -116,6 +116,8 @@ private:
     bool stream_state(std::uint64_t* received, std::uint64_t* total);
     void buffer_monitor_main();
     void post_buffering(bool started);
+    // Buffering off and the fill full; resumes playback when it was on.
+    void end_buffering();
 
     // ---- reader (os_video_state_reader.cpp) ----
     void start_reader();
@@ -127,11 +129,11 @@ private:
     void request_seek(std::int64_t target, std::int64_t span, bool bytes);
     void do_seek();
     // Seeks the container (by time: a place at or before `target` first)
-    // and flushes the open streams' queues; false when the seek failed.
-    bool seek_and_flush(std::int64_t target, std::int64_t minimum, std::int64_t maximum, bool bytes);
-    // After a seek by time to `wanted` seconds: pictures and sound from
-    // before it are skipped, and the first picture is checked.
-    void arm_seek_skip(double wanted, int backoff);
+    // and flushes the open streams' queues; false when the seek failed.  By
+    // time, pictures and sound from before `wanted` seconds are then skipped
+    // and the first picture is checked (`backoff`: earlier tries so far).
+    bool seek_and_flush(std::int64_t target, std::int64_t minimum, std::int64_t maximum, bool bytes, double wanted,
+                        int backoff);
     // A decoded picture of a seek's serial: false when it is to be dropped
     // (before the target, or landed past it and sought again earlier).
     bool keep_after_seek(double pts);

@@ -224,15 +224,7 @@ void os_video_state::buffer_monitor_main()
             std::uint64_t received = 0;
             const bool complete = stream_state(&received, nullptr);
             if (complete) {
-                bool was = false;
-                {
-                    std::lock_guard guard(m_buffering_lock);
-                    was = m_buffering != 0;
-                    m_buffering = 0;
-                    m_fill = 1.0;
-                }
-                if (was)
-                    post_buffering(false);
+                end_buffering();
                 return;
             }
             // Where demultiplexing has got to: the last packet's place once
@@ -252,15 +244,7 @@ void os_video_state::buffer_monitor_main()
                 }
                 post_buffering(true);
             } else if (ahead > high) {
-                bool was = false;
-                {
-                    std::lock_guard guard(m_buffering_lock);
-                    was = m_buffering != 0;
-                    m_buffering = 0;
-                    m_fill = 1.0;
-                }
-                if (was)
-                    post_buffering(false);
+                end_buffering();
             } else {
                 const double fill = high > low ? static_cast<double>(ahead - low) / static_cast<double>(high - low) : 1.0;
                 std::lock_guard guard(m_buffering_lock);
@@ -270,6 +254,19 @@ void os_video_state::buffer_monitor_main()
         for (int n = 0; n < monitor_step_ms / wait_step_ms && !m_abort && !m_monitor_stop; ++n)
             std::this_thread::sleep_for(std::chrono::milliseconds(wait_step_ms));
     }
+}
+
+void os_video_state::end_buffering()
+{
+    bool was = false;
+    {
+        std::lock_guard guard(m_buffering_lock);
+        was = m_buffering != 0;
+        m_buffering = 0;
+        m_fill = 1.0;
+    }
+    if (was)
+        post_buffering(false);
 }
 
 void os_video_state::post_buffering(bool started)

@@ -212,7 +212,8 @@ bool os_video_state::at_end_of_media()
     return video_done && audio_done;
 }
 
-bool os_video_state::seek_and_flush(std::int64_t target, std::int64_t minimum, std::int64_t maximum, bool bytes)
+bool os_video_state::seek_and_flush(std::int64_t target, std::int64_t minimum, std::int64_t maximum, bool bytes,
+                                    double wanted, int backoff)
 {
     bool done = false;
     if (!bytes && maximum > target)
@@ -221,6 +222,20 @@ bool os_video_state::seek_and_flush(std::int64_t target, std::int64_t minimum, s
         done = avformat_seek_file(m_container, -1, minimum, target, maximum, bytes ? AVSEEK_FLAG_BYTE : 0) >= 0;
     if (!done)
         return false;
+    // Armed before the flush markers go out, for the serials they bring, so
+    // that the decoders check the very first frames after them.
+    m_landing_check = false;
+    if (bytes) {
+        m_skip_video_serial = -1;
+        m_skip_audio_serial = -1;
+    } else {
+        m_seek_wanted = wanted;
+        m_skip_before = wanted - m_frame_duration / 2;
+        m_skip_video_serial = m_video_packets.serial() + 1;
+        m_skip_audio_serial = m_audio_packets.serial() + 1;
+        m_landing_backoff = backoff;
+        m_landing_check = true;
+    }
     if (m_audio_index >= 0) {
         m_audio_packets.flush();
         m_audio_packets.put_flush();
@@ -230,16 +245,6 @@ bool os_video_state::seek_and_flush(std::int64_t target, std::int64_t minimum, s
         m_video_packets.put_flush();
     }
     return true;
-}
-
-void os_video_state::arm_seek_skip(double wanted, int backoff)
-{
-    m_seek_wanted = wanted;
-    m_skip_before = wanted - m_frame_duration / 2;
-    m_skip_video_serial = m_video_packets.serial();
-    m_skip_audio_serial = m_audio_packets.serial();
-    m_landing_backoff = backoff;
-    m_landing_check = true;
 }
 
 bool os_video_state::keep_after_seek(double pts)
@@ -265,17 +270,9 @@ void os_video_state::do_seek()
     const std::int64_t minimum = span > 0 ? target - span + 2 : std::numeric_limits<std::int64_t>::min();
     const std::int64_t maximum = span < 0 ? target - span - 2 : std::numeric_limits<std::int64_t>::max();
     m_reseek_request = false;
-    if (seek_and_flush(target, minimum, maximum, bytes)) {
+    if (seek_and_flush(target, minimum, maximum, bytes, static_cast<double>(target) / 1e6, 0))
         m_external_clock.set(bytes ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(target) / 1e6,
                              0);
-        if (bytes) {
-            m_landing_check = false;
-            m_skip_video_serial = -1;
-            m_skip_audio_serial = -1;
-        } else {
-            arm_seek_skip(static_cast<double>(target) / 1e6, 0);
-        }
-    }
     m_seek_request = false;
     m_attached_request = true;
     if (m_paused && m_video_index >= 0)
@@ -308,8 +305,9 @@ void os_video_state::reader_loop()
             const int backoff = m_landing_backoff + 1;
             const auto earlier = static_cast<std::int64_t>((wanted - backoff) * 1e6);
             if (seek_and_flush(earlier, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-                               false))
-                arm_seek_skip(wanted, backoff);
+                               false, wanted, backoff) &&
+                m_paused && m_video_index >= 0)
+                step_frame(); // the picture at the target, also when the first step ended already
             input_ended = false;
         }
         if (m_attached_request) {

@@ -310,11 +310,12 @@ TEST_F(video_player_test, garbage_streams_fail_the_open_and_close_promptly)
     }
 }
 
-// The SDL dummy audio driver the tests run with calls back at the real
-// rate (measured once on the development machine: 0.987 to 0.998 of the
-// nominal byte rate at 1,024 samples).  The tolerances below leave room for a
+// The SDL dummy audio driver the tests run with calls back at nearly the
+// real rate (measured once on an idle machine: 0.987 to 0.998 of the nominal
+// byte rate at 1,024 samples; 0.92 on a heavily loaded one, since each call
+// is followed by a sleep of one buffer).  The tolerance leaves room for a
 // loaded two-core machine.
-constexpr double audio_rate_tolerance = 0.15;
+constexpr double audio_rate_tolerance = 0.25;
 // The clips' tone is mono at 44,100 Hz; the device plays it as 16-bit samples.
 constexpr double mono_bytes_per_second = 44100 * 2;
 
@@ -340,14 +341,17 @@ TEST_F(video_player_test, plays_with_sound_on_time_against_the_audio_clock)
         const int n0 = shown.front().first;
         ASSERT_TRUE(pump([&] { return shown.back().first >= 75; }));
         const double elapsed = shown.back().second - t0;
+        // Sound went out at the device's byte rate the whole time; the
+        // pictures keep to the sound, so their times scale with the rate the
+        // device really played at.
+        const double bytes = static_cast<double>(player->get_audio_bytes_played() - bytes0);
+        const double rate = bytes / elapsed / mono_bytes_per_second;
+        EXPECT_GT(rate, 1 - audio_rate_tolerance);
+        EXPECT_LT(rate, 1.05);
         for (const auto& [n, t] : shown) {
-            const double due = (n - n0) / 25.0;
+            const double due = (n - n0) / 25.0 / rate;
             EXPECT_NEAR(t - t0, due, 2 / 25.0 + 0.03 * due) << "frame " << n;
         }
-        // Sound went out at the device's byte rate the whole time.
-        const double bytes = static_cast<double>(player->get_audio_bytes_played() - bytes0);
-        const double expected = elapsed * mono_bytes_per_second;
-        EXPECT_NEAR(bytes, expected, expected * audio_rate_tolerance + mono_bytes_per_second * 0.25);
         player->close();
         EXPECT_FALSE(player->has_audio());
     }
