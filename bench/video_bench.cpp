@@ -136,8 +136,8 @@ void pin_to_one_core()
 
 void video_decode(benchmark::State& state)
 {
+    const clip& c = the_clip(); // encoded on every core
     pin_to_one_core();
-    const clip& c = the_clip();
     using steady = std::chrono::steady_clock;
     double ours = 0, anchor = 0, pictures = 0;
     for (auto _ : state) {
