@@ -174,7 +174,7 @@ TEST_F(video_player_checks, a_sound_track_with_an_attached_picture)
     encode(folder.narrow("cover.png"), 1, true, false, "-frames:v 1 -update 1");
     const std::string command = "ffmpeg -nostdin -y -loglevel error -f lavfi -i sine=frequency=440:duration=2 -i '" +
                                 folder.narrow("cover.png") +
-                                "' -map 0 -map 1 -c:a mp3 -c:v png -disposition:v attached_pic -id3v2_version 3 '" +
+                                "' -map 0 -map 1 -c:a libmp3lame -c:v png -disposition:v attached_pic -id3v2_version 3 '" +
                                 folder.narrow("tone.mp3") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     wrap(folder.narrow("tone.dcm"), read_all(folder.narrow("tone.mp3")), EXS_MPEG2MainProfileAtMainLevel, {});
