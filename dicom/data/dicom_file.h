@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vemi {
 
@@ -114,6 +116,12 @@ public:
     // stream: from the first non-empty fragment's value to the end of the
     // last one (item headers in between included).  Each output may be null.
     virtual bool locate_pixel_data(std::uint64_t* first, std::uint64_t* end) = 0;
+    // Every non-empty fragment of an encapsulated stream as (file offset of
+    // its value, length), in order, found from the item headers in the file
+    // at get_path(): also the short fragments the toolkit holds in memory.
+    // False (and `out` empty) when there is no such pixel data or the file's
+    // item headers do not match the fragments read.
+    virtual bool list_fragments(std::vector<std::pair<std::uint64_t, std::uint64_t>>& out) = 0;
 
     // Receiving a video stream for a file in an MPEG syntax whose pixel data
     // is missing: begin_stream makes a temporary file in the application's

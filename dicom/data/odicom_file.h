@@ -79,6 +79,7 @@ public:
     void unlock() override;
 
     bool locate_pixel_data(std::uint64_t* first, std::uint64_t* end) override;
+    bool list_fragments(std::vector<std::pair<std::uint64_t, std::uint64_t>>& out) override;
     bool begin_stream() override;
     bool end_stream(const operation_result& result) override;
     bool write_stream(const std::uint8_t* data, std::uint32_t length, std::uint64_t total) override;

@@ -108,6 +108,93 @@ bool odicom_file::locate_pixel_data(std::uint64_t* first, std::uint64_t* end)
     return true;
 }
 
+namespace {
+
+std::uint32_t little32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Walks the items of an encapsulated pixel sequence whose first item header
+// lies at `at` in `in`: the non-empty values as (offset, length) up to the
+// sequence delimiter.  False when an item runs past the file's end or a tag
+// is neither an item nor the delimiter.
+bool walk_items(const std::shared_ptr<file>& in, std::uint64_t at, std::uint64_t size,
+                std::vector<std::pair<std::uint64_t, std::uint64_t>>& out)
+{
+    out.clear();
+    while (at + 8 <= size) {
+        std::uint8_t header[8];
+        in->seek(static_cast<std::int64_t>(at), file::seek_begin);
+        if (in->read(header, 8) != 8)
+            return false;
+        const std::uint32_t tag = little32(header);
+        const std::uint64_t length = little32(header + 4);
+        if (tag == 0xE0DDFFFEu)
+            return true;
+        if (tag != 0xE000FFFEu || length == 0xFFFFFFFFu || at + 8 + length > size)
+            return false;
+        if (length > 0)
+            out.emplace_back(at + 8, length);
+        at += 8 + length;
+    }
+    return false;
+}
+
+} // namespace
+
+bool odicom_file::list_fragments(std::vector<std::pair<std::uint64_t, std::uint64_t>>& out)
+{
+    out.clear();
+    std::vector<fragment> fragments;
+    std::wstring path;
+    {
+        std::lock_guard guard(m_mutex);
+        if (!m_file_format || !m_file_format->getDataset() || !m_file_format->getMetaInfo())
+            return false;
+        if (!collect_fragments(*m_file_format, fragments))
+            return false;
+        path = m_path;
+    }
+    const std::shared_ptr<file> in = file::open_file(path, open_read_shared);
+    if (!in)
+        return false;
+    const std::uint64_t size = in->seek_to_end();
+    // The pixel data element (7FE0,0010), OB, of undefined length, followed
+    // by its first item.  The first place whose items match the fragments
+    // read (lengths, and the offsets the toolkit knows) is the one.
+    static constexpr std::uint8_t pattern[] = {0xE0, 0x7F, 0x10, 0x00, 'O',  'B',  0x00, 0x00,
+                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0xE0};
+    constexpr std::size_t chunk = 65536;
+    std::vector<std::uint8_t> buffer(chunk + sizeof pattern);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> found;
+    auto matches = [&] {
+        if (found.size() != fragments.size())
+            return false;
+        for (std::size_t n = 0; n < found.size(); ++n)
+            if (found[n].second != fragments[n].length ||
+                (fragments[n].offset != 0 && found[n].first != fragments[n].offset))
+                return false;
+        return true;
+    };
+    for (std::uint64_t base = 0; base < size; base += chunk) {
+        in->seek(static_cast<std::int64_t>(base), file::seek_begin);
+        const std::size_t got = in->read(buffer.data(), buffer.size());
+        for (std::size_t n = 0; n + sizeof pattern <= got; ++n) {
+            if (!std::equal(std::begin(pattern), std::end(pattern), buffer.begin() + static_cast<std::ptrdiff_t>(n)))
+                continue;
+            if (walk_items(in, base + n + 12, size, found) && matches()) {
+                out = std::move(found);
+                return true;
+            }
+        }
+        if (got < buffer.size())
+            break;
+    }
+    return false;
+}
+
 bool odicom_file::save_video_stream(const std::wstring& path)
 {
     std::lock_guard guard(m_mutex);

@@ -24,11 +24,8 @@ fragment_reader::~fragment_reader()
     close();
 }
 
-bool fragment_reader::open(const std::string& utf8_path, std::uint64_t first, std::uint64_t end)
+bool fragment_reader::open_file(const std::string& utf8_path, std::uint64_t* size)
 {
-    close();
-    if (first < 8 || end <= first)
-        return false;
     m_file = std::fopen(utf8_path.c_str(), "rb");
     if (!m_file)
         return false;
@@ -36,7 +33,18 @@ bool fragment_reader::open(const std::string& utf8_path, std::uint64_t first, st
         close();
         return false;
     }
-    const auto file_size = static_cast<std::uint64_t>(ftello(m_file));
+    *size = static_cast<std::uint64_t>(ftello(m_file));
+    return true;
+}
+
+bool fragment_reader::open(const std::string& utf8_path, std::uint64_t first, std::uint64_t end)
+{
+    close();
+    if (first < 8 || end <= first)
+        return false;
+    std::uint64_t file_size = 0;
+    if (!open_file(utf8_path, &file_size))
+        return false;
     end = std::min(end, file_size);
     // Every fragment is an item (FFFE,E000) with a 32-bit length.
     std::uint64_t header = first - 8;
@@ -56,6 +64,30 @@ bool fragment_reader::open(const std::string& utf8_path, std::uint64_t first, st
             m_fragments.push_back({header + 8, length, m_size});
         m_size += length;
         header += 8 + length;
+    }
+    if (m_fragments.empty()) {
+        close();
+        return false;
+    }
+    m_position = 0;
+    return true;
+}
+
+bool fragment_reader::open(const std::string& utf8_path,
+                           const std::vector<std::pair<std::uint64_t, std::uint64_t>>& fragments)
+{
+    close();
+    std::uint64_t file_size = 0;
+    if (!open_file(utf8_path, &file_size))
+        return false;
+    for (const auto& [offset, length] : fragments) {
+        if (offset > file_size || length > file_size - offset) {
+            close();
+            return false;
+        }
+        if (length > 0)
+            m_fragments.push_back({offset, length, m_size});
+        m_size += length;
     }
     if (m_fragments.empty()) {
         close();

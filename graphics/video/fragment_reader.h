@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vemi::graphics::video {
@@ -31,6 +32,10 @@ public:
     // False when the file cannot be opened, the range is empty or an item
     // header is not one or runs past the file's end.
     bool open(const std::string& utf8_path, std::uint64_t first, std::uint64_t end);
+    // Opens `utf8_path` read-only over the listed fragments, (file offset of
+    // the value, length) in stream order; false when the file cannot be
+    // opened, the list is empty or a fragment runs past the file's end.
+    bool open(const std::string& utf8_path, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& fragments);
     void close();
     bool is_open() const { return m_file != nullptr; }
 
@@ -45,6 +50,9 @@ public:
     const std::vector<fragment>& fragments() const { return m_fragments; }
 
 private:
+    // Opens the file read-only; its size in *size.
+    bool open_file(const std::string& utf8_path, std::uint64_t* size);
+
     std::FILE* m_file = nullptr;
     std::vector<fragment> m_fragments;
     std::uint64_t m_size = 0;

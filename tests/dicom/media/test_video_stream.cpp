@@ -100,6 +100,40 @@ TEST_F(video_stream_test, two_fragments_located_and_extracted_byte_exact)
     }
 }
 
+TEST_F(video_stream_test, every_fragment_listed_from_the_item_headers_in_the_file)
+{
+    const std::vector<std::vector<std::size_t>> rows = {
+        {100000, 50000},   // all in the file
+        {1000, 500},       // all held in memory
+        {4096, 9000, 10},  // a first fragment held in memory, then one in the file
+        {6000, 12, 7000},  // a short one between two in the file
+    };
+    for (const auto& sizes : rows) {
+        SCOPED_TRACE(sizes.front());
+        std::vector<std::string> fragments;
+        for (std::size_t n = 0; n < sizes.size(); ++n)
+            fragments.push_back(stream_bytes(sizes[n], static_cast<unsigned>(n + 5)));
+        const std::string path = m_scratch.narrow("listed.dcm");
+        write_video_file(path, EXS_MPEG4HighProfileLevel4_1, fragments);
+        auto file = load(path);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> listed;
+        ASSERT_TRUE(file->list_fragments(listed));
+        ASSERT_EQ(listed.size(), fragments.size());
+        const std::string bytes = read_bytes(path);
+        for (std::size_t n = 0; n < listed.size(); ++n) {
+            EXPECT_EQ(listed[n].second, fragments[n].size());
+            ASSERT_LE(listed[n].first + listed[n].second, bytes.size());
+            EXPECT_EQ(bytes.substr(listed[n].first, listed[n].second), fragments[n]);
+        }
+    }
+    // No stream: nothing listed.
+    const std::string empty_video = m_scratch.narrow("no_stream.dcm");
+    write_video_file(empty_video, EXS_MPEG4HighProfileLevel4_1, {});
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> listed{{1, 2}};
+    EXPECT_FALSE(load(empty_video)->list_fragments(listed));
+    EXPECT_TRUE(listed.empty());
+}
+
 TEST_F(video_stream_test, extraction_refusals_and_write_failures)
 {
     const std::string video = m_scratch.narrow("video.dcm");

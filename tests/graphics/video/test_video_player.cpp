@@ -6,6 +6,7 @@
 #include "../graphics_app.h"
 #include "video_clips.h"
 
+#include "core/runtime/file.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "graphics/video/fragment_reader.h"
@@ -14,14 +15,55 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace vemi::graphics::video {
 namespace {
 
-using graphics::testing::recording_application;
 using namespace video::testing;
+
+// The test application runs the tasks posted to the GUI thread when the test
+// pumps, and has a temporary folder for received streams.
+class task_application : public graphics::testing::recording_application
+{
+public:
+    void post_task(application_task_function function, const std::shared_ptr<void>& target, void* user, int argument,
+                   int) override
+    {
+        std::lock_guard guard(m_mutex);
+        m_tasks.push_back({function, target, user, argument});
+    }
+    std::wstring get_temporary_folder() const override { return temporary; }
+    // Runs the queued tasks here; how many ran.
+    int run_tasks()
+    {
+        std::vector<task> tasks;
+        {
+            std::lock_guard guard(m_mutex);
+            tasks.swap(m_tasks);
+        }
+        std::shared_ptr<application> self = shared_from_this();
+        for (task& t : tasks)
+            t.function(self, t.target, t.user, t.argument);
+        return static_cast<int>(tasks.size());
+    }
+    std::wstring temporary;
+
+private:
+    struct task
+    {
+        application_task_function function;
+        std::weak_ptr<void> target;
+        void* user;
+        int argument;
+    };
+    std::mutex m_mutex;
+    std::vector<task> m_tasks;
+};
 
 class video_player_test : public ::testing::Test
 {
@@ -39,8 +81,9 @@ protected:
 
     void SetUp() override
     {
-        app = std::make_shared<recording_application>();
+        app = std::make_shared<task_application>();
         app->dicom = create_dicom_manager(app);
+        app->temporary = s_folder->path().wstring();
     }
     void TearDown() override
     {
@@ -61,6 +104,7 @@ protected:
     void attach(const std::string& name, int loop)
     {
         file = load(name);
+        opened = -1;
         player = std::make_shared<os_video_state>(app);
         ASSERT_EQ(player->open(file), 0);
         EXPECT_EQ(player->open(file), 1);
@@ -82,6 +126,7 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() > stop)
                 return false;
+            app->run_tasks();
             double remaining = 0.01;
             player->refresh_display(&remaining);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -90,7 +135,7 @@ protected:
     }
 
     static test::temp_folder* s_folder;
-    std::shared_ptr<recording_application> app;
+    std::shared_ptr<task_application> app;
     std::shared_ptr<dicom_file> file;
     std::shared_ptr<os_video_state> player;
     std::vector<int> frames;
@@ -106,10 +151,10 @@ TEST_F(video_player_test, fragment_reader_joins_the_fragments_byte_exact)
         for (const char* layout : {"_whole.dcm", "_cut.dcm"}) {
             SCOPED_TRACE(std::string(c.name) + layout);
             auto f = load(std::string(c.name) + layout);
-            std::uint64_t first = 0, end = 0;
-            ASSERT_TRUE(f->locate_pixel_data(&first, &end));
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> listed;
+            ASSERT_TRUE(f->list_fragments(listed));
             fragment_reader reader;
-            ASSERT_TRUE(reader.open(s_folder->narrow(std::string(c.name) + layout), first, end));
+            ASSERT_TRUE(reader.open(s_folder->narrow(std::string(c.name) + layout), listed));
             EXPECT_EQ(reader.fragments().size() > 1, std::string(layout) == "_cut.dcm");
             // The stream, padded to an even length at most.
             EXPECT_GE(reader.size(), static_cast<std::int64_t>(stream.size()));
@@ -120,6 +165,7 @@ TEST_F(video_player_test, fragment_reader_joins_the_fragments_byte_exact)
                 joined.append(reinterpret_cast<const char*>(chunk), got);
             EXPECT_EQ(joined.size(), static_cast<std::size_t>(reader.size()));
             EXPECT_TRUE(joined.compare(0, stream.size(), stream) == 0);
+            EXPECT_TRUE(joined == pydicom_stream(*s_folder, s_folder->narrow(std::string(c.name) + layout)));
             // Seeks are stream positions; none past the end.
             ASSERT_TRUE(reader.seek(5003));
             ASSERT_EQ(reader.read(chunk, 10), 10u);
@@ -146,8 +192,14 @@ TEST_F(video_player_test, plays_every_frame_in_order_whole_and_fragmented)
             EXPECT_EQ(opened, 1);
             EXPECT_GE(player->get_duration(), 3.0); // whole seconds, truncated
             EXPECT_LE(player->get_duration(), 4.0);
-            for (std::size_t i = 0; i < frames.size(); ++i)
-                ASSERT_EQ(frames[i], static_cast<int>(i));
+            // In order from the first; the sync rules drop a picture that
+            // comes too late (the sound running ahead at the start, or a
+            // loaded machine), never more than 2 in a row.
+            ASSERT_EQ(frames.front(), 0);
+            for (std::size_t i = 1; i < frames.size(); ++i) {
+                ASSERT_GT(frames[i], frames[i - 1]) << i;
+                ASSERT_LE(frames[i], frames[i - 1] + 3) << i;
+            }
             // Seconds from the stream's start, of the picture shown last.
             EXPECT_NEAR(player->get_position(), frames.back() / 25.0, 0.05);
             player->close();
@@ -256,6 +308,303 @@ TEST_F(video_player_test, garbage_streams_fail_the_open_and_close_promptly)
         player->close();
         EXPECT_FALSE(player->is_open());
     }
+}
+
+// The SDL dummy audio driver the tests run with calls back at nearly the
+// real rate (measured once on an idle machine: 0.987 to 0.998 of the nominal
+// byte rate at 1,024 samples; 0.92 on a heavily loaded one, since each call
+// is followed by a sleep of one buffer).  The tolerance leaves room for a
+// loaded two-core machine.
+constexpr double audio_rate_tolerance = 0.25;
+// The clips' tone is mono at 44,100 Hz; the device plays it as 16-bit samples.
+constexpr double mono_bytes_per_second = 44100 * 2;
+
+TEST_F(video_player_test, plays_with_sound_on_time_against_the_audio_clock)
+{
+    for (const char* name : {"h264_ts_aac_whole.dcm", "mpeg2_ps_mp2_cut.dcm"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::pair<int, double>> shown; // frame, seconds
+        attach(name, 0);
+        player->set_frame_callback(
+            [](void* user, const std::shared_ptr<platform::bitmap>* picture) {
+                const double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+                static_cast<std::vector<std::pair<int, double>>*>(user)->emplace_back(frame_number(*picture), t);
+            },
+            &shown);
+        player->play();
+        ASSERT_TRUE(pump([&] { return opened != -1; }));
+        ASSERT_EQ(opened, 1);
+        EXPECT_TRUE(player->has_audio());
+        ASSERT_TRUE(pump([&] { return !shown.empty(); }));
+        const std::int64_t bytes0 = player->get_audio_bytes_played();
+        const double t0 = shown.front().second;
+        const int n0 = shown.front().first;
+        ASSERT_TRUE(pump([&] { return shown.back().first >= 75; }));
+        const double elapsed = shown.back().second - t0;
+        // Sound went out at the device's byte rate the whole time; the
+        // pictures keep to the sound, so their times scale with the rate the
+        // device really played at.
+        const double bytes = static_cast<double>(player->get_audio_bytes_played() - bytes0);
+        const double rate = bytes / elapsed / mono_bytes_per_second;
+        EXPECT_GT(rate, 1 - audio_rate_tolerance);
+        EXPECT_LT(rate, 1.05);
+        for (const auto& [n, t] : shown) {
+            const double due = (n - n0) / 25.0 / rate;
+            EXPECT_NEAR(t - t0, due, 2 / 25.0 + 0.03 * due) << "frame " << n;
+        }
+        player->close();
+        EXPECT_FALSE(player->has_audio());
+    }
+}
+
+TEST_F(video_player_test, the_video_clock_follows_the_audio_clock)
+{
+    attach("h264_ts_aac_cut.dcm", 1);
+    player->play();
+    ASSERT_TRUE(pump([&] { return frames.size() >= 10; }));
+    int samples = 0;
+    double worst = 0;
+    ASSERT_TRUE(pump([&] {
+        const double audio = player->get_audio_position();
+        const double video = player->get_video_clock();
+        if (!std::isnan(audio) && !std::isnan(video)) {
+            worst = std::max(worst, std::fabs(audio - video));
+            ++samples;
+        }
+        return samples >= 100;
+    }));
+    EXPECT_LT(worst, 0.1);
+}
+
+TEST_F(video_player_test, mute_and_unmute_keep_the_pictures_going)
+{
+    attach("h264_ts_aac_whole.dcm", 1);
+    player->play();
+    ASSERT_TRUE(pump([&] { return frames.size() >= 5; }));
+    ASSERT_TRUE(player->has_audio());
+    player->stop_audio();
+    EXPECT_FALSE(player->has_audio());
+    player->stop_audio(); // twice: nothing more
+    const std::size_t seen = frames.size();
+    ASSERT_TRUE(pump([&] { return frames.size() >= seen + 10; }));
+    const std::int64_t muted = player->get_audio_bytes_played();
+    player->start_audio();
+    EXPECT_TRUE(player->has_audio());
+    ASSERT_TRUE(pump([&] { return player->get_audio_bytes_played() > muted + mono_bytes_per_second / 2; }));
+    ASSERT_TRUE(pump([&] { return frames.size() >= seen + 20; }));
+    player->close();
+    // Unmute without a stream does nothing.
+    player->start_audio();
+    EXPECT_FALSE(player->has_audio());
+}
+
+TEST_F(video_player_test, the_poster_player_never_takes_the_audio_device)
+{
+    // Posters are taken over and over while a video with sound starts: the
+    // video always gets the device.
+    auto poster_file = load("h264_ts_aac_whole.dcm");
+    std::atomic<bool> stop{false};
+    std::atomic<int> posters{0};
+    std::thread taker([&] {
+        os_video_state owner(app);
+        owner.open(poster_file);
+        while (!stop) {
+            if (frame_number(owner.get_first_picture(0)) == 0)
+                ++posters;
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        opened = -1;
+        attach("mpeg2_ps_mp2_whole.dcm", 0);
+        player->play();
+        ASSERT_TRUE(pump([&] { return opened != -1; }));
+        EXPECT_TRUE(player->has_audio());
+        player->close();
+    }
+    stop = true;
+    taker.join();
+    EXPECT_GT(posters.load(), 0);
+}
+
+TEST_F(video_player_test, sound_alone_plays_to_its_end_once_or_loops)
+{
+    const std::string stream = s_folder->narrow("tone.stream");
+    encode(stream, 2, false, true, "-c:a mp2 -f mpeg");
+    wrap(s_folder->narrow("tone.dcm"), read_all(stream), EXS_MPEG2MainProfileAtMainLevel, {});
+    const double clip_bytes = 2.0 * mono_bytes_per_second;
+    for (int loop : {0, 1}) {
+        SCOPED_TRACE(loop);
+        attach("tone.dcm", loop);
+        player->play();
+        ASSERT_TRUE(pump([&] { return opened != -1; }));
+        ASSERT_EQ(opened, 1);
+        EXPECT_TRUE(player->has_audio());
+        if (loop == 0) {
+            // The whole tone plays, then the player pauses, rewound.
+            ASSERT_TRUE(pump([&] { return player->is_paused() == 1; }, 10));
+            EXPECT_GT(static_cast<double>(player->get_audio_bytes_played()), clip_bytes * (1 - audio_rate_tolerance));
+            EXPECT_LT(static_cast<double>(player->get_audio_bytes_played()), clip_bytes * 1.5);
+            const std::int64_t after = player->get_audio_bytes_played();
+            pump([] { return false; }, 0.3);
+            EXPECT_EQ(player->get_audio_bytes_played(), after);
+            EXPECT_EQ(player->is_paused(), 1);
+        } else {
+            ASSERT_TRUE(pump([&] { return static_cast<double>(player->get_audio_bytes_played()) > clip_bytes * 1.6; }, 10));
+            EXPECT_EQ(player->is_paused(), 0);
+        }
+        player->close();
+    }
+}
+
+TEST_F(video_player_test, plays_while_the_file_arrives)
+{
+    // 10 s of MPEG-2 at a constant 400 kbit/s: marks 250,000 and 50,000 bytes.
+    const std::string stream_path = s_folder->narrow("download.stream");
+    encode(stream_path, 10, true, true,
+           "-c:v mpeg2video -b:v 400k -minrate 400k -maxrate 400k -bufsize 200k -c:a mp2 -b:a 64k -f mpeg");
+    const std::string stream = read_all(stream_path);
+    // An announced file whose stream is still to come.
+    wrap(s_folder->narrow("announced.dcm"), stream, EXS_MPEG2MainProfileAtMainLevel, {});
+    {
+        DcmFileFormat bare;
+        ASSERT_TRUE(bare.loadFile(s_folder->narrow("announced.dcm").c_str()).good());
+        bare.getDataset()->findAndDeleteElement(DCM_PixelData);
+        ASSERT_TRUE(bare.saveFile(s_folder->narrow("announced.dcm").c_str(), EXS_MPEG2MainProfileAtMainLevel).good());
+    }
+    file = load("announced.dcm");
+    ASSERT_TRUE(file->begin_stream());
+    player = std::make_shared<os_video_state>(app);
+    ASSERT_EQ(player->open(file), 0);
+    player->set_loop_playback(0);
+    struct seen_state
+    {
+        std::mutex mutex;
+        std::vector<int> frames;
+        std::uint64_t received_at_first = 0;
+        std::shared_ptr<dicom_file> file;
+    } seen;
+    seen.file = file;
+    player->set_frame_callback(
+        [](void* user, const std::shared_ptr<platform::bitmap>* picture) {
+            auto* s = static_cast<seen_state*>(user);
+            if (s->frames.empty())
+                s->received_at_first = s->file->get_stream_bytes();
+            s->frames.push_back(frame_number(*picture));
+        },
+        &seen);
+
+    // The feeder: twice the stream's rate up to a little past the high mark,
+    // then half of it.  It holds the last 100,000 bytes back until the player
+    // has run short and buffers (at most 20 s), so that the download cannot
+    // end first on a slow machine.
+    const double rate = static_cast<double>(stream.size()) / 10.0;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> buffering_seen{false};
+    std::thread feeder([&] {
+        std::size_t at = 0;
+        auto start = std::chrono::steady_clock::now();
+        double sent_seconds = 0; // of the stream's time
+        bool held = false;
+        while (at < stream.size() && !stop) {
+            if (!held && at + 100000 >= stream.size()) {
+                held = true;
+                const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!buffering_seen && !stop && std::chrono::steady_clock::now() < give_up)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                start = std::chrono::steady_clock::now();
+                sent_seconds = 0;
+            }
+            const std::size_t piece = std::min<std::size_t>(4096, stream.size() - at);
+            file->write_stream(reinterpret_cast<const std::uint8_t*>(stream.data() + at),
+                               static_cast<std::uint32_t>(piece), stream.size());
+            at += piece;
+            sent_seconds += static_cast<double>(piece) / rate / (at < 260000 ? 2.0 : 0.5);
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(sent_seconds));
+        }
+        file->end_stream({0, 0, L""});
+    });
+    player->play();
+    bool buffered = false;
+    bool resumed = false;
+    const bool reached = pump(
+        [&] {
+            double fill = 0;
+            if (player->get_buffering_state(&fill) && !seen.frames.empty()) {
+                buffered = true;
+                buffering_seen = true;
+                EXPECT_GE(fill, 0.0);
+                EXPECT_LE(fill, 1.0);
+            }
+            if (buffered && player->is_paused() == 0 && seen.frames.size() > 1)
+                resumed = true;
+            return !seen.frames.empty() && seen.frames.back() >= 249;
+        },
+        40);
+    stop = true;
+    feeder.join();
+    std::uint64_t high = 0, low = 0;
+    player->get_download_marks(&high, &low);
+    EXPECT_EQ(high, 250000u);
+    EXPECT_EQ(low, 50000u);
+    EXPECT_TRUE(reached) << seen.frames.size() << " pictures";
+    EXPECT_GE(seen.received_at_first, high); // nothing before the high mark
+    EXPECT_TRUE(buffered);
+    EXPECT_TRUE(resumed);
+    std::int64_t received = 0, total = 0;
+    EXPECT_EQ(player->get_download_progress(&received, &total), 0);
+    EXPECT_EQ(received, static_cast<std::int64_t>(stream.size()));
+    player->close();
+}
+
+TEST_F(video_player_test, a_stream_file_deleted_in_play_closes_promptly)
+{
+    const std::string stream = read_all(s_folder->narrow("h264_ts_aac.stream"));
+    wrap(s_folder->narrow("gone.dcm"), stream, EXS_MPEG4HighProfileLevel4_1, {});
+    {
+        DcmFileFormat bare;
+        ASSERT_TRUE(bare.loadFile(s_folder->narrow("gone.dcm").c_str()).good());
+        bare.getDataset()->findAndDeleteElement(DCM_PixelData);
+        ASSERT_TRUE(bare.saveFile(s_folder->narrow("gone.dcm").c_str(), EXS_MPEG4HighProfileLevel4_1).good());
+    }
+    for (bool complete : {false, true}) {
+        SCOPED_TRACE(complete);
+        file = load("gone.dcm");
+        ASSERT_TRUE(file->begin_stream());
+        const std::size_t half = complete ? stream.size() : stream.size() / 2;
+        file->write_stream(reinterpret_cast<const std::uint8_t*>(stream.data()), static_cast<std::uint32_t>(half),
+                           stream.size());
+        if (complete)
+            file->end_stream({0, 0, L""});
+        player = std::make_shared<os_video_state>(app);
+        ASSERT_EQ(player->open(file), 0);
+        player->play();
+        pump([] { return false; }, 0.3);
+        std::filesystem::remove(std::filesystem::path(file->open_stream_file()->get_path()));
+        pump([] { return false; }, 0.3);
+        const auto start = std::chrono::steady_clock::now();
+        player->close();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_FALSE(player->is_open());
+        if (!complete)
+            file->end_stream({1, 0, L""});
+    }
+}
+
+TEST_F(video_player_test, not_a_video_gives_an_empty_poster_without_waiting)
+{
+    std::string noise(20000, '\0');
+    for (std::size_t n = 0; n < noise.size(); ++n)
+        noise[n] = static_cast<char>((n * 7919u) >> 3);
+    wrap(s_folder->narrow("not_video.dcm"), noise, EXS_MPEG4HighProfileLevel4_1, {});
+    attach("not_video.dcm", 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(player->get_first_picture(0), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+    // Fragments listed past the file's end are refused.
+    fragment_reader reader;
+    EXPECT_FALSE(reader.open(s_folder->narrow("not_video.dcm"), {{100, 10}, {1000, 100000000}}));
+    EXPECT_FALSE(reader.open(s_folder->narrow("not_video.dcm"), {}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -93,23 +94,47 @@ inline int frame_number(const std::shared_ptr<platform::bitmap>& picture)
     return n;
 }
 
+// Encodes `seconds` of the numbered pictures (when `video`) and a 440 Hz tone
+// (when `sound`) with the ffmpeg output options `options` into `path`.
+inline void encode(const std::string& path, int seconds, bool video, bool sound, const std::string& options)
+{
+    const std::string d = std::to_string(seconds);
+    std::string command = "ffmpeg -nostdin -y -loglevel error ";
+    if (video)
+        command += "-f lavfi -i color=c=black:s=128x32:r=25:d=" + d + " ";
+    if (sound)
+        command += "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + d + " ";
+    if (video)
+        command += "-sc_threshold 0 -vf \"geq=lum='if(bitand(N\\,pow(2\\,floor(X/16)))\\,235\\,16)':cb=128:cr=128\" -g 5 ";
+    command += options + " " + path;
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("ffmpeg failed: " + command);
+}
+
 // Encodes every clip into `folder` as <name>.stream and wraps it as
-// <name>_whole.dcm (one fragment) and <name>_cut.dcm (uneven fragments).
+// <name>_whole.dcm (one fragment) and <name>_cut.dcm (uneven fragments, the
+// first short enough to be held in memory when the file is read).
 inline void make_clips(const test::temp_folder& folder)
 {
     for (const clip& c : clips) {
         const std::string out = folder.narrow(std::string(c.name) + ".stream");
-        const std::string command =
-            "ffmpeg -nostdin -y -loglevel error -f lavfi -i color=c=black:s=128x32:r=25:d=4 "
-            "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=4 "
-            "-sc_threshold 0 -vf \"geq=lum='if(bitand(N\\,pow(2\\,floor(X/16)))\\,235\\,16)':cb=128:cr=128\" -g 5 " +
-            std::string(c.encode) + " " + out;
-        if (std::system(command.c_str()) != 0)
-            throw std::runtime_error("ffmpeg failed: " + command);
+        encode(out, 4, true, true, c.encode);
         const std::string stream = read_all(out);
         wrap(folder.narrow(std::string(c.name) + "_whole.dcm"), stream, c.syntax, {});
-        wrap(folder.narrow(std::string(c.name) + "_cut.dcm"), stream, c.syntax, {5000, 7002, 4096, 1000, 30000});
+        wrap(folder.narrow(std::string(c.name) + "_cut.dcm"), stream, c.syntax, {3000, 7002, 4096, 1000, 30000});
     }
+}
+
+// The stream pydicom joins from the fragments of `dicom_path`.
+inline std::string pydicom_stream(const test::temp_folder& folder, const std::string& dicom_path)
+{
+    const std::string out = folder.narrow("pydicom.bin");
+    const std::string command = "/usr/bin/python3 -c \"import sys, pydicom, pydicom.encaps as e; "
+                                "open(sys.argv[2], 'wb').write(e.defragment_data(pydicom.dcmread(sys.argv[1]).PixelData))\" '" +
+                                dicom_path + "' '" + out + "'";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("pydicom failed: " + command);
+    return read_all(out);
 }
 
 } // namespace vemi::graphics::video::testing
