@@ -1,11 +1,43 @@
 #include "database/page/database_area_commands.h"
 
+#include "database/page/odatabase_page_type_modify_image_wnd.h"
+#include "database/page/odatabase_page_type_modify_patient_wnd.h"
+#include "database/page/odatabase_page_type_modify_series_wnd.h"
+#include "database/page/odatabase_page_type_modify_study_wnd.h"
+#include "db/items/item_base.h"
+
 namespace vemi {
 
 export_options_runner& export_options_window()
 {
     static export_options_runner runner;
     return runner;
+}
+
+delete_progress_runner& delete_progress_window()
+{
+    static delete_progress_runner runner;
+    return runner;
+}
+
+std::shared_ptr<db::item_base<wchar_t>> run_modify_window(const std::shared_ptr<application>& app,
+                                                          const std::shared_ptr<wnd>& parent,
+                                                          const std::shared_ptr<db::item_base<wchar_t>>& record,
+                                                          const std::shared_ptr<node>& source, int notify)
+{
+    if (!record)
+        return nullptr;
+    std::shared_ptr<odatabase_page_type_modify_wnd> window;
+    switch (record->kind()) {
+    case 0: window = create_modify_patient_wnd(app, record, source, notify); break;
+    case 1: window = create_modify_study_wnd(app, record, source, notify); break;
+    case 2: window = create_modify_series_wnd(app, record, source, notify); break;
+    case 3: window = create_modify_image_wnd(app, record, source, notify); break;
+    default: return nullptr;
+    }
+    if (window->do_modal(parent) != 1)
+        return nullptr;
+    return window->get_result();
 }
 
 } // namespace vemi
