@@ -1,7 +1,6 @@
 #include "database/page/odatabase_page_type_modify_image_wnd.h"
 
 #include "core/managers/node.h"
-#include "core/runtime/status_messages.h"
 #include "core/text/text_utils.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
@@ -46,25 +45,14 @@ void odatabase_page_type_modify_image_wnd::modify()
     const auto n = get_source();
     if (!n || !image)
         return;
-    const auto series = image->get_parent();
-    const auto study = series ? series->get_parent() : nullptr;
-    const auto patient = study ? study->get_parent() : nullptr;
-    if (!patient) {
-        if (const auto& app = get_application())
-            ask(text("DB_EDIT_IMAGE_ERR_FAIL"), format_error_message(1, *app), L"OK", L"");
+    const auto ancestors = ancestors_or_tell(3, "DB_EDIT_IMAGE_ERR_FAIL");
+    if (ancestors.empty())
         return;
-    }
     send(
         L"modify image",
         [&](connection_request_base& request) {
+            put_source_and_ancestors(request, n, ancestors);
             auto& p = request.parameters();
-            p.set_string(L"source", n->get_source_uid());
-            p.set_string(L"pid", patient->header().id);
-            p.set_int64(L"pseq", patient->header().value);
-            p.set_string(L"study uid", study->header().id);
-            p.set_int64(L"study seq", study->header().value);
-            p.set_string(L"series uid", series->header().id);
-            p.set_int64(L"series seq", series->header().value);
             p.set_string(L"sop", image->header().id);
             p.set_int64(L"sop seq", image->header().value);
             p.set_string(L"instance number", instance);

@@ -1,7 +1,6 @@
 #include "database/page/odatabase_page_type_modify_series_wnd.h"
 
 #include "core/managers/node.h"
-#include "core/runtime/status_messages.h"
 #include "core/text/text_utils.h"
 #include "core/values/date_time.h"
 #include "core/values/property_base.h"
@@ -77,23 +76,15 @@ void odatabase_page_type_modify_series_wnd::modify()
     const auto n = get_source();
     if (!n || !series)
         return;
-    const auto study = series->get_parent();
-    const auto patient = study ? study->get_parent() : nullptr;
-    if (!patient) {
-        if (const auto& app = get_application())
-            ask(text("DB_EDIT_SERIES_ERR_FAIL"), format_error_message(1, *app), L"OK", L"");
+    const auto ancestors = ancestors_or_tell(2, "DB_EDIT_SERIES_ERR_FAIL");
+    if (ancestors.empty())
         return;
-    }
     const core::date_time when = get_item_date_time(item::date, item::time);
     send(
         L"modify series",
         [&](connection_request_base& request) {
+            put_source_and_ancestors(request, n, ancestors);
             auto& p = request.parameters();
-            p.set_string(L"source", n->get_source_uid());
-            p.set_string(L"pid", patient->header().id);
-            p.set_int64(L"pseq", patient->header().value);
-            p.set_string(L"study uid", study->header().id);
-            p.set_int64(L"study seq", study->header().value);
             p.set_string(L"series uid", series->header().id);
             p.set_int64(L"series seq", series->header().value);
             if (auto date = p.find_property(L"series date", true, property_type::date_time))

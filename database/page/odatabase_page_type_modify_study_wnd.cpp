@@ -1,7 +1,6 @@
 #include "database/page/odatabase_page_type_modify_study_wnd.h"
 
 #include "core/managers/node.h"
-#include "core/runtime/status_messages.h"
 #include "core/values/date_time.h"
 #include "core/values/property_base.h"
 #include "db/items/records.h"
@@ -98,20 +97,15 @@ void odatabase_page_type_modify_study_wnd::modify()
     const auto n = get_source();
     if (!n || !study)
         return;
-    const auto patient = study->get_parent();
-    if (!patient) {
-        if (const auto& app = get_application())
-            ask(text("DB_EDIT_STUDY_ERR_FAIL"), format_error_message(1, *app), L"OK", L"");
+    const auto ancestors = ancestors_or_tell(1, "DB_EDIT_STUDY_ERR_FAIL");
+    if (ancestors.empty())
         return;
-    }
     const core::date_time when = get_item_date_time(item::date, item::time);
     send(
         L"modify study",
         [&](connection_request_base& request) {
+            put_source_and_ancestors(request, n, ancestors);
             auto& p = request.parameters();
-            p.set_string(L"source", n->get_source_uid());
-            p.set_string(L"pid", patient->header().id);
-            p.set_int64(L"pseq", patient->header().value);
             p.set_string(L"study uid", study->header().id);
             p.set_int64(L"study seq", study->header().value);
             if (auto date = p.find_property(L"study date", true, property_type::date_time))

@@ -225,6 +225,33 @@ void odatabase_page_type_modify_wnd::take_reply(const std::shared_ptr<connection
     end_modal(1);
 }
 
+std::vector<std::shared_ptr<odatabase_page_type_modify_wnd::record>> odatabase_page_type_modify_wnd::ancestors_or_tell(
+    int levels, const char* fail_key)
+{
+    std::vector<std::shared_ptr<record>> chain;
+    for (auto r = m_record ? m_record->get_parent() : nullptr; r && int(chain.size()) < levels; r = r->get_parent())
+        chain.insert(chain.begin(), r);
+    if (int(chain.size()) == levels)
+        return chain;
+    if (const auto& app = get_application())
+        ask(text(fail_key), format_error_message(1, *app), L"OK", L"");
+    return {};
+}
+
+void odatabase_page_type_modify_wnd::put_source_and_ancestors(connection_request_base& request,
+                                                              const std::shared_ptr<node>& n,
+                                                              const std::vector<std::shared_ptr<record>>& ancestors)
+{
+    static const wchar_t* const keys[][2] = {
+        {L"pid", L"pseq"}, {L"study uid", L"study seq"}, {L"series uid", L"series seq"}};
+    auto& p = request.parameters();
+    p.set_string(L"source", n->get_source_uid());
+    for (std::size_t i = 0; i < ancestors.size() && i < 3; ++i) {
+        p.set_string(keys[i][0], ancestors[i]->header().id);
+        p.set_int64(keys[i][1], ancestors[i]->header().value);
+    }
+}
+
 // ---- helpers ----
 
 std::wstring sex_code_from_text(const base_wnd* window, const std::wstring& text)

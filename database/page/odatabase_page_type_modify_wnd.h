@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vemi {
 
@@ -101,6 +102,16 @@ protected:
     // failure title, `reply_item` and `kind` the record the reply carries.
     void send(const std::wstring& command, const std::function<void(connection_request_base&)>& fill,
               const char* fail_key, const wchar_t* reply_item, std::int32_t kind);
+
+    // The records above the window's record, patient first, `levels` of them
+    // (1 the patient; 2 the patient and the study; 3 down to the series).
+    // Empty, after the failure title with the message of code 1, when the
+    // record is not linked that far up.
+    std::vector<std::shared_ptr<record>> ancestors_or_tell(int levels, const char* fail_key);
+    // "source" and the keys of the ancestors: "pid" and "pseq", then "study
+    // uid" and "study seq", then "series uid" and "series seq".
+    static void put_source_and_ancestors(connection_request_base& request, const std::shared_ptr<node>& n,
+                                         const std::vector<std::shared_ptr<record>>& ancestors);
 
     // Message type 0 with one "OK": the text and details of two keys.
     void tell(const char* key, const char* details_key);
