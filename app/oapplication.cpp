@@ -13,7 +13,10 @@
 #include "reports/report_manager.h"
 #include "core/managers/connection_manager.h"
 #include "core/managers/cursor_manager.h"
+#include "database/page/database_area_commands.h"
+#include "database/page/odatabase_page_type_date_range_picker_wnd.h"
 #include "database/view/database_view_type_manager.h"
+#include "db/items/records.h"
 #include "core/managers/device_manager.h"
 #include "core/managers/node_manager.h"
 #include "core/managers/plugin_manager.h"
@@ -478,6 +481,43 @@ int oapplication::show_message_box(const std::shared_ptr<wnd>& parent, const std
 int oapplication::pick_dicom_tag(const std::shared_ptr<wnd>& parent, std::uint32_t& tag, std::wstring& name)
 {
     return vemi::pick_dicom_tag(shared_from_this(), parent, tag, name);
+}
+
+bool oapplication::pick_date_range(const std::shared_ptr<wnd>& parent, core::date_time& from, core::date_time& to)
+{
+    return run_date_range_picker(shared_from_this(), parent, from, to);
+}
+
+std::shared_ptr<db::patient_base> oapplication::modify_patient(const std::shared_ptr<wnd>& parent,
+                                                               const std::shared_ptr<db::patient_base>& record,
+                                                               const std::shared_ptr<node>& source, int notify)
+{
+    return std::dynamic_pointer_cast<db::patient_base>(
+        run_modify_window(shared_from_this(), parent, record, source, notify));
+}
+
+std::shared_ptr<db::study_base> oapplication::modify_study(const std::shared_ptr<wnd>& parent,
+                                                           const std::shared_ptr<db::study_base>& record,
+                                                           const std::shared_ptr<node>& source, int notify)
+{
+    return std::dynamic_pointer_cast<db::study_base>(
+        run_modify_window(shared_from_this(), parent, record, source, notify));
+}
+
+std::shared_ptr<db::series_base> oapplication::modify_series(const std::shared_ptr<wnd>& parent,
+                                                             const std::shared_ptr<db::series_base>& record,
+                                                             const std::shared_ptr<node>& source, int notify)
+{
+    return std::dynamic_pointer_cast<db::series_base>(
+        run_modify_window(shared_from_this(), parent, record, source, notify));
+}
+
+std::shared_ptr<db::image_base> oapplication::modify_image(const std::shared_ptr<wnd>& parent,
+                                                           const std::shared_ptr<db::image_base>& record,
+                                                           const std::shared_ptr<node>& source, int notify)
+{
+    return std::dynamic_pointer_cast<db::image_base>(
+        run_modify_window(shared_from_this(), parent, record, source, notify));
 }
 
 int oapplication::show_disapproval_message_box(mfc_dialog* parent, const std::wstring& message,

@@ -327,6 +327,20 @@ public:
                                      const std::wstring& button2) override;
     // The DICOM tag picker, a new one per call.
     int pick_dicom_tag(const std::shared_ptr<wnd>& parent, std::uint32_t& tag, std::wstring& name) override;
+    // The database page's date range picker and modify windows.
+    bool pick_date_range(const std::shared_ptr<wnd>& parent, core::date_time& from, core::date_time& to) override;
+    std::shared_ptr<db::patient_base> modify_patient(const std::shared_ptr<wnd>& parent,
+                                                     const std::shared_ptr<db::patient_base>& record,
+                                                     const std::shared_ptr<node>& source, int notify) override;
+    std::shared_ptr<db::study_base> modify_study(const std::shared_ptr<wnd>& parent,
+                                                 const std::shared_ptr<db::study_base>& record,
+                                                 const std::shared_ptr<node>& source, int notify) override;
+    std::shared_ptr<db::series_base> modify_series(const std::shared_ptr<wnd>& parent,
+                                                   const std::shared_ptr<db::series_base>& record,
+                                                   const std::shared_ptr<node>& source, int notify) override;
+    std::shared_ptr<db::image_base> modify_image(const std::shared_ptr<wnd>& parent,
+                                                 const std::shared_ptr<db::image_base>& record,
+                                                 const std::shared_ptr<node>& source, int notify) override;
     std::int64_t get_reserved_counter() const override { return m_reserved_counter; }
     std::map<std::wstring, std::wstring> get_reserved_map() const override { return m_reserved_map; }
     void set_reserved_value(int value) override { m_reserved_value = value; }

@@ -38,6 +38,7 @@ class page_type;
 class database_view_type_manager;
 class opened_patient;
 class connection;
+class node;
 class connection_request_base;
 class connection_response_base;
 class opened_study;
@@ -63,8 +64,12 @@ template <typename Char>
 class hanging_protocol_base;
 template <typename Char>
 class hp_layout_base;
+template <typename Char>
+class item_base;
 class patient_base;
 class study_base;
+class series_base;
+class image_base;
 class report_base;
 } // namespace db
 
@@ -319,6 +324,47 @@ public:
         return false;
     }
     virtual std::shared_ptr<wnd> create_info_box(const std::shared_ptr<object>& /*owner*/) { return nullptr; }
+
+    // ---- database page windows (GUI thread) ----
+
+    // Runs the modify window of a record of `source` modally over `parent`;
+    // the record the source sent back after a successful change, else empty
+    // (also when the reply held none).  With `notify` not 0 the window
+    // broadcasts 2635 after the change.
+    virtual std::shared_ptr<db::patient_base> modify_patient(const std::shared_ptr<wnd>& /*parent*/,
+                                                             const std::shared_ptr<db::patient_base>& /*record*/,
+                                                             const std::shared_ptr<node>& /*source*/,
+                                                             int /*notify*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<db::study_base> modify_study(const std::shared_ptr<wnd>& /*parent*/,
+                                                         const std::shared_ptr<db::study_base>& /*record*/,
+                                                         const std::shared_ptr<node>& /*source*/, int /*notify*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<db::series_base> modify_series(const std::shared_ptr<wnd>& /*parent*/,
+                                                           const std::shared_ptr<db::series_base>& /*record*/,
+                                                           const std::shared_ptr<node>& /*source*/, int /*notify*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<db::image_base> modify_image(const std::shared_ptr<wnd>& /*parent*/,
+                                                         const std::shared_ptr<db::image_base>& /*record*/,
+                                                         const std::shared_ptr<node>& /*source*/, int /*notify*/)
+    {
+        return nullptr;
+    }
+    // Runs the attach wizard over `owner` for records of `source` (the
+    // caller keeps the list alive during the run); `study_root` is the
+    // view's study-root value.  The wizard's answer; 0 without a wizard.
+    virtual int run_attach_wizard(const std::shared_ptr<wnd>& /*owner*/,
+                                  const std::list<std::shared_ptr<db::item_base<wchar_t>>>& /*items*/,
+                                  const std::shared_ptr<node>& /*source*/, int /*study_root*/, int /*flag*/)
+    {
+        return 0;
+    }
 
     // ---- managers ----
     // Each made during initialisation and released by shutdown; empty before

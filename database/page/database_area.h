@@ -52,6 +52,11 @@ public:
     virtual void export_selection(int level) = 0;
     virtual void create_cd(int level) = 0;
     virtual void open_selection(int level) = 0;
+    // Deletes, modifies or attaches the view's selection through the windows
+    // that do the work.  Nothing here.
+    virtual void delete_selection(int /*level*/) {}
+    virtual void modify_selection(int /*level*/) {}
+    virtual void attach_selection(int /*level*/, int /*study_root*/) {}
 };
 
 // The area side of a node's area, or null.

@@ -1,11 +1,11 @@
 #include "database/page/database_area_commands.h"
 
-#include "core/application.h"
-#include "core/managers/node.h"
-#include "core/text/localisation_table.h"
-#include "database/page/odatabase_page_type_delete_confirm_wnd.h"
 #include "database/page/odatabase_page_type_delete_progress_wnd_mfc.h"
-#include "gui/base_wnd.h"
+#include "database/page/odatabase_page_type_modify_image_wnd.h"
+#include "database/page/odatabase_page_type_modify_patient_wnd.h"
+#include "database/page/odatabase_page_type_modify_series_wnd.h"
+#include "database/page/odatabase_page_type_modify_study_wnd.h"
+#include "db/items/item_base.h"
 
 namespace vemi {
 
@@ -15,29 +15,38 @@ export_options_runner& export_options_window()
     return runner;
 }
 
-int delete_records(const std::shared_ptr<application>& app, const std::shared_ptr<base_wnd>& parent,
-                   const std::shared_ptr<node>& n, std::list<std::shared_ptr<db::item_base<wchar_t>>>& items,
-                   int study_root)
+delete_progress_runner& delete_progress_window()
 {
-    if (!app || items.empty())
-        return 0;
-    const auto confirm = create_delete_confirm_wnd(&items, app);
-    if (!confirm || confirm->do_modal(parent) != 1)
-        return 0;
-    if (confirm->permanent && confirm->database_source_seen && parent) {
-        const localisation_table& table = app->get_localisation_table();
-        if (parent->show_message_with_details(table["DB_AREA_DELETE_CONFIRM_CONTINUE"],
-                                              table["DB_AREA_DELETE_CONFIRM_INFO"], 2, table["GEN_DELETE"],
-                                              table["GEN_CANCEL"], L"") == 2)
-            return 0;
+    static delete_progress_runner runner = [](const std::shared_ptr<application>& app,
+                                              const std::shared_ptr<base_wnd>& parent, const delete_order& order) {
+        const auto progress = create_delete_progress_wnd(app);
+        progress->preferred_node_key = order.preferred_node_key;
+        progress->items = order.items;
+        progress->del_flags = order.del_flags;
+        progress->study_root = order.study_root;
+        return progress->do_modal(parent);
+    };
+    return runner;
+}
+
+std::shared_ptr<db::item_base<wchar_t>> run_modify_window(const std::shared_ptr<application>& app,
+                                                          const std::shared_ptr<wnd>& parent,
+                                                          const std::shared_ptr<db::item_base<wchar_t>>& record,
+                                                          const std::shared_ptr<node>& source, int notify)
+{
+    if (!record)
+        return nullptr;
+    std::shared_ptr<odatabase_page_type_modify_wnd> window;
+    switch (record->kind()) {
+    case 0: window = create_modify_patient_wnd(app, record, source, notify); break;
+    case 1: window = create_modify_study_wnd(app, record, source, notify); break;
+    case 2: window = create_modify_series_wnd(app, record, source, notify); break;
+    case 3: window = create_modify_image_wnd(app, record, source, notify); break;
+    default: return nullptr;
     }
-    const auto progress = create_delete_progress_wnd(app);
-    progress->preferred_node_key = n ? n->get_source_key() : std::wstring();
-    progress->items = &items;
-    progress->del_flags = confirm->permanent ? 2 : 0;
-    progress->study_root = study_root;
-    progress->do_modal(parent);
-    return 1;
+    if (window->do_modal(parent) != 1)
+        return nullptr;
+    return window->get_result();
 }
 
 } // namespace vemi

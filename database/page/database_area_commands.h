@@ -10,6 +10,7 @@ namespace vemi {
 class application;
 class base_wnd;
 class node;
+class wnd;
 struct export_options;
 namespace db {
 template <typename Char>
@@ -24,15 +25,33 @@ using export_options_runner = std::function<int(const std::shared_ptr<applicatio
                                                 const std::shared_ptr<base_wnd>& parent, export_options& options)>;
 export_options_runner& export_options_window();
 
-// Deletes `items` (records of the area's node `n`) over `parent`, the
-// area: the delete confirmation; for a permanent deletion on a source that
-// keeps its records in a database, the second warning (Cancel focused);
-// then the delete progress window with the node's request identity, the
-// flags (2 permanent, 0 keeping the files) and `study_root`.  The list
-// shrinks as the records are sent.  Answers 1 when the progress window ran.
-// GUI thread only.
-int delete_records(const std::shared_ptr<application>& app, const std::shared_ptr<base_wnd>& parent,
-                   const std::shared_ptr<node>& n, std::list<std::shared_ptr<db::item_base<wchar_t>>>& items,
-                   int study_root);
+// What a confirmed deletion hands to the delete progress window.
+struct delete_order
+{
+    // The key of the node whose requests to prefer among the nodes of a
+    // source.
+    std::wstring preferred_node_key;
+    // The records, kept alive by the caller during the run; the list shrinks
+    // as the records are sent.
+    std::list<std::shared_ptr<db::item_base<wchar_t>>>* items = nullptr;
+    // 2: delete the files too; 0: keep them.
+    int del_flags = 0;
+    int study_root = 1;
+};
+
+// Runs the delete progress window modally over `parent` (the page's own
+// window unless replaced, as tests do); without one a confirmed deletion
+// stops after the confirmations.  GUI thread only.
+using delete_progress_runner = std::function<int(const std::shared_ptr<application>& app,
+                                                 const std::shared_ptr<base_wnd>& parent, const delete_order& order)>;
+delete_progress_runner& delete_progress_window();
+
+// Runs the modify window of the record's kind (0 patient, 1 study, 2 series,
+// 3 image) modally over `parent`: the record the source sent back, or empty.
+// Any other kind runs nothing.
+std::shared_ptr<db::item_base<wchar_t>> run_modify_window(const std::shared_ptr<application>& app,
+                                                          const std::shared_ptr<wnd>& parent,
+                                                          const std::shared_ptr<db::item_base<wchar_t>>& record,
+                                                          const std::shared_ptr<node>& source, int notify);
 
 } // namespace vemi

@@ -1,6 +1,7 @@
 #include "database/page/dial_database_page_type_delete_confirm.h"
 
 #include "database/page/odatabase_page_type_delete_confirm_wnd.h"
+#include "gui/bitmap_makers.h"
 #include "platform/control_messages.h"
 #include "platform/message.h"
 
@@ -26,6 +27,32 @@ void dial_database_page_type_delete_confirm::do_data_exchange()
         m_delete.subclass(h);
     if (platform::window_handle h = item(cancel_id))
         m_cancel.subclass(h);
+    if (platform::window_handle h = item(picture_id))
+        m_picture.subclass(h);
+}
+
+bool dial_database_page_type_delete_confirm::on_init_dialog()
+{
+    gui_dialog::on_init_dialog();
+    for (gui_button* b : {&m_delete, &m_cancel})
+        if (b->is_window()) {
+            b->set_border(1);
+            b->rebuild_skin();
+        }
+    if (m_picture.is_window()) {
+        // The picture drawn for the dialog's display scale (1 to 3 in steps
+        // of 0.25), the first one otherwise.
+        const double scale = m_window.get_scale();
+        int step = 0;
+        for (int k = 0; k < 9; ++k)
+            if (scale == 1.0 + 0.25 * k)
+                step = k;
+        auto* images = new std::shared_ptr<bitmap>[4];
+        images[0] = load_bitmap_from_resource(picture_resource + step, "PNG");
+        m_picture.set_images(images);
+        m_picture.invalidate(true);
+    }
+    return true;
 }
 
 platform::lresult dial_database_page_type_delete_confirm::on_message(platform::message& msg)

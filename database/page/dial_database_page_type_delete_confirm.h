@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/alpha_button.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_dialog.h"
@@ -15,6 +16,9 @@ class dial_database_page_type_delete_confirm : public gui_dialog
 {
 public:
     static constexpr int template_id = 2021;
+    static constexpr int picture_id = 2014;
+    // The warning picture: PNG resources from 8199 on, one per display scale.
+    static constexpr int picture_resource = 8199;
     static constexpr int message_id = 2015;
     static constexpr int permanent_id = 2060;
     static constexpr int info_id = 2061;
@@ -29,6 +33,9 @@ public:
     gui_check_box& permanent() { return m_permanent; }
     gui_button& delete_button() { return m_delete; }
     gui_button& cancel_button() { return m_cancel; }
+    alpha_button& picture() { return m_picture; }
+
+    bool on_init_dialog() override;
 
     platform::lresult on_message(platform::message& msg) override;
 
@@ -42,6 +49,7 @@ private:
     gui_check_box m_permanent;
     gui_button m_delete;
     gui_button m_cancel;
+    alpha_button m_picture;
 };
 
 } // namespace vemi

@@ -15,6 +15,7 @@
 #include "sources/optical_drive.h"
 #include "database/page/dial_database_page_type_area.h"
 #include "database/page/odatabase_page_type_area_toolbar_wnd_mfc.h"
+#include "database/page/odatabase_page_type_delete_confirm_wnd.h"
 #include "database/page/odatabase_page_type_retrieve_series_progress_wnd.h"
 #include "database/view/database_view_type.h"
 #include "database/view/database_view_type_manager.h"
@@ -404,6 +405,85 @@ void odatabase_page_type_area_wnd::search_studies(int start)
 {
     if (const auto w = current_window())
         w->search_studies(start);
+}
+
+void odatabase_page_type_area_wnd::delete_selection(int level)
+{
+    const auto w = current_window();
+    if (!w)
+        return;
+    record_list items;
+    w->get_items_to_delete(level, items);
+    if (items.empty())
+        return;
+    // The view may delete the records itself.
+    if (w->on_delete_done() != 0)
+        return;
+    int permanent = 0;
+    int database_source_seen = 0;
+    if (confirm_deletion(items, w, permanent, database_source_seen) != 1)
+        return;
+    const auto text = [this](const char* key) {
+        return m_localisation ? (*m_localisation)[key] : std::wstring();
+    };
+    if (permanent && database_source_seen &&
+        show_area_message(text("DB_AREA_DELETE_CONFIRM_CONTINUE"), text("DB_AREA_DELETE_CONFIRM_INFO"), 1,
+                          text("GEN_DELETE"), text("GEN_CANCEL")) == 2)
+        return;
+    const auto& runner = delete_progress_window();
+    const auto n = get_node();
+    if (!runner || !n)
+        return;
+    delete_order order;
+    order.preferred_node_key = n->get_source_key();
+    order.items = &items;
+    order.del_flags = permanent ? 2 : 0;
+    // The studies/series/icons view lists studies at its root.
+    order.study_root = 1;
+    runner(wnd::get_application(), w, order);
+}
+
+int odatabase_page_type_area_wnd::confirm_deletion(const record_list& items, const std::shared_ptr<base_wnd>& parent,
+                                                   int& permanent, int& database_source_seen)
+{
+    const auto confirm = create_delete_confirm_wnd(&items, wnd::get_application());
+    const int answer = confirm->do_modal(parent);
+    permanent = confirm->permanent;
+    database_source_seen = confirm->database_source_seen;
+    return answer == 1 ? 1 : 0;
+}
+
+void odatabase_page_type_area_wnd::modify_selection(int level)
+{
+    const auto w = current_window();
+    const auto& app = wnd::get_application();
+    if (!w || !app)
+        return;
+    const auto item = w->get_item_to_modify(level);
+    if (!item)
+        return;
+    const auto parent = std::dynamic_pointer_cast<wnd>(self_window());
+    const auto n = get_node();
+    switch (item->kind()) {
+    case 0: app->modify_patient(parent, std::dynamic_pointer_cast<db::patient_base>(item), n, 1); break;
+    case 1: app->modify_study(parent, std::dynamic_pointer_cast<db::study_base>(item), n, 1); break;
+    case 2: app->modify_series(parent, std::dynamic_pointer_cast<db::series_base>(item), n, 1); break;
+    case 3: app->modify_image(parent, std::dynamic_pointer_cast<db::image_base>(item), n, 1); break;
+    default: break;
+    }
+}
+
+void odatabase_page_type_area_wnd::attach_selection(int level, int study_root)
+{
+    const auto w = current_window();
+    const auto& app = wnd::get_application();
+    if (!w || !app)
+        return;
+    record_list items;
+    w->get_items_to_attach(level, items);
+    if (items.empty())
+        return;
+    app->run_attach_wizard(std::dynamic_pointer_cast<wnd>(self_window()), items, get_node(), study_root, 1);
 }
 
 void odatabase_page_type_area_wnd::export_selection(int level)

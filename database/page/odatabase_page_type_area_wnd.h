@@ -109,6 +109,13 @@ public:
     void export_selection(int level) override;
     void create_cd(int level) override;
     void open_selection(int level) override;
+    // Delete: the confirmation, the second warning for a permanent deletion
+    // on a source that keeps a database, then the delete progress window.
+    void delete_selection(int level) override;
+    // Modify: the application's modify window of the record's kind.
+    void modify_selection(int level) override;
+    // Attach: the application's attach wizard.
+    void attach_selection(int level, int study_root) override;
 
     // database_view_window: forwarded to the current view window (0 or
     // nothing without one).
@@ -156,6 +163,10 @@ protected:
     // A message over the area with up to two buttons; the button pressed.
     virtual int show_area_message(const std::wstring& text, const std::wstring& details, int default_button,
                                   const std::wstring& button1, const std::wstring& button2);
+    // Runs the delete confirmation over `parent`: 1 for Delete, with its
+    // two results.
+    virtual int confirm_deletion(const record_list& items, const std::shared_ptr<base_wnd>& parent, int& permanent,
+                                 int& database_source_seen);
     // Hands the export to the page window.
     virtual void start_page_export(const std::shared_ptr<node>& n, const record_list& items,
                                    const export_options& options);

@@ -2,8 +2,12 @@
 
 #include "core/application.h"
 #include "core/text/localisation_table.h"
+#include "database/page/dial_database_page_type_confirm_charset.h"
 #include "dicom/dicom_charset.h"
 #include "dicom/dicom_manager.h"
+#include "gui/gui_theme.h"
+#include "platform/control.h"
+#include "platform/control_messages.h"
 
 namespace vemi {
 
@@ -67,6 +71,106 @@ int odatabase_page_type_confirm_charset_wnd::confirm()
 void odatabase_page_type_confirm_charset_wnd::tell(const std::wstring& text)
 {
     show_message(text, -1, L"OK", L"", L"");
+}
+
+// ---- odatabase_page_type_confirm_charset_wnd_mfc ----
+
+odatabase_page_type_confirm_charset_wnd_mfc::~odatabase_page_type_confirm_charset_wnd_mfc() = default;
+
+dial_database_page_type_confirm_charset* odatabase_page_type_confirm_charset_wnd_mfc::dialog() const
+{
+    return dynamic_cast<dial_database_page_type_confirm_charset*>(get_dialog());
+}
+
+int odatabase_page_type_confirm_charset_wnd_mfc::do_modal(const std::shared_ptr<base_wnd>& parent)
+{
+    dial_database_page_type_confirm_charset d(*this);
+    return run_modal_in(parent, d, resource_module(nullptr), dial_database_page_type_confirm_charset::template_id);
+}
+
+int odatabase_page_type_confirm_charset_wnd_mfc::create_window(const std::shared_ptr<base_wnd>& parent)
+{
+    return create_in(parent, std::make_unique<dial_database_page_type_confirm_charset>(*this), 0, true,
+                     resource_module(nullptr), dial_database_page_type_confirm_charset::template_id);
+}
+
+void odatabase_page_type_confirm_charset_wnd_mfc::on_init()
+{
+    odatabase_page_type_confirm_charset_wnd::on_init();
+    const auto& app = get_application();
+    auto* d = dialog();
+    if (!d || !app)
+        return;
+    if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
+        d->set_theme(theme->general_100);
+    if (app->load_application_icon())
+        platform::send_message(d->handle(), platform::wm::set_icon, 1, app->load_application_icon());
+}
+
+void odatabase_page_type_confirm_charset_wnd_mfc::set_item_check(int /*item*/, int /*state*/) {}
+
+int odatabase_page_type_confirm_charset_wnd_mfc::get_item_check(int /*item*/)
+{
+    return -1;
+}
+
+std::wstring odatabase_page_type_confirm_charset_wnd_mfc::get_item_text(int item)
+{
+    auto* d = dialog();
+    if (!d)
+        return {};
+    if (item == charset_item) {
+        std::wstring text;
+        d->charsets().get_text(text);
+        return text;
+    }
+    platform::window* c = d->control(item);
+    return c && c->is_window() ? c->get_text() : std::wstring();
+}
+
+void odatabase_page_type_confirm_charset_wnd_mfc::set_item_text(int item, const std::wstring& text)
+{
+    auto* d = dialog();
+    if (!d)
+        return;
+    if (item == charset_item) {
+        d->charsets().set_text(text);
+        return;
+    }
+    if (item >= message_item && item <= label_item) {
+        if (auto* s = dynamic_cast<gui_static*>(d->control(item)); s && s->is_window())
+            s->set_text(text);
+        return;
+    }
+    if (platform::window* c = d->control(item); c && c->is_window())
+        c->set_text(text);
+}
+
+void odatabase_page_type_confirm_charset_wnd_mfc::enable_item(int item, bool enable)
+{
+    if (auto* d = dialog())
+        if (platform::window* c = d->control(item); c && c->is_window())
+            c->enable(enable);
+}
+
+void odatabase_page_type_confirm_charset_wnd_mfc::set_item_focus(int item)
+{
+    if (auto* d = dialog())
+        if (platform::window* c = d->control(item); c && c->is_window())
+            c->set_focus();
+}
+
+void odatabase_page_type_confirm_charset_wnd_mfc::show_item(int item, bool show)
+{
+    if (auto* d = dialog())
+        if (platform::window* c = d->control(item); c && c->is_window())
+            c->show(show ? platform::sw_show_na : platform::sw_hide);
+}
+
+std::shared_ptr<odatabase_page_type_confirm_charset_wnd> create_confirm_charset_wnd(
+    const std::shared_ptr<application>& app)
+{
+    return std::make_shared<odatabase_page_type_confirm_charset_wnd_mfc>(app);
 }
 
 } // namespace vemi

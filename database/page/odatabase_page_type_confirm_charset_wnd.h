@@ -65,4 +65,36 @@ protected:
     virtual void tell(const std::wstring& text);
 };
 
+class dial_database_page_type_confirm_charset;
+
+// The confirmation on its dialog (template 2107), run inside the parent.
+class odatabase_page_type_confirm_charset_wnd_mfc : public odatabase_page_type_confirm_charset_wnd
+{
+public:
+    using odatabase_page_type_confirm_charset_wnd::odatabase_page_type_confirm_charset_wnd;
+    ~odatabase_page_type_confirm_charset_wnd_mfc() override;
+
+    // 1 when a character set was confirmed (chosen_charset), 2 for Cancel.
+    int do_modal(const std::shared_ptr<base_wnd>& parent) override;
+    // The dialog without a modal run (shown), for a look at it.
+    int create_window(const std::shared_ptr<base_wnd>& parent);
+    void on_init() override;
+
+    // Item operations; no item is check-able (-1).
+    void set_item_check(int item, int state);
+    int get_item_check(int item);
+    std::wstring get_item_text(int item) override;
+    void set_item_text(int item, const std::wstring& text) override;
+    void enable_item(int item, bool enable);
+    void set_item_focus(int item);
+    void show_item(int item, bool show);
+
+private:
+    dial_database_page_type_confirm_charset* dialog() const;
+};
+
+// A new confirmation with every field empty.
+std::shared_ptr<odatabase_page_type_confirm_charset_wnd> create_confirm_charset_wnd(
+    const std::shared_ptr<application>& app);
+
 } // namespace vemi

@@ -48,6 +48,39 @@ public:
     int accepted = 0;
 };
 
+class dial_database_page_type_date_range;
+
+// The picker on its dialog (template 1242), run inside the parent.
+class odatabase_page_type_date_range_picker_wnd_mfc : public odatabase_page_type_date_range_picker_wnd
+{
+public:
+    using odatabase_page_type_date_range_picker_wnd::odatabase_page_type_date_range_picker_wnd;
+    ~odatabase_page_type_date_range_picker_wnd_mfc() override;
+
+    // 1 for OK (accepted), 2 for Cancel.
+    int do_modal(const std::shared_ptr<base_wnd>& parent) override;
+    // The dialog without a modal run (shown), for a look at it.
+    int create_window(const std::shared_ptr<base_wnd>& parent);
+    void on_init() override;
+
+    void set_item_text(int item, const std::wstring& text) override;
+    core::date_time get_control_date(int control) override;
+    void set_control_date(int control, const core::date_time& value) override;
+    // The local date of today.
+    core::date_time get_today(int calendar) override;
+
+private:
+    dial_database_page_type_date_range* dialog() const;
+};
+
+std::shared_ptr<odatabase_page_type_date_range_picker_wnd> create_date_range_picker_wnd(
+    const std::shared_ptr<application>& app);
+
+// Runs the picker over `parent` on copies of `from` and `to` and copies them
+// back when accepted: true only then.  The application's pick_date_range.
+bool run_date_range_picker(const std::shared_ptr<application>& app, const std::shared_ptr<wnd>& parent,
+                           core::date_time& from, core::date_time& to);
+
 // The same date at midnight (unset stays unset).
 core::date_time midnight_of(const core::date_time& value);
 

@@ -215,6 +215,55 @@ public:
         opened_patients = what.patients;
         shown_study = what.show_study;
     }
+    std::shared_ptr<db::patient_base> modify_patient(const std::shared_ptr<wnd>&,
+                                                     const std::shared_ptr<db::patient_base>& r,
+                                                     const std::shared_ptr<node>& n, int notify) override
+    {
+        modified.push_back({0, r.get(), n, notify});
+        return nullptr;
+    }
+    std::shared_ptr<db::study_base> modify_study(const std::shared_ptr<wnd>&, const std::shared_ptr<db::study_base>& r,
+                                                 const std::shared_ptr<node>& n, int notify) override
+    {
+        modified.push_back({1, r.get(), n, notify});
+        return nullptr;
+    }
+    std::shared_ptr<db::series_base> modify_series(const std::shared_ptr<wnd>&,
+                                                   const std::shared_ptr<db::series_base>& r,
+                                                   const std::shared_ptr<node>& n, int notify) override
+    {
+        modified.push_back({2, r.get(), n, notify});
+        return nullptr;
+    }
+    std::shared_ptr<db::image_base> modify_image(const std::shared_ptr<wnd>&, const std::shared_ptr<db::image_base>& r,
+                                                 const std::shared_ptr<node>& n, int notify) override
+    {
+        modified.push_back({3, r.get(), n, notify});
+        return nullptr;
+    }
+    int run_attach_wizard(const std::shared_ptr<wnd>& owner, const std::list<std::shared_ptr<db::item_base<wchar_t>>>& items,
+                          const std::shared_ptr<node>& n, int study_root, int flag) override
+    {
+        attaches.push_back({owner != nullptr, items.size(), n, study_root, flag});
+        return 1;
+    }
+    struct modify_call
+    {
+        int kind;
+        const void* record;
+        std::shared_ptr<node> source;
+        int notify;
+    };
+    struct attach_call
+    {
+        bool has_owner;
+        std::size_t count;
+        std::shared_ptr<node> source;
+        int study_root;
+        int flag;
+    };
+    std::vector<modify_call> modified;
+    std::vector<attach_call> attaches;
     std::shared_ptr<database_view_type_manager> views;
     std::shared_ptr<simple_manager<page_type>> pages;
     std::shared_ptr<device_manager> devices;
@@ -266,12 +315,38 @@ public:
         last_retrieve = std::make_shared<fake_retrieve_wnd>(wnd::get_application());
         return last_retrieve;
     }
-    int show_area_message(const std::wstring& text, const std::wstring&, int, const std::wstring&,
-                          const std::wstring&) override
+    int show_area_message(const std::wstring& text, const std::wstring& details, int default_button,
+                          const std::wstring& button1, const std::wstring& button2) override
     {
         messages.push_back(text);
-        return 1;
+        message_details.push_back(details);
+        message_buttons.push_back({default_button, button1, button2});
+        if (answers.empty())
+            return 1;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
     }
+    int confirm_deletion(const record_list& items, const std::shared_ptr<base_wnd>&, int& permanent,
+                         int& database_source_seen) override
+    {
+        confirmed_counts.push_back(items.size());
+        permanent = next_permanent;
+        database_source_seen = next_source_seen;
+        return confirm_answer;
+    }
+    struct buttons
+    {
+        int default_button;
+        std::wstring first, second;
+    };
+    std::vector<int> answers;
+    std::vector<std::wstring> message_details;
+    std::vector<buttons> message_buttons;
+    std::vector<std::size_t> confirmed_counts;
+    int next_permanent = 0;
+    int next_source_seen = 0;
+    int confirm_answer = 1;
     void start_page_export(const std::shared_ptr<node>& n, const record_list& items,
                            const export_options& options) override
     {
@@ -715,6 +790,147 @@ TEST(area_burn, blank_disc_exports_into_the_staging_folder)
 }
 
 // ---- the page type ----
+
+// ---- delete, modify and attach ----
+
+// Installs a delete progress runner for the test's life and keeps its orders.
+struct delete_runner
+{
+    struct order
+    {
+        std::wstring key;
+        std::size_t count;
+        int del_flags;
+        int study_root;
+    };
+    std::vector<order> orders;
+    delete_progress_runner previous = delete_progress_window();
+    delete_runner()
+    {
+        delete_progress_window() = [this](const std::shared_ptr<application>&, const std::shared_ptr<base_wnd>&,
+                                          const delete_order& o) {
+            orders.push_back({o.preferred_node_key, o.items ? o.items->size() : 0, o.del_flags, o.study_root});
+            return 1;
+        };
+    }
+    ~delete_runner() { delete_progress_window() = previous; }
+};
+
+struct command_sample : area_sample
+{
+    std::shared_ptr<db::patient_base> patient = db::patient_base::create();
+    command_sample()
+    {
+        for (int operation : {1, 5, 6})
+            source->operations[operation] = 1;
+        view().source = source;
+    }
+    void select(int count)
+    {
+        view().selection.clear();
+        for (int i = 0; i < count; ++i) {
+            auto study = db::study_base::create();
+            study->set_parent(patient);
+            view().selection.push_back(study);
+        }
+    }
+};
+
+TEST(area_delete, the_confirmations_and_the_progress_window)
+{
+    struct row
+    {
+        const char* name;
+        int selected;
+        int confirm; // the confirmation's answer
+        int permanent;
+        int seen;
+        int warning_answer; // 0: no warning expected
+        bool runs;
+        int del_flags;
+    };
+    const row rows[] = {
+        {"empty selection", 0, 1, 0, 0, 0, false, 0},
+        {"cancelled confirmation", 2, 0, 1, 1, 0, false, 0},
+        {"keeping the files", 2, 1, 0, 1, 0, true, 0},
+        {"permanent on a folder-like source", 2, 1, 1, 0, 0, true, 2},
+        {"second warning cancelled", 2, 1, 1, 1, 2, false, 0},
+        {"second warning confirmed", 3, 1, 1, 1, 1, true, 2},
+    };
+    for (const row& r : rows) {
+        command_sample s;
+        delete_runner runner;
+        s.select(r.selected);
+        s.area->confirm_answer = r.confirm;
+        s.area->next_permanent = r.permanent;
+        s.area->next_source_seen = r.seen;
+        if (r.warning_answer)
+            s.area->answers = {r.warning_answer};
+        s.area->delete_selection(-1);
+        EXPECT_EQ(s.area->confirmed_counts.size(), r.selected ? 1u : 0u) << r.name;
+        if (r.warning_answer) {
+            ASSERT_EQ(s.area->messages.size(), 1u) << r.name;
+            EXPECT_EQ(s.area->messages[0], L"Are you sure that you want to continue?") << r.name;
+            EXPECT_EQ(s.area->message_details[0], s.app->table["DB_AREA_DELETE_CONFIRM_INFO"]) << r.name;
+            EXPECT_EQ(s.area->message_buttons[0].default_button, 1) << r.name;
+            EXPECT_EQ(s.area->message_buttons[0].first, L"Delete") << r.name;
+            EXPECT_EQ(s.area->message_buttons[0].second, L"Cancel") << r.name;
+        } else {
+            EXPECT_TRUE(s.area->messages.empty()) << r.name;
+        }
+        ASSERT_EQ(runner.orders.size(), r.runs ? 1u : 0u) << r.name;
+        if (r.runs) {
+            EXPECT_EQ(runner.orders[0].count, std::size_t(r.selected)) << r.name;
+            EXPECT_EQ(runner.orders[0].del_flags, r.del_flags) << r.name;
+            EXPECT_EQ(runner.orders[0].key, s.source->get_source_key()) << r.name;
+            EXPECT_EQ(runner.orders[0].study_root, 1) << r.name;
+        }
+    }
+}
+
+TEST(area_modify, the_window_of_the_records_kind)
+{
+    for (int kind : {0, 1, 2, 3, 7}) {
+        command_sample s;
+        std::shared_ptr<db::item_base<wchar_t>> r;
+        switch (kind) {
+        case 0: r = db::patient_base::create(); break;
+        case 1: r = db::study_base::create(); break;
+        case 2: r = db::series_base::create(); break;
+        case 3: r = db::image_base::create(); break;
+        default: r = std::make_shared<db::item_base<wchar_t>>(7); break;
+        }
+        s.view().selection = {r};
+        s.area->modify_selection(-1);
+        if (kind == 7) {
+            EXPECT_TRUE(s.app->modified.empty());
+            continue;
+        }
+        ASSERT_EQ(s.app->modified.size(), 1u) << kind;
+        EXPECT_EQ(s.app->modified[0].kind, kind);
+        EXPECT_EQ(s.app->modified[0].record, r.get());
+        EXPECT_EQ(s.app->modified[0].source, s.source);
+        EXPECT_EQ(s.app->modified[0].notify, 1);
+    }
+    command_sample s;
+    s.area->modify_selection(-1); // nothing selected
+    EXPECT_TRUE(s.app->modified.empty());
+}
+
+TEST(area_attach, the_wizard_gets_the_selection)
+{
+    command_sample s;
+    s.area->attach_selection(-1, 1);
+    EXPECT_TRUE(s.app->attaches.empty());
+    s.select(2);
+    s.area->attach_selection(-1, 0);
+    ASSERT_EQ(s.app->attaches.size(), 1u);
+    EXPECT_TRUE(s.app->attaches[0].has_owner);
+    EXPECT_EQ(s.app->attaches[0].count, 2u);
+    EXPECT_EQ(s.app->attaches[0].source, s.source);
+    EXPECT_EQ(s.app->attaches[0].study_root, 0);
+    EXPECT_EQ(s.app->attaches[0].flag, 1);
+}
 
 TEST(database_page_type, registers_the_view_type_once_accepted)
 {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "database/page/odatabase_page_type_modify_host.h"
+#include "database/page/odatabase_page_type_modify_wnd.h"
+
+namespace vemi {
+
+// The items the modify-study and modify-series dialogs share (one layout).
+namespace modify_study_series_item {
+inline constexpr int uid_label = 0;
+inline constexpr int label_first = 0; // 0 to 5
+inline constexpr int uid = 6;
+inline constexpr int date = 7;
+inline constexpr int time = 8;
+inline constexpr int field1 = 9;  // study ID / series number
+inline constexpr int field2 = 10; // accession number / body part
+inline constexpr int description = 11;
+inline constexpr int modify_button = 12;
+inline constexpr int cancel_button = 13;
+} // namespace modify_study_series_item
+
+// Corrects a study's date and time, study ID (SH, 16), accession number
+// (SH, 16) and description (LO, 64).  Each non-empty text gets a character
+// set in turn from a working list that starts as the patient's list and
+// gains every set settled, confirmed by the user when the list holds none
+// that fits; "modify study" carries one "charset" when the three sets are
+// equal, else one per field.  GUI thread only.
+class odatabase_page_type_modify_study_wnd : public odatabase_page_type_modify_wnd
+{
+public:
+    using odatabase_page_type_modify_wnd::odatabase_page_type_modify_wnd;
+    ~odatabase_page_type_modify_study_wnd() override;
+
+    void on_init() override;
+    void modify() override;
+
+protected:
+    // The set for `value` from `working` (confirmed when none fits; the
+    // heading and information keys of the confirmation); false when the
+    // user cancelled.  The set's identifier goes to `id` and into `working`.
+    bool settle_charset(const std::wstring& value, std::wstring& working, const char* heading_key,
+                        const char* info_key, std::wstring& id);
+};
+
+// The modify-study window on its dialog (template 2108).
+class odatabase_page_type_modify_study_wnd_mfc
+    : public odatabase_page_type_modify_host<odatabase_page_type_modify_study_wnd,
+                                             dial_database_page_type_modify_study>
+{
+public:
+    using odatabase_page_type_modify_host::odatabase_page_type_modify_host;
+    ~odatabase_page_type_modify_study_wnd_mfc() override;
+};
+
+std::shared_ptr<odatabase_page_type_modify_wnd> create_modify_study_wnd(
+    const std::shared_ptr<application>& app, const std::shared_ptr<db::item_base<wchar_t>>& rec,
+    const std::shared_ptr<node>& source, std::int32_t notify);
+
+// The character-set list of the patient above `rec` (or of `rec` itself);
+// empty without one.
+std::wstring patient_charsets_of(const std::shared_ptr<db::item_base<wchar_t>>& rec);
+
+} // namespace vemi

@@ -1,0 +1,304 @@
+#include "database/page/odatabase_page_type_modify_wnd.h"
+
+#include "core/application.h"
+#include "core/managers/node.h"
+#include "core/runtime/operation_result.h"
+#include "core/runtime/status_messages.h"
+#include "core/text/localisation_table.h"
+#include "core/values/date_time.h"
+#include "database/page/natural_compare.h"
+#include "database/page/odatabase_page_type_confirm_charset_wnd.h"
+#include "db/items/item_base.h"
+#include "db/items/records.h"
+#include "dicom/dicom_charset.h"
+#include "dicom/dicom_manager.h"
+#include "dicom/text/dicom_charset_conversion.h"
+#include "sources/connection_request_base.h"
+#include "sources/connection_response_base.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vemi {
+
+odatabase_page_type_modify_wnd::odatabase_page_type_modify_wnd(std::shared_ptr<application> app,
+                                                               std::shared_ptr<record> rec,
+                                                               const std::shared_ptr<node>& source,
+                                                               std::int32_t notify)
+    : wnd(std::move(app)), m_record(std::move(rec)), m_source(source), m_notify(notify)
+{
+}
+
+odatabase_page_type_modify_wnd::~odatabase_page_type_modify_wnd() = default;
+
+std::wstring odatabase_page_type_modify_wnd::text(const char* key) const
+{
+    return m_localisation ? (*m_localisation)[key] : std::wstring();
+}
+
+core::date_time odatabase_page_type_modify_wnd::get_item_value(int /*item*/)
+{
+    return {};
+}
+
+void odatabase_page_type_modify_wnd::set_item_date_time(int date_item, int time_item, const core::date_time& value)
+{
+    int year = 0, month = 0, day = 0;
+    if (!value.get_date(year, month, day)) {
+        set_item_check(date_item, 0);
+        set_item_check(time_item, 0);
+        return;
+    }
+    set_item_check(date_item, 1);
+    core::date_time date;
+    date.set_date(year, month, day);
+    set_item_value(date_item, date);
+    int hour = 0, minute = 0, second = 0;
+    if (value.get_time(hour, minute, second)) {
+        core::date_time time;
+        time.set_date_and_time(1899, 12, 30, hour, minute, second);
+        set_item_check(time_item, 1);
+        set_item_value(time_item, time);
+    } else {
+        set_item_check(time_item, 0);
+    }
+}
+
+core::date_time odatabase_page_type_modify_wnd::get_item_date_time(int date_item, int time_item)
+{
+    core::date_time out;
+    if (get_item_check(date_item) != 1)
+        return out;
+    int year = 0, month = 0, day = 0;
+    if (!get_item_value(date_item).get_date(year, month, day))
+        return out;
+    int hour = 0, minute = 0, second = 0;
+    if (get_item_check(time_item) == 1 && get_item_value(time_item).get_time(hour, minute, second))
+        out.set_date_and_time(year, month, day, hour, minute, second);
+    else
+        out.set_date(year, month, day);
+    return out;
+}
+
+int odatabase_page_type_modify_wnd::ask(const std::wstring& message, const std::wstring& details,
+                                        const std::wstring& button1, const std::wstring& button2)
+{
+    if (details.empty())
+        return show_message(message, 0, button1, button2, L"");
+    return show_message_with_details(message, details, 0, button1, button2, L"");
+}
+
+void odatabase_page_type_modify_wnd::tell(const char* key, const char* details_key)
+{
+    ask(text(key), details_key ? text(details_key) : std::wstring(), L"OK", L"");
+}
+
+const dicom_charset* odatabase_page_type_modify_wnd::confirm_charset(const std::wstring& heading,
+                                                                     const std::wstring& info1,
+                                                                     const std::wstring& info2,
+                                                                     const std::wstring& info3,
+                                                                     const std::list<std::wstring>& values,
+                                                                     const dicom_charset* suggested)
+{
+    const auto confirm = create_confirm_charset_wnd(get_application());
+    confirm->message = heading;
+    confirm->info1 = info1;
+    confirm->info2 = info2;
+    confirm->info3 = info3;
+    confirm->values = values;
+    confirm->suggested_charset = suggested;
+    if (confirm->do_modal(std::dynamic_pointer_cast<base_wnd>(shared_from_this())) != 1)
+        return nullptr;
+    return confirm->chosen_charset;
+}
+
+void odatabase_page_type_modify_wnd::run_request(const std::shared_ptr<node>& n, connection_request_base& request,
+                                                 std::list<std::shared_ptr<connection_response_base>>& responses)
+{
+    const auto& app = get_application();
+    if (app)
+        app->run_connection_task_ex(n->get_connection(), request,
+                                    std::dynamic_pointer_cast<wnd>(shared_from_this()), responses, 1);
+}
+
+operation_result odatabase_page_type_modify_wnd::open_session(const std::shared_ptr<node>& n)
+{
+    return n->get_result_a(reinterpret_cast<std::intptr_t>(this), 1);
+}
+
+void odatabase_page_type_modify_wnd::send(const std::wstring& command,
+                                          const std::function<void(connection_request_base&)>& fill,
+                                          const char* fail_key, const wchar_t* reply_item, std::int32_t kind)
+{
+    const auto n = m_source.lock();
+    if (!n || !m_record || !n->get_session() || !n->get_connection())
+        return;
+    std::wstring session_id = n->get_session_id();
+    for (;;) {
+        connection_request_base request(-1);
+        request.command = command;
+        request.source_key = n->get_source_key();
+        request.session_id = session_id;
+        fill(request);
+        std::list<std::shared_ptr<connection_response_base>> responses;
+        run_request(n, request, responses);
+        if (responses.size() != 1 || !responses.front())
+            return;
+        const auto& response = responses.front();
+        if (response->status == response_success) {
+            take_reply(response, reply_item, kind);
+            return;
+        }
+        if (response->error_code != 502) {
+            // The failure title with the response's text, through this
+            // window's own message.
+            class sink : public message_box_sink
+            {
+            public:
+                explicit sink(odatabase_page_type_modify_wnd& w) : m_w(w) {}
+                int show_message_with_details(const std::wstring& message, const std::wstring& details, int,
+                                              const std::wstring& button1, const std::wstring& button2,
+                                              const std::wstring&) override
+                {
+                    return m_w.ask(message, details, button1, button2);
+                }
+
+            private:
+                odatabase_page_type_modify_wnd& m_w;
+            } box(*this);
+            const std::vector<response_outcome> outcomes{{response->error_code ? response->error_code : 1,
+                                                          response->message}};
+            if (const auto& app = get_application())
+                format_results_message(box, *app, text(fail_key), outcomes, L"OK", L"", L"");
+            return;
+        }
+        // The session expired: sign in again and send the whole request anew.
+        if (ask(text(fail_key), text("GEN_DIAL_SESSION_EXPIRED_INFO"), text("GEN_DIAL_SESSION_EXPIRED_BUT_SIGN"),
+                text("GEN_CANCEL")) != 1)
+            return;
+        for (;;) {
+            const operation_result r = open_session(n);
+            if (r.state == 0)
+                break;
+            if (r.state == 4)
+                return;
+            std::wstring details = r.message;
+            if (details.empty())
+                if (const auto& app = get_application())
+                    details = app->get_status_text(r.status);
+            if (ask(text(fail_key), details, text("GEN_TRY_AGAIN"), text("GEN_CANCEL")) != 1)
+                return;
+        }
+        if (n->get_session())
+            session_id = n->get_session_id();
+    }
+}
+
+void odatabase_page_type_modify_wnd::take_reply(const std::shared_ptr<connection_response_base>& response,
+                                                const wchar_t* reply_item, std::int32_t kind)
+{
+    int error = 0;
+    const auto value = response->parameters().get_custom_value(reply_item, error);
+    const auto returned = value ? db::read_entity_record(value) : nullptr;
+    const auto& app = get_application();
+    if (returned && returned->kind() == kind) {
+        m_result = returned;
+        const auto updated = m_record->clone_tree(false, false);
+        m_result->copy_to(updated, db::copy_merge_mask);
+        if (m_notify && app) {
+            // The entity inside a fresh copy of its ancestor chain.
+            auto chain = m_record->clone_tree(true, false);
+            std::shared_ptr<record> entity = chain;
+            while (entity && !entity->children().empty() && entity->kind() != kind)
+                entity = entity->children().front();
+            app->broadcast(modified_event, reinterpret_cast<std::intptr_t>(entity.get()),
+                           reinterpret_cast<std::intptr_t>(updated.get()));
+        }
+    } else if (app) {
+        // No record came back: the lists are read again, so that they do not
+        // keep the old values.
+        if (const auto n = m_source.lock()) {
+            const std::wstring uid = n->get_source_uid();
+            app->broadcast(2634, reinterpret_cast<std::intptr_t>(uid.c_str()), 1);
+        }
+    }
+    end_modal(1);
+}
+
+std::vector<std::shared_ptr<odatabase_page_type_modify_wnd::record>> odatabase_page_type_modify_wnd::ancestors_or_tell(
+    int levels, const char* fail_key)
+{
+    std::vector<std::shared_ptr<record>> chain;
+    for (auto r = m_record ? m_record->get_parent() : nullptr; r && int(chain.size()) < levels; r = r->get_parent())
+        chain.insert(chain.begin(), r);
+    if (int(chain.size()) == levels)
+        return chain;
+    if (const auto& app = get_application())
+        ask(text(fail_key), format_error_message(1, *app), L"OK", L"");
+    return {};
+}
+
+void odatabase_page_type_modify_wnd::put_source_and_ancestors(connection_request_base& request,
+                                                              const std::shared_ptr<node>& n,
+                                                              const std::vector<std::shared_ptr<record>>& ancestors)
+{
+    static const wchar_t* const keys[][2] = {
+        {L"pid", L"pseq"}, {L"study uid", L"study seq"}, {L"series uid", L"series seq"}};
+    auto& p = request.parameters();
+    p.set_string(L"source", n->get_source_uid());
+    for (std::size_t i = 0; i < ancestors.size() && i < 3; ++i) {
+        p.set_string(keys[i][0], ancestors[i]->header().id);
+        p.set_int64(keys[i][1], ancestors[i]->header().value);
+    }
+}
+
+// ---- helpers ----
+
+std::wstring sex_code_from_text(const base_wnd* window, const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    for (const wchar_t* code : {L"M", L"F", L"O"})
+        if (localize_patient_sex(window, code) == text)
+            return code;
+    return {};
+}
+
+void add_charset_term(std::wstring& list, const std::wstring& id)
+{
+    if (id.empty())
+        return;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(L'\\', start), list.size());
+        if (list.compare(start, end - start, id) == 0 && !list.empty())
+            return;
+        start = end + 1;
+    }
+    if (!list.empty())
+        list += L'\\';
+    list += id;
+}
+
+const dicom_charset* find_charset_for_texts_in_table(const std::shared_ptr<application>& app,
+                                                     const std::list<std::wstring>& texts)
+{
+    const auto manager = app ? app->get_dicom_manager() : nullptr;
+    if (!manager)
+        return nullptr;
+    for (const auto& charset : manager->get_charsets()) {
+        if (!charset)
+            continue;
+        bool all = true;
+        for (const auto& t : texts)
+            if (find_charset_for_text(app, t, charset->id) != charset.get()) {
+                all = false;
+                break;
+            }
+        if (all)
+            return charset.get();
+    }
+    return nullptr;
+}
+
+} // namespace vemi
