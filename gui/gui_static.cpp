@@ -58,14 +58,18 @@ void gui_static::paint(platform::dc& d)
     d.select_font(window_font().value_or(platform::default_gui_font()));
     d.set_bk_mode(platform::background_mode::transparent);
     d.set_text_color(m_highlight || is_enabled() ? m_text_color : m_disabled_text_color);
-    // The text's own lines; a label is sized to its text by its owner.
+    // The text's own lines, and words wrapped at the label's width for the
+    // left, centred and right-aligned kinds, as the system's labels do.
     unsigned format = platform::dt_expandtabs;
     switch (style() & platform::ss::type_mask) {
+    case platform::ss::left:
+        format |= platform::dt_wordbreak;
+        break;
     case platform::ss::center:
-        format |= platform::dt_center;
+        format |= platform::dt_center | platform::dt_wordbreak;
         break;
     case platform::ss::right:
-        format |= platform::dt_right;
+        format |= platform::dt_right | platform::dt_wordbreak;
         break;
     default:
         break;

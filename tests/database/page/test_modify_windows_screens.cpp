@@ -260,8 +260,30 @@ TEST(modify_screens, delete_confirmation_draws_its_warning_picture)
             if (px[2] > 180 && px[1] > 100 && px[0] < 80)
                 ++warm;
         }
-    b.unlock();
     EXPECT_GT(warm, 100);
+    // The information text is wider than its label: its words wrap onto
+    // further lines inside the label instead of running past its edge.
+    platform::window* info = platform::window_from_handle(d->item(2061));
+    ASSERT_NE(info, nullptr);
+    const platform::rect ir = info->window_rect();
+    const platform::point itl = d->screen_to_client({ir.left, ir.top});
+    int lines = 0;
+    bool in_line = false;
+    for (int y = itl.y; y < itl.y + ir.height() && y < b.height(); ++y) {
+        bool light = false;
+        for (int x = itl.x; x < itl.x + ir.width() && x < b.width() && !light; ++x)
+            light = b.bits()[y * b.stride() + x * 4 + 1] > 150;
+        if (light && !in_line)
+            ++lines;
+        in_line = light;
+    }
+    int right_of_label = 0;
+    for (int y = itl.y; y < itl.y + ir.height() && y < b.height(); ++y)
+        for (int x = itl.x + ir.width() + 2; x < b.width(); ++x)
+            right_of_label += b.bits()[y * b.stride() + x * 4 + 1] > 150;
+    b.unlock();
+    EXPECT_GE(lines, 2);
+    EXPECT_EQ(right_of_label, 0);
     w->destroy_window();
 }
 
