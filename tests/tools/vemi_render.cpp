@@ -33,6 +33,7 @@
 #include "graphics/ographic_manager.h"
 #include "graphics/video/os_video_state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -246,6 +247,12 @@ std::shared_ptr<platform::bitmap> draw_box(render_tool::session& s, int width, i
 // Plays the video until it shows a picture, then seeks to `seconds` and waits
 // (at most 20 s) for the still there.  False when the video does not open or
 // the still does not come; `problem` then says what the player answered.
+//
+// The seek goes by time, relative to where the player stands: the player's
+// duration is in whole seconds (3.997 s answers 3), so a fraction of it
+// would miss the time on any clip whose length is not whole.  A landing off
+// the time (the clocks of sound and picture may differ a little) is mended
+// by a further relative seek from where the picture stands.
 bool seek_video(render_tool::session& s, int width, int height, double seconds, std::string& problem)
 {
     const std::shared_ptr<graphics::mpeg_decoder> player = s.picture->get_mpeg_decoder();
@@ -254,9 +261,9 @@ bool seek_video(render_tool::session& s, int width, int height, double seconds, 
         return false;
     }
     const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto pump = [&](const auto& done) {
+    auto pump = [&](const auto& done, std::chrono::steady_clock::time_point until) {
         while (!done()) {
-            if (std::chrono::steady_clock::now() > stop)
+            if (std::chrono::steady_clock::now() > until)
                 return false;
             draw_box(s, width, height, 0, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -264,18 +271,30 @@ bool seek_video(render_tool::session& s, int width, int height, double seconds, 
         return true;
     };
     player->play();
-    if (!pump([&] { return player->get_duration() > 0 && std::isfinite(player->get_position()); })) {
+    if (!pump([&] { return player->get_duration() > 0 && std::isfinite(player->get_position()); }, stop)) {
         problem = "the video shows no picture";
         return false;
     }
     player->pause();
     const double duration = player->get_duration();
-    player->seek_fraction(std::min(seconds / duration, 1.0));
-    if (pump([&] {
-            const double p = player->get_position();
-            return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 1.0;
-        }))
-        return true;
+    // At the time: the picture from a little before it (the player shows the
+    // first picture from half a picture's time before the time it is asked)
+    // to just after it.  Close enough that a picture from before the seek,
+    // away from the time, does not pass for the still.
+    auto arrived = [&] {
+        const double p = player->get_position();
+        return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 0.1;
+    };
+    constexpr int attempts = 3;
+    for (int attempt = 0; attempt < attempts && std::chrono::steady_clock::now() < stop; ++attempt) {
+        const double from = player->get_position();
+        if (!std::isfinite(from))
+            break;
+        player->seek_relative(seconds - from);
+        const auto until = std::min(stop, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+        if (pump(arrived, until))
+            return true;
+    }
     std::ostringstream text;
     text << "the seek stopped at " << player->get_position() << " s of " << duration << " s";
     problem = text.str();
