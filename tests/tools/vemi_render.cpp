@@ -252,7 +252,7 @@ std::shared_ptr<platform::bitmap> draw_box(render_tool::session& s, int width, i
 // duration is in whole seconds (3.997 s answers 3), so a fraction of it
 // would miss the time on any clip whose length is not whole.  A landing off
 // the time (the clocks of sound and picture may differ a little) is mended
-// by a further relative seek from where the picture stands.
+// by further relative seeks.
 bool seek_video(render_tool::session& s, int width, int height, double seconds, std::string& problem)
 {
     const std::shared_ptr<graphics::mpeg_decoder> player = s.picture->get_mpeg_decoder();
@@ -283,17 +283,25 @@ bool seek_video(render_tool::session& s, int width, int height, double seconds, 
     // away from the time, does not pass for the still.
     auto arrived = [&] {
         const double p = player->get_position();
-        return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 0.1;
+        return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 0.05;
     };
-    constexpr int attempts = 3;
+    // A relative seek goes from the master clock, the sound's when there is
+    // sound, which may stand a little apart from the picture shown: each
+    // further seek adds how far the last one landed from where it was sent.
+    constexpr int attempts = 4;
+    double miss = 0;
     for (int attempt = 0; attempt < attempts && std::chrono::steady_clock::now() < stop; ++attempt) {
         const double from = player->get_position();
         if (!std::isfinite(from))
             break;
-        player->seek_relative(seconds - from);
-        const auto until = std::min(stop, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+        const double sent = seconds - miss;
+        player->seek_relative(sent - from);
+        const auto until = std::min(stop, std::chrono::steady_clock::now() + std::chrono::seconds(3));
         if (pump(arrived, until))
             return true;
+        const double landed = player->get_position();
+        if (std::isfinite(landed))
+            miss += landed - sent;
     }
     std::ostringstream text;
     text << "the seek stopped at " << player->get_position() << " s of " << duration << " s";
