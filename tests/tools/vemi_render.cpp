@@ -33,6 +33,7 @@
 #include "graphics/ographic_manager.h"
 #include "graphics/video/os_video_state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -244,8 +245,12 @@ std::shared_ptr<platform::bitmap> draw_box(render_tool::session& s, int width, i
 }
 
 // Plays the video until it shows a picture, then seeks to `seconds` and waits
-// (at most 20 s) for the still there.  False when the video does not open or
+// (at most 30 s) for the still there.  False when the video does not open or
 // the still does not come; `problem` then says what the player answered.
+//
+// The player's duration is in whole seconds (3.997 s answers 3), so the time
+// divided by it is not the fraction of the video to seek to on a clip whose
+// length is not whole: a second seek corrects the fraction.
 bool seek_video(render_tool::session& s, int width, int height, double seconds, std::string& problem)
 {
     const std::shared_ptr<graphics::mpeg_decoder> player = s.picture->get_mpeg_decoder();
@@ -253,10 +258,10 @@ bool seek_video(render_tool::session& s, int width, int height, double seconds, 
         problem = "the file holds no video";
         return false;
     }
-    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto pump = [&](const auto& done) {
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto pump = [&](const auto& done, std::chrono::steady_clock::time_point until) {
         while (!done()) {
-            if (std::chrono::steady_clock::now() > stop)
+            if (std::chrono::steady_clock::now() > until)
                 return false;
             draw_box(s, width, height, 0, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -264,17 +269,41 @@ bool seek_video(render_tool::session& s, int width, int height, double seconds, 
         return true;
     };
     player->play();
-    if (!pump([&] { return player->get_duration() > 0 && std::isfinite(player->get_position()); })) {
+    if (!pump([&] { return player->get_duration() > 0 && std::isfinite(player->get_position()); }, stop)) {
         problem = "the video shows no picture";
         return false;
     }
     player->pause();
     const double duration = player->get_duration();
-    player->seek_fraction(std::min(seconds / duration, 1.0));
-    if (pump([&] {
-            const double p = player->get_position();
-            return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 1.0;
-        }))
+    // At the time: the picture from a little before it (the player shows the
+    // first picture from half a picture's time before the time it is asked)
+    // to just after it.  Close enough that a picture from before the seek,
+    // away from the time, does not pass for the still.
+    auto arrived = [&] {
+        const double p = player->get_position();
+        return player->is_paused() == 1 && std::isfinite(p) && p <= seconds + 0.05 && p >= seconds - 0.05;
+    };
+    // A seek by a fraction goes to that fraction of the exact duration (not
+    // of the whole seconds the player answers): where the first seek lands
+    // tells the exact duration, and a second seek then goes to the time.
+    // The exact duration is below the whole seconds plus one: the first
+    // fraction stays short of the end, where the video would start again.
+    double fraction = std::min(seconds / (duration + 1.0), 1.0);
+    for (int attempt = 0; attempt < 2 && std::chrono::steady_clock::now() < stop; ++attempt) {
+        const double from = player->get_position();
+        player->seek_fraction(fraction);
+        const auto until = std::min(stop, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        if (pump([&] {
+                const double p = player->get_position();
+                return arrived() || (player->is_paused() == 1 && std::isfinite(p) && std::fabs(p - from) > 0.001);
+            }, until) && arrived())
+            return true;
+        const double landed = player->get_position();
+        if (!std::isfinite(landed) || landed <= 0 || fraction <= 0)
+            break;
+        fraction = std::min(seconds / (landed / fraction), 1.0);
+    }
+    if (pump(arrived, std::min(stop, std::chrono::steady_clock::now() + std::chrono::seconds(1))))
         return true;
     std::ostringstream text;
     text << "the seek stopped at " << player->get_position() << " s of " << duration << " s";

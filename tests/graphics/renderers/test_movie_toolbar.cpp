@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace vemi::graphics {
@@ -541,29 +542,29 @@ TEST(movie_bar_tool, vemi_render_draws_the_bar_of_a_video_at_a_time)
     EXPECT_NEAR(testing::pixel_of(png, 130, 477).g, 150, 3);
     EXPECT_NEAR(testing::pixel_of(png, 400, 477).g, 80, 3);
 }
-// The MPEG-2 program stream either gives the still at the time or says where
-// the player's seek stopped, without a picture.
-TEST(movie_bar_tool, vemi_render_at_a_time_of_a_program_stream_works_or_says_why_not)
+// The MPEG-2 program stream (3.997 s, its timestamps starting at 0.529 s)
+// gives the still at the time: the seek does not go by its duration, which
+// the player answers in whole seconds.
+TEST(movie_bar_tool, vemi_render_at_a_time_of_a_program_stream_shows_the_picture_there)
 {
     test::temp_folder folder;
     video::testing::make_clips(folder);
-    const std::string out = folder.narrow("still.png");
-    std::string output;
-    const int status = run_tool("'" + folder.narrow("mpeg2_ps_mp2_whole.dcm") +
-                                    "' --size 512x512 --no-info --no-rulers --time 2.0 -o '" + out + "'",
-                                &output);
-    if (status == 0) {
+    for (const auto& [seconds, first] : {std::pair{"1.0", 24}, std::pair{"2.0", 49}, std::pair{"3.5", 86}}) {
+        const std::string out = folder.narrow(std::string("still_") + seconds + ".png");
+        std::string output;
+        ASSERT_EQ(run_tool("'" + folder.narrow("mpeg2_ps_mp2_whole.dcm") +
+                               "' --size 512x512 --no-info --no-rulers --time " + seconds + " -o '" + out + "'",
+                           &output),
+                  0)
+            << seconds << ": " << output;
         platform::bitmap still = load_png(out);
         int n = 0;
         for (int bit = 0; bit < 8; ++bit)
             if (testing::pixel_of(still, 64 * bit + 32, 256).g > 128)
                 n |= 1 << bit;
-        EXPECT_GE(n, 45);
-        EXPECT_LE(n, 50);
-    } else {
-        EXPECT_EQ(status, 1) << output;
-        EXPECT_NE(output.find("cannot be played to 2 s: "), std::string::npos) << output;
-        EXPECT_FALSE(folder.exists("still.png"));
+        // The picture shown at the time: frame 25 t, or the one before it.
+        EXPECT_GE(n, first) << seconds;
+        EXPECT_LE(n, first + 1) << seconds;
     }
 }
 #endif

@@ -241,6 +241,36 @@ TEST_F(video_player_test, seek_while_paused_shows_the_picture_there_and_stays_pa
     }
 }
 
+// A seek by time from where the paused picture stands lands on the picture at
+// that time, also in a program stream whose length is not whole seconds and
+// whose timestamps do not start at 0.
+TEST_F(video_player_test, seek_by_time_lands_on_the_picture_at_that_time)
+{
+    for (const clip& c : clips) {
+        SCOPED_TRACE(c.name);
+        frames.clear();
+        attach(std::string(c.name) + "_whole.dcm", 0);
+        player->play();
+        ASSERT_TRUE(pump([&] { return !frames.empty(); }));
+        player->pause();
+        for (double seconds : {2.0, 1.0, 3.5}) {
+            SCOPED_TRACE(seconds);
+            const std::size_t before = frames.size();
+            player->seek_relative(seconds - player->get_position());
+            ASSERT_TRUE(pump([&] { return frames.size() > before; }));
+            pump([] { return false; }, 0.2);
+            // The seek goes from the master clock: the sound's, which may
+            // stand a few pictures behind the picture shown.
+            const int wanted = static_cast<int>(std::lround(seconds * 25));
+            EXPECT_GE(frames.back(), wanted - 4);
+            EXPECT_LE(frames.back(), wanted + 1);
+            EXPECT_NEAR(player->get_position(), seconds, 0.17);
+            EXPECT_EQ(player->is_paused(), 1);
+        }
+        player->close();
+    }
+}
+
 TEST_F(video_player_test, at_the_end_a_plain_video_pauses_on_its_first_picture_a_looping_one_goes_on)
 {
     for (int loop : {0, 1}) {
