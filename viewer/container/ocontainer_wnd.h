@@ -370,7 +370,9 @@ public:
     int page_slider_enabled = 1;
     std::uint32_t empty_box_colour = 0xFF000000;
     std::uint32_t background_colour = 0xFF404040;
-    std::uint32_t renderer_background_colour = 0xFFFFFFFF;
+    // Opaque black, the renderers' own background: opaque white here would
+    // paint every box white around its picture.
+    std::uint32_t renderer_background_colour = 0xFF000000;
     std::uint32_t progress_colour = 0xFF0EC9FF;
 
 protected:

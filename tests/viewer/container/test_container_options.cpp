@@ -257,6 +257,11 @@ TEST(ContainerOptions, AnotherControllerReleasesTheOldOnesSeries)
 TEST(ContainerOptions, ColoursByIndex)
 {
     auto c = make_container(nullptr);
+    // By default boxes without a renderer and the renderers' backgrounds are
+    // opaque black, the margins grey.
+    EXPECT_EQ(c->empty_box_colour, 0xFF000000u);
+    EXPECT_EQ(c->background_colour, 0xFF404040u);
+    EXPECT_EQ(c->renderer_background_colour, 0xFF000000u);
     const std::uint32_t colours[] = {0xFF112233, 0xFF445566, 0xFF778899};
     for (int i = 0; i < 3; ++i)
         c->set_colour(i, &colours[i]);
