@@ -23,6 +23,7 @@
 #include "sources/folder/local_sources_plugin.h"
 #include "sources/xml_control.h"
 #include "viewer/page/monitor_startup.h"
+#include "viewer/container/controllers/register_container_controllers.h"
 #include "viewer/view2d/view_type_2D.h"
 
 #include <SDL.h>
@@ -155,6 +156,13 @@ bool view_type_2D_step(process_state& s)
 {
     if (s.app)
         register_view_type_2D(s.app);
+    return true;
+}
+
+bool controller_types_step(process_state& s)
+{
+    if (s.app)
+        viewer::register_container_controller_types(s.app);
     return true;
 }
 
@@ -414,7 +422,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {12, "register_renderer_types", &renderer_types_step},
         {13, "register_container_support_set_2D", nullptr, "image containers"},
         {14, "register_view_type_2D", &view_type_2D_step},
-        {15, "register_container_controller_types", nullptr, "image containers"},
+        {15, "register_container_controller_types", &controller_types_step},
         {16, "load_cursors", &cursors_step},
         {17, "create_default_property_sets", &property_sets_step},
         {18, "open_monitor_windows", &monitor_windows_step},

@@ -15,6 +15,7 @@
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
+#include "graphics/container_controller_type.h"
 #include "graphics/driver.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
@@ -94,8 +95,8 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     for (std::size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].number, int(i + 1));
     EXPECT_EQ(numbers(records, true),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18, 20, 22, 25, 26, 27, 28, 30, 31}));
-    EXPECT_EQ(numbers(records, false), (std::vector<int>{13, 15, 19, 21, 23, 24, 29}));
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 20, 22, 25, 26, 27, 28, 30, 31}));
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{13, 19, 21, 23, 24, 29}));
     // Step 18 filled both monitor configurations from the displays and
     // made the first display current, which shows the viewer (its frame
     // needs the main view, which this test does not make).
@@ -112,6 +113,7 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     EXPECT_TRUE(app->get_graphic_manager()->find_driver(L"GDIPLUS"));
     EXPECT_TRUE(app->get_graphic_manager()->find_renderer_type(L"2D RENDERER"));
     EXPECT_TRUE(app->get_graphic_manager()->find_renderer_type(L"MAMMO RENDERER"));
+    EXPECT_TRUE(app->get_graphic_manager()->find_container_controller_type(L"2D CONTROLLER"));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(splash_shown, 1);
     EXPECT_EQ(presented, 31 - 7);
