@@ -125,6 +125,26 @@ public:
     virtual void redraw_cell(int /*view_index*/) {}
     // The tool of the left button (empty when none).
     virtual void get_current_tool(std::shared_ptr<container_tool>& out) { out.reset(); }
+
+    // What the EDIT commands ask of a container, over the images of its
+    // current series; the image container answers them (the defaults: no
+    // image qualifies, nothing is done).  Each query is 1 when at least one
+    // image qualifies.
+    virtual int has_visible_selected_images() { return 0; }
+    virtual int has_hidden_images() { return 0; }
+    virtual int has_visible_images() { return 0; }
+    virtual int has_key_images() { return 0; }
+    // Each change notifies the application and redraws the boxes.
+    // Unselects every visible selected image but `keep` (may be empty).
+    virtual void unselect_images(const std::shared_ptr<renderer>& /*keep*/) {}
+    virtual void invert_selection() {}
+    // The visible selected images become hidden and unselected.
+    virtual void hide_selected_images() {}
+    // The visible images that are not selected become hidden.
+    virtual void show_only_selected_images() {}
+    virtual void show_hidden_images() {}
+    // Hidden key images become visible, other visible images hidden.
+    virtual void show_only_key_images() {}
 };
 
 } // namespace vemi::graphics

@@ -28,6 +28,7 @@
 #include "viewer/view2d/view_type_2D_export_template.h"
 #include "viewer/view2d/view_type_2D_export_windows.h"
 #include "viewer/view2d/view_type_2D_image_state.h"
+#include "viewer/view2d/view_type_2D_menus.h"
 #include "viewer/view2d/view_type_2D_state_record.h"
 #include "viewer/view2d/view_type_2D_wnd_mfc.h"
 
@@ -520,8 +521,9 @@ void view_type_2D::make_print_controller()
 {
 }
 
-void view_type_2D::build_view_menus(const std::shared_ptr<menu>& /*root*/)
+void view_type_2D::build_view_menus(const std::shared_ptr<menu>& root)
 {
+    vemi::build_view_menus(root);
 }
 
 void register_view_type_2D(const std::shared_ptr<application>& app)

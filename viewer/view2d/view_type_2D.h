@@ -135,7 +135,7 @@ public:
     // own classes; until then these answer none and nothing is added.
     void add_toolbar_widgets();
     void make_print_controller();
-    // The menu builders of the EDIT, IMAGE and SYNCHRO menus; nothing yet.
+    // Builds the EDIT and SYNCHRO menus into `root` (see view_type_2D_menus).
     void build_view_menus(const std::shared_ptr<menu>& root);
 
 private:

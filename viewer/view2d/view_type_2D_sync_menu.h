@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace vemi {
+
+class application;
+class menu;
+class menu_item;
+namespace graphics {
+class container_wnd;
+}
+
+// The SYNCHRO menu of the 2D view: the active container's synchronization
+// group, its mode ("SYNCHRO|SYNCHROPARAM" holding "SYNCHRO|SYNCPARAM|POSABS",
+// "POSOFF", "IDABS", "IDOFF" and "LIMIT"), membership ("SYNCHRO|
+// SYNCHRONIZE"), reference ("SYNCHRO|SYNCREF") and offset (the sub-menu
+// "SYNCHRO|SYNCOFFSET", refilled at each update with "SYNCHRO|SYNCOFFSET|
+// <n>" for the fixed offsets and "SYNCHRO|SYNCOFFSET|CUSTOM").  The
+// synchronization widget follows the same rules.  GUI thread only.
+
+// The fixed offsets offered, compared with the stored offset exactly.
+inline constexpr int sync_fixed_offsets[] = {0, 1, 2, 3, 5, 7, 10};
+// The offset passed when a command gives none.
+inline constexpr double sync_offset_not_set = 1.7976931348623157e+308;
+
+// Builds the menu and appends its opening item "SYNCHRO" to `root`.
+void build_sync_menu(const std::shared_ptr<menu>& root);
+
+// The handlers (the container is found from the context).
+void update_sync_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
+void execute_sync_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
+
+// The same for a container already found (may be empty; a container
+// without group counts as no group).
+void update_sync_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                            const std::shared_ptr<graphics::container_wnd>& container);
+void execute_sync_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                             const std::shared_ptr<graphics::container_wnd>& container);
+
+// The caption of the custom offset item for `mode` and `offset`: empty in
+// modes other than 2 and 4; `custom_text` alone when the offset (mode 4:
+// truncated, clamped to the int range) is a fixed one; else followed by
+// " (%0.3lf mm)" (mode 2) or " (%d)" (mode 4).
+std::wstring sync_custom_offset_caption(const std::wstring& custom_text, int mode, double offset);
+
+// The offset as a whole number of slices: truncated, clamped to the int
+// range (NaN gives 0).
+int sync_offset_as_int(double offset);
+
+} // namespace vemi
