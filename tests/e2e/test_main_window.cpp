@@ -101,7 +101,6 @@ int key(const std::string& display, const char* keys)
 // The start-up and shut-down steps that wait for their subsystems.
 const std::vector<std::string> expected_skips = {
     "vemi: start-up step 13 register_container_support_set_2D skipped: image containers not built",
-    "vemi: start-up step 15 register_container_controller_types skipped: image containers not built",
     "vemi: start-up step 19 load_report_settings skipped: reports not built",
     "vemi: start-up step 21 register_viewer_page_type skipped: viewer page not built",
     "vemi: start-up step 23 load_print_settings skipped: printing not built",
