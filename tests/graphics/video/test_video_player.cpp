@@ -253,16 +253,25 @@ TEST_F(video_player_test, seek_by_time_lands_on_the_picture_at_that_time)
         player->play();
         ASSERT_TRUE(pump([&] { return !frames.empty(); }));
         player->pause();
+        // A relative seek goes from the master clock: the sound's, which
+        // stands behind the picture shown by as much as the sound device
+        // lagged when the pause came (on a loaded machine, many pictures).
+        // A first seek while paused leaves the sound's clock stale, and the
+        // seeks after it go from where that one landed.
+        const std::size_t paused_at = frames.size();
+        player->seek_fraction(0.125);
+        ASSERT_TRUE(pump([&] { return frames.size() > paused_at; }));
+        pump([] { return false; }, 0.2);
+        EXPECT_GE(frames.back(), 12);
+        EXPECT_LE(frames.back(), 13);
         for (double seconds : {2.0, 1.0, 3.5}) {
             SCOPED_TRACE(seconds);
             const std::size_t before = frames.size();
             player->seek_relative(seconds - player->get_position());
             ASSERT_TRUE(pump([&] { return frames.size() > before; }));
             pump([] { return false; }, 0.2);
-            // The seek goes from the master clock: the sound's, which may
-            // stand a few pictures behind the picture shown.
             const int wanted = static_cast<int>(std::lround(seconds * 25));
-            EXPECT_GE(frames.back(), wanted - 4);
+            EXPECT_GE(frames.back(), wanted - 1);
             EXPECT_LE(frames.back(), wanted + 1);
             EXPECT_NEAR(player->get_position(), seconds, 0.17);
             EXPECT_EQ(player->is_paused(), 1);
