@@ -28,6 +28,7 @@
 
 #include <fstream>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace vemi::test {
@@ -273,7 +274,7 @@ TEST(start_up, registers_the_2d_view_type_which_the_shut_down_removes_before_the
     state.app->add_listener(2611, &removed, &count_event);
     bool gone_before_shutdown = false;
     ASSERT_EQ(shutdown_application(state, [&](const lifecycle_step& s, bool ran) {
-                  if (s.name == "unregister_view_type_2D") {
+                  if (std::string_view(s.name) == "unregister_view_type_2D") {
                       EXPECT_TRUE(ran);
                       gone_before_shutdown = state.app && !manager->find_view_type(L"VIEWTYPE_2D");
                   }

@@ -553,8 +553,9 @@ TEST(controls, an_edit_has_a_non_client_border_by_style_and_takes_its_parents_co
             EXPECT_EQ(at(10, 20), rgb(160, 160, 160)) << r.border;
             EXPECT_EQ(at(60, 10), rgb(160, 160, 160)) << r.border;
         }
-        if (r.border > 1)
+        if (r.border > 1) {
             EXPECT_EQ(at(11, 20), rgb(105, 105, 105));
+        }
         EXPECT_NE(at(10 + r.border, 20), rgb(160, 160, 160)) << r.border;
     }
 }

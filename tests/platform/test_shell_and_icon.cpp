@@ -43,8 +43,9 @@ TEST(shell, open_url_hands_only_well_formed_absolute_addresses_to_the_opener)
         opened.clear();
         EXPECT_EQ(shell::open_url(c.url), c.handed) << std::wstring(c.url).size();
         EXPECT_EQ(opened.size(), c.handed ? 1u : 0u);
-        if (c.handed && !opened.empty())
+        if (c.handed && !opened.empty()) {
             EXPECT_EQ(opened[0], c.url);
+        }
     }
     // The opener's answer is open_url's.
     answer = false;

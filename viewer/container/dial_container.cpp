@@ -23,22 +23,17 @@ dial_container::~dial_container() = default;
 
 void dial_container::capture_for(int box)
 {
-    m_captured = 1;
-    m_captured_box = box;
-    if (platform::get_capture() != handle())
-        set_capture();
+    m_capture.take(*this, box);
 }
 
 void dial_container::release_capture_quietly()
 {
-    m_captured = 0;
-    if (platform::get_capture() == handle())
-        platform::release_capture();
+    m_capture.release_quietly(*this);
 }
 
 int dial_container::box_for_point(double x, double y, double& bx, double& by) const
 {
-    const int box = m_captured ? m_captured_box : m_container.find_box_at(x, y);
+    const int box = m_capture.captured ? m_capture.box : m_container.find_box_at(x, y);
     double ox = 0, oy = 0, w = 0, h = 0;
     if (box >= 0)
         m_container.get_box_rect(box, ox, oy, w, h);
@@ -49,8 +44,8 @@ int dial_container::box_for_point(double x, double y, double& bx, double& by) co
 
 int dial_container::box_for_keys() const
 {
-    if (m_captured)
-        return m_captured_box;
+    if (m_capture.captured)
+        return m_capture.box;
     for (int i = 0; i < m_container.get_box_count(); ++i) {
         std::shared_ptr<graphics::renderer> r;
         m_container.get_box_renderer(r, i);
@@ -64,8 +59,8 @@ int dial_container::box_for_keys() const
 // cancelled.
 void dial_container::end_drag_cancelled()
 {
-    const int box = m_captured_box;
-    m_captured = 0;
+    const int box = m_capture.box;
+    m_capture.captured = 0;
     const auto self = m_container.shared_container();
     if (const auto tool = m_container.get_active_tool())
         tool->end_drag(self, box, 1);
@@ -164,7 +159,7 @@ platform::lresult dial_container::on_message(platform::message& msg)
     }
     case wm::capture_changed:
         m_container.feed_band_capture_lost(this);
-        if (m_captured)
+        if (m_capture.captured)
             end_drag_cancelled();
         return 0;
     case wm::set_focus: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/gui_dialog.h"
+#include "viewer/container/box_capture.h"
 
 namespace vemi::viewer {
 
@@ -28,8 +29,8 @@ public:
     // mouse is released, so the capture loss that follows is not taken for
     // a cancelled drag.
     void release_capture_quietly();
-    int is_captured() const { return m_captured; }
-    int get_captured_box() const { return m_captured_box; }
+    int is_captured() const { return m_capture.captured; }
+    int get_captured_box() const { return m_capture.box; }
     int is_hovering() const { return m_hovering; }
 
     platform::lresult on_message(platform::message& msg) override;
@@ -40,8 +41,7 @@ private:
     void end_drag_cancelled();
 
     ocontainer_wnd_mfc& m_container;
-    int m_captured = 0;
-    int m_captured_box = 0;
+    box_capture m_capture;
     int m_hovering = 0;
 };
 

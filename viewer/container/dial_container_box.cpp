@@ -78,17 +78,12 @@ void dial_container_box::set_driver(const std::shared_ptr<graphics::driver>& d)
 
 void dial_container_box::capture_for(int box)
 {
-    m_captured = 1;
-    m_captured_box = box;
-    if (platform::get_capture() != handle())
-        set_capture();
+    m_capture.take(*this, box);
 }
 
 void dial_container_box::release_capture_quietly()
 {
-    m_captured = 0;
-    if (platform::get_capture() == handle())
-        platform::release_capture();
+    m_capture.release_quietly(*this);
 }
 
 int dial_container_box::find_own_box() const
@@ -125,7 +120,7 @@ platform::lresult dial_container_box::on_message(platform::message& msg)
     case wm::right_button_up:
     case wm::middle_button_up:
     case wm::mouse_move: {
-        const int box = m_captured ? m_captured_box : find_own_box();
+        const int box = m_capture.captured ? m_capture.box : find_own_box();
         const int shift = key_state(vk::shift), ctrl = key_state(vk::control);
         switch (msg.number) {
         case wm::left_button_down:
@@ -172,10 +167,10 @@ platform::lresult dial_container_box::on_message(platform::message& msg)
     }
     case wm::capture_changed:
         m_container.feed_band_capture_lost(this);
-        if (m_captured) {
+        if (m_capture.captured) {
             // The drag ends, not cancelled, as box windows always did.
-            const int box = m_captured_box;
-            m_captured = 0;
+            const int box = m_capture.box;
+            m_capture.captured = 0;
             if (const auto tool = m_container.get_active_tool(); tool && tool->is_active())
                 tool->end_drag(m_container.shared_container(), box, 0);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/gui_dialog.h"
+#include "viewer/container/box_capture.h"
 
 #include <memory>
 
@@ -38,8 +39,8 @@ public:
     void capture_for(int box);
     // Clears `captured` first, then releases the mouse.
     void release_capture_quietly();
-    int is_captured() const { return m_captured; }
-    int get_captured_box() const { return m_captured_box; }
+    int is_captured() const { return m_capture.captured; }
+    int get_captured_box() const { return m_capture.box; }
 
     platform::lresult on_message(platform::message& msg) override;
 
@@ -47,8 +48,7 @@ private:
     int find_own_box() const;
 
     ocontainer_wnd_mfc& m_container;
-    int m_captured = 0;
-    int m_captured_box = 0;
+    box_capture m_capture;
     std::shared_ptr<graphics::driver> m_driver;
     std::shared_ptr<graphics::driver_context> m_context;
     std::unique_ptr<class box_client_window> m_client;
