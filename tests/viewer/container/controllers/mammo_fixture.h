@@ -38,6 +38,34 @@ inline std::shared_ptr<opened_image> open_image_file(controller_world& w, const 
     return image;
 }
 
+// One file for write_and_open: its name without ".dcm" and the JSON members
+// of its tags (see write_mammo_images.py).
+struct mammo_file
+{
+    std::string name;
+    std::string tags;
+};
+
+// Writes `files` into `folder` and opens them, in order; empty when one
+// cannot be written or read.
+inline std::vector<std::shared_ptr<opened_image>> write_and_open(controller_world& w,
+                                                                 const std::filesystem::path& folder,
+                                                                 const std::vector<mammo_file>& files)
+{
+    std::string json;
+    for (const auto& f : files)
+        json += std::string(json.empty() ? "[" : ", ") + R"({"name": ")" + f.name + R"(.dcm", )" + f.tags + "}";
+    std::vector<std::shared_ptr<opened_image>> out;
+    if (!write_mammo_images(folder, json + "]"))
+        return {};
+    for (const auto& f : files) {
+        out.push_back(open_image_file(w, folder / (f.name + ".dcm")));
+        if (!out.back())
+            return {};
+    }
+    return out;
+}
+
 // A series of modality `modality` in result state `state`, holding
 // `images` in their slots (null slots stay empty) out of `count`.
 inline std::shared_ptr<opened_series> mammo_series(const std::vector<std::shared_ptr<opened_image>>& images,

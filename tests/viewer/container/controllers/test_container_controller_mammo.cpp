@@ -146,17 +146,19 @@ TEST(ContainerControllerMammo, NamesTheViewAndHangsTheImageInItsBox)
         {"lower case", R"("laterality": "r", "position": "cc")", L"rcc", -1},
     };
     test::temp_folder folder;
-    std::string json = "[";
-    for (const auto& c : cases)
-        json += std::string(json.size() > 1 ? ", " : "") + R"({"name": ")" + c.what + R"(.dcm", )" + c.tags + "}";
-    ASSERT_TRUE(write_mammo_images(folder.path(), json + "]"));
     mammo_world w;
-    for (const auto& c : cases) {
+    std::vector<mammo_file> files;
+    for (const auto& c : cases)
+        files.push_back({c.what, c.tags});
+    const auto opened = write_and_open(w, folder.path(), files);
+    ASSERT_EQ(opened.size(), std::size(cases));
+    for (std::size_t n = 0; n < opened.size(); ++n) {
+        const auto& c = cases[n];
+        const auto& image = opened[n];
         SCOPED_TRACE(c.what);
-        const auto image = open_image_file(w, folder / (std::string(c.what) + ".dcm"));
-        ASSERT_TRUE(image);
-        if (c.name)
+        if (c.name) {
             EXPECT_EQ(container_controller_mammo::derive_view_name(image), c.name);
+        }
         w.mammo->add_series(mammo_series({image}, 0), 0, nullptr, 0);
         EXPECT_EQ(w.box_of(image), c.box);
         ASSERT_EQ(w.mammo->get_renderers()->size(), 4u);
@@ -170,15 +172,11 @@ TEST(ContainerControllerMammo, TheFirstImageOfAViewKeepsItsBox)
 {
     REQUIRE_PYDICOM();
     test::temp_folder folder;
-    ASSERT_TRUE(write_mammo_images(folder.path(), R"([
-        {"name": "lcc1.dcm", "laterality": "L", "position": "CC"},
-        {"name": "lcc2.dcm", "laterality": "L", "position": "CC"},
-        {"name": "lcc3.dcm", "laterality": "L", "position": "CC"}])"));
     mammo_world w;
-    const auto first = open_image_file(w, folder / "lcc1.dcm");
-    const auto second = open_image_file(w, folder / "lcc2.dcm");
-    const auto third = open_image_file(w, folder / "lcc3.dcm");
-    ASSERT_TRUE(first && second && third);
+    const char* lcc = R"("laterality": "L", "position": "CC")";
+    const auto opened = write_and_open(w, folder.path(), {{"lcc1", lcc}, {"lcc2", lcc}, {"lcc3", lcc}});
+    ASSERT_EQ(opened.size(), 3u);
+    const auto &first = opened[0], &second = opened[1], &third = opened[2];
     const auto s = mammo_series({first, second}, 8, 3);
     w.mammo->add_series(s, 0, nullptr, 0);
     EXPECT_EQ(w.box_of(first), 1);
@@ -197,15 +195,13 @@ TEST(ContainerControllerMammo, BoxesWithoutAnImageTurnAbsentWhenLoadingEnds)
 {
     REQUIRE_PYDICOM();
     test::temp_folder folder;
-    ASSERT_TRUE(write_mammo_images(folder.path(), R"([
-        {"name": "rcc.dcm", "laterality": "R", "position": "CC"},
-        {"name": "lcc.dcm", "laterality": "L", "position": "CC"},
-        {"name": "rmlo.dcm", "laterality": "R", "position": "MLO"}])"));
     mammo_world w;
-    const auto rcc = open_image_file(w, folder / "rcc.dcm");
-    const auto lcc = open_image_file(w, folder / "lcc.dcm");
-    const auto rmlo = open_image_file(w, folder / "rmlo.dcm");
-    ASSERT_TRUE(rcc && lcc && rmlo);
+    const auto opened = write_and_open(w, folder.path(),
+                                       {{"rcc", R"("laterality": "R", "position": "CC")"},
+                                        {"lcc", R"("laterality": "L", "position": "CC")"},
+                                        {"rmlo", R"("laterality": "R", "position": "MLO")"}});
+    ASSERT_EQ(opened.size(), 3u);
+    const auto &rcc = opened[0], &lcc = opened[1], &rmlo = opened[2];
     const auto s = mammo_series({rcc}, 8, 2);
     w.mammo->add_series(s, 0, nullptr, 0);
     EXPECT_EQ(w.states(), "IPPP");
@@ -249,6 +245,10 @@ TEST(ContainerControllerMammo, BoxesWithoutAnImageTurnAbsentWhenLoadingEnds)
     w.mammo->remove_series(s, 0, nullptr);
     ASSERT_EQ(w.mammo->get_renderers()->size(), 2u);
     EXPECT_EQ(w.box_of(rmlo), 0);
+    more->set_image(rcc, 1, 2);
+    w.app->broadcast(2704, arg(more.get()), arg(rcc.get()));
+    EXPECT_EQ(w.box_of(rcc), -1);
+    EXPECT_EQ(w.mammo->get_renderers()->size(), 2u) << "no box is rebuilt";
     w.mammo->clear(0, 1, nullptr);
     EXPECT_TRUE(w.mammo->get_renderers()->empty());
     w.mammo->add_series(mammo_series({}, 8, 0), 0, nullptr, 0);
@@ -259,10 +259,10 @@ TEST(ContainerControllerMammo, ASeriesAlreadyCompleteEndsAtOnceAndAWaitingOneIsQ
 {
     REQUIRE_PYDICOM();
     test::temp_folder folder;
-    ASSERT_TRUE(write_mammo_images(folder.path(), R"([{"name": "lmlo.dcm", "laterality": "L", "position": "MLO"}])"));
     mammo_world w;
-    const auto lmlo = open_image_file(w, folder / "lmlo.dcm");
-    ASSERT_TRUE(lmlo);
+    const auto opened = write_and_open(w, folder.path(), {{"lmlo", R"("laterality": "L", "position": "MLO")"}});
+    ASSERT_EQ(opened.size(), 1u);
+    const auto& lmlo = opened[0];
     w.mammo->add_series(mammo_series({lmlo}, 0), 0, nullptr, 0);
     EXPECT_EQ(w.states(), "AAAI");
     EXPECT_EQ(w.mammo->get_load_progress(), 1.0);

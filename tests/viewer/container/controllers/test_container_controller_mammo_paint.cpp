@@ -31,13 +31,6 @@ TEST(ContainerControllerMammoPaint, SavesFourViewsHungInTheirBoxes)
     if (!have_pydicom())
         GTEST_SKIP() << "pydicom is missing";
     test::temp_folder folder;
-    // Each view a shade of its own, so that a box showing another view's
-    // image is seen.
-    ASSERT_TRUE(write_mammo_images(folder.path(), R"([
-        {"name": "lmlo.dcm", "laterality": "L", "code": ["R-10226", "SRT", "medio-lateral oblique"], "size": 128, "shade": 130},
-        {"name": "rcc.dcm", "laterality": "R", "position": "CC", "size": 128, "shade": 250},
-        {"name": "rmlo.dcm", "laterality": "R", "position": "MLO", "size": 128, "shade": 160},
-        {"name": "lcc.dcm", "laterality": "L", "position": "CC", "size": 128, "shade": 220}])"));
     const int width = 480, height = 400;
     controller_world w(width, height, L"MAMMO CONTROLLER");
     auto target = std::make_shared<platform::bitmap>(width, height, platform::pixel_format::bgra32_premultiplied);
@@ -47,12 +40,15 @@ TEST(ContainerControllerMammoPaint, SavesFourViewsHungInTheirBoxes)
     w.container->set_driver(driver, driver->create_context(t));
     w.container->set_grid(2, 2, 0);
 
-    // Arrival order differs from the box order.
-    std::vector<std::shared_ptr<opened_image>> files;
-    for (const char* name : {"lmlo.dcm", "rcc.dcm", "rmlo.dcm", "lcc.dcm"}) {
-        files.push_back(open_image_file(w, folder / name));
-        ASSERT_TRUE(files.back()) << name;
-    }
+    // Each view a shade of its own, so that a box showing another view's
+    // image is seen; arrival order differs from the box order.
+    const auto files = write_and_open(
+        w, folder.path(),
+        {{"lmlo", R"("laterality": "L", "code": ["R-10226", "SRT", "medio-lateral oblique"], "size": 128, "shade": 130)"},
+         {"rcc", R"("laterality": "R", "position": "CC", "size": 128, "shade": 250)"},
+         {"rmlo", R"("laterality": "R", "position": "MLO", "size": 128, "shade": 160)"},
+         {"lcc", R"("laterality": "L", "position": "CC", "size": 128, "shade": 220)"}});
+    ASSERT_EQ(files.size(), 4u);
     const auto s = mammo_series(files, 0);
     w.controller->add_series(s, 0, nullptr, 0);
     EXPECT_EQ(w.shown_images(),

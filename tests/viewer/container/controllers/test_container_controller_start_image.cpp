@@ -1,7 +1,7 @@
 // Initial image mode 9 of the load context: the container starts at the
 // last shown image whose elements, read in the image's own character set,
 // meet every criterion.  Files made with DCMTK.
-#include "controller_2d_fixture.h"
+#include "mammo_fixture.h"
 #include "support/temp_folder.h"
 
 #include "entities/entities_test_support.h"
@@ -36,12 +36,9 @@ std::shared_ptr<opened_series> described_series(controller_world& w, const std::
         if (*spec.charset)
             values.emplace(DCM_SpecificCharacterSet, spec.charset);
         test::write_dicom_file(path.string(), values);
-        auto file = w.app->dicom->create_file();
-        if (!file || !file->load(path.wstring(), 0, 0))
+        auto image = open_image_file(w, path);
+        if (!image)
             return nullptr;
-        auto image = opened_image::create();
-        image->set_file(file, 1, -1, -1, 0);
-        image->set_status(operation_result{0, 0, {}});
         s->set_image(image, i, count);
     }
     s->set_status(operation_result{0, 0, {}});
