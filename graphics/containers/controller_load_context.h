@@ -46,6 +46,8 @@ public:
     // the image that meets every condition.
     int initial_image_mode = 0;
     int initial_image_index = 1;
+    // Mode 9: the load_criterion objects the start image meets (other kinds
+    // never hold).
     std::list<std::shared_ptr<object>> image_conditions;
 };
 

@@ -36,6 +36,7 @@ bool has_blanked_dynamic(const db::annotation_item_base<wchar_t>& entry)
     return false;
 }
 
+// The value without its leading and trailing spaces; empty when missing.
 std::wstring text_of(dicom_elements& e, std::uint32_t tag, const wchar_t* vr)
 {
     std::wstring out;
@@ -43,7 +44,8 @@ std::wstring text_of(dicom_elements& e, std::uint32_t tag, const wchar_t* vr)
         return {};
     while (!out.empty() && (out.back() == L' ' || out.back() == L'\0'))
         out.pop_back();
-    return out;
+    const auto first = out.find_first_not_of(L' ');
+    return first == std::wstring::npos ? std::wstring() : out.substr(first);
 }
 
 } // namespace
@@ -188,10 +190,15 @@ bool renderer_mammo::skips_position(int position) const
 
 void renderer_mammo::read_view(std::wstring& view, std::wstring& laterality) const
 {
+    const std::shared_ptr<image> current = m_current_image.lock();
+    read_image_view(current ? current->get_opened_image() : nullptr, view, laterality);
+}
+
+void renderer_mammo::read_image_view(const std::shared_ptr<opened_image>& source, std::wstring& view,
+                                     std::wstring& laterality)
+{
     view.clear();
     laterality.clear();
-    const std::shared_ptr<image> current = m_current_image.lock();
-    const std::shared_ptr<opened_image> source = current ? current->get_opened_image() : nullptr;
     const std::shared_ptr<dicom_file> file = source ? source->get_file() : nullptr;
     if (!file)
         return;

@@ -60,6 +60,13 @@ public:
 
     // 'R', 'L' or 0.
     wchar_t get_side() const;
+    // The view of `source`'s file and its Image Laterality, both without
+    // surrounding spaces: the first View Code Sequence item's code ("MLO"
+    // for R-10226, "CC" for R-10242, scheme "SNM3" or "SRT", the exact
+    // meaning; anything else empty), else the View Position.  Both empty
+    // without a file.
+    static void read_image_view(const std::shared_ptr<opened_image>& source, std::wstring& view,
+                                std::wstring& laterality);
 
 protected:
     std::shared_ptr<renderer_2d> make_clone_target(const std::shared_ptr<renderer_type>& type) override;

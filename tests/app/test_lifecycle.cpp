@@ -115,6 +115,7 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     EXPECT_TRUE(app->get_graphic_manager()->find_renderer_type(L"2D RENDERER"));
     EXPECT_TRUE(app->get_graphic_manager()->find_renderer_type(L"MAMMO RENDERER"));
     EXPECT_TRUE(app->get_graphic_manager()->find_container_controller_type(L"2D CONTROLLER"));
+    EXPECT_TRUE(app->get_graphic_manager()->find_container_controller_type(L"MAMMO CONTROLLER"));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(splash_shown, 1);
     EXPECT_EQ(presented, 31 - 7);

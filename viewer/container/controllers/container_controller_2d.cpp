@@ -59,7 +59,7 @@ const int container_controller_2d::listened_events[7] = {
     event_series_released, event_preset_changed, event_preferences_reloaded,
 };
 
-container_controller_2d::container_controller_2d(const std::shared_ptr<container_controller_2d_type>& type,
+container_controller_2d::container_controller_2d(const std::shared_ptr<graphics::container_controller_type>& type,
                                                  std::shared_ptr<application> app)
     : m_type(type), m_application(std::move(app))
 {
@@ -498,7 +498,7 @@ void container_controller_2d::clear(int notify, int leave_sync, container_list* 
 {
     container_list local;
     container_list& list = affected ? *affected : local;
-    if (const auto w = as_window(m_container))
+    if (const auto w = as_window(m_container); w && restores_grid_on_clear())
         w->set_maximized(0, 0, notify);
     if (m_series_removed)
         for (const auto& e : std::list<series_entry>(m_entries))
@@ -553,6 +553,7 @@ int container_controller_2d::configure_renderer(const renderer_ptr& r)
             cam->scale.y = -1.0;
         cam->update_matrix();
     }
+    on_renderer_configured(r);
     int page = w->get_current_page();
     if (m_context.initial_image_mode == 8) {
         const int pages = w->get_page_count();
@@ -561,6 +562,12 @@ int container_controller_2d::configure_renderer(const renderer_ptr& r)
             m_context.initial_image_mode = 0;
         } else if (m_context.initial_image_index >= 0 && m_context.initial_image_index < pages) {
             page = m_context.initial_image_index;
+            m_context.initial_image_mode = 0;
+        }
+    } else if (m_context.initial_image_mode == 9) {
+        const int found = m_start_matcher.find_last_match(m_renderers, m_context.image_conditions);
+        if (found >= 0) {
+            page = found;
             m_context.initial_image_mode = 0;
         }
     }

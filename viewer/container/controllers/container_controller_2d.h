@@ -2,6 +2,7 @@
 
 #include "graphics/containers/container_controller.h"
 #include "graphics/containers/controller_load_context.h"
+#include "viewer/container/controllers/start_image_matcher.h"
 
 #include <cstdint>
 #include <list>
@@ -64,7 +65,9 @@ public:
     // In subscription order.
     static const int listened_events[7];
 
-    container_controller_2d(const std::shared_ptr<container_controller_2d_type>& type,
+    // `type`: the type that made it (the mammography controller shares
+    // this one's behaviour under its own type).
+    container_controller_2d(const std::shared_ptr<graphics::container_controller_type>& type,
                             std::shared_ptr<application> app);
     // Unsubscribes the listeners and empties the controller.
     ~container_controller_2d() override;
@@ -136,8 +139,8 @@ public:
     void set_prepared(const renderer_ptr& r, int prepared);
 
     // ---- application events ----
-    void on_image_added(const series_ptr& series, const opened_image_ptr& image);
-    void on_series_loaded(const series_ptr& series);
+    virtual void on_image_added(const series_ptr& series, const opened_image_ptr& image);
+    virtual void on_series_loaded(const series_ptr& series);
     int is_image_shown(const series_ptr& series, const opened_image_ptr& image);
     void on_image_updated(const series_ptr& series, const opened_image_ptr& image);
     // Event 2152: `item` (a preference item) changed in `set` (a preference
@@ -154,7 +157,20 @@ public:
     // The series an image item shows or waits for (empty: none).
     static series_ptr series_of(const std::shared_ptr<graphics::image>& i);
 
-private:
+protected:
+    // Hooks for controllers built on this one.
+    // 1: `clear` first returns a maximized box to the grid.
+    virtual int restores_grid_on_clear() const { return 1; }
+    // Called by configure_renderer after the rotation and flips, before the
+    // start page is worked out.
+    virtual void on_renderer_configured(const renderer_ptr&) {}
+    // The largest image decoded ahead, in columns and rows.
+    virtual void get_preload_limits(int& columns, int& rows) const
+    {
+        columns = 1920;
+        rows = 1080;
+    }
+
     renderer_ptr make_image_renderer(const series_ptr& series, const opened_image_ptr& source, int index);
     void show_page(int page, int redraw);
     int current_page() const;
@@ -172,7 +188,7 @@ private:
     void apply_propagated(const renderer_ptr& r);
     void call_image_added(const renderer_ptr& r);
 
-    std::weak_ptr<container_controller_2d_type> m_type;
+    std::weak_ptr<graphics::container_controller_type> m_type;
     std::shared_ptr<application> m_application;
     int m_user_value = 0;
     void* m_user_pointer = nullptr;
@@ -193,6 +209,8 @@ private:
     std::weak_ptr<object> m_image_order_target;
     series_state_callback m_series_state = nullptr;
     std::weak_ptr<object> m_series_state_target;
+    // Initial image mode 9: the kept answers of the images' criteria.
+    start_image_matcher m_start_matcher;
 };
 
 } // namespace vemi::viewer

@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "graphics/graphic_manager.h"
 #include "viewer/container/controllers/container_controller_2d_type.h"
+#include "viewer/container/controllers/container_controller_mammo_type.h"
 
 namespace vemi::viewer {
 
@@ -12,6 +13,8 @@ void register_container_controller_types(const std::shared_ptr<application>& app
     if (!manager)
         return;
     if (const auto type = container_controller_2d_type::create(app))
+        manager->register_container_controller_type(type, 1);
+    if (const auto type = container_controller_mammo_type::create(app))
         manager->register_container_controller_type(type, 1);
 }
 

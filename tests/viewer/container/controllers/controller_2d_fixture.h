@@ -73,7 +73,8 @@ public:
 
 struct controller_world
 {
-    explicit controller_world(double w = 100, double h = 100)
+    // `type_name`: the controller type whose controller fills the container.
+    explicit controller_world(double w = 100, double h = 100, const wchar_t* type_name = L"2D CONTROLLER")
     {
         app = std::make_shared<controller_application>();
         app->dicom = create_dicom_manager(app);
@@ -81,7 +82,7 @@ struct controller_world
         graphics::register_graphics_drivers(app);
         graphics::register_renderer_types(app);
         register_container_controller_types(app);
-        type = app->manager->find_container_controller_type(L"2D CONTROLLER");
+        type = app->manager->find_container_controller_type(type_name);
         controller = std::dynamic_pointer_cast<container_controller_2d>(type ? type->create_controller() : nullptr);
         window = std::make_shared<fixed_window>(w, h);
         container = std::make_shared<test_container>(app, controller, std::weak_ptr<object>());
