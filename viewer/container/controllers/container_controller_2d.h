@@ -212,6 +212,8 @@ private:
 
     std::shared_ptr<container_preload_thread> m_preload_thread;
     int m_preload_busy = 0;
+    // The opened image of the request in flight, held for the thread.
+    std::shared_ptr<opened_image> m_preload_source;
     int m_preload_max_columns = 1920;
     int m_preload_max_rows = 1080;
 };

@@ -56,6 +56,7 @@ void container_controller_2d::stop_preloading()
         m_preload_thread->stop();
     m_preload_thread.reset();
     m_preload_busy = 0;
+    m_preload_source.reset();
 }
 
 int container_controller_2d::preload_next()
@@ -116,14 +117,17 @@ int container_controller_2d::preload_next()
         return 0;
     }
     m_preload_busy = 1;
+    m_preload_source = std::move(chosen_source);
     return 1;
 }
 
 int container_controller_2d::on_renderer_ready(const renderer_ptr& r, const void* record)
 {
     const auto* result = static_cast<const preload_result*>(record);
-    if (result)
+    if (result) {
         m_preload_busy = 0;
+        m_preload_source.reset();
+    }
     int marked = 0;
     if (r && !is_prepared(r) && std::find(m_renderers.begin(), m_renderers.end(), r) != m_renderers.end()) {
         const auto i = r->get_current_image();

@@ -84,7 +84,9 @@ void container_preload_thread::on_message(int id, std::intptr_t wparam, std::int
         return;
     auto result = std::make_shared<preload_result>(decode(next.renderer, next.source, m_max_columns, m_max_rows));
     next.source.reset();
-    container->post_controller_job([result](ocontainer_wnd& w) {
+    // The worker keeps no reference once the job is queued: the result is
+    // let go on the GUI thread.
+    container->post_controller_job([result = std::move(result)](ocontainer_wnd& w) {
         std::shared_ptr<graphics::container_controller> controller;
         w.get_controller(controller);
         if (controller)

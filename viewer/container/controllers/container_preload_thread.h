@@ -48,7 +48,9 @@ struct preload_result
 // limits, or whose size is unknown or 0, are not decoded: their result
 // carries no data.
 //
-// The owner calls stop before it lets the thread go.
+// The owner keeps each queued opened image alive until its result is back
+// (or the thread stopped), so the worker never lets the last reference go,
+// and calls stop before it lets the thread or its container go.
 class container_preload_thread final : public core::thread
 {
 public:
