@@ -19,6 +19,7 @@
 // (-DVEMI_BUILD_BENCH=ON); run on a quiet machine.  Prints the figures and
 // answers 1 when a target is missed.
 
+#include "bench/ct_phantom.h"
 #include "bench/served_series.h"
 
 #include "dicom/image/dicom_image.h"
@@ -37,15 +38,9 @@
 #include "viewer/container/controllers/register_container_controllers.h"
 #include "viewer/container/ocontainer_wnd.h"
 
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdatset.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -66,51 +61,6 @@ constexpr int side = 512;
 double seconds_since(clock_type::time_point start)
 {
     return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-void write_slice(const fs::path& path, int z)
-{
-    DcmFileFormat file;
-    DcmDataset* d = file.getDataset();
-    const std::string uid = "1.2.826.0.1.3680043.2.1125.9.32." + std::to_string(z + 1);
-    d->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
-    d->putAndInsertString(DCM_SOPInstanceUID, uid.c_str());
-    d->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1125.9.32");
-    d->putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.2.1125.9.32.0");
-    d->putAndInsertString(DCM_Modality, "CT");
-    d->putAndInsertString(DCM_InstanceNumber, std::to_string(z + 1).c_str());
-    d->putAndInsertString(DCM_PixelSpacing, "0.7\\0.7");
-    d->putAndInsertString(DCM_ImagePositionPatient, ("-179\\-179\\" + std::to_string(z)).c_str());
-    d->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
-    d->putAndInsertString(DCM_RescaleIntercept, "0");
-    d->putAndInsertString(DCM_RescaleSlope, "1");
-    d->putAndInsertString(DCM_WindowCenter, "40");
-    d->putAndInsertString(DCM_WindowWidth, "400");
-    d->putAndInsertUint16(DCM_Columns, side);
-    d->putAndInsertUint16(DCM_Rows, side);
-    d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    d->putAndInsertUint16(DCM_BitsAllocated, 16);
-    d->putAndInsertUint16(DCM_BitsStored, 16);
-    d->putAndInsertUint16(DCM_HighBit, 15);
-    d->putAndInsertUint16(DCM_PixelRepresentation, 1);
-    std::vector<Sint16> pixels(std::size_t(side) * side);
-    const double insert = 40 + 30 * std::sin(z * 0.05);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const double r = std::hypot(x - side / 2.0, y - side / 2.0);
-            const double q = std::hypot(x - side / 2.0 - 60, y - side / 2.0 + 40);
-            Sint16 v = -1000;
-            if (r < 220)
-                v = r > 205 ? 900 : Sint16(q < insert ? 300 : 30 + (x ^ y ^ z) % 16);
-            pixels[std::size_t(y * side + x)] = v;
-        }
-    d->putAndInsertUint16Array(DCM_PixelData, reinterpret_cast<const Uint16*>(pixels.data()),
-                               static_cast<unsigned long>(pixels.size()));
-    if (file.saveFile(path.string().c_str(), EXS_LittleEndianExplicit).bad()) {
-        std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
-        std::exit(2);
-    }
 }
 
 class fixed_window final : public graphics::client_window
@@ -321,7 +271,10 @@ int main(int argc, char** argv)
     std::vector<fs::path> raw;
     for (int z = 0; z < slice_count; ++z) {
         raw.push_back(folder / "raw" / ("slice" + std::to_string(1000 + z) + ".dcm"));
-        write_slice(raw.back(), z);
+        if (!bench::write_ct_phantom_slice(raw.back(), z, side)) {
+            std::fprintf(stderr, "cannot write %s\n", raw.back().string().c_str());
+            return 2;
+        }
     }
     std::vector<fs::path> j2k;
     if (std::system("command -v gdcmconv >/dev/null 2>&1") == 0) {

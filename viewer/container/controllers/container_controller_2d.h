@@ -101,6 +101,10 @@ public:
     // One more received image for the renderer's series.
     void on_image_loaded(const renderer_ptr& r) override;
     // Marks `r` prepared and counts it once; 1 when it was not prepared.
+    // `record`, when given, is the preload thread's preload_result: its
+    // frame 0 goes to `r`'s image (unless the container keeps its
+    // resources) only while `r` still shows the image decoded, else `r`
+    // stays unprepared; then the next request leaves.
     int on_renderer_ready(const renderer_ptr& r, const void* record) override;
     // Hands the next renderer to prepare to the preload thread (made on
     // first need): in list order, the first one neither prepared nor shown
@@ -161,7 +165,8 @@ public:
     static series_ptr series_of(const std::shared_ptr<graphics::image>& i);
 
     // ---- preloading ----
-    // The largest image decoded ahead (columns, rows).
+    // The largest image decoded ahead (columns, rows; 1920 x 1080 unless
+    // set).  Applies to a thread made after the call.
     void set_preload_limits(int max_columns, int max_rows);
     // 1 while a preload request is with the thread.
     int is_preload_busy() const { return m_preload_busy; }

@@ -59,6 +59,9 @@ public:
     // The largest image decoded ahead for a 2D container (columns x rows).
     static constexpr int max_columns_2d = 1920;
     static constexpr int max_rows_2d = 1080;
+    // The largest image decoded ahead for a mammography container.
+    static constexpr int max_columns_mammography = 1024;
+    static constexpr int max_rows_mammography = 1024;
 
     container_preload_thread(std::shared_ptr<application> app, const std::shared_ptr<ocontainer_wnd>& container,
                              int max_columns, int max_rows);
