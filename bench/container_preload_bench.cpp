@@ -22,6 +22,7 @@
 #include "bench/ct_phantom.h"
 #include "bench/served_series.h"
 
+#include "dicom/codec/dicom_codecs.h"
 #include "dicom/image/dicom_image.h"
 #include "entities/opened_image.h"
 #include "graphics/driver.h"
@@ -204,11 +205,13 @@ double run_dcmj2pnm(const std::vector<fs::path>& files, const fs::path& out)
 {
     const auto start = clock_type::now();
     for (const auto& f : files) {
-        const std::string command = "dcmj2pnm --write-png \"" + f.string() + "\" \"" + out.string() + "\" 2>/dev/null";
-        if (std::system(command.c_str()) != 0) {
-            std::printf("  dcmj2pnm failed on %s\n", f.string().c_str());
+        const std::string command =
+            "dcmj2pnm --write-png \"" + f.string() + "\" \"" + out.string() + "\" >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 || !fs::exists(out)) {
+            std::printf("  dcmj2pnm cannot convert %s\n", f.filename().string().c_str());
             return -1;
         }
+        fs::remove(out);
     }
     return seconds_since(start);
 }
@@ -292,6 +295,8 @@ int main(int argc, char** argv)
         std::printf("gdcmconv is not installed (package libgdcm-tools): JPEG 2000 skipped\n");
     }
 
+    // The codecs, as start-up registers them.
+    register_dicom_codecs();
     int failed = 0;
     {
         platform::application gui(argc, argv);
@@ -299,6 +304,7 @@ int main(int argc, char** argv)
         if (!j2k.empty())
             failed |= measure(gui, "JPEG 2000 lossless", folder, j2k);
     }
+    unregister_dicom_codecs();
     std::error_code error;
     fs::remove_all(folder, error);
     return failed;
