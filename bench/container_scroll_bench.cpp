@@ -14,6 +14,7 @@
 #include "tests/viewer/container/container_fixture.h"
 
 #include "bench/alternating_rounds.h"
+#include "bench/ct_phantom.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
 #include "graphics/render_request.h"
@@ -22,11 +23,6 @@
 #include "viewer/container/ocontainer_wnd.h"
 
 #include <benchmark/benchmark.h>
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdatset.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,51 +52,11 @@ const std::vector<std::filesystem::path>& phantom()
         std::vector<std::filesystem::path> out;
         const auto folder = std::filesystem::temp_directory_path() / "vemi_container_scroll_bench";
         std::filesystem::create_directories(folder);
-        std::vector<Sint16> pixels(std::size_t(side) * side);
         for (int z = 0; z < slices; ++z) {
             const auto path = folder / ("slice_" + std::to_string(z) + ".dcm");
             out.push_back(path);
-            if (std::filesystem::exists(path))
-                continue;
-            DcmFileFormat file;
-            DcmDataset* d = file.getDataset();
-            const std::string uid = "1.2.826.0.1.3680043.2.1125.9.31." + std::to_string(z + 1);
-            d->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
-            d->putAndInsertString(DCM_SOPInstanceUID, uid.c_str());
-            d->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1125.9.31");
-            d->putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.2.1125.9.31.0");
-            d->putAndInsertString(DCM_Modality, "CT");
-            d->putAndInsertString(DCM_PatientName, "Bench^Container");
-            d->putAndInsertString(DCM_InstanceNumber, std::to_string(z + 1).c_str());
-            d->putAndInsertString(DCM_PixelSpacing, "0.7\\0.7");
-            d->putAndInsertString(DCM_ImagePositionPatient, ("-179\\-179\\" + std::to_string(z)).c_str());
-            d->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
-            d->putAndInsertString(DCM_RescaleIntercept, "0");
-            d->putAndInsertString(DCM_RescaleSlope, "1");
-            d->putAndInsertString(DCM_WindowCenter, "40");
-            d->putAndInsertString(DCM_WindowWidth, "400");
-            d->putAndInsertUint16(DCM_Columns, side);
-            d->putAndInsertUint16(DCM_Rows, side);
-            d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-            d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-            d->putAndInsertUint16(DCM_BitsAllocated, 16);
-            d->putAndInsertUint16(DCM_BitsStored, 16);
-            d->putAndInsertUint16(DCM_HighBit, 15);
-            d->putAndInsertUint16(DCM_PixelRepresentation, 1);
-            const double insert = 40 + 30 * std::sin(z * 0.05);
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x) {
-                    const double r = std::hypot(x - side / 2.0, y - side / 2.0);
-                    const double q = std::hypot(x - side / 2.0 - 60, y - side / 2.0 + 40);
-                    Sint16 v = -1000;
-                    if (r < 220)
-                        v = r > 205 ? 900 : Sint16(q < insert ? 300 : 30 + (x ^ y ^ z) % 16);
-                    pixels[std::size_t(y * side + x)] = v;
-                }
-            // Pixel Data is OW: the signed values go in as their 16-bit words.
-            d->putAndInsertUint16Array(DCM_PixelData, reinterpret_cast<const Uint16*>(pixels.data()),
-                                       static_cast<unsigned long>(pixels.size()));
-            file.saveFile(path.c_str(), EXS_LittleEndianExplicit);
+            if (!std::filesystem::exists(path))
+                bench::write_ct_phantom_slice(path, z, side);
         }
         return out;
     }();

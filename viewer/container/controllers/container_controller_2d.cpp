@@ -72,6 +72,7 @@ container_controller_2d::container_controller_2d(const std::shared_ptr<graphics:
 
 container_controller_2d::~container_controller_2d()
 {
+    stop_preloading();
     if (m_listening && m_application)
         for (const int id : listened_events)
             m_application->remove_listener(id, this);
@@ -93,6 +94,9 @@ void container_controller_2d::get_type(std::shared_ptr<graphics::container_contr
 
 void container_controller_2d::set_container(const std::shared_ptr<graphics::container_wnd>& container)
 {
+    // The preload thread delivers to the container it was made for.
+    if (container != m_container)
+        stop_preloading();
     m_container = container;
 }
 
@@ -205,15 +209,6 @@ void container_controller_2d::set_prepared(const renderer_ptr& r, int prepared)
         m_prepared.insert(r.get());
     else
         m_prepared.erase(r.get());
-}
-
-int container_controller_2d::on_renderer_ready(const renderer_ptr& r, const void* /*record*/)
-{
-    if (!r || is_prepared(r) || std::find(m_renderers.begin(), m_renderers.end(), r) == m_renderers.end())
-        return 0;
-    set_prepared(r, 1);
-    on_image_loaded(r);
-    return 1;
 }
 
 // ---- callbacks ----
@@ -893,11 +888,6 @@ int container_controller_2d::delete_annotations(int selected_only, int notify, i
     if (result && show && m_container)
         show_page(current_page(), 1);
     return result;
-}
-
-int container_controller_2d::refresh_load_state()
-{
-    return 0;
 }
 
 int container_controller_2d::get_synchronization_state(int& is_unset, int& mode)

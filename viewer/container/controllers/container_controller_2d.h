@@ -27,6 +27,7 @@ class item_base;
 namespace vemi::viewer {
 
 class container_controller_2d_type;
+class container_preload_thread;
 
 // What the controller knows of one series it holds.
 struct series_entry
@@ -103,9 +104,16 @@ public:
     // One more received image for the renderer's series.
     void on_image_loaded(const renderer_ptr& r) override;
     // Marks `r` prepared and counts it once; 1 when it was not prepared.
+    // `record`, when given, is the preload thread's preload_result: its
+    // frame 0 goes to `r`'s image (unless the container keeps its
+    // resources) only while `r` still shows the image decoded, else `r`
+    // stays unprepared; then the next request leaves.
     int on_renderer_ready(const renderer_ptr& r, const void* record) override;
-    // Nothing is decoded ahead here: images decode when their box draws.
-    int preload_next() override { return 0; }
+    // Hands the next renderer to prepare to the preload thread (made on
+    // first need): in list order, the first one neither prepared nor shown
+    // in a box, else the first hidden one.  One request at a time; 1 when
+    // a request left.
+    int preload_next() override;
     void set_series_removed_callback(series_callback callback, const std::weak_ptr<object>& target) override;
     void set_series_added_callback(series_callback callback, const std::weak_ptr<object>& target) override;
     void set_image_added_callback(image_callback callback, const std::weak_ptr<object>& target) override;
@@ -125,6 +133,8 @@ public:
     int supports_calibration() override { return 1; }
     int calibrate(const std::shared_ptr<graphics::container_wnd>&) override { return 0; }
     graphics::controller_load_context& get_load_context() override { return m_context; }
+    // Recounts the prepared renderers after the container released its
+    // image resources, then preloads again (nothing while it keeps them).
     int refresh_load_state() override;
     int get_synchronization_state(int& is_unset, int& mode) override;
 
@@ -157,6 +167,15 @@ public:
     // The series an image item shows or waits for (empty: none).
     static series_ptr series_of(const std::shared_ptr<graphics::image>& i);
 
+    // ---- preloading ----
+    // The largest image decoded ahead (columns, rows; 1920 x 1080 unless
+    // set).  Applies to a thread made after the call.
+    void set_preload_limits(int max_columns, int max_rows);
+    // 1 while a preload request is with the thread.
+    int is_preload_busy() const { return m_preload_busy; }
+    // The thread, empty until the first request.
+    std::shared_ptr<container_preload_thread> get_preload_thread() const { return m_preload_thread; }
+
 protected:
     // Hooks for controllers built on this one.
     // 1: `clear` first returns a maximized box to the grid.
@@ -164,12 +183,6 @@ protected:
     // Called by configure_renderer after the rotation and flips, before the
     // start page is worked out.
     virtual void on_renderer_configured(const renderer_ptr&) {}
-    // The largest image decoded ahead, in columns and rows.
-    virtual void get_preload_limits(int& columns, int& rows) const
-    {
-        columns = 1920;
-        rows = 1080;
-    }
 
     renderer_ptr make_image_renderer(const series_ptr& series, const opened_image_ptr& source, int index);
     void show_page(int page, int redraw);
@@ -187,6 +200,8 @@ protected:
     void redraw_if_on_page(const renderer_ptr& r);
     void apply_propagated(const renderer_ptr& r);
     void call_image_added(const renderer_ptr& r);
+    // Stops and drops the preload thread; no request is in flight after.
+    void stop_preloading();
 
     std::weak_ptr<graphics::container_controller_type> m_type;
     std::shared_ptr<application> m_application;
@@ -211,6 +226,13 @@ protected:
     std::weak_ptr<object> m_series_state_target;
     // Initial image mode 9: the kept answers of the images' criteria.
     start_image_matcher m_start_matcher;
+
+    std::shared_ptr<container_preload_thread> m_preload_thread;
+    int m_preload_busy = 0;
+    // The opened image of the request in flight, held for the thread.
+    std::shared_ptr<opened_image> m_preload_source;
+    int m_preload_max_columns = 1920;
+    int m_preload_max_rows = 1080;
 };
 
 } // namespace vemi::viewer

@@ -1,4 +1,5 @@
 #include "viewer/container/controllers/container_controller_mammo.h"
+#include "viewer/container/controllers/container_preload_thread.h"
 
 #include "core/application.h"
 #include "db/items/records.h"
@@ -55,6 +56,8 @@ container_controller_mammo::container_controller_mammo(
     const std::shared_ptr<graphics::container_controller_type>& type, std::shared_ptr<application> app)
     : container_controller_2d(type, std::move(app))
 {
+    set_preload_limits(container_preload_thread::max_columns_mammography,
+                       container_preload_thread::max_rows_mammography);
     for (int v = 0; v < view_count; ++v) {
         m_pending[std::size_t(v)] = opened_image::create();
         m_absent[std::size_t(v)] = opened_image::create();

@@ -81,11 +81,6 @@ protected:
     int restores_grid_on_clear() const override { return 0; }
     // The container's propagated properties join the load context's.
     void on_renderer_configured(const renderer_ptr& r) override { apply_propagated(r); }
-    void get_preload_limits(int& columns, int& rows) const override
-    {
-        columns = 1024;
-        rows = 1024;
-    }
 
 private:
     std::wstring m_hanging_views = L"RCC|LCC|RMLO|LMLO";

@@ -1,0 +1,246 @@
+#include "preload_fixture.h"
+
+#include "dicom/image/dicom_image.h"
+
+#include <gtest/gtest.h>
+
+namespace vemi::viewer::testing {
+namespace {
+
+using images = std::vector<std::shared_ptr<opened_image>>;
+
+struct size_case
+{
+    int columns;
+    int rows;
+    int pixel_bytes; // -1: as the size needs
+    bool decoded;
+};
+
+std::ostream& operator<<(std::ostream& out, const size_case& c)
+{
+    return out << c.columns << " x " << c.rows << " (" << c.pixel_bytes << " bytes)";
+}
+
+class PreloadSize : public ::testing::TestWithParam<size_case>
+{
+};
+
+// The first image is in the container's only box; the second is decoded
+// ahead when its size allows, and counts as prepared either way.
+TEST_P(PreloadSize, DecodesWithinTheLimitAndPreparesEveryImage)
+{
+    const size_case c = GetParam();
+    preload_world w;
+    auto s = preload_world::series({w.image(4, 4), w.image(c.columns, c.rows, 0, c.pixel_bytes)});
+    w.controller->add_series(s, 0, nullptr, 0);
+    EXPECT_EQ(w.deliver_all(), 1);
+    EXPECT_EQ(w.prepared_flags(), (std::vector<int>{0, 1}));
+    int state = -1;
+    const auto data = w.frame_0(1, &state);
+    EXPECT_EQ(data != nullptr, c.decoded);
+    EXPECT_EQ(state, c.decoded ? 0 : 1);
+    if (data) {
+        std::int32_t width = 0, height = 0;
+        data->get_size(&width, &height);
+        EXPECT_EQ(width, c.columns);
+        EXPECT_EQ(height, c.rows);
+    }
+    // The boxed one was left to its box, which counted it when it drew.
+    EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PreloadSize,
+    ::testing::Values(size_case{1920, 1080, -1, true}, size_case{1921, 1080, -1, false},
+                      size_case{1920, 1081, -1, false}, size_case{0, 16, -1, false}, size_case{16, 0, -1, false},
+                      size_case{-1, 16, 0, false}, size_case{16, -1, 0, false},
+                      // Corrupt pixels: far fewer bytes than the size needs.
+                      size_case{64, 64, 10, false}));
+
+TEST(ContainerPreload, CorruptPixelsDoNotStopTheChain)
+{
+    preload_world w;
+    auto s = preload_world::series({w.image(4, 4), w.image(64, 64, 0, 10), w.image(8, 8)});
+    w.controller->add_series(s, 0, nullptr, 0);
+    EXPECT_EQ(w.preparation_order(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(w.frame_0(1), nullptr);
+    EXPECT_NE(w.frame_0(2), nullptr);
+    EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 3);
+}
+
+TEST(ContainerPreload, OrderRunsFromTheListStartWhateverThePage)
+{
+    preload_world w; // 1 x 1
+    // Still downloading when added: nothing to preload yet.
+    images list;
+    for (int i = 0; i < 5; ++i)
+        list.push_back(w.image(4, 4, 8));
+    auto s = preload_world::series(list);
+    w.controller->add_series(s, 0, nullptr, 0);
+    EXPECT_FALSE(w.controller->get_preload_thread());
+    w.container->show_page(4, 0);
+    for (const auto& i : list)
+        i->set_status(operation_result{0, 0, {}});
+    EXPECT_EQ(w.controller->preload_next(), 1);
+    // A second request waits for the first result.
+    EXPECT_EQ(w.controller->preload_next(), 0);
+    EXPECT_EQ(w.controller->get_preload_thread()->get_queue_size() <= 1, true);
+    EXPECT_EQ(w.preparation_order(), (std::vector<int>{0, 1, 2, 3}));
+    // The last one is in the box: left to it.
+    EXPECT_EQ(w.controller->preload_next(), 0);
+}
+
+TEST(ContainerPreload, HiddenRenderersComeLastInListOrder)
+{
+    preload_world w;
+    images list;
+    for (int i = 0; i < 5; ++i)
+        list.push_back(w.image(4, 4, 8));
+    auto s = preload_world::series(list);
+    w.controller->add_series(s, 0, nullptr, 0);
+    w.renderer_at(1)->set_hidden(1);
+    w.renderer_at(3)->set_hidden(1);
+    for (const auto& i : list)
+        i->set_status(operation_result{0, 0, {}});
+    w.controller->preload_next();
+    // 0 is in the box; the shown 2 and 4 first, then the hidden 1 and 3.
+    EXPECT_EQ(w.preparation_order(), (std::vector<int>{2, 4, 1, 3}));
+}
+
+TEST(ContainerPreload, NothingToPrepareStartsNoThread)
+{
+    preload_world w;
+    auto s = preload_world::series({w.image(4, 4)});
+    w.controller->add_series(s, 0, nullptr, 0);
+    EXPECT_EQ(w.controller->preload_next(), 0);
+    EXPECT_FALSE(w.controller->get_preload_thread());
+    EXPECT_FALSE(w.controller->is_preload_busy());
+}
+
+TEST(ContainerPreload, ProgressOfTwoSeriesFromDeliveredResults)
+{
+    preload_world w;
+    // Box 0 draws the first image; the last two are still downloading.
+    auto s = preload_world::series({w.image(4, 4), w.image(4, 4), w.image(4, 4, 8), w.image(4, 4, 8)});
+    auto empty = opened_series::create();
+    w.controller->add_series(s, 0, nullptr, 0);
+    w.controller->add_series(empty, 0, nullptr, 0);
+    EXPECT_EQ(w.deliver_all(), 1);
+    EXPECT_EQ(w.controller->find_series_entry(s)->images_expected, 4);
+    EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 2);
+    EXPECT_EQ(w.controller->find_series_entry(empty)->images_received, 0);
+    EXPECT_DOUBLE_EQ(w.controller->get_load_progress(), 0.25);
+}
+
+TEST(ContainerPreload, APreparedRendererIsNotCountedAgainWhenItsBoxDraws)
+{
+    preload_world w;
+    w.attach_surface();
+    auto s = preload_world::series({w.image(4, 4), w.image(4, 4)});
+    // The first renderer turns ready while its box draws: the container
+    // counts it.  The second is prepared ahead.
+    w.controller->add_series(s, 0, nullptr, 0);
+    EXPECT_EQ(w.deliver_all(), 1);
+    EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 2);
+    w.container->show_page(1, 1);
+    EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 2);
+    EXPECT_DOUBLE_EQ(w.controller->get_load_progress(), 1.0);
+}
+
+TEST(ContainerPreload, KeptResourcesPrepareWithoutStoringTheFrame)
+{
+    preload_world w;
+    w.container->keep_resources = 1;
+    auto s = preload_world::series({w.image(4, 4), w.image(4, 4)});
+    w.controller->add_series(s, 0, nullptr, 0);
+    EXPECT_EQ(w.deliver_all(), 1);
+    EXPECT_EQ(w.prepared_flags(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(w.frame_0(1), nullptr);
+    // And the recount after a release leaves such a container alone.
+    EXPECT_EQ(w.controller->refresh_load_state(), 0);
+}
+
+TEST(ContainerPreload, RecountAfterReleaseFollowsTheFramesHeld)
+{
+    preload_world w;
+    auto s = preload_world::series({w.image(4, 4), w.image(4, 4), w.image(4, 4)});
+    w.controller->add_series(s, 0, nullptr, 0);
+    EXPECT_EQ(w.deliver_all(), 2);
+    w.renderer_at(2)->get_current_image()->set_frame_data(0, 1, nullptr);
+    EXPECT_EQ(w.controller->refresh_load_state(), 1);
+    // The boxed one holds its frame too: it counts from now on.
+    EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 2);
+    EXPECT_EQ(w.prepared_flags(), (std::vector<int>{1, 1, 0}));
+    // The renderer that lost its frame is prepared again.
+    EXPECT_EQ(w.preparation_order(), (std::vector<int>{2}));
+    EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 3);
+}
+
+TEST(ContainerPreload, ResultForAReleasedRendererOnlyMovesTheChainOn)
+{
+    preload_world w;
+    auto s = preload_world::series({w.image(4, 4), w.image(4, 4)});
+    auto t = preload_world::series({w.image(4, 4), w.image(4, 4)});
+    w.controller->add_series(s, 0, nullptr, 0);
+    w.controller->add_series(t, 0, nullptr, 0);
+    ASSERT_TRUE(w.controller->is_preload_busy());
+    // The renderers of the first series go while their request is out.
+    w.controller->remove_series(s, 0, nullptr);
+    w.container->show_page(0, 0);
+    EXPECT_EQ(w.controller->get_renderers()->size(), 2u);
+    const auto order = w.preparation_order();
+    // The result for the gone renderer prepared nothing; the chain went on
+    // with the second series (its first renderer is in the box now).
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    EXPECT_FALSE(w.controller->is_preload_busy());
+    EXPECT_EQ(w.prepared_flags(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(w.controller->find_series_entry(t)->images_received, 2);
+}
+
+TEST(ContainerPreload, ResultForAnImageNoLongerShownIsDropped)
+{
+    preload_world w;
+    auto s = preload_world::series({w.image(4, 4), w.image(4, 4)});
+    w.controller->add_series(s, 0, nullptr, 0);
+    ASSERT_TRUE(w.controller->is_preload_busy());
+    const auto other = w.image(6, 6);
+    w.renderer_at(1)->get_current_image()->set_opened_image(other);
+    w.renderer_at(1)->get_current_image()->set_frame_count(1);
+    ASSERT_TRUE(w.deliver_one());
+    // Not taken, not counted (only the boxed one is); the renderer is asked
+    // for again with its new image.
+    EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 1);
+    EXPECT_EQ(w.frame_0(1), nullptr);
+    ASSERT_TRUE(w.controller->is_preload_busy());
+    ASSERT_TRUE(w.deliver_one());
+    std::int32_t width = 0, height = 0;
+    ASSERT_NE(w.frame_0(1), nullptr);
+    w.frame_0(1)->get_size(&width, &height);
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(w.prepared_flags(), (std::vector<int>{0, 1}));
+}
+
+TEST(ContainerPreload, ContainerGoingMidFlightStopsTheThread)
+{
+    auto w = std::make_unique<preload_world>();
+    images list;
+    for (int i = 0; i < 6; ++i)
+        list.push_back(w->image(256, 256));
+    auto s = preload_world::series(list);
+    w->controller->add_series(s, 0, nullptr, 0);
+    ASSERT_TRUE(w->controller->get_preload_thread());
+    const std::weak_ptr<container_preload_thread> thread = w->controller->get_preload_thread();
+    const std::weak_ptr<graphics::renderer> second = w->renderer_at(1);
+    // The container goes (and with it the renderers) while the request is
+    // out: the thread is stopped and released, the renderers are released.
+    w->container->on_destroy();
+    EXPECT_TRUE(thread.expired());
+    EXPECT_FALSE(w->controller->is_preload_busy());
+    EXPECT_TRUE(w->controller->get_renderers()->empty());
+    EXPECT_TRUE(second.expired());
+    w.reset();
+}
+
+} // namespace
+} // namespace vemi::viewer::testing
