@@ -4,10 +4,12 @@
 #include "core/values/date_time.h"
 #include "core/values/property_base.h"
 #include "database/page/natural_compare.h"
+#include "database/page/patient_fields.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
 #include "dicom/dicom_charset.h"
 #include "dicom/dicom_manager.h"
+#include "dicom/text/dicom_charset_conversion.h"
 #include "dicom/text/person_name.h"
 #include "gui/gui_combo_box.h"
 #include "gui/gui_menu.h"
@@ -89,10 +91,7 @@ void odatabase_page_type_modify_patient_wnd::choose_sex(int command)
 void odatabase_page_type_modify_patient_wnd::modify()
 {
     person_name_group groups[3];
-    const int firsts[] = {alphabetic_first, ideographic_first, phonetic_first};
-    for (int g = 0; g < 3; ++g)
-        for (int c = 0; c < 5; ++c)
-            groups[g][std::size_t(c)] = get_item_text(firsts[g] + c);
+    read_person_name_items([this](int item) { return get_item_text(item); }, groups);
 
     int long_group = 0;
     if (!check_person_name_length(groups[0], groups[1], groups[2], &long_group)) {
@@ -135,7 +134,7 @@ void odatabase_page_type_modify_patient_wnd::modify()
                                  text("DB_EDIT_PATIENT_CONFIRM_CHARSET_INFO1") + formatted[0],
                                  text("DB_EDIT_PATIENT_CONFIRM_CHARSET_INFO2") + formatted[1],
                                  text("DB_EDIT_PATIENT_CONFIRM_CHARSET_INFO3") + formatted[2], texts,
-                                 find_charset_for_texts_in_table(app, texts));
+                                 find_any_charset_for_texts(app, texts));
         if (!chosen) {
             focus_item(alphabetic_first);
             return;
@@ -154,7 +153,7 @@ void odatabase_page_type_modify_patient_wnd::modify()
     if (!n || !patient)
         return;
     const std::wstring name = format_person_name(groups[0], groups[1], groups[2]);
-    const std::wstring sex = sex_code_from_text(this, get_item_text(sex_combo));
+    const std::wstring sex = patient_sex_from_text(this, get_item_text(sex_combo));
     const core::date_time birth = get_item_date_time(birth_date, birth_time);
     send(
         L"modify patient",
