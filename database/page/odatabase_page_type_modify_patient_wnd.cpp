@@ -11,9 +11,6 @@
 #include "dicom/dicom_manager.h"
 #include "dicom/text/dicom_charset_conversion.h"
 #include "dicom/text/person_name.h"
-#include "gui/gui_combo_box.h"
-#include "gui/gui_menu.h"
-#include "platform/menu.h"
 #include "sources/connection_request_base.h"
 
 #include <algorithm>
@@ -178,22 +175,9 @@ odatabase_page_type_modify_patient_wnd_mfc::~odatabase_page_type_modify_patient_
 void odatabase_page_type_modify_patient_wnd_mfc::prepare(dial_database_page_type_modify_patient& d)
 {
     d.on_combo_click = [this, &d](int index) {
-        gui_combo_box* box = d.combo(index);
-        if (index != sex_combo || !box || !box->is_window())
+        if (index != sex_combo)
             return;
-        const auto texts = sex_texts();
-        auto popup = std::make_unique<platform::menu>();
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            popup->append_string(first_sex_command + int(i), texts[i]);
-        gui_menu themed;
-        themed.attach_owner_drawn(std::move(popup), &d);
-        const platform::rect r = box->window_rect();
-        const int chosen = themed.get_menu() ? themed.get_menu()->track(platform::tpm::right_align |
-                                                                            platform::tpm::vcenter_align |
-                                                                            platform::tpm::return_cmd,
-                                                                        r.right, (r.top + r.bottom) / 2, d.handle())
-                                             : 0;
-        if (chosen)
+        if (const int chosen = d.track_combo_menu(index, sex_texts(), first_sex_command))
             choose_sex(chosen);
     };
 }
