@@ -119,13 +119,17 @@ TEST(attach_wizard_screen, attaches_a_study_to_an_existing_patient_of_a_folder_s
     EXPECT_EQ(shoot(x.name, out_dir / "attach_wizard_4_failed.png"), 0);
     EXPECT_NE(find_window(display, "Attach"), 0u) << "the wizard stays open after a failure";
 
-    // OK closes the message, Escape the wizard.
-    ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool key Return"), 0);
+    // OK, centred below the message over the wizard, closes the message;
+    // closing the wizard as a window manager would ends its run.
+    ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(left + a.width / 2) + " " +
+                        std::to_string(top + int(a.height * 0.615)) + " click 1"),
+              0);
     std::this_thread::sleep_for(700ms);
-    ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool key Escape"), 0);
+    EXPECT_EQ(shoot(x.name, out_dir / "attach_wizard_5_message_closed.png"), 0);
+    ask_to_close(display, wizard);
     const std::optional<int> status = program.wait_for(30s);
     ASSERT_TRUE(status.has_value()) << "the program did not end: " << read_file(output.string());
-    EXPECT_NE(read_file(output.string()).find("wizard closed"), std::string::npos) << read_file(output.string());
+    EXPECT_NE(read_file(output.string()).find("wizard closed 2"), std::string::npos) << read_file(output.string());
     EXPECT_EQ(read_file((media / "A.dcm").string()), before_a);
     EXPECT_EQ(read_file((media / "B.dcm").string()), before_b);
     std::error_code error;
