@@ -520,6 +520,13 @@ std::shared_ptr<db::image_base> oapplication::modify_image(const std::shared_ptr
         run_modify_window(shared_from_this(), parent, record, source, notify));
 }
 
+int oapplication::run_attach_wizard(const std::shared_ptr<wnd>& owner,
+                                    const std::list<std::shared_ptr<db::item_base<wchar_t>>>& items,
+                                    const std::shared_ptr<node>& source, int study_root, int notify)
+{
+    return run_attach_wizard_window(shared_from_this(), owner, items, source, study_root, notify);
+}
+
 int oapplication::show_disapproval_message_box(mfc_dialog* parent, const std::wstring& message,
                                                const std::wstring& button1, const std::wstring& button2)
 {

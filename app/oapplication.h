@@ -341,6 +341,9 @@ public:
     std::shared_ptr<db::image_base> modify_image(const std::shared_ptr<wnd>& parent,
                                                  const std::shared_ptr<db::image_base>& record,
                                                  const std::shared_ptr<node>& source, int notify) override;
+    int run_attach_wizard(const std::shared_ptr<wnd>& owner,
+                          const std::list<std::shared_ptr<db::item_base<wchar_t>>>& items,
+                          const std::shared_ptr<node>& source, int study_root, int notify) override;
     std::int64_t get_reserved_counter() const override { return m_reserved_counter; }
     std::map<std::wstring, std::wstring> get_reserved_map() const override { return m_reserved_map; }
     void set_reserved_value(int value) override { m_reserved_value = value; }

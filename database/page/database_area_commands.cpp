@@ -1,5 +1,8 @@
 #include "database/page/database_area_commands.h"
 
+#include "core/application.h"
+#include "core/text/localisation_table.h"
+#include "database/page/odatabase_page_type_attach_hosts.h"
 #include "database/page/odatabase_page_type_delete_progress_wnd_mfc.h"
 #include "database/page/odatabase_page_type_modify_image_wnd.h"
 #include "database/page/odatabase_page_type_modify_patient_wnd.h"
@@ -47,6 +50,21 @@ std::shared_ptr<db::item_base<wchar_t>> run_modify_window(const std::shared_ptr<
     if (window->do_modal(parent) != 1)
         return nullptr;
     return window->get_result();
+}
+
+int run_attach_wizard_window(const std::shared_ptr<application>& app, const std::shared_ptr<wnd>& parent,
+                             const std::list<std::shared_ptr<db::item_base<wchar_t>>>& items,
+                             const std::shared_ptr<node>& source, int study_root, int notify)
+{
+    const auto wizard = create_attach_main_wnd(app, items, source, study_root, notify);
+    if (!wizard->selection_is_whole()) {
+        if (parent && app)
+            parent->show_message_with_details(wizard->get_failure_title(),
+                                              app->get_localisation_table()["DB_EDIT_ATTACH_ERR_MIXED"], 0, L"OK",
+                                              L"", L"");
+        return 0;
+    }
+    return wizard->do_modal(parent);
 }
 
 } // namespace vemi

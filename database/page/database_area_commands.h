@@ -54,4 +54,12 @@ std::shared_ptr<db::item_base<wchar_t>> run_modify_window(const std::shared_ptr<
                                                           const std::shared_ptr<db::item_base<wchar_t>>& record,
                                                           const std::shared_ptr<node>& source, int notify);
 
+// Runs the attach wizard modally over `parent` for `items` of `source`.  A
+// selection whose items do not all share the first item's parents is
+// refused with a message before the wizard shows (answer 0).  The wizard's
+// answer otherwise: 1 after a successful attach.
+int run_attach_wizard_window(const std::shared_ptr<application>& app, const std::shared_ptr<wnd>& parent,
+                             const std::list<std::shared_ptr<db::item_base<wchar_t>>>& items,
+                             const std::shared_ptr<node>& source, int study_root, int notify);
+
 } // namespace vemi

@@ -4,14 +4,13 @@
 #include "core/values/date_time.h"
 #include "core/values/property_base.h"
 #include "database/page/natural_compare.h"
+#include "database/page/patient_fields.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
 #include "dicom/dicom_charset.h"
 #include "dicom/dicom_manager.h"
+#include "dicom/text/dicom_charset_conversion.h"
 #include "dicom/text/person_name.h"
-#include "gui/gui_combo_box.h"
-#include "gui/gui_menu.h"
-#include "platform/menu.h"
 #include "sources/connection_request_base.h"
 
 #include <algorithm>
@@ -89,10 +88,7 @@ void odatabase_page_type_modify_patient_wnd::choose_sex(int command)
 void odatabase_page_type_modify_patient_wnd::modify()
 {
     person_name_group groups[3];
-    const int firsts[] = {alphabetic_first, ideographic_first, phonetic_first};
-    for (int g = 0; g < 3; ++g)
-        for (int c = 0; c < 5; ++c)
-            groups[g][std::size_t(c)] = get_item_text(firsts[g] + c);
+    read_person_name_items([this](int item) { return get_item_text(item); }, groups);
 
     int long_group = 0;
     if (!check_person_name_length(groups[0], groups[1], groups[2], &long_group)) {
@@ -135,7 +131,7 @@ void odatabase_page_type_modify_patient_wnd::modify()
                                  text("DB_EDIT_PATIENT_CONFIRM_CHARSET_INFO1") + formatted[0],
                                  text("DB_EDIT_PATIENT_CONFIRM_CHARSET_INFO2") + formatted[1],
                                  text("DB_EDIT_PATIENT_CONFIRM_CHARSET_INFO3") + formatted[2], texts,
-                                 find_charset_for_texts_in_table(app, texts));
+                                 find_any_charset_for_texts(app, texts));
         if (!chosen) {
             focus_item(alphabetic_first);
             return;
@@ -154,7 +150,7 @@ void odatabase_page_type_modify_patient_wnd::modify()
     if (!n || !patient)
         return;
     const std::wstring name = format_person_name(groups[0], groups[1], groups[2]);
-    const std::wstring sex = sex_code_from_text(this, get_item_text(sex_combo));
+    const std::wstring sex = patient_sex_from_text(this, get_item_text(sex_combo));
     const core::date_time birth = get_item_date_time(birth_date, birth_time);
     send(
         L"modify patient",
@@ -179,22 +175,9 @@ odatabase_page_type_modify_patient_wnd_mfc::~odatabase_page_type_modify_patient_
 void odatabase_page_type_modify_patient_wnd_mfc::prepare(dial_database_page_type_modify_patient& d)
 {
     d.on_combo_click = [this, &d](int index) {
-        gui_combo_box* box = d.combo(index);
-        if (index != sex_combo || !box || !box->is_window())
+        if (index != sex_combo)
             return;
-        const auto texts = sex_texts();
-        auto popup = std::make_unique<platform::menu>();
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            popup->append_string(first_sex_command + int(i), texts[i]);
-        gui_menu themed;
-        themed.attach_owner_drawn(std::move(popup), &d);
-        const platform::rect r = box->window_rect();
-        const int chosen = themed.get_menu() ? themed.get_menu()->track(platform::tpm::right_align |
-                                                                            platform::tpm::vcenter_align |
-                                                                            platform::tpm::return_cmd,
-                                                                        r.right, (r.top + r.bottom) / 2, d.handle())
-                                             : 0;
-        if (chosen)
+        if (const int chosen = d.track_combo_menu(index, sex_texts(), first_sex_command))
             choose_sex(chosen);
     };
 }

@@ -8,6 +8,7 @@
 #include "core/values/date_time.h"
 #include "database/page/natural_compare.h"
 #include "database/page/odatabase_page_type_confirm_charset_wnd.h"
+#include "database/page/patient_fields.h"
 #include "db/items/item_base.h"
 #include "db/items/records.h"
 #include "dicom/dicom_charset.h"
@@ -250,55 +251,6 @@ void odatabase_page_type_modify_wnd::put_source_and_ancestors(connection_request
         p.set_string(keys[i][0], ancestors[i]->header().id);
         p.set_int64(keys[i][1], ancestors[i]->header().value);
     }
-}
-
-// ---- helpers ----
-
-std::wstring sex_code_from_text(const base_wnd* window, const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    for (const wchar_t* code : {L"M", L"F", L"O"})
-        if (localize_patient_sex(window, code) == text)
-            return code;
-    return {};
-}
-
-void add_charset_term(std::wstring& list, const std::wstring& id)
-{
-    if (id.empty())
-        return;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(L'\\', start), list.size());
-        if (list.compare(start, end - start, id) == 0 && !list.empty())
-            return;
-        start = end + 1;
-    }
-    if (!list.empty())
-        list += L'\\';
-    list += id;
-}
-
-const dicom_charset* find_charset_for_texts_in_table(const std::shared_ptr<application>& app,
-                                                     const std::list<std::wstring>& texts)
-{
-    const auto manager = app ? app->get_dicom_manager() : nullptr;
-    if (!manager)
-        return nullptr;
-    for (const auto& charset : manager->get_charsets()) {
-        if (!charset)
-            continue;
-        bool all = true;
-        for (const auto& t : texts)
-            if (find_charset_for_text(app, t, charset->id) != charset.get()) {
-                all = false;
-                break;
-            }
-        if (all)
-            return charset.get();
-    }
-    return nullptr;
 }
 
 } // namespace vemi

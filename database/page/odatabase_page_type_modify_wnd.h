@@ -126,15 +126,4 @@ private:
     std::int32_t m_notify = 0;
 };
 
-// The sex code of a localised sex text: "M", "F", "O", or empty for any
-// other text.
-std::wstring sex_code_from_text(const base_wnd* window, const std::wstring& text);
-// Appends `id` to a "\"-separated list of character-set identifiers unless
-// the list holds it already; an empty id changes nothing.
-void add_charset_term(std::wstring& list, const std::wstring& id);
-// The first character set of the DICOM manager's table that can encode
-// every one of `texts`; null when none can.
-const dicom_charset* find_charset_for_texts_in_table(const std::shared_ptr<application>& app,
-                                                     const std::list<std::wstring>& texts);
-
 } // namespace vemi

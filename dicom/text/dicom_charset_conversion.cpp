@@ -405,4 +405,25 @@ dicom_charset* find_any_charset_for_text(const std::shared_ptr<application>& app
     return find_charset_for_text(app, text, ids);
 }
 
+dicom_charset* find_any_charset_for_texts(const std::shared_ptr<application>& app,
+                                          const std::list<std::wstring>& texts)
+{
+    const auto manager = manager_of(app);
+    if (!manager)
+        return nullptr;
+    for (const auto& charset : manager->get_charsets()) {
+        if (!charset)
+            continue;
+        bool all = true;
+        for (const auto& t : texts)
+            if (find_charset_for_text(app, t, charset->id) != charset.get()) {
+                all = false;
+                break;
+            }
+        if (all)
+            return charset.get();
+    }
+    return nullptr;
+}
+
 } // namespace vemi

@@ -7,6 +7,7 @@
 // call them.  Escapes, terms and encoded values are byte strings; texts are
 // UTF-8 unless wide.  None throws for bad input; decoding never fails.
 
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,5 +80,9 @@ bool uses_multibyte_set(const std::shared_ptr<application>& app, std::string_vie
 dicom_charset* find_charset_for_text(const std::shared_ptr<application>& app, std::wstring_view text,
                                      std::wstring_view charset_ids);
 dicom_charset* find_any_charset_for_text(const std::shared_ptr<application>& app, std::wstring_view text);
+// The first charset of the whole table that holds every one of `texts`;
+// null when none does.
+dicom_charset* find_any_charset_for_texts(const std::shared_ptr<application>& app,
+                                          const std::list<std::wstring>& texts);
 
 } // namespace vemi

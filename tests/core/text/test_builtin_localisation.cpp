@@ -70,8 +70,8 @@ std::vector<std::string> keys_in_order(std::wstring_view block)
 
 TEST(builtin_localisation, key_list_has_the_documented_size)
 {
-    // 1,603 documented keys plus the seven that windows look up beyond them.
-    EXPECT_EQ(all_keys().size(), 1610u);
+    // 1,603 documented keys plus the eight that windows look up beyond them.
+    EXPECT_EQ(all_keys().size(), 1611u);
     const std::set<std::string> unique(all_keys().begin(), all_keys().end());
     EXPECT_EQ(unique.size(), all_keys().size());
 }

@@ -1,0 +1,147 @@
+#include "database/page/attach_exchange.h"
+
+#include "core/application.h"
+#include "core/managers/node.h"
+#include "core/runtime/operation_result.h"
+#include "core/runtime/status_messages.h"
+#include "core/text/localisation_table.h"
+#include "database/page/odatabase_page_type_confirm_charset_wnd.h"
+#include "gui/wnd.h"
+#include "sources/connection_request_base.h"
+#include "sources/connection_response_base.h"
+
+#include <vector>
+
+namespace vemi {
+
+attach_exchange::~attach_exchange() = default;
+
+std::wstring attach_exchange::text(const char* key)
+{
+    const auto& app = exchange_window().get_application();
+    return app ? app->get_localisation_table()[key] : std::wstring();
+}
+
+int attach_exchange::ask(const std::wstring& message, const std::wstring& details, const std::wstring& button1,
+                         const std::wstring& button2)
+{
+    wnd& w = exchange_window();
+    if (details.empty())
+        return w.show_message(message, 0, button1, button2, L"");
+    return w.show_message_with_details(message, details, 0, button1, button2, L"");
+}
+
+const dicom_charset* attach_exchange::confirm_charset(const std::wstring& heading, const std::wstring& info1,
+                                                      const std::wstring& info2, const std::wstring& info3,
+                                                      const std::list<std::wstring>& values,
+                                                      const dicom_charset* suggested)
+{
+    wnd& w = exchange_window();
+    const auto confirm = create_confirm_charset_wnd(w.get_application());
+    if (!confirm)
+        return nullptr;
+    confirm->message = heading;
+    confirm->info1 = info1;
+    confirm->info2 = info2;
+    confirm->info3 = info3;
+    confirm->values = values;
+    confirm->suggested_charset = suggested;
+    if (confirm->do_modal(std::dynamic_pointer_cast<base_wnd>(w.shared_from_this())) != 1)
+        return nullptr;
+    return confirm->chosen_charset;
+}
+
+void attach_exchange::run_request(const std::shared_ptr<node>& n, connection_request_base& request, responses& out)
+{
+    wnd& w = exchange_window();
+    if (const auto& app = w.get_application())
+        app->run_connection_task_ex(n->get_connection(), request,
+                                    std::dynamic_pointer_cast<wnd>(w.shared_from_this()), out, 1);
+}
+
+operation_result attach_exchange::open_session(const std::shared_ptr<node>& n)
+{
+    return n->get_result_a(reinterpret_cast<std::intptr_t>(&exchange_window()), 1);
+}
+
+bool attach_exchange::exchange(const std::shared_ptr<node>& n, const std::wstring& command, const filler& fill,
+                               const std::wstring& fail_text, responses& out)
+{
+    out.clear();
+    const auto& app = exchange_window().get_application();
+    const auto unreachable = [&] {
+        ask(fail_text, app ? format_error_message(20, *app) : std::wstring(), L"OK", L"");
+        return false;
+    };
+    if (!n || !n->get_session() || !n->get_connection())
+        return unreachable();
+    std::wstring session_id = n->get_session_id();
+    for (;;) {
+        connection_request_base request(-1);
+        request.command = command;
+        request.source_key = n->get_source_key();
+        request.session_id = session_id;
+        if (fill)
+            fill(request);
+        out.clear();
+        run_request(n, request, out);
+        if (out.empty() || !out.back())
+            return unreachable();
+        const auto& last = out.back();
+        if (last->status == response_success)
+            return true;
+        if (last->error_code == 502) {
+            if (!sign_in_again(n, fail_text, session_id))
+                return false;
+            continue;
+        }
+        // The failure text with every failed response's own text.
+        class sink : public message_box_sink
+        {
+        public:
+            explicit sink(attach_exchange& e) : m_e(e) {}
+            int show_message_with_details(const std::wstring& message, const std::wstring& details, int,
+                                          const std::wstring& button1, const std::wstring& button2,
+                                          const std::wstring&) override
+            {
+                return m_e.ask(message, details, button1, button2);
+            }
+
+        private:
+            attach_exchange& m_e;
+        } box(*this);
+        std::vector<response_outcome> outcomes;
+        for (const auto& r : out)
+            if (r && r->status != response_success)
+                outcomes.push_back({r->error_code ? r->error_code : 1, r->message});
+        if (app)
+            format_results_message(box, *app, fail_text, outcomes, L"OK", L"", L"");
+        return false;
+    }
+}
+
+bool attach_exchange::sign_in_again(const std::shared_ptr<node>& n, const std::wstring& fail_text,
+                                    std::wstring& session_id)
+{
+    if (ask(fail_text, text("GEN_DIAL_SESSION_EXPIRED_INFO"), text("GEN_DIAL_SESSION_EXPIRED_BUT_SIGN"),
+            text("GEN_CANCEL")) != 1)
+        return false;
+    const auto& app = exchange_window().get_application();
+    for (;;) {
+        const operation_result r = open_session(n);
+        if (r.state == 0) {
+            if (n->get_session())
+                session_id = n->get_session_id();
+            return true;
+        }
+        if (r.state == 4)
+            return false;
+        std::wstring details = r.message;
+        if (details.empty() && app)
+            details = app->get_status_text(r.status);
+        if (ask(text("GEN_DIAL_SESSION_EXPIRED_MSG_FAIL"), details, text("GEN_TRY_AGAIN"), text("GEN_CANCEL")) != 1)
+            return false;
+    }
+}
+
+} // namespace vemi
