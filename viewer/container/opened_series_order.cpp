@@ -1,0 +1,52 @@
+#include "viewer/container/opened_series_order.h"
+
+#include "core/application.h"
+#include "core/runtime/status_messages.h"
+#include "core/text/text_utils.h"
+#include "db/items/records.h"
+#include "db/preferences/preference_set_base.h"
+#include "entities/opened_series.h"
+
+namespace vemi::viewer {
+
+int compare_series_by_date(const std::shared_ptr<opened_series>& a, const std::shared_ptr<opened_series>& b)
+{
+    const auto ra = a ? a->get_record() : nullptr;
+    const auto rb = b ? b->get_record() : nullptr;
+    if (!ra || !rb)
+        return !ra && !rb ? 0 : (!ra ? 1 : -1);
+    return -compare_date_times(ra->series_date, rb->series_date);
+}
+
+int compare_series_by_number(const std::shared_ptr<opened_series>& a, const std::shared_ptr<opened_series>& b)
+{
+    const auto ra = a ? a->get_record() : nullptr;
+    const auto rb = b ? b->get_record() : nullptr;
+    if (!ra || !rb)
+        return !ra && !rb ? 0 : (!ra ? -1 : 1);
+    // Saturates: a long run of digits must not wrap round to a small or
+    // negative number.
+    const int na = wstring_to_int(ra->series_number);
+    const int nb = wstring_to_int(rb->series_number);
+    return na == nb ? 0 : (na > nb ? 1 : -1);
+}
+
+int series_ordered_by_number(const application* app)
+{
+    if (!app)
+        return 0;
+    std::shared_ptr<application::preference_set> site;
+    auto set = app->get_preference_set(&site);
+    if (!set)
+        set = site;
+    const auto general = set ? set->find_property_set(L"PS_GENERAL") : nullptr;
+    const auto viewer = general ? general->find_group(L"VIEWER") : nullptr;
+    if (!viewer)
+        return 0;
+    int error = 0;
+    int missing = 0;
+    const int value = viewer->get_uchar(L"SORTSR", error, &missing);
+    return error == 0 && missing == 0 && value == 1 ? 1 : 0;
+}
+
+} // namespace vemi::viewer
