@@ -15,6 +15,11 @@ int compare_series_by_date(const std::shared_ptr<opened_series>& a, const std::s
     const auto rb = b ? b->get_record() : nullptr;
     if (!ra || !rb)
         return !ra && !rb ? 0 : (!ra ? 1 : -1);
+    // Newest first; a series without date and time after every dated one.
+    const bool dated_a = ra->series_date.valid_flag() != 0;
+    const bool dated_b = rb->series_date.valid_flag() != 0;
+    if (!dated_a || !dated_b)
+        return dated_a == dated_b ? 0 : (dated_a ? -1 : 1);
     return -compare_date_times(ra->series_date, rb->series_date);
 }
 
