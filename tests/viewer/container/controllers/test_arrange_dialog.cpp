@@ -3,6 +3,7 @@
 // dialog's controls.
 #include "../host_fixture.h"
 
+#include "platform/bitmap.h"
 #include "platform/control_messages.h"
 #include "platform/message_queue.h"
 #include "support/gui_loop.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 
 namespace vemi::viewer::testing {
 namespace {
@@ -264,6 +267,35 @@ TEST(ArrangeDialog, ReloadBoxEnablesTheRangeControls)
         EXPECT_EQ(w.get_slider_pos(w_type::from_edit), -1);
         EXPECT_EQ(dial_container_reorder::control_ids[w_type::skip_button], 2051);
         EXPECT_EQ(w_type::first_menu_command, 46000);
+    });
+}
+
+TEST(ArrangeDialog, DrawsItsControls)
+{
+    dialog_world world(12);
+    world.parameters.reload = 1;
+    world.parameters.from = 1;
+    world.parameters.to = 9;
+    world.parameters.skip = 3;
+    world.run([](ocontainer_reorder_wnd_mfc& w, dial_container_reorder& d) {
+        w.set_control_text(w_type::type_label, L"Arrange the images by:");
+        w.set_control_text(w_type::reload_box, L"And reload images");
+        vemi::testing::pump_for(50ms);
+        platform::bitmap shot = d.grab_client();
+        const std::filesystem::path dir = std::filesystem::path(VEMI_BINARY_DIR) / "gallery";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(shot.save(dir / "arrange_dialog.png", platform::image_file_type::png));
+        // Something is drawn besides the background: more than two colours.
+        platform::bitmap rgb = shot.converted(platform::pixel_format::bgr24);
+        ASSERT_TRUE(rgb.lock());
+        std::set<std::uint32_t> colours;
+        for (int y = 0; y < rgb.height(); y += 2)
+            for (int x = 0; x < rgb.width(); x += 2) {
+                const std::uint8_t* p = rgb.bits() + std::ptrdiff_t(y) * rgb.stride() + x * 3;
+                colours.insert(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16);
+            }
+        rgb.unlock();
+        EXPECT_GT(colours.size(), 2u);
     });
 }
 
