@@ -3,6 +3,8 @@
 // dialog's controls.
 #include "../host_fixture.h"
 
+#include "core/text/builtin_localisation.h"
+#include "gui/gui_dark_black_theme.h"
 #include "platform/bitmap.h"
 #include "platform/control_messages.h"
 #include "platform/message_queue.h"
@@ -23,10 +25,21 @@ namespace {
 using namespace std::chrono_literals;
 using w_type = ocontainer_reorder_wnd;
 
+// The English texts and the dark theme, as the program has them.
+class themed_application final : public application
+{
+public:
+    const localisation_table& get_localisation_table() const override { return table; }
+    std::wstring get_status_text(int) const override { return {}; }
+    gui_theme* get_current_theme() const override { return theme.get(); }
+    localisation_table table = core::load_builtin_localisation_table(L"EN");
+    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
+};
+
 struct dialog_world
 {
-    explicit dialog_world(int images) : app(std::make_shared<host_application>()),
-                                        controller(std::make_shared<fake_controller>())
+    explicit dialog_world(int images, std::shared_ptr<application> application = std::make_shared<host_application>())
+        : app(std::move(application)), controller(std::make_shared<fake_controller>())
     {
         controller->fill(images);
     }
@@ -54,7 +67,7 @@ struct dialog_world
         return result;
     }
 
-    std::shared_ptr<host_application> app;
+    std::shared_ptr<application> app;
     std::shared_ptr<fake_controller> controller;
     std::list<std::wstring> ids{L"INSTANCE NUMBER", L"CONTENT DATE TIME", L"ACQUISITION DATE TIME", L"SLICE POSITION"};
     std::list<std::wstring> titles{L"Instance Number", L"Content Date and Time", L"Acquisition Date and Time",
@@ -272,14 +285,15 @@ TEST(ArrangeDialog, ReloadBoxEnablesTheRangeControls)
 
 TEST(ArrangeDialog, DrawsItsControls)
 {
-    dialog_world world(12);
+    dialog_world world(12, std::make_shared<themed_application>());
     world.parameters.reload = 1;
     world.parameters.from = 1;
     world.parameters.to = 9;
     world.parameters.skip = 3;
     world.run([](ocontainer_reorder_wnd_mfc& w, dial_container_reorder& d) {
-        w.set_control_text(w_type::type_label, L"Arrange the images by:");
-        w.set_control_text(w_type::reload_box, L"And reload images");
+        EXPECT_EQ(w.get_text(), L"Arrange Images");
+        EXPECT_EQ(text_of(w, w_type::reload_box), L"And reload images");
+        EXPECT_EQ(text_of(w, w_type::cancel_button), L"Cancel");
         vemi::testing::pump_for(50ms);
         platform::bitmap shot = d.grab_client();
         const std::filesystem::path dir = std::filesystem::path(VEMI_BINARY_DIR) / "gallery";
