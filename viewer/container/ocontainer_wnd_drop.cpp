@@ -47,7 +47,7 @@ int ocontainer_wnd::drop_opened_entity(const std::shared_ptr<object>& entity, in
         std::vector<std::shared_ptr<opened_series>> series(list.begin(), list.end());
         if (series.size() > 1) {
             const auto compare =
-                series_ordered_by_number(get_application().get()) ? compare_series_by_number : compare_series_by_date;
+                series_ordered_by_number(get_application()) ? compare_series_by_number : compare_series_by_date;
             std::sort(series.begin(), series.end(), [compare](const auto& a, const auto& b) { return compare(a, b) < 0; });
         }
         m_controller->clear(0, 0, nullptr);

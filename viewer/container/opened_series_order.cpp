@@ -1,11 +1,10 @@
 #include "viewer/container/opened_series_order.h"
 
-#include "core/application.h"
 #include "core/runtime/status_messages.h"
 #include "core/text/text_utils.h"
 #include "db/items/records.h"
-#include "db/preferences/preference_set_base.h"
 #include "entities/opened_series.h"
+#include "viewer/container/viewer_flags.h"
 
 namespace vemi::viewer {
 
@@ -36,22 +35,9 @@ int compare_series_by_number(const std::shared_ptr<opened_series>& a, const std:
     return na == nb ? 0 : (na > nb ? 1 : -1);
 }
 
-int series_ordered_by_number(const application* app)
+int series_ordered_by_number(const std::shared_ptr<application>& app)
 {
-    if (!app)
-        return 0;
-    std::shared_ptr<application::preference_set> site;
-    auto set = app->get_preference_set(&site);
-    if (!set)
-        set = site;
-    const auto general = set ? set->find_property_set(L"PS_GENERAL") : nullptr;
-    const auto viewer = general ? general->find_group(L"VIEWER") : nullptr;
-    if (!viewer)
-        return 0;
-    int error = 0;
-    int missing = 0;
-    const int value = viewer->get_uchar(L"SORTSR", error, &missing);
-    return error == 0 && missing == 0 && value == 1 ? 1 : 0;
+    return viewer_flag_is_one(app, L"SORTSR", true);
 }
 
 } // namespace vemi::viewer

@@ -23,6 +23,6 @@ int compare_series_by_number(const std::shared_ptr<opened_series>& a, const std:
 // "PS_GENERAL" is 1, in the user's preference set or, when the user has
 // none, the site's.  Any other value, a missing property or a read error:
 // 0 (by date and time).
-int series_ordered_by_number(const application* app);
+int series_ordered_by_number(const std::shared_ptr<application>& app);
 
 } // namespace vemi::viewer
