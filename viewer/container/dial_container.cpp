@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/window.h"
+#include "viewer/container/container_drop_target.h"
 #include "viewer/container/ocontainer_wnd_mfc.h"
 
 
@@ -19,7 +20,19 @@ int key_state(int key) { return platform::input::is_key_down(key) ? 1 : 0; }
 
 dial_container::dial_container(ocontainer_wnd_mfc& container) : gui_dialog(template_id), m_container(container) {}
 
-dial_container::~dial_container() = default;
+dial_container::~dial_container()
+{
+    if (m_drop_target)
+        m_drop_target->detach();
+}
+
+bool dial_container::on_init_dialog()
+{
+    const bool result = gui_dialog::on_init_dialog();
+    m_drop_target = std::make_shared<ole_drop_target_for_opened_entity>(this);
+    platform::drag_drop::register_target(handle(), m_drop_target);
+    return result;
+}
 
 void dial_container::capture_for(int box)
 {

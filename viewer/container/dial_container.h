@@ -3,9 +3,12 @@
 #include "gui/gui_dialog.h"
 #include "viewer/container/box_capture.h"
 
+#include <memory>
+
 namespace vemi::viewer {
 
 class ocontainer_wnd_mfc;
+class ole_drop_target_for_opened_entity;
 
 // The dialog of an image container (template 2028): one drawing surface
 // for all boxes.  Turns the window's messages into the container's
@@ -34,6 +37,12 @@ public:
     int is_hovering() const { return m_hovering; }
 
     platform::lresult on_message(platform::message& msg) override;
+    // The container the dialog shows.
+    ocontainer_wnd_mfc& get_container() const { return m_container; }
+
+protected:
+    // Registers the drop target of opened studies and series.
+    bool on_init_dialog() override;
 
 private:
     int box_for_point(double x, double y, double& bx, double& by) const;
@@ -43,6 +52,7 @@ private:
     ocontainer_wnd_mfc& m_container;
     box_capture m_capture;
     int m_hovering = 0;
+    std::shared_ptr<ole_drop_target_for_opened_entity> m_drop_target;
 };
 
 } // namespace vemi::viewer

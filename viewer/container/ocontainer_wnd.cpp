@@ -25,6 +25,7 @@
 #include "viewer/container/container_toolbar_close_item.h"
 #include "viewer/container/container_toolbar_sync_item.h"
 #include "viewer/container/ocontainer_page_slider.h"
+#include "viewer/container/viewer_flags.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,27 +42,6 @@ constexpr int event_filter_changed = 2768;
 constexpr int event_annotations_changed = 2811;
 constexpr int event_no_memory = 60;
 constexpr int event_calibration_changed = 2709;
-
-// 1 when the property `key` of group "VIEWER" in "PS_GENERAL" is the
-// unsigned char 1: of the user's preference set, or (with `site_too`) of
-// the site's when the user has none.
-int viewer_flag_is_one(const std::shared_ptr<application>& app, const wchar_t* key, bool site_too)
-{
-    if (!app)
-        return 0;
-    std::shared_ptr<application::preference_set> site;
-    auto set = app->get_preference_set(site_too ? &site : nullptr);
-    if (!set)
-        set = site;
-    const auto general = set ? set->find_property_set(L"PS_GENERAL") : nullptr;
-    const auto viewer = general ? general->find_group(L"VIEWER") : nullptr;
-    if (!viewer)
-        return 0;
-    int error = 0;
-    int missing = 0;
-    const int value = viewer->get_uchar(key, error, &missing);
-    return error == 0 && missing == 0 && value == 1 ? 1 : 0;
-}
 
 int container_event_listener(std::shared_ptr<application>& /*app*/, int event_id, void* data, std::intptr_t a,
                              std::intptr_t b)

@@ -300,6 +300,19 @@ public:
     virtual int is_renderer_selected(const renderer_ptr& /*r*/) { return 0; }
     std::size_t get_pending_job_count();
 
+    // ---- dropped opened entities (ocontainer_wnd_drop.cpp) ----
+    static constexpr int drop_kind_study = 1;
+    static constexpr int drop_kind_series = 2;
+    // 1 when the controller handles the study's series (kind 1) or the one
+    // series (kind 2); 0 for an empty entity or another kind.
+    int can_drop_opened_entity(const std::shared_ptr<object>& entity, int kind);
+    // Replaces the controller's series: a study's series ordered by the
+    // user's "SORTSR" preference (1 series number, else newest first), the
+    // transfers then asked for; or the one series, announced (2822).  Then
+    // the current page is shown again, every box redrawn, and 1234 is posted
+    // to the window.  1 when dropped.
+    int drop_opened_entity(const std::shared_ptr<object>& entity, int kind);
+
     // ---- what the container_wnd interface asks ----
     // A responder took a press: the capture begins.
     void on_tool_press(int view_index, double x, double y, int shift, int ctrl, int click) override;
@@ -395,6 +408,8 @@ protected:
     virtual int box_suits(const container_image_box_info& /*box*/) const { return 1; }
     // The pointer in client pixels; 0 when it cannot be read.
     virtual int get_cursor_in_client(double& /*x*/, double& /*y*/) const { return 0; }
+    // Posts `code` to the window (on_post handles it); 1 when posted.
+    virtual int post_to_window(std::uintptr_t /*code*/) { return 0; }
 
 private:
     struct hook

@@ -382,6 +382,11 @@ int ocontainer_wnd_mfc::post_job_message()
     return m_window && m_window->post(1235, 0) ? 1 : 0;
 }
 
+int ocontainer_wnd_mfc::post_to_window(std::uintptr_t code)
+{
+    return m_window && m_window->post(code, 0) ? 1 : 0;
+}
+
 void ocontainer_wnd_mfc::start_window_timer(std::uint32_t id, std::uint32_t milliseconds)
 {
     if (m_window)

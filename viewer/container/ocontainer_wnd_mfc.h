@@ -101,6 +101,7 @@ protected:
     int get_cursor_in_client(double& x, double& y) const override;
     void start_window_timer(std::uint32_t id, std::uint32_t milliseconds) override;
     void stop_window_timer(std::uint32_t id) override;
+    int post_to_window(std::uintptr_t code) override;
 
 private:
     struct band

@@ -28,6 +28,8 @@ namespace vemi::viewer {
 
 class container_controller_2d_type;
 class container_preload_thread;
+struct arrange_dialog_request;
+struct arrange_parameters;
 
 // What the controller knows of one series it holds.
 struct series_entry
@@ -121,12 +123,14 @@ public:
     void set_series_state_callback(series_state_callback callback, const std::weak_ptr<object>& target);
     int contains_study(const std::shared_ptr<opened_study>& study) override;
     int contains_patient(const std::shared_ptr<opened_patient>& patient) override;
-    int has_several_images() override { return m_renderers.size() > 1 ? 1 : 0; }
-    // The sort keys, the arranging and its dialog belong to the ordering
-    // code: this controller offers none and keeps its order.
-    void get_sort_orders(std::list<std::wstring>&, std::list<std::wstring>&) override {}
-    void apply_order(const void*) override {}
-    int reorder_with_dialog(const void*) override { return 0; }
+    // can_arrange.
+    int has_several_images() override { return can_arrange(); }
+    // The four sort types (container_order.h).
+    void get_sort_orders(std::list<std::wstring>& keys, std::list<std::wstring>& titles) override;
+    // `order`: an arrange_parameters (copied); arrange.
+    void apply_order(const void* order) override;
+    // `record`: an arrange_dialog_request; arrange_with_dialog.
+    int reorder_with_dialog(const void* record) override;
     int has_annotations(int selected_only) override;
     int delete_selected_annotations(int notify, int show_page) override;
     int delete_annotations(int selected_only, int notify, int show_page) override;
@@ -176,6 +180,23 @@ public:
     // The thread, empty until the first request.
     std::shared_ptr<container_preload_thread> get_preload_thread() const { return m_preload_thread; }
 
+    // ---- ordering (container_order.cpp) ----
+    // 1 when nothing is loading and at least two renderers are visible.
+    int can_arrange();
+    // Nothing unless can_arrange.  With `reload` the series are removed and
+    // added again, the images sorted (the field is 0 during that inner call
+    // and 1 after it), then those before `from`, after `to`, and `skip`
+    // after each kept one from `from` on are hidden.  Otherwise `separate`
+    // sorts series by series (the order is kept while an image is not
+    // received yet), else all together.  Broadcasts 2822 with the container
+    // when there is one (a reload twice).
+    void arrange(arrange_parameters& parameters);
+    // Nothing (0) unless can_arrange.  Shows the arrange dialog over the
+    // request's parent, on its parameters or on defaults (an empty sort type
+    // becomes "INSTANCE NUMBER"); after Arrange, arranges and shows the
+    // current page again redrawing every box (1).
+    int arrange_with_dialog(const arrange_dialog_request& request);
+
 protected:
     // Hooks for controllers built on this one.
     // 1: `clear` first returns a maximized box to the grid.
@@ -202,6 +223,7 @@ protected:
     void call_image_added(const renderer_ptr& r);
     // Stops and drops the preload thread; no request is in flight after.
     void stop_preloading();
+    void hide_outside_range(const arrange_parameters& parameters);
 
     std::weak_ptr<graphics::container_controller_type> m_type;
     std::shared_ptr<application> m_application;

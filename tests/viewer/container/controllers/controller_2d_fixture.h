@@ -40,6 +40,7 @@ public:
     {
         queued.push_back({s, start});
     }
+    void start_series_downloads() override { ++downloads_started; }
     int count(int id) const
     {
         int n = 0;
@@ -57,6 +58,7 @@ public:
 
     std::vector<std::pair<int, std::intptr_t>> broadcasts;
     std::vector<std::pair<std::shared_ptr<opened_series>, int>> queued;
+    int downloads_started = 0;
 };
 
 // The saved order of a series, as the view keeps it.
