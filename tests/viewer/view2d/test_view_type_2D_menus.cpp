@@ -39,15 +39,17 @@ using namespace vemi::view_menu_testing;
 
 // ---- the machinery ---------------------------------------------------------------
 
-TEST(view_menus, build_edit_then_synchro_with_their_items)
+TEST(view_menus, build_edit_image_then_synchro_with_their_items)
 {
     auto app = make_app();
     const auto root = built_root(app);
-    ASSERT_EQ(root->get_item_count(), 2);
+    ASSERT_EQ(root->get_item_count(), 3);
     EXPECT_EQ(root->get_item(0)->get_id(), L"EDIT");
     EXPECT_EQ(root->get_item(0)->get_text(), L"Edit");
-    EXPECT_EQ(root->get_item(1)->get_id(), L"SYNCHRO");
+    EXPECT_EQ(root->get_item(1)->get_id(), L"IMAGE");
+    EXPECT_EQ(root->get_item(2)->get_id(), L"SYNCHRO");
     EXPECT_EQ(root->get_item(1)->get_update_callback(), nullptr); // the opening items have no handlers
+    EXPECT_EQ(root->get_item(2)->get_update_callback(), nullptr);
     EXPECT_EQ(dump(sub_menu_of(root, L"EDIT")),
               L"EDIT|SELECT_ALL 'Select All' 00\n"
               L"EDIT|UNSELECT_ALL 'Unselect All' 00\n"

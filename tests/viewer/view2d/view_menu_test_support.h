@@ -30,6 +30,7 @@
 #include "platform/dc.h"
 #include "viewer/view2d/preference_window_request.h"
 #include "viewer/view2d/view_type_2D_edit_menu.h"
+#include "viewer/view2d/view_type_2D_image_menu.h"
 #include "viewer/view2d/view_type_2D_menus.h"
 #include "viewer/view2d/view_type_2D_sync_menu.h"
 
@@ -340,8 +341,8 @@ inline std::wstring dump(const std::shared_ptr<menu>& m)
     return out.str();
 }
 
-// Runs every item's update handler with `container`, depth first, each
-// opening item before its sub-menu (`propagate` is handed down).
+// Runs every item's update handler with `container` (and `propagate` for
+// the IMAGE menu), depth first, each opening item before its sub-menu.
 inline void update_all(application& app, const std::shared_ptr<menu>& m,
                        const std::shared_ptr<graphics::container_wnd>& container,
                        const std::shared_ptr<graphics::container_propagate_item>& propagate = nullptr)
@@ -350,6 +351,8 @@ inline void update_all(application& app, const std::shared_ptr<menu>& m,
         const auto item = m->get_item(i);
         if (item->get_id().rfind(L"EDIT|", 0) == 0)
             update_edit_menu_entry(app, item, container);
+        else if (item->get_id().rfind(L"IMAGE|", 0) == 0)
+            update_image_menu_entry(app, item, container, propagate);
         else if (item->get_id().rfind(L"SYNCHRO|", 0) == 0)
             update_sync_menu_entry(app, item, container);
         if (item->has_sub_menu())
