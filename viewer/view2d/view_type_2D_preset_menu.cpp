@@ -16,6 +16,7 @@
 
 #include <list>
 #include <type_traits>
+#include <utility>
 
 namespace vemi {
 
@@ -53,6 +54,43 @@ void add_presets(std::vector<preset_menu_entry>& out, const preset_menu_layout& 
         e.modifiers = preset->shortcut_modifiers;
         out.push_back(std::move(e));
     }
+}
+
+// The container's common-preset query and apply operation of a kind,
+// handed to `body` (get, apply); empty for another kind.
+template <typename Ptr, typename Member>
+struct kind_member
+{
+    using preset_ptr = Ptr;
+    Member member;
+};
+
+template <typename Ptr>
+using get_member = void (graphics::container_wnd::*)(Ptr&, int&);
+template <typename Ptr>
+using apply_member = void (graphics::container_wnd::*)(const Ptr&, int, int, int);
+
+template <typename Ptr>
+auto members(get_member<Ptr> get, apply_member<Ptr> apply)
+{
+    return std::make_pair(kind_member<Ptr, get_member<Ptr>>{get}, kind_member<Ptr, apply_member<Ptr>>{apply});
+}
+
+template <typename Body>
+preset_item_ptr with_kind(const std::wstring& kind, Body body)
+{
+    using c = graphics::container_wnd;
+    const auto run = [&body](auto pair) { return body(pair.first, pair.second); };
+    if (kind == L"WL")
+        return run(members<c::window_level_ptr>(&c::get_common_window_level, &c::apply_window_level));
+    if (kind == L"CL")
+        return run(members<c::color_lut_ptr>(&c::get_common_color_lut, &c::apply_color_lut));
+    if (kind == L"OT")
+        return run(members<c::opacity_table_ptr>(&c::get_common_opacity_table, &c::apply_opacity_table));
+    if (kind == L"CF")
+        return run(
+            members<c::convolution_filter_ptr>(&c::get_common_convolution_filter, &c::apply_convolution_filter));
+    return nullptr;
 }
 
 preset_item_ptr find_in(const preset_set_ptr& set, const std::wstring& kind, const std::wstring& prefix,
@@ -224,23 +262,11 @@ preset_menu_state read_preset_menu_state(const std::shared_ptr<graphics::contain
     if (!s.supported)
         return s;
     int mixed = 0;
-    if (kind == L"WL") {
-        graphics::container_wnd::window_level_ptr p;
-        container->get_common_window_level(p, mixed);
-        s.current = p;
-    } else if (kind == L"CL") {
-        graphics::container_wnd::color_lut_ptr p;
-        container->get_common_color_lut(p, mixed);
-        s.current = p;
-    } else if (kind == L"OT") {
-        graphics::container_wnd::opacity_table_ptr p;
-        container->get_common_opacity_table(p, mixed);
-        s.current = p;
-    } else if (kind == L"CF") {
-        graphics::container_wnd::convolution_filter_ptr p;
-        container->get_common_convolution_filter(p, mixed);
-        s.current = p;
-    }
+    s.current = with_kind(kind, [&](auto get, auto) {
+        typename decltype(get)::preset_ptr p;
+        ((*container).*get.member)(p, mixed);
+        return preset_item_ptr(p);
+    });
     s.mixed = mixed != 0;
     return s;
 }
@@ -284,27 +310,12 @@ void apply_preset(const std::shared_ptr<graphics::container_wnd>& container, con
     if (!container)
         return;
     // An empty preset clears; a preset of another class is refused.
-    const auto typed = [&preset](auto* tag) {
-        using target = std::remove_pointer_t<decltype(tag)>;
-        return std::dynamic_pointer_cast<target>(preset);
-    };
-    if (kind == L"WL") {
-        const auto p = typed(static_cast<db::window_level_base<wchar_t>*>(nullptr));
+    with_kind(kind, [&](auto, auto apply) {
+        const auto p = std::dynamic_pointer_cast<typename decltype(apply)::preset_ptr::element_type>(preset);
         if (p || !preset)
-            container->apply_window_level(p, 1, 1, 1);
-    } else if (kind == L"CL") {
-        const auto p = typed(static_cast<db::color_lut_base<wchar_t>*>(nullptr));
-        if (p || !preset)
-            container->apply_color_lut(p, 1, 1, 1);
-    } else if (kind == L"OT") {
-        const auto p = typed(static_cast<db::opacity_table_base<wchar_t>*>(nullptr));
-        if (p || !preset)
-            container->apply_opacity_table(p, 1, 1, 1);
-    } else if (kind == L"CF") {
-        const auto p = typed(static_cast<db::convolution_filter_base<wchar_t>*>(nullptr));
-        if (p || !preset)
-            container->apply_convolution_filter(p, 1, 1, 1);
-    }
+            ((*container).*apply.member)(p, 1, 1, 1);
+        return preset_item_ptr();
+    });
 }
 
 std::wstring preset_editor_page(const std::wstring& kind)
