@@ -203,6 +203,11 @@ public:
     int get_show_annotations() const { return m_show_annotations; }
     int get_show_rulers() const { return m_show_rulers; }
     int get_show_overlays() const { return m_show_overlays; }
+    // The menus' names for the grid and the overlay display.
+    void get_matrix(int& rows, int& columns) override { get_grid(rows, columns); }
+    void set_matrix(int rows, int columns, int notify) override { set_grid(rows, columns, notify); }
+    int get_overlays_shown() override { return m_show_overlays; }
+    void set_overlays_shown(int shown, int redraw, int notify) override { set_show_overlays(shown, redraw, notify); }
     // Index 0 empty boxes, 1 the surface background, 2 the renderers'
     // background; other indexes change nothing (and leave `out` alone).
     void set_colour(int index, const std::uint32_t* colour);
