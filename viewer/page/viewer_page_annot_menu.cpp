@@ -146,17 +146,22 @@ void build_viewer_annot_menu(const std::shared_ptr<menu>& root)
 
 void update_viewer_annot_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    const auto app = get_menu_item_application(item);
-    if (!app)
+    if (const auto app = get_menu_item_application(item))
+        update_viewer_annot_menu_entry(*app, item, get_viewer_menu_context(context));
+}
+
+void update_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                    const viewer_menu_context& c)
+{
+    if (!item)
         return;
     const auto id = item->get_id();
-    const auto c = get_viewer_menu_context(context);
     std::wstring command = action_name(id);
     std::wstring category = L"IMGACTION";
     if (id == L"ANNOT|2D") {
         if (!item->has_sub_menu())
             return;
-        refill_2d_menu(*app, item, c);
+        refill_2d_menu(app, item, c);
         item->set_enabled(1);
         return;
     }
@@ -187,25 +192,30 @@ void update_viewer_annot_menu_item(const std::shared_ptr<menu_item>& item, const
     const auto action = c.support_set ? c.support_set->find_action(command) : nullptr;
     if (action && c.container)
         item->set_enabled(action->is_enabled(c.container) ? 1 : 0);
-    set_menu_item_shortcut(*app, item, category);
+    set_menu_item_shortcut(app, item, category);
 }
 
 void execute_viewer_annot_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    const auto app = get_menu_item_application(item);
-    if (!app)
+    if (const auto app = get_menu_item_application(item))
+        execute_viewer_annot_menu_entry(*app, item, get_viewer_menu_context(context));
+}
+
+void execute_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                     const viewer_menu_context& c)
+{
+    if (!item)
         return;
     const auto id = item->get_id();
-    const auto c = get_viewer_menu_context(context);
     const auto command = action_name(id);
     if (!command.empty()) {
         const auto action = c.support_set ? c.support_set->find_action(command) : nullptr;
         if (action && c.container)
             action->execute(c.container, 0);
     } else if (id == L"ANNOT|DELETE_FROM_SELECTED_IMAGES") {
-        delete_after_asking(*app, c, "VIEWTYPE_2D_MENU_ANNOT_DEL_FROM_SEL_IMG", 1);
+        delete_after_asking(app, c, "VIEWTYPE_2D_MENU_ANNOT_DEL_FROM_SEL_IMG", 1);
     } else if (id == L"ANNOT|DELETE_ALL") {
-        delete_after_asking(*app, c, "VIEWTYPE_2D_MENU_ANNOT_DEL_ALL_CONFIRM", 0);
+        delete_after_asking(app, c, "VIEWTYPE_2D_MENU_ANNOT_DEL_ALL_CONFIRM", 0);
     } else if (starts_with(id, actions_prefix)) {
         const auto action =
             c.support_set ? c.support_set->find_annotation_action(id.substr(std::wstring(actions_prefix).size()))

@@ -4,8 +4,10 @@
 
 namespace vemi {
 
+class application;
 class menu;
 class menu_item;
+struct viewer_menu_context;
 
 // The ANNOT menu of the viewer page ("Annotations"): the "2D" sub-menu
 // (refilled at each update: the support set's annotation actions under
@@ -21,5 +23,12 @@ void update_viewer_annot_menu_item(const std::shared_ptr<menu_item>& item, const
 // The bulk deletions delete only when the user answers with the first
 // button ("Delete").
 void execute_viewer_annot_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
+
+// The same on the record already gathered (the handlers gather it from
+// the page and call these).
+void update_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                  const viewer_menu_context& c);
+void execute_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                   const viewer_menu_context& c);
 
 } // namespace vemi

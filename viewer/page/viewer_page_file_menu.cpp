@@ -58,18 +58,23 @@ void build_viewer_file_menu(const std::shared_ptr<menu>& root)
 
 void update_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    const auto app = get_menu_item_application(item);
-    if (!app)
+    if (const auto app = get_menu_item_application(item))
+        update_viewer_file_menu_entry(*app, item, get_viewer_menu_context(context));
+}
+
+void update_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                   const viewer_menu_context& c)
+{
+    if (!item)
         return;
     const auto id = item->get_id();
-    const auto c = get_viewer_menu_context(context);
     const auto action_id = action_name(id);
     if (!action_id.empty()) {
         // An action item that cannot run (no set, no such action, no
         // container) is shown disabled rather than left as it was.
         const auto action = c.support_set ? c.support_set->find_action(action_id) : nullptr;
         if (action)
-            set_menu_item_shortcut(*app, item, L"IMGACTION");
+            set_menu_item_shortcut(app, item, L"IMGACTION");
         item->set_enabled(action && c.container && action->is_enabled(c.container) ? 1 : 0);
         return;
     }
@@ -80,7 +85,7 @@ void update_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const 
     if (id == L"FILE|SAVE") {
         if (!c.page_window)
             return;
-        const auto type = find_viewer_page_type(*app);
+        const auto type = find_viewer_page_type(app);
         item->set_enabled(type && type->has_series_to_save(c.page_window) ? 1 : 0);
     } else if (id == L"FILE|CLOSE") {
         graphics::container_controller::series_list series;
@@ -88,25 +93,30 @@ void update_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const 
         item->set_enabled(series.empty() ? 0 : 1);
     } else if (id == L"FILE|CLOSE_ALL") {
         std::list<std::shared_ptr<opened_patient>> patients;
-        app->get_opened_patients(patients);
+        app.get_opened_patients(patients);
         item->set_enabled(patients.empty() ? 0 : 1);
     }
 }
 
 void execute_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    const auto app = get_menu_item_application(item);
-    if (!app)
+    if (const auto app = get_menu_item_application(item))
+        execute_viewer_file_menu_entry(*app, item, get_viewer_menu_context(context));
+}
+
+void execute_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                    const viewer_menu_context& c)
+{
+    if (!item)
         return;
     const auto id = item->get_id();
-    const auto c = get_viewer_menu_context(context);
     const auto action_id = action_name(id);
     if (!action_id.empty()) {
         const auto action = c.support_set ? c.support_set->find_action(action_id) : nullptr;
         if (action && c.container)
             action->execute(c.container, 0);
     } else if (id == L"FILE|SAVE") {
-        const auto type = c.page_window ? find_viewer_page_type(*app) : nullptr;
+        const auto type = c.page_window ? find_viewer_page_type(app) : nullptr;
         if (type)
             type->save_series(c.page_window);
     } else if (id == L"FILE|CLOSE") {
@@ -115,12 +125,12 @@ void execute_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const
         graphics::container_controller::series_list series;
         c.controller->get_series_list(series);
         if (!series.empty())
-            app->close_series(series, 1, 1);
+            app.close_series(series, 1, 1);
     } else if (id == L"FILE|CLOSE_ALL") {
         std::list<std::shared_ptr<opened_patient>> patients;
-        app->get_opened_patients(patients);
+        app.get_opened_patients(patients);
         if (!patients.empty())
-            app->close_patients(&patients, 1);
+            app.close_patients(&patients, 1);
     }
 }
 

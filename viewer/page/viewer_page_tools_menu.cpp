@@ -105,15 +105,20 @@ void build_viewer_tools_menu(const std::shared_ptr<menu>& root)
 
 void update_viewer_tools_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    const auto app = get_menu_item_application(item);
-    if (!app)
+    if (const auto app = get_menu_item_application(item))
+        update_viewer_tools_menu_entry(*app, item, get_viewer_menu_context(context));
+}
+
+void update_viewer_tools_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                    const viewer_menu_context& c)
+{
+    if (!item)
         return;
     const auto id = item->get_id();
-    const auto c = get_viewer_menu_context(context);
     if (id == L"TOOLS|MOUSE") {
         if (!item->has_sub_menu())
             return;
-        refill_mouse_menu(*app, item, c);
+        refill_mouse_menu(app, item, c);
         item->set_enabled(1);
     } else if (id == L"TOOLS|MOUSE|NONE") {
         item->set_enabled(1);
@@ -142,10 +147,16 @@ void update_viewer_tools_menu_item(const std::shared_ptr<menu_item>& item, const
 
 void execute_viewer_tools_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
+    if (const auto app = get_menu_item_application(item))
+        execute_viewer_tools_menu_entry(*app, item, get_viewer_menu_context(context));
+}
+
+void execute_viewer_tools_menu_entry(application& /*app*/, const std::shared_ptr<menu_item>& item,
+                                     const viewer_menu_context& c)
+{
     if (!item)
         return;
     const auto id = item->get_id();
-    const auto c = get_viewer_menu_context(context);
     if (starts_with(id, mouse_prefix)) {
         if (!c.support_set)
             return;

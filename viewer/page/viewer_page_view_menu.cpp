@@ -399,16 +399,21 @@ void build_viewer_view_menu(const std::shared_ptr<menu>& root)
 
 void update_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    const auto app = get_menu_item_application(item);
-    if (!app)
+    if (const auto app = get_menu_item_application(item))
+        update_viewer_view_menu_entry(*app, item, get_viewer_menu_context(context));
+}
+
+void update_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                   const viewer_menu_context& c)
+{
+    if (!item)
         return;
     const auto id = item->get_id();
-    const auto c = get_viewer_menu_context(context);
     const auto action_id = action_name(id);
     if (!action_id.empty()) {
         const auto action = c.support_set ? c.support_set->find_action(action_id) : nullptr;
         if (action)
-            set_menu_item_shortcut(*app, item, L"IMGACTION");
+            set_menu_item_shortcut(app, item, L"IMGACTION");
         if (id != L"VIEW|ZOOM_VIEW") {
             // A font item that cannot run (no action or container) is shown
             // disabled rather than left as it was.
@@ -418,7 +423,7 @@ void update_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const 
     }
     if (id == L"VIEW|TYPE") {
         if (item->has_sub_menu())
-            refill_viewer_view_types(*app, item, c);
+            refill_viewer_view_types(app, item, c);
     } else if (id == L"VIEW|FONTS") {
         item->set_enabled(1);
     } else if (id == L"VIEW|SPLITH" || id == L"VIEW|SPLITV") {
@@ -446,13 +451,13 @@ void update_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const 
         }
     } else if (id == L"VIEW|DICOMSET") {
         if (item->has_sub_menu())
-            refill_dicom_sets(*app, item, c);
+            refill_dicom_sets(app, item, c);
         item->set_enabled(1);
     } else if (id == L"VIEW|DISPDICOM") {
         item->set_enabled(1);
         item->set_check(dicom_annotations_shown(c, nullptr) ? 1 : 0);
     } else if (id == L"VIEW|INFOBOX" || id == L"VIEW|TOOLBAR" || id == L"VIEW|HISTORY") {
-        set_menu_item_shortcut(*app, item, L"GENERAL");
+        set_menu_item_shortcut(app, item, L"GENERAL");
         item->set_enabled(1);
         if (!c.page_window)
             return;
@@ -468,18 +473,23 @@ void update_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const 
         item->set_check(rulers_shown(c) ? 1 : 0);
     } else if (id == L"VIEW|HANGING_PROTOCOL") {
         if (item->has_sub_menu())
-            refill_protocols(*app, item, c);
+            refill_protocols(app, item, c);
         item->set_enabled(1);
     }
 }
 
 void execute_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    const auto app = get_menu_item_application(item);
-    if (!app)
+    if (const auto app = get_menu_item_application(item))
+        execute_viewer_view_menu_entry(*app, item, get_viewer_menu_context(context));
+}
+
+void execute_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                    const viewer_menu_context& c)
+{
+    if (!item)
         return;
     const auto id = item->get_id();
-    const auto c = get_viewer_menu_context(context);
     const auto action_id = action_name(id);
     if (!action_id.empty()) {
         const auto action = c.support_set ? c.support_set->find_action(action_id) : nullptr;
@@ -488,7 +498,7 @@ void execute_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const
     } else if (id == L"VIEW|FONTS") {
         preference_window_request request;
         request.page_name = L"FONT AND COLORS";
-        open_preference_window(*app, request);
+        open_preference_window(app, request);
     } else if (id == L"VIEW|INFOBOX" || id == L"VIEW|TOOLBAR" || id == L"VIEW|HISTORY") {
         if (!c.page_window)
             return;
@@ -510,7 +520,7 @@ void execute_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const
         if (tiling_counts(id, first, second) && c.layout)
             c.layout->set_grid(first, second);
     } else if (starts_with(id, type_prefix)) {
-        execute_viewer_view_type(*app, id.substr(std::wstring(type_prefix).size()), c);
+        execute_viewer_view_type(app, id.substr(std::wstring(type_prefix).size()), c);
     } else if (id == L"VIEW|DISPGRAPHICS" || id == L"VIEW|DISPRULER" || id == L"VIEW|DISPDICOM" ||
                starts_with(id, dicom_set_prefix)) {
         if (!c.layout || !c.page_type)
@@ -524,10 +534,10 @@ void execute_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const
             const int shown = dicom_annotations_shown(c, &set);
             c.page_type->show_dicom_annotations(shown ? 0 : 1, set, 1);
         } else {
-            execute_dicom_set(*app, id, c);
+            execute_dicom_set(app, id, c);
         }
     } else if (starts_with(id, protocol_prefix)) {
-        execute_protocol(*app, id, c);
+        execute_protocol(app, id, c);
     }
 }
 
