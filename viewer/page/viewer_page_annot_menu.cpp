@@ -29,11 +29,6 @@ namespace {
 constexpr const wchar_t* actions_prefix = L"ANNOT|2D|ACTIONS|";
 constexpr const wchar_t* kinds_prefix = L"ANNOT|2D|";
 
-bool starts_with(const std::wstring& id, const wchar_t* prefix)
-{
-    return id.rfind(prefix, 0) == 0;
-}
-
 // The container action an item runs (the part after "ANNOT|"), empty for
 // the other items.
 std::wstring action_name(const std::wstring& id)
@@ -175,7 +170,7 @@ void update_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu
         item->set_enabled(c.controller && c.controller->has_annotations(1) ? 1 : 0);
     } else if (id == L"ANNOT|DELETE_ALL") {
         item->set_enabled(c.controller && c.controller->has_annotations(0) ? 1 : 0);
-    } else if (starts_with(id, actions_prefix)) {
+    } else if (menu_id_starts_with(id, actions_prefix)) {
         const auto action =
             c.support_set ? c.support_set->find_annotation_action(id.substr(std::wstring(actions_prefix).size()))
                           : nullptr;
@@ -189,7 +184,7 @@ void update_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu
     }
     if (command.empty())
         return;
-    const auto action = c.support_set ? c.support_set->find_action(command) : nullptr;
+    const auto action = find_menu_action(c, command);
     if (action && c.container)
         item->set_enabled(action->is_enabled(c.container) ? 1 : 0);
     set_menu_item_shortcut(app, item, category);
@@ -209,21 +204,21 @@ void execute_viewer_annot_menu_entry(application& app, const std::shared_ptr<men
     const auto id = item->get_id();
     const auto command = action_name(id);
     if (!command.empty()) {
-        const auto action = c.support_set ? c.support_set->find_action(command) : nullptr;
+        const auto action = find_menu_action(c, command);
         if (action && c.container)
             action->execute(c.container, 0);
     } else if (id == L"ANNOT|DELETE_FROM_SELECTED_IMAGES") {
         delete_after_asking(app, c, "VIEWTYPE_2D_MENU_ANNOT_DEL_FROM_SEL_IMG", 1);
     } else if (id == L"ANNOT|DELETE_ALL") {
         delete_after_asking(app, c, "VIEWTYPE_2D_MENU_ANNOT_DEL_ALL_CONFIRM", 0);
-    } else if (starts_with(id, actions_prefix)) {
+    } else if (menu_id_starts_with(id, actions_prefix)) {
         const auto action =
             c.support_set ? c.support_set->find_annotation_action(id.substr(std::wstring(actions_prefix).size()))
                           : nullptr;
         const int box = action ? single_selected_box(c.container) : -1;
         if (box >= 0 && action->is_available(c.container, box))
             action->execute(c.container, box);
-    } else if (starts_with(id, kinds_prefix)) {
+    } else if (menu_id_starts_with(id, kinds_prefix)) {
         if (!c.support_set)
             return;
         const auto type = c.support_set->find_annotation_type(id.substr(std::wstring(kinds_prefix).size()));

@@ -4,6 +4,7 @@
 #include "core/managers/base_manager.h"
 #include "core/menu/menu.h"
 #include "core/pages/page.h"
+#include "graphics/container_support_set.h"
 #include "graphics/container_wnd.h"
 #include "graphics/containers/container_controller.h"
 #include "graphics/view_layout.h"
@@ -16,18 +17,10 @@
 #include "viewer/page/viewer_page_tools_menu.h"
 #include "viewer/page/viewer_page_view_menu.h"
 #include "viewer/page/viewer_page_wnd.h"
+#include "viewer/view2d/view_type_2D_menus.h"
 #include "viewer/view2d/view_type_2D_wnd.h"
 
 namespace vemi {
-
-namespace {
-
-bool starts_with(const std::wstring& id, const wchar_t* prefix)
-{
-    return id.rfind(prefix, 0) == 0;
-}
-
-} // namespace
 
 void build_viewer_page_menus(const std::shared_ptr<menu>& root)
 {
@@ -42,31 +35,25 @@ void build_viewer_page_menus(const std::shared_ptr<menu>& root)
 std::shared_ptr<menu_item> add_viewer_menu_item(application& app, const std::shared_ptr<menu>& m,
                                                 const std::wstring& id, const std::wstring& text, int kind)
 {
-    if (!m)
-        return nullptr;
-    auto item = app.create_menu_item(id, text, 0, kind, nullptr);
-    if (!item)
-        return nullptr;
-    item->set_update_callback(&update_viewer_menu_item);
-    item->set_execute_callback(&execute_viewer_menu_item);
-    m->append_item(item);
+    // Made as the view's menus make theirs, with the page's handlers.
+    auto item = add_view_menu_item(app, m, id, text, kind);
+    if (item) {
+        item->set_update_callback(&update_viewer_menu_item);
+        item->set_execute_callback(&execute_viewer_menu_item);
+    }
     return item;
 }
 
 std::shared_ptr<menu> add_viewer_sub_menu(application& app, const std::shared_ptr<menu>& parent,
                                           const std::wstring& id, const std::wstring& text)
 {
-    if (!parent)
-        return nullptr;
-    auto sub = app.create_menu(id, text);
+    auto sub = add_view_sub_menu(app, parent, id, text);
     if (!sub)
         return nullptr;
-    auto item = app.create_menu_item(id, text, 0, 0, sub);
-    if (!item)
-        return nullptr;
-    item->set_update_callback(&update_viewer_menu_item);
-    item->set_execute_callback(&execute_viewer_menu_item);
-    parent->append_item(item);
+    if (const auto opener = parent->get_item(parent->get_item_count() - 1)) {
+        opener->set_update_callback(&update_viewer_menu_item);
+        opener->set_execute_callback(&execute_viewer_menu_item);
+    }
     return sub;
 }
 
@@ -90,13 +77,13 @@ void update_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std::
     if (!item)
         return;
     const auto id = item->get_id();
-    if (starts_with(id, L"FILE|"))
+    if (menu_id_starts_with(id, L"FILE|"))
         update_viewer_file_menu_item(item, context);
-    else if (starts_with(id, L"VIEW|"))
+    else if (menu_id_starts_with(id, L"VIEW|"))
         update_viewer_view_menu_item(item, context);
-    else if (starts_with(id, L"TOOLS|"))
+    else if (menu_id_starts_with(id, L"TOOLS|"))
         update_viewer_tools_menu_item(item, context);
-    else if (starts_with(id, L"ANNOT|"))
+    else if (menu_id_starts_with(id, L"ANNOT|"))
         update_viewer_annot_menu_item(item, context);
 }
 
@@ -105,13 +92,13 @@ void execute_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std:
     if (!item)
         return;
     const auto id = item->get_id();
-    if (starts_with(id, L"FILE|"))
+    if (menu_id_starts_with(id, L"FILE|"))
         execute_viewer_file_menu_item(item, context);
-    else if (starts_with(id, L"VIEW|"))
+    else if (menu_id_starts_with(id, L"VIEW|"))
         execute_viewer_view_menu_item(item, context);
-    else if (starts_with(id, L"TOOLS|"))
+    else if (menu_id_starts_with(id, L"TOOLS|"))
         execute_viewer_tools_menu_item(item, context);
-    else if (starts_with(id, L"ANNOT|"))
+    else if (menu_id_starts_with(id, L"ANNOT|"))
         execute_viewer_annot_menu_item(item, context);
 }
 
@@ -147,6 +134,16 @@ viewer_menu_context get_viewer_menu_context(const std::shared_ptr<void>& context
     if (c.current_tool)
         c.container->get_current_annotation_type(c.current_annotation_type);
     return c;
+}
+
+bool menu_id_starts_with(const std::wstring& id, const wchar_t* prefix)
+{
+    return id.rfind(prefix, 0) == 0;
+}
+
+std::shared_ptr<graphics::container_action> find_menu_action(const viewer_menu_context& c, const std::wstring& name)
+{
+    return c.support_set ? c.support_set->find_action(name) : nullptr;
 }
 
 std::shared_ptr<oviewer_page_type> find_viewer_page_type(application& app)

@@ -12,6 +12,7 @@ class oviewer_page_type;
 class viewer_page_wnd;
 namespace graphics {
 class annotation_type;
+class container_action;
 class container_controller;
 class container_support_set;
 class container_tool;
@@ -79,6 +80,11 @@ void execute_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std:
 // A chain stops at its first empty member; everything is empty when the
 // context is no page.
 viewer_menu_context get_viewer_menu_context(const std::shared_ptr<void>& context);
+
+// True when `id` begins with `prefix`.
+bool menu_id_starts_with(const std::wstring& id, const wchar_t* prefix);
+// The container action `name` of the record's support set, or empty.
+std::shared_ptr<graphics::container_action> find_menu_action(const viewer_menu_context& c, const std::wstring& name);
 
 // The page type "VIEWER" of the application's page-type manager, or empty.
 std::shared_ptr<oviewer_page_type> find_viewer_page_type(application& app);

@@ -56,11 +56,6 @@ const play_choice* find_play_choice(const std::wstring& id)
     return nullptr;
 }
 
-bool starts_with(const std::wstring& id, const wchar_t* prefix)
-{
-    return id.rfind(prefix, 0) == 0;
-}
-
 void refill_mouse_menu(application& app, const std::shared_ptr<menu_item>& item, const viewer_menu_context& c)
 {
     const auto sub = item->get_sub_menu();
@@ -123,13 +118,13 @@ void update_viewer_tools_menu_entry(application& app, const std::shared_ptr<menu
     } else if (id == L"TOOLS|MOUSE|NONE") {
         item->set_enabled(1);
         item->set_check(c.current_tool ? 0 : 1);
-    } else if (starts_with(id, mouse_prefix)) {
+    } else if (menu_id_starts_with(id, mouse_prefix)) {
         item->set_enabled(1);
         item->set_check(c.current_tool && c.current_tool->get_id() == id.substr(12) ? 1 : 0);
     } else if (id == L"TOOLS|PLAY") {
         item->set_enabled(c.container && c.container->can_play() ? 1 : 0);
         item->set_check(c.container && c.container->is_playing() ? 1 : 0);
-    } else if (starts_with(id, play_prefix)) {
+    } else if (menu_id_starts_with(id, play_prefix)) {
         // Without a container (or without cine) a mode or speed item cannot
         // act: it is shown disabled and unchecked.
         const auto choice = find_play_choice(id);
@@ -157,7 +152,7 @@ void execute_viewer_tools_menu_entry(application& /*app*/, const std::shared_ptr
     if (!item)
         return;
     const auto id = item->get_id();
-    if (starts_with(id, mouse_prefix)) {
+    if (menu_id_starts_with(id, mouse_prefix)) {
         if (!c.support_set)
             return;
         // "None" clears the mouse tool.
@@ -171,7 +166,7 @@ void execute_viewer_tools_menu_entry(application& /*app*/, const std::shared_ptr
             c.container->stop(1);
         else
             c.container->play(1);
-    } else if (starts_with(id, play_prefix)) {
+    } else if (menu_id_starts_with(id, play_prefix)) {
         const auto choice = find_play_choice(id);
         if (!c.container || !choice)
             return;

@@ -50,11 +50,6 @@ constexpr const wchar_t* protocol_prefix = L"VIEW|HANGING_PROTOCOL|";
 constexpr const wchar_t* layouts_prefix = L"VIEW|HANGING_PROTOCOL|LAYOUTS|";
 const std::wstring indent_text = L"    ";
 
-bool starts_with(const std::wstring& id, const wchar_t* prefix)
-{
-    return id.rfind(prefix, 0) == 0;
-}
-
 // The container action an item runs, empty for the other items.
 std::wstring action_name(const std::wstring& id)
 {
@@ -322,7 +317,7 @@ void execute_protocol(application& app, const std::wstring& id, const viewer_men
     const auto type = find_viewer_page_type(app);
     std::shared_ptr<oviewer_page_type::hanging_protocol> protocol;
     std::shared_ptr<oviewer_page_type::hp_layout> layout;
-    if (starts_with(id, layouts_prefix)) {
+    if (menu_id_starts_with(id, layouts_prefix)) {
         if (type)
             type->get_current_hanging_protocol(protocol, layout);
         layout.reset();
@@ -411,7 +406,7 @@ void update_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_
     const auto id = item->get_id();
     const auto action_id = action_name(id);
     if (!action_id.empty()) {
-        const auto action = c.support_set ? c.support_set->find_action(action_id) : nullptr;
+        const auto action = find_menu_action(c, action_id);
         if (action)
             set_menu_item_shortcut(app, item, L"IMGACTION");
         if (id != L"VIEW|ZOOM_VIEW") {
@@ -430,7 +425,7 @@ void update_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_
         item->set_enabled(c.active_node ? 1 : 0);
     } else if (id == L"VIEW|DESTROY") {
         item->set_enabled(c.active_node && leaf_count(c.layout) > 1 ? 1 : 0);
-    } else if (starts_with(id, tiling_prefix)) {
+    } else if (menu_id_starts_with(id, tiling_prefix)) {
         item->set_enabled(1);
         int rows = 0;
         int cols = 0;
@@ -492,7 +487,7 @@ void execute_viewer_view_menu_entry(application& app, const std::shared_ptr<menu
     const auto id = item->get_id();
     const auto action_id = action_name(id);
     if (!action_id.empty()) {
-        const auto action = c.support_set ? c.support_set->find_action(action_id) : nullptr;
+        const auto action = find_menu_action(c, action_id);
         if (action && c.container)
             action->execute(c.container, 0);
     } else if (id == L"VIEW|FONTS") {
@@ -514,15 +509,15 @@ void execute_viewer_view_menu_entry(application& app, const std::shared_ptr<menu
     } else if (id == L"VIEW|DESTROY") {
         if (c.active_node)
             c.active_node->remove(1);
-    } else if (starts_with(id, tiling_prefix)) {
+    } else if (menu_id_starts_with(id, tiling_prefix)) {
         int first = 0;
         int second = 0;
         if (tiling_counts(id, first, second) && c.layout)
             c.layout->set_grid(first, second);
-    } else if (starts_with(id, type_prefix)) {
+    } else if (menu_id_starts_with(id, type_prefix)) {
         execute_viewer_view_type(app, id.substr(std::wstring(type_prefix).size()), c);
     } else if (id == L"VIEW|DISPGRAPHICS" || id == L"VIEW|DISPRULER" || id == L"VIEW|DISPDICOM" ||
-               starts_with(id, dicom_set_prefix)) {
+               menu_id_starts_with(id, dicom_set_prefix)) {
         if (!c.layout || !c.page_type)
             return;
         if (id == L"VIEW|DISPGRAPHICS") {
@@ -536,7 +531,7 @@ void execute_viewer_view_menu_entry(application& app, const std::shared_ptr<menu
         } else {
             execute_dicom_set(app, id, c);
         }
-    } else if (starts_with(id, protocol_prefix)) {
+    } else if (menu_id_starts_with(id, protocol_prefix)) {
         execute_protocol(app, id, c);
     }
 }
