@@ -37,6 +37,9 @@ public:
     virtual int get_default_key() const = 0;
     virtual std::uint8_t get_default_mouse_buttons() const = 0;
 
+    // 1 when the tool is offered in the viewer page's Mouse menu (set by
+    // default).
+    virtual int is_in_menu() const { return 1; }
     // 1 from press to release.
     virtual int is_active() { return 0; }
     // The icon of `kind` (0 or 1) for a display scale; empty when none.

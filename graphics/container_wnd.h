@@ -19,6 +19,8 @@ template <typename Char>
 class opacity_table_base;
 template <typename Char>
 class window_level_base;
+template <typename Char>
+class annotation_set_base;
 } // namespace db
 }
 
@@ -33,6 +35,7 @@ class container_support_set;
 class container_synchro_item;
 class container_tool;
 class driver;
+class image;
 class renderer;
 
 // The image container window: shows the image boxes of one container and

@@ -51,8 +51,11 @@ public:
     // play state and broadcasts 2764 (this tool, tool_release_record*).
     void release(const container_ptr& container, int view_index, int value) override;
     int has_moved() override { return moved; }
+    int is_in_menu() const override { return in_menu; }
 
     int has_shortcut = 1;
+    // Offered in the Mouse menu (1 unless cleared).
+    int in_menu = 1;
     std::wstring id;
     std::wstring title;
     int active = 0;

@@ -1,0 +1,137 @@
+#include "viewer/page/viewer_page_file_menu.h"
+
+#include "core/application.h"
+#include "core/menu/menu.h"
+#include "core/text/localisation_table.h"
+#include "entities/opened_patient.h"
+#include "graphics/container_action.h"
+#include "graphics/container_support_set.h"
+#include "graphics/containers/container_controller.h"
+#include "viewer/page/oviewer_page_type.h"
+#include "viewer/page/viewer_page_menus.h"
+#include "viewer/view2d/view_type_2D_menus.h"
+
+#include <list>
+#include <string>
+
+namespace vemi {
+
+namespace {
+
+// The container action an item runs ("FILE|PRINT" runs "PRINT"); empty for
+// the other items.
+std::wstring action_name(const std::wstring& id)
+{
+    static const wchar_t* const runs_action[] = {L"FILE|NEXT_STUDY", L"FILE|PREVIOUS_STUDY", L"FILE|CUSTOM_EXPORT",
+                                                 L"FILE|TEMPLATE_EXPORT", L"FILE|PRINT"};
+    for (const auto* a : runs_action)
+        if (id == a)
+            return id.substr(5);
+    return {};
+}
+
+} // namespace
+
+void build_viewer_file_menu(const std::shared_ptr<menu>& root)
+{
+    const auto app = root ? root->get_application() : nullptr;
+    if (!app)
+        return;
+    const auto& text = app->get_localisation_table();
+    auto m = app->create_menu(L"FILE", text["PG_VIEWER_MENU_FILE"]);
+    if (!m)
+        return;
+    add_viewer_menu_item(*app, m, L"FILE|NEXT_STUDY", text["PG_VIEWER_MENU_FILE_NEXT_STUDY"], 0);
+    add_viewer_menu_item(*app, m, L"FILE|PREVIOUS_STUDY", text["PG_VIEWER_MENU_FILE_PREV_STUDY"], 0);
+    add_viewer_menu_separator(*app, m, L"FILE", 1);
+    add_viewer_menu_item(*app, m, L"FILE|CUSTOM_EXPORT", text["PG_VIEWER_MENU_FILE_CUSTOM_EXPORT"], 0);
+    add_viewer_menu_item(*app, m, L"FILE|TEMPLATE_EXPORT", text["PG_VIEWER_MENU_FILE_TEMPLATE_EXPORT"], 0);
+    add_viewer_menu_separator(*app, m, L"FILE", 2);
+    add_viewer_menu_item(*app, m, L"FILE|PRINT", text["PG_VIEWER_MENU_FILE_PRINT"], 0);
+    add_viewer_menu_separator(*app, m, L"FILE", 4);
+    add_viewer_menu_item(*app, m, L"FILE|SAVE", text["PG_VIEWER_MENU_FILE_SAVE"], 0);
+    add_viewer_menu_separator(*app, m, L"FILE", 5);
+    add_viewer_menu_item(*app, m, L"FILE|CLOSE", text["PG_VIEWER_MENU_FILE_CLOSE"], 0);
+    add_viewer_menu_item(*app, m, L"FILE|CLOSE_ALL", text["PG_VIEWER_MENU_FILE_CLOSE_ALL"], 0);
+    append_viewer_menu(*app, root, m, L"File", text["PG_VIEWER_MENU_FILE"]);
+}
+
+void update_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
+{
+    if (const auto app = get_menu_item_application(item))
+        update_viewer_file_menu_entry(*app, item, get_viewer_menu_context(context));
+}
+
+void update_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                   const viewer_menu_context& c)
+{
+    if (!item)
+        return;
+    const auto id = item->get_id();
+    const auto action_id = action_name(id);
+    if (!action_id.empty()) {
+        // An action item that cannot run (no set, no such action, no
+        // container) is shown disabled rather than left as it was.
+        const auto action = find_menu_action(c, action_id);
+        if (action)
+            set_menu_item_shortcut(app, item, L"IMGACTION");
+        item->set_enabled(action && c.container && action->is_enabled(c.container) ? 1 : 0);
+        return;
+    }
+    if (!c.controller) {
+        item->set_enabled(0);
+        return;
+    }
+    if (id == L"FILE|SAVE") {
+        if (!c.page_window)
+            return;
+        const auto type = find_viewer_page_type(app);
+        item->set_enabled(type && type->has_series_to_save(c.page_window) ? 1 : 0);
+    } else if (id == L"FILE|CLOSE") {
+        graphics::container_controller::series_list series;
+        c.controller->get_series_list(series);
+        item->set_enabled(series.empty() ? 0 : 1);
+    } else if (id == L"FILE|CLOSE_ALL") {
+        std::list<std::shared_ptr<opened_patient>> patients;
+        app.get_opened_patients(patients);
+        item->set_enabled(patients.empty() ? 0 : 1);
+    }
+}
+
+void execute_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
+{
+    if (const auto app = get_menu_item_application(item))
+        execute_viewer_file_menu_entry(*app, item, get_viewer_menu_context(context));
+}
+
+void execute_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
+                                    const viewer_menu_context& c)
+{
+    if (!item)
+        return;
+    const auto id = item->get_id();
+    const auto action_id = action_name(id);
+    if (!action_id.empty()) {
+        const auto action = find_menu_action(c, action_id);
+        if (action && c.container)
+            action->execute(c.container, 0);
+    } else if (id == L"FILE|SAVE") {
+        const auto type = c.page_window ? find_viewer_page_type(app) : nullptr;
+        if (type)
+            type->save_series(c.page_window);
+    } else if (id == L"FILE|CLOSE") {
+        if (!c.controller)
+            return;
+        graphics::container_controller::series_list series;
+        c.controller->get_series_list(series);
+        if (!series.empty())
+            app.close_series(series, 1, 1);
+    } else if (id == L"FILE|CLOSE_ALL") {
+        std::list<std::shared_ptr<opened_patient>> patients;
+        app.get_opened_patients(patients);
+        if (!patients.empty())
+            app.close_patients(&patients, 1);
+    }
+}
+
+} // namespace vemi

@@ -1,0 +1,155 @@
+#include "viewer/page/viewer_page_menus.h"
+
+#include "core/application.h"
+#include "core/managers/base_manager.h"
+#include "core/menu/menu.h"
+#include "core/pages/page.h"
+#include "graphics/container_support_set.h"
+#include "graphics/container_wnd.h"
+#include "graphics/containers/container_controller.h"
+#include "graphics/view_layout.h"
+#include "graphics/view_layout_node.h"
+#include "graphics/view_layout_node_wnd.h"
+#include "graphics/view_wnd.h"
+#include "viewer/page/oviewer_page_type.h"
+#include "viewer/page/viewer_page_annot_menu.h"
+#include "viewer/page/viewer_page_file_menu.h"
+#include "viewer/page/viewer_page_tools_menu.h"
+#include "viewer/page/viewer_page_view_menu.h"
+#include "viewer/page/viewer_page_wnd.h"
+#include "viewer/view2d/view_type_2D_menus.h"
+#include "viewer/view2d/view_type_2D_wnd.h"
+
+namespace vemi {
+
+void build_viewer_page_menus(const std::shared_ptr<menu>& root)
+{
+    if (!root || !root->get_application())
+        return;
+    build_viewer_file_menu(root);
+    build_viewer_view_menu(root);
+    build_viewer_tools_menu(root);
+    build_viewer_annot_menu(root);
+}
+
+std::shared_ptr<menu_item> add_viewer_menu_item(application& app, const std::shared_ptr<menu>& m,
+                                                const std::wstring& id, const std::wstring& text, int kind)
+{
+    // Made as the view's menus make theirs, with the page's handlers.
+    auto item = add_view_menu_item(app, m, id, text, kind);
+    if (item) {
+        item->set_update_callback(&update_viewer_menu_item);
+        item->set_execute_callback(&execute_viewer_menu_item);
+    }
+    return item;
+}
+
+std::shared_ptr<menu> add_viewer_sub_menu(application& app, const std::shared_ptr<menu>& parent,
+                                          const std::wstring& id, const std::wstring& text)
+{
+    auto sub = add_view_sub_menu(app, parent, id, text);
+    if (!sub)
+        return nullptr;
+    if (const auto opener = parent->get_item(parent->get_item_count() - 1)) {
+        opener->set_update_callback(&update_viewer_menu_item);
+        opener->set_execute_callback(&execute_viewer_menu_item);
+    }
+    return sub;
+}
+
+void add_viewer_menu_separator(application& app, const std::shared_ptr<menu>& m, const std::wstring& menu_id,
+                               int number)
+{
+    add_viewer_menu_item(app, m, menu_id + L"|SEPARATOR" + std::to_wstring(number), std::wstring(), 1);
+}
+
+void append_viewer_menu(application& app, const std::shared_ptr<menu>& root, const std::shared_ptr<menu>& m,
+                        const std::wstring& id, const std::wstring& text)
+{
+    if (!root || !m)
+        return;
+    if (auto opener = app.create_menu_item(id, text, 0, 0, m))
+        root->append_item(opener);
+}
+
+void update_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
+{
+    if (!item)
+        return;
+    const auto id = item->get_id();
+    if (menu_id_starts_with(id, L"FILE|"))
+        update_viewer_file_menu_item(item, context);
+    else if (menu_id_starts_with(id, L"VIEW|"))
+        update_viewer_view_menu_item(item, context);
+    else if (menu_id_starts_with(id, L"TOOLS|"))
+        update_viewer_tools_menu_item(item, context);
+    else if (menu_id_starts_with(id, L"ANNOT|"))
+        update_viewer_annot_menu_item(item, context);
+}
+
+void execute_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
+{
+    if (!item)
+        return;
+    const auto id = item->get_id();
+    if (menu_id_starts_with(id, L"FILE|"))
+        execute_viewer_file_menu_item(item, context);
+    else if (menu_id_starts_with(id, L"VIEW|"))
+        execute_viewer_view_menu_item(item, context);
+    else if (menu_id_starts_with(id, L"TOOLS|"))
+        execute_viewer_tools_menu_item(item, context);
+    else if (menu_id_starts_with(id, L"ANNOT|"))
+        execute_viewer_annot_menu_item(item, context);
+}
+
+viewer_menu_context get_viewer_menu_context(const std::shared_ptr<void>& context)
+{
+    viewer_menu_context c;
+    // Every context the page type hands out is an object (the page).
+    const auto p = std::dynamic_pointer_cast<page>(std::static_pointer_cast<object>(context));
+    if (!p)
+        return c;
+    c.page_type = std::dynamic_pointer_cast<oviewer_page_type>(p->get_type());
+    c.page_window = std::dynamic_pointer_cast<viewer_page_wnd>(p->get_main_window());
+    if (!c.page_window)
+        return c;
+    c.page_window->get_view_layout(c.layout);
+    if (!c.layout)
+        return c;
+    c.layout->get_active_node(c.active_node);
+    if (!c.active_node)
+        return c;
+    c.active_node->get_window(c.node_window);
+    if (!c.node_window)
+        return c;
+    c.node_window->get_view(c.view_window);
+    // The 2D view is the one view that holds containers.
+    if (const auto view_2d = std::dynamic_pointer_cast<view_type_2D_wnd>(c.view_window))
+        c.container = view_2d->get_active_container();
+    if (!c.container)
+        return c;
+    c.container->get_controller(c.controller);
+    c.container->get_support_set(c.support_set);
+    c.container->get_current_tool(c.current_tool);
+    if (c.current_tool)
+        c.container->get_current_annotation_type(c.current_annotation_type);
+    return c;
+}
+
+bool menu_id_starts_with(const std::wstring& id, const wchar_t* prefix)
+{
+    return id.rfind(prefix, 0) == 0;
+}
+
+std::shared_ptr<graphics::container_action> find_menu_action(const viewer_menu_context& c, const std::wstring& name)
+{
+    return c.support_set ? c.support_set->find_action(name) : nullptr;
+}
+
+std::shared_ptr<oviewer_page_type> find_viewer_page_type(application& app)
+{
+    const auto manager = app.get_page_type_manager();
+    return manager ? std::dynamic_pointer_cast<oviewer_page_type>(manager->find_by_name(L"VIEWER")) : nullptr;
+}
+
+} // namespace vemi

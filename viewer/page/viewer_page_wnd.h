@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/pages/page_window.h"
+
+#include <memory>
+
+namespace vemi {
+
+namespace graphics {
+class view_layout;
+}
+
+// The main window of a viewer page: the view layout in the middle, the
+// toolbar, the inspector (information box) and the history bar around it.
+// Declared here with what the page's menus ask of it; the defaults have no
+// layout and show no part.  GUI thread only.
+class viewer_page_wnd : public page_window
+{
+public:
+    // The page's view layout (empty when none).
+    virtual void get_view_layout(std::shared_ptr<graphics::view_layout>& out) { out.reset(); }
+    virtual int is_toolbar_visible() { return 0; }
+    virtual int is_info_box_visible() { return 0; }
+    virtual int is_history_bar_visible() { return 0; }
+    // Shows or hides the part; `update` set: the page is laid out again.
+    virtual void show_toolbar(int /*show*/, int /*update*/) {}
+    virtual void show_info_box(int /*show*/, int /*update*/) {}
+    virtual void show_history_bar(int /*show*/, int /*update*/) {}
+};
+
+} // namespace vemi
