@@ -235,6 +235,51 @@ public:
     }
     // 1 and the window when every selected image of "WL" shows the same.
     virtual int get_window_values(double& /*center*/, double& /*width*/) { return 0; }
+
+    // What the viewer page's menus ask of a container; the image container
+    // answers them (the defaults: nothing shown, no image, no selection, no
+    // cine, no message box).
+    // The annotation kind that goes with the current tool (empty when none).
+    virtual void get_current_annotation_type(std::shared_ptr<annotation_type>& out) { out.reset(); }
+    // 1 when DICOM annotations are shown; `set` (when given) receives the
+    // annotation set in use (empty when none).
+    virtual int get_dicom_annotations_shown(std::shared_ptr<db::annotation_set_base<wchar_t>>* set)
+    {
+        if (set)
+            set->reset();
+        return 0;
+    }
+    // 1 when graphic annotations, or rulers, are shown.
+    virtual int get_graphics_shown() { return 0; }
+    virtual int get_rulers_shown() { return 0; }
+    // The image of the current image box (empty when none).
+    virtual void get_current_image(std::shared_ptr<image>& out) { out.reset(); }
+    // Appends the selected images in the container's order.
+    virtual void get_selected_images(std::list<std::shared_ptr<image>>& /*out*/) {}
+    // The index of the image box that shows `img`, -1 when none does.
+    virtual int get_image_box_index(const std::shared_ptr<image>& /*img*/) { return -1; }
+    // Cine: 1 when the series has cine; can_play also needs more than one
+    // position.  Mode 0 normal, 1 reverse, 2 swing; speed in images per
+    // second.  Every change is announced with `notify`.
+    virtual int has_cine() { return 0; }
+    virtual int can_play() { return 0; }
+    virtual int is_playing() const { return 0; }
+    virtual void play(int /*notify*/) {}
+    virtual void stop(int /*notify*/) {}
+    virtual int get_play_mode() { return 0; }
+    virtual void set_play_mode(int /*mode*/, int /*notify*/) {}
+    virtual int get_play_speed() { return 0; }
+    virtual void set_play_speed(int /*speed*/, int /*notify*/) {}
+    // Asks the user with the container's message box (the window layer's
+    // show_message over the container's window): texts as shown, an empty
+    // third button shows two; `default_button` as show_message takes it.
+    // The answer is the button chosen (1 the first), 0 when nothing could
+    // be asked.
+    virtual int show_message_box(const std::wstring& /*text*/, int /*default_button*/, const std::wstring& /*first*/,
+                                 const std::wstring& /*second*/, const std::wstring& /*third*/)
+    {
+        return 0;
+    }
 };
 
 } // namespace vemi::graphics
