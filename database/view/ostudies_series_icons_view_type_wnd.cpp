@@ -194,7 +194,7 @@ void ostudies_series_icons_view_type_wnd::on_destroy()
 }
 
 int ostudies_series_icons_view_type_wnd::on_application_event(std::shared_ptr<application>& /*app*/, int event_id,
-                                                              void* data, std::intptr_t /*a*/, std::intptr_t b)
+                                                              void* data, std::intptr_t a, std::intptr_t b)
 {
     auto* self = static_cast<ostudies_series_icons_view_type_wnd*>(data);
     if (event_id == 101) {
@@ -203,6 +203,10 @@ int ostudies_series_icons_view_type_wnd::on_application_event(std::shared_ptr<ap
         const auto* group = reinterpret_cast<const property_map*>(b);
         if (group && group->get_name() == view_group_name)
             self->apply_view_preferences();
+        else if (group && group->get_name() == L"GENERAL")
+            self->fill_modality_choices();
+    } else {
+        self->on_view_event(event_id, a, b);
     }
     return 0;
 }

@@ -342,6 +342,14 @@ public:
     // Whether Shift is held; a modifier read of the platform.
     virtual bool is_shift_down() const;
 
+    // ---- application events other than preference changes ----
+    // 2552 current source, 2632 deletions (a: list of entities, b: 1 when
+    // permanent), 2635 modification (a: entity, b: the new values), 2636
+    // attachment (a: pair of entities), 2853 session opened (a: node).
+    void on_view_event(int event_id, std::intptr_t a, std::intptr_t b);
+    // The rows' records that stand for the entity (online ones only).
+    void find_entity_rows(const std::shared_ptr<record>& entity, record_list& out);
+
     // ---- refresh ----
     void on_refresh_studies_found(const std::vector<patient_pointer>& patients, const connection_response_base& closing);
     void merge_refreshed_studies(const connection_response_base& closing, const std::vector<patient_pointer>& patients);

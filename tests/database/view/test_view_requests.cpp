@@ -6,6 +6,7 @@
 #include "fake_view_host.h"
 #include "view_test_support.h"
 
+#include "core/values/binary_property_value.h"
 #include "core/values/blob.h"
 #include "core/values/date_time.h"
 #include "database/view/ostudies_series_icons_view_type.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -116,6 +119,19 @@ public:
         return int(now.size());
     }
 
+    int count_icons() override { return int(icon_entities.size()); }
+    int is_icon_visible(int i) override { return i < visible_icons; }
+    int is_icon_thumbnail_set(int i) override { return done[std::size_t(i)]; }
+    std::shared_ptr<record> get_icon_entity(int i) override { return icon_entities[std::size_t(i)]; }
+    void set_icon_thumbnail(int i, const platform::bitmap* thumbnail, int) override
+    {
+        done[std::size_t(i)] = 1;
+        with_picture[std::size_t(i)] = thumbnail != nullptr;
+    }
+
+    std::vector<std::shared_ptr<record>> icon_entities;
+    std::vector<int> done, with_picture;
+    int visible_icons = 0;
     std::shared_ptr<source_node> src;
     int order = 0; // 0 day first, 1 year first, 2 month first
     core::date_time fixed_today;
@@ -696,6 +712,85 @@ TEST(view_requests, status_counts_singular_below_two)
     study_of(p)->report_count = 3;
     f.w->show_patients({p});
     EXPECT_EQ(f.w->format_counts(), L"1 study, 2 series, 1 image, 3 reports");
+}
+
+// ---- thumbnails ----
+
+TEST(view_icons_requests, one_get_icon_at_a_time_and_stale_replies_dropped)
+{
+    fixture f;
+    std::atomic<int> running{0}, most{0};
+    auto& c = f.connect([&](const connection_request_base& r, int) {
+        if (r.command != L"get icon")
+            return reply_list{reply(0)};
+        most = std::max(most.load(), ++running);
+        auto answer = reply(0);
+        auto bytes = std::make_shared<binary_property_value>();
+        bytes->bytes() = {1, 2, 3}; // no image: the icon gets no thumbnail
+        answer->parameters().set_binary_value(L"icon", bytes);
+        --running;
+        return reply_list{answer};
+    });
+    auto p = patient_row(L"P1");
+    for (int i = 0; i < 30; ++i) {
+        auto s = db::series_base::create();
+        s->set_parent(study_of(p));
+        f.w->icon_entities.push_back(s);
+    }
+    f.w->done.assign(30, 0);
+    f.w->with_picture.assign(30, 0);
+    f.w->visible_icons = 20;
+    f.w->request_next_icon(1);
+    int steps = 0;
+    while (steps < 50) {
+        c.join();
+        // One outstanding at a time: every request but the last has its icon.
+        EXPECT_LE(int(c.requests.size()), int(std::count(f.w->done.begin(), f.w->done.end(), 1)) + 1);
+        if (f.w->deliver() == 0)
+            break;
+        ++steps;
+    }
+    EXPECT_EQ(c.requests.size(), 20u);
+    EXPECT_EQ(std::count(f.w->done.begin(), f.w->done.begin() + 20, 1), 20);
+    EXPECT_EQ(std::count(f.w->done.begin() + 20, f.w->done.end(), 1), 0) << "hidden icons wait";
+    EXPECT_EQ(std::count(f.w->with_picture.begin(), f.w->with_picture.end(), 1), 0);
+    const auto& params = c.requests[0]->parameters();
+    EXPECT_TRUE(params.get_property(L"series uid"));
+    EXPECT_EQ(c.requests[0]->session_id, L"S1");
+    // A reply of a request made before the pane was emptied is dropped.
+    f.w->done.assign(30, 0);
+    f.w->request_next_icon(1);
+    c.join();
+    f.w->reset_icons();
+    f.w->deliver();
+    EXPECT_EQ(std::count(f.w->done.begin(), f.w->done.end(), 1), 0);
+}
+
+// ---- deletions ----
+
+TEST(view_events, deleted_study_is_marked_1_or_removed_by_the_online_filter)
+{
+    fixture f;
+    auto p = patient_row(L"P1", 0);
+    study_of(p)->header().value = 0; // a sequence of 0 must not read as online
+    f.w->show_patients({p, patient_row(L"P2")});
+    auto gone = db::patient_base::create();
+    gone->header() = p->header();
+    auto gone_study = db::study_base::create();
+    gone_study->header() = study_of(p)->header();
+    gone_study->set_parent(gone);
+    std::list<std::shared_ptr<db::item_base<wchar_t>>> deleted{gone};
+    auto& filters = const_cast<property_map_base<wchar_t>&>(f.w->get_filters());
+    filters.set_int64(L"online", 100);
+    f.app->broadcast(2632, reinterpret_cast<std::intptr_t>(&deleted), 0);
+    ASSERT_EQ(f.w->get_study_row_count(), 2);
+    EXPECT_EQ(study_of(p)->online_state, 1);
+    EXPECT_EQ(f.w->online_text(study_of(p)->online_state), L"Deleted");
+    filters.set_int64(L"online", 0);
+    study_of(p)->online_state = 0;
+    f.app->broadcast(2632, reinterpret_cast<std::intptr_t>(&deleted), 0);
+    ASSERT_EQ(f.w->get_study_row_count(), 1);
+    EXPECT_EQ(f.w->get_study_row(0)->header().id, L"P2");
 }
 
 // ---- navigation ----
