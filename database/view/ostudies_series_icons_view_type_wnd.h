@@ -339,6 +339,10 @@ public:
     // Runs or updates an item of those menus.
     void run_menu_command(menu_item& item);
     void update_menu_item(menu_item& item);
+    void remember_transfer_target(const std::shared_ptr<menu_item>& item, const std::shared_ptr<node>& target)
+    {
+        m_transfer_targets.emplace_back(item, target);
+    }
     // Whether Shift is held; a modifier read of the platform.
     virtual bool is_shift_down() const;
 
@@ -387,6 +391,8 @@ private:
     std::int32_t m_icon_continue = 0;
     std::int32_t m_icon_index = 0;
     std::int32_t m_menu_kind = 0;
+    // The target node of each "TRANSFER" item of the last context menu.
+    std::vector<std::pair<std::weak_ptr<menu_item>, std::weak_ptr<node>>> m_transfer_targets;
 
     std::weak_ptr<void> owner_reference();
     void decode_replies(std::uintptr_t code, int request_id);

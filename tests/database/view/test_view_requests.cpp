@@ -6,6 +6,7 @@
 #include "fake_view_host.h"
 #include "view_test_support.h"
 
+#include "core/menu/menu.h"
 #include "core/values/binary_property_value.h"
 #include "core/values/blob.h"
 #include "core/values/date_time.h"
@@ -791,6 +792,61 @@ TEST(view_events, deleted_study_is_marked_1_or_removed_by_the_online_filter)
     f.app->broadcast(2632, reinterpret_cast<std::intptr_t>(&deleted), 0);
     ASSERT_EQ(f.w->get_study_row_count(), 1);
     EXPECT_EQ(f.w->get_study_row(0)->header().id, L"P2");
+}
+
+// ---- menus ----
+
+std::vector<std::wstring> ids_of(const std::shared_ptr<menu>& m)
+{
+    std::vector<std::wstring> out;
+    for (int i = 0; i < m->get_item_count(); ++i)
+        out.push_back(m->get_item(i)->is_separator() ? L"-" : m->get_item(i)->get_id());
+    return out;
+}
+
+TEST(view_menus, rows_per_kind)
+{
+    fixture f;
+    const std::vector<std::pair<int, std::vector<std::wstring>>> cases = {
+        {1, {L"OPEN", L"HP", L"-", L"EXPORT", L"CREATE_CD", L"-", L"MODIFY PATIENT", L"MODIFY", L"ATTACH", L"-", L"DELETE"}},
+        {2, {L"OPEN", L"HP", L"-", L"EXPORT", L"CREATE_CD", L"-", L"MODIFY", L"ATTACH", L"-", L"DELETE"}},
+        {3, {L"OPEN", L"HP", L"-", L"EXPORT", L"CREATE_CD", L"-", L"MODIFY", L"ATTACH", L"-", L"DELETE"}},
+        {4, {L"OPEN", L"HP", L"-", L"EXPORT", L"CREATE_CD", L"-", L"-", L"DELETE"}},
+    };
+    for (const auto& [kind, ids] : cases) {
+        const auto m = f.w->build_context_menu(kind);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(ids_of(m), ids) << kind;
+        EXPECT_EQ(f.w->get_menu_kind(), kind);
+    }
+    const auto series = f.w->build_context_menu(2);
+    EXPECT_EQ(series->find_item(L"ATTACH")->get_text(), L"Attach to a Different Study...");
+    const auto images = f.w->build_context_menu(3);
+    EXPECT_EQ(images->find_item(L"ATTACH")->get_text(), L"Attach to a Different Series...");
+}
+
+TEST(view_menus, filter_menu_toggles_global_filters_and_resets)
+{
+    fixture f;
+    auto& c = f.connect([&](const connection_request_base&, int) { return reply_list{reply(0)}; });
+    auto m = f.w->build_filter_context_menu();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(ids_of(m), (std::vector<std::wstring>{L"RESET_FILTERS", L"-", L"GLOBAL_FILTERS"}));
+    auto global = m->find_item(L"GLOBAL_FILTERS");
+    EXPECT_EQ(global->get_check(), 0);
+    global->execute();
+    EXPECT_EQ(f.app->registry->get_global_filters(), 1);
+    global->update();
+    EXPECT_EQ(global->get_check(), 1);
+    global->execute();
+    EXPECT_EQ(f.app->registry->get_global_filters(), 0);
+    auto& filters = const_cast<property_map_base<wchar_t>&>(f.w->get_filters());
+    filters.set_string(L"name", L"Smith");
+    m->find_item(L"RESET_FILTERS")->execute();
+    f.settle();
+    EXPECT_EQ(text_of(f.w->get_filters(), L"name"), L"");
+    ASSERT_EQ(c.requests.size(), 1u);
+    EXPECT_FALSE(c.requests[0]->parameters().get_property(L"name"));
 }
 
 // ---- navigation ----
