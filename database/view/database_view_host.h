@@ -21,6 +21,14 @@ public:
     // Opens the view's selection in the viewer: mode 1 the selected studies,
     // 2 the selected series.
     virtual void open_selection(int mode) = 0;
+    // Runs a command of the view's context menus on the selection of a list
+    // kind (1 studies, 2 series, 3 images): "EXPORT", "CREATE_CD", "DELETE",
+    // "MODIFY", "MODIFY PATIENT" (kind 0), "ATTACH" and "TRANSFER" (to
+    // `target`).  Nothing here.
+    virtual void run_selection_command(const std::wstring& /*id*/, int /*kind*/,
+                                       const std::shared_ptr<node>& /*target*/)
+    {
+    }
 };
 
 // What a database view window asks of the database page window: its
@@ -32,6 +40,9 @@ public:
     virtual ~database_view_page();
     virtual std::vector<std::wstring> get_modalities() = 0;
     virtual void refresh_toolbar() = 0;
+    // Whether the page accepts `target` as the destination of a transfer of
+    // the view's selection; none here.
+    virtual bool can_transfer(const std::shared_ptr<node>& /*target*/) { return false; }
 };
 
 // The database page window's display scale; 1.0 without a database page.

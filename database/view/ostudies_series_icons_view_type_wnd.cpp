@@ -194,7 +194,7 @@ void ostudies_series_icons_view_type_wnd::on_destroy()
 }
 
 int ostudies_series_icons_view_type_wnd::on_application_event(std::shared_ptr<application>& /*app*/, int event_id,
-                                                              void* data, std::intptr_t /*a*/, std::intptr_t b)
+                                                              void* data, std::intptr_t a, std::intptr_t b)
 {
     auto* self = static_cast<ostudies_series_icons_view_type_wnd*>(data);
     if (event_id == 101) {
@@ -203,6 +203,10 @@ int ostudies_series_icons_view_type_wnd::on_application_event(std::shared_ptr<ap
         const auto* group = reinterpret_cast<const property_map*>(b);
         if (group && group->get_name() == view_group_name)
             self->apply_view_preferences();
+        else if (group && group->get_name() == L"GENERAL")
+            self->fill_modality_choices();
+    } else {
+        self->on_view_event(event_id, a, b);
     }
     return 0;
 }
@@ -508,29 +512,6 @@ void ostudies_series_icons_view_type_wnd::clear_column_filter(int column_id)
     }
 }
 
-int ostudies_series_icons_view_type_wnd::on_choice_filter(int key, std::int64_t value, std::wstring& display)
-{
-    const int id = find_column_by_grid_key(0, key);
-    if (id < 0 || !*filter_key(id))
-        return 0;
-    if (id == STUDY_COL_DISPO)
-        m_filters->set_int64(L"online", value);
-    else if (id != STUDY_COL_MODALITIES)
-        m_filters->set_int(filter_key(id), static_cast<std::int32_t>(value));
-    display.clear();
-    return 1;
-}
-
-int ostudies_series_icons_view_type_wnd::on_text_filter(int key, std::wstring& text)
-{
-    const int id = find_column_by_grid_key(0, key);
-    if (id < 0 || !*filter_key(id))
-        return 0;
-    m_filters->set_string(filter_key(id), text);
-    text.clear();
-    return 1;
-}
-
 // ---- rows and selection ----
 
 std::shared_ptr<database_view_type_wnd::record> ostudies_series_icons_view_type_wnd::study_of_row(
@@ -675,38 +656,6 @@ void ostudies_series_icons_view_type_wnd::refresh_page_toolbar()
 {
     if (const auto page = get_view_page())
         page->refresh_toolbar();
-}
-
-void ostudies_series_icons_view_type_wnd::on_study_selection_changed()
-{
-    record_list studies;
-    get_selected_studies(studies);
-    std::vector<series_pointer> series;
-    if (studies.size() == 1 && studies.front())
-        for (const auto& child : studies.front()->children())
-            if (auto s = std::dynamic_pointer_cast<db::series_base>(child))
-                series.push_back(s);
-    show_series(series);
-    if (get_icon_mode() == 0) {
-        reset_icons();
-        if (studies.size() == 1)
-            show_series_icons(studies.front());
-    }
-    refresh_page_toolbar();
-}
-
-void ostudies_series_icons_view_type_wnd::on_series_selection_changed()
-{
-    record_list series;
-    get_selected_series(series);
-    if (get_icon_mode() == 0) {
-        select_icons(series);
-    } else {
-        reset_icons();
-        if (series.size() == 1)
-            show_image_icons(series.front());
-    }
-    refresh_page_toolbar();
 }
 
 void ostudies_series_icons_view_type_wnd::on_icon_selection_changed()

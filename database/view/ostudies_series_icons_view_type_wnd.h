@@ -4,15 +4,26 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace vemi {
 
+class connection_request_base;
+class connection_response_base;
 class database_view_page;
+class menu;
+class menu_item;
 class ostudies_series_icons_view_type;
+struct ostudies_series_icons_view_type_search_info;
+struct ostudies_series_icons_view_type_search_find_error;
+namespace core {
+class date_time;
+}
 template <typename Char>
 class property_map_base;
 namespace db {
@@ -20,6 +31,7 @@ template <typename Char>
 class preference_set_base;
 class patient_base;
 class series_base;
+class study_base;
 } // namespace db
 namespace platform {
 class bitmap;
@@ -161,11 +173,12 @@ public:
 
     // ---- notifications from the lists and the icons ----
     // Sorts a list by the column of that grid key (direction 1 ascending, 0
-    // descending), keeping its selection; nothing here.
-    virtual void sort_study_rows(int /*key*/, int /*direction*/) {}
-    virtual void sort_series_rows(int /*key*/, int /*direction*/) {}
-    // A committed edit of a study's comment; 0 (refused) here.
-    virtual int change_comment(int /*row*/, const std::wstring& /*text*/) { return 0; }
+    // descending), keeping its selection; the series are written into the
+    // single selected study's child list in their new order.
+    virtual void sort_study_rows(int key, int direction);
+    virtual void sort_series_rows(int key, int direction);
+    // A committed edit of a study's comment (modify_study_comment).
+    virtual int change_comment(int row, const std::wstring& text);
     // The studies selection changed: with exactly one study selected whose
     // series are loaded, they fill the series list (and the series icons).
     virtual void on_study_selection_changed();
@@ -177,8 +190,9 @@ public:
     virtual void on_icon_selection_changed();
     // The icon mode toolbar was clicked.
     virtual void on_icon_mode_clicked();
-    // The icons moved into view (resize, end of scroll); nothing here.
-    virtual void restart_icon_scan() {}
+    // The icons moved into view (resize, end of scroll): asks for the next
+    // thumbnail.
+    virtual void restart_icon_scan() { request_next_icon(0); }
 
     // Clears the icons and forgets the outstanding icon request.
     void reset_icons();
@@ -191,6 +205,159 @@ public:
     // window can be shown without a page.
     virtual double get_page_scale() const;
     virtual std::shared_ptr<database_view_page> get_view_page() const;
+
+    // ---- row selection by index (a row map, never a scan per row) ----
+    // The selected study rows in row order.
+    virtual void get_selected_study_rows(std::vector<int>& rows);
+    // Selects exactly those study rows.
+    virtual void select_study_rows(const std::vector<int>& rows);
+
+    // ---- filter values and their cells ----
+    // Mode of the setters: 1 shows a hidden column first when the value
+    // restricts, 2 does nothing for a hidden column when the value
+    // restricts, any other sets the filter whatever the column.
+    int check_text_filter(int column_id, std::wstring& text, int& no_filter) const;
+    int check_number_filter(int column_id, std::int64_t value, std::wstring& display, int& no_filter) const;
+    int check_date_filter(int column_id, int preset, const std::wstring& from, const std::wstring& to,
+                          std::wstring& display, int& no_filter) const;
+    void set_text_filter(int column_id, const std::wstring& key, const std::wstring& text, int mode);
+    void set_number_filter(int column_id, const std::wstring& key, std::int64_t value, int mode);
+    void set_date_filter(int column_id, const std::wstring& preset_key, int preset, const std::wstring& from,
+                         const std::wstring& to, const std::wstring& from_key, const std::wstring& to_key,
+                         int mode);
+    // Every study column's filter cleared (ids 0 to 23).
+    void clear_filters();
+    // Cancels the requests, empties the studies, clears the filters and sets
+    // those of `values` (absent: nothing at all).  Starts no search.
+    void apply_filters(const property_map* values, int mode);
+    // A typed birth date: era form (M/T/S/H then year, month, day digits) or
+    // eight digits in the order of the date format; 1 when it is a date.
+    int read_birth_date(const std::wstring& text, core::date_time& date, int& era) const;
+    // A date in the application's date format.
+    virtual std::wstring format_date(const core::date_time& date) const;
+    // Today's local date (midnight).
+    virtual core::date_time today() const;
+    // Runs the date range picker over the window; 1 when confirmed.
+    virtual int pick_date_range(core::date_time& from, core::date_time& to);
+    // Copies the filters into a "get study" request's parameters (texts as
+    // contains patterns); 1 when one of them restricts the search.
+    int copy_filters_to_request(property_map& parameters);
+    // Writes the from/to dates of a relative preset; the preset (0 when the
+    // key is missing).
+    int compute_date_range(const std::wstring& preset_key, const std::wstring& from_key,
+                           const std::wstring& to_key);
+    // "LIMIT" of "GENERAL" in "PS_DB_VIEWTYPES"; 500 without it, 0 below 0.
+    int get_study_limit() const;
+    // The filters copied into the view type's unbound filter memo.
+    void store_global_filters();
+
+    // ---- requests ----
+    using search_info = ostudies_series_icons_view_type_search_info;
+    using search_info_pointer = std::shared_ptr<search_info>;
+    using find_error = ostudies_series_icons_view_type_search_find_error;
+    using response_pointer = std::shared_ptr<connection_response_base>;
+    static constexpr int max_running_requests = 5;
+
+    void search_studies(int start) override;
+    void refresh(const std::list<std::wstring>* sources) override;
+    void on_post(std::uintptr_t code, std::intptr_t argument) override;
+    // Queues the request (ownership passes) after the cancellation rules,
+    // then starts what may start.
+    void queue_request(std::unique_ptr<connection_request_base> request);
+    void start_queued_requests();
+    void cancel_all_requests();
+    search_info_pointer find_request(int request_id);
+    // The completion callback of the window's requests (worker thread).
+    static int on_request_reply(const std::shared_ptr<application>& app, int request_id,
+                                const std::wstring& additional_text, const std::weak_ptr<void>& owner,
+                                const response_pointer& response);
+    // Asks the user to sign in again; 1 when a new session is open.
+    virtual int renew_session();
+    void show_search_result(const std::vector<patient_pointer>& patients, const std::wstring& source,
+                            const connection_response_base& closing, const search_info_pointer& info);
+    void update_status_line();
+    void show_counts_only();
+    std::wstring format_counts();
+    void count_entities(int& studies, int& series, int& images, int& reports) const;
+    bool is_study_search_running();
+    // Empties a level: 1 studies (with the icons and series), 2 series, 3 images.
+    void clear_level(int level);
+    void append_study_rows(const std::vector<patient_pointer>& patients, int sort);
+    void remove_study_rows(const std::vector<int>& rows);
+    void clear_study_rows();
+    // Requests and the background refresh slot, for the tests' look.
+    std::vector<search_info_pointer> get_requests();
+    search_info_pointer get_refresh_search();
+    const std::vector<std::shared_ptr<find_error>>& get_status_items() const { return m_status_items; }
+
+    // ---- series, images, icons ----
+    // Asks for the series of `study` (a new request every time), or empties
+    // the series level for none.
+    void request_series(const std::shared_ptr<record>& study);
+    // Abandons every request, then asks for the images of `series`.
+    void request_images(const std::shared_ptr<record>& series);
+    void add_online_filter(property_map& parameters) const;
+    void on_series_found(const std::vector<std::shared_ptr<record>>& series, const std::wstring& source,
+                         const connection_response_base& closing, const search_info_pointer& info);
+    void on_images_found(const std::vector<std::shared_ptr<record>>& images, const std::wstring& source,
+                         const connection_response_base& closing, const search_info_pointer& info);
+    // One "get icon" at a time for the first visible icon without thumbnail.
+    void request_next_icon(int restart);
+    static int on_icon_response(const std::shared_ptr<application>& app, int request_id,
+                                const std::wstring& additional_text, const std::weak_ptr<void>& owner,
+                                const response_pointer& response);
+    void apply_icon_response(const connection_response_base& response);
+    // Host operations on the icons (none without an icons pane).
+    virtual int is_icon_visible(int /*index*/) { return 0; }
+    virtual int is_icon_thumbnail_set(int /*index*/) { return 1; }
+    virtual std::shared_ptr<record> get_icon_entity(int /*index*/) { return nullptr; }
+    // Stores the thumbnail (none: marked as attempted without one).
+    virtual void set_icon_thumbnail(int /*index*/, const platform::bitmap* /*thumbnail*/, int /*redraw*/) {}
+    virtual void remove_series_icon(const record* /*entity*/) {}
+    virtual void remove_image_icon(const record* /*entity*/) {}
+
+    // ---- navigation and study actions ----
+    int can_navigate(int level, int flags);
+    int navigate(int level, int flags);
+    void select_entities(int level, const record_list& entities);
+    void collect_navigation_rows(int level, int flags, std::vector<int>& rows);
+    int next_patient_row(int reference, int start) const;
+    int previous_patient_row(int reference, int start) const;
+    void apply_initial_focus();
+    // Opens a study column's filter choices; nothing here.
+    virtual void open_filter_choices(int /*study_column_id*/) {}
+    int modify_study_comment(const std::wstring& comment);
+    std::wstring online_text(std::int64_t state) const;
+    static int parse_age(const std::wstring& text, int& not_an_age);
+
+    // ---- menus ----
+    // The menu of a list (kind 1 studies, 2 series or series icons, 3 image
+    // icons) and of the filter row; empty without an application menu.
+    std::shared_ptr<menu> build_context_menu(int kind);
+    std::shared_ptr<menu> build_filter_context_menu();
+    int get_menu_kind() const { return m_menu_kind; }
+    // Runs or updates an item of those menus.
+    void run_menu_command(menu_item& item);
+    void update_menu_item(menu_item& item);
+    void remember_transfer_target(const std::shared_ptr<menu_item>& item, const std::shared_ptr<node>& target)
+    {
+        m_transfer_targets.emplace_back(item, target);
+    }
+    // Whether Shift is held; a modifier read of the platform.
+    virtual bool is_shift_down() const;
+
+    // ---- application events other than preference changes ----
+    // 2552 current source, 2632 deletions (a: list of entities, b: 1 when
+    // permanent), 2635 modification (a: entity, b: the new values), 2636
+    // attachment (a: pair of entities), 2853 session opened (a: node).
+    void on_view_event(int event_id, std::intptr_t a, std::intptr_t b);
+    // The rows' records that stand for the entity (online ones only).
+    void find_entity_rows(const std::shared_ptr<record>& entity, record_list& out);
+
+    // ---- refresh ----
+    void on_refresh_studies_found(const std::vector<patient_pointer>& patients, const connection_response_base& closing);
+    void merge_refreshed_studies(const connection_response_base& closing, const std::vector<patient_pointer>& patients);
+    void on_refresh_series_found(const connection_response_base& closing, const std::vector<std::shared_ptr<record>>& series);
 
 protected:
     std::shared_ptr<ostudies_series_icons_view_type> get_view_type() const;
@@ -211,6 +378,24 @@ private:
     std::shared_ptr<property_map> m_filters;
     std::int32_t m_icons_owner = 0;
     bool m_listening = false;
+
+    // Requests: the queue and the refresh slot under m_lock.
+    std::recursive_mutex m_lock;
+    std::vector<search_info_pointer> m_requests;
+    search_info_pointer m_search;
+    std::vector<std::shared_ptr<find_error>> m_status_items;
+    std::shared_ptr<find_error> m_search_status;
+    // Icons: replies of "get icon" under m_icon_lock (never held with m_lock).
+    std::recursive_mutex m_icon_lock;
+    std::deque<std::pair<int, response_pointer>> m_icon_queue;
+    std::int32_t m_icon_continue = 0;
+    std::int32_t m_icon_index = 0;
+    std::int32_t m_menu_kind = 0;
+    // The target node of each "TRANSFER" item of the last context menu.
+    std::vector<std::pair<std::weak_ptr<menu_item>, std::weak_ptr<node>>> m_transfer_targets;
+
+    std::weak_ptr<void> owner_reference();
+    void decode_replies(std::uintptr_t code, int request_id);
 };
 
 } // namespace vemi

@@ -21,10 +21,12 @@
 #include "gui/gui_theme_dialog.h"
 #include "platform/control_messages.h"
 #include "platform/font.h"
+#include "platform/input.h"
 #include "platform/message.h"
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace vemi {
 
@@ -272,14 +274,38 @@ void ostudies_series_icons_view_type_wnd_mfc::select_studies(const record_list& 
     if (!g || !g->body)
         return;
     g->body->clear_selection();
+    if (studies.empty())
+        return;
+    std::unordered_map<const record*, int> row_of;
+    row_of.reserve(std::size_t(get_study_row_count()));
+    for (int row = 0; row < get_study_row_count(); ++row)
+        row_of.emplace(get_study_row(row).get(), row);
     for (const auto& study : studies) {
         const auto patient = study ? study->get_parent() : nullptr;
-        for (int row = 0; row < get_study_row_count(); ++row)
-            if (patient && get_study_row(row) == patient) {
-                g->body->send_message(lb::set_sel, 1, lparam(row));
-                break;
-            }
+        if (const auto found = row_of.find(patient.get()); patient && found != row_of.end())
+            g->body->send_message(lb::set_sel, 1, lparam(found->second));
     }
+}
+
+void ostudies_series_icons_view_type_wnd_mfc::get_selected_study_rows(std::vector<int>& rows)
+{
+    gui_datagrid* g = grid(0);
+    if (!g || !g->body)
+        return;
+    for (int row = 0; row < get_study_row_count(); ++row)
+        if (g->body->is_selected(row))
+            rows.push_back(row);
+}
+
+void ostudies_series_icons_view_type_wnd_mfc::select_study_rows(const std::vector<int>& rows)
+{
+    gui_datagrid* g = grid(0);
+    if (!g || !g->body)
+        return;
+    g->body->clear_selection();
+    for (int row : rows)
+        if (row >= 0 && row < get_study_row_count())
+            g->body->send_message(lb::set_sel, 1, lparam(row));
 }
 
 void ostudies_series_icons_view_type_wnd_mfc::refresh_study_rows()
@@ -511,6 +537,20 @@ void ostudies_series_icons_view_type_wnd_mfc::set_list_font(const std::wstring& 
     if (dial_studies_series_icons* fr = frame())
         fr->layout();
     invalidate();
+}
+
+void ostudies_series_icons_view_type_wnd_mfc::open_filter_choices(int study_column_id)
+{
+    gui_datagrid* g = grid(0);
+    const int key = key_of(0, study_column_id);
+    gui_datagrid_col_info* c = g && key ? g->find_column(key) : nullptr;
+    if (c && c->band_enabled && c->band_editor == band_editor_choice && g->is_column_visible(key))
+        g->show_column_popup(key);
+}
+
+bool ostudies_series_icons_view_type_wnd_mfc::is_shift_down() const
+{
+    return input::is_key_down(input::vk::shift);
 }
 
 std::shared_ptr<ostudies_series_icons_view_type_wnd_mfc> create_studies_series_icons_view_type_wnd(

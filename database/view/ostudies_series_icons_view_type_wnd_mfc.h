@@ -61,14 +61,19 @@ public:
     void get_sort_column(int table, int& key, int& direction) override;
     void set_list_font(const std::wstring& face, int point_size) override;
 
+    void get_selected_study_rows(std::vector<int>& rows) override;
+    void select_study_rows(const std::vector<int>& rows) override;
+
     // Icon operations of the icons pane.
-    void remove_series_icon(const record* entity);
-    void remove_image_icon(const record* entity);
+    void remove_series_icon(const record* entity) override;
+    void remove_image_icon(const record* entity) override;
     void refresh_icon_captions();
-    int is_icon_visible(int index);
-    int is_icon_thumbnail_set(int index);
-    std::shared_ptr<record> get_icon_entity(int index);
-    void set_icon_thumbnail(int index, const platform::bitmap* thumbnail, int redraw);
+    int is_icon_visible(int index) override;
+    int is_icon_thumbnail_set(int index) override;
+    std::shared_ptr<record> get_icon_entity(int index) override;
+    void set_icon_thumbnail(int index, const platform::bitmap* thumbnail, int redraw) override;
+    void open_filter_choices(int study_column_id) override;
+    bool is_shift_down() const override;
 
     dial_studies_series_icons* frame() const;
 

@@ -230,6 +230,24 @@ void item_base<Char>::remove_children()
 }
 
 template <typename Char>
+bool item_base<Char>::reorder_children(const std::vector<pointer>& order)
+{
+    if (order.size() != m_children.size())
+        return false;
+    std::vector<const item_base*> a, b;
+    for (const pointer& p : m_children)
+        a.push_back(p.get());
+    for (const pointer& p : order)
+        b.push_back(p.get());
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    if (a != b)
+        return false;
+    m_children = order;
+    return true;
+}
+
+template <typename Char>
 void item_base<Char>::remove_child(const item_base* child)
 {
     std::erase_if(m_children, [child](const pointer& p) { return p.get() == child; });

@@ -123,6 +123,9 @@ public:
     void remove_children();
 
     const std::vector<pointer>& children() const { return m_children; }
+    // Puts the children in the order of `order`, which must hold exactly the
+    // same children; false (nothing changed) otherwise.
+    bool reorder_children(const std::vector<pointer>& order);
     std::size_t parent_count() const { return m_parents.size(); }
     std::int32_t children_loaded() const { return m_children_loaded; }
     void set_children_loaded(std::int32_t loaded) { m_children_loaded = loaded; }

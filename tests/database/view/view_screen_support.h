@@ -132,6 +132,7 @@ inline std::shared_ptr<db::patient_base> make_row(int i, const std::wstring& alp
         se->image_count = k ? 120 : 1;
         se->set_parent(s);
     }
+    s->set_children_loaded(1);
     return p;
 }
 

@@ -1,0 +1,242 @@
+// The studies list of the database view with 10,000 patient/study rows,
+// offscreen, on a 1,280 x 720 view: accented and Japanese names, ids "P1"
+// to "P10000", 5 % unset study dates, 200 rows selected.
+//
+// (1) Re-sorts by Name, ID, Date, Seq and Images, both ways, through the
+//     grid's sort callback: the selection is kept, the rows re-read and the
+//     visible rows repainted.
+// (2) The filter path: a new study search (the studies level emptied), then
+//     one final "get study" reply after 10,000 partial replies of a patient
+//     and a study each, decoded, appended, sorted by Date and shown with the
+//     status line.
+// Anchor in the same run: std::sort of the same records by the same field.
+// Budgets: median <= 16.7 ms and 99th percentile <= 33 ms per update; the
+// sort <= 2x the anchor (4x for natural order).
+
+#include "database/view/dial_studies_series_icons.h"
+#include "database/view/dial_studies_series_icons_studies.h"
+#include "database/view/studies_series_icons_sort.h"
+#include "tests/database/view/view_screen_support.h"
+
+#include "core/managers/connection.h"
+#include "core/runtime/status_messages.h"
+#include "core/text/person_name_display.h"
+#include "db/preferences/property_map_base.h"
+#include "entities/entity_sorting.h"
+#include "gui/controls/gui_datagrid.h"
+#include "gui/controls/gui_datagrid_list_box.h"
+#include "platform/application.h"
+#include "platform/control_messages.h"
+#include "sources/connection_request_base.h"
+#include "sources/connection_response_base.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vemi;
+using clock_type = std::chrono::steady_clock;
+constexpr int row_count = 10000;
+
+double ms_since(clock_type::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+struct figures
+{
+    double median = 0, p99 = 0;
+};
+
+figures summarise(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    figures f;
+    f.median = times[times.size() / 2];
+    f.p99 = times[std::min(times.size() - 1, std::size_t(double(times.size()) * 0.99))];
+    return f;
+}
+
+std::shared_ptr<db::patient_base> make_row(int i)
+{
+    static const wchar_t* const families[] = {L"Müller", L"Éloïse", L"山田", L"Smith", L"Łukasz", L"佐藤", L"Zoë"};
+    auto p = db::patient_base::create();
+    p->header().id = L"P" + std::to_wstring(i + 1);
+    p->header().value = i;
+    p->name_alphabetic = std::wstring(families[i % 7]) + L"^" + std::to_wstring((i * 7919) % row_count);
+    if (i % 3 == 0)
+        p->name_ideographic = L"山田^太郎";
+    auto s = db::study_base::create();
+    s->header().id = L"1.2.3." + std::to_wstring(i);
+    s->header().value = (i * 104729) % 100003;
+    if (i % 20 != 0)
+        s->study_date.set_date(2000 + i % 24, 1 + i % 12, 1 + i % 28);
+    s->image_count = (i * 31) % 500;
+    s->series_count = 1 + i % 5;
+    s->set_parent(p);
+    return p;
+}
+
+// A connection that only hands out request ids; the bench delivers the
+// replies itself.
+class quiet_connection final : public connection
+{
+public:
+    using connection::connection;
+    std::wstring get_name() const override { return L"quiet"; }
+    std::shared_ptr<connection_type> get_type() const override { return nullptr; }
+    void set_in_tree(int) override {}
+    void send_request(int* request_id, const connection_request_base& request, operation_result&) override
+    {
+        *request_id = ++last_id;
+        last.reset(request.clone());
+    }
+    bool cancel_request(int, int) override { return true; }
+    int last_id = 0;
+    std::unique_ptr<connection_request_base> last;
+};
+
+class bench_node final : public node
+{
+public:
+    using node::node;
+    void lock() override {}
+    void unlock() override {}
+    std::wstring get_identifier() override { return L"bench"; }
+    std::wstring get_name() override { return L"Bench"; }
+    std::vector<std::shared_ptr<node>> get_children() override { return {}; }
+    std::shared_ptr<node_type> get_type() override { return nullptr; }
+    int get_number() override { return 0; }
+    std::wstring get_source_uid() override { return L"BENCH"; }
+    std::shared_ptr<connection> get_connection() override { return conn; }
+    std::shared_ptr<session> get_session() override { return nullptr; }
+    std::shared_ptr<node> get_parent() override { return nullptr; }
+    int set_parent(const std::shared_ptr<node>&, int) override { return 0; }
+    void add_child(const std::shared_ptr<node>&) override {}
+    void remove_child(const node*) override {}
+    int supports_operation(int code) override { return code == 9; }
+    std::shared_ptr<connection> conn;
+};
+
+void pump_paint()
+{
+    vemi::testing::pump_for(std::chrono::milliseconds(0));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    platform::application app(argc, argv);
+    test::view_screen screen(1.0, 1280, 720);
+    auto node_ = std::make_shared<bench_node>(screen.app);
+    auto conn = std::make_shared<quiet_connection>(screen.app);
+    node_->conn = conn;
+    screen.area->source = node_;
+    auto& view = *screen.view;
+    gui_datagrid& grid = screen.frame().studies_pane()->grid();
+
+    std::vector<std::shared_ptr<db::patient_base>> rows;
+    for (int i = 0; i < row_count; ++i)
+        rows.push_back(make_row(i));
+    view.show_patients(rows);
+    std::vector<int> selected;
+    for (int i = 0; i < 200; ++i)
+        selected.push_back(i * 50);
+    view.select_study_rows(selected);
+    pump_paint();
+
+    // (1) Re-sorts through the grid's callback.
+    const int columns[] = {STUDY_COL_NAME, STUDY_COL_PID, STUDY_COL_DATE, STUDY_COL_SEQ, STUDY_COL_IMCNT};
+    const char* names[] = {"Name", "ID", "Date", "Seq", "Images"};
+    std::vector<double> all;
+    for (int c = 0; c < 5; ++c) {
+        std::vector<double> times;
+        for (int round = 0; round < 20; ++round)
+            for (int direction : {1, 0}) {
+                const auto start = clock_type::now();
+                grid.sort_rows(&grid, view.get_study_column_key(columns[c]), direction);
+                pump_paint();
+                times.push_back(ms_since(start));
+            }
+        std::vector<int> still;
+        view.get_selected_study_rows(still);
+        const figures f = summarise(times);
+        std::printf("re-sort %-6s median %7.2f ms  p99 %7.2f ms  (selection kept: %zu rows)\n", names[c], f.median,
+                    f.p99, still.size());
+        all.insert(all.end(), times.begin(), times.end());
+    }
+    const figures resort = summarise(all);
+    std::printf("re-sort all    median %7.2f ms  p99 %7.2f ms\n", resort.median, resort.p99);
+
+    // Sort alone against the anchor (std::sort by the same field).
+    for (int c : {STUDY_COL_DATE, STUDY_COL_NAME, STUDY_COL_PID}) {
+        std::vector<double> ours, anchor;
+        for (int round = 0; round < 10; ++round) {
+            auto start = clock_type::now();
+            const auto order = study_row_order(rows, c, 1, nullptr, {});
+            ours.push_back(ms_since(start));
+            auto copy = rows;
+            start = clock_type::now();
+            if (c == STUDY_COL_DATE)
+                std::sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) {
+                    return compare_date_times(std::static_pointer_cast<db::study_base>(a->children().front())->study_date,
+                                              std::static_pointer_cast<db::study_base>(b->children().front())->study_date) < 0;
+                });
+            else if (c == STUDY_COL_NAME)
+                std::sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) {
+                    return format_person_name_groups_for_display(a->name_alphabetic, a->name_ideographic, a->name_phonetic) <
+                           format_person_name_groups_for_display(b->name_alphabetic, b->name_ideographic, b->name_phonetic);
+                });
+            else
+                std::sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) {
+                    return compare_natural(a->header().id, b->header().id, false) < 0;
+                });
+            anchor.push_back(ms_since(start));
+        }
+        const double o = summarise(ours).median, a = summarise(anchor).median;
+        std::printf("sort %-6s ours %7.2f ms  anchor %7.2f ms  ratio %.2f\n",
+                    c == STUDY_COL_DATE ? "Date" : c == STUDY_COL_NAME ? "Name" : "ID", o, a, o / a);
+    }
+
+    // (2) The filter path.
+    grid.set_sort_column(view.get_study_column_key(STUDY_COL_DATE), 1);
+    std::vector<double> filters;
+    for (int round = 0; round < 10; ++round) {
+        std::vector<std::shared_ptr<connection_response_base>> replies;
+        for (int i = 0; i < row_count; ++i) {
+            auto r = std::make_shared<connection_response_base>(-1);
+            r->status = 5;
+            const auto p = make_row(i);
+            r->parameters().set_custom_value(L"patient", p);
+            r->parameters().set_custom_value(L"study", p->children().front());
+            replies.push_back(r);
+        }
+        auto last = std::make_shared<connection_response_base>(-1);
+        last->parameters().set_string(L"source", L"BENCH");
+        replies.push_back(last);
+        auto start = clock_type::now();
+        view.search_studies(1);
+        double elapsed = ms_since(start);
+        const int id = conn->last_id;
+        for (const auto& r : replies)
+            ostudies_series_icons_view_type_wnd::on_request_reply(screen.app, id, L"", conn->last->owner, r);
+        start = clock_type::now();
+        view.on_post(1234, id);
+        pump_paint();
+        elapsed += ms_since(start);
+        filters.push_back(elapsed);
+    }
+    const figures f = summarise(filters);
+    std::printf("filter path (10,000 rows decoded, sorted by Date, shown) median %7.2f ms  p99 %7.2f ms  rows %d\n",
+                f.median, f.p99, view.get_study_row_count());
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The orders of the studies and series lists: each column compares numbers
+// (32-bit counts put the smaller first ascending; 64-bit sequences and
+// online states the larger first ascending), dates (unset last ascending),
+// ordinal texts or texts in natural order (IM2 before IM10).  The sort key
+// of every row is computed once per sort and the rows are ordered with a
+// stable sort; no state outlives a call.  GUI thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vemi {
+
+class localisation_table;
+namespace db {
+class patient_base;
+class series_base;
+} // namespace db
+
+// How a column compares: 0 none, 1 32-bit value, 2 64-bit value, 3 date,
+// 4 ordinal text, 5 natural order.
+int study_column_order_kind(int column_id);
+int series_column_order_kind(int column_id);
+
+// The source name shown for a patient's source identifier.
+using source_name_function = std::function<std::wstring(const std::wstring&)>;
+
+// The new order of the study rows (old row indexes) for a study column and
+// direction (1 ascending, 0 descending); the identity order for a column
+// without comparator.  `texts` gives the sex words; `source_name` the
+// Source column's names (each identifier looked up once).
+std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_base>>& rows, int column_id,
+                                 int ascending, const localisation_table* texts,
+                                 const source_name_function& source_name);
+
+// The same for series.
+std::vector<int> series_row_order(const std::vector<std::shared_ptr<db::series_base>>& rows, int column_id,
+                                  int ascending);
+
+} // namespace vemi
