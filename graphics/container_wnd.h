@@ -9,6 +9,11 @@
 namespace vemi {
 class opened_series;
 class opened_study;
+class wnd;
+namespace db {
+template <typename Char>
+class annotation_set_base;
+}
 }
 
 namespace vemi::graphics {
@@ -145,6 +150,42 @@ public:
     virtual void show_hidden_images() {}
     // Hidden key images become visible, other visible images hidden.
     virtual void show_only_key_images() {}
+
+    // What the toolbar widgets and the print options ask of a container;
+    // the image container answers them (the defaults: no window, a 1 x 1
+    // matrix, nothing shown, the nearest filter, changes ignored).
+    // The logic window holding the container's dialog (empty when none).
+    virtual std::shared_ptr<wnd> get_window() const { return nullptr; }
+    // The image box matrix; setting it lays the boxes out again and, with
+    // notify, broadcasts 2822.
+    virtual void get_matrix(int& rows, int& columns)
+    {
+        rows = 1;
+        columns = 1;
+    }
+    virtual void set_matrix(int /*rows*/, int /*columns*/, int /*notify*/) {}
+    // The renderer of image box `index` (0 to rows x columns - 1); empty
+    // outside that range or for an empty box.
+    virtual void get_box_renderer(std::shared_ptr<renderer>& out, int index) { get_view_renderer(out, index); }
+    // The interpolation filter: 0 nearest, 1 linear.
+    virtual int get_filter_mode() { return 0; }
+    virtual void set_filter_mode(int /*mode*/, int /*redraw*/, int /*notify*/) {}
+    // The display switches: the DICOM information (with the annotation set
+    // that lays it out), the annotations layer, the rulers and the overlays.
+    virtual int get_dicom_annotations_shown(std::shared_ptr<db::annotation_set_base<wchar_t>>* /*set*/)
+    {
+        return 0;
+    }
+    virtual void set_dicom_annotations_shown(int /*shown*/, const std::shared_ptr<db::annotation_set_base<wchar_t>>&,
+                                             int /*redraw*/, int /*notify*/)
+    {
+    }
+    virtual int get_graphics_shown() { return 0; }
+    virtual void set_graphics_shown(int /*shown*/, int /*redraw*/, int /*notify*/) {}
+    virtual int get_rulers_shown() { return 0; }
+    virtual void set_rulers_shown(int /*shown*/, int /*redraw*/, int /*notify*/) {}
+    virtual int get_overlays_shown() { return 0; }
+    virtual void set_overlays_shown(int /*shown*/, int /*redraw*/, int /*notify*/) {}
 };
 
 } // namespace vemi::graphics
