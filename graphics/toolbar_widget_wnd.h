@@ -36,8 +36,9 @@ public:
 
     // The container of the view the user last made active: the context's
     // active node, its window, the view it hosts, that view's container;
-    // empty at the first missing link.
-    std::shared_ptr<graphics::container_wnd> get_active_container() const;
+    // empty at the first missing link.  Virtual so that a host (or a test)
+    // may hand the widget another container.
+    virtual std::shared_ptr<graphics::container_wnd> get_active_container() const;
     // The view window of the same walk, or empty.
     std::shared_ptr<graphics::view_wnd> get_active_view_wnd() const;
     // Calls the host callback with this window when it is set.
