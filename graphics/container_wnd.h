@@ -5,6 +5,7 @@
 
 #include <list>
 #include <memory>
+#include <string>
 
 namespace vemi {
 class opened_series;
@@ -13,7 +14,15 @@ class wnd;
 namespace db {
 template <typename Char>
 class annotation_set_base;
-}
+template <typename Char>
+class color_lut_base;
+template <typename Char>
+class convolution_filter_base;
+template <typename Char>
+class opacity_table_base;
+template <typename Char>
+class window_level_base;
+} // namespace db
 }
 
 namespace vemi::graphics {
@@ -151,11 +160,18 @@ public:
     // Hidden key images become visible, other visible images hidden.
     virtual void show_only_key_images() {}
 
-    // What the toolbar widgets and the print options ask of a container;
-    // the image container answers them (the defaults: no window, a 1 x 1
-    // matrix, nothing shown, the nearest filter, changes ignored).
+    // What the IMAGE menu, the toolbar widgets and the print options ask of
+    // a container; the image container answers them (the defaults: no
+    // window, a 1 x 1 matrix, nothing to act on or shown, nothing done).
     // The logic window holding the container's dialog (empty when none).
     virtual std::shared_ptr<wnd> get_window() const { return nullptr; }
+    // What the IMAGE menu and the preset widgets ask of a container; the
+    // image container answers them (the defaults: nothing to act on, nothing
+    // done).
+    using window_level_ptr = std::shared_ptr<db::window_level_base<wchar_t>>;
+    using color_lut_ptr = std::shared_ptr<db::color_lut_base<wchar_t>>;
+    using opacity_table_ptr = std::shared_ptr<db::opacity_table_base<wchar_t>>;
+    using convolution_filter_ptr = std::shared_ptr<db::convolution_filter_base<wchar_t>>;
     // The image box matrix; setting it lays the boxes out again and, with
     // notify, broadcasts 2822.
     virtual void get_matrix(int& rows, int& columns)
@@ -167,11 +183,8 @@ public:
     // The renderer of image box `index` (0 to rows x columns - 1); empty
     // outside that range or for an empty box.
     virtual void get_box_renderer(std::shared_ptr<renderer>& out, int index) { get_view_renderer(out, index); }
-    // The interpolation filter: 0 nearest, 1 linear.
-    virtual int get_filter_mode() { return 0; }
-    virtual void set_filter_mode(int /*mode*/, int /*redraw*/, int /*notify*/) {}
     // The display switches: the DICOM information (with the annotation set
-    // that lays it out), the annotations layer, the rulers and the overlays.
+    // that lays it out), the annotations layer and the rulers.
     virtual int get_dicom_annotations_shown(std::shared_ptr<db::annotation_set_base<wchar_t>>* /*set*/)
     {
         return 0;
@@ -184,8 +197,66 @@ public:
     virtual void set_graphics_shown(int /*shown*/, int /*redraw*/, int /*notify*/) {}
     virtual int get_rulers_shown() { return 0; }
     virtual void set_rulers_shown(int /*shown*/, int /*redraw*/, int /*notify*/) {}
+    // The renderer of the image box the commands act on (a selected box
+    // first, else a box showing an image), or empty; has_current_image_box
+    // is 1 when there is one.
+    virtual std::shared_ptr<renderer> get_current_image_box() { return nullptr; }
+    virtual int has_current_image_box() { return get_current_image_box() ? 1 : 0; }
+    // Interpolation filter: 0 nearest, 1 linear.
+    virtual int get_filter_mode() { return 0; }
+    virtual void set_filter_mode(int /*mode*/, int /*redraw*/, int /*notify*/) {}
+    // The DICOM overlays.
     virtual int get_overlays_shown() { return 0; }
     virtual void set_overlays_shown(int /*shown*/, int /*redraw*/, int /*notify*/) {}
+    virtual int can_calibrate() { return 0; }
+    virtual void calibrate() {}
+    // Opens the manual window-level dialog (the selected images' common
+    // window, or centre 50 and width 200).
+    virtual void open_manual_window_level() {}
+    // 1 when a preset of `kind` ("WL", "CL", "OT", "CF") has images to act
+    // on (`scope` 1: as propagation allows; 0: the visible selected images).
+    virtual int supports_property(int /*scope*/, const std::wstring& /*kind*/) { return 0; }
+    // The preset all selected images of that kind carry (empty when none or
+    // when they differ); `mixed` 1 when some image carries one and the
+    // answer is empty.
+    virtual void get_common_window_level(window_level_ptr& out, int& mixed)
+    {
+        out.reset();
+        mixed = 0;
+    }
+    virtual void get_common_color_lut(color_lut_ptr& out, int& mixed)
+    {
+        out.reset();
+        mixed = 0;
+    }
+    virtual void get_common_opacity_table(opacity_table_ptr& out, int& mixed)
+    {
+        out.reset();
+        mixed = 0;
+    }
+    virtual void get_common_convolution_filter(convolution_filter_ptr& out, int& mixed)
+    {
+        out.reset();
+        mixed = 0;
+    }
+    // The selected images of the kind take the preset; empty removes it
+    // (window levels: back to the initial window).  The flags: notify,
+    // redraw, propagate.
+    virtual void apply_window_level(const window_level_ptr& /*preset*/, int /*notify*/, int /*redraw*/,
+                                    int /*propagate*/)
+    {
+    }
+    virtual void apply_color_lut(const color_lut_ptr& /*preset*/, int /*notify*/, int /*redraw*/, int /*propagate*/) {}
+    virtual void apply_opacity_table(const opacity_table_ptr& /*preset*/, int /*notify*/, int /*redraw*/,
+                                     int /*propagate*/)
+    {
+    }
+    virtual void apply_convolution_filter(const convolution_filter_ptr& /*preset*/, int /*notify*/, int /*redraw*/,
+                                          int /*propagate*/)
+    {
+    }
+    // 1 and the window when every selected image of "WL" shows the same.
+    virtual int get_window_values(double& /*center*/, double& /*width*/) { return 0; }
 };
 
 } // namespace vemi::graphics

@@ -203,6 +203,11 @@ public:
     int get_show_annotations() const { return m_show_annotations; }
     int get_show_rulers() const { return m_show_rulers; }
     int get_show_overlays() const { return m_show_overlays; }
+    // The menus' names for the grid and the overlay display.
+    void get_matrix(int& rows, int& columns) override { get_grid(rows, columns); }
+    void set_matrix(int rows, int columns, int notify) override { set_grid(rows, columns, notify); }
+    int get_overlays_shown() override { return m_show_overlays; }
+    void set_overlays_shown(int shown, int redraw, int notify) override { set_show_overlays(shown, redraw, notify); }
     // Index 0 empty boxes, 1 the surface background, 2 the renderers'
     // background; other indexes change nothing (and leave `out` alone).
     void set_colour(int index, const std::uint32_t* colour);
@@ -341,10 +346,8 @@ public:
     std::shared_ptr<graphics::container_toolbar> get_toolbar() const { return m_toolbar; }
     // The container's owner (empty once it has gone).
     std::shared_ptr<object> get_owner() const { return m_owner.lock(); }
-    // The matrix, filter and display switches of the widgets and printing,
-    // over the grid, the filter flag and the show settings above.
-    void get_matrix(int& rows, int& columns) override { get_grid(rows, columns); }
-    void set_matrix(int rows, int columns, int notify) override { set_grid(rows, columns, notify); }
+    // The filter and display switches of the widgets and printing, over the
+    // filter flag and the show settings above.
     int get_filter_mode() override { return m_filter_enabled; }
     void set_filter_mode(int mode, int redraw, int notify) override { set_filter_enabled(mode, redraw, notify); }
     int get_dicom_annotations_shown(std::shared_ptr<db::annotation_set_base<wchar_t>>* set) override
@@ -360,8 +363,6 @@ public:
     void set_graphics_shown(int shown, int redraw, int notify) override { set_show_annotations(shown, redraw, notify); }
     int get_rulers_shown() override { return m_show_rulers; }
     void set_rulers_shown(int shown, int redraw, int notify) override { set_show_rulers(shown, redraw, notify); }
-    int get_overlays_shown() override { return m_show_overlays; }
-    void set_overlays_shown(int shown, int redraw, int notify) override { set_show_overlays(shown, redraw, notify); }
 
     // The tool of the gesture in progress (empty: none).
     void set_active_tool(const std::shared_ptr<graphics::container_tool>& tool) { m_active_tool = tool; }

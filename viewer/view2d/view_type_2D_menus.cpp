@@ -13,6 +13,7 @@
 #include "gui/wnd.h"
 #include "viewer/view2d/preference_window_request.h"
 #include "viewer/view2d/view_type_2D_edit_menu.h"
+#include "viewer/view2d/view_type_2D_image_menu.h"
 #include "viewer/view2d/view_type_2D_sync_menu.h"
 #include "viewer/view2d/view_type_2D_wnd.h"
 
@@ -32,6 +33,7 @@ void build_view_menus(const std::shared_ptr<menu>& root)
     if (!root || !root->get_application())
         return;
     build_edit_menu(root);
+    build_image_menu(root);
     build_sync_menu(root);
 }
 
@@ -79,6 +81,8 @@ void update_view_menu_item(const std::shared_ptr<menu_item>& item, const std::sh
     const auto id = item->get_id();
     if (starts_with(id, L"EDIT|"))
         update_edit_menu_item(item, context);
+    else if (starts_with(id, L"IMAGE|"))
+        update_image_menu_item(item, context);
     else if (starts_with(id, L"SYNCHRO|"))
         update_sync_menu_item(item, context);
 }
@@ -90,6 +94,8 @@ void execute_view_menu_item(const std::shared_ptr<menu_item>& item, const std::s
     const auto id = item->get_id();
     if (starts_with(id, L"EDIT|"))
         execute_edit_menu_item(item, context);
+    else if (starts_with(id, L"IMAGE|"))
+        execute_image_menu_item(item, context);
     else if (starts_with(id, L"SYNCHRO|"))
         execute_sync_menu_item(item, context);
 }

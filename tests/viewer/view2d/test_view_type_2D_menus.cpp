@@ -26,6 +26,7 @@
 #include "viewer/view2d/view_type_2D_menus.h"
 #include "viewer/view2d/view_type_2D_sync_menu.h"
 #include "view2d_test_support.h"
+#include "view_menu_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -39,230 +40,21 @@
 namespace {
 
 using namespace vemi;
-
-class menu_application : public application
-{
-public:
-    const localisation_table& get_localisation_table() const override { return table; }
-    std::wstring get_status_text(int) const override { return {}; }
-    std::shared_ptr<preference_set> get_preference_set(std::shared_ptr<preference_set>* site) const override
-    {
-        if (site)
-            site->reset();
-        return user_set;
-    }
-    std::shared_ptr<menu> create_menu(const std::wstring& id, const std::wstring& text) override
-    {
-        return vemi::create_menu(self.lock(), id, text);
-    }
-    std::shared_ptr<menu_item> create_menu_item(const std::wstring& id, const std::wstring& text, int command_id,
-                                                int separator, const std::shared_ptr<menu>& sub_menu) override
-    {
-        return vemi::create_menu_item(id, text, command_id, separator, sub_menu);
-    }
-    std::shared_ptr<wnd> get_user_preference_wnd() override { return preference_window; }
-
-    std::weak_ptr<menu_application> self;
-    localisation_table table{localisation_table::map_type{
-        {"VIEWTYPE_2D_MENU_EDIT", L"Edit"},
-        {"VIEWTYPE_2D_MENU_EDIT_SELECT_ALL", L"Select All"},
-        {"VIEWTYPE_2D_MENU_EDIT_UNSELECT_ALL", L"Unselect All"},
-        {"VIEWTYPE_2D_MENU_EDIT_INVERSE_SEL", L"Inverse the Selection"},
-        {"VIEWTYPE_2D_MENU_EDIT_HIDE_SEL", L"Hide Selected Images"},
-        {"VIEWTYPE_2D_MENU_EDIT_SHOW_SEL", L"Show Selected Images"},
-        {"VIEWTYPE_2D_MENU_EDIT_SHOW_HIDDEN", L"Show Hidden Images"},
-        {"VIEWTYPE_2D_MENU_EDIT_SHOW_KEY", L"Show Only the Key Images"},
-        {"VIEWTYPE_2D_MENU_SYNC", L"Synchro"},
-        {"VIEWTYPE_2D_MENU_SYNC_MODE", L"Synchronize Mode"},
-        {"VIEWTYPE_2D_MENU_SYNC_SLICE_POS_ABS", L"Slice Position - Absolute"},
-        {"VIEWTYPE_2D_MENU_SYNC_SLICE_POS_OFF", L"Slice Position - Offset"},
-        {"VIEWTYPE_2D_MENU_SYNC_SYNC_SLICE_ID_ABS", L"Slice ID - Absolute"},
-        {"VIEWTYPE_2D_MENU_SYNC_SYNC_SLICE_ID_OFF", L"Slice ID - Offset"},
-        {"VIEWTYPE_2D_MENU_SYNC_SYNC_LIMIT_SAME_STUDY", L"Limit to the Same Study"},
-        {"VIEWTYPE_2D_MENU_SYNC_SYNC", L"Synchronize"},
-        {"VIEWTYPE_2D_MENU_SYNC_SYNC_REF", L"Reference"},
-        {"VIEWTYPE_2D_MENU_SYNC_SYNC_OFFSET", L"Offset"},
-        {"VIEWTYPE_2D_MENU_SYNC_SYNC_CUSTOM", L"Custom"},
-    }};
-    std::shared_ptr<preference_set> user_set;
-    std::shared_ptr<wnd> preference_window;
-};
-
-std::shared_ptr<menu_application> make_app()
-{
-    auto app = std::make_shared<menu_application>();
-    app->self = app;
-    return app;
-}
-
-// A preference window that keeps the requests it was opened with.
-class recording_preference_wnd final : public wnd, public preference_window_target
-{
-public:
-    using wnd::wnd;
-    void open_at(const preference_window_request& request) override { requests.push_back(request); }
-    std::vector<preference_window_request> requests;
-};
-
-class fake_action final : public graphics::container_action
-{
-public:
-    std::wstring get_id() const override { return L"SELECT_ALL"; }
-    std::wstring get_title() const override { return L"Select All"; }
-    int is_enabled(const std::shared_ptr<graphics::container_wnd>&) override { return enabled; }
-    int execute(const std::shared_ptr<graphics::container_wnd>&, int value) override
-    {
-        runs.push_back(value);
-        return 1;
-    }
-    int enabled = 1;
-    std::vector<int> runs;
-};
-
-class fake_support_set final : public graphics::container_support_set
-{
-public:
-    std::list<std::shared_ptr<graphics::container_tool>> get_tools() const override { return {}; }
-    std::list<std::shared_ptr<graphics::container_action>> get_actions() const override { return {}; }
-    std::list<std::shared_ptr<graphics::annotation_action>> get_annotation_actions() const override { return {}; }
-    std::shared_ptr<graphics::container_tool> find_tool(const std::wstring&) const override { return {}; }
-    std::shared_ptr<graphics::container_action> find_action(const std::wstring& id) const override
-    {
-        return action && id == action->get_id() ? action : nullptr;
-    }
-    std::shared_ptr<graphics::annotation_action> find_annotation_action(const std::wstring&) const override
-    {
-        return {};
-    }
-    std::shared_ptr<fake_action> action;
-};
-
-// A container answering the EDIT queries from flags and recording the
-// operations asked of it.
-class menu_container final : public graphics::container_wnd
-{
-public:
-    explicit menu_container(std::shared_ptr<application> app) : container_wnd(std::move(app)) {}
-    int get_client_rect(double& x, double& y, double& w, double& h) const override
-    {
-        x = y = 0, w = h = 10;
-        return 1;
-    }
-    std::unique_ptr<platform::dc> get_dc() override { return nullptr; }
-    void on_tool_press(int, double, double, int, int, int) override {}
-    int release_tool(int) override { return 1; }
-    void get_support_set(std::shared_ptr<graphics::container_support_set>& out) override { out = support; }
-    void get_synchro_item(std::shared_ptr<graphics::container_synchro_item>& out) override { out = group; }
-    using container_wnd::set_position;
-    int get_position() override { return 3; }
-    void set_position(int position, int redraw) override { shown.push_back({position, redraw}); }
-    int has_visible_selected_images() override { return visible_selected; }
-    int has_hidden_images() override { return hidden; }
-    int has_visible_images() override { return visible; }
-    int has_key_images() override { return key; }
-    void unselect_images(const std::shared_ptr<graphics::renderer>& keep) override
-    {
-        calls.push_back(keep ? L"unselect (keep)" : L"unselect");
-    }
-    void invert_selection() override { calls.push_back(L"invert"); }
-    void hide_selected_images() override { calls.push_back(L"hide selected"); }
-    void show_only_selected_images() override { calls.push_back(L"show only selected"); }
-    void show_hidden_images() override { calls.push_back(L"show hidden"); }
-    void show_only_key_images() override { calls.push_back(L"show only key"); }
-
-    int visible_selected = 0, hidden = 0, visible = 0, key = 0;
-    std::shared_ptr<fake_support_set> support;
-    std::shared_ptr<graphics::container_synchro_item> group;
-    std::vector<std::wstring> calls;
-    std::vector<std::pair<int, int>> shown;
-};
-
-// One line per item of `m` and its sub-menus: id, text, enabled, checked,
-// shortcut key and modifiers.
-void dump(const std::shared_ptr<menu>& m, std::wostringstream& out)
-{
-    for (int i = 0; m && i < m->get_item_count(); ++i) {
-        const auto item = m->get_item(i);
-        std::uint8_t modifiers = 0;
-        const int key = item->get_shortcut(&modifiers);
-        out << item->get_id() << L" '" << item->get_text() << L"' " << item->get_enabled() << item->get_check();
-        if (key != -1)
-            out << L" key " << key << L"+" << int(modifiers);
-        out << L"\n";
-        if (item->has_sub_menu())
-            dump(item->get_sub_menu(), out);
-    }
-}
-
-std::wstring dump(const std::shared_ptr<menu>& m)
-{
-    std::wostringstream out;
-    dump(m, out);
-    return out.str();
-}
-
-// Runs every item's update handler with `container`, depth first.
-void update_all(application& app, const std::shared_ptr<menu>& m,
-                const std::shared_ptr<graphics::container_wnd>& container)
-{
-    for (int i = 0; m && i < m->get_item_count(); ++i) {
-        const auto item = m->get_item(i);
-        if (item->get_id().rfind(L"EDIT|", 0) == 0)
-            update_edit_menu_entry(app, item, container);
-        else if (item->get_id().rfind(L"SYNCHRO|", 0) == 0)
-            update_sync_menu_entry(app, item, container);
-        if (item->has_sub_menu())
-            update_all(app, item->get_sub_menu(), container);
-    }
-}
-
-std::shared_ptr<menu> built_root(const std::shared_ptr<menu_application>& app)
-{
-    auto root = app->create_menu(L"ROOT", L"root");
-    build_view_menus(root);
-    return root;
-}
-
-std::shared_ptr<menu> sub_menu_of(const std::shared_ptr<menu>& root, const std::wstring& id)
-{
-    const auto item = root ? root->find_item(id) : nullptr;
-    return item ? item->get_sub_menu() : nullptr;
-}
-
-void bind_shortcut(const std::shared_ptr<menu_application>& app, const std::wstring& category, const std::wstring& name,
-          int key, std::uint8_t modifiers)
-{
-    if (!app->user_set)
-        app->user_set = db::preference_set_base<wchar_t>::create();
-    auto set = app->user_set->find_property_set(L"PS_SHORTCUTS");
-    if (!set) {
-        set = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_SHORTCUTS", L"");
-        app->user_set->groups[L"PS"].push_back(set);
-    }
-    auto group = set->find_group(category);
-    if (!group) {
-        group = property_map_base<wchar_t>::create(category, true, -1, 0);
-        set->add_group(group);
-    }
-    shortcut_base<wchar_t> s;
-    s.key = key;
-    s.modifiers = modifiers;
-    auto p = group->find_property(name, true, property_type::shortcut);
-    ASSERT_TRUE(p);
-    ASSERT_TRUE(p->set_shortcut(s));
-}
+using namespace vemi::view_menu_testing;
 
 // ---- the machinery ---------------------------------------------------------------
 
-TEST(view_menus, build_edit_then_synchro_with_their_items)
+TEST(view_menus, build_edit_image_then_synchro_with_their_items)
 {
     auto app = make_app();
     const auto root = built_root(app);
-    ASSERT_EQ(root->get_item_count(), 2);
+    ASSERT_EQ(root->get_item_count(), 3);
     EXPECT_EQ(root->get_item(0)->get_id(), L"EDIT");
     EXPECT_EQ(root->get_item(0)->get_text(), L"Edit");
-    EXPECT_EQ(root->get_item(1)->get_id(), L"SYNCHRO");
+    EXPECT_EQ(root->get_item(1)->get_id(), L"IMAGE");
+    EXPECT_EQ(root->get_item(2)->get_id(), L"SYNCHRO");
     EXPECT_EQ(root->get_item(1)->get_update_callback(), nullptr); // the opening items have no handlers
+    EXPECT_EQ(root->get_item(2)->get_update_callback(), nullptr);
     EXPECT_EQ(dump(sub_menu_of(root, L"EDIT")),
               L"EDIT|SELECT_ALL 'Select All' 00\n"
               L"EDIT|UNSELECT_ALL 'Unselect All' 00\n"
