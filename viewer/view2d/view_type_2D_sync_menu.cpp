@@ -110,11 +110,26 @@ void run_custom_sync_offset(application& app, const container_ptr& c)
                                                            group->get_offset(c));
     if (!window || window->do_modal(c->get_window()) != 1)
         return;
-    group->add_container(c, 1, 0, 1, nullptr, window->value);
+    sync_set_offset(group, c, window->value, true);
+}
+
+void sync_set_offset(const synchro_ptr& group, const container_ptr& c, double offset, bool follow_reference)
+{
+    group->add_container(c, 1, 0, 1, nullptr, offset);
+    if (!follow_reference)
+        return;
     std::shared_ptr<graphics::container_wnd> reference;
     group->get_entry_reference(c, reference);
     if (reference)
         group->update(reference, nullptr);
+}
+
+void sync_make_reference(const synchro_ptr& group, const container_ptr& c)
+{
+    if (!group->find_entry(c))
+        return;
+    group->add_container(c, 1, 1, 1, nullptr, sync_offset_not_set);
+    group->update(c, nullptr);
 }
 
 bool sync_item_state(const std::wstring& id, const sync_state& s, bool& enabled, bool& checked)
@@ -261,15 +276,12 @@ void execute_sync_menu_entry(application& app, const std::shared_ptr<menu_item>&
     } else if (id == L"SYNCHRO|SYNCHRONIZE") {
         toggle_sync_membership(group, c, true);
     } else if (id == L"SYNCHRO|SYNCREF") {
-        if (group->find_entry(c)) {
-            group->add_container(c, 1, 1, 1, nullptr, sync_offset_not_set);
-            group->update(c, nullptr);
-        }
+        sync_make_reference(group, c);
     } else if (id == std::wstring(offset_prefix) + L"CUSTOM") {
         run_custom_sync_offset(app, c);
     } else if (id.rfind(offset_prefix, 0) == 0) {
         const auto rest = id.substr(std::wcslen(offset_prefix));
-        group->add_container(c, 1, 0, 1, nullptr, std::wcstod(rest.c_str(), nullptr));
+        sync_set_offset(group, c, std::wcstod(rest.c_str(), nullptr), false);
     }
 }
 

@@ -74,6 +74,15 @@ bool sync_item_state(const std::wstring& id, const sync_state& state, bool& enab
 void toggle_sync_membership(const std::shared_ptr<graphics::container_synchro_item>& group,
                             const std::shared_ptr<graphics::container_wnd>& container, bool update_after);
 
+// The container (a member) becomes its group's reference and the group
+// follows it; nothing for a container that is no member.
+void sync_make_reference(const std::shared_ptr<graphics::container_synchro_item>& group,
+                         const std::shared_ptr<graphics::container_wnd>& container);
+// Gives the container `offset` from its reference; with `follow_reference`
+// the group then follows the reference the container's entry names.
+void sync_set_offset(const std::shared_ptr<graphics::container_synchro_item>& group,
+                     const std::shared_ptr<graphics::container_wnd>& container, double offset, bool follow_reference);
+
 // The custom offset: the offset window (whole slices in modes 3 and 4) runs
 // modally over the container's window; a confirmed value becomes the
 // container's offset and the group follows its reference.  Nothing without
