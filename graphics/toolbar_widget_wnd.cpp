@@ -18,7 +18,12 @@ toolbar_widget_wnd::~toolbar_widget_wnd() = default;
 
 std::shared_ptr<graphics::view_wnd> toolbar_widget_wnd::get_active_view_wnd() const
 {
-    const auto layout = std::dynamic_pointer_cast<graphics::view_layout>(m_context.lock());
+    return find_active_view_wnd(m_context.lock());
+}
+
+std::shared_ptr<graphics::view_wnd> find_active_view_wnd(const std::shared_ptr<object>& context)
+{
+    const auto layout = std::dynamic_pointer_cast<graphics::view_layout>(context);
     if (!layout)
         return nullptr;
     std::shared_ptr<graphics::view_layout_node> node;

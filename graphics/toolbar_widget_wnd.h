@@ -13,6 +13,11 @@ class container_wnd;
 class view_wnd;
 } // namespace graphics
 
+// The view window in the active cell of `context` (a view layout): its
+// active node, the node's window, the view it hosts; empty at the first
+// missing link or when the context is no layout.
+std::shared_ptr<graphics::view_wnd> find_active_view_wnd(const std::shared_ptr<object>& context);
+
 // The window of a toolbar widget, made by toolbar_widget::create_window and
 // held by its host (a toolbar), which sets `context` (for the views' widgets
 // the page's view layout) and `host_callback`, creates the dialog with

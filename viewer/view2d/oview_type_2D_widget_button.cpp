@@ -147,25 +147,28 @@ oview_type_2D_widget_button_wnd::oview_type_2D_widget_button_wnd(const std::shar
 
 oview_type_2D_widget_button_wnd::~oview_type_2D_widget_button_wnd() = default;
 
-bool oview_type_2D_widget_button_wnd::is_container_action_enabled(const std::wstring& id) const
+std::shared_ptr<graphics::container_action> oview_type_2D_widget_button_wnd::find_container_action(
+    const std::wstring& id, std::shared_ptr<graphics::container_wnd>& container) const
 {
-    const auto container = get_active_container();
+    container = get_active_container();
     if (!container)
-        return false;
+        return nullptr;
     std::shared_ptr<graphics::container_support_set> set;
     container->get_support_set(set);
-    const auto action = set ? set->find_action(id) : nullptr;
+    return set ? set->find_action(id) : nullptr;
+}
+
+bool oview_type_2D_widget_button_wnd::is_container_action_enabled(const std::wstring& id) const
+{
+    std::shared_ptr<graphics::container_wnd> container;
+    const auto action = find_container_action(id, container);
     return action && action->is_enabled(container) != 0;
 }
 
 bool oview_type_2D_widget_button_wnd::run_container_action(const std::wstring& id) const
 {
-    const auto container = get_active_container();
-    if (!container)
-        return false;
-    std::shared_ptr<graphics::container_support_set> set;
-    container->get_support_set(set);
-    const auto action = set ? set->find_action(id) : nullptr;
+    std::shared_ptr<graphics::container_wnd> container;
+    const auto action = find_container_action(id, container);
     return action && action->execute(container, 0) != 0;
 }
 

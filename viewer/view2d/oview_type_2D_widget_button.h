@@ -9,6 +9,11 @@
 
 namespace vemi {
 
+namespace graphics {
+class container_action;
+class container_wnd;
+} // namespace graphics
+
 // The nine button widgets of the 2D view (flip, rotate, scale, key image,
 // reset, re-order, print, snapshot and export): one or two icon push
 // buttons acting on the page's active container.  One widget class serves
@@ -92,6 +97,10 @@ public:
     const widget_button_member& member() const { return m_member; }
 
 protected:
+    // The active container (out) and its support set's action `id`.
+    std::shared_ptr<graphics::container_action> find_container_action(
+        const std::wstring& id, std::shared_ptr<graphics::container_wnd>& container) const;
+
     const widget_button_member& m_member;
 };
 
