@@ -10,7 +10,10 @@
 namespace vemi {
 class opened_series;
 class opened_study;
+class wnd;
 namespace db {
+template <typename Char>
+class annotation_set_base;
 template <typename Char>
 class color_lut_base;
 template <typename Char>
@@ -160,6 +163,11 @@ public:
     // Hidden key images become visible, other visible images hidden.
     virtual void show_only_key_images() {}
 
+    // What the IMAGE menu, the toolbar widgets and the print options ask of
+    // a container; the image container answers them (the defaults: no
+    // window, a 1 x 1 matrix, nothing to act on or shown, nothing done).
+    // The logic window holding the container's dialog (empty when none).
+    virtual std::shared_ptr<wnd> get_window() const { return nullptr; }
     // What the IMAGE menu and the preset widgets ask of a container; the
     // image container answers them (the defaults: nothing to act on, nothing
     // done).
@@ -175,6 +183,23 @@ public:
         columns = 1;
     }
     virtual void set_matrix(int /*rows*/, int /*columns*/, int /*notify*/) {}
+    // The renderer of image box `index` (0 to rows x columns - 1); empty
+    // outside that range or for an empty box.
+    virtual void get_box_renderer(std::shared_ptr<renderer>& out, int index) { get_view_renderer(out, index); }
+    // The display switches: the DICOM information (with the annotation set
+    // that lays it out), the annotations layer and the rulers.
+    virtual int get_dicom_annotations_shown(std::shared_ptr<db::annotation_set_base<wchar_t>>* /*set*/)
+    {
+        return 0;
+    }
+    virtual void set_dicom_annotations_shown(int /*shown*/, const std::shared_ptr<db::annotation_set_base<wchar_t>>&,
+                                             int /*redraw*/, int /*notify*/)
+    {
+    }
+    virtual int get_graphics_shown() { return 0; }
+    virtual void set_graphics_shown(int /*shown*/, int /*redraw*/, int /*notify*/) {}
+    virtual int get_rulers_shown() { return 0; }
+    virtual void set_rulers_shown(int /*shown*/, int /*redraw*/, int /*notify*/) {}
     // The renderer of the image box the commands act on (a selected box
     // first, else a box showing an image), or empty; has_current_image_box
     // is 1 when there is one.

@@ -12,8 +12,9 @@ class toolbar_widget_wnd;
 // A control group that a type offers for the viewer page's toolbar (a
 // window-level box, a flip button, ...).  `id` identifies it (ids compare
 // exactly); `title` is the text hosts show, localised by the owner.  The
-// widget keeps no reference to the windows it makes.  GUI thread only.
-class toolbar_widget : public base
+// widget keeps no reference to the windows it makes; it is always held by a
+// shared pointer.  GUI thread only.
+class toolbar_widget : public base, public std::enable_shared_from_this<toolbar_widget>
 {
 public:
     toolbar_widget(std::shared_ptr<application> app, std::wstring id, std::wstring title);

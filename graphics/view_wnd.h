@@ -40,6 +40,9 @@ public:
     virtual void clear_content() = 0;
     // 1: the view became its cell's current view; 0: it stopped being it.
     virtual void set_current(int current) = 0;
+    // The container the view's commands act on (the one the user made
+    // active); empty when none.
+    virtual std::shared_ptr<container_wnd> get_active_container() const { return nullptr; }
 };
 
 } // namespace vemi::graphics

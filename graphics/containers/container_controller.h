@@ -101,6 +101,14 @@ public:
         mode = 4;
         return 0;
     }
+    // What the toolbar widgets and printing ask of a controller (this base:
+    // never busy, no re-ordering).
+    // True while one of its series or images is loading.
+    virtual bool is_busy() { return false; }
+    // Whether the re-order dialog may be offered now.
+    virtual bool can_reorder() { return false; }
+    // Runs the re-order dialog for `container` when it can re-order.
+    virtual void reorder(const std::shared_ptr<container_wnd>& /*container*/) {}
 };
 
 } // namespace vemi::graphics

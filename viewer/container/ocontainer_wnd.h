@@ -359,6 +359,23 @@ public:
     std::shared_ptr<graphics::container_toolbar> get_toolbar() const { return m_toolbar; }
     // The container's owner (empty once it has gone).
     std::shared_ptr<object> get_owner() const { return m_owner.lock(); }
+    // The filter and display switches of the widgets and printing, over the
+    // filter flag and the show settings above.
+    int get_filter_mode() override { return m_filter_enabled; }
+    void set_filter_mode(int mode, int redraw, int notify) override { set_filter_enabled(mode, redraw, notify); }
+    int get_dicom_annotations_shown(std::shared_ptr<db::annotation_set_base<wchar_t>>* set) override
+    {
+        return get_annotation_set(set);
+    }
+    void set_dicom_annotations_shown(int shown, const std::shared_ptr<db::annotation_set_base<wchar_t>>& set,
+                                     int redraw, int notify) override
+    {
+        set_show_image_info(shown, set, redraw, notify);
+    }
+    int get_graphics_shown() override { return m_show_annotations; }
+    void set_graphics_shown(int shown, int redraw, int notify) override { set_show_annotations(shown, redraw, notify); }
+    int get_rulers_shown() override { return m_show_rulers; }
+    void set_rulers_shown(int shown, int redraw, int notify) override { set_show_rulers(shown, redraw, notify); }
 
     // The tool of the gesture in progress (empty: none).
     void set_active_tool(const std::shared_ptr<graphics::container_tool>& tool) { m_active_tool = tool; }

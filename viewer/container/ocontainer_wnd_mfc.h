@@ -45,7 +45,7 @@ public:
     int create_window(const std::shared_ptr<base_wnd>& parent, bool show);
     void destroy_window();
     // The logic window holding the dialog (empty before create_window).
-    std::shared_ptr<wnd> get_window() const { return m_window; }
+    std::shared_ptr<wnd> get_window() const override { return m_window; }
     dial_container* get_container_dialog() const;
     std::shared_ptr<graphics::container_wnd> shared_container() const;
 

@@ -28,6 +28,7 @@
 #include "viewer/view2d/view_type_2D_export_template.h"
 #include "viewer/view2d/view_type_2D_export_windows.h"
 #include "viewer/view2d/view_type_2D_image_state.h"
+#include "viewer/view2d/view_type_2D_widgets.h"
 #include "viewer/view2d/view_type_2D_menus.h"
 #include "viewer/view2d/view_type_2D_state_record.h"
 #include "viewer/view2d/view_type_2D_wnd_mfc.h"
@@ -515,6 +516,9 @@ void view_type_2D::set_export_windows(std::shared_ptr<view_type_2D_export_window
 
 void view_type_2D::add_toolbar_widgets()
 {
+    for (const wchar_t* id : view_type_2D_widget_ids)
+        if (auto widget = create_view_type_2D_widget(get_application(), id))
+            add_widget(widget);
 }
 
 void view_type_2D::make_print_controller()

@@ -6,6 +6,7 @@
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/shortcut_entries.h"
 #include "graphics/container_wnd.h"
+#include "graphics/toolbar_widget_wnd.h"
 #include "graphics/view_layout.h"
 #include "graphics/view_layout_node.h"
 #include "graphics/view_layout_node_wnd.h"
@@ -109,22 +110,9 @@ std::shared_ptr<application> get_menu_item_application(const std::shared_ptr<men
 std::shared_ptr<graphics::container_wnd> get_menu_active_container(const std::shared_ptr<void>& context)
 {
     // Every context handed out by the view type is an object (the layout).
-    const auto layout =
-        std::dynamic_pointer_cast<graphics::view_layout>(std::static_pointer_cast<object>(context));
-    if (!layout)
-        return nullptr;
-    std::shared_ptr<graphics::view_layout_node> node;
-    layout->get_active_node(node);
-    if (!node)
-        return nullptr;
-    std::shared_ptr<graphics::view_layout_node_wnd> node_wnd;
-    node->get_window(node_wnd);
-    if (!node_wnd)
-        return nullptr;
-    std::shared_ptr<graphics::view_wnd> view;
-    node_wnd->get_view(view);
-    const auto view_2d = std::dynamic_pointer_cast<view_type_2D_wnd>(view);
-    return view_2d ? view_2d->get_active_container() : nullptr;
+    const auto view = std::dynamic_pointer_cast<view_type_2D_wnd>(
+        find_active_view_wnd(std::static_pointer_cast<object>(context)));
+    return view ? view->get_active_container() : nullptr;
 }
 
 std::shared_ptr<graphics::container_support_set> get_menu_support_set(const std::shared_ptr<void>& context)

@@ -5,6 +5,7 @@
 #include "core/text/localisation_table.h"
 #include "graphics/container_wnd.h"
 #include "graphics/containers/container_synchro_item.h"
+#include "viewer/view2d/view_type_2D_custom_sync_wnd.h"
 #include "viewer/view2d/view_type_2D_menus.h"
 
 #include <algorithm>
@@ -30,38 +31,6 @@ synchro_ptr group_of(const container_ptr& c)
     if (c)
         c->get_synchro_item(group);
     return group;
-}
-
-bool is_fixed_offset(double offset)
-{
-    return std::any_of(std::begin(sync_fixed_offsets), std::end(sync_fixed_offsets),
-                       [offset](int fixed) { return offset == static_cast<double>(fixed); });
-}
-
-// What an update reads of the container's group.
-struct sync_state
-{
-    synchro_ptr group;
-    int mode = 0;
-    bool member = false;
-    bool resolved = false;
-    bool reference = false;
-    double offset = 0.0;
-};
-
-sync_state read_state(const container_ptr& c)
-{
-    sync_state s;
-    s.group = group_of(c);
-    if (!s.group)
-        return s;
-    s.mode = s.group->get_mode();
-    const auto entry = s.group->find_entry(c);
-    s.member = entry != nullptr;
-    s.resolved = entry && entry->resolved;
-    s.reference = s.group->is_reference_entry(c) != 0;
-    s.offset = s.group->get_offset(c);
-    return s;
 }
 
 void set_state(const std::shared_ptr<menu_item>& item, bool enabled, bool checked)
@@ -95,12 +64,35 @@ void rebuild_offset_menu(application& app, const std::shared_ptr<menu_item>& ite
         add(std::wstring(offset_prefix) + L"CUSTOM", caption);
 }
 
-void toggle_membership(const synchro_ptr& group, const container_ptr& c)
+} // namespace
+
+bool sync_is_fixed_offset(double offset)
+{
+    return std::any_of(std::begin(sync_fixed_offsets), std::end(sync_fixed_offsets),
+                       [offset](int fixed) { return offset == static_cast<double>(fixed); });
+}
+
+sync_state read_sync_state(const container_ptr& c)
+{
+    sync_state s;
+    s.group = group_of(c);
+    if (!s.group)
+        return s;
+    s.mode = s.group->get_mode();
+    const auto entry = s.group->find_entry(c);
+    s.member = entry != nullptr;
+    s.resolved = entry && entry->resolved;
+    s.reference = s.group->is_reference_entry(c) != 0;
+    s.offset = s.group->get_offset(c);
+    return s;
+}
+
+void toggle_sync_membership(const synchro_ptr& group, const container_ptr& c, bool update_after)
 {
     std::list<container_ptr> changed;
     const bool member = group->find_entry(c) != nullptr;
     group->add_container(c, member ? 0 : 1, 0, 1, &changed, sync_offset_not_set);
-    if (group->find_entry(c))
+    if (update_after && group->find_entry(c))
         group->update(c, &changed);
     for (const auto& shown : changed) {
         if (shown)
@@ -108,7 +100,73 @@ void toggle_membership(const synchro_ptr& group, const container_ptr& c)
     }
 }
 
-} // namespace
+void run_custom_sync_offset(application& app, const container_ptr& c)
+{
+    const auto group = group_of(c);
+    if (!group)
+        return;
+    const int mode = group->get_mode();
+    const auto window = create_view_type_2D_custom_sync_wnd(mode == 3 || mode == 4 ? 1 : 0, app.shared_from_this(),
+                                                           group->get_offset(c));
+    if (!window || window->do_modal(c->get_window()) != 1)
+        return;
+    sync_set_offset(group, c, window->value, true);
+}
+
+void sync_set_offset(const synchro_ptr& group, const container_ptr& c, double offset, bool follow_reference)
+{
+    group->add_container(c, 1, 0, 1, nullptr, offset);
+    if (!follow_reference)
+        return;
+    std::shared_ptr<graphics::container_wnd> reference;
+    group->get_entry_reference(c, reference);
+    if (reference)
+        group->update(reference, nullptr);
+}
+
+void sync_make_reference(const synchro_ptr& group, const container_ptr& c)
+{
+    if (!group->find_entry(c))
+        return;
+    group->add_container(c, 1, 1, 1, nullptr, sync_offset_not_set);
+    group->update(c, nullptr);
+}
+
+bool sync_item_state(const std::wstring& id, const sync_state& s, bool& enabled, bool& checked)
+{
+    const bool has_group = s.group != nullptr;
+    const bool offsets_apply = s.member && (s.mode == 2 || s.mode == 4);
+    static const wchar_t* const modes[] = {L"SYNCHRO|SYNCPARAM|POSABS", L"SYNCHRO|SYNCPARAM|POSOFF",
+                                           L"SYNCHRO|SYNCPARAM|IDABS", L"SYNCHRO|SYNCPARAM|IDOFF"};
+    for (int mode = 1; mode <= 4; ++mode) {
+        if (id == modes[mode - 1]) {
+            enabled = has_group;
+            checked = s.mode == mode;
+            return true;
+        }
+    }
+    if (id == L"SYNCHRO|SYNCPARAM|LIMIT") {
+        enabled = has_group;
+        checked = has_group && s.group->get_option() != 0;
+    } else if (id == L"SYNCHRO|SYNCHRONIZE") {
+        enabled = has_group;
+        checked = s.member;
+    } else if (id == L"SYNCHRO|SYNCREF") {
+        enabled = offsets_apply;
+        checked = s.resolved && s.reference;
+    } else if (id.rfind(offset_prefix, 0) == 0) {
+        const auto rest = id.substr(std::wcslen(offset_prefix));
+        enabled = offsets_apply && !s.reference;
+        if (rest == L"CUSTOM")
+            checked = s.resolved && !sync_is_fixed_offset(s.offset);
+        else
+            checked = s.resolved && s.offset == std::wcstod(rest.c_str(), nullptr);
+    } else {
+        return false;
+    }
+    checked = enabled && checked;
+    return true;
+}
 
 int sync_offset_as_int(double offset)
 {
@@ -125,14 +183,14 @@ std::wstring sync_custom_offset_caption(const std::wstring& custom_text, int mod
 {
     wchar_t number[400] = {};
     if (mode == 2) {
-        if (is_fixed_offset(offset))
+        if (sync_is_fixed_offset(offset))
             return custom_text;
         std::swprintf(number, std::size(number), L" (%0.3lf mm)", offset);
         return custom_text + number;
     }
     if (mode == 4) {
         const int whole = sync_offset_as_int(offset);
-        if (is_fixed_offset(whole))
+        if (sync_is_fixed_offset(whole))
             return custom_text;
         std::swprintf(number, std::size(number), L" (%d)", whole);
         return custom_text + number;
@@ -188,37 +246,18 @@ void update_sync_menu_entry(application& app, const std::shared_ptr<menu_item>& 
     if (!item)
         return;
     const auto id = item->get_id();
-    const auto s = read_state(c);
-    const bool has_group = s.group != nullptr;
-    const bool offsets_apply = s.member && (s.mode == 2 || s.mode == 4);
-    static const wchar_t* const modes[] = {L"SYNCHRO|SYNCPARAM|POSABS", L"SYNCHRO|SYNCPARAM|POSOFF",
-                                           L"SYNCHRO|SYNCPARAM|IDABS", L"SYNCHRO|SYNCPARAM|IDOFF"};
-    for (int mode = 1; mode <= 4; ++mode) {
-        if (id == modes[mode - 1]) {
-            set_state(item, has_group, s.mode == mode);
-            return;
-        }
-    }
-    if (id == L"SYNCHRO|SYNCPARAM|LIMIT") {
-        set_state(item, has_group, has_group && s.group->get_option() != 0);
-    } else if (id == L"SYNCHRO|SYNCHRONIZE") {
-        set_state(item, has_group, s.member);
-    } else if (id == L"SYNCHRO|SYNCREF") {
-        set_state(item, offsets_apply, s.resolved && s.reference);
-    } else if (id == L"SYNCHRO|SYNCOFFSET") {
+    const auto s = read_sync_state(c);
+    if (id == L"SYNCHRO|SYNCOFFSET") {
         rebuild_offset_menu(app, item, s);
         set_state(item, true, false);
-    } else if (id.rfind(offset_prefix, 0) == 0) {
-        const auto rest = id.substr(std::wcslen(offset_prefix));
-        const bool enabled = offsets_apply && !s.reference;
-        if (rest == L"CUSTOM")
-            set_state(item, enabled, s.resolved && !is_fixed_offset(s.offset));
-        else
-            set_state(item, enabled, s.resolved && s.offset == std::wcstod(rest.c_str(), nullptr));
+        return;
     }
+    bool enabled = false, checked = false;
+    if (sync_item_state(id, s, enabled, checked))
+        set_state(item, enabled, checked);
 }
 
-void execute_sync_menu_entry(application& /*app*/, const std::shared_ptr<menu_item>& item, const container_ptr& c)
+void execute_sync_menu_entry(application& app, const std::shared_ptr<menu_item>& item, const container_ptr& c)
 {
     const auto group = group_of(c);
     if (!item || !group)
@@ -235,17 +274,14 @@ void execute_sync_menu_entry(application& /*app*/, const std::shared_ptr<menu_it
     if (id == L"SYNCHRO|SYNCPARAM|LIMIT") {
         group->set_option(group->get_option() ? 0 : 1);
     } else if (id == L"SYNCHRO|SYNCHRONIZE") {
-        toggle_membership(group, c);
+        toggle_sync_membership(group, c, true);
     } else if (id == L"SYNCHRO|SYNCREF") {
-        if (group->find_entry(c)) {
-            group->add_container(c, 1, 1, 1, nullptr, sync_offset_not_set);
-            group->update(c, nullptr);
-        }
+        sync_make_reference(group, c);
     } else if (id == std::wstring(offset_prefix) + L"CUSTOM") {
-        // The custom offset is asked by its own dialog.
+        run_custom_sync_offset(app, c);
     } else if (id.rfind(offset_prefix, 0) == 0) {
         const auto rest = id.substr(std::wcslen(offset_prefix));
-        group->add_container(c, 1, 0, 1, nullptr, std::wcstod(rest.c_str(), nullptr));
+        sync_set_offset(group, c, std::wcstod(rest.c_str(), nullptr), false);
     }
 }
 

@@ -90,7 +90,7 @@ public:
     // "<layout name>_VIEWTYPE_2D"; empty without layout, layout name or type.
     std::wstring get_state_key() const;
     bool shows_series(const series_ptr& s);
-    std::shared_ptr<graphics::container_wnd> get_active_container() const { return m_container; }
+    std::shared_ptr<graphics::container_wnd> get_active_container() const override { return m_container; }
     // A series state named by the state key and owned by `s` (empty with
     // `flag`, without key, or when the view does not show `s`).
     std::shared_ptr<view_type_2D_series_state> create_series_state(const series_ptr& s, int flag);

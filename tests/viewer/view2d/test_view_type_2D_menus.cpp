@@ -15,6 +15,11 @@
 #include "graphics/containers/container_synchro_item.h"
 #include "graphics/view_layout.h"
 #include "platform/dc.h"
+#include "platform/input.h"
+#include "platform/input_simulation.h"
+#include "support/gui_loop.h"
+
+#include <QApplication>
 #include "viewer/view2d/preference_window_request.h"
 #include "viewer/view2d/view_type_2D.h"
 #include "viewer/view2d/view_type_2D_edit_menu.h"
@@ -546,6 +551,40 @@ TEST(view_sync_menu, commands_change_the_group)
     auto lone = std::make_shared<menu_container>(app);
     execute_sync_menu_entry(*app, root->find_item(L"SYNCHRO|SYNCHRONIZE"), lone);
     EXPECT_TRUE(lone->shown.empty());
+}
+
+TEST(view_sync_menu, custom_offset_asks_the_offset_window)
+{
+    struct custom_case
+    {
+        const char* what;
+        int key;
+        double after;
+    };
+    // In mode 4 the window shows the truncated 3; Enter stores it, Escape
+    // leaves the offset as it was.
+    const custom_case cases[] = {
+        {"enter", platform::input::vk::return_, 3.0},
+        {"escape", platform::input::vk::escape, 3.7},
+    };
+    for (const auto& c : cases) {
+        auto app = make_app();
+        const auto root = built_root(app);
+        std::shared_ptr<menu_container> other;
+        const auto container = container_in(app, {true, 4, true, true, false, 3.7}, other);
+        const auto entry = container->group->find_entry(container);
+        ASSERT_TRUE(entry) << c.what;
+        vemi::testing::soon([&] {
+            vemi::testing::pump_until([] { return QApplication::activeWindow() != nullptr; }, std::chrono::seconds(2));
+            platform::simulate::key_press(c.key);
+        });
+        execute_sync_menu_entry(*app, root->find_item(L"SYNCHRO|SYNCOFFSET"), container);
+        update_sync_menu_entry(*app, root->find_item(L"SYNCHRO|SYNCOFFSET"), container);
+        const auto custom = root->find_item(L"SYNCHRO|SYNCOFFSET|CUSTOM");
+        ASSERT_TRUE(custom) << c.what;
+        execute_sync_menu_entry(*app, custom, container);
+        EXPECT_EQ(entry->offset, c.after) << c.what;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // series given to them, and a named layout whose cell makes the 2D view.
 
 #include "core/application.h"
+#include "core/menu/menu.h"
 #include "core/text/localisation_table.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
@@ -79,6 +80,15 @@ public:
     {
         messages.push_back(text + L"|" + button1);
         return 1;
+    }
+    std::shared_ptr<menu> create_menu(const std::wstring& id, const std::wstring& text) override
+    {
+        return vemi::create_menu(shared_from_this(), id, text);
+    }
+    std::shared_ptr<menu_item> create_menu_item(const std::wstring& id, const std::wstring& text, int command_id,
+                                                int separator, const std::shared_ptr<menu>& sub_menu) override
+    {
+        return vemi::create_menu_item(id, text, command_id, separator, sub_menu);
     }
 
     localisation_table table{localisation_table::map_type{
@@ -262,12 +272,18 @@ public:
     int calibrate(const std::shared_ptr<graphics::container_wnd>&) override { return 0; }
     graphics::controller_load_context& get_load_context() override { return context; }
     int refresh_load_state() override { return 0; }
+    bool is_busy() override { return busy; }
+    bool can_reorder() override { return reorderable; }
+    void reorder(const std::shared_ptr<graphics::container_wnd>&) override { ++reorders; }
 
     std::weak_ptr<graphics::container_wnd> container;
     renderer_list renderers;
     series_list held;
     std::map<graphics::renderer*, series_ptr> owners;
     int loading = 0;
+    bool busy = false;
+    bool reorderable = false;
+    int reorders = 0;
     series_callback added = nullptr;
     series_callback removed = nullptr;
     image_callback image_added = nullptr;
