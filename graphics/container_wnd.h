@@ -187,9 +187,12 @@ public:
     // outside that range or for an empty box.
     virtual void get_box_renderer(std::shared_ptr<renderer>& out, int index) { get_view_renderer(out, index); }
     // The display switches: the DICOM information (with the annotation set
-    // that lays it out), the annotations layer and the rulers.
-    virtual int get_dicom_annotations_shown(std::shared_ptr<db::annotation_set_base<wchar_t>>* /*set*/)
+    // that lays it out), the annotations layer and the rulers.  1 when shown;
+    // `set` (when given) receives the annotation set in use (empty when none).
+    virtual int get_dicom_annotations_shown(std::shared_ptr<db::annotation_set_base<wchar_t>>* set)
     {
+        if (set)
+            set->reset();
         return 0;
     }
     virtual void set_dicom_annotations_shown(int /*shown*/, const std::shared_ptr<db::annotation_set_base<wchar_t>>&,
@@ -266,17 +269,6 @@ public:
     // cine, no message box).
     // The annotation kind that goes with the current tool (empty when none).
     virtual void get_current_annotation_type(std::shared_ptr<annotation_type>& out) { out.reset(); }
-    // 1 when DICOM annotations are shown; `set` (when given) receives the
-    // annotation set in use (empty when none).
-    virtual int get_dicom_annotations_shown(std::shared_ptr<db::annotation_set_base<wchar_t>>* set)
-    {
-        if (set)
-            set->reset();
-        return 0;
-    }
-    // 1 when graphic annotations, or rulers, are shown.
-    virtual int get_graphics_shown() { return 0; }
-    virtual int get_rulers_shown() { return 0; }
     // The image of the current image box (empty when none).
     virtual void get_current_image(std::shared_ptr<image>& out) { out.reset(); }
     // Appends the selected images in the container's order.
