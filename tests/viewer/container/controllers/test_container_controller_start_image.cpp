@@ -16,25 +16,25 @@ namespace {
 // "Müller" in ISO 8859-1.
 const std::string latin1_name = "M\xFCller";
 
-struct image_spec
+struct image_fields
 {
     const char* charset; // empty: no (0008,0005)
     std::string description;
 };
 
-// A series of one image a spec, read from files in `folder`.
+// A series of one image per entry of `wanted`, read from files in `folder`.
 std::shared_ptr<opened_series> described_series(controller_world& w, const std::filesystem::path& folder,
-                                                const std::vector<image_spec>& specs)
+                                                const std::vector<image_fields>& wanted)
 {
     auto s = opened_series::create();
-    const int count = int(specs.size());
+    const int count = int(wanted.size());
     for (int i = 0; i < count; ++i) {
-        const auto& spec = specs[std::size_t(i)];
+        const auto& fields = wanted[std::size_t(i)];
         const auto path = folder / ("image" + std::to_string(i) + ".dcm");
-        test::element_values values{{DCM_StudyDescription, spec.description},
+        test::element_values values{{DCM_StudyDescription, fields.description},
                                     {DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1125.31." + std::to_string(i + 1)}};
-        if (*spec.charset)
-            values.emplace(DCM_SpecificCharacterSet, spec.charset);
+        if (*fields.charset)
+            values.emplace(DCM_SpecificCharacterSet, fields.charset);
         test::write_dicom_file(path.string(), values);
         auto image = open_image_file(w, path);
         if (!image)

@@ -38,7 +38,7 @@ std::shared_ptr<db::preference_set_base<wchar_t>> sort_preferences(std::optional
     return prefs;
 }
 
-struct series_spec
+struct series_fields
 {
     std::wstring number;
     int year = 0; // 0: no date and time
@@ -47,15 +47,15 @@ struct series_spec
 // A study of received one-image series, each with a record.
 struct study_world
 {
-    explicit study_world(const std::vector<series_spec>& specs)
+    explicit study_world(const std::vector<series_fields>& wanted)
     {
         study = opened_study::create();
-        for (const auto& spec : specs) {
+        for (const auto& fields : wanted) {
             auto s = image_files::series({files.image(w, {{DCM_InstanceNumber, "1"}})});
             auto record = db::series_base::create();
-            record->series_number = spec.number;
-            if (spec.year)
-                record->series_date.set_date_and_time(spec.year, 6, 1, 12, 0, 0);
+            record->series_number = fields.number;
+            if (fields.year)
+                record->series_date.set_date_and_time(fields.year, 6, 1, 12, 0, 0);
             s->set_record(record);
             study->add_series(s);
             series.push_back(s);
@@ -80,7 +80,7 @@ struct drop_case
 {
     const char* name;
     std::optional<int> sortsr;
-    std::vector<series_spec> series;
+    std::vector<series_fields> series;
     std::vector<std::wstring> shown;
 };
 
