@@ -169,6 +169,17 @@ void set_failure(Window& w, std::shared_ptr<ostudies_series_icons_view_type_sear
     slot = e;
 }
 
+// `found` replaces the children of `parent`, which counts as loaded after.
+template <typename Parent>
+void adopt_children(const std::shared_ptr<Parent>& parent, const std::vector<std::shared_ptr<db::item_base<wchar_t>>>& found)
+{
+    if (parent->children_loaded())
+        parent->remove_children();
+    parent->set_children_loaded(1);
+    for (const auto& child : found)
+        child->set_parent(parent);
+}
+
 } // namespace
 
 void ostudies_series_icons_view_type_wnd::on_series_found(const std::vector<std::shared_ptr<record>>& series,
@@ -184,11 +195,7 @@ void ostudies_series_icons_view_type_wnd::on_series_found(const std::vector<std:
     if (!study)
         return;
     if (closing.status == 0 && closing.error_code == 0) {
-        if (study->children_loaded())
-            study->remove_children();
-        study->set_children_loaded(1);
-        for (const auto& s : series)
-            s->set_parent(study);
+        adopt_children(study, series);
         if (update_study_aggregates(study))
             refresh_study_rows();
         std::vector<series_pointer> rows;
@@ -235,11 +242,7 @@ void ostudies_series_icons_view_type_wnd::on_images_found(const std::vector<std:
     if (!series)
         return;
     if (closing.status == 0 && closing.error_code == 0) {
-        if (series->children_loaded())
-            series->remove_children();
-        series->set_children_loaded(1);
-        for (const auto& i : images)
-            i->set_parent(series);
+        adopt_children(series, images);
         if (update_series_image_count(series))
             refresh_series_rows();
         record_list studies;
