@@ -204,9 +204,7 @@ void execute_viewer_annot_menu_entry(application& app, const std::shared_ptr<men
     const auto id = item->get_id();
     const auto command = action_name(id);
     if (!command.empty()) {
-        const auto action = find_menu_action(c, command);
-        if (action && c.container)
-            action->execute(c.container, 0);
+        run_menu_action(c, command);
     } else if (id == L"ANNOT|DELETE_FROM_SELECTED_IMAGES") {
         delete_after_asking(app, c, "VIEWTYPE_2D_MENU_ANNOT_DEL_FROM_SEL_IMG", 1);
     } else if (id == L"ANNOT|DELETE_ALL") {

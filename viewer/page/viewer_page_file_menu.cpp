@@ -70,12 +70,7 @@ void update_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_
     const auto id = item->get_id();
     const auto action_id = action_name(id);
     if (!action_id.empty()) {
-        // An action item that cannot run (no set, no such action, no
-        // container) is shown disabled rather than left as it was.
-        const auto action = find_menu_action(c, action_id);
-        if (action)
-            set_menu_item_shortcut(app, item, L"IMGACTION");
-        item->set_enabled(action && c.container && action->is_enabled(c.container) ? 1 : 0);
+        show_menu_action_state(app, item, c, action_id, true);
         return;
     }
     if (!c.controller) {
@@ -112,9 +107,7 @@ void execute_viewer_file_menu_entry(application& app, const std::shared_ptr<menu
     const auto id = item->get_id();
     const auto action_id = action_name(id);
     if (!action_id.empty()) {
-        const auto action = find_menu_action(c, action_id);
-        if (action && c.container)
-            action->execute(c.container, 0);
+        run_menu_action(c, action_id);
     } else if (id == L"FILE|SAVE") {
         const auto type = c.page_window ? find_viewer_page_type(app) : nullptr;
         if (type)

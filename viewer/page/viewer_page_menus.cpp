@@ -4,6 +4,7 @@
 #include "core/managers/base_manager.h"
 #include "core/menu/menu.h"
 #include "core/pages/page.h"
+#include "graphics/container_action.h"
 #include "graphics/container_support_set.h"
 #include "graphics/container_wnd.h"
 #include "graphics/containers/container_controller.h"
@@ -144,6 +145,23 @@ bool menu_id_starts_with(const std::wstring& id, const wchar_t* prefix)
 std::shared_ptr<graphics::container_action> find_menu_action(const viewer_menu_context& c, const std::wstring& name)
 {
     return c.support_set ? c.support_set->find_action(name) : nullptr;
+}
+
+void run_menu_action(const viewer_menu_context& c, const std::wstring& name)
+{
+    const auto action = find_menu_action(c, name);
+    if (action && c.container)
+        action->execute(c.container, 0);
+}
+
+void show_menu_action_state(application& app, const std::shared_ptr<menu_item>& item, const viewer_menu_context& c,
+                            const std::wstring& name, bool enable)
+{
+    const auto action = find_menu_action(c, name);
+    if (action)
+        set_menu_item_shortcut(app, item, L"IMGACTION");
+    if (enable)
+        item->set_enabled(action && c.container && action->is_enabled(c.container) ? 1 : 0);
 }
 
 std::shared_ptr<oviewer_page_type> find_viewer_page_type(application& app)

@@ -85,6 +85,15 @@ viewer_menu_context get_viewer_menu_context(const std::shared_ptr<void>& context
 bool menu_id_starts_with(const std::wstring& id, const wchar_t* prefix);
 // The container action `name` of the record's support set, or empty.
 std::shared_ptr<graphics::container_action> find_menu_action(const viewer_menu_context& c, const std::wstring& name);
+// Runs the container action `name` on the record's container (argument 0);
+// nothing without either.
+void run_menu_action(const viewer_menu_context& c, const std::wstring& name);
+// An item that runs the container action `name`: it shows the action's
+// shortcut ("IMGACTION") when the action exists and, with `enable`, is
+// enabled only when the action can run on the record's container (an item
+// that cannot run is shown disabled rather than left as it was).
+void show_menu_action_state(application& app, const std::shared_ptr<menu_item>& item, const viewer_menu_context& c,
+                            const std::wstring& name, bool enable);
 
 // The page type "VIEWER" of the application's page-type manager, or empty.
 std::shared_ptr<oviewer_page_type> find_viewer_page_type(application& app);

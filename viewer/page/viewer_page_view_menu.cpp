@@ -406,15 +406,12 @@ void update_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_
     const auto id = item->get_id();
     const auto action_id = action_name(id);
     if (!action_id.empty()) {
-        const auto action = find_menu_action(c, action_id);
-        if (action)
-            set_menu_item_shortcut(app, item, L"IMGACTION");
-        if (id != L"VIEW|ZOOM_VIEW") {
-            // A font item that cannot run (no action or container) is shown
-            // disabled rather than left as it was.
-            item->set_enabled(action && c.container && action->is_enabled(c.container) ? 1 : 0);
+        // The zoomed view's state is its own (below); the font items follow
+        // their actions.
+        const bool zoom = id == L"VIEW|ZOOM_VIEW";
+        show_menu_action_state(app, item, c, action_id, !zoom);
+        if (!zoom)
             return;
-        }
     }
     if (id == L"VIEW|TYPE") {
         if (item->has_sub_menu())
@@ -487,9 +484,7 @@ void execute_viewer_view_menu_entry(application& app, const std::shared_ptr<menu
     const auto id = item->get_id();
     const auto action_id = action_name(id);
     if (!action_id.empty()) {
-        const auto action = find_menu_action(c, action_id);
-        if (action && c.container)
-            action->execute(c.container, 0);
+        run_menu_action(c, action_id);
     } else if (id == L"VIEW|FONTS") {
         preference_window_request request;
         request.page_name = L"FONT AND COLORS";
