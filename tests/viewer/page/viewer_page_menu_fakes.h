@@ -32,6 +32,8 @@
 #include "viewer/page/viewer_page_wnd.h"
 #include "viewer/view2d/preference_window_request.h"
 
+#include "viewer/menu_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <list>
@@ -42,6 +44,9 @@
 #include <vector>
 
 namespace vemi::page_menu_testing {
+
+using menu_testing::dump;
+using menu_testing::sub_menu_of;
 
 using page_type_manager = simple_manager<page_type>;
 
@@ -506,36 +511,6 @@ inline std::shared_ptr<menu> built_root(const std::shared_ptr<menu_app>& app)
     return root;
 }
 
-inline std::shared_ptr<menu> sub_menu_of(const std::shared_ptr<menu>& root, const std::wstring& id)
-{
-    const auto item = root ? root->find_item(id) : nullptr;
-    return item ? item->get_sub_menu() : nullptr;
-}
-
-// One line per item of `m` and its sub-menus: id, text, enabled and checked
-// flags, shortcut key and modifiers when there is one.
-inline void dump(const std::shared_ptr<menu>& m, std::wostringstream& out)
-{
-    for (int i = 0; m && i < m->get_item_count(); ++i) {
-        const auto item = m->get_item(i);
-        std::uint8_t modifiers = 0;
-        const int key = item->get_shortcut(&modifiers);
-        out << item->get_id() << L" '" << item->get_text() << L"' " << item->get_enabled() << item->get_check();
-        if (key != -1)
-            out << L" key " << key << L"+" << int(modifiers);
-        out << L"\n";
-        if (item->has_sub_menu())
-            dump(item->get_sub_menu(), out);
-    }
-}
-
-inline std::wstring dump(const std::shared_ptr<menu>& m)
-{
-    std::wostringstream out;
-    dump(m, out);
-    return out.str();
-}
-
 // Runs the update handler of every item of `m` with the item's own context,
 // each item before its sub-menu (as a menu bar does before it shows a menu).
 inline void update_all(const std::shared_ptr<menu>& m)
@@ -566,24 +541,7 @@ inline void set_tree_context(const std::shared_ptr<menu>& m, const std::shared_p
 inline void bind_shortcut(const std::shared_ptr<menu_app>& app, const std::wstring& category, const std::wstring& name,
                           int key, std::uint8_t modifiers)
 {
-    if (!app->user_set)
-        app->user_set = db::preference_set_base<wchar_t>::create();
-    auto set = app->user_set->find_property_set(L"PS_SHORTCUTS");
-    if (!set) {
-        set = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_SHORTCUTS", L"");
-        app->user_set->groups[L"PS"].push_back(set);
-    }
-    auto group = set->find_group(category);
-    if (!group) {
-        group = property_map_base<wchar_t>::create(category, true, -1, 0);
-        set->add_group(group);
-    }
-    shortcut_base<wchar_t> s;
-    s.key = key;
-    s.modifiers = modifiers;
-    auto p = group->find_property(name, true, property_type::shortcut);
-    ASSERT_TRUE(p);
-    ASSERT_TRUE(p->set_shortcut(s));
+    menu_testing::bind_shortcut(app->user_set, category, name, key, modifiers);
 }
 
 } // namespace vemi::page_menu_testing

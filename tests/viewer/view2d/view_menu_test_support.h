@@ -34,6 +34,8 @@
 #include "viewer/view2d/view_type_2D_menus.h"
 #include "viewer/view2d/view_type_2D_sync_menu.h"
 
+#include "viewer/menu_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,6 +44,9 @@
 #include <vector>
 
 namespace vemi::view_menu_testing {
+
+using menu_testing::dump;
+using menu_testing::sub_menu_of;
 
 class menu_application : public application
 {
@@ -317,30 +322,6 @@ public:
     std::vector<std::pair<int, int>> shown;
 };
 
-// One line per item of `m` and its sub-menus: id, text, enabled, checked,
-// shortcut key and modifiers.
-inline void dump(const std::shared_ptr<menu>& m, std::wostringstream& out)
-{
-    for (int i = 0; m && i < m->get_item_count(); ++i) {
-        const auto item = m->get_item(i);
-        std::uint8_t modifiers = 0;
-        const int key = item->get_shortcut(&modifiers);
-        out << item->get_id() << L" '" << item->get_text() << L"' " << item->get_enabled() << item->get_check();
-        if (key != -1)
-            out << L" key " << key << L"+" << int(modifiers);
-        out << L"\n";
-        if (item->has_sub_menu())
-            dump(item->get_sub_menu(), out);
-    }
-}
-
-inline std::wstring dump(const std::shared_ptr<menu>& m)
-{
-    std::wostringstream out;
-    dump(m, out);
-    return out.str();
-}
-
 // Runs every item's update handler with `container` (and `propagate` for
 // the IMAGE menu), depth first, each opening item before its sub-menu.
 inline void update_all(application& app, const std::shared_ptr<menu>& m,
@@ -367,33 +348,10 @@ inline std::shared_ptr<menu> built_root(const std::shared_ptr<menu_application>&
     return root;
 }
 
-inline std::shared_ptr<menu> sub_menu_of(const std::shared_ptr<menu>& root, const std::wstring& id)
-{
-    const auto item = root ? root->find_item(id) : nullptr;
-    return item ? item->get_sub_menu() : nullptr;
-}
-
 inline void bind_shortcut(const std::shared_ptr<menu_application>& app, const std::wstring& category, const std::wstring& name,
-          int key, std::uint8_t modifiers)
+                          int key, std::uint8_t modifiers)
 {
-    if (!app->user_set)
-        app->user_set = db::preference_set_base<wchar_t>::create();
-    auto set = app->user_set->find_property_set(L"PS_SHORTCUTS");
-    if (!set) {
-        set = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_SHORTCUTS", L"");
-        app->user_set->groups[L"PS"].push_back(set);
-    }
-    auto group = set->find_group(category);
-    if (!group) {
-        group = property_map_base<wchar_t>::create(category, true, -1, 0);
-        set->add_group(group);
-    }
-    shortcut_base<wchar_t> s;
-    s.key = key;
-    s.modifiers = modifiers;
-    auto p = group->find_property(name, true, property_type::shortcut);
-    ASSERT_TRUE(p);
-    ASSERT_TRUE(p->set_shortcut(s));
+    menu_testing::bind_shortcut(app->user_set, category, name, key, modifiers);
 }
 
 } // namespace vemi::view_menu_testing
