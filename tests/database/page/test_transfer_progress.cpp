@@ -211,7 +211,7 @@ TEST(transfer_progress, a_study_becomes_one_entry_per_series)
         return reply_list{done(1), reply(0)};
     });
     r.run({r.study(L"1.2.1")});
-    EXPECT_EQ(r.commands(), (std::vector<std::wstring>{L"get series", L"transfer", L"transfer"}));
+    ASSERT_EQ(r.commands(), (std::vector<std::wstring>{L"get series", L"transfer", L"transfer"}));
     EXPECT_EQ(key(*r.conn->requests[0], L"study uid"), L"1.2.1");
     EXPECT_EQ(key(*r.conn->requests[1], L"series uid"), L"1.2.1.1");
     EXPECT_EQ(key(*r.conn->requests[2], L"series uid"), L"1.2.1.2");

@@ -1,5 +1,6 @@
 #include "test_file_support.h"
 
+#include "dicom/codec/dicom_codecs.h"
 #include "platform/bitmap.h"
 
 #include <dcmtk/dcmdata/dcpixel.h>
@@ -15,23 +16,19 @@
 namespace vemi::test {
 namespace {
 
-// The toolkit's own codecs, registered once for the save tests.
-struct toolkit_codecs
-{
-    toolkit_codecs()
-    {
-        DJDecoderRegistration::registerCodecs();
-        DJEncoderRegistration::registerCodecs();
-        DJLSDecoderRegistration::registerCodecs();
-        DJLSEncoderRegistration::registerCodecs();
-        DcmRLEDecoderRegistration::registerCodecs();
-        DcmRLEEncoderRegistration::registerCodecs();
-    }
-};
-
+// The toolkit's own codecs only, for the save tests: the program's JPEG 2000
+// codecs, which other cases of this process may have registered, are taken
+// out first, so that no codec here decodes a JPEG 2000 source.  The toolkit
+// registers each family once.
 void register_codecs()
 {
-    static toolkit_codecs codecs;
+    unregister_dicom_codecs();
+    DJDecoderRegistration::registerCodecs();
+    DJEncoderRegistration::registerCodecs();
+    DJLSDecoderRegistration::registerCodecs();
+    DJLSEncoderRegistration::registerCodecs();
+    DcmRLEDecoderRegistration::registerCodecs();
+    DcmRLEEncoderRegistration::registerCodecs();
 }
 
 // The decoded pixel bytes of a file, through the toolkit.
@@ -154,7 +151,23 @@ TEST_F(file_load_test, retries_until_the_wait_time_has_passed)
     EXPECT_FALSE(file->is_loaded());
 }
 
-using file_save_test = file_test;
+// The save cases register the toolkit's codecs with its defaults; each case
+// takes them out again, so that later cases of the process register the
+// program's own codecs with the program's settings.
+class file_save_test : public file_test
+{
+protected:
+    void TearDown() override
+    {
+        DJDecoderRegistration::cleanup();
+        DJEncoderRegistration::cleanup();
+        DJLSDecoderRegistration::cleanup();
+        DJLSEncoderRegistration::cleanup();
+        DcmRLEDecoderRegistration::cleanup();
+        DcmRLEEncoderRegistration::cleanup();
+        file_test::TearDown();
+    }
+};
 
 TEST_F(file_save_test, saves_in_each_syntax_class_with_the_same_pixels)
 {
