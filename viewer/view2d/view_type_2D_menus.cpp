@@ -134,7 +134,7 @@ void set_menu_item_shortcut(application& app, const std::shared_ptr<menu_item>& 
     if (shortcuts) {
         const auto id = item->get_id();
         const auto bar = id.rfind(L'|');
-        const std::wstring name = bar == std::wstring::npos ? std::wstring() : id.substr(bar + 1);
+        const std::wstring name = bar == std::wstring::npos ? id : id.substr(bar + 1);
         const std::wstring both[] = {L"IMGACTION", L"ANNOTACTION"};
         const std::wstring* first = category.empty() ? both : &category;
         const std::wstring* last = category.empty() ? both + 2 : &category + 1;
