@@ -225,7 +225,7 @@ std::shared_ptr<menu> oview_type_2D_widget_preset_wnd::build_menu()
         container->get_support_set(support);
         const auto reset = m_menu->find_item(m_member.reset_id);
         if (support && support->find_action(m_member.reset_id) && reset)
-            set_menu_item_shortcut(*app, reset, L"IMGACTION");
+            set_command_shortcut(*app, reset, m_member.reset_id, L"IMGACTION");
     }
     m_menu->assign_command_ids();
     return m_menu;

@@ -13,9 +13,11 @@
 #include "platform/control.h"
 #include "platform/control_messages.h"
 #include "support/gui_loop.h"
+#include "viewer/container/ocontainer_wnd.h"
 #include "viewer/view2d/view_type_2D.h"
 #include "viewer/view2d/view_type_2D_print_controller.h"
 #include "viewer/view2d/view_type_2D_print_option_wnd.h"
+#include "viewer/view2d/view_type_2D_wnd.h"
 #include "view2d_test_support.h"
 #include "widget_test_support.h"
 
@@ -319,7 +321,14 @@ TEST(print_2D, controller_type_is_the_2D_controller_of_the_graphic_manager)
     ASSERT_TRUE(type);
     EXPECT_EQ(type->get_name(), L"2D CONTROLLER");
     // The view type makes one controller of this class.
-    EXPECT_TRUE(std::dynamic_pointer_cast<view_type_2D_print_controller>(views.type->get_print_controller()));
+    const auto made = views.type->get_print_controller();
+    EXPECT_TRUE(std::dynamic_pointer_cast<view_type_2D_print_controller>(made));
+    // Every container of the type's views holds it.
+    const auto view = views.make_view(L"P");
+    ASSERT_TRUE(view);
+    const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(view->get_active_container());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->get_print_controller(), made);
 }
 
 TEST(print_2D, layout_name_from_the_source_matrix)
