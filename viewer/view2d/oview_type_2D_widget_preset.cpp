@@ -119,14 +119,6 @@ oview_type_2D_widget_preset_wnd* window_of(const std::shared_ptr<void>& context)
                    : nullptr;
 }
 
-// Shows the position again after a preset changed the images.
-void apply_and_show(const std::shared_ptr<graphics::container_wnd>& container, const std::wstring& kind,
-                    const preset_item_ptr& preset)
-{
-    apply_preset(container, kind, preset);
-    container->set_position(container->get_position(), 1);
-}
-
 } // namespace
 
 const widget_preset_member* find_widget_preset_member(const std::wstring& id)
@@ -244,35 +236,10 @@ void oview_type_2D_widget_preset_wnd::execute_menu_item(const std::shared_ptr<me
     preset_item_ptr preset;
     if (!classify_preset_menu_id(layout, sets, item->get_id(), row, preset))
         return;
-    if (row == preset_menu_row::editor) {
-        open_preset_editor(*app, layout.kind);
-        return;
-    }
-    const auto container = w->get_active_container();
-    if (!container)
-        return;
-    switch (row) {
-    case preset_menu_row::reset:
-        apply_and_show(container, layout.kind, nullptr);
-        break;
-    case preset_menu_row::site_memorize:
-        // 4 files the new preset in the site set, as the IMAGE menu does.
-        memorize_window_level(*app, container, 4);
-        break;
-    case preset_menu_row::user_memorize:
-        memorize_window_level(*app, container, -1);
-        break;
-    case preset_menu_row::manually:
-        container->open_manual_window_level();
-        break;
-    case preset_menu_row::site_preset:
-    case preset_menu_row::user_preset:
-        if (preset)
-            apply_and_show(container, layout.kind, preset);
-        break;
-    default:
-        break;
-    }
+    preset_command_rules rules;
+    rules.user_memorize_second = -1;
+    rules.show_position = true;
+    run_preset_menu_row(*app, w->get_active_container(), layout.kind, row, preset, rules);
 }
 
 // ---- oview_type_2D_widget_preset_wnd_mfc ----
