@@ -95,33 +95,22 @@ public:
     void set_dicom_annotations_shown(int shown, const std::shared_ptr<db::annotation_set_base<wchar_t>>& set,
                                      int redraw, int notify) override
     {
-        dicom = shown;
         annotation_set = set;
-        log.push_back(L"dicom " + std::to_wstring(shown) + std::to_wstring(redraw) + std::to_wstring(notify));
+        note(L"dicom", dicom, shown, redraw, notify);
     }
     int get_graphics_shown() override { return graphics_shown; }
-    void set_graphics_shown(int shown, int redraw, int notify) override
-    {
-        graphics_shown = shown;
-        log.push_back(L"graphics " + std::to_wstring(shown) + std::to_wstring(redraw) + std::to_wstring(notify));
-    }
+    void set_graphics_shown(int v, int r, int n) override { note(L"graphics", graphics_shown, v, r, n); }
     int get_rulers_shown() override { return rulers; }
-    void set_rulers_shown(int shown, int redraw, int notify) override
-    {
-        rulers = shown;
-        log.push_back(L"rulers " + std::to_wstring(shown) + std::to_wstring(redraw) + std::to_wstring(notify));
-    }
+    void set_rulers_shown(int v, int r, int n) override { note(L"rulers", rulers, v, r, n); }
     int get_overlays_shown() override { return overlays; }
-    void set_overlays_shown(int shown, int redraw, int notify) override
-    {
-        overlays = shown;
-        log.push_back(L"overlays " + std::to_wstring(shown) + std::to_wstring(redraw) + std::to_wstring(notify));
-    }
+    void set_overlays_shown(int v, int r, int n) override { note(L"overlays", overlays, v, r, n); }
     int get_filter_mode() override { return filter; }
-    void set_filter_mode(int mode, int redraw, int notify) override
+    void set_filter_mode(int v, int r, int n) override { note(L"filter", filter, v, r, n); }
+    // Keeps the value and logs "<name> <value><redraw><notify>".
+    void note(const wchar_t* name, int& field, int value, int redraw, int notify)
     {
-        filter = mode;
-        log.push_back(L"filter " + std::to_wstring(mode) + std::to_wstring(redraw) + std::to_wstring(notify));
+        field = value;
+        log.push_back(name + (L" " + std::to_wstring(value)) + std::to_wstring(redraw) + std::to_wstring(notify));
     }
 
     std::shared_ptr<graphics::container_controller> controller;
