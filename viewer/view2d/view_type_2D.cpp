@@ -28,6 +28,7 @@
 #include "viewer/view2d/view_type_2D_export_template.h"
 #include "viewer/view2d/view_type_2D_export_windows.h"
 #include "viewer/view2d/view_type_2D_image_state.h"
+#include "viewer/view2d/view_type_2D_print_controller.h"
 #include "viewer/view2d/view_type_2D_widgets.h"
 #include "viewer/view2d/view_type_2D_menus.h"
 #include "viewer/view2d/view_type_2D_state_record.h"
@@ -259,6 +260,8 @@ void view_type_2D::create_view(std::shared_ptr<graphics::view_wnd>& out, const s
             std::dynamic_pointer_cast<graphics::container_propagate_item>(layout->find_propagate_item(m_id)),
             std::dynamic_pointer_cast<graphics::container_synchro_item>(layout->find_synchro_item(m_id)),
             std::dynamic_pointer_cast<graphics::container_scout_item>(layout->find_scout_item(m_id)));
+    if (const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(window->get_active_container()))
+        container->set_print_controller(m_print_controller);
 }
 
 std::shared_ptr<graphics::container_propagate_item> view_type_2D::create_propagate_item()
@@ -523,6 +526,7 @@ void view_type_2D::add_toolbar_widgets()
 
 void view_type_2D::make_print_controller()
 {
+    m_print_controller = std::make_shared<view_type_2D_print_controller>(get_application());
 }
 
 void view_type_2D::build_view_menus(const std::shared_ptr<menu>& root)

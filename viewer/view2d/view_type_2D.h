@@ -25,6 +25,7 @@ class renderer;
 template <typename Char>
 class property_map_base;
 class opened_series;
+class print_controller;
 class view_type_2D_export_info;
 class view_type_2D_export_windows;
 class view_type_2D_image_state;
@@ -131,10 +132,12 @@ public:
     void set_export_windows(std::shared_ptr<view_type_2D_export_windows> windows);
     std::shared_ptr<view_type_2D_export_windows> get_export_windows() const { return m_export_windows; }
 
-    // The fifteen toolbar widgets and the print controller come with their
-    // own classes; until then these answer none and nothing is added.
+    // The fifteen toolbar widgets (see view_type_2D_widgets) and the print
+    // controller (view_type_2D_print_controller).
     void add_toolbar_widgets();
     void make_print_controller();
+    // The print controller every container of the type's views holds.
+    std::shared_ptr<print_controller> get_print_controller() const { return m_print_controller; }
     // Builds the EDIT and SYNCHRO menus into `root` (see view_type_2D_menus).
     void build_view_menus(const std::shared_ptr<menu>& root);
 
@@ -144,6 +147,7 @@ private:
     std::shared_ptr<menu> m_root_menu;
     std::list<std::pair<std::weak_ptr<object>, std::shared_ptr<menu>>> m_context_menus;
     std::shared_ptr<view_type_2D_export_windows> m_export_windows;
+    std::shared_ptr<print_controller> m_print_controller;
 };
 
 // Makes the 2D view type and registers it with the application's graphic

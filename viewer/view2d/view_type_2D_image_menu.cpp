@@ -150,34 +150,7 @@ void execute_preset_item(application& app, const std::shared_ptr<menu_item>& ite
     preset_item_ptr preset;
     if (!classify_preset_menu_id(layout, sets, item->get_id(), row, preset))
         return;
-    if (row == preset_menu_row::editor) {
-        open_preset_editor(app, layout.kind);
-        return;
-    }
-    if (!container)
-        return;
-    switch (row) {
-    case preset_menu_row::reset:
-        apply_preset(container, layout.kind, nullptr);
-        break;
-    case preset_menu_row::site_memorize:
-        // The preference page creates the preset in the site set for 4.
-        memorize_window_level(app, container, 4);
-        break;
-    case preset_menu_row::user_memorize:
-        memorize_window_level(app, container, 0);
-        break;
-    case preset_menu_row::manually:
-        container->open_manual_window_level();
-        break;
-    case preset_menu_row::site_preset:
-    case preset_menu_row::user_preset:
-        if (preset)
-            apply_preset(container, layout.kind, preset);
-        break;
-    default:
-        break;
-    }
+    run_preset_menu_row(app, container, layout.kind, row, preset, preset_command_rules{});
 }
 
 // ---- propagation ----

@@ -129,12 +129,19 @@ void set_menu_item_shortcut(application& app, const std::shared_ptr<menu_item>& 
 {
     if (!item)
         return;
+    const auto id = item->get_id();
+    const auto bar = id.rfind(L'|');
+    set_command_shortcut(app, item, bar == std::wstring::npos ? std::wstring() : id.substr(bar + 1), category);
+}
+
+void set_command_shortcut(application& app, const std::shared_ptr<menu_item>& item, const std::wstring& name,
+                          const std::wstring& category)
+{
+    if (!item)
+        return;
     const auto user = app.get_preference_set();
     const auto shortcuts = user ? user->find_property_set(L"PS_SHORTCUTS") : nullptr;
     if (shortcuts) {
-        const auto id = item->get_id();
-        const auto bar = id.rfind(L'|');
-        const std::wstring name = bar == std::wstring::npos ? std::wstring() : id.substr(bar + 1);
         const std::wstring both[] = {L"IMGACTION", L"ANNOTACTION"};
         const std::wstring* first = category.empty() ? both : &category;
         const std::wstring* last = category.empty() ? both + 2 : &category + 1;

@@ -56,6 +56,9 @@ std::shared_ptr<graphics::container_support_set> get_menu_support_set(const std:
 // `category`, or with an empty category in "IMGACTION" then
 // "ANNOTACTION".  None found: key -1, no modifiers.
 void set_menu_item_shortcut(application& app, const std::shared_ptr<menu_item>& item, const std::wstring& category);
+// The same for the command `name` (items whose ids are no paths).
+void set_command_shortcut(application& app, const std::shared_ptr<menu_item>& item, const std::wstring& name,
+                          const std::wstring& category);
 
 // Hands the request to the application's user preference window; nothing
 // when there is none.

@@ -318,6 +318,45 @@ void apply_preset(const std::shared_ptr<graphics::container_wnd>& container, con
     });
 }
 
+void run_preset_menu_row(application& app, const std::shared_ptr<graphics::container_wnd>& container,
+                         const std::wstring& kind, preset_menu_row row, const preset_item_ptr& preset,
+                         const preset_command_rules& rules)
+{
+    if (row == preset_menu_row::editor) {
+        open_preset_editor(app, kind);
+        return;
+    }
+    if (!container)
+        return;
+    const auto apply = [&](const preset_item_ptr& p) {
+        apply_preset(container, kind, p);
+        if (rules.show_position)
+            container->set_position(container->get_position(), 1);
+    };
+    switch (row) {
+    case preset_menu_row::reset:
+        apply(nullptr);
+        break;
+    case preset_menu_row::site_memorize:
+        // The preference page creates the preset in the site set for 4.
+        memorize_window_level(app, container, 4);
+        break;
+    case preset_menu_row::user_memorize:
+        memorize_window_level(app, container, rules.user_memorize_second);
+        break;
+    case preset_menu_row::manually:
+        container->open_manual_window_level();
+        break;
+    case preset_menu_row::site_preset:
+    case preset_menu_row::user_preset:
+        if (preset)
+            apply(preset);
+        break;
+    default:
+        break;
+    }
+}
+
 std::wstring preset_editor_page(const std::wstring& kind)
 {
     if (kind == L"WL")

@@ -152,6 +152,19 @@ preset_menu_look preset_menu_entry_look(const preset_menu_layout& layout, preset
 void apply_preset(const std::shared_ptr<graphics::container_wnd>& container, const std::wstring& kind,
                   const preset_item_ptr& preset);
 
+// What differs between the IMAGE menu's and the widgets' commands.
+struct preset_command_rules
+{
+    int user_memorize_second = 0; // the request's second number for "UEDITOR"
+    bool show_position = false;   // the container shows its position again after applying
+};
+// Runs the command of `row` (and `preset` for preset rows): the editor
+// needs no container; the others do nothing without one.  "CEDITOR" files
+// the new preset in the site set (4).
+void run_preset_menu_row(application& app, const std::shared_ptr<graphics::container_wnd>& container,
+                         const std::wstring& kind, preset_menu_row row, const preset_item_ptr& preset,
+                         const preset_command_rules& rules);
+
 // The preference window page of a kind ("WINDOW LEVELS", "COLOR LUTS",
 // "OPACITY TABLES", "CONVOLUTION FILTERS"; empty for others).
 std::wstring preset_editor_page(const std::wstring& kind);

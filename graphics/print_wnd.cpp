@@ -1,0 +1,7 @@
+#include "graphics/print_wnd.h"
+
+namespace vemi {
+
+print_wnd::~print_wnd() = default;
+
+} // namespace vemi
