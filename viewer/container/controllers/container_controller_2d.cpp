@@ -176,6 +176,22 @@ int container_controller_2d::has_series_in_state()
     return 0;
 }
 
+bool container_controller_2d::is_busy()
+{
+    if (has_series_in_state())
+        return true;
+    for (const auto& r : m_renderers) {
+        const auto i = r ? r->get_current_image() : nullptr;
+        const auto source = i ? i->get_opened_image() : nullptr;
+        if (!source)
+            continue;
+        const int state = source->get_status().state;
+        if (state == 5 || state == 8)
+            return true;
+    }
+    return false;
+}
+
 double container_controller_2d::get_load_progress()
 {
     // Renderers may outlive the entry of a destroyed series: without any

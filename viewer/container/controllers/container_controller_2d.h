@@ -141,6 +141,14 @@ public:
     // image resources, then preloads again (nothing while it keeps them).
     int refresh_load_state() override;
     int get_synchronization_state(int& is_unset, int& mode) override;
+    // True while one of the series, or an image one of the renderers shows,
+    // reports state 5 or 8 (loading).
+    bool is_busy() override;
+    // can_arrange.
+    bool can_reorder() override { return can_arrange() != 0; }
+    // arrange_with_dialog over `container`'s window, sorting by instance
+    // number unless the user picks another key; nothing unless can_arrange.
+    void reorder(const std::shared_ptr<graphics::container_wnd>& container) override;
 
     // ---- filling ----
     // Applies the load context to `r` (presets, fit to box 0, rotation and

@@ -47,6 +47,8 @@ public:
     void apply_order(const void*) override {}
     int reorder_with_dialog(const void*) override { return 0; }
     int refresh_load_state() override { return 0; }
+    bool can_reorder() override { return false; }
+    void reorder(const std::shared_ptr<graphics::container_wnd>&) override {}
 
     // ---- application events ----
     // Event 2704: places the image in the box of its view.

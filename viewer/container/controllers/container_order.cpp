@@ -242,6 +242,14 @@ int container_controller_2d::reorder_with_dialog(const void* record)
     return record ? arrange_with_dialog(*static_cast<const arrange_dialog_request*>(record)) : 0;
 }
 
+void container_controller_2d::reorder(const std::shared_ptr<graphics::container_wnd>& container)
+{
+    arrange_dialog_request request;
+    if (container)
+        request.parent = container->get_window();
+    arrange_with_dialog(request);
+}
+
 void container_controller_2d::arrange(arrange_parameters& parameters)
 {
     if (!can_arrange())

@@ -27,8 +27,9 @@ struct preload_world : controller_world
     // An image of `columns` x `rows` 8-bit pixels read from a new file;
     // `status` is its download state.  `columns` or `rows` -1 leaves the tag
     // out; `pixel_bytes` >= 0 stores that many pixel bytes instead of the
-    // size's.
-    std::shared_ptr<opened_image> image(int columns, int rows, int status = 0, int pixel_bytes = -1)
+    // size's; `extra` adds (or replaces) elements.
+    std::shared_ptr<opened_image> image(int columns, int rows, int status = 0, int pixel_bytes = -1,
+                                        const test::element_values& extra = {})
     {
         const auto path = folder.path("image" + std::to_string(++files) + ".dcm");
         test::element_values values{{DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1125.9.7." + std::to_string(files)},
@@ -38,6 +39,8 @@ struct preload_world : controller_world
             values[DCM_Columns] = std::to_string(columns);
         if (rows >= 0)
             values[DCM_Rows] = std::to_string(rows);
+        for (const auto& [tag, value] : extra)
+            values[tag] = value;
         test::write_dicom_file(path.string(), values, {}, false, [&](DcmDataset& d) {
             d.putAndInsertUint16(DCM_SamplesPerPixel, 1);
             d.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");

@@ -64,6 +64,23 @@ TEST(ContainerControllerMammo, TypeIsRegisteredBesideTheTwoDimensionalOne)
     EXPECT_EQ(w.mammo->refresh_load_state(), 0);
 }
 
+// Four view boxes on a finished series are enough for the 2D rule, yet the
+// re-order dialog is never offered, nor run.
+TEST(ContainerControllerMammo, NeverReorders)
+{
+    mammo_world w;
+    w.mammo->add_series(mammo_series({}, 0, 0), 0, nullptr, 0);
+    ASSERT_EQ(w.mammo->get_renderers()->size(), 4u);
+    EXPECT_EQ(w.mammo->can_arrange(), 1);
+    EXPECT_FALSE(w.mammo->can_reorder());
+    const auto before = w.shown_images();
+    const auto renderers = *w.mammo->get_renderers();
+    // Returns at once: no modal dialog runs.
+    w.mammo->reorder(w.container);
+    EXPECT_EQ(w.shown_images(), before);
+    EXPECT_EQ(*w.mammo->get_renderers(), renderers);
+}
+
 TEST(ContainerControllerMammo, TakesOnlyListsWithAnExactMgSeries)
 {
     mammo_world w;

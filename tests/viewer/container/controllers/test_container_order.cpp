@@ -2,9 +2,14 @@
 // DCMTK-made files.
 #include "order_fixture.h"
 
+#include "platform/host_widget.h"
+#include "platform/message_queue.h"
+#include "support/gui_loop.h"
 #include "viewer/container/controllers/arrange_parameters.h"
 #include "viewer/container/controllers/container_order.h"
+#include "viewer/container/controllers/dial_container_reorder.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -348,6 +353,78 @@ TEST(ArrangeOrder2D, NothingWhileLoadingOrWithFewerThanTwoVisible)
     t.w.controller->arrange(p);
     EXPECT_EQ(t.w.app->count(2822), before);
     EXPECT_EQ(t.visible_numbers(), (std::vector<int>{10}));
+}
+
+// Asks the controller to re-order its container; once the loop runs, the
+// modal dialog (when one is up) is ended with `button` (1 Arrange, 2
+// Cancel).  The sort type the dialog selected, -1 when no dialog ran.
+int reorder_and_press(controller_world& w, int button)
+{
+    using namespace std::chrono_literals;
+    int selected = -1;
+    bool looked = false;
+    const auto open_dialog = []() -> dial_container_reorder* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* host = dynamic_cast<platform::host_widget*>(top); host && top->isVisible())
+                if (auto* d = dynamic_cast<dial_container_reorder*>(host->owner()))
+                    return d;
+        return nullptr;
+    };
+    vemi::testing::soon([&] {
+        // The dialog shows once its modal loop runs; without one, nothing
+        // comes.
+        vemi::testing::pump_until([&] { return open_dialog() != nullptr; }, 2000ms);
+        looked = true;
+        dial_container_reorder* d = open_dialog();
+        if (!d)
+            return;
+        selected = d->selected;
+        platform::send_command(d->handle(), button, 0, d->item(button));
+    });
+    w.controller->reorder(w.container);
+    // Without a dialog no loop ran: let the look happen now.
+    vemi::testing::pump_until([&] { return looked; }, 2000ms);
+    return selected;
+}
+
+TEST(ArrangeOrder2D, BusyWhileLoadingAndReorderThroughTheDialog)
+{
+    ten_images t;
+    auto& c = *t.w.controller;
+    EXPECT_FALSE(c.is_busy());
+    EXPECT_TRUE(c.can_reorder());
+    for (const int state : {5, 8}) {
+        t.series->set_status({state, 0, L""});
+        EXPECT_TRUE(c.is_busy()) << state;
+        EXPECT_FALSE(c.can_reorder()) << state;
+        EXPECT_EQ(reorder_and_press(t.w, 1), -1) << "no dialog while loading";
+    }
+    t.series->set_status({0, 0, L""});
+    // An image still downloading keeps the controller busy; the order may
+    // change all the same.
+    const auto third = c.get_renderers()->front()->get_current_image()->get_opened_image();
+    for (const int state : {8, 5, 1}) {
+        third->set_status({state, 0, L""});
+        EXPECT_EQ(c.is_busy(), state != 1) << state;
+        EXPECT_TRUE(c.can_reorder()) << state;
+    }
+    third->set_status({0, 0, L""});
+    EXPECT_EQ(t.visible_numbers(), (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    const int before = t.w.app->count(2822);
+    // Cancel changes nothing; Arrange sorts by instance number, preselected.
+    EXPECT_EQ(reorder_and_press(t.w, 2), 0);
+    EXPECT_EQ(t.visible_numbers(), (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(t.w.app->count(2822), before);
+    EXPECT_EQ(reorder_and_press(t.w, 1), 0);
+    EXPECT_EQ(t.visible_numbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(t.w.app->count(2822), before + 1);
+    // With one image left visible there is nothing to re-order.
+    int left = 0;
+    for (const auto& r : *c.get_renderers())
+        if (left++ > 0)
+            r->set_hidden(1);
+    EXPECT_FALSE(c.can_reorder());
+    EXPECT_EQ(reorder_and_press(t.w, 1), -1);
 }
 
 TEST(ArrangeOrder2D, SortTypesAndTheirTitles)

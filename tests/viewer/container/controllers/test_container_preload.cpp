@@ -1,3 +1,4 @@
+#include "mammo_fixture.h"
 #include "preload_fixture.h"
 
 #include "dicom/image/dicom_image.h"
@@ -57,6 +58,47 @@ INSTANTIATE_TEST_SUITE_P(
                       size_case{-1, 16, 0, false}, size_case{16, -1, 0, false},
                       // Corrupt pixels: far fewer bytes than the size needs.
                       size_case{64, 64, 10, false}));
+
+// A mammography container decodes ahead up to 1024 x 1024: on a 1 x 1
+// grid the right CC view is in the box, the three others are decoded ahead
+// when their size allows, and every one of them counts as prepared.
+TEST(ContainerPreload, MammographyDecodesUpTo1024Square)
+{
+    preload_world w(100, 100, L"MAMMO CONTROLLER");
+    ASSERT_TRUE(mammo_of(w));
+    w.container->set_grid(1, 1, 0);
+    const auto view = [&](int columns, int rows, const char* laterality, const char* position) {
+        return w.image(columns, rows, 0, -1,
+                       {{DCM_Modality, "MG"}, {DCM_ImageLaterality, laterality}, {DCM_ViewPosition, position}});
+    };
+    const auto s = mammo_series({view(4, 4, "R", "CC"), view(1024, 1024, "L", "CC"), view(1025, 1024, "R", "MLO"),
+                                 view(1024, 1025, "L", "MLO")},
+                                0);
+    w.controller->add_series(s, 0, nullptr, 0);
+    ASSERT_EQ(w.controller->get_renderers()->size(), 4u);
+    ASSERT_EQ(w.controller->get_preload_thread() != nullptr, true);
+    EXPECT_EQ(w.deliver_all(), 3);
+    EXPECT_EQ(w.prepared_flags(), (std::vector<int>{0, 1, 1, 1}));
+    int state = -1;
+    const auto decoded = w.frame_0(1, &state);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(state, 0);
+    std::int32_t width = 0, height = 0;
+    decoded->get_size(&width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 1024);
+    for (const int index : {2, 3}) {
+        state = -1;
+        EXPECT_EQ(w.frame_0(index, &state), nullptr) << index;
+        EXPECT_EQ(state, 1) << index;
+    }
+    // The same 1025-wide image is within a 2D container's limits.
+    preload_world flat;
+    const auto t = preload_world::series({flat.image(4, 4), flat.image(1025, 1024)});
+    flat.controller->add_series(t, 0, nullptr, 0);
+    EXPECT_EQ(flat.deliver_all(), 1);
+    EXPECT_NE(flat.frame_0(1), nullptr);
+}
 
 TEST(ContainerPreload, CorruptPixelsDoNotStopTheChain)
 {
