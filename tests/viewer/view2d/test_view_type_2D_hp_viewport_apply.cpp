@@ -1,3 +1,4 @@
+#include "hp_viewport_test_support.h"
 #include "view2d_test_support.h"
 
 #include "db/items/records.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace vemi;
+using view2d_testing::one_container_view;
 using view2d_testing::series_controller;
 using viewport = view_type_2D_hp_viewport;
 using preference_set = db::preference_set_base<wchar_t>;
@@ -104,29 +106,6 @@ public:
     std::shared_ptr<graphics::container_controller> controller;
     std::shared_ptr<graphics::container_synchro_item> synchro;
     std::vector<std::wstring> calls;
-};
-
-// A view showing one container.
-class one_container_view final : public graphics::view_wnd
-{
-public:
-    explicit one_container_view(std::shared_ptr<application> app) : view_wnd(std::move(app)) {}
-    void get_view_type(std::shared_ptr<graphics::view_type>& out, int) override { out.reset(); }
-    void get_containers(container_list& out) override
-    {
-        if (container)
-            out.push_back(container);
-    }
-    void activate() override {}
-    void notify_shown(int) override {}
-    void release_content() override {}
-    int has_content() override { return 0; }
-    void get_content(content_list&) override {}
-    void set_content(content_list&) override {}
-    void clear_content() override {}
-    void set_current(int) override {}
-    std::shared_ptr<graphics::container_wnd> get_active_container() const override { return container; }
-    std::shared_ptr<graphics::container_wnd> container;
 };
 
 // The series a controller is handed are logged into the calls of the
