@@ -73,90 +73,57 @@ view_type_2D_hp_viewport::~view_type_2D_hp_viewport() = default;
 
 void view_type_2D_hp_viewport::reset()
 {
-    const std::wstring id = type_name;
-    view_type_2D_hp_viewport defaults(id);
-    use_primary_study = defaults.use_primary_study;
-    study_selection = defaults.study_selection;
-    study_criteria.clear();
-    series_selection = defaults.series_selection;
-    series_criteria.clear();
-    tiling_mode = defaults.tiling_mode;
-    tile_rows = defaults.tile_rows;
-    tile_columns = defaults.tile_columns;
-    image_mode = defaults.image_mode;
-    image_page = defaults.image_page;
-    sync_offset_is_reference = defaults.sync_offset_is_reference;
-    sync_offset = defaults.sync_offset;
+    copy_fields_from(view_type_2D_hp_viewport(type_name));
+}
+
+void view_type_2D_hp_viewport::copy_fields_from(const view_type_2D_hp_viewport& source)
+{
+    use_primary_study = source.use_primary_study;
+    study_selection = source.study_selection;
+    study_criteria = clone_criteria(source.study_criteria);
+    series_selection = source.series_selection;
+    series_criteria = clone_criteria(source.series_criteria);
+    tiling_mode = source.tiling_mode;
+    tile_rows = source.tile_rows;
+    tile_columns = source.tile_columns;
+    image_mode = source.image_mode;
+    image_page = source.image_page;
+    sync_offset_is_reference = source.sync_offset_is_reference;
+    sync_offset = source.sync_offset;
     image_tags.clear();
-    wl_mode = defaults.wl_mode;
-    wl_name.clear();
-    wl_from_site = defaults.wl_from_site;
-    wl_center = defaults.wl_center;
-    wl_width = defaults.wl_width;
-    cl_mode = defaults.cl_mode;
-    cl_name.clear();
-    cl_from_site = defaults.cl_from_site;
-    ot_mode = defaults.ot_mode;
-    ot_name.clear();
-    ot_from_site = defaults.ot_from_site;
-    cf_mode = defaults.cf_mode;
-    cf_name.clear();
-    cf_from_site = defaults.cf_from_site;
-    flip_horizontal = defaults.flip_horizontal;
-    flip_vertical = defaults.flip_vertical;
-    rotation_mode = defaults.rotation_mode;
-    rotation_angle = defaults.rotation_angle;
-    zoom_mode = defaults.zoom_mode;
-    show_overlays = defaults.show_overlays;
-    show_rulers = defaults.show_rulers;
-    show_annotations = defaults.show_annotations;
-    annotation_set_name.clear();
-    annotation_set_from_site = defaults.annotation_set_from_site;
-    reserved_flag = defaults.reserved_flag;
+    for (const auto& condition : source.image_tags)
+        image_tags.push_back(condition ? condition->clone() : nullptr);
+    wl_mode = source.wl_mode;
+    wl_name = source.wl_name;
+    wl_from_site = source.wl_from_site;
+    wl_center = source.wl_center;
+    wl_width = source.wl_width;
+    cl_mode = source.cl_mode;
+    cl_name = source.cl_name;
+    cl_from_site = source.cl_from_site;
+    ot_mode = source.ot_mode;
+    ot_name = source.ot_name;
+    ot_from_site = source.ot_from_site;
+    cf_mode = source.cf_mode;
+    cf_name = source.cf_name;
+    cf_from_site = source.cf_from_site;
+    flip_horizontal = source.flip_horizontal;
+    flip_vertical = source.flip_vertical;
+    rotation_mode = source.rotation_mode;
+    rotation_angle = source.rotation_angle;
+    zoom_mode = source.zoom_mode;
+    show_overlays = source.show_overlays;
+    show_rulers = source.show_rulers;
+    show_annotations = source.show_annotations;
+    annotation_set_name = source.annotation_set_name;
+    annotation_set_from_site = source.annotation_set_from_site;
+    reserved_flag = source.reserved_flag;
 }
 
 std::shared_ptr<db::hp_viewport_base<wchar_t>> view_type_2D_hp_viewport::clone() const
 {
     auto copy = create_view_type_2D_hp_viewport(type_name);
-    copy->use_primary_study = use_primary_study;
-    copy->study_selection = study_selection;
-    copy->study_criteria = clone_criteria(study_criteria);
-    copy->series_selection = series_selection;
-    copy->series_criteria = clone_criteria(series_criteria);
-    copy->tiling_mode = tiling_mode;
-    copy->tile_rows = tile_rows;
-    copy->tile_columns = tile_columns;
-    copy->image_mode = image_mode;
-    copy->image_page = image_page;
-    copy->sync_offset_is_reference = sync_offset_is_reference;
-    copy->sync_offset = sync_offset;
-    for (const auto& condition : image_tags)
-        copy->image_tags.push_back(condition ? condition->clone() : nullptr);
-    copy->wl_mode = wl_mode;
-    copy->wl_name = wl_name;
-    copy->wl_from_site = wl_from_site;
-    copy->wl_center = wl_center;
-    copy->wl_width = wl_width;
-    copy->cl_mode = cl_mode;
-    copy->cl_name = cl_name;
-    copy->cl_from_site = cl_from_site;
-    copy->ot_mode = ot_mode;
-    copy->ot_name = ot_name;
-    copy->ot_from_site = ot_from_site;
-    copy->cf_mode = cf_mode;
-    copy->cf_name = cf_name;
-    copy->cf_from_site = cf_from_site;
-    copy->flip_horizontal = flip_horizontal;
-    copy->flip_vertical = flip_vertical;
-    copy->rotation_mode = rotation_mode;
-    copy->rotation_angle = rotation_angle;
-    copy->zoom_mode = zoom_mode;
-    copy->show_overlays = show_overlays;
-    copy->show_rulers = show_rulers;
-    copy->show_annotations = show_annotations;
-    copy->annotation_set_name = annotation_set_name;
-    copy->annotation_set_from_site = annotation_set_from_site;
-    copy->reserved_flag = reserved_flag;
+    copy->copy_fields_from(*this);
     return copy;
 }
 

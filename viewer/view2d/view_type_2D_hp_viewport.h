@@ -145,6 +145,8 @@ public:
     std::int32_t reserved_flag = 0;
 
 private:
+    // Every field but type_name; criteria and tag conditions are copied.
+    void copy_fields_from(const view_type_2D_hp_viewport& source);
     // Parses the content from `blob` (holding exactly the viewport's bytes).
     bool read_content(core::blob& blob);
 };
