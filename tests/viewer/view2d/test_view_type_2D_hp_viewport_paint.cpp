@@ -9,6 +9,8 @@
 #include "view2d_test_support.h"
 
 #include "db/items/records.h"
+#include "db/preferences/preference_set_base.h"
+#include "db/preferences/window_level_base.h"
 #include "entities/opened_patient.h"
 #include "entities/opened_study.h"
 #include "gui/mfc_dialog.h"
@@ -134,6 +136,61 @@ TEST(view_type_2D_hp_viewport_paint, the_chosen_series_fill_the_grid_flipped)
         EXPECT_EQ(top_left, bottom_left) << "the grey of the image";
         EXPECT_GT(top_left, 0) << "the box shows an image";
     }
+    view->clear();
+}
+
+TEST(view_type_2D_hp_viewport_paint, pixel_to_pixel_with_a_window_level_preset)
+{
+    test::temp_folder folder;
+    view_world w;
+    w.app->manager->register_container_controller_type(w.controllers, 0);
+    viewer::register_container_controller_types(w.app);
+    w.app->user_set = db::preference_set_base<wchar_t>::create();
+    auto preset = db::owindow_level_base_1_0_0_0<wchar_t>::create(L"WL", L"1.0.0.0", L"SOFT", L"Soft tissue");
+    preset->set_center(60.0);
+    preset->set_width(100.0);
+    w.app->user_set->groups[L"WL"].push_back(preset);
+    w.owner->show(true, false);
+    const auto view = w.make_view(L"HP");
+    ASSERT_TRUE(view && view->get_dialog());
+    view->set_position(0, 0, 240, 120);
+
+    const auto ct = marked_series(w, folder.path(), L"CT", "1", 1);
+    ASSERT_TRUE(ct);
+    auto study = opened_study::create();
+    study->set_record(db::study_base::create());
+    study->add_series(ct);
+    auto patient = opened_patient::create();
+    patient->add_study(study);
+
+    auto v = create_view_type_2D_hp_viewport(L"VIEWTYPE_2D");
+    v->series_selection = 91;
+    v->tiling_mode = 3;
+    v->tile_rows = 1;
+    v->tile_columns = 1;
+    v->zoom_mode = 6;
+    v->wl_mode = 2;
+    v->wl_name = L"SOFT";
+    v->apply(w.app, study, 1, *view);
+
+    vemi::testing::pump_for(30ms);
+    view->paint();
+    platform::bitmap shot = view->get_dialog()->grab_client();
+    shot.save(std::filesystem::path(::testing::TempDir()) / "view2d_hp_viewport_pixel_to_pixel.png",
+              platform::image_file_type::png);
+
+    const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(view->get_active_container());
+    ASSERT_TRUE(container);
+    double x = 0, y = 0, bw = 0, bh = 0;
+    container->get_box_rect(0, x, y, bw, bh);
+    const int cx = int(x + bw / 2), cy = int(y + bh / 2);
+    // One screen pixel per image pixel: the 16 pixels around the middle.
+    const int grey = brightness(shot, cx, cy);
+    EXPECT_GT(grey, 115) << "the preset's window puts 60 half way";
+    EXPECT_LT(grey, 140);
+    EXPECT_GT(brightness(shot, cx - 6, cy - 6), 200) << "the mark at the top left";
+    EXPECT_EQ(brightness(shot, cx - 11, cy), 0) << "the box around the small image";
+    EXPECT_EQ(brightness(shot, cx + 11, cy), 0);
     view->clear();
 }
 
