@@ -64,7 +64,7 @@ int view_type::can_export_custom()
     return 0;
 }
 
-void view_type::create_hp_viewport(std::shared_ptr<db::hp_viewport_base>& out)
+void view_type::create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out)
 {
     out.reset();
 }

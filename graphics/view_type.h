@@ -13,6 +13,7 @@ class toolbar_widget;
 class wnd;
 
 namespace db {
+template <typename Char>
 class hp_viewport_base;
 }
 
@@ -56,7 +57,7 @@ public:
     virtual int get_option();
     virtual int can_export_template();
     virtual int can_export_custom();
-    virtual void create_hp_viewport(std::shared_ptr<db::hp_viewport_base>& out);
+    virtual void create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out);
     virtual void create_hp_viewport_wnd(std::shared_ptr<hp_viewport_wnd>& out);
 
 private:

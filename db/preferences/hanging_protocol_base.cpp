@@ -42,8 +42,9 @@ void read_hp_criteria_list(core::blob& blob, hp_criteria_list<Char>& list, std::
     if (error)
         return;
     list.clear();
-    const auto count = static_cast<std::uint32_t>(blob.read_int32(error));
-    for (std::uint32_t i = 0; i < count && !error; ++i) {
+    // A count of 0 or less is an empty list, not an error.
+    const std::int32_t count = blob.read_int32(error);
+    for (std::int32_t i = 0; i < count && !error; ++i) {
         auto criterion = hp_criteria_base<Char>::create({}, {});
         read_text(blob, criterion->name, error);
         read_text(blob, criterion->value, error);

@@ -37,7 +37,8 @@ using hp_criteria_list = std::vector<std::shared_ptr<hp_criteria_base<Char>>>;
 template <typename Char>
 void write_hp_criteria_list(core::blob& blob, const hp_criteria_list<Char>& list);
 // Does nothing when `error` is set; otherwise replaces `list` by the
-// criteria read, up to the first that fails.
+// criteria read, up to the first that fails.  A count of 0 or less reads an
+// empty list and leaves `error` alone.
 template <typename Char>
 void read_hp_criteria_list(core::blob& blob, hp_criteria_list<Char>& list, std::int32_t version, int& error);
 

@@ -38,6 +38,17 @@ void append_groups(const Table& table, std::list<String>& out)
 } // namespace
 
 template <typename Char>
+void hp_viewport_base<Char>::apply(const std::shared_ptr<application>&, const std::shared_ptr<opened_study>&, int,
+                                   graphics::view_wnd&)
+{
+}
+
+template <typename Char>
+void hp_viewport_base<Char>::synchronize(const std::shared_ptr<application>&, graphics::view_wnd&, int)
+{
+}
+
+template <typename Char>
 hp_viewport_base<Char>::~hp_viewport_base() = default;
 
 template <typename Char>

@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+namespace vemi {
+class application;
+class opened_study;
+namespace graphics {
+class view_wnd;
+}
+} // namespace vemi
+
 namespace vemi::core {
 class blob;
 }
@@ -32,6 +40,15 @@ public:
     virtual void write(core::blob& blob, std::int32_t version) const = 0;
     // Parses `size` bytes of data at the blob's read position.
     virtual bool read(core::blob& blob, std::uint32_t size, std::int32_t version) = 0;
+    // Shows in `view` what the viewport chooses among the opened studies of
+    // `selected`'s patient (`selected` may be empty; `limit` non-zero lets
+    // the viewport stop at `selected`).  This base does nothing.
+    virtual void apply(const std::shared_ptr<application>& app, const std::shared_ptr<opened_study>& selected,
+                       int limit, graphics::view_wnd& view);
+    // Joins `view`'s container to its synchronization group for `pass` (-1,
+    // 0 or another value, chosen by the caller per group).  This base does
+    // nothing.
+    virtual void synchronize(const std::shared_ptr<application>& app, graphics::view_wnd& view, int pass);
     virtual ~hp_viewport_base();
 
     string_type type_name;

@@ -57,7 +57,7 @@ TEST(view_type_widgets, remove_takes_one_widget_per_call)
 TEST(view_type_base, optional_operations_answer_not_supported)
 {
     testing::named_view_type t(L"T");
-    std::shared_ptr<db::hp_viewport_base> viewport;
+    std::shared_ptr<db::hp_viewport_base<wchar_t>> viewport;
     t.create_hp_viewport(viewport);
     EXPECT_FALSE(viewport);
     std::shared_ptr<menu> m;

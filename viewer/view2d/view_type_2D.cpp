@@ -279,7 +279,7 @@ std::shared_ptr<graphics::container_scout_item> view_type_2D::create_scout_item(
     return graphics::create_container_scout_item(get_application(), type_id);
 }
 
-void view_type_2D::create_hp_viewport(std::shared_ptr<db::hp_viewport_base>& out)
+void view_type_2D::create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out)
 {
     out.reset();
     if (m_export_windows)

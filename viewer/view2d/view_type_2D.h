@@ -70,7 +70,7 @@ public:
     std::shared_ptr<graphics::container_synchro_item> create_synchro_item();
     std::shared_ptr<graphics::container_scout_item> create_scout_item();
     // Through the export windows.
-    void create_hp_viewport(std::shared_ptr<db::hp_viewport_base>& out) override;
+    void create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out) override;
     void create_hp_viewport_wnd(std::shared_ptr<graphics::hp_viewport_wnd>& out) override;
     // 1.
     int get_option() override;

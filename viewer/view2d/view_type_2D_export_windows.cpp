@@ -1,5 +1,8 @@
 #include "viewer/view2d/view_type_2D_export_windows.h"
 
+#include "viewer/view2d/view_type_2D.h"
+#include "viewer/view2d/view_type_2D_hp_viewport.h"
+
 namespace vemi {
 
 view_type_2D_export_windows::~view_type_2D_export_windows() = default;
@@ -26,9 +29,9 @@ void view_type_2D_export_windows::run_export(const std::shared_ptr<application>&
 {
 }
 
-void view_type_2D_export_windows::create_hp_viewport(std::shared_ptr<db::hp_viewport_base>& out)
+void view_type_2D_export_windows::create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out)
 {
-    out.reset();
+    out = create_view_type_2D_hp_viewport(view_type_2D::type_id);
 }
 
 void view_type_2D_export_windows::create_hp_viewport_wnd(const std::shared_ptr<application>& /*app*/,

@@ -11,6 +11,7 @@ class wnd;
 class view_type_2D_export_info;
 
 namespace db {
+template <typename Char>
 class hp_viewport_base;
 }
 
@@ -22,8 +23,9 @@ class renderer;
 // What the 2D view type needs of the export windows and hanging-protocol
 // viewports of the 2D view: the custom and templated export dialogs, the
 // export progress window and the viewport factories.  The view type holds
-// one; this base offers none of them: the dialogs answer 0 (not confirmed),
-// the export runs nothing and the factories make nothing.  GUI thread only.
+// one; this base offers no windows: the dialogs answer 0 (not confirmed),
+// the export runs nothing and the editor factory makes nothing, while the
+// viewport factory makes a view_type_2D_hp_viewport.  GUI thread only.
 class view_type_2D_export_windows
 {
 public:
@@ -50,7 +52,7 @@ public:
                             int flag);
     // A hanging-protocol viewport of the 2D view ("VIEWTYPE_2D") and its
     // editor window.
-    virtual void create_hp_viewport(std::shared_ptr<db::hp_viewport_base>& out);
+    virtual void create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out);
     virtual void create_hp_viewport_wnd(const std::shared_ptr<application>& app,
                                         std::shared_ptr<graphics::hp_viewport_wnd>& out);
 };

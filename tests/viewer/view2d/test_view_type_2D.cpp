@@ -14,6 +14,7 @@
 #include "graphics/ographic_manager.h"
 #include "graphics/view_wnd.h"
 #include "viewer/view2d/view_type_2D.h"
+#include "viewer/view2d/view_type_2D_hp_viewport.h"
 
 #include <gtest/gtest.h>
 
@@ -82,10 +83,13 @@ TEST(view_type_2D, item_factories_name_their_items_after_the_type)
     EXPECT_EQ(scout->get_name(), L"VIEWTYPE_2D");
     EXPECT_TRUE(propagate->find_property(L"WL"));
     EXPECT_NE(type->create_synchro_item(), synchro) << "a new item each time";
-    // No viewport factories until the export windows give them.
-    std::shared_ptr<db::hp_viewport_base> viewport;
+    // The viewport factory makes a 2D viewport of the type's id each time.
+    std::shared_ptr<db::hp_viewport_base<wchar_t>> viewport, other;
     type->create_hp_viewport(viewport);
-    EXPECT_FALSE(viewport);
+    type->create_hp_viewport(other);
+    ASSERT_TRUE(std::dynamic_pointer_cast<view_type_2D_hp_viewport>(viewport));
+    EXPECT_EQ(viewport->type_name, L"VIEWTYPE_2D");
+    EXPECT_NE(viewport, other);
 }
 
 TEST(view_type_2D, one_menu_clone_per_live_owner)
