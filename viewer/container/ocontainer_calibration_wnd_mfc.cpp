@@ -1,8 +1,7 @@
 #include "viewer/container/ocontainer_calibration_wnd_mfc.h"
 
-#include "core/application.h"
-#include "gui/gui_theme.h"
 #include "platform/control_messages.h"
+#include "viewer/container/container_dialog_support.h"
 #include "viewer/container/dial_container_calibration.h"
 
 namespace vemi::viewer {
@@ -32,14 +31,7 @@ dial_container_calibration* ocontainer_calibration_wnd_mfc::dialog() const
 void ocontainer_calibration_wnd_mfc::on_init()
 {
     ocontainer_calibration_wnd::on_init();
-    const auto& app = get_application();
-    auto* d = dialog();
-    if (!d || !app)
-        return;
-    if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
-        d->set_theme(theme->general_100);
-    if (app->load_application_icon())
-        platform::send_message(d->handle(), platform::wm::set_icon, 1, app->load_application_icon());
+    dress_container_dialog(get_application(), dialog());
 }
 
 void ocontainer_calibration_wnd_mfc::enable_control(int index, bool enable)
@@ -51,17 +43,12 @@ void ocontainer_calibration_wnd_mfc::enable_control(int index, bool enable)
 
 void ocontainer_calibration_wnd_mfc::set_control_text(int index, const std::wstring& text)
 {
-    if (auto* d = dialog())
-        if (platform::window* c = d->control(index); c && c->is_window())
-            c->set_text(text);
+    set_control_window_text(dialog() ? dialog()->control(index) : nullptr, text);
 }
 
 void ocontainer_calibration_wnd_mfc::get_control_text(int index, std::wstring& out)
 {
-    out.clear();
-    if (auto* d = dialog())
-        if (platform::window* c = d->control(index); c && c->is_window())
-            out = c->get_text();
+    out = control_window_text(dialog() ? dialog()->control(index) : nullptr);
 }
 
 void ocontainer_calibration_wnd_mfc::set_check(int index, int value)

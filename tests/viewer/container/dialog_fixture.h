@@ -67,6 +67,30 @@ inline void while_open(const std::function<bool()>& ready, const std::function<v
     });
 }
 
+// Runs `window` (of the dialog side `Side`) modally over a parent of
+// `scale`; `body` sees it and its dialog once open and ends the run itself.
+// The run's result.
+template <typename Side, typename Dialog>
+int run_open_dialog(const std::shared_ptr<application>& app, const std::shared_ptr<wnd>& window, double scale,
+                    const std::function<void(Side&, Dialog&)>& body)
+{
+    auto* side = dynamic_cast<Side*>(window.get());
+    EXPECT_NE(side, nullptr);
+    if (!side)
+        return -1;
+    const auto parent = std::make_shared<scaled_parent>(app, scale);
+    bool ran = false;
+    while_open([side] { return side->dialog() != nullptr; },
+               [&] {
+                   ASSERT_NE(side->dialog(), nullptr);
+                   body(*side, *side->dialog());
+                   ran = true;
+               });
+    const int result = window->do_modal(parent);
+    EXPECT_TRUE(ran);
+    return result;
+}
+
 // Saves the dialog's client area beside the test output and checks that
 // more than the background was drawn.
 inline void save_shot(platform::window& dialog, const std::string& name)

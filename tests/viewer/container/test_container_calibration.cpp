@@ -183,19 +183,7 @@ struct calibration_run
     int run(const std::function<void(ocontainer_calibration_wnd_mfc&, dial_container_calibration&)>& body,
             double scale = 1.0)
     {
-        const auto parent = std::make_shared<scaled_parent>(app, scale);
-        auto window = create_container_calibration_wnd(app, controller);
-        auto* side = dynamic_cast<ocontainer_calibration_wnd_mfc*>(window.get());
-        bool ran = false;
-        while_open([side] { return side->dialog() != nullptr; },
-                   [&] {
-                       ASSERT_NE(side->dialog(), nullptr);
-                       body(*side, *side->dialog());
-                       ran = true;
-                   });
-        const int result = window->do_modal(parent);
-        EXPECT_TRUE(ran);
-        return result;
+        return run_open_dialog(app, create_container_calibration_wnd(app, controller), scale, body);
     }
 };
 

@@ -20,18 +20,8 @@ struct wl_run
 
     int run(double c, double w, const body_type& body, double scale = 1.0)
     {
-        const auto parent = std::make_shared<scaled_parent>(app, scale);
         auto window = create_manual_window_level_wnd(app, c, w);
-        auto* side = dynamic_cast<ocontainer_manual_window_level_wnd_mfc*>(window.get());
-        bool ran = false;
-        while_open([side] { return side->dialog() != nullptr; },
-                   [&] {
-                       ASSERT_NE(side->dialog(), nullptr);
-                       body(*side, *side->dialog());
-                       ran = true;
-                   });
-        const int result = window->do_modal(parent);
-        EXPECT_TRUE(ran);
+        const int result = run_open_dialog(app, window, scale, body);
         centre = window->centre;
         width = window->width;
         return result;
