@@ -218,10 +218,17 @@ public:
     // 1 while the container hides the image.
     virtual int is_hidden() { return m_hidden; }
     virtual void set_hidden(int hidden) { m_hidden = hidden; }
+    // 1 while the image is selected in its container.
+    virtual int is_selected() { return m_selected; }
+    virtual void set_selected(int selected) { m_selected = selected; }
+    // The annotations are shown again as the selection now stands (after the
+    // renderer was selected; nothing in the base).
+    virtual void refresh_annotations() {}
 
 private:
     int m_key_mark = 0;
     int m_hidden = 0;
+    int m_selected = 0;
 };
 
 } // namespace vemi::graphics

@@ -210,6 +210,9 @@ void ocontainer_wnd::unsubscribe()
 void ocontainer_wnd::on_destroy()
 {
     unsubscribe();
+    if (m_playing)
+        stop(0);
+    m_anchor.reset();
     if (const auto group = m_synchro_item.lock()) {
         const auto self = m_self.lock();
         if (group->find_entry(self)) {
@@ -233,18 +236,6 @@ void ocontainer_wnd::on_destroy()
     m_context.reset();
     m_driver.reset();
     m_driver_kind = -1;
-}
-
-int ocontainer_wnd::on_application_event(int event_id, std::intptr_t /*a*/, std::intptr_t /*b*/)
-{
-    switch (event_id) {
-    case event_annotations_changed:
-    case event_calibration_changed:
-        show_page(m_current_page, 1);
-        return 0;
-    default:
-        return 0;
-    }
 }
 
 void ocontainer_wnd::set_controller(const std::shared_ptr<graphics::container_controller>& controller)
@@ -418,7 +409,9 @@ void ocontainer_wnd::update_layout()
 
 // ---- pages ----
 
-int ocontainer_wnd::is_renderer_hidden(const renderer_ptr& /*r*/) { return 0; }
+int ocontainer_wnd::is_renderer_hidden(const renderer_ptr& r) { return r && r->is_hidden() ? 1 : 0; }
+
+int ocontainer_wnd::is_renderer_selected(const renderer_ptr& r) { return r && r->is_selected() ? 1 : 0; }
 
 void ocontainer_wnd::visible_renderers(std::vector<renderer_ptr>& out)
 {
@@ -1021,6 +1014,8 @@ void ocontainer_wnd::on_timer(std::uint32_t timer_id)
             stop_window_timer(2);
         break;
     case 3:
+        cine_step();
+        break;
     case 4:
         on_redraw_timer(int(timer_id));
         break;

@@ -14,9 +14,12 @@
 namespace vemi {
 class base_wnd;
 class monitor_wnd;
+class series_loading_priority;
 namespace db {
 template <typename Char>
 class annotation_set_base;
+template <typename Char>
+class preference_item_base;
 }
 } // namespace vemi
 
@@ -295,14 +298,18 @@ public:
     // Messages posted to the window: 1234 after a drop (resynchronize,
     // 2822), 1235 one controller job.
     void on_post(std::uintptr_t code);
-    // Becomes the current container of its groups (selection and groups
-    // fill it in; nothing here).
-    virtual void make_current() {}
+    // Becomes the current container of its propagation, sync and scout
+    // groups (each when present), then broadcasts 2821.
+    virtual void make_current();
     // Takes the keyboard focus (the host window does), then clears the drop
-    // highlight.
-    virtual void activate() { set_drop_highlight(nullptr, nullptr, 0); }
-    // 1 when `r` is selected (the selection fills it in; none here).
-    virtual int is_renderer_selected(const renderer_ptr& /*r*/) { return 0; }
+    // highlight and resynchronizes the sync group from this container.
+    virtual void activate()
+    {
+        set_drop_highlight(nullptr, nullptr, 0);
+        resynchronize();
+    }
+    // 1 when `r` is selected.
+    virtual int is_renderer_selected(const renderer_ptr& r);
     std::size_t get_pending_job_count();
 
     // ---- dropped opened entities (ocontainer_wnd_drop.cpp) ----
@@ -381,8 +388,8 @@ public:
     void set_active_tool(const std::shared_ptr<graphics::container_tool>& tool) { m_active_tool = tool; }
     std::shared_ptr<graphics::container_tool> get_active_tool() const { return m_active_tool.lock(); }
     std::shared_ptr<graphics::annotation_action> get_annotation_action() const { return m_annotation_action.lock(); }
-    // 1 while this container plays its cine (none here yet).
-    int is_playing() const { return 0; }
+    // 1 while this container or a member of its sync group plays.
+    int is_playing() const override { return is_playing(nullptr); }
 
     // The page slider (made on first use; empty when the slider is disabled
     // or the container renders for output).
@@ -395,6 +402,217 @@ public:
     // The marks: the visible renderers holding annotations, by index, or in
     // page mode by page (each page once).
     void update_page_slider_marks();
+
+    // ---- selection (ocontainer_wnd_selection.cpp) ----
+    // Selection results: 0 nothing changed, 1 the selection changed, 2 it
+    // changed and annotations lost their selection (2810 then 2820 are
+    // broadcast with notify).  Hidden renderers are not selected.
+    using renderer_list = std::list<renderer_ptr>;
+    using container_list = std::list<std::shared_ptr<graphics::container_wnd>>;
+    int set_renderers_selected(const renderer_list& renderers, int select, int notify, int redraw,
+                               std::list<int>* boxes);
+    // `box` (may be null) receives the renderer's box, -1 for none.
+    int select_renderer(const renderer_ptr& r, int select, int set_anchor, int notify, int redraw, int* box);
+    int select_all(int notify, int redraw, renderer_list* renderers, std::list<int>* boxes);
+    int deselect_all_but(int notify, int redraw, const renderer_ptr& kept, renderer_list* renderers,
+                         std::list<int>* boxes);
+    int invert_selection(int notify, int redraw, renderer_list* renderers, std::list<int>* boxes);
+    // One bulk change: mode 0 deselects all but `kept`, 1 selects all, 2
+    // inverts; over the visible renderers.  The changed renderers (controller
+    // order) and the boxes of the current page showing them (box order) are
+    // appended to the lists given.
+    struct selection_change
+    {
+        int mode = 0;
+        int notify = 0;
+        int redraw = 0;
+        renderer_list* renderers = nullptr;
+        std::list<int>* boxes = nullptr;
+        renderer_ptr kept;
+    };
+    int change_selection(const selection_change& change);
+    void set_anchor(const std::weak_ptr<graphics::renderer>& r) { m_anchor = r; }
+    void get_anchor(renderer_ptr& out) const { out = m_anchor.lock(); }
+    // 1 when a visible renderer is selected.
+    int has_selection();
+    // Appends the visible selected renderers in controller order.
+    void get_selected_renderers(renderer_list& out);
+    // A click on `r`: Ctrl toggles, Shift selects the range from the anchor,
+    // else `r` alone is selected.  0 without a renderer.
+    int click_select(const renderer_ptr& r, int shift, int ctrl);
+    // Hiding deselects first (the answer is that deselection's result) and
+    // clears an anchor that is hidden or in the list.
+    int set_renderers_hidden(const renderer_list& renderers, int hide, int notify, int redraw);
+    int hide_selected(int notify, int redraw);
+    void show_hidden(int notify, int redraw);
+    int hide_unselected(int notify, int redraw);
+    int show_key_images_only(int notify, int redraw);
+    int has_hidden();
+    void get_hidden_renderers(renderer_list& out);
+    int has_visible();
+    void get_visible_renderers(renderer_list& out);
+    int has_key_images() override;
+    void get_key_image_renderers(renderer_list& out);
+    // The renderer single-image commands act on: the first holding a
+    // selected annotation, the selected visible anchor, the first selected
+    // box of the page, box 0's renderer; empty otherwise.
+    void get_active_renderer(renderer_ptr& out);
+    int has_active_renderer();
+
+    // The scout and propagation groups (kept weakly; the container registers
+    // with them).
+    void set_scout_item(const std::shared_ptr<graphics::container_scout_item>& item);
+    void get_scout_item(std::shared_ptr<graphics::container_scout_item>& out) override { out = m_scout_item.lock(); }
+    void set_propagate_item(const std::shared_ptr<graphics::container_propagate_item>& item);
+    void get_propagate_item(std::shared_ptr<graphics::container_propagate_item>& out) override
+    {
+        out = m_propagate_item.lock();
+    }
+    // Stores the reference-line data; 1 when anything changed (a missing
+    // offset counts as a change while shown).
+    int set_reference_lines(int shown, const std::shared_ptr<object>& first, const std::shared_ptr<object>& second,
+                            const double matrix[16], const double* offset);
+    int get_reference_lines(std::shared_ptr<object>* first, std::shared_ptr<object>* second, double* matrix,
+                            double* offset) const;
+
+    // The interface's names for the selection operations.
+    int has_selected_renderer() override { return has_selection(); }
+    void collect_selected_renderers(renderer_list& out) override { get_selected_renderers(out); }
+    int has_visible_selected_images() override { return has_selection(); }
+    int has_hidden_images() override { return has_hidden(); }
+    int has_visible_images() override { return has_visible(); }
+    void unselect_images(const renderer_ptr& keep) override { deselect_all_but(1, 1, keep, nullptr, nullptr); }
+    void invert_selection() override { invert_selection(1, 1, nullptr, nullptr); }
+    void hide_selected_images() override { hide_selected(1, 1); }
+    void show_only_selected_images() override { hide_unselected(1, 1); }
+    void show_hidden_images() override { show_hidden(1, 1); }
+    void show_only_key_images() override { show_key_images_only(1, 1); }
+    std::shared_ptr<graphics::renderer> get_current_image_box() override;
+    void get_action_target(renderer_ptr& out) override { get_active_renderer(out); }
+    void get_current_image(std::shared_ptr<graphics::image>& out) override;
+    void get_selected_images(std::list<std::shared_ptr<graphics::image>>& out) override;
+    int get_image_box_index(const std::shared_ptr<graphics::image>& img) override;
+
+    // ---- presets (ocontainer_wnd_presets.cpp) ----
+    // Query targets: the propagation item's for `key` when use_propagation
+    // is set and there is one, else the selected renderers.
+    void get_property_targets(renderer_list& out, int use_propagation, const std::wstring& key);
+    int has_property_targets(int use_propagation, const std::wstring& key);
+    // Setters: the selected renderers' current images (else the active
+    // renderer's when the propagation property of the key has flag 1, 2 or
+    // 4) take the value; then the propagation item carries it on.  The
+    // containers touched are appended to `touched`; redraw shows each again;
+    // notify broadcasts 2822.  `ignored` is not read.
+    void set_window_level_preset(const window_level_ptr& item, int reset, int ignored, int redraw,
+                                 container_list* touched, int notify);
+    void set_window_level(double centre, double width, int ignored, int redraw, container_list* touched, int notify);
+    void set_color_lut(const color_lut_ptr& item, int ignored, int redraw, container_list* touched, int notify);
+    void set_opacity_table(const opacity_table_ptr& item, int ignored, int redraw, container_list* touched,
+                           int notify);
+    void set_convolution_filter(const convolution_filter_ptr& item, int ignored, int redraw, container_list* touched,
+                                int notify);
+    // The item every target shares (compared by identity), else empty;
+    // `mixed` (may be null) 1 when some target has one and the answer is
+    // empty.
+    void get_window_level_preset(window_level_ptr& out, int* mixed);
+    void get_color_lut(color_lut_ptr& out, int* mixed);
+    void get_opacity_table(opacity_table_ptr& out, int* mixed);
+    void get_convolution_filter(convolution_filter_ptr& out, int* mixed);
+    // The window every target shows (exact comparison); false, both values
+    // the largest double, when they differ or there is none.
+    bool get_window_level(double& centre, double& width);
+    // Opens the manual window level dialog over the container; true when a
+    // window was applied.
+    bool edit_window_level();
+    // Images using `item` (a "WL", "CL", "OT" or "CF" preset) take it again;
+    // the page is redrawn when one did.
+    void refresh_preset(const db::preference_item_base<wchar_t>* item);
+    // Makes the manual window level window (tests put theirs in).
+    virtual std::shared_ptr<wnd> create_window_level_window(double centre, double width);
+    // The interface's names for the presets.
+    int supports_property(int scope, const std::wstring& kind) override { return has_property_targets(scope, kind); }
+    void get_common_window_level(window_level_ptr& out, int& mixed) override { get_window_level_preset(out, &mixed); }
+    void get_common_color_lut(color_lut_ptr& out, int& mixed) override { get_color_lut(out, &mixed); }
+    void get_common_opacity_table(opacity_table_ptr& out, int& mixed) override { get_opacity_table(out, &mixed); }
+    void get_common_convolution_filter(convolution_filter_ptr& out, int& mixed) override
+    {
+        get_convolution_filter(out, &mixed);
+    }
+    void apply_window_level(const window_level_ptr& preset, int notify, int redraw, int) override
+    {
+        set_window_level_preset(preset, 1, 0, redraw, nullptr, notify);
+    }
+    void apply_color_lut(const color_lut_ptr& preset, int notify, int redraw, int) override
+    {
+        set_color_lut(preset, 0, redraw, nullptr, notify);
+    }
+    void apply_opacity_table(const opacity_table_ptr& preset, int notify, int redraw, int) override
+    {
+        set_opacity_table(preset, 0, redraw, nullptr, notify);
+    }
+    void apply_convolution_filter(const convolution_filter_ptr& preset, int notify, int redraw, int) override
+    {
+        set_convolution_filter(preset, 0, redraw, nullptr, notify);
+    }
+    int get_window_values(double& centre, double& width) override { return get_window_level(centre, width) ? 1 : 0; }
+    void open_manual_window_level() override { edit_window_level(); }
+
+    // ---- cine (ocontainer_wnd_cine.cpp) ----
+    // Every call goes to the playing member: this container when it plays,
+    // else the first playing member of its sync group.
+    ocontainer_wnd* find_playing_container() const;
+    int is_cine_enabled() const { return m_cine_enabled; }
+    int get_resume_playback() const { return resume_playback; }
+    // Clearing it stops this container's playback (notified).
+    void set_cine_enabled(int enabled);
+    void set_resume_playback(int value) { resume_playback = value; }
+    // Cine allowed and more than one page.
+    int can_play() override;
+    // `other` (may be null) receives 1 when another member plays.
+    int is_playing(int* other) const;
+    // 1 when playback is allowed (also when another member plays already).
+    int start_playback(int notify);
+    void play(int notify) override { start_playback(notify); }
+    void stop(int notify) override;
+    // Speed 1 to 60 frames a second, mode 0 forward, 1 backward, 2 back and
+    // forth; 0 refuses the value.  Bound settings live in "CINESPEED" and
+    // "CINEMODE" of the user's preferences; values there outside those
+    // ranges read as the container's own.
+    int set_cine_speed(int speed, int notify);
+    int get_cine_speed() const;
+    int set_cine_mode(int mode, int notify);
+    int get_cine_mode() const;
+    void bind_cine_preferences(int bound, const std::wstring& set_id, const std::wstring& group);
+    int get_cine_preferences(std::wstring* set_id, std::wstring* group) const;
+    // One tick of the cine timer: the next page now, or filed with the
+    // graphic manager while a message waits.
+    void cine_step();
+    int has_cine() override { return m_cine_enabled; }
+    int get_play_mode() override { return get_cine_mode(); }
+    void set_play_mode(int mode, int notify) override { set_cine_mode(mode, notify); }
+    int get_play_speed() override { return get_cine_speed(); }
+    void set_play_speed(int speed, int notify) override { set_cine_speed(speed, notify); }
+
+    // ---- application events and calibration (ocontainer_wnd_events.cpp) ----
+    // The default and annotation fonts go to the contexts' "DICOM" and
+    // "ANNOT" settings (unless the container has both of its own), then the
+    // page is drawn again.
+    void refresh_fonts();
+    // The images of the current page still loading, one record per series
+    // in first-seen order (only while the controller loads).
+    void collect_loading_priorities(std::list<std::shared_ptr<series_loading_priority>>& out);
+    // A calibration of one of the controller's series: fit the renderers
+    // again, once.
+    void on_calibration_changed(const std::list<std::shared_ptr<opened_series>>& series);
+    int can_calibrate() override;
+    // Asks the controller, else runs the calibration window; true also after
+    // Cancel.
+    bool run_calibration();
+    void calibrate() override { run_calibration(); }
+    // Makes the calibration window (tests put theirs in).
+    virtual std::shared_ptr<wnd> create_calibration_window();
+    // The logic window the container's dialogs are run over (empty: none).
+    virtual std::shared_ptr<wnd> get_dialog_parent() { return nullptr; }
 
     // Members the owner and the drawing set directly.
     double margin = 1.0;
@@ -509,6 +727,22 @@ private:
     std::shared_ptr<ocontainer_page_slider> m_page_slider;
     std::weak_ptr<graphics::container_synchro_item> m_synchro_item;
     std::shared_ptr<graphics::container_toolbar> m_toolbar;
+    std::weak_ptr<graphics::renderer> m_anchor;
+    std::weak_ptr<graphics::container_scout_item> m_scout_item;
+    std::weak_ptr<graphics::container_propagate_item> m_propagate_item;
+    int m_reference_shown = 0;
+    std::weak_ptr<object> m_reference_first;
+    std::weak_ptr<object> m_reference_second;
+    double m_reference_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double m_reference_offset[2] = {0, 0};
+    int m_cine_speed = 60;
+    int m_cine_mode = 0;
+    int m_playing = 0;
+    int m_cine_enabled = 1;
+    int m_bounce_backward = 0;
+    int m_cine_bound = 0;
+    std::wstring m_cine_preference_set;
+    std::wstring m_cine_preference_group;
 };
 
 // The graphic manager's container factory: a container inside `parent`

@@ -46,6 +46,8 @@ public:
     void destroy_window();
     // The logic window holding the dialog (empty before create_window).
     std::shared_ptr<wnd> get_window() const override { return m_window; }
+    // The container's dialogs run over its window (and take its scale).
+    std::shared_ptr<wnd> get_dialog_parent() override { return m_window; }
     dial_container* get_container_dialog() const;
     std::shared_ptr<graphics::container_wnd> shared_container() const;
 

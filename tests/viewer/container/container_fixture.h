@@ -3,10 +3,13 @@
 #include "graphics/client_window.h"
 #include "graphics/containers/container_controller.h"
 #include "graphics/containers/controller_load_context.h"
+#include "graphics/image.h"
 #include "graphics/renderer.h"
 #include "platform/dc.h"
+#include "gui/wnd.h"
 #include "viewer/container/ocontainer_wnd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +46,22 @@ public:
     void prepare(graphics::render_request&) override { ++prepares; }
     void draw(const std::shared_ptr<graphics::driver>&) override { ++draws; }
     int needs_continuous_redraw() override { return animates; }
+    image_list get_images() override { return image ? image_list{image} : image_list{}; }
+    std::shared_ptr<graphics::image> get_current_image() override { return image; }
+    // A selected annotation stands for `selected_annotation`.
+    int deselect_annotations() override
+    {
+        const int had = selected_annotation;
+        selected_annotation = 0;
+        return had;
+    }
+    int has_annotations(int mode) override { return mode == 1 ? selected_annotation : 0; }
+    void refresh_annotations() override { ++refreshes; }
+    int fit_to_view(double w, double h) override
+    {
+        fits.push_back({w, h});
+        return 1;
+    }
 
     int id;
     int plays = 0;
@@ -53,6 +72,10 @@ public:
     int animates = 0;
     int prepares = 0;
     int draws = 0;
+    std::shared_ptr<graphics::image> image;
+    int selected_annotation = 0;
+    int refreshes = 0;
+    std::vector<std::pair<double, double>> fits;
 };
 
 class fake_controller final : public graphics::container_controller
@@ -75,8 +98,14 @@ public:
     void add_series(const series_ptr&, int, const void*, int) override {}
     void remove_series(const series_ptr&, int, container_list*) override {}
     void clear(int, int, container_list*) override { ++clears; }
-    int contains_series(const series_ptr&) override { return 0; }
-    void get_series_list(series_list&) override {}
+    int contains_series(const series_ptr& s) override
+    {
+        for (const auto& held : series)
+            if (held == s)
+                return 1;
+        return 0;
+    }
+    void get_series_list(series_list& out) override { out.insert(out.end(), series.begin(), series.end()); }
     int has_series_in_state() override { return loading; }
     double get_load_progress() override { return progress; }
     void on_image_loaded(const std::shared_ptr<graphics::renderer>&) override { ++loaded; }
@@ -95,8 +124,12 @@ public:
     int has_annotations(int) override { return 0; }
     int delete_selected_annotations(int, int) override { return 0; }
     int delete_annotations(int, int, int) override { return 0; }
-    int supports_calibration() override { return 0; }
-    int calibrate(const std::shared_ptr<graphics::container_wnd>&) override { return 0; }
+    int supports_calibration() override { return calibration_supported; }
+    int calibrate(const std::shared_ptr<graphics::container_wnd>&) override
+    {
+        ++calibrations;
+        return calibrates_itself;
+    }
     graphics::controller_load_context& get_load_context() override { return context; }
     int refresh_load_state() override { return 0; }
 
@@ -121,6 +154,10 @@ public:
     int loaded = 0;
     int clears = 0;
     graphics::controller_load_context context;
+    series_list series;
+    int calibration_supported = 0;
+    int calibrates_itself = 0;
+    int calibrations = 0;
 };
 
 // A window of a given client size.
@@ -149,7 +186,23 @@ public:
     int is_message_waiting() override { return message_waiting; }
     int post_job_message() override { return post_succeeds; }
     int is_wheel_reversed() override { return wheel_reversed; }
+    void start_window_timer(std::uint32_t id, std::uint32_t ms) override { timers_started.push_back({id, ms}); }
+    void stop_window_timer(std::uint32_t id) override { timers_stopped.push_back(id); }
+    std::shared_ptr<wnd> create_window_level_window(double centre, double width) override
+    {
+        return make_window_level ? make_window_level(centre, width)
+                                 : ocontainer_wnd::create_window_level_window(centre, width);
+    }
+    std::shared_ptr<wnd> create_calibration_window() override
+    {
+        return make_calibration ? make_calibration() : ocontainer_wnd::create_calibration_window();
+    }
 
+    std::function<std::shared_ptr<wnd>(double, double)> make_window_level;
+    std::function<std::shared_ptr<wnd>()> make_calibration;
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> timers_started;
+    std::vector<std::uint32_t> timers_stopped;
     int message_waiting = 0;
     int post_succeeds = 1;
     int wheel_reversed = 0;

@@ -14,6 +14,7 @@
 #include "viewer/container/dial_container.h"
 #include "viewer/container/ocontainer_wnd_mfc.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +46,21 @@ public:
         return 0;
     }
     std::shared_ptr<graphic_manager> get_graphic_manager() const override { return manager; }
+    std::shared_ptr<preference_set> get_preference_set(std::shared_ptr<preference_set>* site) const override
+    {
+        if (site)
+            site->reset();
+        return user_set;
+    }
+    int show_message_box(const std::shared_ptr<wnd>&, const std::wstring& text, const std::wstring& button1,
+                         const std::wstring&, const std::wstring&, int) override
+    {
+        messages.push_back(text);
+        message_buttons.push_back(button1);
+        if (on_message)
+            on_message();
+        return 1;
+    }
     void post_task(application_task_function function, const std::shared_ptr<void>& target, void* data,
                    int argument, int) override
     {
@@ -87,6 +103,10 @@ public:
     std::vector<int> broadcasts;
     std::vector<task> tasks;
     std::shared_ptr<graphic_manager> manager;
+    std::shared_ptr<preference_set> user_set;
+    std::vector<std::wstring> messages;
+    std::vector<std::wstring> message_buttons;
+    std::function<void()> on_message;
 
 private:
     localisation_table m_table{localisation_table::map_type{}};

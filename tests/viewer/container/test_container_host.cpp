@@ -59,6 +59,9 @@ TEST(ContainerHost, TheWindowComesUpInitialisedAndGoesDownDetached)
         EXPECT_TRUE(s.app->listeners.count({id, s.container.get()})) << id;
     const int paints = s.container->get_paint_count();
     s.app->broadcast(2811, 0, 0);
+    EXPECT_EQ(s.container->get_paint_count(), paints) << "another container's annotations";
+    s.app->broadcast(2811, reinterpret_cast<std::intptr_t>(static_cast<graphics::container_wnd*>(s.container.get())),
+                     0);
     EXPECT_GT(s.container->get_paint_count(), paints);
 
     auto group = std::make_shared<graphics::container_synchro_item>(nullptr, L"group");
