@@ -59,16 +59,7 @@ write('a1_s2.dcm', 'PA', 'ALPHA^ANNE', a1, 2, 'Second', '20240105')
 write('a2_s1.dcm', 'PA', 'ALPHA^ANNE', a2, 1, 'Later', '20240310')
 write('b1_s1.dcm', 'PB', 'BRAVO^BEN', b1, 1, 'Only', '20240220')
 )";
-    const fs::path file = folder / "write.py";
-    std::ofstream(file) << script;
-    const bool ok = std::system(("/usr/bin/python3 '" + file.string() + "' '" + folder.string() + "'").c_str()) == 0;
-    fs::remove(file);
-    return ok;
-}
-
-int shoot(const std::string& display, const fs::path& file)
-{
-    return std::system(("DISPLAY=" + display + " import -window root '" + file.string() + "'").c_str());
+    return run_python(script, folder.string(), folder.string());
 }
 
 bool is_text(unsigned long p)
@@ -93,19 +84,6 @@ int shown_rows(Display* display, Window frame)
     while (rows < 20 && row_has_name(display, frame, rows))
         ++rows;
     return rows;
-}
-
-// Quits through the quit question (Shift+Tab moves to Quit) and waits.
-std::optional<int> quit(const x_display& x, Window frame, child_process& program)
-{
-    ask_to_close(x.display.get(), frame);
-    if (!poll_until([&] { return other_window_named(x.display.get(), "VEMI", frame) != 0; }, 20s))
-        return std::nullopt;
-    std::this_thread::sleep_for(500ms);
-    run_shell("DISPLAY=" + x.name + " xdotool key shift+Tab");
-    std::this_thread::sleep_for(300ms);
-    run_shell("DISPLAY=" + x.name + " xdotool key Return");
-    return program.wait_for(30s);
 }
 
 TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources_studies)
@@ -151,7 +129,7 @@ TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources
     EXPECT_EQ(pixel_at(display, frame, name_left, first_row_top + 3 * row_height + 2), odd_stripe);
     EXPECT_EQ(pixel_at(display, frame, name_left, first_row_top + 4 * row_height + 2), even_stripe);
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(shoot(x.name, out_dir / "database_view_1_three_studies.png"), 0);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_1_three_studies.png").string()), 0);
 
     // A name typed into the filter band: a new search of the folder source.
     ASSERT_EQ(click(450, band_y, "1"), 0);
@@ -160,24 +138,24 @@ TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources
     ASSERT_EQ(run_shell(xdo + "key Return"), 0);
     EXPECT_TRUE(poll_until([&] { return shown_rows(display, frame) == 1; }, 20s))
         << shown_rows(display, frame) << " rows";
-    EXPECT_EQ(shoot(x.name, out_dir / "database_view_2_filtered.png"), 0);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_2_filtered.png").string()), 0);
 
     // Selecting the study shows its series and thumbnail; the right click
     // pops up the list's menu at the pointer.
     ASSERT_EQ(click(450, first_row_top + 10, "1"), 0);
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(shoot(x.name, out_dir / "database_view_3_selected.png"), 0);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_3_selected.png").string()), 0);
     const unsigned long under_menu = pixel_at(display, frame, 520, first_row_top + 30);
     ASSERT_EQ(click(450, first_row_top + 10, "3"), 0);
     EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 520, first_row_top + 30) != under_menu; }, 10s))
         << "no menu over the list";
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(shoot(x.name, out_dir / "database_view_4_menu.png"), 0);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_4_menu.png").string()), 0);
     ASSERT_EQ(run_shell(xdo + "key Escape"), 0);
     EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 520, first_row_top + 30) == under_menu; }, 10s))
         << "the menu stayed";
 
-    const std::optional<int> status = quit(x, frame, program);
+    const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_EQ(read_file((media / "b1_s1.dcm").string()), before) << "the files stay as they were";

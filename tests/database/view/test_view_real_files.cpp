@@ -6,15 +6,11 @@
 
 #include "view_screen_support.h"
 
-#include "core/managers/node_manager.h"
 #include "core/text/text_utils.h"
 #include "database/view/dial_studies_series_icons_studies.h"
 #include "dicom/dicom_manager.h"
 #include "gui/controls/gui_datagrid.h"
-#include "sources/folder/folder_connection.h"
-#include "sources/folder/folder_node.h"
-#include "sources/folder/folder_scan.h"
-#include "sources/folder/folder_session_info.h"
+#include "../../sources/folder/scanned_folder_source.h"
 
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
 #include <boost/property_tree/json_parser.hpp>
@@ -102,28 +98,15 @@ struct real_files : ::testing::Test
         screen = std::make_unique<view_screen>(1.0, 1400, 700);
         auto& app = screen->app;
         app->manager = create_dicom_manager(app);
-        app->nodes = std::make_shared<onode_manager>(app);
-        type = std::make_shared<folder_connection_type>(app);
-        node_type = std::make_shared<folder_node_type>(app);
-        app->nodes->set_node_type(node_type, 1);
-        conn = std::static_pointer_cast<folder_connection>(type->create_connection(folder.wstring()));
-        conn->set_parent_node(app->nodes->get_root());
-        conn->set_in_tree(1);
-        source = conn->get_node();
-        ASSERT_TRUE(source);
-        folder_scan scanner(app->manager, source->get_source_uid());
-        std::atomic<bool> cancel{false};
-        auto result = scanner.run(folder.wstring(), cancel);
-        ASSERT_EQ(result.found, 5);
-        source->set_session(std::make_shared<folder_session_info>(source->get_source_uid(), result.patients), 0);
+        ASSERT_TRUE(opened.open(app, app->nodes, app->manager, folder));
+        ASSERT_EQ(opened.scan.found, 5);
+        source = opened.folder_node;
         screen->area->source = source;
     }
     void TearDown() override
     {
-        if (conn)
-            conn->stop_all_requests();
+        opened.close();
         screen.reset();
-        conn.reset();
         if (!folder.empty())
             fs::remove_all(folder);
     }
@@ -155,9 +138,7 @@ struct real_files : ::testing::Test
     fs::path folder;
     expectations expected;
     std::unique_ptr<view_screen> screen;
-    std::shared_ptr<folder_connection_type> type;
-    std::shared_ptr<vemi::node_type> node_type;
-    std::shared_ptr<folder_connection> conn;
+    scanned_folder_source opened;
     std::shared_ptr<node> source;
 };
 
