@@ -6,7 +6,8 @@
 // counted by the text drawn over the theme's stripes); the study's series
 // and thumbnail show once it is selected; a right click pops up the list's
 // menu (its modify, attach and delete items are greyed: the folder source
-// offers none of them).  Each step's screenshot goes to e2e_output.
+// offers none of them), and one on the series icon the icons' menu.  Each
+// step's screenshot goes to e2e_output.
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,20 @@ TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources
     ASSERT_EQ(run_shell(xdo + "key Escape"), 0);
     EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 520, first_row_top + 30) == under_menu; }, 10s))
         << "the menu stayed";
+
+    // The series icon's menu: the same commands for the series.
+    constexpr int icon_x = 822, icon_y = 632;
+    const unsigned long under_icon_menu = pixel_at(display, frame, icon_x + 70, icon_y + 20);
+    ASSERT_EQ(click(icon_x, icon_y, "3"), 0);
+    EXPECT_TRUE(
+        poll_until([&] { return pixel_at(display, frame, icon_x + 70, icon_y + 20) != under_icon_menu; }, 10s))
+        << "no menu over the icons";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_5_icon_menu.png").string()), 0);
+    ASSERT_EQ(run_shell(xdo + "key Escape"), 0);
+    EXPECT_TRUE(
+        poll_until([&] { return pixel_at(display, frame, icon_x + 70, icon_y + 20) == under_icon_menu; }, 10s))
+        << "the icon menu stayed";
 
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
