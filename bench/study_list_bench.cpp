@@ -17,6 +17,7 @@
 #include "database/view/dial_studies_series_icons_studies.h"
 #include "database/view/studies_series_icons_sort.h"
 #include "tests/database/view/view_screen_support.h"
+#include "tests/database/view/view_source_node.h"
 
 #include "core/managers/connection.h"
 #include "core/runtime/status_messages.h"
@@ -102,27 +103,6 @@ public:
     std::unique_ptr<connection_request_base> last;
 };
 
-class bench_node final : public node
-{
-public:
-    using node::node;
-    void lock() override {}
-    void unlock() override {}
-    std::wstring get_identifier() override { return L"bench"; }
-    std::wstring get_name() override { return L"Bench"; }
-    std::vector<std::shared_ptr<node>> get_children() override { return {}; }
-    std::shared_ptr<node_type> get_type() override { return nullptr; }
-    int get_number() override { return 0; }
-    std::wstring get_source_uid() override { return L"BENCH"; }
-    std::shared_ptr<connection> get_connection() override { return conn; }
-    std::shared_ptr<session> get_session() override { return nullptr; }
-    std::shared_ptr<node> get_parent() override { return nullptr; }
-    int set_parent(const std::shared_ptr<node>&, int) override { return 0; }
-    void add_child(const std::shared_ptr<node>&) override {}
-    void remove_child(const node*) override {}
-    int supports_operation(int code) override { return code == 9; }
-    std::shared_ptr<connection> conn;
-};
 
 void pump_paint()
 {
@@ -137,7 +117,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     platform::application app(argc, argv);
     test::view_screen screen(1.0, 1280, 720);
-    auto node_ = std::make_shared<bench_node>(screen.app);
+    auto node_ = std::make_shared<test::view_source_node>(screen.app, L"bench", L"Bench", L"BENCH");
     auto conn = std::make_shared<quiet_connection>(screen.app);
     node_->conn = conn;
     screen.area->source = node_;

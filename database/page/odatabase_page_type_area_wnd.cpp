@@ -486,6 +486,28 @@ void odatabase_page_type_area_wnd::attach_selection(int level, int study_root)
     app->run_attach_wizard(std::dynamic_pointer_cast<wnd>(self_window()), items, get_node(), study_root, 1);
 }
 
+void odatabase_page_type_area_wnd::run_selection_command(const std::wstring& id, int kind,
+                                                         const std::shared_ptr<node>& target)
+{
+    if (id == L"EXPORT") {
+        export_selection(kind);
+    } else if (id == L"CREATE_CD") {
+        create_cd(kind);
+    } else if (id == L"DELETE") {
+        delete_selection(kind);
+    } else if (id == L"MODIFY" || id == L"MODIFY PATIENT") {
+        modify_selection(kind);
+    } else if (id == L"ATTACH") {
+        attach_selection(kind, 1);
+    } else if (id == L"TRANSFER") {
+        const auto page = find_database_page_wnd(wnd::get_application());
+        record_list items;
+        get_selection(kind, items);
+        if (page && target && !items.empty())
+            page->drop_on_source(target, items);
+    }
+}
+
 void odatabase_page_type_area_wnd::export_selection(int level)
 {
     run_export(level, 0);
@@ -678,6 +700,15 @@ void odatabase_page_type_area_wnd::open_selection(int level)
     w->get_selection_context(level, items, &patients, &patient, &study);
     if (!items.empty())
         retrieve_and_open(patients, patient, study, nullptr, nullptr);
+}
+
+void odatabase_page_type_area_wnd::open_with_hanging_protocol(
+    const record_list& patients, const std::shared_ptr<record>& patient, const std::shared_ptr<record>& study,
+    const std::shared_ptr<db::hanging_protocol_base<wchar_t>>& protocol,
+    const std::shared_ptr<db::hp_layout_base<wchar_t>>& layout)
+{
+    if (!patients.empty())
+        retrieve_and_open(patients, patient, study, protocol, layout);
 }
 
 std::shared_ptr<odatabase_page_type_retrieve_series_progress_wnd> odatabase_page_type_area_wnd::make_retrieve_window()

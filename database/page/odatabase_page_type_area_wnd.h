@@ -117,6 +117,18 @@ public:
     // Attach: the application's attach wizard.
     void attach_selection(int level, int study_root) override;
 
+    // database_view_host: the commands of the view's context menus on the
+    // selection of list kind `kind`: "EXPORT", "CREATE_CD", "DELETE",
+    // "MODIFY", "MODIFY PATIENT" and "ATTACH" run the operations above;
+    // "TRANSFER" hands the selection to the page's transfer to `target`.
+    // Other ids do nothing.
+    void run_selection_command(const std::wstring& id, int kind, const std::shared_ptr<node>& target) override;
+    // database_view_host: retrieve_and_open with the protocol and layout.
+    void open_with_hanging_protocol(const record_list& patients, const std::shared_ptr<record>& patient,
+                                    const std::shared_ptr<record>& study,
+                                    const std::shared_ptr<db::hanging_protocol_base<wchar_t>>& protocol,
+                                    const std::shared_ptr<db::hp_layout_base<wchar_t>>& layout) override;
+
     // database_view_window: forwarded to the current view window (0 or
     // nothing without one).
     bool has_selection(int level) override;

@@ -12,6 +12,7 @@
 #include "db/items/records.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
+#include "sources/reply_item.h"
 
 #include <cstdio>
 
@@ -20,31 +21,6 @@ namespace vemi {
 namespace {
 
 using record_pointer = std::shared_ptr<db::item_base<wchar_t>>;
-
-// One item of a data reply: absent (null, fine), a record of `kind`, or
-// anything else (`bad`).
-record_pointer decode_item(const property_map_base<wchar_t>& values, const std::wstring& name, int kind, bool& bad)
-{
-    if (!values.get_property(name))
-        return nullptr;
-    record_pointer r;
-    int error = 0;
-    if (const auto unknown = values.get_unknown_custom_value(name, error); unknown && !error) {
-        if (const auto& content = unknown->content()) {
-            content->seek_read(0);
-            r = db::read_entity_record(*content);
-        }
-    } else {
-        error = 0;
-        if (const auto value = values.get_custom_value(name, error); value && !error)
-            r = db::read_entity_record(value);
-    }
-    if (!r || r->kind() != kind) {
-        bad = true;
-        return nullptr;
-    }
-    return r;
-}
 
 // "series count" or "report count" when read without error and 1..9999.
 int item_count(const property_map_base<wchar_t>& values, const wchar_t* name)
@@ -225,22 +201,22 @@ void odatabase_page_type_retrieve_series_progress_wnd::take_reply(
     if (status == 5 || status == 6 || status == 7) {
         const auto& values = response->parameters();
         bool bad = false;
-        const record_pointer patient = decode_item(values, L"patient", 0, bad);
-        const record_pointer study = decode_item(values, L"study", 1, bad);
+        const record_pointer patient = decode_reply_item(values, L"patient", 0, bad);
+        const record_pointer study = decode_reply_item(values, L"study", 1, bad);
         if (study && patient)
             study->set_parent(patient);
-        const record_pointer series = decode_item(values, L"series", 2, bad);
+        const record_pointer series = decode_reply_item(values, L"series", 2, bad);
         std::list<record_pointer> reports;
         if (study && !series && values.get_property(L"series") == nullptr) {
             const int count = item_count(values, L"series count");
             for (int i = 0; i < count; ++i)
-                if (const auto s = decode_item(values, numbered("series %d", i), 2, bad))
+                if (const auto s = decode_reply_item(values, numbered("series %d", i), 2, bad))
                     s->set_parent(study);
         }
         if (study) {
             const int count = item_count(values, L"report count");
             for (int i = 0; i < count; ++i)
-                if (const auto r = decode_item(values, numbered("report %d", i), 9, bad))
+                if (const auto r = decode_reply_item(values, numbered("report %d", i), 9, bad))
                     reports.push_back(r);
         }
         std::lock_guard<std::recursive_mutex> hold(m_lock);

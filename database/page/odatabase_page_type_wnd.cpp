@@ -373,6 +373,22 @@ void odatabase_page_type_wnd::get_modalities(std::list<std::wstring>& out)
         out.push_back(code);
 }
 
+std::vector<std::wstring> odatabase_page_type_wnd::get_modalities()
+{
+    std::list<std::wstring> codes;
+    get_modalities(codes);
+    return {codes.begin(), codes.end()};
+}
+
+bool odatabase_page_type_wnd::can_transfer(const std::shared_ptr<node>& target)
+{
+    record_list selection;
+    if (database_area* area = area_of(get_current_source()))
+        if (database_view_window* view = area->get_view_window())
+            view->get_selection(-1, selection);
+    return can_drop_on_source(target, selection);
+}
+
 int odatabase_page_type_wnd::add_left_column_item(const std::wstring& text, left_column_callback callback)
 {
     const int id = m_next_item_id++;

@@ -2,6 +2,7 @@
 
 #include "database/page/database_page_type_wnd.h"
 #include "database/page/database_progress_wnd.h"
+#include "database/view/database_view_host.h"
 
 #include <cstdint>
 #include <list>
@@ -35,7 +36,7 @@ enum class operation_kind : int
 // (event 50) and written when the application closes (event 51).  The
 // source width and toolbar height are pixels at the window's display scale.
 // GUI thread only.
-class odatabase_page_type_wnd : public database_page_type_wnd
+class odatabase_page_type_wnd : public database_page_type_wnd, public database_view_page
 {
 public:
     static constexpr std::uint32_t refresh_timer_id = 23;
@@ -68,6 +69,12 @@ public:
     void set_export_options(const export_options& options) override { m_export_options = options; }
     int add_left_column_item(const std::wstring& text, left_column_callback callback) override;
     void remove_left_column_item(int id) override;
+
+    // database_view_page: the modality choices of the views' filters (the
+    // preferences' codes) and whether `target` may receive the selection of
+    // the current source's view (the drop rule of the source bar).
+    std::vector<std::wstring> get_modalities() override;
+    bool can_transfer(const std::shared_ptr<node>& target) override;
 
     void get_left_column_item_texts(std::list<std::wstring>& out) const;
     // Runs the callback of the item at `index`; other indexes do nothing.

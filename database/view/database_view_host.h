@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,14 @@ namespace vemi {
 
 class application;
 class node;
+namespace db {
+template <typename Char>
+class item_base;
+template <typename Char>
+class hanging_protocol_base;
+template <typename Char>
+class hp_layout_base;
+} // namespace db
 
 // What a database view window asks of the area window that holds it (its
 // parent): the source node the area shows and the area's open operation.
@@ -27,6 +36,16 @@ public:
     // `target`).  Nothing here.
     virtual void run_selection_command(const std::wstring& /*id*/, int /*kind*/,
                                        const std::shared_ptr<node>& /*target*/)
+    {
+    }
+    // Opens `patients` in the viewer with a hanging protocol (and, when not
+    // empty, one of its layouts), `study` of `patient` first.  Nothing here.
+    virtual void open_with_hanging_protocol(
+        const std::list<std::shared_ptr<db::item_base<wchar_t>>>& /*patients*/,
+        const std::shared_ptr<db::item_base<wchar_t>>& /*patient*/,
+        const std::shared_ptr<db::item_base<wchar_t>>& /*study*/,
+        const std::shared_ptr<db::hanging_protocol_base<wchar_t>>& /*protocol*/,
+        const std::shared_ptr<db::hp_layout_base<wchar_t>>& /*layout*/)
     {
     }
 };

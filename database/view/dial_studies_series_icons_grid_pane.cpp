@@ -68,6 +68,13 @@ bool dial_studies_series_icons_grid_pane::on_init_dialog()
         h.offer_drop(selected, x, y, dropped);
         return 0;
     };
+    m_grid.body_context_menu = [](gui_datagrid* g, int x, int y, int) {
+        pane_of(g)->host().show_context_menu(table_of(g) == 0 ? 1 : 2, x, y, g->handle());
+    };
+    if (m_table == 0)
+        m_grid.header_context_menu = [](gui_datagrid* g, int x, int y) {
+            pane_of(g)->host().show_context_menu(0, x, y, g->handle());
+        };
     // Only the studies list has a filter band; the series list never shows
     // one, even when the grid came with one.
     m_grid.band_visible = 0;

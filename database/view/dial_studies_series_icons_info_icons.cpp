@@ -75,6 +75,10 @@ bool dial_studies_series_icons_info_icons::create_icons(window_handle parent, do
             m_host.on_icon_selection_changed();
     };
     m_list.double_clicked = [this](int) { m_host.open_selection(2, false); };
+    // Series icons give the menu of list kind 2, image icons of kind 3.
+    m_list.right_clicked = [this](platform::point at) {
+        m_host.show_context_menu(m_host.get_icon_mode() == 1 ? 3 : 2, at.x, at.y, handle());
+    };
     m_list.begin_drag = [this](int index) { start_drag(index); };
     m_list.end_scroll = [this] { platform::post(handle(), wm::command, rescan_command, 0); };
     return true;

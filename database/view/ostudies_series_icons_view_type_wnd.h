@@ -343,6 +343,13 @@ public:
     {
         m_transfer_targets.emplace_back(item, target);
     }
+    // Fills the hanging-protocol sub-menu with the personal ("HPUSER") and
+    // site ("HPSITE") protocols that fit the selection's study (or patient):
+    // "<group>|<name>" for a protocol of one layout, a sub-menu of
+    // "<group>|<name>|<index>" items for one of several.
+    void add_hanging_protocol_items(const std::shared_ptr<menu>& sub);
+    // Opens the selection with the protocol an "HP..." id names.
+    void open_with_hanging_protocol(const std::wstring& id);
     // Whether Shift is held; a modifier read of the platform.
     virtual bool is_shift_down() const;
 

@@ -11,6 +11,12 @@
 #include "core/text/localisation_table.h"
 #include "database/view/database_view_host.h"
 #include "database/view/database_view_type_manager.h"
+#include "db/items/records.h"
+#include "db/preferences/hanging_protocol_base.h"
+#include "db/preferences/preference_set_base.h"
+#include "entities/hanging_protocol_matching.h"
+
+#include <cstdio>
 
 namespace vemi {
 
@@ -77,7 +83,127 @@ bool add_transfer_nodes(window& w, const std::shared_ptr<menu>& parent, const st
     return added;
 }
 
+// The personal and site protocols that fit the selection's study (the
+// first selected item's), or its patient's studies.
+void matching_protocols(window& w, hanging_protocol_list& user, hanging_protocol_list& site)
+{
+    window::record_list items;
+    std::shared_ptr<window::record> patient;
+    std::shared_ptr<window::record> study;
+    w.get_selection_context(-1, items, nullptr, &patient, &study);
+    find_matching_hanging_protocols_for_records(w.get_application(), std::dynamic_pointer_cast<db::patient_base>(patient),
+                                                std::dynamic_pointer_cast<db::study_base>(study), user, site);
+}
+
+// What follows "Protocols - " in the site group's title: "Local" for the
+// default set, else the current session's source and its parent.
+std::wstring site_set_name(application& app, const localisation_table& t)
+{
+    std::shared_ptr<application::preference_set> site;
+    app.get_preference_set(&site);
+    if (site && site == app.get_default_preference_set())
+        return t["DB_VTDEF_CX_MENU_LOCAL"];
+    const auto session = app.get_current_session();
+    const auto nodes = app.get_node_manager();
+    if (!session || !nodes)
+        return {};
+    std::list<std::shared_ptr<node>> found;
+    nodes->find_nodes_by_session(nullptr, session, 1, found);
+    if (found.empty() || !found.front())
+        return {};
+    std::wstring name = found.front()->get_name();
+    if (const auto parent = found.front()->get_parent())
+        name += L" (" + parent->get_name() + L")";
+    return name;
+}
+
+std::wstring layout_number(std::size_t index)
+{
+    wchar_t text[16] = {};
+    std::swprintf(text, 16, L"%d", int(index) + 1);
+    return text;
+}
+
 } // namespace
+
+void ostudies_series_icons_view_type_wnd::add_hanging_protocol_items(const std::shared_ptr<menu>& sub)
+{
+    const auto& app = get_application();
+    if (!app || !sub || !m_localisation)
+        return;
+    const auto& t = *m_localisation;
+    hanging_protocol_list user_list;
+    hanging_protocol_list site_list;
+    matching_protocols(*this, user_list, site_list);
+    const auto user = std::static_pointer_cast<void>(shared_from_this());
+    struct group
+    {
+        const hanging_protocol_list* list;
+        const wchar_t* id;
+        std::wstring title;
+    };
+    const group groups[] = {{&user_list, L"HPUSER", t["DB_VTDEF_CX_MENU_HP_USER"]},
+                            {&site_list, L"HPSITE", t["DB_VTDEF_CX_MENU_HP_SITE"] + site_set_name(*app, t)}};
+    for (const auto& g : groups) {
+        auto entries = create_menu(app, g.id, g.title);
+        if (!entries)
+            continue;
+        for (const auto& protocol : *g.list) {
+            if (!protocol)
+                continue;
+            const auto& layouts = protocol->get_layouts();
+            const std::wstring id = std::wstring(g.id) + L"|" + protocol->name;
+            if (layouts.size() == 1) {
+                add(entries, protocol->name, id, user);
+            } else if (layouts.size() > 1) {
+                auto choices = create_menu(app, L"LAYOUT", protocol->name);
+                if (!choices)
+                    continue;
+                for (std::size_t i = 0; i < layouts.size(); ++i)
+                    add(choices, layout_number(i), id + L"|" + std::to_wstring(i), user);
+                add(entries, protocol->name, L"LAYOUT", user, choices);
+            }
+        }
+        if (entries->get_item_count() > 0)
+            add(sub, g.title, g.id, user, entries);
+    }
+}
+
+void ostudies_series_icons_view_type_wnd::open_with_hanging_protocol(const std::wstring& id)
+{
+    const auto host = std::dynamic_pointer_cast<database_view_host>(get_parent());
+    if (!host)
+        return;
+    hanging_protocol_list user_list;
+    hanging_protocol_list site_list;
+    matching_protocols(*this, user_list, site_list);
+    const auto& list = id.rfind(L"HPUSER", 0) == 0 ? user_list : site_list;
+    const auto first = id.find(L'|');
+    std::wstring name = first == std::wstring::npos ? std::wstring() : id.substr(first + 1);
+    long index = -1;
+    if (const auto second = name.find(L'|'); second != std::wstring::npos) {
+        const std::wstring digits = name.substr(second + 1);
+        name.resize(second);
+        if (!digits.empty() && digits.size() < 9 && digits.find_first_not_of(L"0123456789") == std::wstring::npos)
+            index = std::stol(digits);
+    }
+    std::shared_ptr<hanging_protocol> protocol;
+    for (const auto& p : list)
+        if (p && p->name == name) {
+            protocol = p;
+            break;
+        }
+    std::shared_ptr<db::hp_layout_base<wchar_t>> layout;
+    if (protocol && index >= 0 && std::size_t(index) < protocol->get_layouts().size())
+        layout = protocol->get_layouts()[std::size_t(index)];
+    record_list items;
+    record_list patients;
+    std::shared_ptr<record> patient;
+    std::shared_ptr<record> study;
+    get_selection_context(-1, items, &patients, &patient, &study);
+    if (patient && study)
+        host->open_with_hanging_protocol(patients, patient, study, protocol, layout);
+}
 
 std::shared_ptr<menu> ostudies_series_icons_view_type_wnd::build_context_menu(int kind)
 {
@@ -92,7 +218,10 @@ std::shared_ptr<menu> ostudies_series_icons_view_type_wnd::build_context_menu(in
         return nullptr;
     const auto user = std::static_pointer_cast<void>(shared_from_this());
     add(m, t["DB_VTDEF_CX_MENU_OPEN"], L"OPEN", user);
-    add(m, t["DB_VTDEF_CX_MENU_HP"], L"HP", user, create_menu(app, L"HP", t["DB_VTDEF_CX_MENU_HP"]));
+    if (auto protocols = create_menu(app, L"HP", t["DB_VTDEF_CX_MENU_HP"])) {
+        add_hanging_protocol_items(protocols);
+        add(m, t["DB_VTDEF_CX_MENU_HP"], L"HP", user, protocols);
+    }
     add(m, L"", L"", user);
     const auto nodes = app->get_node_manager();
     const auto root = nodes ? nodes->get_root() : nullptr;
@@ -156,7 +285,9 @@ void ostudies_series_icons_view_type_wnd::update_menu_item(menu_item& item)
         return;
     if (!std::dynamic_pointer_cast<database_view_host>(get_parent()))
         return;
-    if (id == L"OPEN" || id.rfind(L"HP", 0) == 0)
+    if (id.rfind(L"HP", 0) == 0)
+        item.set_enabled(1);
+    else if (id == L"OPEN")
         item.set_enabled(can_open(kind) ? 1 : 0);
     else if (id == L"EXPORT" || id == L"CREATE_CD")
         item.set_enabled(can_export(kind) ? 1 : 0);
@@ -194,6 +325,10 @@ void ostudies_series_icons_view_type_wnd::run_menu_command(menu_item& item)
     if (!host)
         return;
     const int kind = m_menu_kind;
+    if (id.rfind(L"HP", 0) == 0) {
+        open_with_hanging_protocol(id);
+        return;
+    }
     if (id == L"TRANSFER") {
         for (const auto& [entry, target] : m_transfer_targets)
             if (entry.lock().get() == &item)

@@ -12,10 +12,12 @@
 #include "database/view/dial_studies_series_icons_studies.h"
 #include "database/view/ostudies_series_icons_view_type.h"
 #include "database/view/studies_series_icons_grid.h"
+#include "core/menu/menu.h"
 #include "db/items/records.h"
 #include "gui/controls/gui_datagrid.h"
 #include "gui/controls/gui_datagrid_list_box.h"
 #include "gui/gui_theme.h"
+#include "gui/native_menus.h"
 #include "gui/gui_theme_database.h"
 #include "gui/gui_theme_datagrid.h"
 #include "gui/gui_theme_dialog.h"
@@ -546,6 +548,14 @@ void ostudies_series_icons_view_type_wnd_mfc::open_filter_choices(int study_colu
     gui_datagrid_col_info* c = g && key ? g->find_column(key) : nullptr;
     if (c && c->band_enabled && c->band_editor == band_editor_choice && g->is_column_visible(key))
         g->show_column_popup(key);
+}
+
+void ostudies_series_icons_view_type_wnd_mfc::show_context_menu(int kind, int screen_x, int screen_y,
+                                                                platform::window_handle owner)
+{
+    const auto m = kind == 0 ? build_filter_context_menu() : build_context_menu(kind);
+    if (m)
+        show_model_menu(*m, 0, screen_x, screen_y, owner);
 }
 
 bool ostudies_series_icons_view_type_wnd_mfc::is_shift_down() const

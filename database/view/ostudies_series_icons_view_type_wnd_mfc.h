@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/view/ostudies_series_icons_view_type_wnd.h"
+#include "platform/window_handle.h"
 
 namespace vemi {
 
@@ -74,6 +75,10 @@ public:
     void set_icon_thumbnail(int index, const platform::bitmap* thumbnail, int redraw) override;
     void open_filter_choices(int study_column_id) override;
     bool is_shift_down() const override;
+    // Pops up the menu of a list (kind 1 studies, 2 series) or, for kind 0,
+    // of the filter row at a screen point, over `owner`, and runs the item
+    // chosen.
+    void show_context_menu(int kind, int screen_x, int screen_y, platform::window_handle owner);
 
     dial_studies_series_icons* frame() const;
 

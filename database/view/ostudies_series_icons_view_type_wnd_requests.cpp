@@ -24,6 +24,7 @@
 #include "db/preferences/property_map_base.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
+#include "sources/reply_item.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,31 +37,6 @@ ostudies_series_icons_view_type_search_info::~ostudies_series_icons_view_type_se
 namespace {
 
 using record_pointer = std::shared_ptr<db::item_base<wchar_t>>;
-
-// One item of a data reply: absent (null), a record of `kind`, or anything
-// else (`bad`).
-record_pointer decode_item(const property_map_base<wchar_t>& values, const std::wstring& name, int kind, bool& bad)
-{
-    if (!values.get_property(name))
-        return nullptr;
-    record_pointer r;
-    int error = 0;
-    if (const auto unknown = values.get_unknown_custom_value(name, error); unknown && !error) {
-        if (const auto& content = unknown->content()) {
-            content->seek_read(0);
-            r = db::read_entity_record(*content);
-        }
-    } else {
-        error = 0;
-        if (const auto value = values.get_custom_value(name, error); value && !error)
-            r = db::read_entity_record(value);
-    }
-    if (!r || r->kind() != kind) {
-        bad = true;
-        return nullptr;
-    }
-    return r;
-}
 
 std::wstring format_number(const std::wstring& pattern, int value)
 {
@@ -277,17 +253,17 @@ void ostudies_series_icons_view_type_wnd::decode_replies(std::uintptr_t code, in
                 for (auto it = record->replies.begin(); it != end && !bad; ++it) {
                     const auto& values = (*it)->parameters();
                     if (command == L"get study") {
-                        const auto patient = decode_item(values, L"patient", 0, bad);
-                        const auto study = bad ? nullptr : decode_item(values, L"study", 1, bad);
+                        const auto patient = decode_reply_item(values, L"patient", 0, bad);
+                        const auto study = bad ? nullptr : decode_reply_item(values, L"study", 1, bad);
                         if (!bad && patient && study) {
                             study->set_parent(patient);
                             patients.push_back(std::static_pointer_cast<db::patient_base>(patient));
                         }
                     } else if (command == L"get series") {
-                        if (const auto s = decode_item(values, L"series", 2, bad); s && !bad)
+                        if (const auto s = decode_reply_item(values, L"series", 2, bad); s && !bad)
                             series.push_back(s);
                     } else if (command == L"get image") {
-                        if (const auto i = decode_item(values, L"image", 3, bad); i && !bad)
+                        if (const auto i = decode_reply_item(values, L"image", 3, bad); i && !bad)
                             images.push_back(i);
                     }
                 }

@@ -49,8 +49,6 @@ void apply_view_grid_theme(gui_datagrid& grid, const application* app)
     skin->row_height = grid.header_height;
     apply_datagrid_skin(grid, *skin);
     skin->row_height = theme_height;
-    grid.band_back_color = skin->colors[13];
-    grid.band_cell_color = skin->colors[14];
 }
 
 std::wstring online_status_text(const application* app, long long status)

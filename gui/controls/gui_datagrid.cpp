@@ -452,6 +452,8 @@ void apply_datagrid_skin(gui_datagrid& grid, gui_theme_datagrid& skin)
     grid.sort_mark_color = c[9];
     grid.grid_line_color = c[11];
     grid.insert_mark_color = c[12];
+    grid.band_back_color = c[13];
+    grid.band_cell_color = c[14];
     int w = 0, h = 0;
     if (std::unique_ptr<platform::bitmap> b = skin.build_selection_bitmap(&w, &h))
         grid.set_selection_bitmap(std::move(b), w, h);

@@ -166,8 +166,9 @@ double datagrid_dialog_scale(platform::window_handle w);
 
 // Gives the grid a theme skin's colours (counted from 1: 1 even rows, 2 odd
 // rows, 4 flagged rows, 5 text, 6 selected text, 7 header text, 8 sorted
-// header text, 9 flagged text, 10 sort mark, 12 column lines, 13 insert mark)
-// and its selection, header and sorted-header strips.
+// header text, 9 flagged text, 10 sort mark, 12 column lines, 13 insert mark,
+// 14 filter band, 15 filter band cells without a filter) and its selection,
+// header and sorted-header strips.
 void apply_datagrid_skin(gui_datagrid& grid, gui_theme_datagrid& skin);
 
 } // namespace vemi

@@ -42,16 +42,7 @@ for pid, name in (('A', 'ALPHA^ANNE'), ('B', 'BRAVO^BEN')):
     ds.SOPInstanceUID = generate_uid()
     ds.save_as(sys.argv[1] + '/' + pid + '.dcm')
 )";
-    const fs::path file = folder / "write.py";
-    std::ofstream(file) << script;
-    const bool ok = std::system(("/usr/bin/python3 '" + file.string() + "' '" + folder.string() + "'").c_str()) == 0;
-    fs::remove(file);
-    return ok;
-}
-
-int shoot(const std::string& display, const fs::path& file)
-{
-    return std::system(("DISPLAY=" + display + " import -window root '" + file.string() + "'").c_str());
+    return run_python(script, folder.string(), folder.string());
 }
 
 TEST(attach_wizard_screen, attaches_a_study_to_an_existing_patient_of_a_folder_source)
@@ -92,7 +83,7 @@ TEST(attach_wizard_screen, attaches_a_study_to_an_existing_patient_of_a_folder_s
                          std::to_string(top + int(uy * fy)) + " click 1");
     };
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(shoot(x.name, out_dir / "attach_wizard_1_start.png"), 0);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "attach_wizard_1_start.png").string()), 0);
 
     // "Attach to an existing patient" (47, 39, 280 x 10): the list shows with
     // its ID filter open; A's ID and Return search the folder source.
@@ -101,7 +92,7 @@ TEST(attach_wizard_screen, attaches_a_study_to_an_existing_patient_of_a_folder_s
     ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool type A"), 0);
     ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool key Return"), 0);
     std::this_thread::sleep_for(2s);
-    EXPECT_EQ(shoot(x.name, out_dir / "attach_wizard_2_patient_a.png"), 0);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "attach_wizard_2_patient_a.png").string()), 0);
 
     // Next (bottom right, 79 x 19 units, 10 pixels from the corner).
     const auto next = [&] {
@@ -111,12 +102,12 @@ TEST(attach_wizard_screen, attaches_a_study_to_an_existing_patient_of_a_folder_s
     };
     ASSERT_EQ(next(), 0);
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(shoot(x.name, out_dir / "attach_wizard_3_final.png"), 0);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "attach_wizard_3_final.png").string()), 0);
 
     // Attach: the folder source refuses the request.
     ASSERT_EQ(next(), 0);
     std::this_thread::sleep_for(2s);
-    EXPECT_EQ(shoot(x.name, out_dir / "attach_wizard_4_failed.png"), 0);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "attach_wizard_4_failed.png").string()), 0);
     EXPECT_NE(find_window(display, "Attach"), 0u) << "the wizard stays open after a failure";
 
     // OK, centred below the message over the wizard, closes the message;
@@ -125,7 +116,7 @@ TEST(attach_wizard_screen, attaches_a_study_to_an_existing_patient_of_a_folder_s
                         std::to_string(top + int(a.height * 0.615)) + " click 1"),
               0);
     std::this_thread::sleep_for(700ms);
-    EXPECT_EQ(shoot(x.name, out_dir / "attach_wizard_5_message_closed.png"), 0);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "attach_wizard_5_message_closed.png").string()), 0);
     ask_to_close(display, wizard);
     const std::optional<int> status = program.wait_for(30s);
     ASSERT_TRUE(status.has_value()) << "the program did not end: " << read_file(output.string());

@@ -37,11 +37,6 @@ std::string read_all(const fs::path& path)
     return text.str();
 }
 
-int shoot(const std::string& display, const fs::path& file)
-{
-    return std::system(("DISPLAY=" + display + " import -window root '" + file.string() + "'").c_str());
-}
-
 bool is_grey(unsigned long p)
 {
     const unsigned long r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -59,19 +54,6 @@ int area_left(Display* display, Window frame, int y)
         if (pixel_at(display, frame, x, y) == area_strip && pixel_at(display, frame, x + 1, y) == area_strip)
             return x;
     return -1;
-}
-
-// Quits through the quit question (Shift+Tab moves to Quit) and waits.
-std::optional<int> quit(const x_display& x, Window frame, child_process& program)
-{
-    ask_to_close(x.display.get(), frame);
-    if (!poll_until([&] { return other_window_named(x.display.get(), "VEMI", frame) != 0; }, 20s))
-        return std::nullopt;
-    std::this_thread::sleep_for(500ms);
-    run_shell("DISPLAY=" + x.name + " xdotool key shift+Tab");
-    std::this_thread::sleep_for(300ms);
-    run_shell("DISPLAY=" + x.name + " xdotool key Return");
-    return program.wait_for(30s);
 }
 
 TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_width)
@@ -107,7 +89,7 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
         EXPECT_TRUE(poll_until([&] { return (first_left = area_left(display, frame, page_top + 72)) == 250; }, 20s))
             << "the area starts at " << first_left;
         std::this_thread::sleep_for(1s);
-        EXPECT_EQ(shoot(x.name, out_dir / "database_page.png"), 0);
+        EXPECT_EQ(screenshot(x.name, (out_dir / "database_page.png").string()), 0);
         // The page lies below the monitor frame's 20-pixel menu bar.  The
         // folder source's row (below the 24-pixel category row) carries the
         // selection strip, which is not grey; the category row is black.
@@ -134,15 +116,15 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
         // While dragging, a 2-pixel bar follows the pointer over the page.
         EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 248 + 30 - 1, 500) == 0x8C8C8Cu; }, 5s));
         EXPECT_NE(pixel_at(display, frame, 248 + 30 - 3, 500), 0x8C8C8Cu);
-        EXPECT_EQ(shoot(x.name, out_dir / "database_page_dragging.png"), 0);
+        EXPECT_EQ(screenshot(x.name, (out_dir / "database_page_dragging.png").string()), 0);
         ASSERT_EQ(run_shell(xdo + "mousemove " + std::to_string(grab_x + 60) + " " + std::to_string(grab_y) +
                             " mouseup 1"),
                   0);
         EXPECT_TRUE(poll_until([&] { return area_left(display, frame, page_top + 72) == 310; }, 10s))
             << "the area starts at " << area_left(display, frame, page_top + 72);
-        EXPECT_EQ(shoot(x.name, out_dir / "database_page_dragged.png"), 0);
+        EXPECT_EQ(screenshot(x.name, (out_dir / "database_page_dragged.png").string()), 0);
 
-        const std::optional<int> status = quit(x, frame, program);
+        const std::optional<int> status = quit_through_question(x, frame, program);
         ASSERT_TRUE(status.has_value()) << "the program did not end";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     }
@@ -159,8 +141,8 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
         EXPECT_TRUE(poll_until([&] { return (left = area_left(display, frame, page_top + 72)) == 310; }, 20s))
             << "the area starts at " << left;
         std::this_thread::sleep_for(1s);
-        EXPECT_EQ(shoot(x.name, out_dir / "database_page_restarted.png"), 0);
-        const std::optional<int> status = quit(x, frame, program);
+        EXPECT_EQ(screenshot(x.name, (out_dir / "database_page_restarted.png").string()), 0);
+        const std::optional<int> status = quit_through_question(x, frame, program);
         ASSERT_TRUE(status.has_value());
     }
     fs::remove_all(folder, error);

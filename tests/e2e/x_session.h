@@ -3,6 +3,7 @@
 // A private X server for end-to-end tests, and the processes they run on it.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -317,6 +318,39 @@ inline Window wait_for_program_window(const x_display& x, const std::string& out
     XTranslateCoordinates(x.display.get(), window, DefaultRootWindow(x.display.get()), 0, 0, &origin_x, &origin_y,
                           &child);
     return window;
+}
+
+// Saves the whole screen of `display` into the picture file `file`
+// (ImageMagick's import); the command's wait status.
+inline int screenshot(const std::string& display, const std::string& file)
+{
+    return std::system(("DISPLAY=" + display + " import -window root '" + file + "'").c_str());
+}
+
+// Runs a Python program with the system Python, written into `folder` for
+// the run, with `argument`; true when it ended with status 0.
+inline bool run_python(const std::string& program, const std::string& folder, const std::string& argument)
+{
+    const std::string file = folder + "/vemi_e2e_script.py";
+    std::ofstream(file) << program;
+    const bool ok = std::system(("/usr/bin/python3 '" + file + "' '" + argument + "'").c_str()) == 0;
+    std::remove(file.c_str());
+    return ok;
+}
+
+// Quits the program through the quit question its frame asks when told to
+// close (Shift+Tab moves to Quit, Return presses it); its exit status, or
+// nothing when it did not end.
+inline std::optional<int> quit_through_question(const x_display& x, Window frame, child_process& program)
+{
+    ask_to_close(x.display.get(), frame);
+    if (!poll_until([&] { return other_window_named(x.display.get(), "VEMI", frame) != 0; }, 20s))
+        return std::nullopt;
+    std::this_thread::sleep_for(500ms);
+    run_shell("DISPLAY=" + x.name + " xdotool key shift+Tab");
+    std::this_thread::sleep_for(300ms);
+    run_shell("DISPLAY=" + x.name + " xdotool key Return");
+    return program.wait_for(30s);
 }
 
 } // namespace vemi::testing::e2e

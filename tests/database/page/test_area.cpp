@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -179,8 +181,13 @@ public:
     std::shared_ptr<node> get_source_node() const override { return source.lock(); }
     bool has_selection(int) override { return !selection.empty(); }
     int get_selection_count(int) override { return int(selection.size()); }
-    void get_selection(int, record_list& out) override { out.insert(out.end(), selection.begin(), selection.end()); }
+    void get_selection(int kind, record_list& out) override
+    {
+        asked_kinds.push_back(kind);
+        out.insert(out.end(), selection.begin(), selection.end());
+    }
 
+    std::vector<int> asked_kinds;
     bool placed = false;
     double px = -1, py = -1, pcx = -1, pcy = -1;
     bool shown = false;
@@ -930,6 +937,49 @@ TEST(area_attach, the_wizard_gets_the_selection)
     EXPECT_EQ(s.app->attaches[0].source, s.source);
     EXPECT_EQ(s.app->attaches[0].study_root, 0);
     EXPECT_EQ(s.app->attaches[0].flag, 1);
+}
+
+TEST(area_commands, the_menu_ids_run_the_operations_on_their_list_kind)
+{
+    struct row
+    {
+        const wchar_t* id;
+        int kind;
+        std::size_t deletes, modifies, attaches, exports;
+        int asked_kind; // the kind the view was asked for; 99: not asked
+    };
+    const row rows[] = {
+        {L"DELETE", 2, 1, 0, 0, 0, 2},         {L"MODIFY", 3, 0, 1, 0, 0, 3},
+        {L"MODIFY PATIENT", 0, 0, 1, 0, 0, 0}, {L"ATTACH", 1, 0, 0, 1, 0, 1},
+        {L"EXPORT", 1, 0, 0, 0, 1, 1},         {L"CREATE_CD", 2, 0, 0, 0, 1, 2},
+        {L"OPEN", 1, 0, 0, 0, 0, 99},          {L"HPUSER|Chest", 1, 0, 0, 0, 0, 99},
+        {L"delete", 1, 0, 0, 0, 0, 99},        {L"TRANSFER", 1, 0, 0, 0, 0, 1},
+    };
+    for (const row& r : rows) {
+        export_sample s;
+        delete_runner runner;
+        for (int operation : {1, 5, 6})
+            s.source->operations[operation] = 1;
+        s.chooser->answer = s.folder.wstring();
+        s.drive->staging = s.folder.wstring();
+        // Without a page window a transfer has nowhere to go.
+        s.area->run_selection_command(r.id, r.kind, s.source);
+        const std::string name(r.id, r.id + std::wcslen(r.id));
+        EXPECT_EQ(runner.orders.size(), r.deletes) << name;
+        EXPECT_EQ(s.app->modified.size(), r.modifies) << name;
+        EXPECT_EQ(s.app->attaches.size(), r.attaches) << name;
+        EXPECT_EQ(s.area->exports.size(), r.exports) << name;
+        if (r.exports)
+            EXPECT_EQ(s.area->exports[0].options.burn, std::wstring(r.id) == L"CREATE_CD" ? 1 : 0) << name;
+        if (r.attaches)
+            EXPECT_EQ(s.app->attaches[0].study_root, 1) << name;
+        if (r.asked_kind == 99)
+            EXPECT_TRUE(s.view().asked_kinds.empty()) << name;
+        else
+            EXPECT_NE(std::find(s.view().asked_kinds.begin(), s.view().asked_kinds.end(), r.asked_kind),
+                      s.view().asked_kinds.end())
+                << name;
+    }
 }
 
 TEST(database_page_type, registers_the_view_type_once_accepted)

@@ -42,13 +42,30 @@ public:
     explicit fake_area(std::shared_ptr<application> app) : window(std::make_shared<fake_area_wnd>(app)) {}
     std::shared_ptr<wnd> get_area_window() override { return window; }
     std::shared_ptr<database_session_wnd> get_session_window() override { return nullptr; }
-    database_view_window* get_view_window() override { return nullptr; }
+    database_view_window* get_view_window() override { return view; }
     void disconnect() override { ++disconnects; }
     void export_selection(int) override {}
     void create_cd(int) override {}
     void open_selection(int) override {}
     std::shared_ptr<fake_area_wnd> window;
     int disconnects = 0;
+    database_view_window* view = nullptr;
+};
+
+// A view window with a fixed selection at every level.
+class selection_view : public database_view_window
+{
+public:
+    bool has_selection(int) override { return !selection.empty(); }
+    bool can_export(int) override { return false; }
+    bool can_burn(int) override { return false; }
+    bool can_open(int) override { return false; }
+    void get_selection(int, std::list<std::shared_ptr<db::item_base<wchar_t>>>& out) override
+    {
+        out.insert(out.end(), selection.begin(), selection.end());
+    }
+    void search_studies(int) override {}
+    std::list<std::shared_ptr<db::item_base<wchar_t>>> selection;
 };
 
 struct area_makers
@@ -312,6 +329,29 @@ TEST(source_bar, a_row_that_takes_the_records_is_highlighted_and_receives_the_dr
     EXPECT_EQ(makers.made[0]->source, s.source);
     EXPECT_EQ(makers.made[0]->target, target);
     images.end_drag();
+}
+
+TEST(source_bar, transfer_targets_of_the_views_selection)
+{
+    sample s;
+    area_makers areas;
+    auto target = add_source(*s.app, s.type, L"Target", s.first);
+    target->accepts_drops = 1;
+    auto refusing = add_source(*s.app, s.type, L"Refusing", s.first);
+    open_page p(s.app, 1.0, 1000);
+    p.page->select_source(s.source);
+    auto* area = dynamic_cast<fake_area*>(s.source->get_area().get());
+    ASSERT_TRUE(area);
+    selection_view view;
+    area->view = &view;
+    database_view_page& page = *p.page;
+    EXPECT_FALSE(page.can_transfer(target)) << "nothing selected";
+    view.selection.push_back(db::patient_base::create());
+    EXPECT_TRUE(page.can_transfer(target));
+    EXPECT_FALSE(page.can_transfer(refusing));
+    EXPECT_FALSE(page.can_transfer(nullptr));
+    area->view = nullptr;
+    EXPECT_FALSE(page.can_transfer(target)) << "no view shown";
 }
 
 } // namespace

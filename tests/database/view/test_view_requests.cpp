@@ -4,6 +4,7 @@
 
 #include "../page/threaded_connection.h"
 #include "fake_view_host.h"
+#include "view_source_node.h"
 #include "view_test_support.h"
 
 #include "core/menu/menu.h"
@@ -37,39 +38,7 @@ using page_testing::threaded_connection;
 
 const wchar_t* const type_id = L"OSDBTYPE_STUDIES_SERIES_ICONS";
 
-// A source node with a connection, a session id and capabilities.
-class source_node final : public node
-{
-public:
-    explicit source_node(std::shared_ptr<application> app) : node(std::move(app)) {}
-    void lock() override {}
-    void unlock() override {}
-    std::wstring get_identifier() override { return L"src"; }
-    std::wstring get_name() override { return L"Source"; }
-    std::vector<std::shared_ptr<node>> get_children() override { return {}; }
-    std::shared_ptr<node_type> get_type() override { return nullptr; }
-    int get_number() override { return 0; }
-    std::wstring get_source_uid() override { return L"SRC1"; }
-    std::shared_ptr<connection> get_connection() override { return conn; }
-    std::shared_ptr<session> get_session() override { return nullptr; }
-    std::shared_ptr<node> get_parent() override { return nullptr; }
-    int set_parent(const std::shared_ptr<node>&, int) override { return 0; }
-    void add_child(const std::shared_ptr<node>&) override {}
-    void remove_child(const node*) override {}
-    int supports_operation(int code) override { return code == 9 ? capability_9 : 0; }
-    std::wstring get_session_id() override { return session_id; }
-    operation_result get_result_a(std::intptr_t, std::intptr_t) override
-    {
-        ++sign_ins;
-        session_id = L"S2";
-        return {0, 0, {}};
-    }
-
-    std::shared_ptr<connection> conn;
-    int capability_9 = 1;
-    std::wstring session_id = L"S1";
-    int sign_ins = 0;
-};
+using source_node = view_source_node;
 
 // The fake host with a node, an injected date format and today, recorded
 // message boxes and posts kept for the test to deliver on its thread.

@@ -171,13 +171,6 @@ TEST(view_frame, dragging_a_bar_in_one_area_moves_it_in_both)
     other_area->destroy_window();
 }
 
-std::wstring cell_text(dial_studies_series_icons_studies& pane, int row, int key)
-{
-    datagrid_item_info cell(pane.grid().find_column(key));
-    pane.fill(row, cell);
-    return cell.format();
-}
-
 TEST(view_lists, study_cells)
 {
     view_screen s;

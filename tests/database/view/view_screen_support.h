@@ -7,6 +7,8 @@
 #include "view_test_support.h"
 
 #include "database/view/dial_studies_series_icons.h"
+#include "database/view/dial_studies_series_icons_studies.h"
+#include "gui/controls/gui_datagrid.h"
 #include "database/view/ostudies_series_icons_view_type.h"
 #include "database/view/ostudies_series_icons_view_type_wnd_mfc.h"
 #include "db/items/records.h"
@@ -15,7 +17,9 @@
 #include "gui/wnd.h"
 #include "support/message_pump.h"
 
+#include <atomic>
 #include <chrono>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +30,11 @@ class screen_application : public view_application
 {
 public:
     gui_theme* get_current_theme() const override { return theme.get(); }
+    std::shared_ptr<dicom_manager> get_dicom_manager() const override { return manager; }
+    int next_unique_id() override { return ++last_id; }
     std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
+    std::shared_ptr<dicom_manager> manager;
+    std::atomic<int> last_id{0};
 };
 
 // The database page area that holds the view.
@@ -36,8 +44,35 @@ public:
     using wnd::wnd;
     std::shared_ptr<node> get_node() override { return source; }
     void open_selection(int mode) override { opened.push_back(mode); }
+    void run_selection_command(const std::wstring& id, int kind, const std::shared_ptr<node>& target) override
+    {
+        commands.push_back({id, kind, target});
+    }
+    void open_with_hanging_protocol(const std::list<std::shared_ptr<db::item_base<wchar_t>>>& patients,
+                                    const std::shared_ptr<db::item_base<wchar_t>>& patient,
+                                    const std::shared_ptr<db::item_base<wchar_t>>& study,
+                                    const std::shared_ptr<db::hanging_protocol_base<wchar_t>>& protocol,
+                                    const std::shared_ptr<db::hp_layout_base<wchar_t>>& layout) override
+    {
+        protocol_opens.push_back({patients.size(), patient, study, protocol, layout});
+    }
+    struct command
+    {
+        std::wstring id;
+        int kind;
+        std::shared_ptr<node> target;
+    };
+    struct protocol_open
+    {
+        std::size_t patients;
+        std::shared_ptr<db::item_base<wchar_t>> patient, study;
+        std::shared_ptr<db::hanging_protocol_base<wchar_t>> protocol;
+        std::shared_ptr<db::hp_layout_base<wchar_t>> layout;
+    };
     std::shared_ptr<node> source;
     std::vector<int> opened;
+    std::vector<command> commands;
+    std::vector<protocol_open> protocol_opens;
 };
 
 // The view window at a fixed page scale, with a page serving modalities.
@@ -98,6 +133,14 @@ struct view_screen
 
     dial_studies_series_icons& frame() { return *view->frame(); }
 };
+
+// The text the studies pane shows in a cell.
+inline std::wstring cell_text(dial_studies_series_icons_studies& pane, int row, int key)
+{
+    datagrid_item_info cell(pane.grid().find_column(key));
+    pane.fill(row, cell);
+    return cell.format();
+}
 
 // A patient with one study (and, when asked, two series) for row `i`.
 inline std::shared_ptr<db::patient_base> make_row(int i, const std::wstring& alphabetic,

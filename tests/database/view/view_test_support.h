@@ -54,7 +54,7 @@ public:
     std::shared_ptr<preference_set> get_preference_set(std::shared_ptr<preference_set>* site) const override
     {
         if (site)
-            site->reset();
+            *site = site_set;
         return current ? current : defaults;
     }
     std::shared_ptr<xml::pdoc> get_system_settings() const override { return settings; }
@@ -90,6 +90,7 @@ public:
     localisation_table texts;
     std::shared_ptr<preference_set> defaults = make_view_preference_set();
     std::shared_ptr<preference_set> current;
+    std::shared_ptr<preference_set> site_set;
     std::shared_ptr<xml::pdoc> settings;
     std::shared_ptr<database_view_type_manager> registry;
     std::shared_ptr<node_manager> nodes;

@@ -11,6 +11,7 @@
 #include "gui/controls/gui_datagrid_date_control.h"
 #include "gui/controls/gui_datagrid_edit.h"
 #include "gui/controls/gui_datagrid_list_box.h"
+#include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
 #include "platform/bitmap.h"
 #include "platform/control_messages.h"
@@ -592,6 +593,23 @@ TEST(gui_datagrid_painting, filter_mark_and_row_insertion_mark)
     EXPECT_EQ(pixel_at(b, 100, 19), colour_px(0));  // bottom of row 0
     EXPECT_NE(pixel_at(b, 100, 40), colour_px(0));
     f.grid.body->dragging = 0;
+}
+
+TEST(gui_datagrid_painting, a_theme_skin_colours_the_filter_band)
+{
+    grid_fixture f;
+    auto* filtered = f.add(100, cell_text, L"A");
+    filtered->band_enabled = 1;
+    f.add(100, cell_text, L"B"); // no filter: the band cell is filled
+    f.grid.show_band_row();
+    gui_dark_black_theme_datagrid skin;
+    apply_datagrid_skin(f.grid, skin);
+    f.grid.header->redraw_visible_rows();
+    picture b = f.header_picture();
+    const int y = b.height() - f.grid.band_height / 2;
+    EXPECT_EQ(pixel_at(b, 50, y), colour_px(skin.colors[13]));
+    EXPECT_EQ(pixel_at(b, 150, y), colour_px(skin.colors[14]));
+    EXPECT_NE(pixel_at(b, 150, y), colour_px(0x0000FF)) << "not the grid's own red";
 }
 
 TEST(gui_datagrid_painting, pictures_only_for_indexes_0_to_29)

@@ -14,6 +14,7 @@
 
 #include "response_collector.h"
 #include "scan_folder_fixture.h"
+#include "scanned_folder_source.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -289,20 +290,14 @@ protected:
     void SetUp() override
     {
         folder_scan_test::SetUp();
-        app->nodes = std::make_shared<onode_manager>(app);
-        type = std::make_shared<folder_connection_type>(app);
-        node_type = std::make_shared<folder_node_type>(app);
-        app->nodes->set_node_type(node_type, 1);
-        conn = std::static_pointer_cast<folder_connection>(type->create_connection(folder.wstring()));
-        conn->set_parent_node(app->nodes->get_root());
-        conn->set_in_tree(1);
-        folder_node = conn->get_node();
-        ASSERT_TRUE(folder_node);
-        source = folder_node->get_source_uid();
-        folder_scan scanner(app->manager, source);
-        std::atomic<bool> cancel{false};
-        result = scanner.run(folder.wstring(), cancel);
-        folder_node->set_session(std::make_shared<folder_session_info>(source, result.patients), 0);
+        scanned_folder_source opened;
+        ASSERT_TRUE(opened.open(app, app->nodes, app->manager, folder));
+        type = opened.type;
+        node_type = opened.node_type;
+        conn = opened.conn;
+        folder_node = opened.folder_node;
+        source = opened.source;
+        result = opened.scan;
     }
     void TearDown() override
     {

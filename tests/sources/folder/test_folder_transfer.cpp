@@ -20,6 +20,7 @@
 #include "sources/folder/folder_session_info.h"
 
 #include "response_collector.h"
+#include "scanned_folder_source.h"
 #include "support/run_command.h"
 
 #include <gtest/gtest.h>
@@ -100,20 +101,13 @@ protected:
         app = std::make_shared<transfer_application>();
         app->temporary = (root / "temporary").wstring();
         app->manager = create_dicom_manager(app);
-        app->nodes = std::make_shared<onode_manager>(app);
-        type = std::make_shared<folder_connection_type>(app);
-        node_type = std::make_shared<folder_node_type>(app);
-        app->nodes->set_node_type(node_type, 1);
-        conn = std::static_pointer_cast<folder_connection>(type->create_connection(folder.wstring()));
-        conn->set_parent_node(app->nodes->get_root());
-        conn->set_in_tree(1);
-        auto n = conn->get_node();
-        ASSERT_TRUE(n);
-        source = n->get_source_uid();
-        folder_scan scanner(app->manager, source);
-        std::atomic<bool> cancel{false};
-        scan = scanner.run(folder.wstring(), cancel);
-        n->set_session(std::make_shared<folder_session_info>(source, scan.patients), 0);
+        scanned_folder_source opened;
+        ASSERT_TRUE(opened.open(app, app->nodes, app->manager, folder));
+        type = opened.type;
+        node_type = opened.node_type;
+        conn = opened.conn;
+        source = opened.source;
+        scan = opened.scan;
     }
     void TearDown() override
     {

@@ -1,0 +1,180 @@
+// Runs the real program, hard-linked into a folder of its own, on a private
+// X server with pydicom-made files (two patients, three studies, one with
+// two series) in "DICOMIMG" beside that folder, which the program opens as
+// its folder source at start-up.  The studies list shows the three studies;
+// a name typed into the filter band with xdotool leaves one row (rows are
+// counted by the text drawn over the theme's stripes); the study's series
+// and thumbnail show once it is selected; a right click pops up the list's
+// menu (its modify, attach and delete items are greyed: the folder source
+// offers none of them), and one on the series icon the icons' menu.  Each
+// step's screenshot goes to e2e_output.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+// Last: it brings Xlib, whose macros clash with other headers.
+#include "x_session.h"
+
+namespace {
+
+using namespace vemi::testing::e2e;
+namespace fs = std::filesystem;
+
+// The studies list inside the folder source's area (display scale 1): the
+// area starts right of the 250-pixel source bar below the toolbar and its
+// title strip; the list's header and filter band are 20 pixels each.
+constexpr int band_y = 144;
+constexpr int first_row_top = 155;
+constexpr int row_height = 20;
+constexpr int name_left = 355, name_right = 640;
+constexpr unsigned long even_stripe = 0x4D4D4D, odd_stripe = 0x525252;
+
+// Two patients and three studies from pydicom's CT_small.dcm; ALPHA's first
+// study holds two series.
+bool write_studies(const fs::path& folder)
+{
+    const std::string script = R"(
+import sys, pydicom
+from pydicom.uid import generate_uid
+src = '/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm'
+def write(name, pid, patient, study, number, desc, date):
+    ds = pydicom.dcmread(src)
+    ds.PatientID = pid
+    ds.PatientName = patient
+    ds.StudyInstanceUID = study
+    ds.SeriesInstanceUID = generate_uid()
+    ds.SeriesNumber = number
+    ds.SeriesDescription = desc
+    ds.StudyDate = date
+    ds.SOPInstanceUID = generate_uid()
+    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
+    ds.save_as(sys.argv[1] + '/' + name)
+a1, a2, b1 = generate_uid(), generate_uid(), generate_uid()
+write('a1_s1.dcm', 'PA', 'ALPHA^ANNE', a1, 1, 'First', '20240105')
+write('a1_s2.dcm', 'PA', 'ALPHA^ANNE', a1, 2, 'Second', '20240105')
+write('a2_s1.dcm', 'PA', 'ALPHA^ANNE', a2, 1, 'Later', '20240310')
+write('b1_s1.dcm', 'PB', 'BRAVO^BEN', b1, 1, 'Only', '20240220')
+)";
+    return run_python(script, folder.string(), folder.string());
+}
+
+bool is_text(unsigned long p)
+{
+    return ((p >> 16) & 0xFF) >= 0xB0 && ((p >> 8) & 0xFF) >= 0xB0 && (p & 0xFF) >= 0xB0;
+}
+
+// Whether row `row` of the list draws a name (light text over its stripe).
+bool row_has_name(Display* display, Window frame, int row)
+{
+    const int y = first_row_top + row * row_height + row_height / 2;
+    for (int x = name_left; x < name_right; x += 1)
+        if (is_text(pixel_at(display, frame, x, y)))
+            return true;
+    return false;
+}
+
+// The rows from the top that show a name, over the theme's stripes.
+int shown_rows(Display* display, Window frame)
+{
+    int rows = 0;
+    while (rows < 20 && row_has_name(display, frame, rows))
+        ++rows;
+    return rows;
+}
+
+TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources_studies)
+{
+    if (std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pydicom is missing";
+    const fs::path out_dir = fs::path(VEMI_BINARY_DIR) / "e2e_output";
+    fs::create_directories(out_dir);
+    char pattern[] = "/tmp/vemi_e2e_view_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder(pattern);
+    const fs::path bin = folder / "bin";
+    const fs::path media = folder / "DICOMIMG";
+    fs::create_directories(bin);
+    fs::create_directories(media);
+    ASSERT_TRUE(write_studies(media));
+    const fs::path binary = bin / "vemi";
+    std::error_code error;
+    fs::create_hard_link(VEMI_EXECUTABLE, binary, error);
+    if (error)
+        fs::copy_file(VEMI_EXECUTABLE, binary);
+    std::ofstream(bin / "vemi_settings.xml") << "<?xml version='1.0' encoding='UTF-8'?>\n<root></root>\n";
+    const std::string before = read_file((media / "b1_s1.dcm").string());
+
+    x_display x;
+    ASSERT_TRUE(x.open()) << "Xvfb did not start";
+    Display* display = x.display.get();
+    child_process program(start_with_errors(binary.string(), x.name, (out_dir / "database_view_stderr.txt").string()));
+    ASSERT_GT(program.pid(), 0);
+    Window frame = 0;
+    ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
+    const std::string xdo = "DISPLAY=" + x.name + " xdotool ";
+    const auto click = [&](int fx, int fy, const char* button) {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, frame, DefaultRootWindow(display), fx, fy, &rx, &ry, &child);
+        return run_shell(xdo + "mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " click " + button);
+    };
+
+    // The three studies under the area's title, over the theme's stripes.
+    EXPECT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s))
+        << shown_rows(display, frame) << " rows";
+    EXPECT_EQ(pixel_at(display, frame, name_left, first_row_top + 3 * row_height + 2), odd_stripe);
+    EXPECT_EQ(pixel_at(display, frame, name_left, first_row_top + 4 * row_height + 2), even_stripe);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_1_three_studies.png").string()), 0);
+
+    // A name typed into the filter band: a new search of the folder source.
+    ASSERT_EQ(click(450, band_y, "1"), 0);
+    std::this_thread::sleep_for(700ms);
+    ASSERT_EQ(run_shell(xdo + "type BRAVO"), 0);
+    ASSERT_EQ(run_shell(xdo + "key Return"), 0);
+    EXPECT_TRUE(poll_until([&] { return shown_rows(display, frame) == 1; }, 20s))
+        << shown_rows(display, frame) << " rows";
+    EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_2_filtered.png").string()), 0);
+
+    // Selecting the study shows its series and thumbnail; the right click
+    // pops up the list's menu at the pointer.
+    ASSERT_EQ(click(450, first_row_top + 10, "1"), 0);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_3_selected.png").string()), 0);
+    const unsigned long under_menu = pixel_at(display, frame, 520, first_row_top + 30);
+    ASSERT_EQ(click(450, first_row_top + 10, "3"), 0);
+    EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 520, first_row_top + 30) != under_menu; }, 10s))
+        << "no menu over the list";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_4_menu.png").string()), 0);
+    ASSERT_EQ(run_shell(xdo + "key Escape"), 0);
+    EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 520, first_row_top + 30) == under_menu; }, 10s))
+        << "the menu stayed";
+
+    // The series icon's menu: the same commands for the series.
+    constexpr int icon_x = 822, icon_y = 632;
+    const unsigned long under_icon_menu = pixel_at(display, frame, icon_x + 70, icon_y + 20);
+    ASSERT_EQ(click(icon_x, icon_y, "3"), 0);
+    EXPECT_TRUE(
+        poll_until([&] { return pixel_at(display, frame, icon_x + 70, icon_y + 20) != under_icon_menu; }, 10s))
+        << "no menu over the icons";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_5_icon_menu.png").string()), 0);
+    ASSERT_EQ(run_shell(xdo + "key Escape"), 0);
+    EXPECT_TRUE(
+        poll_until([&] { return pixel_at(display, frame, icon_x + 70, icon_y + 20) == under_icon_menu; }, 10s))
+        << "the icon menu stayed";
+
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(read_file((media / "b1_s1.dcm").string()), before) << "the files stay as they were";
+    fs::remove_all(folder, error);
+}
+
+} // namespace
