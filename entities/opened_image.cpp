@@ -525,24 +525,6 @@ bool opened_image::set_region_calibration(int index, double spacing_x, double sp
     return true;
 }
 
-bool opened_image::set_region_current(int index, double delta_x, double delta_y, int units_x, int units_y)
-{
-    lock_guard lock(m_info_lock);
-    if (!m_info || !m_info->regions || index < 0)
-        return false;
-    auto& regions = m_info->regions->regions;
-    if (static_cast<std::size_t>(index) >= regions.size())
-        return false;
-    auto it = std::next(regions.begin(), index);
-    auto copy = std::make_shared<image_region>(**it);
-    copy->current_delta_x = delta_x;
-    copy->current_delta_y = delta_y;
-    copy->current_units_x = units_x;
-    copy->current_units_y = units_y;
-    *it = std::move(copy);
-    return true;
-}
-
 // ---- parts lock ----
 
 void opened_image::add_stream_part(const std::shared_ptr<dicom_stream_file>& part, int remaining)

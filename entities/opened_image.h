@@ -134,10 +134,6 @@ public:
     // units are the given ones (a calibration the user made).  False when
     // there is no record or no such region.
     bool set_region_calibration(int index, double spacing_x, double spacing_y, int unit_x, int unit_y);
-    // Replaces region `index` with a copy whose values in force (the
-    // current_ fields, which the measurements read) are the given ones.
-    // False when there is no record or no such region.
-    bool set_region_current(int index, double delta_x, double delta_y, int units_x, int units_y);
 
     // ---- GUI thread (and the deleter) ----
 

@@ -95,7 +95,7 @@ int find_calibration_region(opened_image& image, int mode, std::shared_ptr<image
         for (const int format : {1, 0})
             for (int i = int(regions.size()) - 1; i >= 0; --i) {
                 const auto& r = regions[std::size_t(i)];
-                if (r && r->spatial_format == format && r->current_units_x == units && r->current_units_y == units) {
+                if (r && r->spatial_format == format && r->units_x == units && r->units_y == units) {
                     if (out)
                         *out = r;
                     return i;
@@ -121,8 +121,8 @@ void initialize_calibration_values(calibration_values& v)
     for_each_image(v.series, [&](const std::shared_ptr<opened_image>& image) {
         std::shared_ptr<image_region> region;
         if (find_calibration_region(*image, 1, &region) >= 0) {
-            const double dx = region->current_delta_x;
-            const double dy = region->current_delta_y;
+            const double dx = region->delta_x;
+            const double dy = region->delta_y;
             if (std::isfinite(dx) && std::isfinite(dy) && dx > 0 && dy > 0)
                 spacings.add({dx, dy}, same_pair);
         }
@@ -215,11 +215,14 @@ void apply_calibration(const calibration_values& v, int pixel_choice, int datase
             const int index = find_calibration_region(*image, pixel_choice == 2 ? 0 : 1, &region);
             if (index < 0)
                 return;
+            // A region holds the values in force (which the renderers and
+            // the saved view states use) and, in its current_ fields, the
+            // file's; "original" copies those back.
             if (pixel_choice == 2)
-                image->set_region_current(index, v.pixel_spacing_x, v.pixel_spacing_y, 3, 3);
+                image->set_region_calibration(index, v.pixel_spacing_x, v.pixel_spacing_y, 3, 3);
             else
-                image->set_region_current(index, region->delta_x, region->delta_y, region->units_x,
-                                          region->units_y);
+                image->set_region_calibration(index, region->current_delta_x, region->current_delta_y,
+                                              region->current_units_x, region->current_units_y);
         });
     if (dataset_choice == 2) {
         double d[3] = {v.geometry[8], v.geometry[9], v.geometry[10]};

@@ -146,16 +146,17 @@ TEST(CalibrationValues, NoSpacingCalibratedToHalfAMillimetreAndRestored)
     for (const auto& image : s.images) {
         const auto r = region_of(*image);
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->current_units_x, 3);
-        EXPECT_EQ(r->current_units_y, 3);
-        EXPECT_EQ(r->current_delta_x, 0.05);
-        EXPECT_EQ(r->current_delta_y, 0.05);
+        EXPECT_EQ(r->units_x, 3);
+        EXPECT_EQ(r->units_y, 3);
+        EXPECT_EQ(r->delta_x, 0.05);
+        EXPECT_EQ(r->delta_y, 0.05);
+        EXPECT_EQ(r->current_units_x, 0) << "the file's values stay beside the calibration";
     }
     apply_calibration(v, 1, 0);
     for (const auto& image : s.images) {
         const auto r = region_of(*image);
-        EXPECT_EQ(r->current_units_x, 0) << "back to no units";
-        EXPECT_EQ(r->current_delta_x, r->delta_x);
+        EXPECT_EQ(r->units_x, 0) << "back to no units";
+        EXPECT_EQ(r->delta_x, r->current_delta_x);
     }
 }
 
