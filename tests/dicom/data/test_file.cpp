@@ -152,13 +152,15 @@ TEST_F(file_load_test, retries_until_the_wait_time_has_passed)
 }
 
 // The save cases register the toolkit's codecs with its defaults; each case
-// takes them out again, so that later cases of the process register the
+// leaves no codec registered (the program's taken out as well, so that its
+// record of them stays true), and later cases of the process register the
 // program's own codecs with the program's settings.
 class file_save_test : public file_test
 {
 protected:
     void TearDown() override
     {
+        unregister_dicom_codecs();
         DJDecoderRegistration::cleanup();
         DJEncoderRegistration::cleanup();
         DJLSDecoderRegistration::cleanup();

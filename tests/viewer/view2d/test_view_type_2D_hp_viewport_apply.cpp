@@ -135,7 +135,7 @@ std::shared_ptr<opened_series> make_series(const std::wstring& description, cons
     return series;
 }
 
-struct study_spec
+struct study_fields
 {
     int year;
     std::wstring modalities;
@@ -143,18 +143,18 @@ struct study_spec
     std::vector<std::shared_ptr<opened_series>> series;
 };
 
-std::shared_ptr<opened_study> make_study(const study_spec& spec)
+std::shared_ptr<opened_study> make_study(const study_fields& fields)
 {
     auto record = db::study_base::create();
-    record->study_date.set_date(spec.year, 6, 1);
-    record->modalities = spec.modalities;
-    record->accession_number = spec.accession;
+    record->study_date.set_date(fields.year, 6, 1);
+    record->modalities = fields.modalities;
+    record->accession_number = fields.accession;
     record->body_parts = L"CHEST";
-    record->study_id = L"ID" + std::to_wstring(spec.year);
-    record->description = L"Study " + std::to_wstring(spec.year);
+    record->study_id = L"ID" + std::to_wstring(fields.year);
+    record->description = L"Study " + std::to_wstring(fields.year);
     auto study = opened_study::create();
     study->set_record(record);
-    for (const auto& s : spec.series)
+    for (const auto& s : fields.series)
         study->add_series(s);
     return study;
 }
