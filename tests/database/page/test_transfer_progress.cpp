@@ -61,14 +61,6 @@ protected:
     }
 };
 
-std::shared_ptr<connection_response_base> reply(int status, int code = 0)
-{
-    auto r = std::make_shared<connection_response_base>(-1);
-    r->status = status;
-    r->error_code = code;
-    return r;
-}
-
 std::shared_ptr<connection_response_base> done(int images)
 {
     auto r = reply(5);

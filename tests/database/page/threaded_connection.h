@@ -12,12 +12,23 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace vemi::page_testing {
 
 using reply_list = std::vector<std::shared_ptr<connection_response_base>>;
+
+// A reply of `status` with the error `code` and `message`.
+inline std::shared_ptr<connection_response_base> reply(int status, int code = 0, std::wstring message = {})
+{
+    auto r = std::make_shared<connection_response_base>(-1);
+    r->status = status;
+    r->error_code = code;
+    r->message = std::move(message);
+    return r;
+}
 
 // Answers each request on a thread of its own with the replies the test's
 // script gives; a reply of status -1 makes the thread wait for a cancel.
