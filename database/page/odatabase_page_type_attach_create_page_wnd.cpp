@@ -57,15 +57,11 @@ odatabase_page_type_attach_create_page_wnd::~odatabase_page_type_attach_create_p
 void odatabase_page_type_attach_create_page_wnd::set_item_date_time(int date_item, int time_item,
                                                                     const core::date_time& value)
 {
-    bool has_date = false, has_time = false;
-    core::date_time date, time;
-    split_date_time(value, has_date, date, has_time, time);
-    set_item_has_value(date_item, has_date ? 1 : 0);
-    if (has_date)
-        set_item_value(date_item, date);
-    set_item_has_value(time_item, has_time ? 1 : 0);
-    if (has_time)
-        set_item_value(time_item, time);
+    show_date_time(value, date_item, time_item, [this](int item, const core::date_time* shown) {
+        set_item_has_value(item, shown ? 1 : 0);
+        if (shown)
+            set_item_value(item, *shown);
+    });
 }
 
 core::date_time odatabase_page_type_attach_create_page_wnd::get_item_date_time(int date_item, int time_item)

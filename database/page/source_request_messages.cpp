@@ -7,22 +7,26 @@
 
 namespace vemi {
 
-void split_date_time(const core::date_time& value, bool& has_date, core::date_time& date, bool& has_time,
-                     core::date_time& time)
+void show_date_time(const core::date_time& value, int date_item, int time_item,
+                    const std::function<void(int item, const core::date_time* shown)>& write)
 {
     int year = 0, month = 0, day = 0;
-    has_date = value.get_date(year, month, day);
-    has_time = false;
-    if (!has_date)
+    if (!value.get_date(year, month, day)) {
+        write(date_item, nullptr);
+        write(time_item, nullptr);
         return;
-    date = core::date_time();
-    date.set_date(year, month, day);
-    int hour = 0, minute = 0, second = 0;
-    has_time = value.get_time(hour, minute, second);
-    if (has_time) {
-        time = core::date_time();
-        time.set_date_and_time(1899, 12, 30, hour, minute, second);
     }
+    core::date_time date;
+    date.set_date(year, month, day);
+    write(date_item, &date);
+    int hour = 0, minute = 0, second = 0;
+    if (!value.get_time(hour, minute, second)) {
+        write(time_item, nullptr);
+        return;
+    }
+    core::date_time time;
+    time.set_date_and_time(1899, 12, 30, hour, minute, second);
+    write(time_item, &time);
 }
 
 core::date_time join_date_time(bool has_date, const core::date_time& date, bool has_time,

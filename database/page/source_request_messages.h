@@ -23,12 +23,12 @@ struct response_outcome;
 using ask_function = std::function<int(const std::wstring& message, const std::wstring& details,
                                        const std::wstring& button1, const std::wstring& button2)>;
 
-// The values of a date control and a time control for `value`: the date
-// alone, and the time of day on 1899-12-30.  `has_date` is false when
-// `value` holds no date (then `has_time` too), `has_time` when it holds no
-// time.
-void split_date_time(const core::date_time& value, bool& has_date, core::date_time& date, bool& has_time,
-                     core::date_time& time);
+// Shows `value` in a date control and a time control through `write`
+// (item, the value shown or none): the date alone in `date_item`, the time
+// of day on 1899-12-30 in `time_item`; none in both without a date, none in
+// the time control without a time.
+void show_date_time(const core::date_time& value, int date_item, int time_item,
+                    const std::function<void(int item, const core::date_time* shown)>& write);
 // The value of a date control and a time control: unset without a date (or
 // when the date control holds none), the date alone without a time.
 core::date_time join_date_time(bool has_date, const core::date_time& date, bool has_time,

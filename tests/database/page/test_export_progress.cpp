@@ -51,15 +51,6 @@ std::shared_ptr<connection_response_base> file_reply(const fs::path& file, int d
     return r;
 }
 
-std::shared_ptr<connection_response_base> series_reply(const wchar_t* uid)
-{
-    auto r = reply(5);
-    auto s = db::series_base::create();
-    s->header().id = uid;
-    r->parameters().set_custom_value(L"series", s);
-    return r;
-}
-
 class recording_window : public odatabase_page_type_export_progress_wnd_mfc
 {
 public:
