@@ -6,6 +6,7 @@
 #include "core/runtime/status_messages.h"
 #include "core/text/localisation_table.h"
 #include "database/page/odatabase_page_type_confirm_charset_wnd.h"
+#include "database/page/source_request_messages.h"
 #include "gui/wnd.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
@@ -96,26 +97,11 @@ bool attach_exchange::exchange(const std::shared_ptr<node>& n, const std::wstrin
             continue;
         }
         // The failure text with every failed response's own text.
-        class sink : public message_box_sink
-        {
-        public:
-            explicit sink(attach_exchange& e) : m_e(e) {}
-            int show_message_with_details(const std::wstring& message, const std::wstring& details, int,
-                                          const std::wstring& button1, const std::wstring& button2,
-                                          const std::wstring&) override
-            {
-                return m_e.ask(message, details, button1, button2);
-            }
-
-        private:
-            attach_exchange& m_e;
-        } box(*this);
         std::vector<response_outcome> outcomes;
         for (const auto& r : out)
             if (r && r->status != response_success)
                 outcomes.push_back({r->error_code ? r->error_code : 1, r->message});
-        if (app)
-            format_results_message(box, *app, fail_text, outcomes, L"OK", L"", L"");
+        show_request_failures(asker(), app.get(), fail_text, outcomes);
         return false;
     }
 }
@@ -123,25 +109,20 @@ bool attach_exchange::exchange(const std::shared_ptr<node>& n, const std::wstrin
 bool attach_exchange::sign_in_again(const std::shared_ptr<node>& n, const std::wstring& fail_text,
                                     std::wstring& session_id)
 {
-    if (ask(fail_text, text("GEN_DIAL_SESSION_EXPIRED_INFO"), text("GEN_DIAL_SESSION_EXPIRED_BUT_SIGN"),
-            text("GEN_CANCEL")) != 1)
-        return false;
     const auto& app = exchange_window().get_application();
-    for (;;) {
-        const operation_result r = open_session(n);
-        if (r.state == 0) {
-            if (n->get_session())
-                session_id = n->get_session_id();
-            return true;
-        }
-        if (r.state == 4)
-            return false;
-        std::wstring details = r.message;
-        if (details.empty() && app)
-            details = app->get_status_text(r.status);
-        if (ask(text("GEN_DIAL_SESSION_EXPIRED_MSG_FAIL"), details, text("GEN_TRY_AGAIN"), text("GEN_CANCEL")) != 1)
-            return false;
-    }
+    if (!sign_in_after_expiry(
+            asker(), [this](const char* key) { return text(key); }, [&] { return open_session(n); }, app.get(),
+            fail_text, text("GEN_DIAL_SESSION_EXPIRED_MSG_FAIL")))
+        return false;
+    if (n->get_session())
+        session_id = n->get_session_id();
+    return true;
+}
+
+ask_function attach_exchange::asker()
+{
+    return [this](const std::wstring& message, const std::wstring& details, const std::wstring& button1,
+                  const std::wstring& button2) { return ask(message, details, button1, button2); };
 }
 
 } // namespace vemi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/page/source_request_messages.h"
+
 #include <functional>
 #include <list>
 #include <memory>
@@ -63,6 +65,8 @@ protected:
 
 private:
     bool sign_in_again(const std::shared_ptr<node>& n, const std::wstring& fail_text, std::wstring& session_id);
+    // `ask` as a function.
+    ask_function asker();
 };
 
 } // namespace vemi

@@ -7,6 +7,7 @@
 #include "database/page/natural_compare.h"
 #include "database/page/odatabase_page_type_attach_main_wnd.h"
 #include "database/page/patient_fields.h"
+#include "database/page/source_request_messages.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
 #include "dicom/dicom_charset.h"
@@ -56,39 +57,19 @@ odatabase_page_type_attach_create_page_wnd::~odatabase_page_type_attach_create_p
 void odatabase_page_type_attach_create_page_wnd::set_item_date_time(int date_item, int time_item,
                                                                     const core::date_time& value)
 {
-    int year = 0, month = 0, day = 0;
-    if (!value.get_date(year, month, day)) {
-        set_item_has_value(date_item, 0);
-        set_item_has_value(time_item, 0);
-        return;
-    }
-    core::date_time date;
-    date.set_date(year, month, day);
-    set_item_has_value(date_item, 1);
-    set_item_value(date_item, date);
-    int hour = 0, minute = 0, second = 0;
-    if (value.get_time(hour, minute, second)) {
-        core::date_time time;
-        time.set_date_and_time(1899, 12, 30, hour, minute, second);
-        set_item_has_value(time_item, 1);
-        set_item_value(time_item, time);
-    } else {
-        set_item_has_value(time_item, 0);
-    }
+    show_date_time(value, date_item, time_item, [this](int item, const core::date_time* shown) {
+        set_item_has_value(item, shown ? 1 : 0);
+        if (shown)
+            set_item_value(item, *shown);
+    });
 }
 
 core::date_time odatabase_page_type_attach_create_page_wnd::get_item_date_time(int date_item, int time_item)
 {
-    core::date_time out;
-    int year = 0, month = 0, day = 0;
-    if (get_item_has_value(date_item) != 1 || !get_item_value(date_item).get_date(year, month, day))
-        return out;
-    int hour = 0, minute = 0, second = 0;
-    if (get_item_has_value(time_item) == 1 && get_item_value(time_item).get_time(hour, minute, second))
-        out.set_date_and_time(year, month, day, hour, minute, second);
-    else
-        out.set_date(year, month, day);
-    return out;
+    const bool has_date = get_item_has_value(date_item) == 1;
+    const bool has_time = has_date && get_item_has_value(time_item) == 1;
+    return join_date_time(has_date, has_date ? get_item_value(date_item) : core::date_time(), has_time,
+                          has_time ? get_item_value(time_item) : core::date_time());
 }
 
 std::shared_ptr<db::patient_base> odatabase_page_type_attach_create_page_wnd::first_patient() const

@@ -2,6 +2,7 @@
 
 #include "core/application.h"
 #include "core/runtime/status_messages.h"
+#include "core/text/person_name_display.h"
 #include "core/values/date_time.h"
 #include "database/page/natural_compare.h"
 #include "database/page/odatabase_page_type_attach_main_wnd.h"
@@ -66,6 +67,36 @@ void odatabase_page_type_attach_select_page_wnd::add_columns(
         m_columns.push_back(std::move(c));
         ++index;
     }
+}
+
+void odatabase_page_type_attach_select_page_wnd::init_page(
+    const char* new_key, const char* exist_key, std::vector<std::pair<column, std::pair<const char*, int>>> columns,
+    bool filterable_first_two)
+{
+    set_item_check(m_new_item, 1);
+    set_item_check(m_exist_item, 0);
+    set_item_text(m_new_item, text(new_key));
+    set_item_text(m_exist_item, text(exist_key));
+    add_columns(std::move(columns), filterable_first_two);
+}
+
+void odatabase_page_type_attach_select_page_wnd::show_list_for_choice()
+{
+    show_item(m_list_item, get_item_check(m_new_item) != 1);
+    update_buttons();
+}
+
+void odatabase_page_type_attach_select_page_wnd::show_patient(const record_ptr& patient, int pid_item,
+                                                              int name_item)
+{
+    m_patient = patient;
+    const auto* p = dynamic_cast<const db::patient_base*>(patient.get());
+    if (!patient)
+        return;
+    set_item_text(pid_item, patient->header().id);
+    set_item_text(name_item, p ? format_person_name_groups_for_display(p->name_alphabetic, p->name_ideographic,
+                                                                       p->name_phonetic)
+                               : std::wstring());
 }
 
 std::wstring odatabase_page_type_attach_select_page_wnd::cell_text(int row, int key) const

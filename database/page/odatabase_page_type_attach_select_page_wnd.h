@@ -88,6 +88,15 @@ public:
 protected:
     // Adds the columns (title key, width, filterable) in order.
     void add_columns(std::vector<std::pair<column, std::pair<const char*, int>>> columns, bool filterable_first_two);
+    // The start of every page: "new" chosen, the choices' texts by their
+    // keys, then the columns as `add_columns` adds them.
+    void init_page(const char* new_key, const char* exist_key,
+                   std::vector<std::pair<column, std::pair<const char*, int>>> columns, bool filterable_first_two);
+    // The list shows while "existing" is chosen; the buttons follow.
+    void show_list_for_choice();
+    // Keeps `patient` as the page's patient and shows its ID and name in
+    // the items `pid_item` and `name_item` (nothing shown for none).
+    void show_patient(const record_ptr& patient, int pid_item, int name_item);
     // Replaces the rows with what `command` brings back: each response's
     // value `value_name` read as a record of `kind`; `once` keeps one record
     // per seq.  The list is sorted again when a column is sorted.
@@ -99,6 +108,8 @@ protected:
 
     std::vector<column> m_columns;
     std::vector<record_ptr> m_rows;
+    // The patient whose records the study and series pages list.
+    record_ptr m_patient;
 
 private:
     int m_new_item;

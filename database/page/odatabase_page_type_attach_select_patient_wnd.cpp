@@ -34,6 +34,34 @@ std::wstring format_date(const core::date_time& d)
     return d.get_date(y, m, day) ? d.format(1) : std::wstring();
 }
 
+using column = odatabase_page_type_attach_select_page_wnd::column;
+
+// A column of a date member of `Record`, shown formatted, sorted as a date.
+template <class Record>
+column date_column(core::date_time Record::*member)
+{
+    return {0, odatabase_page_type_attach_select_page_wnd::sort_date,
+            [member](const record& r) {
+                const auto* x = as<Record>(r);
+                return x ? format_date(x->*member) : std::wstring();
+            },
+            [member](const record& r) {
+                const auto* x = as<Record>(r);
+                return x ? x->*member : core::date_time();
+            },
+            {}, {}};
+}
+
+// The text of a member of `Record`, empty for another kind of record.
+template <class Record>
+std::function<std::wstring(const record&)> text_of(std::wstring Record::*member)
+{
+    return [member](const record& r) {
+        const auto* x = as<Record>(r);
+        return x ? x->*member : std::wstring();
+    };
+}
+
 } // namespace
 
 // ---- select patient ----
@@ -48,41 +76,24 @@ odatabase_page_type_attach_select_patient_wnd::~odatabase_page_type_attach_selec
 
 void odatabase_page_type_attach_select_patient_wnd::on_init()
 {
-    set_item_check(new_choice, 1);
-    set_item_check(exist_choice, 0);
-    set_item_text(new_choice, text("DB_EDIT_ATTACH_SELECT_PATIENT_CHECK_NEW"));
-    set_item_text(exist_choice, text("DB_EDIT_ATTACH_SELECT_PATIENT_CHECK_EXIST"));
     const base_wnd* self = this;
     column id{0, sort_natural, [](const record& r) { return r.header().id; }, {}, {}, {}};
-    column name{0, sort_text, patient_name_text, {}, {}, [](const record& r) {
-                    const auto* p = as<db::patient_base>(r);
-                    return p ? p->name_alphabetic : std::wstring();
-                }};
-    column birth{0, sort_date,
-                 [](const record& r) {
-                     const auto* p = as<db::patient_base>(r);
-                     return p ? format_date(p->birth_date) : std::wstring();
-                 },
-                 [](const record& r) {
-                     const auto* p = as<db::patient_base>(r);
-                     return p ? p->birth_date : core::date_time();
-                 },
-                 {}, {}};
+    column name{0, sort_text, patient_name_text, {}, {}, text_of(&db::patient_base::name_alphabetic)};
     column sex{0, sort_text, [self](const record& r) {
                    const auto* p = as<db::patient_base>(r);
                    return p ? localize_patient_sex(self, p->sex) : std::wstring();
                }, {}, {}, {}};
-    add_columns({{id, {"DB_EDIT_ATTACH_SELECT_PATIENT_COL_ID", 130}},
-                 {name, {"DB_EDIT_ATTACH_SELECT_PATIENT_COL_NAME", 200}},
-                 {birth, {"DB_EDIT_ATTACH_SELECT_PATIENT_COL_BDATE", 120}},
-                 {sex, {"DB_EDIT_ATTACH_SELECT_PATIENT_COL_SEX", 70}}},
-                true);
+    init_page("DB_EDIT_ATTACH_SELECT_PATIENT_CHECK_NEW", "DB_EDIT_ATTACH_SELECT_PATIENT_CHECK_EXIST",
+              {{id, {"DB_EDIT_ATTACH_SELECT_PATIENT_COL_ID", 130}},
+               {name, {"DB_EDIT_ATTACH_SELECT_PATIENT_COL_NAME", 200}},
+               {date_column(&db::patient_base::birth_date), {"DB_EDIT_ATTACH_SELECT_PATIENT_COL_BDATE", 120}},
+               {sex, {"DB_EDIT_ATTACH_SELECT_PATIENT_COL_SEX", 70}}},
+              true);
     id_column = m_columns[0].key;
     name_column = m_columns[1].key;
     birth_date_column = m_columns[2].key;
     sex_column = m_columns[3].key;
-    show_item(list, get_item_check(new_choice) != 1);
-    update_buttons();
+    show_list_for_choice();
 }
 
 int odatabase_page_type_attach_select_patient_wnd::apply_filter(int key, const std::wstring& filter)
@@ -141,18 +152,9 @@ odatabase_page_type_attach_select_study_wnd::~odatabase_page_type_attach_select_
 
 void odatabase_page_type_attach_select_study_wnd::on_init()
 {
-    set_item_check(new_choice, 1);
-    set_item_check(exist_choice, 0);
-    set_item_text(new_choice, text("DB_EDIT_ATTACH_SELECT_STUDY_CHECK_NEW"));
-    set_item_text(exist_choice, text("DB_EDIT_ATTACH_SELECT_STUDY_CHECK_EXIST"));
     set_item_text(pid_label, text("DB_EDIT_ATTACH_SELECT_STUDY_STATIC_PID"));
     set_item_text(name_label, text("DB_EDIT_ATTACH_SELECT_STUDY_STATIC_NAME"));
-    const auto field = [](std::wstring db::study_base::*member) {
-        return [member](const record& r) {
-            const auto* s = as<db::study_base>(r);
-            return s ? s->*member : std::wstring();
-        };
-    };
+    const auto field = [](std::wstring db::study_base::*member) { return text_of(member); };
     const auto count = [](std::int32_t db::study_base::*member) {
         return [member](const record& r) {
             const auto* s = as<db::study_base>(r);
@@ -162,17 +164,8 @@ void odatabase_page_type_attach_select_study_wnd::on_init()
     const auto count_text = [count](std::int32_t db::study_base::*member) {
         return [get = count(member)](const record& r) { return std::to_wstring(get(r)); };
     };
-    column date{0, sort_date,
-                [](const record& r) {
-                    const auto* s = as<db::study_base>(r);
-                    return s ? format_date(s->study_date) : std::wstring();
-                },
-                [](const record& r) {
-                    const auto* s = as<db::study_base>(r);
-                    return s ? s->study_date : core::date_time();
-                },
-                {}, {}};
-    add_columns({{date, {"DB_EDIT_ATTACH_SELECT_STUDY_COL_DATE", 150}},
+    init_page("DB_EDIT_ATTACH_SELECT_STUDY_CHECK_NEW", "DB_EDIT_ATTACH_SELECT_STUDY_CHECK_EXIST",
+              {{date_column(&db::study_base::study_date), {"DB_EDIT_ATTACH_SELECT_STUDY_COL_DATE", 150}},
                  {{0, sort_natural, field(&db::study_base::accession_number), {}, {}, {}},
                   {"DB_EDIT_ATTACH_SELECT_STUDY_COL_ACCNUM", 150}},
                  {{0, sort_text, field(&db::study_base::study_id), {}, {}, {}},
@@ -185,9 +178,8 @@ void odatabase_page_type_attach_select_study_wnd::on_init()
                  {{0, sort_number, count_text(&db::study_base::image_count), {}, count(&db::study_base::image_count),
                    {}},
                   {"DB_EDIT_ATTACH_SELECT_STUDY_COL_IMGCNT", 55}}},
-                false);
-    show_item(list, get_item_check(new_choice) != 1);
-    update_buttons();
+              false);
+    show_list_for_choice();
 }
 
 int odatabase_page_type_attach_select_study_wnd::load_studies(const record_ptr& patient)
@@ -215,11 +207,7 @@ int odatabase_page_type_attach_select_study_wnd::load_studies(const record_ptr& 
 
 void odatabase_page_type_attach_select_study_wnd::set_patient(const record_ptr& patient)
 {
-    m_patient = patient;
-    if (!patient)
-        return;
-    set_item_text(pid_edit, patient->header().id);
-    set_item_text(name_edit, patient_name_text(*patient));
+    show_patient(patient, pid_edit, name_edit);
 }
 
 // ---- select series ----
@@ -234,38 +222,20 @@ odatabase_page_type_attach_select_series_wnd::~odatabase_page_type_attach_select
 
 void odatabase_page_type_attach_select_series_wnd::on_init()
 {
-    set_item_check(new_choice, 1);
-    set_item_check(exist_choice, 0);
-    set_item_text(new_choice, text("DB_EDIT_ATTACH_SELECT_SERIES_CHECK_NEW"));
-    set_item_text(exist_choice, text("DB_EDIT_ATTACH_SELECT_SERIES_CHECK_EXIST"));
     const char* labels[] = {"DB_EDIT_ATTACH_SELECT_SERIES_STATIC_PID", "DB_EDIT_ATTACH_SELECT_SERIES_STATIC_NAME",
                             "DB_EDIT_ATTACH_SELECT_SERIES_STATIC_STUDYID", "DB_EDIT_ATTACH_SELECT_SERIES_STATIC_ACCNUM",
                             "DB_EDIT_ATTACH_SELECT_SERIES_STATIC_DESC"};
     for (int i = 0; i < 5; ++i)
         set_item_text(pid_label + i, text(labels[i]));
-    const auto field = [](std::wstring db::series_base::*member) {
-        return [member](const record& r) {
-            const auto* s = as<db::series_base>(r);
-            return s ? s->*member : std::wstring();
-        };
-    };
+    const auto field = [](std::wstring db::series_base::*member) { return text_of(member); };
     const auto images = [](const record& r) {
         const auto* s = as<db::series_base>(r);
         return s ? s->image_count : 0;
     };
-    column date{0, sort_date,
-                [](const record& r) {
-                    const auto* s = as<db::series_base>(r);
-                    return s ? format_date(s->series_date) : std::wstring();
-                },
-                [](const record& r) {
-                    const auto* s = as<db::series_base>(r);
-                    return s ? s->series_date : core::date_time();
-                },
-                {}, {}};
-    add_columns({{{0, sort_text, field(&db::series_base::modality), {}, {}, {}},
+    init_page("DB_EDIT_ATTACH_SELECT_SERIES_CHECK_NEW", "DB_EDIT_ATTACH_SELECT_SERIES_CHECK_EXIST",
+              {{{0, sort_text, field(&db::series_base::modality), {}, {}, {}},
                   {"DB_EDIT_ATTACH_SELECT_SERIES_COL_MOD", 70}},
-                 {date, {"DB_EDIT_ATTACH_SELECT_SERIES_COL_DATE", 150}},
+                 {date_column(&db::series_base::series_date), {"DB_EDIT_ATTACH_SELECT_SERIES_COL_DATE", 150}},
                  {{0, sort_natural, field(&db::series_base::series_number), {}, {}, {}},
                   {"DB_EDIT_ATTACH_SELECT_SERIES_COL_SRNUM", 150}},
                  {{0, sort_text, field(&db::series_base::body_part), {}, {}, {}},
@@ -274,9 +244,8 @@ void odatabase_page_type_attach_select_series_wnd::on_init()
                   {"DB_EDIT_ATTACH_SELECT_SERIES_COL_DESC", 150}},
                  {{0, sort_number, [images](const record& r) { return std::to_wstring(images(r)); }, {}, images, {}},
                   {"DB_EDIT_ATTACH_SELECT_SERIES_COL_IMG", 55}}},
-                false);
-    show_item(list, get_item_check(new_choice) != 1);
-    update_buttons();
+              false);
+    show_list_for_choice();
 }
 
 int odatabase_page_type_attach_select_series_wnd::load_series(const record_ptr& patient, const record_ptr& study)
@@ -303,11 +272,7 @@ int odatabase_page_type_attach_select_series_wnd::load_series(const record_ptr& 
 
 void odatabase_page_type_attach_select_series_wnd::set_patient(const record_ptr& patient)
 {
-    m_patient = patient;
-    if (!patient)
-        return;
-    set_item_text(pid_edit, patient->header().id);
-    set_item_text(name_edit, patient_name_text(*patient));
+    show_patient(patient, pid_edit, name_edit);
 }
 
 void odatabase_page_type_attach_select_series_wnd::set_study(const record_ptr& study)

@@ -77,9 +77,6 @@ public:
     int load_studies(const record_ptr& patient);
     void set_patient(const record_ptr& patient);
     record_ptr get_patient() const { return m_patient; }
-
-private:
-    record_ptr m_patient;
 };
 
 // Page 5: "Attach to a new series" or to one of the chosen study's series.
@@ -116,7 +113,6 @@ public:
     void set_study(const record_ptr& study);
 
 private:
-    record_ptr m_patient;
     record_ptr m_study;
 };
 

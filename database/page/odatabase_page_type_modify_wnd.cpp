@@ -9,6 +9,7 @@
 #include "database/page/natural_compare.h"
 #include "database/page/odatabase_page_type_confirm_charset_wnd.h"
 #include "database/page/patient_fields.h"
+#include "database/page/source_request_messages.h"
 #include "db/items/item_base.h"
 #include "db/items/records.h"
 #include "dicom/dicom_charset.h"
@@ -44,41 +45,19 @@ core::date_time odatabase_page_type_modify_wnd::get_item_value(int /*item*/)
 
 void odatabase_page_type_modify_wnd::set_item_date_time(int date_item, int time_item, const core::date_time& value)
 {
-    int year = 0, month = 0, day = 0;
-    if (!value.get_date(year, month, day)) {
-        set_item_check(date_item, 0);
-        set_item_check(time_item, 0);
-        return;
-    }
-    set_item_check(date_item, 1);
-    core::date_time date;
-    date.set_date(year, month, day);
-    set_item_value(date_item, date);
-    int hour = 0, minute = 0, second = 0;
-    if (value.get_time(hour, minute, second)) {
-        core::date_time time;
-        time.set_date_and_time(1899, 12, 30, hour, minute, second);
-        set_item_check(time_item, 1);
-        set_item_value(time_item, time);
-    } else {
-        set_item_check(time_item, 0);
-    }
+    show_date_time(value, date_item, time_item, [this](int item, const core::date_time* shown) {
+        set_item_check(item, shown ? 1 : 0);
+        if (shown)
+            set_item_value(item, *shown);
+    });
 }
 
 core::date_time odatabase_page_type_modify_wnd::get_item_date_time(int date_item, int time_item)
 {
-    core::date_time out;
-    if (get_item_check(date_item) != 1)
-        return out;
-    int year = 0, month = 0, day = 0;
-    if (!get_item_value(date_item).get_date(year, month, day))
-        return out;
-    int hour = 0, minute = 0, second = 0;
-    if (get_item_check(time_item) == 1 && get_item_value(time_item).get_time(hour, minute, second))
-        out.set_date_and_time(year, month, day, hour, minute, second);
-    else
-        out.set_date(year, month, day);
-    return out;
+    const bool has_date = get_item_check(date_item) == 1;
+    const bool has_time = has_date && get_item_check(time_item) == 1;
+    return join_date_time(has_date, has_date ? get_item_value(date_item) : core::date_time(), has_time,
+                          has_time ? get_item_value(time_item) : core::date_time());
 }
 
 int odatabase_page_type_modify_wnd::ask(const std::wstring& message, const std::wstring& details,
@@ -135,6 +114,10 @@ void odatabase_page_type_modify_wnd::send(const std::wstring& command,
     if (!n || !m_record || !n->get_session() || !n->get_connection())
         return;
     std::wstring session_id = n->get_session_id();
+    const ask_function asker = [this](const std::wstring& message, const std::wstring& details,
+                                      const std::wstring& button1, const std::wstring& button2) {
+        return ask(message, details, button1, button2);
+    };
     for (;;) {
         connection_request_base request(-1);
         request.command = command;
@@ -153,43 +136,16 @@ void odatabase_page_type_modify_wnd::send(const std::wstring& command,
         if (response->error_code != 502) {
             // The failure title with the response's text, through this
             // window's own message.
-            class sink : public message_box_sink
-            {
-            public:
-                explicit sink(odatabase_page_type_modify_wnd& w) : m_w(w) {}
-                int show_message_with_details(const std::wstring& message, const std::wstring& details, int,
-                                              const std::wstring& button1, const std::wstring& button2,
-                                              const std::wstring&) override
-                {
-                    return m_w.ask(message, details, button1, button2);
-                }
-
-            private:
-                odatabase_page_type_modify_wnd& m_w;
-            } box(*this);
             const std::vector<response_outcome> outcomes{{response->error_code ? response->error_code : 1,
                                                           response->message}};
-            if (const auto& app = get_application())
-                format_results_message(box, *app, text(fail_key), outcomes, L"OK", L"", L"");
+            show_request_failures(asker, get_application().get(), text(fail_key), outcomes);
             return;
         }
         // The session expired: sign in again and send the whole request anew.
-        if (ask(text(fail_key), text("GEN_DIAL_SESSION_EXPIRED_INFO"), text("GEN_DIAL_SESSION_EXPIRED_BUT_SIGN"),
-                text("GEN_CANCEL")) != 1)
+        if (!sign_in_after_expiry(
+                asker, [this](const char* key) { return text(key); }, [&] { return open_session(n); },
+                get_application().get(), text(fail_key), text(fail_key)))
             return;
-        for (;;) {
-            const operation_result r = open_session(n);
-            if (r.state == 0)
-                break;
-            if (r.state == 4)
-                return;
-            std::wstring details = r.message;
-            if (details.empty())
-                if (const auto& app = get_application())
-                    details = app->get_status_text(r.status);
-            if (ask(text(fail_key), details, text("GEN_TRY_AGAIN"), text("GEN_CANCEL")) != 1)
-                return;
-        }
         if (n->get_session())
             session_id = n->get_session_id();
     }

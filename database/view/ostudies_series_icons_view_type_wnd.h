@@ -282,7 +282,9 @@ public:
     bool is_study_search_running();
     // Empties a level: 1 studies (with the icons and series), 2 series, 3 images.
     void clear_level(int level);
-    void append_study_rows(const std::vector<patient_pointer>& patients, int sort);
+    // Appends the rows; with `sort` 1 and a sorted column, sorts them (the
+    // rows redrawn, the selection kept) and answers true.
+    bool append_study_rows(const std::vector<patient_pointer>& patients, int sort);
     void remove_study_rows(const std::vector<int>& rows);
     void clear_study_rows();
     // Requests and the background refresh slot, for the tests' look.
@@ -301,6 +303,12 @@ public:
                          const connection_response_base& closing, const search_info_pointer& info);
     void on_images_found(const std::vector<std::shared_ptr<record>>& images, const std::wstring& source,
                          const connection_response_base& closing, const search_info_pointer& info);
+    // A "get series" or "get image" that failed: an expired session is
+    // renewed and the request queued again; any other failure drops the
+    // children of `parent` (the selected study or series), keeps the failure
+    // for the status line and, with `clear_series`, empties the series list.
+    void end_failed_search(record& parent, const std::wstring& source, const connection_response_base& closing,
+                           const search_info_pointer& info, bool clear_series);
     // One "get icon" at a time for the first visible icon without thumbnail.
     void request_next_icon(int restart);
     static int on_icon_response(const std::shared_ptr<application>& app, int request_id,

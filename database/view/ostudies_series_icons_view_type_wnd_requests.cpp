@@ -250,20 +250,27 @@ void ostudies_series_icons_view_type_wnd::decode_replies(std::uintptr_t code, in
                 closing = *end;
                 ++end;
                 bool bad = false;
+                // The value names once, not once per reply.
+                static const std::wstring patient_name = L"patient", study_name = L"study",
+                                          series_name = L"series", image_name = L"image";
+                const bool studies = command == L"get study", series_level = command == L"get series",
+                           image_level = command == L"get image";
+                if (studies)
+                    patients.reserve(record->replies.size());
                 for (auto it = record->replies.begin(); it != end && !bad; ++it) {
                     const auto& values = (*it)->parameters();
-                    if (command == L"get study") {
-                        const auto patient = decode_reply_item(values, L"patient", 0, bad);
-                        const auto study = bad ? nullptr : decode_reply_item(values, L"study", 1, bad);
+                    if (studies) {
+                        const auto patient = decode_reply_item(values, patient_name, 0, bad);
+                        const auto study = bad ? nullptr : decode_reply_item(values, study_name, 1, bad);
                         if (!bad && patient && study) {
                             study->set_parent(patient);
                             patients.push_back(std::static_pointer_cast<db::patient_base>(patient));
                         }
-                    } else if (command == L"get series") {
-                        if (const auto s = decode_reply_item(values, L"series", 2, bad); s && !bad)
+                    } else if (series_level) {
+                        if (const auto s = decode_reply_item(values, series_name, 2, bad); s && !bad)
                             series.push_back(s);
-                    } else if (command == L"get image") {
-                        if (const auto i = decode_reply_item(values, L"image", 3, bad); i && !bad)
+                    } else if (image_level) {
+                        if (const auto i = decode_reply_item(values, image_name, 3, bad); i && !bad)
                             images.push_back(i);
                     }
                 }
@@ -376,11 +383,14 @@ void ostudies_series_icons_view_type_wnd::show_search_result(const std::vector<p
                                                              const connection_response_base& closing,
                                                              const search_info_pointer& info)
 {
+    // A sorted append has redrawn the rows already.
+    bool redrawn = false;
     if (!patients.empty())
-        append_study_rows(patients, 1);
+        redrawn = append_study_rows(patients, 1);
     else
         select_study_rows({});
-    refresh_study_rows();
+    if (!redrawn)
+        refresh_study_rows();
     const auto item = [&](const std::wstring& message) {
         auto e = std::make_shared<find_error>();
         e->state = closing.status;
@@ -413,12 +423,17 @@ void ostudies_series_icons_view_type_wnd::count_entities(int& studies, int& seri
 {
     studies = get_study_row_count();
     series = images = reports = 0;
-    for (const auto& row : m_study_rows)
-        if (const auto s = std::dynamic_pointer_cast<db::study_base>(study_of_row(row))) {
+    // Plain pointers: no reference counting over every row.
+    for (const auto& row : m_study_rows) {
+        if (!row || row->children().empty())
+            continue;
+        const auto* first = row->children().front().get();
+        if (const auto* s = first && first->kind() == 1 ? dynamic_cast<const db::study_base*>(first) : nullptr) {
             series += s->series_count;
             images += s->image_count;
             reports += s->report_count;
         }
+    }
 }
 
 std::wstring ostudies_series_icons_view_type_wnd::format_counts()
@@ -519,7 +534,7 @@ void ostudies_series_icons_view_type_wnd::clear_study_rows()
     m_study_rows.clear();
 }
 
-void ostudies_series_icons_view_type_wnd::append_study_rows(const std::vector<patient_pointer>& patients, int sort)
+bool ostudies_series_icons_view_type_wnd::append_study_rows(const std::vector<patient_pointer>& patients, int sort)
 {
     m_study_rows.reserve(m_study_rows.size() + patients.size());
     for (const auto& p : patients)
@@ -527,8 +542,11 @@ void ostudies_series_icons_view_type_wnd::append_study_rows(const std::vector<pa
             m_study_rows.push_back(p);
     int key = 0, direction = 1;
     get_sort_column(0, key, direction);
-    if (sort == 1 && !patients.empty() && key != 0)
+    if (sort == 1 && !patients.empty() && key != 0) {
         sort_study_rows(key, direction);
+        return true;
+    }
+    return false;
 }
 
 void ostudies_series_icons_view_type_wnd::remove_study_rows(const std::vector<int>& rows)

@@ -215,18 +215,7 @@ void ostudies_series_icons_view_type_wnd::on_series_found(const std::vector<std:
         update_status_line();
         return;
     }
-    if (closing.error_code == GEN_ERR_INVALID_SESSION) {
-        if (info && renew_session() == 1 && info->request)
-            queue_request(std::move(info->request));
-        return;
-    }
-    study->remove_children();
-    {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        set_failure(*this, m_search_status, source, closing);
-    }
-    show_series({});
-    update_status_line();
+    end_failed_search(*study, source, closing, info, true);
 }
 
 void ostudies_series_icons_view_type_wnd::on_images_found(const std::vector<std::shared_ptr<record>>& images,
@@ -258,16 +247,25 @@ void ostudies_series_icons_view_type_wnd::on_images_found(const std::vector<std:
         update_status_line();
         return;
     }
+    end_failed_search(*series, source, closing, info, false);
+}
+
+void ostudies_series_icons_view_type_wnd::end_failed_search(record& parent, const std::wstring& source,
+                                                            const connection_response_base& closing,
+                                                            const search_info_pointer& info, bool clear_series)
+{
     if (closing.error_code == GEN_ERR_INVALID_SESSION) {
         if (info && renew_session() == 1 && info->request)
             queue_request(std::move(info->request));
         return;
     }
-    series->remove_children();
+    parent.remove_children();
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         set_failure(*this, m_search_status, source, closing);
     }
+    if (clear_series)
+        show_series({});
     update_status_line();
 }
 

@@ -6,11 +6,13 @@
 // counted by the text drawn over the theme's stripes); the study's series
 // and thumbnail show once it is selected; a right click pops up the list's
 // menu (its modify, attach and delete items are greyed: the folder source
-// offers none of them), and one on the series icon the icons' menu.  Each
-// step's screenshot goes to e2e_output.
+// offers none of them, so choosing "Attach to a Different Patient..." on
+// patient B's study opens no wizard), and one on the series icon the icons'
+// menu.  Each step's screenshot goes to e2e_output.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,29 @@ write('b1_s1.dcm', 'PB', 'BRAVO^BEN', b1, 1, 'Only', '20240220')
 bool is_text(unsigned long p)
 {
     return ((p >> 16) & 0xFF) >= 0xB0 && ((p >> 8) & 0xFF) >= 0xB0 && (p & 0xFF) >= 0xB0;
+}
+
+// The list's menu opens at the pointer; its items' texts start 28 pixels
+// in.  Rows from the menu's top: "Export..." 66, "Attach to a Different
+// Patient..." 162.
+constexpr int menu_text_left = 28, menu_text_right = 190;
+constexpr int export_row = 66, attach_row = 162;
+
+// The darkest channel sum along the text of a menu row, read from the
+// screen (the menu is a window of its own over the frame): an enabled
+// item's text is drawn black, a greyed one's grey.
+int darkest_in_row(Display* display, Window frame, int menu_x, int menu_y, int row)
+{
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, frame, DefaultRootWindow(display), menu_x, menu_y, &left, &top, &child);
+    int darkest = 3 * 255;
+    for (int x = left + menu_text_left; x < left + menu_text_right; ++x)
+        for (int y = top + row - 5; y <= top + row + 5; ++y) {
+            const unsigned long p = pixel_at(display, DefaultRootWindow(display), x, y);
+            darkest = std::min(darkest, int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)));
+        }
+    return darkest;
 }
 
 // Whether row `row` of the list draws a name (light text over its stripe).
@@ -152,6 +177,12 @@ TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources
         << "no menu over the list";
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_4_menu.png").string()), 0);
+    // Export is offered, Attach greyed; choosing Attach opens no wizard.
+    const int menu_x = 450, menu_y = first_row_top + 10;
+    EXPECT_LT(darkest_in_row(display, frame, menu_x, menu_y, export_row), 3 * 0x40);
+    EXPECT_GT(darkest_in_row(display, frame, menu_x, menu_y, attach_row), 3 * 0x60);
+    ASSERT_EQ(click(menu_x + 60, menu_y + attach_row, "1"), 0);
+    EXPECT_FALSE(poll_until([&] { return find_window(display, "Attach") != 0; }, 3s)) << "a wizard opened";
     ASSERT_EQ(run_shell(xdo + "key Escape"), 0);
     EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 520, first_row_top + 30) == under_menu; }, 10s))
         << "the menu stayed";

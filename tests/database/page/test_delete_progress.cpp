@@ -4,7 +4,7 @@
 // records, cancel, expired sessions, and several nodes of one source.
 
 #include "page_test_support.h"
-#include "threaded_connection.h"
+#include "threaded_run.h"
 
 #include "database/page/dial_database_page_type_delete_progress.h"
 #include "database/page/odatabase_page_type_delete_progress_wnd_mfc.h"
@@ -132,15 +132,6 @@ protected:
     }
 };
 
-std::shared_ptr<connection_response_base> reply(int status, int code = 0, std::wstring message = {})
-{
-    auto r = std::make_shared<connection_response_base>(-1);
-    r->status = status;
-    r->error_code = code;
-    r->message = std::move(message);
-    return r;
-}
-
 // The answer of a deleted study: its chain as the source reports it.
 std::shared_ptr<connection_response_base> study_deleted(const connection_request_base& q)
 {
@@ -182,36 +173,20 @@ std::wstring string_key(const connection_request_base& q, const wchar_t* key)
     return q.parameters().get_string(key, error);
 }
 
-struct delete_run
+struct delete_run : threaded_run<delete_application, recording_window>
 {
-    std::shared_ptr<delete_application> app = std::make_shared<delete_application>();
-    std::shared_ptr<test_node_type> type;
-    std::shared_ptr<threaded_connection> conn;
     std::vector<std::shared_ptr<source_node>> nodes;
-    std::shared_ptr<parent_wnd> parent;
-    std::shared_ptr<recording_window> window;
     record_list items;
     record_list roots;
 
     explicit delete_run(threaded_connection::script_type script, std::vector<std::wstring> keys = {L""})
+        : threaded_run(std::move(script))
     {
-        app->start();
-        type = std::make_shared<test_node_type>(app);
-        conn = std::make_shared<threaded_connection>(app, std::move(script));
         for (const auto& key : keys) {
             nodes.push_back(std::make_shared<source_node>(app, type, L"SRC", key, conn));
             nodes.back()->set_parent(app->nodes->get_root(), 1);
         }
-        parent = std::make_shared<parent_wnd>(app, 1.0);
-        EXPECT_TRUE(parent->open(200, 100));
         window = std::make_shared<recording_window>(app);
-    }
-    ~delete_run()
-    {
-        conn->join();
-        window.reset();
-        parent->destroy_window();
-        conn.reset();
     }
     void run(int count, int del_flags = 2, std::wstring preferred = L"")
     {

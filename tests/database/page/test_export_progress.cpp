@@ -4,7 +4,7 @@
 // entries that no node serves.
 
 #include "page_test_support.h"
-#include "threaded_connection.h"
+#include "threaded_run.h"
 
 #include "core/values/file_transfer_base.h"
 #include "database/page/odatabase_page_type_export_progress_wnd_mfc.h"
@@ -39,14 +39,6 @@ struct temp_folder
     ~temp_folder() { fs::remove_all(path); }
 };
 
-std::shared_ptr<connection_response_base> reply(int status, int code = 0)
-{
-    auto r = std::make_shared<connection_response_base>(-1);
-    r->status = status;
-    r->error_code = code;
-    return r;
-}
-
 std::shared_ptr<connection_response_base> file_reply(const fs::path& file, int done, int remaining)
 {
     auto r = reply(5);
@@ -56,15 +48,6 @@ std::shared_ptr<connection_response_base> file_reply(const fs::path& file, int d
     r->parameters().set_file_transfer(L"file", f);
     r->done_count = done;
     r->remaining_count = remaining;
-    return r;
-}
-
-std::shared_ptr<connection_response_base> series_reply(const wchar_t* uid)
-{
-    auto r = reply(5);
-    auto s = db::series_base::create();
-    s->header().id = uid;
-    r->parameters().set_custom_value(L"series", s);
     return r;
 }
 
@@ -106,37 +89,18 @@ public:
     std::shared_ptr<device_manager> devices;
 };
 
-struct export_run
+struct export_run : threaded_run<disc_application, recording_window>
 {
-    std::shared_ptr<disc_application> app = std::make_shared<disc_application>();
-    std::shared_ptr<test_node_type> type;
     std::shared_ptr<test_node> source;
-    std::shared_ptr<threaded_connection> conn;
-    std::shared_ptr<parent_wnd> parent;
-    std::shared_ptr<recording_window> window;
     temp_folder out;
     // Children hold their parents weakly: the heads live here.
     std::vector<record_pointer> heads;
 
-    explicit export_run(threaded_connection::script_type script)
+    explicit export_run(threaded_connection::script_type script) : threaded_run(std::move(script))
     {
-        app->start();
         app->dicom = create_dicom_manager(app);
-        type = std::make_shared<test_node_type>(app);
-        conn = std::make_shared<threaded_connection>(app, std::move(script));
         source = std::make_shared<test_node>(app, type, L"Source", conn);
         source->set_parent(app->nodes->get_root(), 1);
-        parent = std::make_shared<parent_wnd>(app, 1.0);
-        EXPECT_TRUE(parent->open(200, 100));
-    }
-    ~export_run()
-    {
-        conn->join();
-        if (window)
-            window->destroy_window();
-        window.reset();
-        parent->destroy_window();
-        conn.reset();
     }
 
     record_pointer study(const wchar_t* patient_id, const wchar_t* study_uid, const wchar_t* series_uid = nullptr)

@@ -3,7 +3,7 @@
 // second of five files, an expired session, cancel and both retries.
 
 #include "page_test_support.h"
-#include "threaded_connection.h"
+#include "threaded_run.h"
 
 #include "core/menu/menu.h"
 #include "core/values/file_transfer_base.h"
@@ -60,14 +60,6 @@ protected:
     }
 };
 
-std::shared_ptr<connection_response_base> reply(int status, int code = 0)
-{
-    auto r = std::make_shared<connection_response_base>(-1);
-    r->status = status;
-    r->error_code = code;
-    return r;
-}
-
 std::wstring file_of(const connection_request_base& request)
 {
     file_transfer_base<wchar_t> f;
@@ -77,33 +69,14 @@ std::wstring file_of(const connection_request_base& request)
     return f.path;
 }
 
-struct import_run
+struct import_run : threaded_run<import_application, recording_window>
 {
-    std::shared_ptr<import_application> app = std::make_shared<import_application>();
-    std::shared_ptr<test_node_type> type;
     std::shared_ptr<renewing_node> source;
-    std::shared_ptr<threaded_connection> conn;
-    std::shared_ptr<parent_wnd> parent;
-    std::shared_ptr<recording_window> window;
 
-    explicit import_run(threaded_connection::script_type script)
+    explicit import_run(threaded_connection::script_type script) : threaded_run(std::move(script))
     {
-        app->start();
-        type = std::make_shared<test_node_type>(app);
-        conn = std::make_shared<threaded_connection>(app, std::move(script));
         source = std::make_shared<renewing_node>(app, type, L"Source", conn);
         source->set_parent(app->nodes->get_root(), 1);
-        parent = std::make_shared<parent_wnd>(app, 1.0);
-        EXPECT_TRUE(parent->open(200, 100));
-    }
-    ~import_run()
-    {
-        conn->join();
-        if (window)
-            window->destroy_window();
-        window.reset();
-        parent->destroy_window();
-        conn.reset();
     }
     std::vector<std::wstring> sent() const
     {

@@ -4,7 +4,7 @@
 // request, and the application's modal state around its life.
 
 #include "page_test_support.h"
-#include "threaded_connection.h"
+#include "threaded_run.h"
 
 #include "database/page/dial_database_page_type_retrieve_series_progress.h"
 #include "database/page/odatabase_page_type_retrieve_series_progress_wnd_mfc.h"
@@ -77,14 +77,6 @@ protected:
     }
 };
 
-std::shared_ptr<connection_response_base> reply(int status, int code = 0)
-{
-    auto r = std::make_shared<connection_response_base>(-1);
-    r->status = status;
-    r->error_code = code;
-    return r;
-}
-
 record_pointer series_record(const wchar_t* uid)
 {
     auto s = db::series_base::create();
@@ -92,23 +84,17 @@ record_pointer series_record(const wchar_t* uid)
     return s;
 }
 
-struct retrieval
+struct retrieval : threaded_run<modal_application, recording_window, listener_wnd>
 {
-    std::shared_ptr<modal_application> app = std::make_shared<modal_application>();
-    std::shared_ptr<test_node_type> type;
     std::shared_ptr<renewing_node> source;
-    std::shared_ptr<threaded_connection> conn;
-    std::shared_ptr<listener_wnd> listener;
-    std::shared_ptr<recording_window> window;
+    std::shared_ptr<listener_wnd>& listener = parent;
     std::list<record_pointer> to_retrieve, to_open, reports;
     std::shared_ptr<db::patient_base> patient = db::patient_base::create();
     std::shared_ptr<db::study_base> study = db::study_base::create();
 
-    explicit retrieval(threaded_connection::script_type script)
+    explicit retrieval(threaded_connection::script_type script) : threaded_run(std::move(script))
     {
-        app->start();
-        type = std::make_shared<test_node_type>(app);
-        conn = std::make_shared<threaded_connection>(app, std::move(script));
+        join_first = false;
         source = std::make_shared<renewing_node>(app, type, L"Source", conn);
         source->set_parent(app->nodes->get_root(), 1);
         patient->header().id = L"P1";
@@ -117,16 +103,6 @@ struct retrieval
         study->header().id = L"1.2.3";
         study->header().value = 11;
         study->set_parent(patient);
-        listener = std::make_shared<listener_wnd>(app, 1.0);
-        EXPECT_TRUE(listener->open(200, 100));
-    }
-    ~retrieval()
-    {
-        if (window)
-            window->destroy_window();
-        window.reset();
-        listener->destroy_window();
-        conn.reset();
     }
 
     void run(std::vector<int> answers = {})

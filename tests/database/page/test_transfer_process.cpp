@@ -47,14 +47,6 @@ public:
     std::vector<std::shared_ptr<connection_response_base>> responses;
 };
 
-std::shared_ptr<connection_response_base> reply(int status, int code = 0)
-{
-    auto r = std::make_shared<connection_response_base>(-1);
-    r->status = status;
-    r->error_code = code;
-    return r;
-}
-
 std::shared_ptr<connection_response_base> progress(int done, int failed, int remaining)
 {
     auto r = reply(5);

@@ -4,7 +4,7 @@
 // received-source event once, closing, and the Details texts.
 
 #include "page_test_support.h"
-#include "threaded_connection.h"
+#include "threaded_run.h"
 
 #include "core/values/file_transfer_base.h"
 #include "database/page/dial_database_page_type_transfer_progress.h"
@@ -61,28 +61,11 @@ protected:
     }
 };
 
-std::shared_ptr<connection_response_base> reply(int status, int code = 0)
-{
-    auto r = std::make_shared<connection_response_base>(-1);
-    r->status = status;
-    r->error_code = code;
-    return r;
-}
-
 std::shared_ptr<connection_response_base> done(int images)
 {
     auto r = reply(5);
     r->done_count = images;
     r->remaining_count = 0;
-    return r;
-}
-
-std::shared_ptr<connection_response_base> series_reply(const wchar_t* uid)
-{
-    auto r = reply(5);
-    auto s = db::series_base::create();
-    s->header().id = uid;
-    r->parameters().set_custom_value(L"series", s);
     return r;
 }
 
@@ -92,43 +75,24 @@ std::wstring key(const connection_request_base& q, const wchar_t* name)
     return q.parameters().get_string(name, error);
 }
 
-struct transfer_run
+struct transfer_run : threaded_run<transfer_application, recording_window>
 {
-    std::shared_ptr<transfer_application> app = std::make_shared<transfer_application>();
-    std::shared_ptr<test_node_type> type;
-    std::shared_ptr<threaded_connection> conn;
     std::shared_ptr<threaded_connection> target_conn;
     std::shared_ptr<signing_node> source;
     std::shared_ptr<signing_node> target;
-    std::shared_ptr<parent_wnd> parent;
-    std::shared_ptr<recording_window> window;
     std::vector<record_pointer> heads;
 
     // The target shares the source's connection unless it has a script.
     explicit transfer_run(threaded_connection::script_type script, threaded_connection::script_type target_script = {})
+        : threaded_run(std::move(script))
     {
-        app->start();
-        type = std::make_shared<test_node_type>(app);
-        conn = std::make_shared<threaded_connection>(app, std::move(script));
         target_conn = target_script ? std::make_shared<threaded_connection>(app, std::move(target_script)) : conn;
         source = std::make_shared<signing_node>(app, type, L"Source", conn);
         source->set_parent(app->nodes->get_root(), 1);
         target = std::make_shared<signing_node>(app, type, L"Target", target_conn);
         target->set_parent(app->nodes->get_root(), 1);
-        parent = std::make_shared<parent_wnd>(app, 1.0);
-        EXPECT_TRUE(parent->open(200, 100));
     }
-    ~transfer_run()
-    {
-        conn->join();
-        target_conn->join();
-        if (window)
-            window->destroy_window();
-        window.reset();
-        parent->destroy_window();
-        conn.reset();
-        target_conn.reset();
-    }
+    ~transfer_run() { target_conn->join(); }
     // A study (and a series below it when given) of the source.
     record_pointer study(const wchar_t* study_uid, const wchar_t* series_uid = nullptr)
     {

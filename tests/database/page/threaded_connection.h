@@ -5,6 +5,8 @@
 // page.
 
 #include "core/managers/connection.h"
+#include "db/items/records.h"
+#include "db/preferences/property_map_base.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
 
@@ -12,12 +14,33 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace vemi::page_testing {
 
 using reply_list = std::vector<std::shared_ptr<connection_response_base>>;
+
+// A reply of `status` with the error `code` and `message`.
+inline std::shared_ptr<connection_response_base> reply(int status, int code = 0, std::wstring message = {})
+{
+    auto r = std::make_shared<connection_response_base>(-1);
+    r->status = status;
+    r->error_code = code;
+    r->message = std::move(message);
+    return r;
+}
+
+// A partial reply (status 5) carrying a series record of `uid`.
+inline std::shared_ptr<connection_response_base> series_reply(const wchar_t* uid)
+{
+    auto r = reply(5);
+    auto s = db::series_base::create();
+    s->header().id = uid;
+    r->parameters().set_custom_value(L"series", s);
+    return r;
+}
 
 // Answers each request on a thread of its own with the replies the test's
 // script gives; a reply of status -1 makes the thread wait for a cancel.
