@@ -67,6 +67,29 @@ const std::vector<std::wstring>& reset_keys()
     return keys;
 }
 
+// The first target with a camera gets `change`; every later one with a
+// camera takes the first one's new value through `copy`.  Each changed
+// camera recomputes its matrix and is marked changed (camera_int_3, the
+// camera's changed flag).
+template <typename Change, typename Copy>
+void change_cameras(const action_renderer_list& targets, Change change, Copy copy)
+{
+    std::shared_ptr<graphics::camera> first;
+    for (const auto& r : targets) {
+        const auto cam = r ? r->get_camera() : nullptr;
+        if (!cam)
+            continue;
+        if (!first) {
+            first = cam;
+            change(*cam);
+        } else {
+            copy(*cam, *first);
+        }
+        cam->update_matrix();
+        cam->camera_int_3 = 1;
+    }
+}
+
 // The shared enabling of the geometry actions: the base rule and targets for
 // the action's keys.
 class geometry_action : public ocontainer_action
@@ -97,27 +120,20 @@ public:
         const auto list = targets(container);
         if (list.empty())
             return 0;
-        std::shared_ptr<graphics::camera> first;
-        for (const auto& r : list) {
-            const auto cam = r ? r->get_camera() : nullptr;
-            if (!cam)
-                continue;
-            double& component = Axis == 0 ? cam->scale.x : cam->scale.y;
-            if (!first) {
-                first = cam;
-                component *= -1.0;
-            } else {
-                component = Axis == 0 ? first->scale.x : first->scale.y;
-            }
-            cam->update_matrix();
-            cam->camera_int_3 = 1;
-        }
+        change_cameras(list, [](graphics::camera& first) { component(first) *= -1.0; },
+                       [](graphics::camera& later, const graphics::camera& first) {
+                           component(later) = component(first);
+                       });
         propagate_and_redisplay(container, list, L"FLIP");
         return 1;
     }
 
 protected:
     const std::vector<std::wstring>& keys() const override { return flip_keys(); }
+
+private:
+    static double& component(graphics::camera& cam) { return Axis == 0 ? cam.scale.x : cam.scale.y; }
+    static double component(const graphics::camera& cam) { return Axis == 0 ? cam.scale.x : cam.scale.y; }
 };
 
 // Turns about the viewing axis by a quarter turn in the direction of
@@ -132,20 +148,9 @@ public:
         const auto list = targets(container);
         if (list.empty())
             return 0;
-        std::shared_ptr<graphics::camera> first;
-        for (const auto& r : list) {
-            const auto cam = r ? r->get_camera() : nullptr;
-            if (!cam)
-                continue;
-            if (!first) {
-                first = cam;
-                cam->rotation.z = wrap_angle_360(cam->rotation.z + Sign * 90.0);
-            } else {
-                cam->rotation.z = first->rotation.z;
-            }
-            cam->update_matrix();
-            cam->camera_int_3 = 1;
-        }
+        change_cameras(
+            list, [](graphics::camera& first) { first.rotation.z = wrap_angle_360(first.rotation.z + Sign * 90.0); },
+            [](graphics::camera& later, const graphics::camera& first) { later.rotation.z = first.rotation.z; });
         propagate_and_redisplay(container, list, L"ROT");
         return 1;
     }
