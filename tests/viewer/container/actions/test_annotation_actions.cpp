@@ -5,6 +5,9 @@
 #include "action_fixture.h"
 #include "test_kinds.h"
 
+#include "core/pages/annotation_display_switch.h"
+#include "core/pages/page.h"
+#include "core/pages/viewer_page_frame.h"
 #include "graphics/container_action.h"
 #include "graphics/ographic_manager.h"
 #include "viewer/container/actions/container_annotation_actions.h"
@@ -240,6 +243,61 @@ TEST_F(actions_fixture, TextsShownThroughAFontActionFillTheWholeLayout)
     // Outside any layout.
     container->window = std::make_shared<parented_window>();
     EXPECT_EQ(find_parent_view_layout(container), nullptr);
+}
+
+} // namespace
+} // namespace vemi::viewer::testing
+
+
+namespace vemi::viewer::testing {
+namespace {
+
+// A viewer page type keeping the annotation flag of its pages.
+class flag_page_type final : public page_type, public annotation_display_switch
+{
+public:
+    explicit flag_page_type(std::shared_ptr<application> app) : page_type(std::move(app), L"VIEWER", L"Viewer", 0, 0) {}
+    void create_main_window(std::shared_ptr<page_window>& out, const std::shared_ptr<page>&,
+                            const std::shared_ptr<page_host>&) override
+    {
+        out.reset();
+    }
+    int get_show_annotations() override { return shown; }
+    void set_show_annotations(int show, int apply) override
+    {
+        shown = show;
+        applied.push_back(apply);
+    }
+    int shown = 1;
+    std::vector<int> applied;
+};
+
+// A viewer page's main window above the container.
+class page_frame_window final : public wnd, public viewer_page_frame
+{
+public:
+    explicit page_frame_window(std::shared_ptr<page> p) : wnd(nullptr), shown(std::move(p)) {}
+    std::shared_ptr<page> get_frame_page() override { return shown; }
+    std::shared_ptr<graphics::view_layout> get_frame_view_layout() override { return nullptr; }
+    std::shared_ptr<page> shown;
+};
+
+TEST_F(actions_fixture, ShowTogglesThePageTypeForEveryViewerPage)
+{
+    auto type = std::make_shared<flag_page_type>(app);
+    auto shown = std::make_shared<page>(app, type, std::weak_ptr<page_host>());
+    container->window = std::make_shared<parented_window>(std::make_shared<page_frame_window>(shown));
+    const auto show = create_container_action_annotation_show(app, L"ANNOT_SHOW", L"Show");
+    EXPECT_EQ(run(show), 1);
+    EXPECT_EQ(type->shown, 0);
+    EXPECT_EQ(run(show), 1);
+    EXPECT_EQ(type->shown, 1);
+    EXPECT_EQ(type->applied, (std::vector<int>{1, 1}));
+    EXPECT_TRUE(container->graphics_calls.empty()) << "the page type, not the container";
+    // A page window whose page has gone: the container alone.
+    container->window = std::make_shared<parented_window>(std::make_shared<page_frame_window>(nullptr));
+    EXPECT_EQ(run(show), 1);
+    EXPECT_EQ(container->graphics_calls.size(), 1u);
 }
 
 } // namespace
