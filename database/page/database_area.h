@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sources/database_area_navigation.h"
+
 #include <functional>
 #include <list>
 #include <memory>
@@ -35,8 +37,9 @@ public:
 
 // The area window of one source node, as the page, its source bar and its
 // toolbar use it.  The node keeps the area (node::get_area answers the
-// node_area side of the same object).  GUI thread only.
-class database_area
+// node_area side of the same object).  It is also the node's navigation
+// for the viewer.  GUI thread only.
+class database_area : public database_area_navigation
 {
 public:
     virtual ~database_area();

@@ -486,6 +486,18 @@ void odatabase_page_type_area_wnd::attach_selection(int level, int study_root)
     app->run_attach_wizard(std::dynamic_pointer_cast<wnd>(self_window()), items, get_node(), study_root, 1);
 }
 
+bool odatabase_page_type_area_wnd::can_select_relative(int level, int step_flags)
+{
+    const auto studies = std::dynamic_pointer_cast<ostudies_series_icons_view_type_wnd>(current_window());
+    return studies && studies->can_navigate(level, step_flags) != 0;
+}
+
+bool odatabase_page_type_area_wnd::select_relative(int level, int step_flags)
+{
+    const auto studies = std::dynamic_pointer_cast<ostudies_series_icons_view_type_wnd>(current_window());
+    return studies && studies->navigate(level, step_flags) != 0;
+}
+
 void odatabase_page_type_area_wnd::run_selection_command(const std::wstring& id, int kind,
                                                          const std::shared_ptr<node>& target)
 {

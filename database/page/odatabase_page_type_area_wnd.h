@@ -116,6 +116,10 @@ public:
     void modify_selection(int level) override;
     // Attach: the application's attach wizard.
     void attach_selection(int level, int study_root) override;
+    // The next or previous study or patient, through the studies view (none
+    // with another view type).
+    bool can_select_relative(int level, int step_flags) override;
+    bool select_relative(int level, int step_flags) override;
 
     // database_view_host: the commands of the view's context menus on the
     // selection of list kind `kind`: "EXPORT", "CREATE_CD", "DELETE",
