@@ -80,7 +80,7 @@ public:
             return 0;
         const auto browser = create_dicom_tag_wnd(get_application(), file);
         if (browser)
-            browser->do_modal(container->get_window());
+            browser->show_modal(container->get_window());
         return 0;
     }
 };

@@ -6,10 +6,14 @@
 #include "viewer/container/container_fixture.h"
 #include "viewer/view2d/view2d_test_files.h"
 
+#include "dicom/tags/dicom_tag_wnd.h"
 #include "graphics/container_action.h"
 #include "graphics/print_controller.h"
 #include "platform/bitmap.h"
 #include "platform/clipboard.h"
+#include "platform/message_queue.h"
+#include "platform/window.h"
+#include "support/gui_loop.h"
 #include "support/temp_folder.h"
 #include "viewer/container/actions/container_output_actions.h"
 #include "viewer/container/ocontainer_wnd.h"
@@ -165,6 +169,31 @@ TEST(ClipboardAction, NeedsExactlyOneSelectedBoxWithAFile)
     EXPECT_EQ(copy->is_enabled(container), 0);
     EXPECT_EQ(info->is_enabled(container), 0);
     EXPECT_EQ(copy->execute(container, 0), 0);
+}
+
+TEST(InformationAction, RunsTheTagBrowserOfTheSelectedImage)
+{
+    shown_view s;
+    ASSERT_TRUE(s.show({ramp_image(s.w, s.folder.path() / "a.dcm", 16, 8)}));
+    const auto info = create_container_action_information(s.w.app, L"INFORMATION", L"Information");
+    ASSERT_EQ(info->is_enabled(s.container), 1);
+    // Shared with the closing step, which may outlive the test when no loop
+    // ran it.
+    auto shown = std::make_shared<bool>(false);
+    set_remembered_tag_browser_size({});
+    vemi::testing::soon([shown] {
+        // Shown, the browser measures its size; it holds the focus.
+        *shown = vemi::testing::pump_until([] { return get_remembered_tag_browser_size().width != 0; },
+                                           std::chrono::milliseconds(2000));
+        vemi::testing::pump_for(std::chrono::milliseconds(20));
+        platform::window_handle top = platform::get_focus();
+        while (platform::get_parent(top))
+            top = platform::get_parent(top);
+        if (top)
+            platform::send_command(top, 2, 0, {});
+    });
+    EXPECT_EQ(info->execute(s.container, 0), 0);
+    EXPECT_TRUE(*shown) << "the browser was shown while the action ran";
 }
 
 TEST(ExportActions, FollowTheViewTypeAndTheContainersState)
