@@ -1019,5 +1019,21 @@ TEST(database_page_type, shut_down_without_registration)
     EXPECT_TRUE(app->views->get_items().empty());
 }
 
+TEST(database_area, relative_selection_needs_the_studies_view)
+{
+    // Another view type, or none, finds no neighbouring study or patient.
+    area_sample with_view;
+    EXPECT_FALSE(with_view.area->can_select_relative(1, 38));
+    EXPECT_FALSE(with_view.area->select_relative(0, 70));
+    area_sample without_view(1.0, false);
+    EXPECT_FALSE(without_view.area->can_select_relative(0, 38));
+    // The viewer reaches the area through its node.
+    with_view.source->set_area(with_view.area);
+    EXPECT_EQ(navigation_of(with_view.source), static_cast<database_area_navigation*>(with_view.area.get()));
+    with_view.source->set_area(nullptr);
+    EXPECT_EQ(navigation_of(with_view.source), nullptr);
+    EXPECT_EQ(navigation_of(nullptr), nullptr);
+}
+
 } // namespace
 } // namespace vemi::page_testing
