@@ -6,6 +6,7 @@
 #include "core/application.h"
 #include "db/xml/xml_pdoc.h"
 #include "graphics/annotation.h"
+#include "graphics/annotation_clones.h"
 #include "graphics/annotation_trees.h"
 #include "graphics/container_controller_type.h"
 #include "graphics/container_support_set.h"
@@ -72,14 +73,6 @@ int register_named(std::list<std::shared_ptr<T>>& list, const std::shared_ptr<T>
         changed = true;
     }
     return 1;
-}
-
-// Clones every source of `map` into its clone list, in the same order.
-void clone_sources(graphics::item_clone_map& map)
-{
-    map.clones.clear();
-    for (const std::shared_ptr<graphics::item>& source : map.sources)
-        map.clones.push_back(source ? source->clone() : nullptr);
 }
 
 } // namespace
@@ -199,7 +192,7 @@ int ographic_manager::copy_annotations(const annotation_list& annotations)
     item_list sources;
     graphics::collect_annotation_trees(given, 1, sources);
     map.sources.assign(sources.begin(), sources.end());
-    clone_sources(map);
+    graphics::clone_sources(map);
     for (std::size_t k = 0; k < map.sources.size(); ++k) {
         const std::shared_ptr<graphics::item>& source = map.sources[k];
         const std::shared_ptr<graphics::item>& clone = map.clones[k];
@@ -229,33 +222,8 @@ int ographic_manager::paste_annotations(const std::shared_ptr<graphics::image>& 
     item_list sources;
     graphics::collect_annotation_trees(m_clipboard, 1, sources);
     map.sources.assign(sources.begin(), sources.end());
-    clone_sources(map);
-    for (std::size_t k = 0; k < map.sources.size(); ++k) {
-        const std::shared_ptr<graphics::item>& source = map.sources[k];
-        const std::shared_ptr<graphics::item> clone = map.clones[k];
-        if (!clone)
-            continue;
-        const std::shared_ptr<graphics::item> source_parent = source->get_parent();
-        const std::shared_ptr<graphics::item> parent_clone = map.find_clone(source_parent);
-        const auto as_annotation = std::dynamic_pointer_cast<graphics::annotation>(clone);
-        if (as_annotation && clone->get_type_id() == annotation_type) {
-            if (!source_parent)
-                target->add_annotation(as_annotation, nullptr);
-            else if (parent_clone)
-                target->add_annotation(as_annotation, parent_clone);
-        } else if (parent_clone) {
-            clone->set_parent(parent_clone);
-        }
-        map.current = source;
-        if (!clone->relink_clones(map)) {
-            if (as_annotation && clone->get_type_id() == annotation_type) {
-                target->remove_annotation(as_annotation);
-                map.clones[k].reset();
-            } else if (parent_clone) {
-                clone->set_parent(nullptr);
-            }
-        }
-    }
+    graphics::clone_sources(map);
+    graphics::attach_clones(map, target);
     return 1;
 }
 

@@ -715,4 +715,19 @@ void view_type_2D_wnd::remove_dup_info(const series_ptr& s)
     m_dup_infos.remove_if([&s](const auto& record) { return !record || record->series.lock() == s; });
 }
 
+void view_type_2D_wnd::export_custom_images()
+{
+    const auto type = m_view_type.lock();
+    const auto self = std::dynamic_pointer_cast<view_type_2D_wnd>(weak_from_this().lock());
+    if (type && self)
+        type->export_custom(self, nullptr);
+}
+
+int view_type_2D_wnd::export_template_images(int flag)
+{
+    const auto type = m_view_type.lock();
+    const auto self = std::dynamic_pointer_cast<view_type_2D_wnd>(weak_from_this().lock());
+    return type && self ? type->export_with_templates(self, nullptr, flag) : 1;
+}
+
 } // namespace vemi
