@@ -42,6 +42,16 @@ int viewer_value(const fs::path& settings, int label, const std::string& key)
     return std::atoi(text.c_str() + k + wanted.size());
 }
 
+// The first x from `from` leftwards down to `to` whose pixel on `row` is not
+// black: the right edge of the active view's frame (-1 when none).
+int right_edge_of_views(Display* display, Window root, int from, int to, int row)
+{
+    for (int x = from; x >= to; --x)
+        if (pixel_at(display, root, x, row) != 0)
+            return x;
+    return -1;
+}
+
 struct session
 {
     child_process program;
@@ -115,10 +125,14 @@ TEST(viewer_page_screen, second_monitor_page_keeps_its_info_box_width_and_hidden
     const int page_top = 20;
     const int strip_top = first.height - 35;
     const int edge = left + first.width - 200; // the info box's left edge
-    // The info box differs from the black views left of it.
-    const unsigned long views = pixel_at(display, root, edge - 40, page_top + 300);
-    const unsigned long box = pixel_at(display, root, edge + 40, page_top + 300);
-    EXPECT_NE(views, box) << "no info box at the right of the page";
+    const int row = page_top + 300;
+    // The active view's frame ends just left of the (black, empty) info box.
+    const int views_right = right_edge_of_views(display, root, left + first.width - 1, left + 300, row);
+    EXPECT_GE(views_right, edge - 3) << "the views end " << edge - views_right << " px before the info box";
+    EXPECT_LT(views_right, edge);
+    // The history bar (grey below its header) on the left.
+    const unsigned long history = pixel_at(display, root, left + 70, row);
+    EXPECT_NE(history, 0ul) << "no history bar";
 
     // Drag the splitter 60 pixels to the left.
     ASSERT_EQ(xdotool(x, "mousemove " + std::to_string(edge + 2) + " " + std::to_string(page_top + 300)), 0);
@@ -137,8 +151,9 @@ TEST(viewer_page_screen, second_monitor_page_keeps_its_info_box_width_and_hidden
     xdotool(x, "mousemove " + std::to_string(left + 20) + " " + std::to_string(strip_top + 15) + " click 1");
     std::this_thread::sleep_for(800ms);
     EXPECT_EQ(screenshot(x.name, (out_dir / "viewer_page_changed.png").string()), 0);
-    // The info box now starts 60 pixels further left.
-    EXPECT_EQ(pixel_at(display, root, edge - 40, page_top + 300), box) << "the info box did not widen";
+    EXPECT_EQ(right_edge_of_views(display, root, left + first.width - 1, left + 300, row), views_right - 60)
+        << "the info box did not widen by 60 px";
+    EXPECT_NE(pixel_at(display, root, left + 70, row), history) << "the history bar is still shown";
 
     const std::optional<int> ended = quit_through_question(x, first.main, first.program);
     ASSERT_TRUE(ended) << "the program did not end";
@@ -152,7 +167,9 @@ TEST(viewer_page_screen, second_monitor_page_keeps_its_info_box_width_and_hidden
     session second;
     ASSERT_TRUE(start(second, x, binary, out_dir / "viewer_page_stdout_2.txt"));
     EXPECT_EQ(screenshot(x.name, (out_dir / "viewer_page_restored.png").string()), 0);
-    EXPECT_EQ(pixel_at(display, root, edge - 40, page_top + 300), box) << "the width was not restored";
+    EXPECT_EQ(right_edge_of_views(display, root, left + second.width - 1, left + 300, row), views_right - 60)
+        << "the width was not restored";
+    EXPECT_NE(pixel_at(display, root, left + 70, row), history) << "the history bar came back";
     ASSERT_TRUE(quit_through_question(x, second.main, second.program));
     EXPECT_EQ(viewer_value(settings, 1, "Info Box Width"), 260);
     EXPECT_EQ(viewer_value(settings, 1, "History Bar Visible"), 0);
