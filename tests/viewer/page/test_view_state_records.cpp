@@ -4,8 +4,12 @@
 
 #include "series_state_fakes.h"
 
+#include "entities/entities_test_support.h"
+
 #include "core/values/blob.h"
 #include "viewer/page/view_state_record.h"
+#include "viewer/view2d/view_type_2D.h"
+#include "viewer/view2d/view_type_2D_image_state.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +339,69 @@ TEST_F(restore_fixture, the_buffer_is_read_from_its_read_position)
     EXPECT_EQ(world.type->read_series_properties(series, *b), 1);
     ASSERT_EQ(second->reads.size(), 1u);
     EXPECT_EQ(second->reads[0].second, bytes{6});
+}
+
+// ---- the 2D view type behind the records ----
+
+class two_d_records : public test::entities_file_test
+{
+protected:
+    void SetUp() override
+    {
+        entities_file_test::SetUp();
+        type_2d = std::make_shared<view_type_2D>(world.app, L"2D", L"VIEWTYPE_2D");
+        world.manager->register_view_type(type_2d, 1);
+        for (int i = 0; i < 2; ++i) {
+            const std::string uid = "1.2.826.0.1.3680043.2.1143.41." + std::to_string(i + 1);
+            files[i] = make_file("img" + std::to_string(i) + ".dcm", {{DCM_SOPInstanceUID, uid}});
+            ASSERT_TRUE(files[i]);
+        }
+    }
+    std::shared_ptr<opened_image> image_of(int i)
+    {
+        auto image = opened_image::create();
+        image->set_file(files[i], 1, -1, -1, 1);
+        return image;
+    }
+
+    viewer_world world;
+    std::shared_ptr<view_type_2D> type_2d;
+    std::shared_ptr<dicom_file> files[2];
+};
+
+TEST_F(two_d_records, key_images_saved_in_a_record_come_back_to_a_series_opened_again)
+{
+    const std::wstring key = L"VIEWER_VIEWTYPE_2D";
+    const auto saved_series = opened_series::create();
+    std::list<std::shared_ptr<image_state>> states;
+    for (int i = 0; i < 2; ++i) {
+        const auto image = image_of(i);
+        saved_series->set_image(image, i, 2);
+        auto state = make_view_type_2D_image_state(key, image);
+        state->set_defined(view_type_2D_image_state::class_mask);
+        state->key_image = i == 1 ? 1 : 0;
+        states.push_back(state);
+    }
+    // A state of another view type is left out by the 2D type.
+    states.push_back(std::make_shared<number_image_state>(key, image_of(0), 3));
+    const auto buffer = view_state_record::create_buffer();
+    ASSERT_TRUE(view_state_record::write(*buffer, key, [&](core::blob& b) {
+        return type_2d->write_series_state(key, b, nullptr, states);
+    }));
+
+    // The same images in a series opened again.
+    const auto reopened = opened_series::create();
+    buffer->seek_read(0);
+    EXPECT_EQ(world.type->read_series_properties(reopened, *buffer), 1);
+    std::shared_ptr<opened_image> again[2] = {image_of(0), image_of(1)};
+    for (int i = 0; i < 2; ++i)
+        reopened->set_image(again[i], i, 2);
+    const auto key_state =
+        std::dynamic_pointer_cast<view_type_2D_image_state>(again[1]->find_state(opened_series::state_list_views, key));
+    ASSERT_TRUE(key_state);
+    EXPECT_EQ(key_state->key_image, 1);
+    EXPECT_TRUE(again[1]->find_state(opened_series::state_list_page, key));
+    EXPECT_FALSE(again[0]->find_state(opened_series::state_list_views, key));
 }
 
 } // namespace
