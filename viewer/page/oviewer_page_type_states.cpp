@@ -243,6 +243,21 @@ bool series_states_modified(const series_ptr& series, const std::wstring& key, c
     return false;
 }
 
+// The states `view` would save of `series` (with the image states of the
+// other views of its kind for images it does not show); true when there
+// are some and they differ from the saved ones.
+bool view_states_modified(oviewer_page_type& type, const view_ptr& view, const node_wnd_ptr& node,
+                          const series_ptr& series, const std::wstring& key, series_state_ptr& state,
+                          image_state_list& states)
+{
+    state = view->get_saved_series_state(series, 1);
+    view->get_saved_image_states(series, states, 1);
+    if (!state && states.empty())
+        return false;
+    type.collect_other_image_states(view, series, states, node);
+    return series_states_modified(series, key, state, states);
+}
+
 // What the views of a closing series changed, by key.
 struct collected_states
 {
@@ -449,13 +464,9 @@ int oviewer_page_type::can_close_series(const std::shared_ptr<opened_series>& se
             if (key.empty())
                 continue;
             seen.insert(key);
-            const auto state = view->get_saved_series_state(series, 1);
+            series_state_ptr state;
             image_state_list states;
-            view->get_saved_image_states(series, states, 1);
-            if (!state && states.empty())
-                continue;
-            collect_other_image_states(view, series, states, node);
-            if (!series_states_modified(series, key, state, states))
+            if (!view_states_modified(*this, view, node, series, key, state, states))
                 continue;
             if (!collected.modified_keys.count(key))
                 collected.add(key, state, states);
@@ -544,13 +555,9 @@ bool oviewer_page_type::can_save_view(const std::shared_ptr<viewer_page_wnd>& wn
     for (const auto& series : series_shown_by(view)) {
         if (!supported)
             supported = source_keeps_states(series);
-        const auto state = view->get_saved_series_state(series, 1);
+        series_state_ptr state;
         image_state_list states;
-        view->get_saved_image_states(series, states, 1);
-        if (!state && states.empty())
-            continue;
-        collect_other_image_states(view, series, states, node);
-        if (series_states_modified(series, key, state, states))
+        if (view_states_modified(*this, view, node, series, key, state, states))
             modified = true;
     }
     return supported && modified;
@@ -566,13 +573,10 @@ bool oviewer_page_type::save_view(const std::shared_ptr<viewer_page_wnd>& wnd)
         return false;
     bool saved = false;
     for (const auto& series : series_shown_by(view)) {
-        const auto state = view->get_saved_series_state(series, 1);
+        series_state_ptr state;
         image_state_list states;
-        view->get_saved_image_states(series, states, 1);
-        if (!state && states.empty())
-            continue;
-        collect_other_image_states(view, series, states, node);
-        if (!series_states_modified(series, key, state, states) || !save_view_states(view, series, state, states))
+        if (!view_states_modified(*this, view, node, series, key, state, states) ||
+            !save_view_states(view, series, state, states))
             continue;
         // What was sent becomes the reference for "modified".
         if (state)

@@ -201,25 +201,19 @@ public:
 
 class number_view_type;
 
-class recording_container final : public graphics::container_wnd
+// The menus' container, with its controller made, per-view items and a
+// count of refreshes.
+class recording_container final : public page_menu_testing::fake_container
 {
 public:
-    explicit recording_container(std::shared_ptr<application> app) : container_wnd(std::move(app)) {}
-    int get_client_rect(double& x, double& y, double& w, double& h) const override
+    explicit recording_container(std::shared_ptr<application> app) : fake_container(std::move(app))
     {
-        x = y = 0, w = h = 10;
-        return 1;
+        controller = std::make_shared<page_menu_testing::fake_controller>();
     }
-    std::unique_ptr<platform::dc> get_dc() override { return nullptr; }
-    void on_tool_press(int, double, double, int, int, int) override {}
-    int release_tool(int) override { return 1; }
-    void get_controller(std::shared_ptr<graphics::container_controller>& out) override { out = controller; }
     void get_synchro_item(std::shared_ptr<graphics::container_synchro_item>& out) override { out = synchro; }
     void get_propagate_item(std::shared_ptr<graphics::container_propagate_item>& out) override { out = propagate; }
     void refresh() override { ++refreshed; }
 
-    std::shared_ptr<page_menu_testing::fake_controller> controller =
-        std::make_shared<page_menu_testing::fake_controller>();
     std::shared_ptr<graphics::container_synchro_item> synchro;
     std::shared_ptr<graphics::container_propagate_item> propagate;
     int refreshed = 0;

@@ -5,6 +5,7 @@
 #include "series_state_fakes.h"
 
 #include "entities/entities_test_support.h"
+#include "support/blob_bytes.h"
 
 #include "core/values/blob.h"
 #include "viewer/page/view_state_record.h"
@@ -21,18 +22,8 @@
 namespace vemi::series_testing {
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
-
-bytes content_of(const core::blob& b)
-{
-    bytes out(b.size());
-    auto copy = b.clone();
-    copy->seek_read(0);
-    int error = 0;
-    if (!out.empty())
-        copy->read_bytes(out.data(), static_cast<std::uint32_t>(out.size()), error);
-    return out;
-}
+using test::bytes;
+using test::content_of;
 
 void put_u32(bytes& out, std::uint32_t v, bool big_endian)
 {
@@ -48,11 +39,7 @@ void put_text(bytes& out, const char* t, bool big_endian)
 
 std::shared_ptr<core::blob> blob_of(const bytes& b, int swap = 0)
 {
-    auto out = core::blob::create(swap, view_state_record::chunk_size);
-    if (!b.empty())
-        out->write_bytes(b.data(), static_cast<std::uint32_t>(b.size()));
-    out->seek_read(0);
-    return out;
+    return test::blob_of(b, swap, view_state_record::chunk_size);
 }
 
 // Two records: "VIEWER_A" with the int32 0x01020304, then "VIEWER_VIEWTYPE_2D"

@@ -68,6 +68,24 @@ struct hp_world
         return m;
     }
     void apply() { world.type->apply_hanging_protocol(protocol, requested, study, flag); }
+    // A synchronization item "VT_A" in mode 3 that every view of the first
+    // type made from now on joins.
+    std::shared_ptr<graphics::container_synchro_item> synchro_item()
+    {
+        auto item = std::make_shared<graphics::container_synchro_item>(world.app, L"VT_A");
+        item->set_mode(3);
+        first->prepare = [item](recording_view& v) { v.container->synchro = item; };
+        return item;
+    }
+    // The synchronizations of the first type's viewports, in order.
+    std::vector<std::wstring> synchronizations() const
+    {
+        std::vector<std::wstring> out;
+        for (const auto& entry : *first->log)
+            if (entry.rfind(L"sync", 0) == 0)
+                out.push_back(entry);
+        return out;
+    }
 
     std::shared_ptr<recording_cell> cell(std::size_t monitor, int row, int column)
     {
@@ -330,19 +348,14 @@ TEST(apply_hanging_protocol, synchronization_groups_by_mode)
         SCOPED_TRACE(c.mode);
         hp_world w;
         w.world.add_monitor(0);
-        auto item = std::make_shared<graphics::container_synchro_item>(w.world.app, L"VT_A");
-        item->set_mode(3);
-        w.first->prepare = [&](recording_view& v) { v.container->synchro = item; };
+        const auto item = w.synchro_item();
         const auto l = w.add_layout(L"sync");
         const auto d = w.describe(l, 1, 0, 1, 2);
         d->set_viewport(0, 0, w.viewport(w.first, 1));
         d->set_viewport(0, 1, w.viewport(w.first, 2));
         ASSERT_TRUE(l->set_sync_setting(L"VT_A", 1, c.mode, 1));
         w.apply();
-        std::vector<std::wstring> syncs;
-        for (const auto& entry : *w.first->log)
-            if (entry.rfind(L"sync", 0) == 0)
-                syncs.push_back(entry);
+        const auto syncs = w.synchronizations();
         EXPECT_EQ(syncs, c.log);
         EXPECT_EQ(item->get_option(), 1);
         EXPECT_EQ(item->get_mode(), c.item_mode);
@@ -353,19 +366,14 @@ TEST(apply_hanging_protocol, a_group_without_a_mode_leaves_the_items_and_synchro
 {
     hp_world w;
     w.world.add_monitor(0);
-    auto item = std::make_shared<graphics::container_synchro_item>(w.world.app, L"VT_A");
-    item->set_mode(3);
-    w.first->prepare = [&](recording_view& v) { v.container->synchro = item; };
+    const auto item = w.synchro_item();
     const auto l = w.add_layout(L"sync");
     w.describe(l, 1, 0, 1, 1)->set_viewport(0, 0, w.viewport(w.first, 1));
     // The group is listed for one monitor with no mode.
     ASSERT_TRUE(l->set_sync_setting(L"VT_A", 1, -1, 0));
     ASSERT_EQ(l->get_sync_setting(L"VT_A", 1, nullptr), -1);
     w.apply();
-    std::vector<std::wstring> syncs;
-    for (const auto& entry : *w.first->log)
-        if (entry.rfind(L"sync", 0) == 0)
-            syncs.push_back(entry);
+    const auto syncs = w.synchronizations();
     EXPECT_EQ(syncs, std::vector<std::wstring>{L"sync 1 pass -1"});
     EXPECT_EQ(item->get_mode(), 3);
 }

@@ -92,6 +92,15 @@ struct saving_fixture : ::testing::Test
     {
         return std::make_shared<number_image_state>(name, images[static_cast<std::size_t>(index)], value);
     }
+    // A second cell beside the first with a view of the same type showing
+    // the series.
+    std::shared_ptr<recording_view> second_view()
+    {
+        world.monitors[0].layout->set_grid(1, 2);
+        const auto v = world.view_in(world.cell(0, 0, 1), type);
+        v->show(series);
+        return v;
+    }
     // The view's current image states: one per value, image by image.
     void modify(const std::shared_ptr<recording_view>& v, std::vector<int> values)
     {
@@ -286,9 +295,7 @@ TEST_F(saving_fixture, a_missing_record_still_asks_without_description)
 TEST_F(saving_fixture, two_views_with_different_changes_offer_to_save_by_hand)
 {
     set_save(2);
-    world.monitors[0].layout->set_grid(1, 2);
-    const auto second = world.view_in(world.cell(0, 0, 1), type);
-    second->show(series);
+    const auto second = second_view();
     modify(view, {5, 6});
     modify(second, {5, 8});
     for (const int answer : {1, 2}) {
@@ -307,9 +314,7 @@ TEST_F(saving_fixture, two_views_with_different_changes_offer_to_save_by_hand)
 TEST_F(saving_fixture, two_views_with_the_same_changes_save_once)
 {
     set_save(1);
-    world.monitors[0].layout->set_grid(1, 2);
-    const auto second = world.view_in(world.cell(0, 0, 1), type);
-    second->show(series);
+    const auto second = second_view();
     modify(view, {5, 6});
     modify(second, {5, 6});
     world.app->replies = {reply(0)};
@@ -321,9 +326,7 @@ TEST_F(saving_fixture, two_views_with_the_same_changes_save_once)
 TEST_F(saving_fixture, a_view_showing_part_of_the_series_takes_the_other_views_images)
 {
     set_save(1);
-    world.monitors[0].layout->set_grid(1, 2);
-    const auto second = world.view_in(world.cell(0, 0, 1), type);
-    second->show(series);
+    const auto second = second_view();
     view->images = {image_state_of(0, 5)};
     second->images = {image_state_of(1, 9)};
     world.app->replies = {reply(0)};
@@ -461,9 +464,7 @@ TEST_F(saving_fixture, the_sign_in_and_its_messages_use_the_owner_window)
 
 TEST_F(saving_fixture, save_sends_the_active_view_and_makes_its_states_the_reference)
 {
-    world.monitors[0].layout->set_grid(1, 2);
-    const auto second = world.view_in(world.cell(0, 0, 1), type);
-    second->show(series);
+    const auto second = second_view();
     std::shared_ptr<graphics::view_layout_node> node;
     world.cell(0, 0, 0)->get_node(node);
     world.monitors[0].layout->set_active_node(node, 0);

@@ -431,7 +431,7 @@ public:
     graphics::controller_load_context* load_context = nullptr;
 };
 
-class fake_container final : public graphics::container_wnd
+class fake_container : public graphics::container_wnd
 {
 public:
     explicit fake_container(std::shared_ptr<application> app) : container_wnd(std::move(app)) {}
