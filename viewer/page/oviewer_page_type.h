@@ -1,22 +1,31 @@
 #pragma once
 
+#include "core/pages/entity_page_opener.h"
 #include "core/pages/page.h"
 
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace vemi {
 
+class image_state;
 class info_box_page_type;
 class monitor;
+class monitor_wnd;
+class opened_series;
 class opened_study;
+class series_state;
 class toolbar_widget;
 class viewer_history_bar_type;
 class viewer_page_wnd;
+namespace core {
+class blob;
+}
 namespace db {
 template <typename Char>
 class annotation_set_base;
@@ -24,6 +33,8 @@ template <typename Char>
 class hanging_protocol_base;
 template <typename Char>
 class hp_layout_base;
+template <typename Char>
+class hp_monitor_base;
 } // namespace db
 namespace graphics {
 class annotation_type;
@@ -32,6 +43,8 @@ class container_scout_item;
 class container_support_set;
 class container_synchro_item;
 class container_tool;
+class view_layout_node_wnd;
+class view_wnd;
 } // namespace graphics
 namespace xml {
 class dictionary;
@@ -48,7 +61,7 @@ class pdoc;
 // under "VIEWER_PGT"); the menus (the root "ROOT" and one merged copy per
 // page and active view type); and the page preferences in the settings
 // section "Viewer page".  GUI thread only; no lock.
-class oviewer_page_type : public page_type
+class oviewer_page_type : public page_type, public entity_page_opener
 {
 public:
     using annotation_set = db::annotation_set_base<wchar_t>;
@@ -149,27 +162,6 @@ public:
     virtual void show_rulers(int show, int apply);
     virtual void show_overlays(int show, int apply);
 
-    // ---- series states (saved by the File menu) ----
-    // 1 when a series shown in `wnd` has states worth saving.
-    virtual int has_series_to_save(const std::shared_ptr<viewer_page_wnd>& /*wnd*/) { return 0; }
-    // Saves the states of the series shown in `wnd`.
-    virtual void save_series(const std::shared_ptr<viewer_page_wnd>& /*wnd*/) {}
-
-    // The hanging protocol and layout in force (either may be empty).
-    virtual void get_current_hanging_protocol(std::shared_ptr<hanging_protocol>& protocol,
-                                              std::shared_ptr<hp_layout>& layout)
-    {
-        protocol.reset();
-        layout.reset();
-    }
-    // Shows `study` with `protocol`, at `layout` (empty: the protocol's
-    // first); `apply` set: the pages follow at once.
-    virtual void open_with_hanging_protocol(const std::shared_ptr<hanging_protocol>& /*protocol*/,
-                                            const std::shared_ptr<hp_layout>& /*layout*/,
-                                            const std::shared_ptr<opened_study>& /*study*/, int /*apply*/)
-    {
-    }
-
     // ---- automatically exported entities ----
     // True when `entity` is listed (expired entries are dropped on the way).
     bool is_auto_exported(const std::shared_ptr<void>& entity);
@@ -239,6 +231,87 @@ private:
     info_box_page_type_list m_info_box_page_types;
     std::list<std::weak_ptr<void>> m_auto_exported;
     bool m_listening = false;
+
+    // Series states and hanging protocols
+public:
+    using hp_monitor = db::hp_monitor_base<wchar_t>;
+    using image_state_list = std::list<std::shared_ptr<image_state>>;
+    using page_window_list = std::list<std::shared_ptr<viewer_page_wnd>>;
+
+    // ---- saving and restoring series states (oviewer_page_type_states.cpp)
+    // Before `series` is released: 1 at once while the application closes
+    // or when its source cannot keep series states; otherwise, by the user
+    // preference "SAVE" (0 never, 1 always, else ask), saves the states the
+    // viewer views changed.  0 keeps the series open (the user cancelled,
+    // chose to save by hand, or the save failed).
+    int can_close_series(const std::shared_ptr<opened_series>& series) override;
+    // Hands each view-state record of `reader` (from its read position) to
+    // the registered view type whose key it carries; the first record a
+    // view type reads ends the reading.  Damaged buffers stop quietly.
+    // Always 1.
+    int read_series_properties(const std::shared_ptr<opened_series>& series, core::blob& reader) override;
+    // True when the active view of `wnd` shows a series of a source that
+    // keeps series states and has changed it since it was last saved.
+    virtual bool can_save_view(const std::shared_ptr<viewer_page_wnd>& wnd);
+    // Saves every changed series of the active view of `wnd`; the saved
+    // states become the reference and reach the other views of that key.
+    // True when at least one series was saved.
+    virtual bool save_view(const std::shared_ptr<viewer_page_wnd>& wnd);
+    // Sends the records of `buffer` (from its read position) to the source
+    // of `series` in one "save series" request and shows what went wrong
+    // (with a new sign-in on an expired session); true when it was saved.
+    virtual bool send_save_series(core::blob& buffer, const std::shared_ptr<opened_series>& series);
+    // Appends to `states` the image states, in the form used for saving, of
+    // `series` in every other view of the viewer pages whose type is that
+    // of `node`, for images not yet in `states`.
+    void collect_other_image_states(const std::shared_ptr<graphics::view_wnd>& view,
+                                    const std::shared_ptr<opened_series>& series, image_state_list& states,
+                                    const std::shared_ptr<graphics::view_layout_node_wnd>& node);
+    // "VIEWER_" and the id of every registered view type.
+    void collect_state_keys(std::set<std::wstring>& out);
+    // Saves the states of `series` in `view` in one record of the view's
+    // type; true when the source kept them.
+    bool save_view_states(const std::shared_ptr<graphics::view_wnd>& view,
+                          const std::shared_ptr<opened_series>& series, const std::shared_ptr<series_state>& state,
+                          const image_state_list& states);
+    // Gives the saved states to every other view of the viewer pages whose
+    // state key is `key`.
+    void apply_saved_states(const std::wstring& key, const std::shared_ptr<opened_series>& series,
+                            const image_state_list& states, const std::shared_ptr<graphics::view_wnd>& view,
+                            const std::shared_ptr<series_state>& state);
+
+    // ---- hanging protocols (oviewer_page_type_hp.cpp) ----
+    // Fills the viewer page of `window` from the monitor description: the
+    // page's side parts, its grid and each cell's view and viewport, then
+    // the layout's propagation and synchronization for the monitor count.
+    virtual void apply_hp_monitor(const std::shared_ptr<hp_monitor>& description,
+                                  const std::shared_ptr<monitor_wnd>& window, const std::shared_ptr<opened_study>& study,
+                                  int flag);
+    // Shows `study` under `protocol`: `layout` when it is one of the
+    // protocol's layouts, else the protocol's first active layout, spread
+    // over the monitor windows that hold a viewer page; then the current
+    // container of the current monitor's viewer page is refreshed.
+    virtual void apply_hanging_protocol(const std::shared_ptr<hanging_protocol>& protocol,
+                                        const std::shared_ptr<hp_layout>& layout,
+                                        const std::shared_ptr<opened_study>& study, int flag);
+    // The protocol and layout applied last (empty when gone or none; the
+    // layout only with a protocol).
+    virtual void get_current_hanging_protocol(std::shared_ptr<hanging_protocol>& protocol,
+                                              std::shared_ptr<hp_layout>& layout);
+    // The number of monitor windows the last protocol was spread over.
+    int get_monitor_count() const { return monitor_count; }
+    // The application's open: apply_hanging_protocol.
+    void open_entities(const std::shared_ptr<hanging_protocol>& protocol, const std::shared_ptr<hp_layout>& layout,
+                       const std::shared_ptr<opened_study>& study, int flag) override;
+    // For every monitor of the first monitor configuration, in its order,
+    // the main window of that monitor window's "VIEWER" page, when there is
+    // one.
+    void collect_viewer_page_windows(page_window_list& out);
+
+private:
+    std::weak_ptr<hanging_protocol> current_protocol;
+    std::weak_ptr<hp_layout> current_layout;
+    int monitor_count = 0;
 };
 
 // Makes the page type "VIEWER" ("Viewer", 0, 1), builds its root menu's
