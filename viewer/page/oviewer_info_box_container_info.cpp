@@ -6,6 +6,7 @@
 #include "graphics/view_layout_node_wnd.h"
 #include "graphics/view_wnd.h"
 #include "viewer/page/oviewer_page_wnd.h"
+#include "viewer/page/viewer_page_layout.h"
 
 namespace vemi {
 
@@ -50,13 +51,8 @@ void oviewer_info_box_container_info::collect_active_container(container_list& o
     std::shared_ptr<graphics::view_layout> layout;
     if (window)
         window->get_view_layout(layout);
-    std::shared_ptr<graphics::view_layout_node> node;
-    if (layout)
-        layout->get_active_node(node);
-    std::shared_ptr<graphics::view_layout_node_wnd> leaf;
-    if (node)
-        node->get_window(leaf);
-    if (auto c = current_container_of(leaf))
+    const auto view = active_view_of(layout);
+    if (auto c = view ? view->get_active_container() : nullptr)
         out.push_back(std::move(c));
 }
 

@@ -27,6 +27,7 @@
 #include "viewer/page/oviewer_page_type_right_wnd.h"
 #include "viewer/page/oviewer_page_wnd_mfc.h"
 #include "viewer/page/viewer_history_bar_type.h"
+#include "viewer/page/viewer_page_layout.h"
 #include "viewer/page/viewer_page_menus.h"
 #include "viewer/view2d/view_type_2D.h"
 
@@ -92,15 +93,7 @@ std::shared_ptr<graphics::view_type> active_view_type(const std::shared_ptr<page
     const auto window = p ? std::dynamic_pointer_cast<viewer_page_wnd>(p->get_main_window()) : nullptr;
     if (window)
         window->get_view_layout(layout);
-    std::shared_ptr<graphics::view_layout_node> node;
-    if (layout)
-        layout->get_active_node(node);
-    std::shared_ptr<graphics::view_layout_node_wnd> leaf;
-    if (node)
-        node->get_window(leaf);
-    std::shared_ptr<graphics::view_wnd> view;
-    if (leaf)
-        leaf->get_view(view);
+    const auto view = active_view_of(layout);
     std::shared_ptr<graphics::view_type> type;
     if (view)
         view->get_view_type(type, 0);
@@ -289,6 +282,28 @@ std::vector<oviewer_page_type::viewer_page_entry> oviewer_page_type::viewer_page
             out.push_back({m, std::move(page_window)});
     }
     return out;
+}
+
+void oviewer_page_type::for_each_viewer_container(
+    const std::function<void(const std::shared_ptr<graphics::container_wnd>&)>& fn) const
+{
+    for (const auto& entry : viewer_pages()) {
+        std::shared_ptr<graphics::view_layout> layout;
+        entry.window->get_view_layout(layout);
+        graphics::view_layout::window_list leaves;
+        if (layout)
+            layout->get_leaf_windows(leaves);
+        for (const auto& leaf : leaves) {
+            std::shared_ptr<graphics::view_wnd> view;
+            leaf->get_view(view);
+            graphics::view_wnd::container_list containers;
+            if (view)
+                view->get_containers(containers);
+            for (const auto& container : containers)
+                if (container)
+                    fn(container);
+        }
+    }
 }
 
 // ---- registries ------------------------------------------------------------
@@ -483,8 +498,7 @@ void oviewer_page_type::show_dicom_annotations(int show, const std::shared_ptr<a
 void oviewer_page_type::show_graphics(int show, int apply)
 {
     m_graphic_annotations_shown = show;
-    const auto pages = viewer_pages();
-    for (const auto& entry : pages) {
+    for (const auto& entry : viewer_pages()) {
         std::shared_ptr<graphics::view_layout> layout;
         entry.window->get_view_layout(layout);
         if (layout)
@@ -493,28 +507,13 @@ void oviewer_page_type::show_graphics(int show, int apply)
     if (show != 0)
         return;
     // No selection tool over hidden annotations.
-    for (const auto& entry : pages) {
-        std::shared_ptr<graphics::view_layout> layout;
-        entry.window->get_view_layout(layout);
-        graphics::view_layout::window_list leaves;
-        if (layout)
-            layout->get_leaf_windows(leaves);
-        for (const auto& leaf : leaves) {
-            std::shared_ptr<graphics::view_wnd> view;
-            leaf->get_view(view);
-            graphics::view_wnd::container_list containers;
-            if (view)
-                view->get_containers(containers);
-            for (const auto& container : containers) {
-                std::shared_ptr<graphics::container_support_set> set;
-                if (container)
-                    container->get_support_set(set);
-                const auto tool = get_current_tool(set, nullptr);
-                if (tool && tool->get_id() == L"IMGTOOL_SELECT_ANNOTATION")
-                    set_mouse_tool(set, nullptr, nullptr);
-            }
-        }
-    }
+    for_each_viewer_container([this](const std::shared_ptr<graphics::container_wnd>& container) {
+        std::shared_ptr<graphics::container_support_set> set;
+        container->get_support_set(set);
+        const auto tool = get_current_tool(set, nullptr);
+        if (tool && tool->get_id() == L"IMGTOOL_SELECT_ANNOTATION")
+            set_mouse_tool(set, nullptr, nullptr);
+    });
 }
 
 void oviewer_page_type::show_rulers(int show, int apply)

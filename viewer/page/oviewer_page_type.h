@@ -4,6 +4,7 @@
 #include "core/pages/page.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@ class container_scout_item;
 class container_support_set;
 class container_synchro_item;
 class container_tool;
+class container_wnd;
 class view_layout_node_wnd;
 class view_wnd;
 } // namespace graphics
@@ -201,6 +203,10 @@ protected:
     // The viewer page windows of the monitors of the current monitor list,
     // in list order (monitors without window, page or page window skipped).
     std::vector<viewer_page_entry> viewer_pages() const;
+    // Calls `fn` with every container of every view (shown or cached) of
+    // the viewer pages.
+    void for_each_viewer_container(
+        const std::function<void(const std::shared_ptr<graphics::container_wnd>&)>& fn) const;
 
 private:
     struct page_menu_record

@@ -107,19 +107,25 @@ void oviewer_page_type_left_wnd::on_button()
         window->show_history_bar(window->is_history_bar_visible() ? 0 : 1, 1);
 }
 
-int oviewer_page_type_left_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent, int /*flag*/,
-                                                    int show)
+int create_viewer_page_column(wnd& column, const std::shared_ptr<page_window>& parent,
+                              std::unique_ptr<gui_dialog> dialog, int template_id, int show)
 {
-    auto dialog = std::make_unique<dial_viewer_page_type_left>(*this);
     gui_dialog* made = dialog.get();
-    if (!create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(dialog), 0, show != 0,
-                   resource_module(nullptr), template_id))
+    if (!column.create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(dialog), 0, show != 0,
+                          resource_module(nullptr), template_id))
         return 0;
-    const auto& app = get_application();
+    const auto& app = column.get_application();
     gui_theme* theme = app ? app->get_current_theme() : nullptr;
     if (theme && theme->general_100)
         made->set_theme(theme->general_100);
     return 1;
+}
+
+int oviewer_page_type_left_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent, int /*flag*/,
+                                                    int show)
+{
+    return create_viewer_page_column(*this, parent, std::make_unique<dial_viewer_page_type_left>(*this),
+                                     template_id, show);
 }
 
 } // namespace vemi

@@ -7,7 +7,14 @@
 
 namespace vemi {
 
+class gui_dialog;
 class page;
+
+// Creates `dialog` (template `template_id`) for the column window `column`
+// inside `parent` (a logic window) and gives it the current theme; 0 when
+// it could not be made.
+int create_viewer_page_column(wnd& column, const std::shared_ptr<page_window>& parent,
+                              std::unique_ptr<gui_dialog> dialog, int template_id, int show);
 
 // The left column of a viewer page (in the monitor's status strip): a
 // one-line notice ("Uncertified") and a button that shows ("<" while shown)

@@ -234,22 +234,9 @@ void oviewer_page_type::after_tool_release(std::intptr_t tool_word, std::intptr_
     std::shared_ptr<graphics::container_support_set> set;
     record->container->get_support_set(set);
     bool found = false;
-    for (const auto& entry : viewer_pages()) {
-        std::shared_ptr<graphics::view_layout> layout;
-        entry.window->get_view_layout(layout);
-        graphics::view_layout::window_list leaves;
-        if (layout)
-            layout->get_leaf_windows(leaves);
-        for (const auto& leaf : leaves) {
-            std::shared_ptr<graphics::view_wnd> view;
-            leaf->get_view(view);
-            graphics::view_wnd::container_list containers;
-            if (view)
-                view->get_containers(containers);
-            for (const auto& c : containers)
-                found = found || c.get() == record->container;
-        }
-    }
+    for_each_viewer_container([&](const std::shared_ptr<graphics::container_wnd>& c) {
+        found = found || c.get() == record->container;
+    });
     if (!found || !set)
         return;
     std::shared_ptr<graphics::annotation_type> type;

@@ -4,9 +4,9 @@
 #include "core/pages/page.h"
 #include "gui/gui_button.h"
 #include "gui/gui_dialog.h"
-#include "gui/gui_theme.h"
 #include "platform/message.h"
 #include "platform/window.h"
+#include "viewer/page/oviewer_page_type_left_wnd.h"
 #include "viewer/page/viewer_page_wnd.h"
 
 namespace vemi {
@@ -109,16 +109,8 @@ void oviewer_page_type_right_wnd::on_button()
 int oviewer_page_type_right_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent, int /*flag*/,
                                                      int show)
 {
-    auto dialog = std::make_unique<dial_viewer_page_type_right>(*this);
-    gui_dialog* made = dialog.get();
-    if (!create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(dialog), 0, show != 0,
-                   resource_module(nullptr), template_id))
-        return 0;
-    const auto& app = get_application();
-    gui_theme* theme = app ? app->get_current_theme() : nullptr;
-    if (theme && theme->general_100)
-        made->set_theme(theme->general_100);
-    return 1;
+    return create_viewer_page_column(*this, parent, std::make_unique<dial_viewer_page_type_right>(*this),
+                                     template_id, show);
 }
 
 } // namespace vemi

@@ -232,15 +232,7 @@ void oviewer_page_wnd::update_column_buttons()
 
 void oviewer_page_wnd::activate_current_container(int refresh)
 {
-    std::shared_ptr<graphics::view_layout_node> node;
-    if (m_view_layout)
-        m_view_layout->get_active_node(node);
-    std::shared_ptr<graphics::view_layout_node_wnd> leaf;
-    if (node)
-        node->get_window(leaf);
-    std::shared_ptr<graphics::view_wnd> view;
-    if (leaf)
-        leaf->get_view(view);
+    const auto view = active_view_of(m_view_layout);
     const auto container = view ? view->get_active_container() : nullptr;
     if (container && refresh)
         container->set_position(container->get_position(), 1);

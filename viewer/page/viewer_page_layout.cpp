@@ -1,5 +1,10 @@
 #include "viewer/page/viewer_page_layout.h"
 
+#include "graphics/view_layout.h"
+#include "graphics/view_layout_node.h"
+#include "graphics/view_layout_node_wnd.h"
+#include "graphics/view_wnd.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,6 +65,20 @@ double dragged_info_box_width(double info_box_width, int dx, double client_width
     double width = std::max(std::trunc(info_box_width) - dx, 100.0);
     width = std::min(width, client_width - 100.0 - history_bar_width);
     return std::trunc(width);
+}
+
+std::shared_ptr<graphics::view_wnd> active_view_of(const std::shared_ptr<graphics::view_layout>& layout)
+{
+    std::shared_ptr<graphics::view_layout_node> node;
+    if (layout)
+        layout->get_active_node(node);
+    std::shared_ptr<graphics::view_layout_node_wnd> leaf;
+    if (node)
+        node->get_window(leaf);
+    std::shared_ptr<graphics::view_wnd> view;
+    if (leaf)
+        leaf->get_view(view);
+    return view;
 }
 
 } // namespace vemi

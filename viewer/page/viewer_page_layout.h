@@ -2,7 +2,14 @@
 
 #include "gui/base_wnd.h"
 
+#include <memory>
+
 namespace vemi {
+
+namespace graphics {
+class view_layout;
+class view_wnd;
+} // namespace graphics
 
 // The placement of a viewer page window's four parts in its client area.
 // Pixels; the positions: history bar 0 top, 1 right, 2 bottom, 3 (or any
@@ -44,5 +51,9 @@ bool on_viewer_page_splitter(double client_width, double info_box_width, double 
 // to the left): the truncated width minus dx, at least 100, at most
 // client width - 100 - history bar width, truncated.
 double dragged_info_box_width(double info_box_width, int dx, double client_width, double history_bar_width);
+
+// The view of the layout's active node (its node window's view), or empty
+// when a link is missing.
+std::shared_ptr<graphics::view_wnd> active_view_of(const std::shared_ptr<graphics::view_layout>& layout);
 
 } // namespace vemi
