@@ -461,18 +461,7 @@ private:
     }
 };
 
-class simple_page final : public page
-{
-public:
-    simple_page(std::shared_ptr<application> app, std::shared_ptr<page_type> t, std::shared_ptr<page_window> w)
-        : page(std::move(app), t, {}), type(std::move(t)), window(std::move(w))
-    {
-    }
-    std::shared_ptr<page_type> get_type() override { return type; }
-    std::shared_ptr<page_window> get_main_window() override { return window; }
-    std::shared_ptr<page_type> type;
-    std::shared_ptr<page_window> window;
-};
+using page_menu_testing::fake_page;
 
 class other_page_type final : public page_type
 {
@@ -672,7 +661,7 @@ struct viewer_world
         m.window = std::make_shared<recording_monitor_wnd>(app, L"monitor " + std::to_wstring(monitors.size()));
         m.window->owner = m.monitor;
         m.monitor->window = m.window;
-        m.database_page = std::make_shared<simple_page>(app, database_type, nullptr);
+        m.database_page = std::make_shared<fake_page>(app, database_type, nullptr);
         m.window->pages[L"DATABASE"] = m.database_page;
         m.window->current = m.database_page;
         if (viewer) {
@@ -687,7 +676,7 @@ struct viewer_world
             m.layout->set_rect({0, 0, 1000, 800});
             m.layout->set_grid(1, 1);
             m.page_window->layout = m.layout;
-            m.viewer_page = std::make_shared<simple_page>(app, type, m.page_window);
+            m.viewer_page = std::make_shared<fake_page>(app, type, m.page_window);
             m.window->pages[L"VIEWER"] = m.viewer_page;
             if (!database_shown)
                 m.window->current = m.viewer_page;
