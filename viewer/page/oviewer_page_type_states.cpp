@@ -189,8 +189,16 @@ std::vector<series_ptr> series_shown_by(const view_ptr& view)
     return out;
 }
 
-// The active node's window and its view.
-std::pair<node_wnd_ptr, view_ptr> active_view_of(const std::shared_ptr<viewer_page_wnd>& page_window)
+// The active node's window, its view and the view's state key; the view is
+// empty when a link is missing or the view keeps no states.
+struct active_view
+{
+    node_wnd_ptr node;
+    view_ptr view;
+    std::wstring key;
+};
+
+active_view active_view_of(const std::shared_ptr<viewer_page_wnd>& page_window)
 {
     std::shared_ptr<graphics::view_layout> layout;
     if (page_window)
@@ -198,13 +206,16 @@ std::pair<node_wnd_ptr, view_ptr> active_view_of(const std::shared_ptr<viewer_pa
     std::shared_ptr<graphics::view_layout_node> node;
     if (layout)
         layout->get_active_node(node);
-    node_wnd_ptr node_window;
+    active_view out;
     if (node)
-        node->get_window(node_window);
-    view_ptr view;
-    if (node_window)
-        node_window->get_view(view);
-    return {node_window, view};
+        node->get_window(out.node);
+    if (out.node)
+        out.node->get_view(out.view);
+    if (out.view)
+        out.key = out.view->get_state_key();
+    if (out.key.empty())
+        out.view.reset();
+    return out;
 }
 
 // States left with the series under `key`: its series state of list 0 and,
@@ -544,11 +555,8 @@ int oviewer_page_type::can_close_series(const std::shared_ptr<opened_series>& se
 
 bool oviewer_page_type::can_save_view(const std::shared_ptr<viewer_page_wnd>& wnd)
 {
-    const auto [node, view] = active_view_of(wnd);
+    const auto [node, view, key] = active_view_of(wnd);
     if (!view)
-        return false;
-    const std::wstring key = view->get_state_key();
-    if (key.empty())
         return false;
     bool supported = false;
     bool modified = false;
@@ -565,11 +573,8 @@ bool oviewer_page_type::can_save_view(const std::shared_ptr<viewer_page_wnd>& wn
 
 bool oviewer_page_type::save_view(const std::shared_ptr<viewer_page_wnd>& wnd)
 {
-    const auto [node, view] = active_view_of(wnd);
+    const auto [node, view, key] = active_view_of(wnd);
     if (!view)
-        return false;
-    const std::wstring key = view->get_state_key();
-    if (key.empty())
         return false;
     bool saved = false;
     for (const auto& series : series_shown_by(view)) {
