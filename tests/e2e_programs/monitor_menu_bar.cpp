@@ -15,6 +15,7 @@
 #include "platform/application.h"
 #include "viewer/page/monitor_menu_bar_dialog.h"
 #include "viewer/page/monitor_menu_button.h"
+#include "viewer/page/oviewer_page_type.h"
 #include "viewer/page/omonitor.h"
 #include "viewer/page/omonitor_config.h"
 #include "viewer/page/omonitor_menu_wnd.h"
@@ -22,7 +23,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -98,13 +101,21 @@ int main(int argc, char** argv)
     const auto m = config->get_monitor_list().front();
     if (!m->get_window() && m->open_window(1) == 0)
         return 4;
+    // The program's own "VIEWER" type stands in for the real one.
+    unregister_viewer_page_type(state.app);
     state.app->get_page_type_manager()->set(std::make_shared<two_menu_page_type>(state.app), 1);
     const auto frame = std::dynamic_pointer_cast<omonitor_wnd>(m->get_window());
+    if (frame)
+        frame->show_page(L"VIEWER", 0);
     monitor_menu_bar_dialog* bar = frame ? frame->get_menu_wnd()->bar() : nullptr;
     if (!bar)
         return 5;
     frame->get_dialog()->show(platform::sw_show);
-    loop.process_pending_messages();
+    // The bar lays its buttons out once the frame has its size.
+    for (int round = 0; round < 100 && bar->controller.visible.size() < 3; ++round) {
+        loop.process_pending_messages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     int i = 0;
     for (const monitor_menu_button* b : bar->controller.visible) {
         const platform::rect r = b->window_rect();

@@ -244,6 +244,7 @@ void oviewer_default_history_bar_wnd::on_init()
         const auto driver = manager ? manager->find_driver(L"GDIPLUS") : nullptr;
         if (driver && m_strip_wnd) {
             auto client = std::make_shared<graphics::wnd_client_window>(m_strip_wnd);
+            m_strip_client = client;
             graphics::render_target target;
             target.window = client;
             target.handle = client.get();

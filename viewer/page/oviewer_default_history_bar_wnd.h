@@ -10,6 +10,9 @@
 namespace vemi {
 
 class history_element;
+namespace graphics {
+class client_window;
+}
 class history_strip;
 class history_tree;
 class opened_patient;
@@ -68,6 +71,9 @@ private:
     std::unique_ptr<history_tree> m_tree;
     std::unique_ptr<history_strip> m_strip;
     std::shared_ptr<wnd> m_strip_wnd;
+    // The strip's client area as its drawing context sees it; the context
+    // keeps only a plain pointer to it, so it lives as long as the bar.
+    std::shared_ptr<graphics::client_window> m_strip_client;
     int m_header_height = 100;
     bool m_listening = false;
 };
