@@ -6,6 +6,7 @@
 #include "app/preference_files.h"
 #include "app/root_menu.h"
 #include "app/source_sign_out.h"
+#include "app/settings_readers.h"
 #include "app/system_settings.h"
 #include "gui/gui_theme.h"
 #include "gui/message_box.h"
@@ -417,6 +418,15 @@ std::shared_ptr<monitor> oapplication::create_monitor(const std::wstring& name)
 std::shared_ptr<wnd> oapplication::create_info_box(const std::shared_ptr<object>& owner)
 {
     return create_info_box_wnd(shared_from_this(), owner);
+}
+
+int oapplication::save_system_settings()
+{
+    if (!m_system_settings || m_folder.empty())
+        return 0;
+    std::wstring path = m_folder;
+    append_path(path, system_settings_file);
+    return write_settings_file(*m_system_settings, path) ? 1 : 0;
 }
 
 void oapplication::set_monitor_windows_enabled(bool enabled)

@@ -212,6 +212,7 @@ public:
                                            const std::wstring& encoding) override;
     std::shared_ptr<xml::pdoc> load_pdoc(const std::wstring& path) override;
     std::shared_ptr<xml::pdoc> get_system_settings() const override { return m_system_settings; }
+    int save_system_settings() override;
 
     std::shared_ptr<device_manager> get_device_manager() const override { return m_device_manager; }
     std::shared_ptr<plugin_manager> get_plugin_manager() const override { return m_plugin_manager; }

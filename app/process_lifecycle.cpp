@@ -23,6 +23,7 @@
 #include "sources/folder/local_sources_plugin.h"
 #include "sources/xml_control.h"
 #include "viewer/page/monitor_startup.h"
+#include "viewer/page/oviewer_page_type.h"
 #include "viewer/container/controllers/register_container_controllers.h"
 #include "viewer/view2d/view_type_2D.h"
 
@@ -216,6 +217,13 @@ bool database_page_type_step(process_state& s)
     return true;
 }
 
+bool viewer_page_type_step(process_state& s)
+{
+    if (s.app)
+        register_viewer_page_type(s.app);
+    return true;
+}
+
 bool select_default_source_step(process_state& s)
 {
     if (!s.app)
@@ -332,6 +340,12 @@ bool unregister_database_page_step(process_state& s)
     return true;
 }
 
+bool unregister_viewer_page_step(process_state& s)
+{
+    unregister_viewer_page_type(s.app);
+    return true;
+}
+
 bool stop_local_sources(process_state& s)
 {
     if (s.local_sources) {
@@ -428,7 +442,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {18, "open_monitor_windows", &monitor_windows_step},
         {19, "load_report_settings", nullptr, "reports"},
         {20, "register_database_page_type", &database_page_type_step},
-        {21, "register_viewer_page_type", nullptr, "viewer page"},
+        {21, "register_viewer_page_type", &viewer_page_type_step},
         {22, "run_local_sources_plugin", &local_sources_step},
         {23, "load_print_settings", nullptr, "printing"},
         {24, "get_user_preference_wnd", nullptr, "user preference window"},
@@ -457,7 +471,7 @@ const std::vector<lifecycle_step>& shutdown_steps()
         {9, "stop_local_sources", &stop_local_sources},
         {10, "remove_all_print_modules", nullptr, "printing"},
         {11, "unregister_database_page_type", &unregister_database_page_step},
-        {12, "unregister_viewer_page_type", nullptr, "viewer page"},
+        {12, "unregister_viewer_page_type", &unregister_viewer_page_step},
         {13, "remove_shortcut_listeners", &shortcut_listeners_step},
         {14, "unregister_container_support_set_2D", nullptr, "image containers"},
         {15, "unregister_view_type_2D", &unregister_view_type_2D_step},

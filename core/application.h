@@ -306,6 +306,11 @@ public:
     // The system settings tree; empty when there is none.
     virtual std::shared_ptr<xml::pdoc> get_system_settings() const { return nullptr; }
     virtual int empty_operation(std::intptr_t /*argument*/) { return 0; }
+    // Writes the system settings tree back to the file it came from through
+    // a temporary file, flushed and renamed over it, so a failed write
+    // leaves the last good file.  1 when written; 0 without a tree or on
+    // failure.
+    virtual int save_system_settings() { return 0; }
 
     // ---- preference windows and pickers ----
 

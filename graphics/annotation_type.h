@@ -41,6 +41,10 @@ public:
     virtual std::wstring get_id() const { return m_id; }
     virtual std::wstring get_title() const { return m_title; }
     virtual std::wstring get_version() const { return m_version; }
+    // 1 when the annotation tool stays armed with this kind after one
+    // annotation is placed; a kind that answers 0 (text) hands back to plain
+    // selection.
+    virtual int keeps_tool_armed() const { return 1; }
     int get_category() const { return m_category; }
     int get_type_flag() const { return m_type_flag; }
     std::shared_ptr<application> get_application() const { return m_application; }

@@ -297,6 +297,10 @@ public:
     {
         return 0;
     }
+
+    // Makes the container the current one of its view and shows it again
+    // (a hanging protocol was applied; the default does nothing).
+    virtual void refresh() {}
 };
 
 } // namespace vemi::graphics

@@ -74,4 +74,16 @@ void view_type::create_hp_viewport_wnd(std::shared_ptr<hp_viewport_wnd>& out)
     out.reset();
 }
 
+bool view_type::write_series_state(const std::wstring& /*state_key*/, core::blob& /*b*/,
+                                   const std::shared_ptr<series_state>& /*series*/,
+                                   const std::list<std::shared_ptr<image_state>>& /*images*/)
+{
+    return false;
+}
+
+bool view_type::read_series_state(opened_series& /*target*/, const std::wstring& /*state_key*/, core::blob& /*b*/)
+{
+    return false;
+}
+
 } // namespace vemi::graphics

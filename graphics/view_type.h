@@ -8,9 +8,16 @@
 
 namespace vemi {
 
+class image_state;
 class menu;
+class opened_series;
+class series_state;
 class toolbar_widget;
 class wnd;
+
+namespace core {
+class blob;
+}
 
 namespace db {
 template <typename Char>
@@ -59,6 +66,18 @@ public:
     virtual int can_export_custom();
     virtual void create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out);
     virtual void create_hp_viewport_wnd(std::shared_ptr<hp_viewport_wnd>& out);
+
+    // The saved view state of a series, the data of one view-state record
+    // of the viewer page.  write_series_state appends the type's data for
+    // the series state (may be empty) and the image states at the blob's
+    // write position; false when the type cannot store them.
+    // read_series_state reads the type's data at the blob's read position
+    // and files the states it restores, named `state_key`, in `target`;
+    // false when nothing was restored.  The base stores and reads nothing.
+    virtual bool write_series_state(const std::wstring& state_key, core::blob& b,
+                                    const std::shared_ptr<series_state>& series,
+                                    const std::list<std::shared_ptr<image_state>>& images);
+    virtual bool read_series_state(opened_series& target, const std::wstring& state_key, core::blob& b);
 
 private:
     widget_list m_widgets;

@@ -4,6 +4,13 @@
 
 #include <list>
 #include <memory>
+#include <string>
+
+namespace vemi {
+class image_state;
+class opened_series;
+class series_state;
+} // namespace vemi
 
 namespace vemi::graphics {
 
@@ -43,6 +50,31 @@ public:
     // The container the view's commands act on (the one the user made
     // active); empty when none.
     virtual std::shared_ptr<container_wnd> get_active_container() const { return nullptr; }
+
+    // The states a view keeps of the series it shows (the defaults: no key,
+    // no series, no state, nothing applied).
+    // The name of the view's states, "<layout name>_<view type id>"; empty
+    // when the view keeps none.
+    virtual std::wstring get_state_key() const { return {}; }
+    virtual bool shows_series(const std::shared_ptr<opened_series>& /*s*/) { return false; }
+    // The view's series state of `s` and its image states of `s` (appended);
+    // `flag` 1 asks for the form a series is saved in.
+    virtual std::shared_ptr<series_state> get_saved_series_state(const std::shared_ptr<opened_series>& /*s*/,
+                                                                 int /*flag*/)
+    {
+        return nullptr;
+    }
+    virtual void get_saved_image_states(const std::shared_ptr<opened_series>& /*s*/,
+                                        std::list<std::shared_ptr<image_state>>& /*out*/, int /*flag*/)
+    {
+    }
+    // Applies states saved elsewhere to the view's images of `s`: the series
+    // state (may be empty) first, then the image states.
+    virtual void apply_saved_states(const std::shared_ptr<opened_series>& /*s*/,
+                                    const std::shared_ptr<series_state>& /*series*/,
+                                    const std::list<std::shared_ptr<image_state>>& /*images*/)
+    {
+    }
 };
 
 } // namespace vemi::graphics

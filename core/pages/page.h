@@ -36,6 +36,9 @@ public:
     virtual int get_setting_2() const;
     // The type's menu for its pages; the base gives none.
     virtual void get_menu(std::shared_ptr<menu>& out);
+    // The type's menu for page `p` (its items target the page); the base
+    // gives get_menu's.
+    virtual void get_page_menu(std::shared_ptr<menu>& out, const std::shared_ptr<page>& /*p*/) { get_menu(out); }
     // Asked before a page closes; the base answers 1.
     virtual int can_close(const std::shared_ptr<page>& p);
     // Asked before an opened series closes (the viewer offers to save a

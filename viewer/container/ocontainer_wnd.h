@@ -308,6 +308,13 @@ public:
         set_drop_highlight(nullptr, nullptr, 0);
         resynchronize();
     }
+    // make_current, activate, then the current page drawn again.
+    void refresh() override
+    {
+        make_current();
+        activate();
+        show_page(m_current_page, 1);
+    }
     // 1 when `r` is selected.
     virtual int is_renderer_selected(const renderer_ptr& r);
     std::size_t get_pending_job_count();

@@ -42,7 +42,7 @@ void omonitor_menu_wnd::rebuild(const std::shared_ptr<page>& p)
         if (const std::shared_ptr<menu> application_menu = m_application->build_root_menu())
             root = application_menu->clone(nullptr);
         std::shared_ptr<menu> page_menu;
-        type->get_menu(page_menu);
+        type->get_page_menu(page_menu, p);
         if (root && page_menu)
             for (int i = 0; i < page_menu->get_item_count(); ++i)
                 if (const auto item = page_menu->get_item(i))

@@ -81,7 +81,7 @@ void update_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_
         if (!c.page_window)
             return;
         const auto type = find_viewer_page_type(app);
-        item->set_enabled(type && type->has_series_to_save(c.page_window) ? 1 : 0);
+        item->set_enabled(type && type->can_save_view(c.page_window) ? 1 : 0);
     } else if (id == L"FILE|CLOSE") {
         graphics::container_controller::series_list series;
         c.controller->get_series_list(series);
@@ -111,7 +111,7 @@ void execute_viewer_file_menu_entry(application& app, const std::shared_ptr<menu
     } else if (id == L"FILE|SAVE") {
         const auto type = c.page_window ? find_viewer_page_type(app) : nullptr;
         if (type)
-            type->save_series(c.page_window);
+            type->save_view(c.page_window);
     } else if (id == L"FILE|CLOSE") {
         if (!c.controller)
             return;

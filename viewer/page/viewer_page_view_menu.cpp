@@ -346,7 +346,7 @@ void execute_protocol(application& app, const std::wstring& id, const viewer_men
         }
     }
     if (protocol && type)
-        type->open_with_hanging_protocol(protocol, layout, study, 1);
+        type->apply_hanging_protocol(protocol, layout, study, 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 namespace vemi {
 
+class viewer_history_bar_wnd;
 namespace graphics {
 class view_layout;
 }
@@ -26,6 +27,11 @@ public:
     virtual void show_toolbar(int /*show*/, int /*update*/) {}
     virtual void show_info_box(int /*show*/, int /*update*/) {}
     virtual void show_history_bar(int /*show*/, int /*update*/) {}
+    // Refreshes the current container of the active view when `refresh` is
+    // not 0 (nothing without one).
+    virtual void activate_current_container(int /*refresh*/) {}
+    // The history bar window, or empty.
+    virtual std::shared_ptr<viewer_history_bar_wnd> get_history_bar() { return nullptr; }
 };
 
 } // namespace vemi

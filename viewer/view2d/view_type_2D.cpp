@@ -314,6 +314,17 @@ bool view_type_2D::write_series_state(const std::wstring& /*state_key*/, core::b
     return view_type_2D_state_record::write(b, states);
 }
 
+bool view_type_2D::write_series_state(const std::wstring& state_key, core::blob& b,
+                                      const std::shared_ptr<series_state>& /*series*/,
+                                      const std::list<std::shared_ptr<image_state>>& images)
+{
+    image_state_list states;
+    for (const auto& state : images)
+        if (auto own = std::dynamic_pointer_cast<view_type_2D_image_state>(state))
+            states.push_back(std::move(own));
+    return write_series_state(state_key, b, states);
+}
+
 bool view_type_2D::read_series_state(opened_series& target, const std::wstring& state_key, core::blob& b)
 {
     const auto app = get_application();

@@ -24,8 +24,10 @@ class renderer;
 } // namespace graphics
 template <typename Char>
 class property_map_base;
+class image_state;
 class opened_series;
 class print_controller;
+class series_state;
 class view_type_2D_export_info;
 class view_type_2D_export_windows;
 class view_type_2D_image_state;
@@ -85,10 +87,14 @@ public:
     // view_type_2D_state_record); false, appending nothing, when a
     // calibration cannot be stored.
     bool write_series_state(const std::wstring& state_key, core::blob& b, const image_state_list& states);
+    // The same for the viewer page's records: the 2D image states among
+    // `images` (the series state adds nothing).
+    bool write_series_state(const std::wstring& state_key, core::blob& b, const std::shared_ptr<series_state>& series,
+                            const std::list<std::shared_ptr<image_state>>& images) override;
     // Reads one saved view state from `b` and files its image states, named
     // `state_key`, in `target` by image identifier; nothing is filed unless
     // the whole record read.  Support sets come from the graphic manager.
-    bool read_series_state(opened_series& target, const std::wstring& state_key, core::blob& b);
+    bool read_series_state(opened_series& target, const std::wstring& state_key, core::blob& b) override;
 
     // The export folders of the system settings, "System" / "Folders" /
     // "2D View templated export folder" and "2D View custom export folder":

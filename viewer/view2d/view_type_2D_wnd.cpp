@@ -490,6 +490,31 @@ void view_type_2D_wnd::collect_image_states(const series_ptr& s, image_state_lis
     }
 }
 
+std::shared_ptr<series_state> view_type_2D_wnd::get_saved_series_state(const series_ptr& s, int flag)
+{
+    return create_series_state(s, flag);
+}
+
+void view_type_2D_wnd::get_saved_image_states(const series_ptr& s, std::list<std::shared_ptr<image_state>>& out,
+                                              int flag)
+{
+    image_state_list states;
+    collect_image_states(s, states, flag);
+    out.insert(out.end(), states.begin(), states.end());
+}
+
+void view_type_2D_wnd::apply_saved_states(const series_ptr& s, const std::shared_ptr<series_state>& series,
+                                          const std::list<std::shared_ptr<image_state>>& images)
+{
+    if (const auto own = std::dynamic_pointer_cast<view_type_2D_series_state>(series))
+        apply_series_state(s, own);
+    image_state_list states;
+    for (const auto& state : images)
+        if (auto own = std::dynamic_pointer_cast<view_type_2D_image_state>(state))
+            states.push_back(std::move(own));
+    apply_image_states(s, states);
+}
+
 int view_type_2D_wnd::apply_series_state(const series_ptr& /*s*/,
                                          const std::shared_ptr<view_type_2D_series_state>& /*state*/)
 {

@@ -88,8 +88,8 @@ public:
 
     // ---- the memory of the view ----
     // "<layout name>_VIEWTYPE_2D"; empty without layout, layout name or type.
-    std::wstring get_state_key() const;
-    bool shows_series(const series_ptr& s);
+    std::wstring get_state_key() const override;
+    bool shows_series(const series_ptr& s) override;
     std::shared_ptr<graphics::container_wnd> get_active_container() const override { return m_container; }
     // A series state named by the state key and owned by `s` (empty with
     // `flag`, without key, or when the view does not show `s`).
@@ -97,6 +97,13 @@ public:
     // One image state per renderer of `s`, appended to `out`.  With `flag`
     // only the key mark, the calibration and the annotations (mask 176).
     void collect_image_states(const series_ptr& s, image_state_list& out, int flag);
+    // create_series_state, collect_image_states and the two applications
+    // below, over the views' common state types.
+    std::shared_ptr<series_state> get_saved_series_state(const series_ptr& s, int flag) override;
+    void get_saved_image_states(const series_ptr& s, std::list<std::shared_ptr<image_state>>& out,
+                                int flag) override;
+    void apply_saved_states(const series_ptr& s, const std::shared_ptr<series_state>& series,
+                            const std::list<std::shared_ptr<image_state>>& images) override;
     // Nothing to apply for a series in the 2D view: 0.
     int apply_series_state(const series_ptr& s, const std::shared_ptr<view_type_2D_series_state>& state);
     // The first state of `states` owned by each renderer's image is applied

@@ -179,8 +179,12 @@ public:
     {
         out.reset();
     }
-    int has_series_to_save(const std::shared_ptr<viewer_page_wnd>&) override { return to_save; }
-    void save_series(const std::shared_ptr<viewer_page_wnd>& w) override { saved.push_back(w); }
+    bool can_save_view(const std::shared_ptr<viewer_page_wnd>&) override { return to_save != 0; }
+    bool save_view(const std::shared_ptr<viewer_page_wnd>& w) override
+    {
+        saved.push_back(w);
+        return true;
+    }
     int get_dicom_annotations_shown(std::shared_ptr<annotation_set>* set) override
     {
         if (set)
@@ -214,8 +218,8 @@ public:
         p = protocol;
         l = layout;
     }
-    void open_with_hanging_protocol(const std::shared_ptr<hanging_protocol>& p, const std::shared_ptr<hp_layout>& l,
-                                    const std::shared_ptr<opened_study>& study, int apply) override
+    void apply_hanging_protocol(const std::shared_ptr<hanging_protocol>& p, const std::shared_ptr<hp_layout>& l,
+                                const std::shared_ptr<opened_study>& study, int apply) override
     {
         opened.push_back({p, l, study, apply});
     }
@@ -427,7 +431,7 @@ public:
     graphics::controller_load_context* load_context = nullptr;
 };
 
-class fake_container final : public graphics::container_wnd
+class fake_container : public graphics::container_wnd
 {
 public:
     explicit fake_container(std::shared_ptr<application> app) : container_wnd(std::move(app)) {}

@@ -249,6 +249,35 @@ TEST(view_type_2D_wnd, the_saved_parts_and_the_shared_clone_map)
     EXPECT_EQ(view->get_dup_info_count(), 0u);
 }
 
+TEST(view_type_2D_wnd, the_viewer_page_reaches_the_saved_states_through_the_view_interface)
+{
+    view_world w;
+    const auto view = w.make_view(L"VIEWER");
+    auto c = w.controller_of(view);
+    const auto series = make_series(2);
+    view->show_series({series});
+    renderer_of(*c, series->get_images(nullptr)[1])->set_key_mark(1);
+    graphics::view_wnd& generic = *view;
+    EXPECT_EQ(generic.get_state_key(), L"VIEWER_VIEWTYPE_2D");
+    EXPECT_TRUE(generic.shows_series(series));
+    EXPECT_FALSE(generic.shows_series(make_series(1)));
+    EXPECT_FALSE(generic.get_saved_series_state(series, 1));
+    EXPECT_TRUE(generic.get_saved_series_state(series, 0));
+    std::list<std::shared_ptr<image_state>> states;
+    generic.get_saved_image_states(series, states, 1);
+    ASSERT_EQ(states.size(), 2u);
+    const auto second = std::dynamic_pointer_cast<view_type_2D_image_state>(states.back());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->key_image, 1);
+    EXPECT_EQ(second->get_defined(), view_type_2D_image_state::class_mask);
+
+    // Saved states of another view reach this one's images.
+    auto annotated = make_view_type_2D_image_state(L"VIEWER_VIEWTYPE_2D", series->get_images(nullptr)[0]);
+    annotated->annotations = {std::make_shared<cloning_annotation>(L"saved")};
+    generic.apply_saved_states(series, nullptr, {annotated});
+    EXPECT_EQ(renderer_of(*c, series->get_images(nullptr)[0])->get_main_image()->get_annotations().size(), 1u);
+}
+
 TEST(view_type_2D_wnd, a_calibration_the_user_made_is_kept_and_given_to_the_same_image_opened_again)
 {
     test::temp_folder folder;
