@@ -138,14 +138,15 @@ std::vector<int> grey_row(Display* display, int y, int x0, int x1)
     return out;
 }
 
-// The runs of at least 40 pixels within 4 grey levels of `level` along the
-// row: how many boxes of that image the row crosses.
+// The runs of at least 200 pixels within 4 grey levels of `level` along
+// the row: how many boxes of that image the row crosses (the history bar's
+// panel and thumbnails, greys too, are narrower).
 int runs_of(const std::vector<int>& row, int level)
 {
     int runs = 0, length = 0;
     for (int g : row) {
         if (g >= 0 && std::abs(g - level) <= 4) {
-            if (++length == 40)
+            if (++length == 200)
                 ++runs;
         } else {
             length = 0;
@@ -321,16 +322,16 @@ TEST(viewer_hanging_protocol_screen, users_protocol_fills_both_monitors)
     const Window frame = open_the_study(x, program, folder, (out / "viewer_hp_monitors_stderr.txt").string());
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
 
-    // Monitor 0: series 1 left, series 2 right.  Monitor 1: series 2 above
-    // series 1 (the description's rows come bottom up), no toolbar.
+    // Monitor 0: series 1 left, series 2 right.  Monitor 1: series 1 above
+    // series 2, no toolbar.
     const int middle = 768 / 2;
     const auto both_filled = [&] {
         if (runs_of(grey_row(display, middle, 0, 512), grey_1) != 1 ||
             runs_of(grey_row(display, middle, 512, 1024), grey_2) != 1)
             return false;
-        const auto column = grey_column(display, 1024 + 512, 0, 768);
+        const auto column = grey_column(display, 1500, 0, 768);
         std::vector<int> upper(column.begin(), column.begin() + 384), lower(column.begin() + 384, column.end());
-        return runs_of(upper, grey_2) == 1 && runs_of(lower, grey_1) == 1;
+        return runs_of(upper, grey_1) == 1 && runs_of(lower, grey_2) == 1;
     };
     EXPECT_TRUE(poll_until(both_filled, 30s));
     std::this_thread::sleep_for(500ms);
