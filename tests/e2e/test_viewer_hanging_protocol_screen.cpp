@@ -1,0 +1,344 @@
+// Opens a CT study in the real program by double-clicking it in the folder
+// source's list, and looks at what the viewer pages show.  The study has
+// two series of three 128 x 128 images, all pixels 250 in series 1 and 750
+// in series 2 (series 2 taken later), both with the window 500/1000, so
+// series 1 draws grey 64 and series 2 grey 191.
+// - Without preferences the default protocol shows the newest series,
+//   series 2, in 2 x 2 boxes.
+// - With a user's protocol for CT (written into local_user_preferences.cfg
+//   beside the program) that puts the lowest numbered series left and the
+//   next one right, series 1 shows left and series 2 right.
+// - On two monitors, the same protocol puts that row on the monitor labelled
+//   0 and the two series one above the other, without toolbar, on the one
+//   labelled 1.
+// Each screenshot goes to e2e_output.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Last: it brings Xlib, whose macros clash with other headers.
+#include "x_session.h"
+#include <X11/extensions/Xrandr.h>
+
+namespace {
+
+using namespace vemi::testing::e2e;
+namespace fs = std::filesystem;
+
+constexpr int first_row_top = 155;
+constexpr int study_x = 450;
+constexpr int grey_1 = 64, grey_2 = 191;
+
+bool write_study(const fs::path& folder)
+{
+    const std::string script = R"(
+import sys, struct, pydicom
+from pydicom.uid import generate_uid
+src = '/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm'
+study = generate_uid()
+for number, value, time in ((1, 250, '100000'), (2, 750, '110000')):
+    series = generate_uid()
+    for index in range(3):
+        ds = pydicom.dcmread(src)
+        ds.PatientID = 'PCT'
+        ds.PatientName = 'CT^CHARLIE'
+        ds.StudyInstanceUID = study
+        ds.StudyDate = '20240105'
+        ds.Modality = 'CT'
+        ds.SeriesInstanceUID = series
+        ds.SeriesNumber = number
+        ds.SeriesDescription = 'Series %d' % number
+        ds.SeriesDate = '20240105'
+        ds.SeriesTime = time
+        ds.InstanceNumber = index + 1
+        ds.SOPInstanceUID = generate_uid()
+        ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
+        ds.Rows = 128
+        ds.Columns = 128
+        ds.BitsAllocated = 16
+        ds.BitsStored = 16
+        ds.HighBit = 15
+        ds.PixelRepresentation = 0
+        ds.RescaleSlope = 1
+        ds.RescaleIntercept = 0
+        ds.WindowCenter = 500
+        ds.WindowWidth = 1000
+        ds.ImagePositionPatient = [0, 0, index * 5]
+        ds.PixelData = struct.pack('<%dH' % (128 * 128), *([value] * (128 * 128)))
+        ds.save_as('%s/s%d_%d.dcm' % (sys.argv[1], number, index))
+)";
+    return run_python(script, folder.string(), folder.string());
+}
+
+// Splits the one screen into two RandR monitors side by side (as the
+// monitor frame test does).
+bool split_into_two_monitors(Display* display, int width, int height)
+{
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    if (!resources)
+        return false;
+    RROutput screen_output = 0;
+    for (int i = 0; i < resources->noutput; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (info && std::string(info->name) == "screen")
+            screen_output = resources->outputs[i];
+        if (info)
+            XRRFreeOutputInfo(info);
+    }
+    XRRFreeScreenResources(resources);
+    if (!screen_output)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        XRRMonitorInfo* m = XRRAllocateMonitor(display, i == 0 ? 1 : 0);
+        if (!m)
+            return false;
+        m->name = XInternAtom(display, i == 0 ? "VEMI-0" : "VEMI-1", False);
+        m->primary = i == 0;
+        m->automatic = False;
+        m->x = i * width;
+        m->y = 0;
+        m->width = width;
+        m->height = height;
+        m->mwidth = width / 4;
+        m->mheight = height / 4;
+        if (i == 0)
+            m->outputs[0] = screen_output;
+        XRRSetMonitor(display, root, m);
+        XRRFreeMonitors(m);
+    }
+    XSync(display, False);
+    int count = 0;
+    XRRMonitorInfo* listed = XRRGetMonitors(display, root, True, &count);
+    if (listed)
+        XRRFreeMonitors(listed);
+    return count == 2;
+}
+
+// The grey levels of one row of the screen, from x0 to x1 (a pixel that is
+// not grey reads -1).
+std::vector<int> grey_row(Display* display, int y, int x0, int x1)
+{
+    std::vector<int> out;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x0, y, unsigned(x1 - x0), 1, AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    for (int x = 0; x < x1 - x0; ++x) {
+        const unsigned long p = XGetPixel(image, x, 0) & 0xFFFFFF;
+        const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        out.push_back(r == g && g == b ? r : -1);
+    }
+    XDestroyImage(image);
+    return out;
+}
+
+// The runs of at least 200 pixels within 4 grey levels of `level` along
+// the row: how many boxes of that image the row crosses (the history bar's
+// panel and thumbnails, greys too, are narrower).
+int runs_of(const std::vector<int>& row, int level)
+{
+    int runs = 0, length = 0;
+    for (int g : row) {
+        if (g >= 0 && std::abs(g - level) <= 4) {
+            if (++length == 200)
+                ++runs;
+        } else {
+            length = 0;
+        }
+    }
+    return runs;
+}
+
+// The grey levels met along a column of the screen.
+std::vector<int> grey_column(Display* display, int x, int y0, int y1)
+{
+    std::vector<int> out;
+    for (int y = y0; y < y1; ++y) {
+        const auto row = grey_row(display, y, x, x + 1);
+        out.push_back(row.empty() ? -1 : row[0]);
+    }
+    return out;
+}
+
+// A program folder with the study in DICOMIMG and the settings given.
+struct program_folder
+{
+    fs::path root, bin, media;
+
+    bool make(const char* prefix, const std::string& settings, bool with_protocol)
+    {
+        std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return false;
+        root = pattern;
+        bin = root / "bin";
+        media = root / "DICOMIMG";
+        fs::create_directories(bin);
+        fs::create_directories(media);
+        if (!write_study(media))
+            return false;
+        std::error_code error;
+        fs::create_hard_link(VEMI_EXECUTABLE, bin / "vemi", error);
+        if (error)
+            fs::copy_file(VEMI_EXECUTABLE, bin / "vemi");
+        std::ofstream(bin / "vemi_settings.xml") << settings;
+        if (with_protocol)
+            return run_shell(std::string("'") + VEMI_WRITE_HP_PREFERENCES_PROGRAM + "' '" + bin.string() + "'") == 0;
+        return true;
+    }
+    ~program_folder()
+    {
+        std::error_code error;
+        if (!root.empty())
+            fs::remove_all(root, error);
+    }
+};
+
+const char* const plain_settings = "<?xml version='1.0' encoding='UTF-8'?>\n<root></root>\n";
+
+// Starts the program, waits for its frame and the study's row, and
+// double-clicks the study; the frame, or 0.
+Window open_the_study(const x_display& x, child_process& program, const program_folder& folder,
+                      const std::string& errors)
+{
+    Display* display = x.display.get();
+    program.adopt(start_with_errors((folder.bin / "vemi").string(), x.name, errors));
+    if (program.pid() <= 0)
+        return 0;
+    Window frame = 0;
+    if (!poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s))
+        return 0;
+    // The study's row draws its name in light text once the scan is done.
+    const auto row_shown = [&] {
+        for (int x = 355; x < 640; ++x) {
+            const unsigned long p = pixel_at(display, frame, x, first_row_top + 10);
+            if (((p >> 16) & 0xFF) >= 0xB0 && ((p >> 8) & 0xFF) >= 0xB0 && (p & 0xFF) >= 0xB0)
+                return true;
+        }
+        return false;
+    };
+    if (!poll_until(row_shown, 30s))
+        return 0;
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, frame, DefaultRootWindow(display), study_x, first_row_top + 10, &rx, &ry, &child);
+    run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(rx) + " " + std::to_string(ry) +
+              " click --repeat 2 --delay 80 1");
+    return frame;
+}
+
+fs::path output_folder()
+{
+    const fs::path out = fs::path(VEMI_BINARY_DIR) / "e2e_output";
+    fs::create_directories(out);
+    return out;
+}
+
+bool has_pydicom()
+{
+    return std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") == 0;
+}
+
+TEST(viewer_hanging_protocol_screen, default_protocol_shows_the_newest_series_in_2_by_2_boxes)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    const fs::path out = output_folder();
+    program_folder folder;
+    ASSERT_TRUE(folder.make("vemi_e2e_hp_default", plain_settings, false));
+    x_display x;
+    ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    child_process program;
+    const Window frame = open_the_study(x, program, folder, (out / "viewer_hp_default_stderr.txt").string());
+    ASSERT_NE(frame, 0u) << "the study did not show in the list";
+
+    // Three images of series 2 in a 2 x 2 grid: two boxes cross the upper
+    // quarter line, one the lower.
+    EXPECT_TRUE(poll_until([&] { return runs_of(grey_row(display, 1024 / 4 + 30, 0, 1280), grey_2) == 2; }, 30s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(screenshot(x.name, (out / "viewer_hp_1_default_2x2.png").string()), 0);
+    EXPECT_EQ(runs_of(grey_row(display, 3 * 1024 / 4, 0, 1280), grey_2), 1);
+    EXPECT_EQ(runs_of(grey_row(display, 1024 / 4 + 30, 0, 1280), grey_1), 0) << "series 1 is not shown";
+
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+}
+
+TEST(viewer_hanging_protocol_screen, users_protocol_shows_series_1_left_and_series_2_right)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    const fs::path out = output_folder();
+    program_folder folder;
+    ASSERT_TRUE(folder.make("vemi_e2e_hp_user", plain_settings, true));
+    x_display x;
+    ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    child_process program;
+    const Window frame = open_the_study(x, program, folder, (out / "viewer_hp_user_stderr.txt").string());
+    ASSERT_NE(frame, 0u) << "the study did not show in the list";
+
+    const int middle = 1024 / 2;
+    EXPECT_TRUE(poll_until(
+        [&] {
+            return runs_of(grey_row(display, middle, 0, 640), grey_1) == 1 &&
+                   runs_of(grey_row(display, middle, 640, 1280), grey_2) == 1;
+        },
+        30s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(screenshot(x.name, (out / "viewer_hp_2_user_protocol.png").string()), 0);
+    EXPECT_EQ(runs_of(grey_row(display, middle, 0, 640), grey_2), 0);
+    EXPECT_EQ(runs_of(grey_row(display, middle, 640, 1280), grey_1), 0);
+
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+}
+
+TEST(viewer_hanging_protocol_screen, users_protocol_fills_both_monitors)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    const fs::path out = output_folder();
+    const std::string settings =
+        "<?xml version='1.0' encoding='UTF-8'?>\n<root><key>Monitors</key><dict><key>Real</key><array>"
+        "<dict><key>Active</key><integer>1</integer><key>Pages</key><array><string>DATABASE</string>"
+        "<string>VIEWER</string></array><key>LabelIndex</key><integer>0</integer></dict>"
+        "<dict><key>Active</key><integer>1</integer><key>Pages</key><array><string>VIEWER</string></array>"
+        "<key>LabelIndex</key><integer>1</integer></dict></array></dict></root>\n";
+    program_folder folder;
+    ASSERT_TRUE(folder.make("vemi_e2e_hp_monitors", settings, true));
+    x_display x;
+    ASSERT_TRUE(x.open("2048x768x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    ASSERT_TRUE(split_into_two_monitors(display, 1024, 768)) << "the server took no RandR monitors";
+    child_process program;
+    const Window frame = open_the_study(x, program, folder, (out / "viewer_hp_monitors_stderr.txt").string());
+    ASSERT_NE(frame, 0u) << "the study did not show in the list";
+
+    // Monitor 0: series 1 left, series 2 right.  Monitor 1: series 1 above
+    // series 2, no toolbar.
+    const int middle = 768 / 2;
+    const auto both_filled = [&] {
+        if (runs_of(grey_row(display, middle, 0, 512), grey_1) != 1 ||
+            runs_of(grey_row(display, middle, 512, 1024), grey_2) != 1)
+            return false;
+        const auto column = grey_column(display, 1500, 0, 768);
+        std::vector<int> upper(column.begin(), column.begin() + 384), lower(column.begin() + 384, column.end());
+        return runs_of(upper, grey_1) == 1 && runs_of(lower, grey_2) == 1;
+    };
+    EXPECT_TRUE(poll_until(both_filled, 30s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(screenshot(x.name, (out / "viewer_hp_3_two_monitors.png").string()), 0);
+
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+}
+
+} // namespace
