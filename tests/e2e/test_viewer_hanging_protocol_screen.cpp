@@ -23,8 +23,7 @@
 #include <vector>
 
 // Last: it brings Xlib, whose macros clash with other headers.
-#include "x_session.h"
-#include <X11/extensions/Xrandr.h>
+#include "x_monitors.h"
 
 namespace {
 
@@ -74,51 +73,6 @@ for number, value, time in ((1, 250, '100000'), (2, 750, '110000')):
         ds.save_as('%s/s%d_%d.dcm' % (sys.argv[1], number, index))
 )";
     return run_python(script, folder.string(), folder.string());
-}
-
-// Splits the one screen into two RandR monitors side by side (as the
-// monitor frame test does).
-bool split_into_two_monitors(Display* display, int width, int height)
-{
-    const Window root = DefaultRootWindow(display);
-    XRRScreenResources* resources = XRRGetScreenResources(display, root);
-    if (!resources)
-        return false;
-    RROutput screen_output = 0;
-    for (int i = 0; i < resources->noutput; ++i) {
-        XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
-        if (info && std::string(info->name) == "screen")
-            screen_output = resources->outputs[i];
-        if (info)
-            XRRFreeOutputInfo(info);
-    }
-    XRRFreeScreenResources(resources);
-    if (!screen_output)
-        return false;
-    for (int i = 0; i < 2; ++i) {
-        XRRMonitorInfo* m = XRRAllocateMonitor(display, i == 0 ? 1 : 0);
-        if (!m)
-            return false;
-        m->name = XInternAtom(display, i == 0 ? "VEMI-0" : "VEMI-1", False);
-        m->primary = i == 0;
-        m->automatic = False;
-        m->x = i * width;
-        m->y = 0;
-        m->width = width;
-        m->height = height;
-        m->mwidth = width / 4;
-        m->mheight = height / 4;
-        if (i == 0)
-            m->outputs[0] = screen_output;
-        XRRSetMonitor(display, root, m);
-        XRRFreeMonitors(m);
-    }
-    XSync(display, False);
-    int count = 0;
-    XRRMonitorInfo* listed = XRRGetMonitors(display, root, True, &count);
-    if (listed)
-        XRRFreeMonitors(listed);
-    return count == 2;
 }
 
 // The grey levels of one row of the screen, from x0 to x1 (a pixel that is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pages/annotation_display_switch.h"
 #include "core/pages/entity_page_opener.h"
 #include "core/pages/page.h"
 
@@ -63,7 +64,7 @@ class pdoc;
 // under "VIEWER_PGT"); the menus (the root "ROOT" and one merged copy per
 // page and active view type); and the page preferences in the settings
 // section "Viewer page".  GUI thread only; no lock.
-class oviewer_page_type : public page_type, public entity_page_opener
+class oviewer_page_type : public page_type, public entity_page_opener, public annotation_display_switch
 {
 public:
     using annotation_set = db::annotation_set_base<wchar_t>;
@@ -161,6 +162,10 @@ public:
     // tool "IMGTOOL_SELECT_ANNOTATION" from every support set.
     virtual void show_dicom_annotations(int show, const std::shared_ptr<annotation_set>& set, int apply);
     virtual void show_graphics(int show, int apply);
+    // annotation_display_switch: the containers' show/hide command switches
+    // the graphic annotations of every viewer page.
+    int get_show_annotations() override { return get_graphics_shown(); }
+    void set_show_annotations(int show, int apply) override { show_graphics(show, apply); }
     virtual void show_rulers(int show, int apply);
     virtual void show_overlays(int show, int apply);
 

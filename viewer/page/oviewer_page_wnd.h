@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pages/viewer_page_frame.h"
 #include "gui/wnd.h"
 #include "viewer/page/viewer_page_layout.h"
 #include "viewer/page/viewer_page_wnd.h"
@@ -26,7 +27,7 @@ class toolbar_widget_wnd;
 //
 // While the window exists it listens to 3004 (the active node's view type
 // changed) and 2824 (automatic export of a container).  GUI thread only.
-class oviewer_page_wnd : public wnd, public viewer_page_wnd
+class oviewer_page_wnd : public wnd, public viewer_page_wnd, public viewer_page_frame
 {
 public:
     using widget_window_list = std::list<std::shared_ptr<toolbar_widget_wnd>>;
@@ -50,6 +51,9 @@ public:
     std::shared_ptr<viewer_history_bar_wnd> get_history_bar() override { return m_history_bar; }
 
     std::shared_ptr<page> get_page() const { return m_page.lock(); }
+    // viewer_page_frame
+    std::shared_ptr<page> get_frame_page() override { return m_page.lock(); }
+    std::shared_ptr<graphics::view_layout> get_frame_view_layout() override { return m_view_layout; }
     std::shared_ptr<base_wnd> get_toolbar() const { return m_toolbar; }
     std::shared_ptr<wnd> get_info_box() const { return m_info_box; }
     double get_toolbar_height() const { return m_toolbar_height; }

@@ -1,6 +1,8 @@
 #include "viewer_page_type_fixture.h"
 
+#include "core/pages/annotation_display_switch.h"
 #include "core/pages/info_box_page_type.h"
+#include "core/pages/viewer_page_frame.h"
 #include "graphics/annotation_type.h"
 #include "graphics/container_tool.h"
 #include "graphics/containers/ocontainer_support_set.h"
@@ -247,6 +249,35 @@ TEST(viewer_page_type, display_switches_and_the_annotation_set)
     std::shared_ptr<graphics::view_layout> layout;
     f.window(1)->get_view_layout(layout);
     EXPECT_EQ(layout->get_show_dicom_info(), 0);
+}
+
+// The containers' show/hide command finds the page window above it as a
+// viewer page frame and switches the annotations of every viewer page
+// through the page's type.
+TEST(viewer_page_type, the_frame_above_a_container_leads_to_the_pages_annotation_switch)
+{
+    viewer_pages_fixture f(2);
+    ASSERT_TRUE(f.type);
+    auto* frame = dynamic_cast<viewer_page_frame*>(f.window(0).get());
+    ASSERT_NE(frame, nullptr);
+    const auto shown = frame->get_frame_page();
+    ASSERT_TRUE(shown);
+    auto* flag = dynamic_cast<annotation_display_switch*>(shown->get_type().get());
+    ASSERT_NE(flag, nullptr);
+    std::shared_ptr<graphics::view_layout> own;
+    f.window(0)->get_view_layout(own);
+    EXPECT_EQ(frame->get_frame_view_layout(), own);
+
+    flag->set_show_annotations(!flag->get_show_annotations(), 1);
+    EXPECT_EQ(f.type->get_graphics_shown(), 0);
+    for (int i = 0; i < 2; ++i) {
+        std::shared_ptr<graphics::view_layout> layout;
+        f.window(i)->get_view_layout(layout);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->get_show_annotations(), 0) << "monitor " << i;
+    }
+    flag->set_show_annotations(!flag->get_show_annotations(), 1);
+    EXPECT_EQ(f.type->get_graphics_shown(), 1);
 }
 
 TEST(viewer_page_type, auto_exported_register_drops_expired_entries)
