@@ -8,6 +8,7 @@
 // report goes to the owner through the grid's callbacks.  GUI thread.
 
 #include "core/values/date_time.h"
+#include "gui/paint_buffer.h"
 #include "platform/control.h"
 
 #include <memory>
@@ -180,6 +181,7 @@ private:
     void paint_insert_mark(platform::dc& d, int x, int cw, int h, int position, bool last);
     int scroll_offset_for_painting = 0;
     platform::dc* m_paint_dc = nullptr; // the paint dc during WM_PAINT
+    paint_buffer m_row_pixels;          // the rows' and the stripes' double buffer, kept between repaints
 };
 
 } // namespace vemi
