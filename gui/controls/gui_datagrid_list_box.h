@@ -65,6 +65,12 @@ public:
     gui_datagrid_row* make_record(int row);
     void clear_selection();
     int is_selected(int row);
+    // Exactly `rows` end selected (others cleared, rows out of range
+    // skipped), with one repaint for the whole set; in selection mode 0 the
+    // first of them, or none.  Editors close as clear_selection() does.
+    void select_rows(const std::vector<int>& rows);
+    // The selected rows in ascending order.
+    std::vector<int> selected_rows();
     void notify_selection_change();
     void on_selection_changed();
     // The selected row in mode 0, the only selected row in modes 1 and 2, else -1.
