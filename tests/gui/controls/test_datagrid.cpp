@@ -485,8 +485,9 @@ TEST(gui_datagrid, select_rows_sets_exactly_the_given_rows_in_one_call)
         for (int r = 0; r < 6; ++r)
             EXPECT_EQ(body.is_selected(r), std::count(c.expected.begin(), c.expected.end(), r) ? 1 : 0)
                 << "mode " << c.mode << " row " << r;
-        if (c.mode != 0)
+        if (c.mode != 0) {
             EXPECT_EQ(body.send_message(lb::get_sel_count), lresult(c.expected.size()));
+        }
     }
 }
 

@@ -116,8 +116,9 @@ TEST(paint_buffer, keeps_its_pixels_while_the_width_holds_and_the_height_fits)
         ASSERT_NE(lent, nullptr);
         EXPECT_EQ(lent->width(), s.width);
         EXPECT_GE(lent->height(), s.height);
-        if (s.same_as_before)
+        if (s.same_as_before) {
             EXPECT_EQ(lent, before) << s.width << " x " << s.height;
+        }
         EXPECT_EQ(buffer.lend(s.width, s.height), nullptr) << "one user at a time";
         buffer.give_back();
         before = lent;
