@@ -104,9 +104,10 @@ public:
 };
 
 
+// Delivers what the update left pending, repaints first among them.
 void pump_paint()
 {
-    vemi::testing::pump_for(std::chrono::milliseconds(0));
+    platform::application::instance()->process_pending_messages();
 }
 
 } // namespace
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
 
     // (2) The filter path.
     grid.set_sort_column(view.get_study_column_key(STUDY_COL_DATE), 1);
-    std::vector<double> filters;
+    std::vector<double> filters, clears, replies_shown, paints;
     for (int round = 0; round < 10; ++round) {
         std::vector<std::shared_ptr<connection_response_base>> replies;
         for (int i = 0; i < row_count; ++i) {
@@ -206,17 +207,23 @@ int main(int argc, char** argv)
         auto start = clock_type::now();
         view.search_studies(1);
         double elapsed = ms_since(start);
+        clears.push_back(elapsed);
         const int id = conn->last_id;
         for (const auto& r : replies)
             ostudies_series_icons_view_type_wnd::on_request_reply(screen.app, id, L"", conn->last->owner, r);
         start = clock_type::now();
         view.on_post(1234, id);
+        replies_shown.push_back(ms_since(start));
+        const auto painted = clock_type::now();
         pump_paint();
+        paints.push_back(ms_since(painted));
         elapsed += ms_since(start);
         filters.push_back(elapsed);
     }
     const figures f = summarise(filters);
     std::printf("filter path (10,000 rows decoded, sorted by Date, shown) median %7.2f ms  p99 %7.2f ms  rows %d\n",
                 f.median, f.p99, view.get_study_row_count());
+    std::printf("  of which: emptying median %7.2f ms, reply shown %7.2f ms, paint %7.2f ms\n",
+                summarise(clears).median, summarise(replies_shown).median, summarise(paints).median);
     return 0;
 }

@@ -8,8 +8,8 @@ namespace {
 int g_live_buffers = 0;
 }
 
-OSMemDC::OSMemDC(platform::dc& target, const platform::rect* area, bool fill_background)
-    : memdc(target, true, area, fill_background)
+OSMemDC::OSMemDC(platform::dc& target, const platform::rect* area, bool fill_background, paint_buffer* reuse)
+    : memdc(target, true, area, fill_background, reuse)
 {
     m_counted = is_memory() && !this->area().empty();
     if (m_counted)

@@ -17,8 +17,9 @@ class OSMemDC : public memdc
 public:
     // `area`: logical rectangle, or null for the target's clip box.
     // `fill_background`: the rectangle starts in the target's background
-    // colour.
-    OSMemDC(platform::dc& target, const platform::rect* area, bool fill_background);
+    // colour.  `reuse`: the window's pixels kept between repaints (see
+    // memdc), or null for pixels of its own.
+    OSMemDC(platform::dc& target, const platform::rect* area, bool fill_background, paint_buffer* reuse = nullptr);
     ~OSMemDC();
 
     // Buffers alive now that hold off-screen pixels (for leak checks).

@@ -201,6 +201,14 @@ constexpr std::uint32_t get_caret_index = 0x019F;
 constexpr std::uint32_t set_item_height = 0x01A0;
 constexpr std::uint32_t get_item_height = 0x01A1;
 constexpr std::uint32_t item_from_point = 0x01A9;
+// Multiple-selection list boxes.  get_sel_items: wparam the room in the int
+// array at lparam; fills it with the selected indexes in ascending order and
+// answers how many it wrote.  set_sel_items (this platform's own): wparam
+// the count of the int array at lparam; exactly those indexes end selected
+// (others cleared, invalid ones skipped) with one repaint; answers the
+// number selected.  Both answer lb_err in single-selection list boxes.
+constexpr std::uint32_t get_sel_items = 0x0191;
+constexpr std::uint32_t set_sel_items = 0x01C0;
 } // namespace lb
 constexpr lresult lb_err = -1;
 

@@ -267,6 +267,31 @@ public:
             host.update();
             return 0;
         }
+        case lb::get_sel_items: {
+            if (!multi(host))
+                return lb_err;
+            auto* out = reinterpret_cast<int*>(msg.l);
+            const std::size_t room = out ? std::size_t(msg.w) : 0;
+            std::size_t written = 0;
+            for (std::size_t i = 0; i < m_items.size() && written < room; ++i)
+                if (m_items[i].selected)
+                    out[written++] = int(i);
+            return lresult(written);
+        }
+        case lb::set_sel_items: {
+            if (!multi(host))
+                return lb_err;
+            if (m_selected > 0)
+                for (item& it : m_items)
+                    it.selected = false;
+            m_selected = 0;
+            const auto* rows = reinterpret_cast<const int*>(msg.l);
+            for (std::size_t k = 0; rows && k < std::size_t(msg.w); ++k)
+                if (valid(rows[k]))
+                    select(rows[k], true);
+            host.update();
+            return m_selected;
+        }
         case lb::get_sel:
             return valid(int(msg.w)) ? lresult(m_items[msg.w].selected ? 1 : 0) : lb_err;
         case lb::get_sel_count:

@@ -258,8 +258,8 @@ void ostudies_series_icons_view_type_wnd_mfc::get_selected_studies(record_list& 
     gui_datagrid* g = grid(0);
     if (!g || !g->body)
         return;
-    for (int row = 0; row < get_study_row_count(); ++row)
-        if (g->body->is_selected(row))
+    for (int row : g->body->selected_rows())
+        if (row < get_study_row_count())
             if (auto study = study_of_row(get_study_row(row)))
                 out.push_back(study);
 }
@@ -275,18 +275,19 @@ void ostudies_series_icons_view_type_wnd_mfc::select_studies(const record_list& 
     gui_datagrid* g = grid(0);
     if (!g || !g->body)
         return;
-    g->body->clear_selection();
-    if (studies.empty())
-        return;
-    std::unordered_map<const record*, int> row_of;
-    row_of.reserve(std::size_t(get_study_row_count()));
-    for (int row = 0; row < get_study_row_count(); ++row)
-        row_of.emplace(get_study_row(row).get(), row);
-    for (const auto& study : studies) {
-        const auto patient = study ? study->get_parent() : nullptr;
-        if (const auto found = row_of.find(patient.get()); patient && found != row_of.end())
-            g->body->send_message(lb::set_sel, 1, lparam(found->second));
+    std::vector<int> rows;
+    if (!studies.empty()) {
+        std::unordered_map<const record*, int> row_of;
+        row_of.reserve(std::size_t(get_study_row_count()));
+        for (int row = 0; row < get_study_row_count(); ++row)
+            row_of.emplace(get_study_row(row).get(), row);
+        for (const auto& study : studies) {
+            const auto patient = study ? study->get_parent() : nullptr;
+            if (const auto found = row_of.find(patient.get()); patient && found != row_of.end())
+                rows.push_back(found->second);
+        }
     }
+    g->body->select_rows(rows);
 }
 
 void ostudies_series_icons_view_type_wnd_mfc::get_selected_study_rows(std::vector<int>& rows)
@@ -294,8 +295,8 @@ void ostudies_series_icons_view_type_wnd_mfc::get_selected_study_rows(std::vecto
     gui_datagrid* g = grid(0);
     if (!g || !g->body)
         return;
-    for (int row = 0; row < get_study_row_count(); ++row)
-        if (g->body->is_selected(row))
+    for (int row : g->body->selected_rows())
+        if (row < get_study_row_count())
             rows.push_back(row);
 }
 
@@ -304,10 +305,12 @@ void ostudies_series_icons_view_type_wnd_mfc::select_study_rows(const std::vecto
     gui_datagrid* g = grid(0);
     if (!g || !g->body)
         return;
-    g->body->clear_selection();
+    std::vector<int> valid;
+    valid.reserve(rows.size());
     for (int row : rows)
         if (row >= 0 && row < get_study_row_count())
-            g->body->send_message(lb::set_sel, 1, lparam(row));
+            valid.push_back(row);
+    g->body->select_rows(valid);
 }
 
 void ostudies_series_icons_view_type_wnd_mfc::refresh_study_rows()
@@ -331,8 +334,8 @@ void ostudies_series_icons_view_type_wnd_mfc::get_selected_series(record_list& o
     gui_datagrid* g = grid(1);
     if (!g || !g->body)
         return;
-    for (int row = 0; row < get_series_row_count(); ++row)
-        if (g->body->is_selected(row))
+    for (int row : g->body->selected_rows())
+        if (row < get_series_row_count())
             if (auto s = get_series_row(row))
                 out.push_back(s);
 }
@@ -348,13 +351,17 @@ void ostudies_series_icons_view_type_wnd_mfc::select_series(const record_list& s
     gui_datagrid* g = grid(1);
     if (!g || !g->body)
         return;
-    g->body->clear_selection();
-    for (const auto& s : series)
-        for (int row = 0; row < get_series_row_count(); ++row)
-            if (s && get_series_row(row) == s) {
-                g->body->send_message(lb::set_sel, 1, lparam(row));
-                break;
-            }
+    std::vector<int> rows;
+    if (!series.empty()) {
+        std::unordered_map<const record*, int> row_of;
+        row_of.reserve(std::size_t(get_series_row_count()));
+        for (int row = get_series_row_count() - 1; row >= 0; --row) // the first row of a record wins
+            row_of[get_series_row(row).get()] = row;
+        for (const auto& s : series)
+            if (const auto found = row_of.find(s.get()); s && found != row_of.end())
+                rows.push_back(found->second);
+    }
+    g->body->select_rows(rows);
 }
 
 namespace {

@@ -196,6 +196,32 @@ void gui_datagrid_list_box::clear_selection()
     send_message(lb::set_sel, 0, -1);
 }
 
+void gui_datagrid_list_box::select_rows(const std::vector<int>& rows)
+{
+    hide_editors();
+    if (owner->selection_mode == 0) {
+        send_message(lb::set_cur_sel, wparam(rows.empty() ? -1 : rows.front()));
+        return;
+    }
+    send_message(lb::set_sel_items, wparam(rows.size()), lparam(rows.data()));
+}
+
+std::vector<int> gui_datagrid_list_box::selected_rows()
+{
+    std::vector<int> rows;
+    if (owner->selection_mode == 0) {
+        if (const int row = single_selected_row(); row >= 0)
+            rows.push_back(row);
+        return rows;
+    }
+    const lresult count = send_message(lb::get_sel_count);
+    if (count <= 0)
+        return rows;
+    rows.resize(std::size_t(count));
+    rows.resize(std::size_t(std::max<lresult>(0, send_message(lb::get_sel_items, wparam(count), lparam(rows.data())))));
+    return rows;
+}
+
 int gui_datagrid_list_box::is_selected(int row)
 {
     return send_message(lb::get_sel, wparam(row)) > 0 ? 1 : 0;

@@ -8,6 +8,7 @@
 // report goes to the owner through the grid's callbacks.  GUI thread.
 
 #include "core/values/date_time.h"
+#include "gui/paint_buffer.h"
 #include "platform/control.h"
 
 #include <memory>
@@ -64,6 +65,12 @@ public:
     gui_datagrid_row* make_record(int row);
     void clear_selection();
     int is_selected(int row);
+    // Exactly `rows` end selected (others cleared, rows out of range
+    // skipped), with one repaint for the whole set; in selection mode 0 the
+    // first of them, or none.  Editors close as clear_selection() does.
+    void select_rows(const std::vector<int>& rows);
+    // The selected rows in ascending order.
+    std::vector<int> selected_rows();
     void notify_selection_change();
     void on_selection_changed();
     // The selected row in mode 0, the only selected row in modes 1 and 2, else -1.
@@ -180,6 +187,7 @@ private:
     void paint_insert_mark(platform::dc& d, int x, int cw, int h, int position, bool last);
     int scroll_offset_for_painting = 0;
     platform::dc* m_paint_dc = nullptr; // the paint dc during WM_PAINT
+    paint_buffer m_row_pixels;          // the rows' and the stripes' double buffer, kept between repaints
 };
 
 } // namespace vemi

@@ -124,7 +124,7 @@ void gui_datagrid_list_box::paint_row_on(dc& target, int row, bool selected_know
     if (!is_header && !selected_known)
         selected = is_selected(row) != 0;
 
-    OSMemDC buffer(target, &area, true);
+    OSMemDC buffer(target, &area, true, &m_row_pixels);
     dc& d = buffer.dc();
     const font old_font = d.select_font(window_font().value_or(default_gui_font()));
     // Row-local coordinates from the item's own top, so that a row cut by
@@ -397,7 +397,7 @@ void gui_datagrid_list_box::paint_below_rows()
     if (!target)
         return;
     const rect area{0, b, client_w, client_h};
-    OSMemDC buffer(*target, &area, false);
+    OSMemDC buffer(*target, &area, false, &m_row_pixels);
     dc& d = buffer.dc();
     const int step = std::max(1, owner->row_height);
     bool odd = n % 2 != 0;

@@ -455,6 +455,42 @@ TEST(gui_datagrid, set_selection_mode_rebuilds_the_body_keeping_every_row)
     EXPECT_EQ(f.grid.body->control_id(), gui_datagrid::body_id);
 }
 
+TEST(gui_datagrid, select_rows_sets_exactly_the_given_rows_in_one_call)
+{
+    struct case_
+    {
+        int mode;
+        std::vector<int> before, rows, expected;
+    };
+    const case_ cases[] = {
+        {1, {0, 4}, {3, 1}, {1, 3}},           // others cleared, answered in ascending order
+        {2, {2}, {6, -1, 2, 2, 9}, {2}},        // out of range skipped, repeats once
+        {1, {1, 2, 3}, {}, {}},                 // none
+        {0, {4}, {3, 1}, {3}},                  // single selection: the first
+        {0, {4}, {}, {}},
+    };
+    for (const case_& c : cases) {
+        grid_fixture f;
+        f.add(60);
+        f.serve(6);
+        f.grid.set_selection_mode(c.mode);
+        gui_datagrid_list_box& body = *f.grid.body;
+        for (int r : c.before)
+            if (c.mode == 0)
+                body.send_message(lb::set_cur_sel, wparam(r));
+            else
+                body.send_message(lb::set_sel, 1, lparam(r));
+        body.select_rows(c.rows);
+        EXPECT_EQ(body.selected_rows(), c.expected) << "mode " << c.mode;
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(body.is_selected(r), std::count(c.expected.begin(), c.expected.end(), r) ? 1 : 0)
+                << "mode " << c.mode << " row " << r;
+        if (c.mode != 0) {
+            EXPECT_EQ(body.send_message(lb::get_sel_count), lresult(c.expected.size()));
+        }
+    }
+}
+
 // ---- painting
 
 TEST(gui_datagrid_painting, stripes_keep_their_parity_below_the_rows)
