@@ -11,6 +11,8 @@
 // - On two monitors, the same protocol puts that row on the monitor labelled
 //   0 and the two series one above the other, without toolbar, on the one
 //   labelled 1.
+// - The viewer's menus re-tile: View > View Tiling > "2 X 3" makes six
+//   views, Image > Image Tiling > "1 X 2" gives the active one two boxes.
 // Each screenshot goes to e2e_output.
 
 #include <gtest/gtest.h>
@@ -92,15 +94,15 @@ std::vector<int> grey_row(Display* display, int y, int x0, int x1)
     return out;
 }
 
-// The runs of at least 200 pixels within 4 grey levels of `level` along
-// the row: how many boxes of that image the row crosses (the history bar's
-// panel and thumbnails, greys too, are narrower).
-int runs_of(const std::vector<int>& row, int level)
+// The runs of at least `shortest` pixels within 4 grey levels of `level`
+// along the row: how many boxes of that image the row crosses (the history
+// bar's panel and thumbnails, greys too, are narrower than 200 pixels).
+int runs_of(const std::vector<int>& row, int level, int shortest = 200)
 {
     int runs = 0, length = 0;
     for (int g : row) {
         if (g >= 0 && std::abs(g - level) <= 4) {
-            if (++length == 200)
+            if (++length == shortest)
                 ++runs;
         } else {
             length = 0;
@@ -250,6 +252,58 @@ TEST(viewer_hanging_protocol_screen, users_protocol_shows_series_1_left_and_seri
     EXPECT_EQ(screenshot(x.name, (out / "viewer_hp_2_user_protocol.png").string()), 0);
     EXPECT_EQ(runs_of(grey_row(display, middle, 0, 640), grey_2), 0);
     EXPECT_EQ(runs_of(grey_row(display, middle, 640, 1280), grey_1), 0);
+
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+}
+
+TEST(viewer_hanging_protocol_screen, view_and_image_tiling_from_the_menus)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    const fs::path out = output_folder();
+    program_folder folder;
+    ASSERT_TRUE(folder.make("vemi_e2e_tiling", plain_settings, false));
+    x_display x;
+    ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    child_process program;
+    const Window frame = open_the_study(x, program, folder, (out / "viewer_tiling_stderr.txt").string());
+    ASSERT_NE(frame, 0u) << "the study did not show in the list";
+    ASSERT_TRUE(poll_until([&] { return runs_of(grey_row(display, 1024 / 4 + 30, 0, 1280), grey_2) == 2; }, 30s));
+    const std::string xdo = "DISPLAY=" + x.name + " xdotool ";
+    // Menu bar, item and sub-menu positions of the frame at display scale 1;
+    // the pointer moves sideways into a sub-menu so that it stays open.
+    const auto choose = [&](int menu_x, int item_x, int item_y, int sub_x, int sub_y) {
+        run_shell(xdo + "mousemove " + std::to_string(menu_x) + " 8 click 1");
+        std::this_thread::sleep_for(1200ms);
+        run_shell(xdo + "mousemove " + std::to_string(item_x) + " " + std::to_string(item_y));
+        std::this_thread::sleep_for(1200ms);
+        run_shell(xdo + "mousemove " + std::to_string(sub_x) + " " + std::to_string(item_y + 2));
+        std::this_thread::sleep_for(400ms);
+        run_shell(xdo + "mousemove " + std::to_string(sub_x) + " " + std::to_string(sub_y) + " click 1");
+    };
+
+    // Six views: the study stays in the first, top left; the others are empty.
+    choose(120, 160, 102, 381, 247);
+    const int upper = 146, lower = 750;
+    EXPECT_TRUE(poll_until([&] { return runs_of(grey_row(display, 700, 140, 460), grey_2, 100) == 0; }, 20s))
+        << "the first view still fills the page";
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(screenshot(x.name, (out / "viewer_tiling_1_views_2x3.png").string()), 0);
+    EXPECT_EQ(runs_of(grey_row(display, upper, 140, 460), grey_2, 100), 2) << "the first view keeps its 2 x 2 boxes";
+    EXPECT_EQ(runs_of(grey_row(display, 381, 140, 460), grey_2, 100), 1) << "and its third image";
+    EXPECT_EQ(runs_of(grey_row(display, upper, 460, 1280), grey_2, 20), 0);
+    EXPECT_EQ(runs_of(grey_row(display, lower, 140, 1280), grey_2, 20), 0);
+
+    // Two boxes side by side in the active view.
+    choose(201, 237, 61, 436, 86);
+    EXPECT_TRUE(poll_until([&] { return runs_of(grey_row(display, 420, 140, 460), grey_2, 100) == 0; }, 20s))
+        << "the view keeps its second row of boxes";
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(screenshot(x.name, (out / "viewer_tiling_2_image_1x2.png").string()), 0);
+    EXPECT_EQ(runs_of(grey_row(display, 261, 140, 460), grey_2, 100), 2) << "two boxes side by side";
+    EXPECT_EQ(runs_of(grey_row(display, 261, 460, 1280), grey_2, 20), 0);
 
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
