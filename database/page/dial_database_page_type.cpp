@@ -1,7 +1,5 @@
 #include "database/page/dial_database_page_type.h"
 
-#include "core/application.h"
-#include "core/managers/cursor_manager.h"
 #include "database/page/database_area.h"
 #include "database/page/odatabase_page_type_wnd.h"
 #include "platform/message.h"
@@ -9,7 +7,7 @@
 namespace vemi {
 
 dial_database_page_type::dial_database_page_type(odatabase_page_type_wnd& window)
-    : gui_dialog(template_id), m_window(window)
+    : splitter_dialog(template_id, false), m_window(window)
 {
 }
 
@@ -22,73 +20,31 @@ bool dial_database_page_type::on_init_dialog()
     return true;
 }
 
-bool dial_database_page_type::press(int x, int y)
+bool dial_database_page_type::on_splitter(int x, int y) const
 {
-    if (m_dragging || !m_window.in_splitter_band(x, y))
-        return false;
-    m_dragging = true;
-    m_press_x = x;
-    const int top = int(m_window.layout_top());
-    platform::window_create_params params;
-    params.parent = handle();
-    params.position = {x - 2, top, x, client_rect().height()};
-    params.visible = true;
-    params.background = platform::rgb(140, 140, 140);
-    m_tracker.create(params);
-    set_capture();
-    return true;
+    return m_window.in_splitter_band(x, y);
 }
 
-void dial_database_page_type::end_drag()
+int dial_database_page_type::splitter_top() const
 {
-    m_dragging = false;
-    if (m_tracker.is_window())
-        m_tracker.destroy();
+    return int(m_window.layout_top());
+}
+
+void dial_database_page_type::finish_splitter_drag(int press_x, int release_x)
+{
+    m_window.finish_splitter_drag(press_x, release_x);
+}
+
+std::shared_ptr<application> dial_database_page_type::splitter_application() const
+{
+    return m_window.get_application();
 }
 
 platform::lresult dial_database_page_type::on_message(platform::message& msg)
 {
-    switch (msg.number) {
-    case platform::wm::left_button_down:
-        press(msg.position.x, msg.position.y);
-        break;
-    case platform::wm::left_button_up:
-        if (m_dragging) {
-            end_drag();
-            const int x = msg.position.x;
-            platform::release_capture();
-            m_window.finish_splitter_drag(m_press_x, x);
-            return 0;
-        }
-        break;
-    case platform::wm::mouse_move:
-        if (m_dragging && m_tracker.is_window())
-            m_tracker.move_to(msg.position.x - 2, int(m_window.layout_top()));
-        break;
-    case platform::wm::capture_changed:
-        if (m_dragging)
-            end_drag();
-        break;
-    case platform::wm::set_cursor: {
-        const platform::point p = screen_to_client(platform::get_cursor_pos());
-        if (m_dragging || m_window.in_splitter_band(p.x, p.y)) {
-            const auto app = m_window.get_application();
-            const auto cursors = app ? app->get_cursor_manager() : nullptr;
-            if (const auto c = cursors ? cursors->find_by_id(L"MOVE_WE") : nullptr) {
-                c->set_current();
-                return 1;
-            }
-        }
-        break;
-    }
-    case platform::wm::erase_background:
-        if (area_of(m_window.get_current_source()))
-            return 1;
-        break;
-    default:
-        break;
-    }
-    return gui_dialog::on_message(msg);
+    if (msg.number == platform::wm::erase_background && area_of(m_window.get_current_source()))
+        return 1;
+    return splitter_dialog::on_message(msg);
 }
 
 } // namespace vemi

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "gui/gui_dialog.h"
-#include "platform/window.h"
+#include "gui/splitter_dialog.h"
 
 namespace vemi {
 
@@ -13,7 +12,7 @@ class oviewer_page_wnd;
 // pointer horizontally from the splitter's top down, and the release
 // applies the new width (Escape or a lost capture cancels).  GUI thread
 // only.
-class dial_viewer_page_type : public gui_dialog
+class dial_viewer_page_type : public splitter_dialog
 {
 public:
     static constexpr int template_id = 2022;
@@ -21,23 +20,15 @@ public:
     explicit dial_viewer_page_type(oviewer_page_wnd& window);
     ~dial_viewer_page_type() override;
 
-    // A left-button press at (x, y) in client pixels: starts a drag when the
-    // point lies on the splitter.  True when a drag started.
-    bool press(int x, int y);
-    bool dragging() const { return m_dragging; }
-
-    platform::lresult on_message(platform::message& msg) override;
-
 protected:
     bool on_init_dialog() override;
+    bool on_splitter(int x, int y) const override;
+    int splitter_top() const override;
+    void finish_splitter_drag(int press_x, int release_x) override;
+    std::shared_ptr<application> splitter_application() const override;
 
 private:
-    void end_drag();
-
     oviewer_page_wnd& m_window;
-    bool m_dragging = false;
-    int m_press_x = 0;
-    platform::window m_tracker; // the moving bar while dragging
 };
 
 } // namespace vemi
