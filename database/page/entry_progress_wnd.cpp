@@ -217,14 +217,21 @@ void entry_progress_wnd::series_lookup()
         record_pointer entry = m_to_go.front();
         m_to_go.pop_front();
         if (entry_level(entry) == 1) {
+            // Marked before sending: a reply can arrive on the connection's
+            // thread before send_request returns, and it must be routed to
+            // the series handling, not to the transfer's.
+            {
+                std::lock_guard<std::recursive_mutex> hold(m_lock);
+                m_series_pending = 1;
+            }
             result r;
             if (send_series_request(node_of_entry(entry), entry, r) && r.code == 0) {
                 m_current = entry;
                 m_current_got_series = false;
-                std::lock_guard<std::recursive_mutex> hold(m_lock);
-                m_series_pending = 1;
                 return;
             }
+            std::lock_guard<std::recursive_mutex> hold(m_lock);
+            m_series_pending = 0;
         }
         m_resolved.push_back(entry);
         set_progress_pos(entries_bar, m_entry_count - int(m_to_go.size()));
