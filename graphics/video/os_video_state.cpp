@@ -224,9 +224,12 @@ void os_video_state::step_frame()
 {
     if (!m_running)
         return;
+    // The step is marked before the player leaves its pause: a display step
+    // in between would otherwise play on (and drop late pictures) instead
+    // of showing one picture and pausing again.
+    m_step = 1;
     if (m_paused)
         switch_pause_state();
-    m_step = 1;
 }
 
 void os_video_state::flip_pause()
