@@ -10,6 +10,7 @@
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -72,6 +73,10 @@ public:
             result = {1, 22, {}};
             return;
         }
+        // Ids are unique across connections, as the application's are: a
+        // process that talks to two connections tells their replies apart
+        // by id alone.
+        static std::atomic<int> last_id{0};
         const int id = ++last_id;
         *request_id = id;
         std::shared_ptr<connection_request_base> copy(request.clone());
@@ -105,7 +110,6 @@ public:
     std::mutex lock;
     std::condition_variable woken;
     int cancelled = 0;
-    int last_id = 0;
     // Requests of this command are refused (code 22) and not recorded.
     std::wstring refuse;
 };
