@@ -12,11 +12,13 @@
 #include "viewer/page/dial_viewer_page_type_toolbar.h"
 #include "viewer/page/oviewer_view_type_toolbar_widgets.h"
 #include "viewer/page/viewer_page_type_toolbar_wnd_mfc.h"
+#include "viewer/view2d/view_type_2D_widgets.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 
 namespace vemi::test {
 namespace {
@@ -350,6 +352,59 @@ TEST(viewer_toolbar, tooltips_copy_at_most_79_characters)
         EXPECT_EQ(copy_tooltip_text(text, request), c.answered) << c.length;
         EXPECT_EQ(std::wstring(buffer), text.substr(0, 79)) << c.length;
         EXPECT_EQ(buffer[80], L'#') << "nothing past the buffer";
+    }
+}
+
+} // namespace
+} // namespace vemi::test
+
+namespace vemi::test {
+namespace {
+
+// The toolbar of a real viewer page with the page type's widgets in row 1
+// and the 2D view's widgets in row 2, read back offscreen and saved.
+TEST(viewer_toolbar_screen, both_rows_at_scales_1_and_2)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        viewer_pages_fixture f(1, scale, true, 1400);
+        const auto w = f.window(0);
+        ASSERT_TRUE(w);
+        const auto toolbar = w->get_toolbar();
+        ASSERT_TRUE(toolbar);
+        const auto type = std::make_shared<widget_view_type>(f.app, L"VIEWTYPE_2D");
+        for (const wchar_t* id : view_type_2D_widget_ids)
+            if (const auto widget = create_view_type_2D_widget(f.app, id))
+                type->add_widget(widget);
+        toolbar->set_view_type(type);
+        vemi::testing::pump_for(50ms);
+        auto* d = toolbar->get_dialog();
+        ASSERT_TRUE(d);
+        platform::bitmap shot = d->grab_client();
+        const auto file = std::filesystem::path(::testing::TempDir()) /
+                          ("viewer_toolbar_" + std::to_string(int(scale * 10)) + ".png");
+        EXPECT_TRUE(shot.save(file, platform::image_file_type::png)) << file;
+        std::cout << "toolbar picture: " << file.string() << "\n";
+        EXPECT_EQ(shot.height(), int(70 * scale));
+        // Row 1: PREF, STUDIES and LAYOUT side by side.
+        const auto* row1 = w->get_main_toolbar_windows();
+        ASSERT_TRUE(row1);
+        std::vector<double> xs;
+        for (const auto& window : *row1)
+            if (shown(*window))
+                xs.push_back(rect_in_parent(*window).x);
+        EXPECT_EQ(xs, (std::vector<double>{0, double(int(44 * scale)), double(int(140 * scale))}));
+        // The gear is drawn: light grey somewhere in the PREF button.
+        bool grey = false;
+        for (int y = int(8 * scale); y < int(26 * scale) && !grey; ++y)
+            for (int x = int(14 * scale); x < int(32 * scale) && !grey; ++x)
+                grey = rgb_at(shot, x, y) == 0xADADADu;
+        EXPECT_TRUE(grey) << "gear pixels of RGB 173";
+        // Row 2 starts under the line.
+        const auto group = toolbar->get_current_group();
+        ASSERT_TRUE(group);
+        EXPECT_EQ(rect_in_parent(*group->get_windows().front()).y, int(35 * scale));
+        EXPECT_EQ(rgb_at(shot, 200, int(34 * scale)), 0u);
     }
 }
 
