@@ -6,6 +6,9 @@
 #include "toolbar_test_support.h"
 
 #include "core/menu/menu.h"
+#include "graphics/view_layout.h"
+#include "graphics/view_layout_node.h"
+#include "graphics/view_layout_node_wnd.h"
 #include "graphics/toolbar_widget_dialog.h"
 #include "support/gui_loop.h"
 #include "support/temp_folder.h"
@@ -406,6 +409,64 @@ TEST(viewer_toolbar_screen, both_rows_at_scales_1_and_2)
         EXPECT_EQ(rect_in_parent(*group->get_windows().front()).y, int(35 * scale));
         EXPECT_EQ(rgb_at(shot, 200, int(34 * scale)), 0u);
     }
+}
+
+} // namespace
+} // namespace vemi::test
+
+namespace vemi::test {
+namespace {
+
+// On a real viewer page: the page type's widgets in row 1 with the page as
+// context; a widget registered later shows in every toolbar, removing it
+// drops its window; the active node's view type reaches row 2 (event 3004).
+TEST(viewer_toolbar_page, registered_widgets_and_the_active_view_type)
+{
+    viewer_pages_fixture f(1, 1.0, true, 1400);
+    const auto w = f.window(0);
+    ASSERT_TRUE(w);
+    const auto toolbar = w->get_toolbar();
+    ASSERT_TRUE(toolbar);
+    std::vector<std::wstring> names;
+    for (const auto& window : *w->get_main_toolbar_windows()) {
+        names.push_back(window->get_widget()->get_id());
+        EXPECT_EQ(window->get_context(), std::static_pointer_cast<object>(f.viewer_page(0)));
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"PREF", L"STUDIES", L"LAYOUT"}));
+
+    const auto extra = std::make_shared<counting_widget>(f.app, L"EXTRA", 60);
+    ASSERT_EQ(f.type->register_toolbar_widget(extra, 1), 1);
+    const auto window = w->get_main_toolbar_windows()->back();
+    EXPECT_EQ(window->get_widget(), extra);
+    EXPECT_EQ(window->visible, 1);
+    EXPECT_TRUE(shown(*window));
+    EXPECT_EQ(rect_in_parent(*window).x, 44 + 96 + 89);
+    f.type->register_toolbar_widget(extra, 0);
+    EXPECT_EQ(w->get_main_toolbar_windows()->size(), 3u);
+    EXPECT_FALSE(window->is_window()) << "its window is destroyed";
+
+    // Event 3004 of this layout's active node: row 2 follows that node's
+    // view type (none for an empty cell); another layout's event changes
+    // nothing.
+    std::shared_ptr<graphics::view_layout> layout;
+    w->get_view_layout(layout);
+    ASSERT_TRUE(layout);
+    layout->set_grid(1, 2);
+    std::shared_ptr<graphics::view_layout_node> active;
+    layout->get_active_node(active);
+    ASSERT_TRUE(active);
+    std::shared_ptr<graphics::view_layout_node_wnd> cell;
+    active->get_window(cell);
+    ASSERT_TRUE(cell);
+    std::shared_ptr<graphics::view_type> cell_type;
+    cell->get_view_type(cell_type, 0);
+    const auto type = std::make_shared<widget_view_type>(f.app, L"VT_OTHER");
+    type->add_widget(std::make_shared<counting_widget>(f.app, L"C0", 50));
+    toolbar->set_view_type(type);
+    f.app->broadcast(3004, 1, reinterpret_cast<std::intptr_t>(active.get()));
+    EXPECT_EQ(toolbar->get_current_view_type(), type) << "another layout";
+    f.app->broadcast(3004, reinterpret_cast<std::intptr_t>(layout.get()), reinterpret_cast<std::intptr_t>(active.get()));
+    EXPECT_EQ(toolbar->get_current_view_type(), cell_type) << "the active node's type";
 }
 
 } // namespace
