@@ -3,6 +3,7 @@
 // the click and the tooltip.
 
 #include "toolbar_test_support.h"
+#include "../view2d/widget_test_support.h"
 
 #include "gui/bitmap_makers.h"
 #include "gui/gui_button.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace vemi::test {
 namespace {
@@ -29,24 +29,7 @@ void count_host_call(toolbar_widget_wnd&)
     ++host_calls;
 }
 
-// True when `picture` holds the pixels of PNG resource `id`.
-bool is_resource(const std::shared_ptr<bitmap>& picture, int id)
-{
-    const auto expected = load_bitmap_from_resource(id, "PNG");
-    if (!picture || !expected || !picture->get_image() || !expected->get_image())
-        return false;
-    platform::bitmap a = picture->get_image()->converted(platform::pixel_format::bgra32_premultiplied);
-    platform::bitmap b = expected->get_image()->converted(platform::pixel_format::bgra32_premultiplied);
-    if (a.width() != b.width() || a.height() != b.height() || !a.lock() || !b.lock())
-        return false;
-    bool same = true;
-    for (int y = 0; y < a.height() && same; ++y)
-        same = std::memcmp(a.bits() + std::ptrdiff_t(y) * a.stride(), b.bits() + std::ptrdiff_t(y) * b.stride(),
-                           std::size_t(a.width()) * 4) == 0;
-    a.unlock();
-    b.unlock();
-    return same;
-}
+using widget_testing::is_resource;
 
 using pref_widget = oviewer_page_type_toolbar_widget_preference;
 using pref_mfc = oviewer_page_type_toolbar_widget_preference_wnd_mfc;

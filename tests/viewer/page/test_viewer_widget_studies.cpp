@@ -4,6 +4,7 @@
 // study steps.
 
 #include "toolbar_test_support.h"
+#include "../view2d/widget_test_support.h"
 
 #include "entities/opened_patient.h"
 #include "graphics/container_action.h"
@@ -40,71 +41,9 @@ public:
     bool refuse = false;
 };
 
-class step_action final : public graphics::container_action
-{
-public:
-    step_action(std::wstring id, std::vector<std::wstring>& log) : m_id(std::move(id)), m_log(log) {}
-    std::wstring get_id() const override { return m_id; }
-    std::wstring get_title() const override { return m_id; }
-    int is_enabled(const std::shared_ptr<graphics::container_wnd>&) override { return enabled; }
-    int execute(const std::shared_ptr<graphics::container_wnd>&, int) override
-    {
-        m_log.push_back(m_id);
-        return 1;
-    }
-    int enabled = 1;
-
-private:
-    std::wstring m_id;
-    std::vector<std::wstring>& m_log;
-};
-
-class step_set final : public graphics::container_support_set
-{
-public:
-    std::wstring get_name() const override { return L"2D"; }
-    std::list<std::shared_ptr<graphics::container_tool>> get_tools() const override { return {}; }
-    std::list<std::shared_ptr<graphics::container_action>> get_actions() const override { return {}; }
-    std::list<std::shared_ptr<graphics::annotation_action>> get_annotation_actions() const override { return {}; }
-    std::shared_ptr<graphics::container_tool> find_tool(const std::wstring&) const override { return {}; }
-    std::shared_ptr<graphics::container_action> find_action(const std::wstring& id) const override
-    {
-        const auto found = actions.find(id);
-        return found == actions.end() ? nullptr : found->second;
-    }
-    std::shared_ptr<graphics::annotation_action> find_annotation_action(const std::wstring&) const override
-    {
-        return {};
-    }
-    std::shared_ptr<graphics::annotation_type> find_annotation_type(const std::wstring&) const override { return {}; }
-    std::map<std::wstring, std::shared_ptr<step_action>> actions;
-    std::vector<std::wstring> log;
-};
-
-class step_container final : public graphics::container_wnd
-{
-public:
-    explicit step_container(std::shared_ptr<application> app) : container_wnd(std::move(app)) {}
-    int get_client_rect(double& x, double& y, double& w, double& h) const override
-    {
-        x = y = 0, w = h = 10;
-        return 1;
-    }
-    std::unique_ptr<platform::dc> get_dc() override { return nullptr; }
-    void on_tool_press(int, double, double, int, int, int) override {}
-    int release_tool(int) override { return 1; }
-    void get_support_set(std::shared_ptr<graphics::container_support_set>& out) override { out = support; }
-    std::shared_ptr<step_set> support;
-};
-
 // The widget's window acting on a container the test gives.
-class studies_wnd final : public oviewer_page_type_toolbar_widget_close_wnd_mfc
-{
-public:
-    using oviewer_page_type_toolbar_widget_close_wnd_mfc::oviewer_page_type_toolbar_widget_close_wnd_mfc;
-    std::shared_ptr<graphics::container_wnd> get_active_container() const override { return container.lock(); }
-    std::weak_ptr<graphics::container_wnd> container;
-};
+using studies_wnd = widget_testing::on_container<oviewer_page_type_toolbar_widget_close_wnd_mfc>;
+using widget_testing::widget_container;
 
 int host_calls = 0;
 void count_host_call(toolbar_widget_wnd&)
@@ -206,20 +145,13 @@ TEST(viewer_widget_studies, enable_rules)
         studies_setup s(1.0);
         for (int i = 0; i < c.patients; ++i)
             s.app->patients.push_back(opened_patient::create());
-        const auto container = std::make_shared<step_container>(s.app);
-        if (c.set) {
-            container->support = std::make_shared<step_set>();
-            if (c.previous >= 0) {
-                auto a = std::make_shared<step_action>(L"PREVIOUS_STUDY", container->support->log);
-                a->enabled = c.previous;
-                container->support->actions[L"PREVIOUS_STUDY"] = a;
-            }
-            if (c.next >= 0) {
-                auto a = std::make_shared<step_action>(L"NEXT_STUDY", container->support->log);
-                a->enabled = c.next;
-                container->support->actions[L"NEXT_STUDY"] = a;
-            }
-        }
+        const auto container = std::make_shared<widget_container>(s.app);
+        if (!c.set)
+            container->support.reset();
+        if (c.set && c.previous >= 0)
+            container->support->add(L"PREVIOUS_STUDY")->enabled = c.previous;
+        if (c.set && c.next >= 0)
+            container->support->add(L"NEXT_STUDY")->enabled = c.next;
         if (c.container)
             s.w->container = container;
         s.w->update_state();
@@ -245,13 +177,9 @@ TEST(viewer_widget_studies, close_all_and_the_study_steps)
     EXPECT_EQ(s.app->broadcasts[3020], 2);
     // The steps: nothing without container; the actions run without asking.
     s.click(close_widget::previous_id);
-    const auto container = std::make_shared<step_container>(s.app);
-    container->support = std::make_shared<step_set>();
-    auto previous = std::make_shared<step_action>(L"PREVIOUS_STUDY", container->support->log);
-    previous->enabled = 0;
-    container->support->actions[L"PREVIOUS_STUDY"] = previous;
-    container->support->actions[L"NEXT_STUDY"] =
-        std::make_shared<step_action>(L"NEXT_STUDY", container->support->log);
+    const auto container = std::make_shared<widget_container>(s.app);
+    container->support->add(L"PREVIOUS_STUDY")->enabled = 0;
+    container->support->add(L"NEXT_STUDY");
     s.w->container = container;
     s.w->step_study(false);
     s.w->step_study(true);
