@@ -915,6 +915,12 @@ void ocontainer_wnd::paint()
 {
     if (m_painting_suspended || m_boxes.empty() || !m_driver)
         return;
+    // Inside a mouse dispatch the repaints asked by the receivers and by the
+    // dispatch itself become one, made when the dispatch ends.
+    if (m_dispatch_depth > 0) {
+        m_paint_pending = 1;
+        return;
+    }
     if (!m_single_surface) {
         ++m_paint_count;
         for (int i = 0; i < int(m_boxes.size()); ++i)
