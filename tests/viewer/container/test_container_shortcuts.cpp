@@ -154,10 +154,12 @@ TEST(ContainerShortcuts, AltLeftStartsWindowLevelAndPlainLeftTheCurrentTool)
     EXPECT_EQ(w.log[1], "IMGTOOL_WL press 0 10 10 kind 0");
     w.container->dispatch_left_up(0, 0, 0, 10, 10);
     w.log.clear();
+    t.slider->accepts = 0; // the press misses the slider
     w.input.hold({vk::lbutton});
     w.container->dispatch_left_down(0, 0, 0, 10, 10);
-    ASSERT_FALSE(w.log.empty());
-    EXPECT_EQ(w.log[0], "T can_begin 0 10 10 kind 0");
+    ASSERT_GE(w.log.size(), 2u);
+    EXPECT_EQ(w.log[0], "IMGTOOL_SLIDER can_begin 0 10 10 kind 0");
+    EXPECT_EQ(w.log[1], "T can_begin 0 10 10 kind 0");
     w.container->dispatch_left_up(0, 0, 0, 10, 10);
 }
 
