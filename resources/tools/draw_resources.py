@@ -16,6 +16,7 @@ Run from anywhere; writes next to this script's parent folder:
   theme/<id>.bmp              the dark theme's masks and mask-paired pictures
                               (24-bit; see theme_artwork.py)
   theme/<id>.png              the database toolbar pictures at the nine scales
+  images/tool_<id>.png        the container tools' icons (draw_tool_icons.py)
 The files are committed; the build only embeds them.  Shapes are described in
 a unit square and rasterised with 4 x 4 supersampling.
 """
@@ -319,6 +320,8 @@ def main():
     write_png(os.path.join(ROOT, "cursors", "none.png"), 32, 32, [[(0, 0, 0, 0)] * 32 for _ in range(32)])
     import theme_artwork
     theme_artwork.draw_all(os.path.join(ROOT, "theme"))
+    import draw_tool_icons
+    draw_tool_icons.main()
 
 
 if __name__ == "__main__":
