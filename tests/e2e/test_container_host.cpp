@@ -188,16 +188,17 @@ struct host_session
                 }
         return n ? sum / n : -1;
     }
-    // The centre of the pixels at least `threshold` grey, and their count.
-    int bright_centre(int threshold, double& cx, double& cy)
+    // The centre of the pixels within 6 of `grey`, and their count; the
+    // rulers (left and bottom) and the page slider (right) are left out.
+    int square_centre(int grey, double& cx, double& cy)
     {
         int w = 0, h = 0;
         const auto g = greys(w, h);
         double sx = 0, sy = 0;
         int n = 0;
-        for (int py = 0; py < h; ++py)
-            for (int px = 0; px < w - 30; ++px) // the page slider is on the right
-                if (g[std::size_t(py * w + px)] >= threshold) {
+        for (int py = 0; py < h - 30; ++py)
+            for (int px = 30; px < w - 30; ++px)
+                if (std::abs(g[std::size_t(py * w + px)] - grey) <= 6) {
                     sx += px;
                     sy += py;
                     ++n;
@@ -256,14 +257,14 @@ TEST(container_host, wheel_window_level_zoom_and_maximize_through_the_mouse)
     ASSERT_TRUE(windowed);
     const double width = paged->width + std::max(0.001, std::fabs(2 * paged->width / paged->box_width)) * 100;
     const double centre = paged->centre - std::max(0.001, std::fabs(2 * paged->centre / paged->box_height)) * 50;
-    EXPECT_NEAR(windowed->width, width, 1e-6);
-    EXPECT_NEAR(windowed->centre, centre, 1e-6);
+    EXPECT_NEAR(windowed->width, width, 1e-3); // printed with four decimals
+    EXPECT_NEAR(windowed->centre, centre, 1e-3);
     EXPECT_EQ(windowed->page, 5) << "the drag does not page";
     s.shoot("container_host_window_level.png");
     EXPECT_NEAR(s.grey_around(mx, my), window_grey(background_value(5), centre, width), 3);
     double sx = 0, sy = 0;
     const int square_grey = int(window_grey(square_value, centre, width));
-    const int bright = s.bright_centre(square_grey - 20, sx, sy);
+    const int bright = s.square_centre(square_grey, sx, sy);
     ASSERT_GT(bright, 100) << "the square shows";
     EXPECT_NEAR(s.grey_around(int(sx), int(sy)), square_grey, 3);
 
@@ -276,10 +277,10 @@ TEST(container_host, wheel_window_level_zoom_and_maximize_through_the_mouse)
     auto zoomed = s.ask();
     ASSERT_TRUE(zoomed);
     const double factor = 200 / windowed->box_height + 1;
-    EXPECT_NEAR(zoomed->extent, windowed->extent / factor, 1e-6);
+    EXPECT_NEAR(zoomed->extent, windowed->extent / factor, 1e-3);
     s.shoot("container_host_zoom.png");
     double zx = 0, zy = 0;
-    ASSERT_GT(s.bright_centre(square_grey - 20, zx, zy), bright);
+    ASSERT_GT(s.square_centre(square_grey, zx, zy), bright);
     EXPECT_NEAR((zx - box_cx) / (sx - box_cx), factor, 0.05);
     EXPECT_NEAR((zy - box_cy) / (sy - box_cy), factor, 0.05);
 
@@ -297,6 +298,7 @@ TEST(container_host, wheel_window_level_zoom_and_maximize_through_the_mouse)
     ASSERT_TRUE(maximized);
     EXPECT_EQ(maximized->maximized, 1);
     EXPECT_EQ(maximized->rows, 1);
+    EXPECT_EQ(maximized->page, 6) << "box 1 of page 5 shows slice 6";
     s.shoot("container_host_maximized.png");
 
     s.key("q");

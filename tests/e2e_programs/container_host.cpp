@@ -5,7 +5,8 @@
 // controller with the DICOM files of the folder named by
 // VEMI_CONTAINER_HOST_FOLDER (file name order), 1 x 1, the "2D" set's tools
 // answering the mouse.  Keys drive it, one line printed and flushed each:
-//   start   "shown <renderers>"
+//   start   "shortcuts <tool>=<modifiers>/<key>/<buttons> ..." (the user's
+//           "IMGTOOL" entries of the "2D" tools), then "shown <renderers>"
 //   P       "state page=<p> maximized=<m> rows=<r> columns=<c>
 //           centre=<window centre> width=<window width> extent=<camera
 //           extent> box=<box width>x<box height>" of box 0's renderer
@@ -15,6 +16,10 @@
 
 #include "app/oapplication.h"
 #include "app/process_lifecycle.h"
+#include "db/preferences/preference_set_base.h"
+#include "db/preferences/property_map_base.h"
+#include "db/preferences/property_set_base.h"
+#include "db/preferences/shortcut_entries.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "entities/opened_image.h"
@@ -22,6 +27,7 @@
 #include "graphics/camera.h"
 #include "graphics/container_controller_type.h"
 #include "graphics/container_support_set.h"
+#include "graphics/container_tool.h"
 #include "graphics/containers/container_controller.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/image.h"
@@ -139,6 +145,31 @@ std::string state_line(viewer::ocontainer_wnd& container)
     return line;
 }
 
+// "shortcuts <tool id>=<modifiers>/<key>/<buttons> ..." of the user's
+// "IMGTOOL" entries of the set's tools (a tool without entry: "-").
+std::string shortcut_line(const std::shared_ptr<application>& app,
+                          const std::shared_ptr<graphics::container_support_set>& set)
+{
+    const auto user = app->get_preference_set();
+    const auto shortcuts = user ? user->find_property_set(L"PS_SHORTCUTS") : nullptr;
+    const auto group = shortcuts ? shortcuts->find_group(L"IMGTOOL") : nullptr;
+    std::string line = "shortcuts";
+    if (!set || !group)
+        return line + (set ? " no IMGTOOL group" : " no support set");
+    for (const auto& tool : set->get_tools()) {
+        const std::wstring id = tool->get_id();
+        line += " " + std::string(id.begin(), id.end()) + "=";
+        shortcut_base<wchar_t> s;
+        int error = 0, missing = 0;
+        db::find_shortcut_in_property_set(*group, id, s, error, missing);
+        if (error || missing)
+            line += "-";
+        else
+            line += std::to_string(s.modifiers) + "/" + std::to_string(s.key) + "/" + std::to_string(s.mouse_buttons);
+    }
+    return line;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,6 +203,7 @@ int main(int argc, char** argv)
             controller->add_series(series, 0, nullptr, 0);
             container->show_page(0, 1);
             const auto* renderers = controller->get_renderers();
+            say(shortcut_line(app, set));
             say("shown " + std::to_string(renderers ? renderers->size() : 0));
             key_filter keys([&](int key) {
                 if (key == Qt::Key_P)
