@@ -30,6 +30,7 @@
 #include "graphics/renderers/renderer_2d.h"
 #include "platform/application.h"
 #include "platform/message.h"
+#include "platform/message_queue.h"
 #include "platform/window.h"
 #include "viewer/container/dial_container.h"
 #include "viewer/container/ocontainer_wnd_mfc.h"
@@ -194,7 +195,7 @@ struct anchor
             const auto t0 = cpu_clock::now();
             width += 2 * width / sc.bw * dx;
             centre -= 2 * centre / sc.bh * dy;
-            image->set_window(centre, width);
+            image->set_window_values(centre, width);
             graphics::render_request request;
             request.context = context;
             request.renderer = r;

@@ -802,6 +802,13 @@ private:
     int m_click_handled = 0;
     int m_dispatch_depth = 0;
     int m_paint_pending = 0;
+    // Boxes to draw again at the end of the dispatch (a whole paint asked
+    // meanwhile covers them), and the box the pointer was over.
+    std::vector<int> m_pending_boxes;
+    int m_hover_box = -1;
+    // Draws only these boxes on the single surface, then presents; a whole
+    // paint when something drawn over several boxes is shown.
+    void paint_boxes(std::vector<int> boxes);
 };
 
 // The graphic manager's container factory: a container inside `parent`

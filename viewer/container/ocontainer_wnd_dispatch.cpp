@@ -61,9 +61,15 @@ public:
     explicit dispatch_scope(ocontainer_wnd& c) : m_container(c), m_keep(c.get_self()) { ++c.m_dispatch_depth; }
     ~dispatch_scope()
     {
-        if (--m_container.m_dispatch_depth == 0 && m_container.m_paint_pending) {
+        if (--m_container.m_dispatch_depth != 0)
+            return;
+        std::vector<int> boxes;
+        boxes.swap(m_container.m_pending_boxes);
+        if (m_container.m_paint_pending) {
             m_container.m_paint_pending = 0;
             m_container.paint();
+        } else if (!boxes.empty()) {
+            m_container.paint_boxes(std::move(boxes));
         }
     }
     dispatch_scope(const dispatch_scope&) = delete;
@@ -374,8 +380,15 @@ int ocontainer_wnd::dispatch_mouse_move(int box, int shift, int ctrl, double x, 
             return 0;
         }
     }
-    if (!m_animation_timer_on)
-        show_page(get_current_page(), 1);
+    // Hover feedback shows at once: the box under the pointer and the one it
+    // left are drawn again with the boxes that changed (while the 1 ms
+    // refresh timer runs, its next tick redraws instead).
+    if (!m_animation_timer_on) {
+        show_page(get_current_page(), 0);
+        m_pending_boxes.push_back(box);
+        m_pending_boxes.push_back(m_hover_box);
+    }
+    m_hover_box = box;
     return 0;
 }
 
