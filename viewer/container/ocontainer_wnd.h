@@ -621,6 +621,25 @@ public:
     // The logic window the container's dialogs are run over (empty: none).
     virtual std::shared_ptr<wnd> get_dialog_parent() { return nullptr; }
 
+    // ---- support set and the current tool's annotation type ----
+    // The support set the container's tools and annotation kinds come from
+    // (kept weakly; empty: none).
+    void set_support_set(const std::shared_ptr<graphics::container_support_set>& set) { m_support_set = set; }
+    void get_support_set(std::shared_ptr<graphics::container_support_set>& out) override
+    {
+        out = m_support_set.lock();
+    }
+    // The annotation type chosen with the current tool (kept weakly; empty:
+    // none): the annotation tool creates annotations of that type.
+    void set_current_annotation_type(const std::shared_ptr<graphics::annotation_type>& type)
+    {
+        m_current_annotation_type = type;
+    }
+    void get_current_annotation_type(std::shared_ptr<graphics::annotation_type>& out) override
+    {
+        out = m_current_annotation_type.lock();
+    }
+
     // Members the owner and the drawing set directly.
     double margin = 1.0;
     double spacing = 1.0;
@@ -750,6 +769,8 @@ private:
     int m_cine_bound = 0;
     std::wstring m_cine_preference_set;
     std::wstring m_cine_preference_group;
+    std::weak_ptr<graphics::container_support_set> m_support_set;
+    std::weak_ptr<graphics::annotation_type> m_current_annotation_type;
 };
 
 // The graphic manager's container factory: a container inside `parent`
