@@ -537,3 +537,38 @@ TEST(container_tools, default_shortcuts)
 
 } // namespace
 } // namespace vemi::viewer::testing
+
+namespace vemi::viewer::testing {
+namespace {
+
+// What reaches the screen: the window a drag leaves is the one the box is
+// painted with.  The picture (48 x 64, fitted to the 200 x 100 box) has a
+// block of 250 at its top left, a bar of 128 along its top and 10 elsewhere.
+TEST(window_level_tool, the_painted_box_shows_the_window_the_drag_left)
+{
+    one_box b(200, 100);
+    b.decode();
+    const int width = 202;
+    auto before = b.world.picture();
+    ASSERT_FALSE(before.empty());
+    const auto tool = window_level(b.world.app);
+    tool->press(b.container(), 0, 150, 50, 0, 0, 0);
+    // From 128 / 256: 90 pixels left narrow the width by 2.56 a pixel.
+    tool->on_mouse_move(b.container(), 0, 60, 50, 0, 0);
+    tool->end_drag(b.container(), 0, 0);
+    EXPECT_NEAR(width_of(b.image()), 256 - 2.56 * 90, 1e-9);
+    EXPECT_NEAR(centre_of(b.image()), 128, 1e-9);
+    EXPECT_TRUE(b.world.save("window_level_tool_narrow.png"));
+    const auto after = b.world.picture();
+    // The renderer's linear window, centre 128 and width 25.6: the bar's 128
+    // is the middle grey, 250 is white and 10 is black.
+    const double w = 256 - 2.56 * 90;
+    const int bar = int(std::lround(((128 - 128) / w + 0.5) * 255));
+    EXPECT_NEAR(real_container::grey(after, width, 116, 3), bar, 2);
+    EXPECT_EQ(real_container::grey(after, width, 76, 13), 255);
+    EXPECT_EQ(real_container::grey(after, width, 101, 70), 0);
+    EXPECT_NE(real_container::grey(after, width, 76, 13), real_container::grey(before, width, 76, 13));
+}
+
+} // namespace
+} // namespace vemi::viewer::testing
