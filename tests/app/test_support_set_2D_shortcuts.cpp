@@ -26,6 +26,8 @@ TEST(support_set_2D_shortcuts, every_tool_but_the_slider_has_an_entry_with_its_d
     auto app = make_app(folder.path(), "fr_FR.UTF-8");
     ASSERT_TRUE(app->get_graphic_manager());
     viewer::register_container_support_set_2D(app);
+    const auto manager = app->get_graphic_manager();
+    app->set_support_set_source([manager] { return manager->get_container_support_sets(); });
     create_default_property_sets(*app);
     auto ps = app->get_default_preference_set()->find_property_set(L"PS_SHORTCUTS");
     ASSERT_TRUE(ps);

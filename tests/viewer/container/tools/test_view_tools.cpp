@@ -7,6 +7,7 @@
 
 #include "graphics/containers/ocontainer_tool.h"
 #include "platform/bitmap.h"
+#include "graphics/containers/slider.h"
 #include "viewer/container/ocontainer_page_slider.h"
 #include "viewer/container/tools/container_tools.h"
 #include "viewer/container/tools/ocontainer_tool_scope.h"
@@ -466,6 +467,21 @@ TEST(slider_tool, a_press_on_the_thumb_keeps_its_grab_offset)
     tool->on_mouse_move(s.container, 0, 190, y + 100, 0, 0);
     EXPECT_EQ(s.container->get_current_page(), 5);
     tool->end_drag(s.container, 0, 0);
+}
+
+TEST(slider_tool, a_slider_no_longer_than_its_thumb_gives_no_value)
+{
+    graphics::slider s(L"slider");
+    s.set_range(0, 9);
+    double value = -1;
+    for (const double length : {20.0, 12.0}) {
+        s.length = length;
+        EXPECT_FALSE(ocontainer_tool_slider::value_at(s, 20, 0, value)) << length;
+        EXPECT_EQ(value, -1);
+    }
+    s.length = 21;
+    EXPECT_TRUE(ocontainer_tool_slider::value_at(s, 20, 0, value));
+    EXPECT_TRUE(std::isfinite(value));
 }
 
 TEST(slider_tool, a_press_off_the_slider_does_not_start)
