@@ -3,7 +3,8 @@
 // rubber band, moves of selected siblings, handle edits, Escape, double
 // clicks, and what it answers the container.
 
-#include "../container_fixture.h"
+#include "tool_test_support.h"
+
 #include "../host_fixture.h"
 
 #include "graphics/annotation.h"
@@ -147,19 +148,11 @@ public:
 
 struct annotation_box
 {
-    annotation_box() : window(std::make_shared<fixed_window>(202, 102)), controller(std::make_shared<fake_controller>())
+    annotation_box()
     {
-        controller->renderers.push_back(shown);
-        container = std::make_shared<test_container>(app, controller, std::weak_ptr<object>());
-        container->set_self(container);
-        container->set_host(window.get());
-        container->on_init();
-        container->set_grid(1, 1, 0);
-        container->show_page(0, 0);
         type->self = type;
         app->broadcasts.clear();
     }
-    ~annotation_box() { container->on_destroy(); }
 
     std::shared_ptr<graphics::container_wnd> c() const { return container; }
     // A selectable line on the picture between two box pixels.
@@ -184,10 +177,9 @@ struct annotation_box
     int selected(const std::shared_ptr<drawn_line>& a) const { return a->is_selected_by(shown); }
 
     std::shared_ptr<host_application> app = std::make_shared<host_application>();
-    std::shared_ptr<fixed_window> window;
-    std::shared_ptr<fake_controller> controller;
     std::shared_ptr<picture_renderer> shown = std::make_shared<picture_renderer>();
-    std::shared_ptr<test_container> container;
+    small_container box{app, 200, 100, {shown}};
+    std::shared_ptr<test_container> container = box.container;
     std::shared_ptr<line_type> type = std::make_shared<line_type>(app);
     std::shared_ptr<ocontainer_tool_create_annotation> tool =
         std::make_shared<ocontainer_tool_create_annotation>(app, L"IMGTOOL_SELECT_ANNOTATION", L"Selection");

@@ -29,6 +29,15 @@ tool_ptr window_level(const std::shared_ptr<application>& app)
     return create_container_tool_window_level(app, L"IMGTOOL_WINDOW_LEVEL", L"Window Level");
 }
 
+// The image of box 0 takes the window; a window level drag starts at (x, y).
+tool_ptr start_window_level(one_box& b, double centre, double width, double x, double y)
+{
+    b.image()->set_window_values(centre, width);
+    auto tool = window_level(b.world.app);
+    EXPECT_EQ(tool->press(b.container(), 0, x, y, 0, 0, 0), 1);
+    return tool;
+}
+
 double centre_of(const std::shared_ptr<graphics::image>& img)
 {
     double c = 0, w = 0;
@@ -49,9 +58,7 @@ TEST(window_level_tool, a_monochrome_move_follows_the_box_size)
 {
     one_box b(200, 100);
     ASSERT_TRUE(b.decode()->is_monochrome());
-    b.image()->set_window_values(40, 400);
-    const auto tool = window_level(b.world.app);
-    ASSERT_EQ(tool->press(b.container(), 0, 50, 50, 0, 0, 0), 1);
+    const auto tool = start_window_level(b, 40, 400, 50, 50);
     tool->on_mouse_move(b.container(), 0, 60, 55, 0, 0);
     EXPECT_DOUBLE_EQ(width_of(b.image()), 440);
     EXPECT_DOUBLE_EQ(centre_of(b.image()), 36);
@@ -69,9 +76,7 @@ TEST(window_level_tool, a_width_of_zero_grows_by_the_least_step)
 {
     one_box b(200, 100);
     b.decode();
-    b.image()->set_window_values(50, 0);
-    const auto tool = window_level(b.world.app);
-    tool->press(b.container(), 0, 10, 10, 0, 0, 0);
+    const auto tool = start_window_level(b, 50, 0, 10, 10);
     tool->on_mouse_move(b.container(), 0, 11, 10, 0, 0);
     EXPECT_NEAR(width_of(b.image()), 0.001, 1e-12);
     tool->on_mouse_move(b.container(), 0, 14, 10, 0, 0);
@@ -84,9 +89,7 @@ TEST(window_level_tool, a_colour_move_uses_fixed_steps)
 {
     one_box b(200, 100);
     ASSERT_FALSE(b.show_colour()->is_monochrome());
-    b.image()->set_window_values(128, 256);
-    const auto tool = window_level(b.world.app);
-    tool->press(b.container(), 0, 100, 50, 0, 0, 0);
+    const auto tool = start_window_level(b, 128, 256, 100, 50);
     tool->on_mouse_move(b.container(), 0, 80, 50, 0, 0);
     EXPECT_NEAR(width_of(b.image()), 243.25, 1e-9);
     EXPECT_NEAR(centre_of(b.image()), 128, 1e-9);
@@ -99,9 +102,7 @@ TEST(window_level_tool, a_box_of_no_size_skips_the_move)
 {
     one_box b(0, 0);
     b.decode();
-    b.image()->set_window_values(40, 400);
-    const auto tool = window_level(b.world.app);
-    tool->press(b.container(), 0, 0, 0, 0, 0, 0);
+    const auto tool = start_window_level(b, 40, 400, 0, 0);
     tool->on_mouse_move(b.container(), 0, 10, 5, 0, 0);
     EXPECT_DOUBLE_EQ(width_of(b.image()), 400);
     EXPECT_DOUBLE_EQ(centre_of(b.image()), 40);
@@ -113,9 +114,7 @@ TEST(window_level_tool, a_drag_far_left_writes_a_negative_width)
 {
     one_box b(200, 100);
     b.decode();
-    b.image()->set_window_values(40, 400);
-    const auto tool = window_level(b.world.app);
-    tool->press(b.container(), 0, 150, 50, 0, 0, 0);
+    const auto tool = start_window_level(b, 40, 400, 150, 50);
     tool->on_mouse_move(b.container(), 0, 0, 50, 0, 0);
     EXPECT_DOUBLE_EQ(width_of(b.image()), 400 - 4 * 150);
     tool->end_drag(b.container(), 0, 0);
@@ -125,9 +124,7 @@ TEST(window_level_tool, a_click_without_movement_changes_nothing_but_still_annou
 {
     one_box b(200, 100);
     b.decode();
-    b.image()->set_window_values(40, 400);
-    const auto tool = window_level(b.world.app);
-    tool->press(b.container(), 0, 20, 20, 0, 0, 0);
+    const auto tool = start_window_level(b, 40, 400, 20, 20);
     tool->on_right_button_up(b.container(), 0, 20, 20, 0, 0);
     EXPECT_EQ(tool->has_moved(), 0);
     EXPECT_DOUBLE_EQ(width_of(b.image()), 400);
@@ -139,9 +136,7 @@ TEST(window_level_tool, a_box_without_decoded_frame_is_left_alone)
 {
     one_box b(200, 100);
     b.image()->set_frame_data(0, 0, nullptr);
-    b.image()->set_window_values(40, 400);
-    const auto tool = window_level(b.world.app);
-    tool->press(b.container(), 0, 20, 20, 0, 0, 0);
+    const auto tool = start_window_level(b, 40, 400, 20, 20);
     tool->on_mouse_move(b.container(), 0, 30, 20, 0, 0);
     EXPECT_DOUBLE_EQ(width_of(b.image()), 400);
     EXPECT_EQ(tool->has_moved(), 0);
@@ -326,22 +321,11 @@ TEST(scope_tool, the_ladder_from_every_value)
 
 struct frame_box
 {
-    frame_box() : window(std::make_shared<fixed_window>(502, 302)), controller(std::make_shared<fake_controller>())
-    {
-        controller->renderers.push_back(sequence);
-        container = std::make_shared<test_container>(app, controller, std::weak_ptr<object>());
-        container->set_self(container);
-        container->set_host(window.get());
-        container->on_init();
-        container->set_grid(1, 1, 0);
-        container->show_page(0, 0);
-    }
-    ~frame_box() { container->on_destroy(); }
     std::shared_ptr<recording_render_application> app = std::make_shared<recording_render_application>();
     std::shared_ptr<sequence_renderer> sequence = std::make_shared<sequence_renderer>();
-    std::shared_ptr<fixed_window> window;
-    std::shared_ptr<fake_controller> controller;
-    std::shared_ptr<test_container> container;
+    small_container box{app, 500, 300, {sequence}};
+    std::shared_ptr<test_container> container = box.container;
+    std::shared_ptr<fixed_window> window = box.window;
 };
 
 TEST(frame_tool, sixty_percent_of_the_width_spans_the_sequence)
@@ -411,22 +395,16 @@ TEST(frame_tool, a_box_too_narrow_for_a_span_ignores_the_move)
 // slider is 200 long with a thumb of 20 (slider value 9 - page).
 struct slider_box
 {
-    slider_box() : window(std::make_shared<fixed_window>(202, 402)), controller(std::make_shared<fake_controller>())
+    static std::vector<std::shared_ptr<graphics::renderer>> ten()
     {
-        items = controller->fill(10);
-        container = std::make_shared<test_container>(app, controller, std::weak_ptr<object>());
-        container->set_self(container);
-        container->set_host(window.get());
-        container->on_init();
-        container->set_grid(1, 1, 0);
-        container->show_page(0, 0);
+        std::vector<std::shared_ptr<graphics::renderer>> out;
+        for (int i = 0; i < 10; ++i)
+            out.push_back(std::make_shared<recording_renderer>(i));
+        return out;
     }
-    ~slider_box() { container->on_destroy(); }
     std::shared_ptr<recording_render_application> app = std::make_shared<recording_render_application>();
-    std::shared_ptr<fixed_window> window;
-    std::shared_ptr<fake_controller> controller;
-    std::vector<std::shared_ptr<recording_renderer>> items;
-    std::shared_ptr<test_container> container;
+    small_container box{app, 200, 400, ten()};
+    std::shared_ptr<test_container> container = box.container;
 };
 
 TEST(slider_tool, a_press_on_the_track_moves_the_thumb_under_the_pointer)

@@ -72,6 +72,32 @@ struct one_box
     std::vector<std::shared_ptr<graphics::image>> pictures;
 };
 
+// A container of the given renderers in a 1 x 1 grid whose box is
+// box_width x box_height.
+struct small_container
+{
+    small_container(std::shared_ptr<application> app, int box_width, int box_height,
+                    const std::vector<std::shared_ptr<graphics::renderer>>& renderers)
+        : window(std::make_shared<fixed_window>(box_width + 2, box_height + 2)),
+          controller(std::make_shared<fake_controller>())
+    {
+        controller->renderers.assign(renderers.begin(), renderers.end());
+        container = std::make_shared<test_container>(std::move(app), controller, std::weak_ptr<object>());
+        container->set_self(container);
+        container->set_host(window.get());
+        container->on_init();
+        container->set_grid(1, 1, 0);
+        container->show_page(0, 0);
+    }
+    ~small_container() { container->on_destroy(); }
+    small_container(const small_container&) = delete;
+    small_container& operator=(const small_container&) = delete;
+
+    std::shared_ptr<fixed_window> window;
+    std::shared_ptr<fake_controller> controller;
+    std::shared_ptr<test_container> container;
+};
+
 // A renderer playing a sequence: position and duration as set, seeks
 // recorded; counts its pauses and plays.
 class sequence_renderer final : public graphics::renderer
