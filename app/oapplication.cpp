@@ -922,10 +922,7 @@ void oapplication::set_support_set_source(std::function<support_set_list()> sour
 
 oapplication::support_set_list oapplication::get_support_sets() const
 {
-    if (m_support_set_source)
-        return m_support_set_source();
-    // Without a source of its own: the sets the graphic manager registered.
-    return m_graphic_manager ? m_graphic_manager->get_container_support_sets() : support_set_list();
+    return m_support_set_source ? m_support_set_source() : support_set_list();
 }
 
 void oapplication::set_about_handler(std::function<void()> handler)

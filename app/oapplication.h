@@ -121,7 +121,7 @@ public:
     // exist, every theme registration is refused.
     void set_theme_traits(theme_registry<gui_theme>::traits traits);
     // The container support sets registered with the graphic manager, in its
-    // order (a source set here answers instead).
+    // order (none until the graphics subsystem fills this).
     using support_set_list = std::list<std::shared_ptr<graphics::container_support_set>>;
     void set_support_set_source(std::function<support_set_list()> source);
     support_set_list get_support_sets() const;

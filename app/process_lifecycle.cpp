@@ -156,8 +156,15 @@ bool renderer_types_step(process_state& s)
 
 bool support_set_2D_step(process_state& s)
 {
-    if (s.app)
-        viewer::register_container_support_set_2D(s.app);
+    if (!s.app)
+        return true;
+    viewer::register_container_support_set_2D(s.app);
+    // The shortcut defaults follow the support sets of the graphic manager.
+    s.app->set_support_set_source([weak = std::weak_ptr<oapplication>(s.app)] {
+        const auto app = weak.lock();
+        const auto manager = app ? app->get_graphic_manager() : nullptr;
+        return manager ? manager->get_container_support_sets() : graphic_manager::support_set_list{};
+    });
     return true;
 }
 

@@ -133,7 +133,7 @@ std::shared_ptr<platform::bitmap> ocontainer_tool::get_resource_icon(const int (
             }
         }
     }
-    return get_icon(kind, display_scale);
+    return ocontainer_tool::get_icon(kind, display_scale);
 }
 
 } // namespace vemi::graphics

@@ -52,6 +52,7 @@ public:
     void release(const container_ptr& container, int view_index, int value) override;
     int has_moved() override { return moved; }
     int is_in_menu() const override { return in_menu; }
+    int can_have_shortcut() const override { return has_shortcut; }
 
     // The drag steps the container tools share.  begin_drag: active, nothing
     // changed yet, the container's interpolation filter remembered and

@@ -123,6 +123,11 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     ASSERT_TRUE(set);
     EXPECT_EQ(set->get_tools().size(), 8u);
     EXPECT_EQ(set->get_actions().size(), 42u);
+    // The shortcut defaults took the set's tools, all but the page slider's.
+    const auto shortcuts = app->get_default_preference_set()->find_property_set(L"PS_SHORTCUTS");
+    ASSERT_TRUE(shortcuts && shortcuts->find_group(L"IMGTOOL"));
+    EXPECT_TRUE(shortcuts->find_group(L"IMGTOOL")->get_property(L"IMGTOOL_PAN"));
+    EXPECT_FALSE(shortcuts->find_group(L"IMGTOOL")->get_property(L"IMGTOOL_SLIDER"));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(splash_shown, 1);
     EXPECT_EQ(presented, 31 - 7);

@@ -283,13 +283,6 @@ public:
     // The first active preset whose key is held: the user's set before the
     // site's, "WL", "CL", "OT", "CF" in that order, each kind in list order.
     std::shared_ptr<db::preference_item_base<wchar_t>> find_shortcut_preset();
-    // The support set whose tools and actions the container uses (kept
-    // weakly).
-    void set_support_set(const std::shared_ptr<graphics::container_support_set>& set) { m_support_set = set; }
-    void get_support_set(std::shared_ptr<graphics::container_support_set>& out) override
-    {
-        out = m_support_set.lock();
-    }
     // 1 once a tool, the slider, an item or an annotation action used the
     // click in progress: its release then leaves the selection alone.
     int get_click_handled() const { return m_click_handled; }
@@ -660,6 +653,25 @@ public:
     // The logic window the container's dialogs are run over (empty: none).
     virtual std::shared_ptr<wnd> get_dialog_parent() { return nullptr; }
 
+    // ---- support set and the current tool's annotation type ----
+    // The support set the container's tools and annotation kinds come from
+    // (kept weakly; empty: none).
+    void set_support_set(const std::shared_ptr<graphics::container_support_set>& set) { m_support_set = set; }
+    void get_support_set(std::shared_ptr<graphics::container_support_set>& out) override
+    {
+        out = m_support_set.lock();
+    }
+    // The annotation type chosen with the current tool (kept weakly; empty:
+    // none): the annotation tool creates annotations of that type.
+    void set_current_annotation_type(const std::shared_ptr<graphics::annotation_type>& type)
+    {
+        m_current_annotation_type = type;
+    }
+    void get_current_annotation_type(std::shared_ptr<graphics::annotation_type>& out) override
+    {
+        out = m_current_annotation_type.lock();
+    }
+
     // Members the owner and the drawing set directly.
     double margin = 1.0;
     double spacing = 1.0;
@@ -789,6 +801,8 @@ private:
     int m_cine_bound = 0;
     std::wstring m_cine_preference_set;
     std::wstring m_cine_preference_group;
+    std::weak_ptr<graphics::container_support_set> m_support_set;
+    std::weak_ptr<graphics::annotation_type> m_current_annotation_type;
 
     // The mouse dispatch (ocontainer_wnd_dispatch.cpp).
     class dispatch_scope;
@@ -798,7 +812,6 @@ private:
     int dispatch_up(int box, int shift, int ctrl, double x, double y, int kind);
     int start_tool(const std::shared_ptr<graphics::container_tool>& tool, int box, int shift, int ctrl, double x,
                    double y, int kind);
-    std::weak_ptr<graphics::container_support_set> m_support_set;
     int m_click_handled = 0;
     int m_dispatch_depth = 0;
     int m_paint_pending = 0;

@@ -1,7 +1,6 @@
 #include "viewer/container/tools/ocontainer_tool_pan.h"
 
 #include "graphics/camera.h"
-#include "graphics/image.h"
 #include "graphics/renderer.h"
 
 namespace vemi::viewer {
@@ -56,9 +55,7 @@ void ocontainer_tool_pan::on_mouse_move(const container_ptr& container, int box,
     const auto& m = camera->get_local_matrix();
     camera->translation.x += m[4] * b - m[0] * a;
     camera->translation.y += m[5] * b - m[1] * a;
-    camera->update_matrix();
-    camera->set_needs_redraw(1);
-    show_current_page(container, 1);
+    camera_changed(container, *camera, 1);
     if (x != last_x || y != last_y)
         moved = 1;
     last_x = x;
@@ -67,12 +64,7 @@ void ocontainer_tool_pan::on_mouse_move(const container_ptr& container, int box,
 
 void ocontainer_tool_pan::end_drag(const container_ptr& container, int box, int cancelled)
 {
-    if (moved) {
-        const auto renderer = box_renderer(container, box);
-        if (renderer && renderer->get_current_image())
-            propagate(container, renderer, L"POS|ROT");
-    }
-    finish_drag(container, box, cancelled);
+    finish_camera_drag(container, box, cancelled, L"POS|ROT", 1);
 }
 
 } // namespace vemi::viewer

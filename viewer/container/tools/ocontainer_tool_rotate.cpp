@@ -1,8 +1,6 @@
 #include "viewer/container/tools/ocontainer_tool_rotate.h"
 
 #include "graphics/camera.h"
-#include "graphics/image.h"
-#include "graphics/renderer.h"
 #include "viewer/container/tools/ocontainer_tool_pan.h"
 
 #include <cmath>
@@ -48,9 +46,7 @@ void ocontainer_tool_rotate::on_mouse_move(const container_ptr& container, int b
     if (angle > 360 || angle < 0)
         angle -= std::floor(angle / 360) * 360;
     camera->rotation.z = angle;
-    camera->update_matrix();
-    camera->set_needs_redraw(1);
-    show_current_page(container, 1);
+    camera_changed(container, *camera, 1);
     if (x != last_x)
         moved = 1;
     last_x = x;
@@ -59,12 +55,7 @@ void ocontainer_tool_rotate::on_mouse_move(const container_ptr& container, int b
 
 void ocontainer_tool_rotate::end_drag(const container_ptr& container, int box, int cancelled)
 {
-    if (moved) {
-        const auto renderer = box_renderer(container, box);
-        if (renderer && renderer->get_current_image())
-            propagate(container, renderer, L"POS|ROT");
-    }
-    finish_drag(container, box, cancelled);
+    finish_camera_drag(container, box, cancelled, L"POS|ROT", 1);
 }
 
 } // namespace vemi::viewer

@@ -1,7 +1,6 @@
 #include "viewer/container/tools/ocontainer_tool_zoom.h"
 
 #include "graphics/camera.h"
-#include "graphics/renderer.h"
 #include "viewer/container/tools/ocontainer_tool_pan.h"
 
 #include <cmath>
@@ -61,17 +60,13 @@ void ocontainer_tool_zoom::on_mouse_move(const container_ptr& container, int box
     if (t < 0)
         f = 1 / f;
     camera->ortho_width = saved_extent * f;
-    camera->set_needs_redraw(1);
-    show_current_page(container, 1);
+    camera_changed(container, *camera, 0);
 }
 
 void ocontainer_tool_zoom::end_drag(const container_ptr& container, int box, int cancelled)
 {
-    if (moved) {
-        if (const auto renderer = box_renderer(container, box))
-            propagate(container, renderer, L"FOV");
-    }
-    finish_drag(container, box, cancelled);
+    // The extent goes on also without a current image.
+    finish_camera_drag(container, box, cancelled, L"FOV", 0);
 }
 
 } // namespace vemi::viewer

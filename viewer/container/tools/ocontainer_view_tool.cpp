@@ -1,5 +1,6 @@
 #include "viewer/container/tools/ocontainer_view_tool.h"
 
+#include "graphics/camera.h"
 #include "graphics/containers/container_propagate_item.h"
 #include "graphics/renderer.h"
 #include "viewer/container/ocontainer_wnd.h"
@@ -80,6 +81,25 @@ void ocontainer_view_tool::propagate(const container_ptr& container,
     container->get_propagate_item(item);
     if (item)
         item->propagate_from_renderer(container, source, keys, 1, nullptr);
+}
+
+void ocontainer_view_tool::finish_camera_drag(const container_ptr& container, int box, int cancelled,
+                                              const std::wstring& keys, int needs_image)
+{
+    if (moved) {
+        const auto renderer = box_renderer(container, box);
+        if (renderer && (!needs_image || renderer->get_current_image()))
+            propagate(container, renderer, keys);
+    }
+    finish_drag(container, box, cancelled);
+}
+
+void ocontainer_view_tool::camera_changed(const container_ptr& container, graphics::camera& camera, int update_matrix)
+{
+    if (update_matrix)
+        camera.update_matrix();
+    camera.set_needs_redraw(1);
+    show_current_page(container, 1);
 }
 
 } // namespace vemi::viewer

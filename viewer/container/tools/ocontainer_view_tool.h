@@ -7,8 +7,9 @@
 #include <string>
 
 namespace vemi::graphics {
+class camera;
 class renderer;
-}
+} // namespace vemi::graphics
 
 namespace vemi::viewer {
 
@@ -55,6 +56,14 @@ public:
     // this one.
     static void propagate(const container_ptr& container, const std::shared_ptr<graphics::renderer>& source,
                           const std::wstring& keys);
+    // The end of a camera drag: when it changed something and the box's
+    // renderer shows an image (any renderer with `needs_image` 0), `keys`
+    // go to the propagation group; then the common end steps.
+    void finish_camera_drag(const container_ptr& container, int box, int cancelled, const std::wstring& keys,
+                            int needs_image);
+    // After a camera change: its matrix recomputed (`update_matrix`), the
+    // renderer told to rebuild its projection, the whole page shown again.
+    static void camera_changed(const container_ptr& container, graphics::camera& camera, int update_matrix);
 
     std::wstring hover_cursor;
 };
