@@ -946,17 +946,8 @@ void ocontainer_wnd::paint()
     double px = std::numeric_limits<double>::max(), py = px;
     if (!get_cursor_in_client(px, py))
         px = py = std::numeric_limits<double>::max();
-    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-        graphics::render_request request;
-        request.context = m_context;
-        m_boxes[i]->get_rect(request.x, request.y, request.width, request.height);
-        const bool inside = px != std::numeric_limits<double>::max();
-        request.cursor_x = inside ? px - request.x : px;
-        request.cursor_y = inside ? py - request.y : py;
-        call_hook(16, std::intptr_t(i), nullptr);
-        prepare_box_content(int(i), request);
-        call_hook(17, std::intptr_t(i), nullptr);
-    }
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        prepare_surface_box(int(i), px, py);
     const bool toolbar_shown = m_toolbar && m_toolbar->visible && m_toolbar->enabled;
     if (toolbar_shown) {
         graphics::render_request request;
@@ -1008,6 +999,19 @@ void ocontainer_wnd::paint()
     m_context->present();
 }
 
+void ocontainer_wnd::prepare_surface_box(int box, double px, double py)
+{
+    graphics::render_request request;
+    request.context = m_context;
+    m_boxes[std::size_t(box)]->get_rect(request.x, request.y, request.width, request.height);
+    const bool inside = px != std::numeric_limits<double>::max();
+    request.cursor_x = inside ? px - request.x : px;
+    request.cursor_y = inside ? py - request.y : py;
+    call_hook(16, std::intptr_t(box), nullptr);
+    prepare_box_content(box, request);
+    call_hook(17, std::intptr_t(box), nullptr);
+}
+
 void ocontainer_wnd::paint_boxes(std::vector<int> boxes)
 {
     std::sort(boxes.begin(), boxes.end());
@@ -1033,17 +1037,8 @@ void ocontainer_wnd::paint_boxes(std::vector<int> boxes)
     double px = std::numeric_limits<double>::max(), py = px;
     if (!get_cursor_in_client(px, py))
         px = py = std::numeric_limits<double>::max();
-    for (const int i : boxes) {
-        graphics::render_request request;
-        request.context = m_context;
-        m_boxes[std::size_t(i)]->get_rect(request.x, request.y, request.width, request.height);
-        const bool inside = px != std::numeric_limits<double>::max();
-        request.cursor_x = inside ? px - request.x : px;
-        request.cursor_y = inside ? py - request.y : py;
-        call_hook(16, std::intptr_t(i), nullptr);
-        prepare_box_content(i, request);
-        call_hook(17, std::intptr_t(i), nullptr);
-    }
+    for (const int i : boxes)
+        prepare_surface_box(i, px, py);
     d.bind_context(m_context);
     for (const int i : boxes)
         paint_box(i);

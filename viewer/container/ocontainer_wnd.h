@@ -812,6 +812,11 @@ private:
     int dispatch_up(int box, int shift, int ctrl, double x, double y, int kind);
     int start_tool(const std::shared_ptr<graphics::container_tool>& tool, int box, int shift, int ctrl, double x,
                    double y, int kind);
+    void press_responder(const std::shared_ptr<graphics::responder>& item, int box, int shift, int ctrl, double x,
+                         double y, int kind);
+    // Prepares box `box` for drawing on the single surface, the pointer at
+    // (px, py) in client pixels (the largest double: outside).
+    void prepare_surface_box(int box, double px, double py);
     int m_click_handled = 0;
     int m_dispatch_depth = 0;
     int m_paint_pending = 0;

@@ -122,6 +122,26 @@ int ocontainer_wnd::start_tool(const std::shared_ptr<graphics::container_tool>& 
     return tool->press(get_self(), box, x, y, shift, ctrl, kind);
 }
 
+// The toolbar takes a press inside a box as a press of the container (box
+// -1, container pixels).  A left press (kind 0) goes to an item that accepts
+// it; a double click (3) to the item without asking.
+void ocontainer_wnd::press_responder(const std::shared_ptr<graphics::responder>& item, int box, int shift, int ctrl,
+                                     double x, double y, int kind)
+{
+    const auto self = get_self();
+    if (item == m_toolbar && box != -1) {
+        double bx = 0, by = 0, bw = 0, bh = 0;
+        get_box_rect(box, bx, by, bw, bh);
+        x += bx;
+        y += by;
+        box = -1;
+    }
+    if (kind == 0 && !item->accepts_press(self, box, 0))
+        return;
+    set_captured_item(item);
+    item->press(self, box, x, y, shift, ctrl, kind);
+}
+
 std::shared_ptr<graphics::responder> ocontainer_wnd::find_responder_at(int box, double x, double y)
 {
     if (m_toolbar && m_toolbar->visible && m_toolbar->enabled) {
@@ -176,19 +196,7 @@ int ocontainer_wnd::dispatch_left_down(int box, int shift, int ctrl, double x, d
     }
     if (!handled) {
         if (const auto item = find_responder_at(box, x, y)) {
-            int target_box = box;
-            double tx = x, ty = y;
-            if (item == m_toolbar && box != -1) {
-                double bx = 0, by = 0, bw = 0, bh = 0;
-                get_box_rect(box, bx, by, bw, bh);
-                tx += bx;
-                ty += by;
-                target_box = -1;
-            }
-            if (item->accepts_press(self, target_box, 0)) {
-                set_captured_item(item);
-                item->press(self, target_box, tx, ty, shift, ctrl, 0);
-            }
+            press_responder(item, box, shift, ctrl, x, y, 0);
             handled = true;
         }
     }
@@ -345,17 +353,7 @@ int ocontainer_wnd::dispatch_double_click(int box, int shift, int ctrl, double x
     }
     if (!handled) {
         if (const auto item = find_responder_at(box, x, y)) {
-            int target_box = box;
-            double tx = x, ty = y;
-            if (item == m_toolbar && box != -1) {
-                double bx = 0, by = 0, bw = 0, bh = 0;
-                get_box_rect(box, bx, by, bw, bh);
-                tx += bx;
-                ty += by;
-                target_box = -1;
-            }
-            set_captured_item(item);
-            item->press(self, target_box, tx, ty, shift, ctrl, 3);
+            press_responder(item, box, shift, ctrl, x, y, 3);
             handled = true;
         }
     }
