@@ -268,7 +268,8 @@ void sync_tool_shortcut(oapplication& app, const graphics::container_support_set
         return;
     const std::wstring id = tool.get_id();
     if (add == 1) {
-        if (id.empty()) {
+        // A tool that cannot be bound (the page slider's) has no entry.
+        if (id.empty() || !tool.can_have_shortcut()) {
             db::remove_property_set_item(*group, id);
             return;
         }

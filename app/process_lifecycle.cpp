@@ -25,6 +25,7 @@
 #include "viewer/page/monitor_startup.h"
 #include "viewer/page/oviewer_page_type.h"
 #include "viewer/container/controllers/register_container_controllers.h"
+#include "viewer/container/container_support_set_2D.h"
 #include "viewer/view2d/view_type_2D.h"
 
 #include <SDL.h>
@@ -150,6 +151,26 @@ bool renderer_types_step(process_state& s)
 {
     if (s.app)
         graphics::register_renderer_types(s.app);
+    return true;
+}
+
+bool support_set_2D_step(process_state& s)
+{
+    if (!s.app)
+        return true;
+    viewer::register_container_support_set_2D(s.app);
+    // The shortcut defaults follow the support sets of the graphic manager.
+    s.app->set_support_set_source([weak = std::weak_ptr<oapplication>(s.app)] {
+        const auto app = weak.lock();
+        const auto manager = app ? app->get_graphic_manager() : nullptr;
+        return manager ? manager->get_container_support_sets() : graphic_manager::support_set_list{};
+    });
+    return true;
+}
+
+bool unregister_support_set_2D_step(process_state& s)
+{
+    viewer::unregister_container_support_set_2D(s.app);
     return true;
 }
 
@@ -434,7 +455,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {10, "apply_sync_orientation_tolerance", &sync_tolerance_step},
         {11, "register_graphics_drivers", &graphics_drivers_step},
         {12, "register_renderer_types", &renderer_types_step},
-        {13, "register_container_support_set_2D", nullptr, "image containers"},
+        {13, "register_container_support_set_2D", &support_set_2D_step},
         {14, "register_view_type_2D", &view_type_2D_step},
         {15, "register_container_controller_types", &controller_types_step},
         {16, "load_cursors", &cursors_step},
@@ -473,7 +494,7 @@ const std::vector<lifecycle_step>& shutdown_steps()
         {11, "unregister_database_page_type", &unregister_database_page_step},
         {12, "unregister_viewer_page_type", &unregister_viewer_page_step},
         {13, "remove_shortcut_listeners", &shortcut_listeners_step},
-        {14, "unregister_container_support_set_2D", nullptr, "image containers"},
+        {14, "unregister_container_support_set_2D", &unregister_support_set_2D_step},
         {15, "unregister_view_type_2D", &unregister_view_type_2D_step},
         {16, "clean_temporary_files", &final_clean_up},
         {17, "shutdown", &application_shutdown},

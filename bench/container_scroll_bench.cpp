@@ -48,18 +48,8 @@ constexpr int surface_height = 1000;
 // signed 16-bit, one file per slice in a temporary folder.
 const std::vector<std::filesystem::path>& phantom()
 {
-    static const std::vector<std::filesystem::path> files = [] {
-        std::vector<std::filesystem::path> out;
-        const auto folder = std::filesystem::temp_directory_path() / "vemi_container_scroll_bench";
-        std::filesystem::create_directories(folder);
-        for (int z = 0; z < slices; ++z) {
-            const auto path = folder / ("slice_" + std::to_string(z) + ".dcm");
-            out.push_back(path);
-            if (!std::filesystem::exists(path))
-                bench::write_ct_phantom_slice(path, z, side);
-        }
-        return out;
-    }();
+    static const std::vector<std::filesystem::path> files =
+        bench::ct_phantom_series(std::filesystem::temp_directory_path() / "vemi_container_scroll_bench", slices, side);
     return files;
 }
 

@@ -62,4 +62,20 @@ inline bool write_ct_phantom_slice(const std::filesystem::path& path, int z, int
     return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
 }
 
+// Slices 0 to count - 1 of the phantom in `folder`, written when missing,
+// in slice order.
+inline std::vector<std::filesystem::path> ct_phantom_series(const std::filesystem::path& folder, int count,
+                                                            int side = 512)
+{
+    std::vector<std::filesystem::path> out;
+    std::filesystem::create_directories(folder);
+    for (int z = 0; z < count; ++z) {
+        const auto path = folder / ("slice_" + std::to_string(z) + ".dcm");
+        out.push_back(path);
+        if (!std::filesystem::exists(path))
+            write_ct_phantom_slice(path, z, side);
+    }
+    return out;
+}
+
 } // namespace vemi::bench

@@ -40,6 +40,9 @@ public:
     // 1 when the tool is offered in the viewer page's Mouse menu (set by
     // default).
     virtual int is_in_menu() const { return 1; }
+    // 1 when the tool may be bound to a shortcut (the "IMGTOOL" shortcut
+    // category then has an entry for it); set by default.
+    virtual int can_have_shortcut() const { return 1; }
     // 1 from press to release.
     virtual int is_active() { return 0; }
     // The icon of `kind` (0 or 1) for a display scale; empty when none.

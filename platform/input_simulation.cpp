@@ -103,4 +103,8 @@ void click(point screen)
     mouse(mouse_action::left_up, screen);
 }
 
+void hold(int virtual_key, bool down) { record_held(virtual_key, down); }
+
+void release_held() { clear_held(); }
+
 } // namespace vemi::platform::simulate

@@ -26,4 +26,13 @@ void mouse(mouse_action action, point screen);
 // Down and up at the point.
 void click(point screen);
 
+// Holds a key, modifier (vk::shift, vk::control, vk::menu) or mouse button
+// (vk::lbutton, vk::rbutton, vk::mbutton) down for input::is_key_down, on
+// top of the system's state, until it is let go (down false) or
+// release_held.  No message is sent: code that reads the live state (such
+// as shortcut matching) sees it.
+void hold(int virtual_key, bool down);
+// Lets go of everything hold took.
+void release_held();
+
 } // namespace vemi::platform::simulate

@@ -131,6 +131,9 @@ constexpr key_entry named_keys[] = {
 // virtual-key code.  Written and read on the GUI thread; atomics keep a stray
 // read from another thread defined.
 std::array<std::atomic<bool>, 256> g_key_down{};
+// Keys and buttons the program holds itself (simulated input), on top of the
+// system's state.
+std::array<std::atomic<bool>, 256> g_held{};
 
 } // namespace
 
@@ -193,10 +196,25 @@ void clear_key_state()
         k.store(false, std::memory_order_relaxed);
 }
 
+void record_held(int virtual_key, bool down)
+{
+    if (virtual_key > 0 && virtual_key < int(g_held.size()))
+        g_held[std::size_t(virtual_key)].store(down, std::memory_order_relaxed);
+}
+
+void clear_held()
+{
+    for (auto& k : g_held)
+        k.store(false, std::memory_order_relaxed);
+}
+
 namespace input {
 
 bool is_key_down(int virtual_key)
 {
+    if (virtual_key > 0 && virtual_key < int(g_held.size()) &&
+        g_held[std::size_t(virtual_key)].load(std::memory_order_relaxed))
+        return true;
     switch (virtual_key) {
     case vk::shift:
     case vk::lshift:

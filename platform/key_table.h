@@ -24,5 +24,9 @@ toolkit_key toolkit_from_virtual_key(int virtual_key);
 // forgets every key (the application lost the keyboard).
 void record_key_state(int virtual_key, bool down);
 void clear_key_state();
+// Keys and mouse buttons held by simulated input (simulate::hold): down for
+// input::is_key_down whatever the system says, until let go.
+void record_held(int virtual_key, bool down);
+void clear_held();
 
 } // namespace vemi::platform

@@ -2,7 +2,10 @@
 
 #include "core/application.h"
 #include "graphics/container_wnd.h"
+#include "core/managers/cursor_manager.h"
 #include "graphics/driver.h"
+#include "platform/bitmap.h"
+#include "platform/resources.h"
 
 #include <cstdint>
 
@@ -63,6 +66,74 @@ void ocontainer_tool::release(const container_ptr& container, int view_index, in
         app->broadcast(tool_released_event,
                        reinterpret_cast<std::intptr_t>(static_cast<container_tool*>(this)),
                        reinterpret_cast<std::intptr_t>(&record));
+}
+
+int ocontainer_tool::begin_drag(const container_ptr& container, int view_index, double x, double y, int shift,
+                                int ctrl, int click)
+{
+    active = 1;
+    moved = 0;
+    saved_filter = -1;
+    if (!container)
+        return 1;
+    std::shared_ptr<driver> d;
+    container->get_view_driver(d, view_index);
+    // A driver that keeps its filter while dragging answers 1 here; the only
+    // driver of this system (GDI+) answers 0.
+    if (!d || d->supports_fast_smoothing() == 0) {
+        saved_filter = container->get_filter_mode();
+        container->set_filter_mode(0, 0, 0);
+    }
+    container->on_tool_press(view_index, x, y, shift, ctrl, click);
+    return 1;
+}
+
+void ocontainer_tool::finish_drag(const container_ptr& container, int view_index, int cancelled)
+{
+    active = 0;
+    if (container) {
+        container->release_tool(view_index);
+        if (saved_filter != -1)
+            container->set_filter_mode(saved_filter, 1, 0);
+    }
+    tool_release_record record{container.get(), view_index, cancelled};
+    if (const auto& app = get_application())
+        app->broadcast(tool_released_event,
+                       reinterpret_cast<std::intptr_t>(static_cast<container_tool*>(this)),
+                       reinterpret_cast<std::intptr_t>(&record));
+}
+
+int ocontainer_tool::apply_cursor(const std::wstring& name) const
+{
+    const auto& app = get_application();
+    const auto manager = app ? app->get_cursor_manager() : nullptr;
+    const auto found = manager ? manager->find_by_id(name) : nullptr;
+    if (!found)
+        return 0;
+    found->set_current();
+    return 1;
+}
+
+void ocontainer_tool::cache_resource_icon(double display_scale, int id)
+{
+    platform::bitmap decoded = platform::resources::load_bitmap("PNG", id);
+    if (decoded.is_null())
+        return;
+    icons[display_scale].first = std::make_shared<platform::bitmap>(std::move(decoded));
+}
+
+std::shared_ptr<platform::bitmap> ocontainer_tool::get_resource_icon(const int (&resource_ids)[9], int kind,
+                                                                     double display_scale)
+{
+    if (icons.find(display_scale) == icons.end()) {
+        for (int i = 0; i < 9; ++i) {
+            if (display_scale == 1.0 + 0.25 * i) {
+                cache_resource_icon(display_scale, resource_ids[i]);
+                break;
+            }
+        }
+    }
+    return ocontainer_tool::get_icon(kind, display_scale);
 }
 
 } // namespace vemi::graphics

@@ -52,6 +52,30 @@ public:
     void release(const container_ptr& container, int view_index, int value) override;
     int has_moved() override { return moved; }
     int is_in_menu() const override { return in_menu; }
+    int can_have_shortcut() const override { return has_shortcut; }
+
+    // The drag steps the container tools share.  begin_drag: active, nothing
+    // changed yet, the container's interpolation filter remembered and
+    // switched off (no redraw, no notification) unless the box's driver
+    // keeps it during a drag, then the container captures the mouse for the
+    // box (and runs a left press or a double click again, now reaching the
+    // active tool).  Answers 1.
+    int begin_drag(const container_ptr& container, int view_index, double x, double y, int shift, int ctrl,
+                   int click);
+    // finish_drag: inactive, the container's capture ended, a remembered
+    // filter restored with a redraw (no notification), then 2764 (this tool,
+    // tool_release_record* {container, box, cancelled}).
+    void finish_drag(const container_ptr& container, int view_index, int cancelled);
+    // Applies the cursor of that name from the application's cursor manager;
+    // 1 when it exists.
+    int apply_cursor(const std::wstring& name) const;
+    // Loads "PNG" resource `resource_ids[i]` as the kind 0 icon of display
+    // scale 1.0 + 0.25 i (nine steps) when `display_scale` is exactly one of
+    // them and it is not cached yet; then answers as get_icon.
+    std::shared_ptr<platform::bitmap> get_resource_icon(const int (&resource_ids)[9], int kind, double display_scale);
+    // Caches the kind 0 icon of one display scale from "PNG" resource `id`
+    // (nothing when it cannot be loaded).
+    void cache_resource_icon(double display_scale, int id);
 
     int has_shortcut = 1;
     // Offered in the Mouse menu (1 unless cleared).
@@ -65,6 +89,8 @@ public:
     int moved = 0;
     int paused_play_state = 0;
     std::map<double, icon_pair> icons;
+    // The container's filter state remembered by begin_drag; -1 when none.
+    int saved_filter = -1;
 };
 
 } // namespace vemi::graphics

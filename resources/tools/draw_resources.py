@@ -16,6 +16,7 @@ Run from anywhere; writes next to this script's parent folder:
   theme/<id>.bmp              the dark theme's masks and mask-paired pictures
                               (24-bit; see theme_artwork.py)
   theme/<id>.png              the database toolbar pictures at the nine scales
+  images/tool_<id>.png        the container tools' icons (draw_tool_icons.py)
 The files are committed; the build only embeds them.  Shapes are described in
 a unit square and rasterised with 4 x 4 supersampling.
 """
@@ -320,6 +321,8 @@ def main():
     import theme_artwork
     theme_artwork.draw_all(os.path.join(ROOT, "theme"))
     import draw_viewer_toolbar_icons; draw_viewer_toolbar_icons.main()  # noqa: E702
+    import draw_tool_icons
+    draw_tool_icons.main()
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
 #include "graphics/container_controller_type.h"
+#include "graphics/container_support_set.h"
 #include "graphics/driver.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
@@ -96,8 +97,8 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     for (std::size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].number, int(i + 1));
     EXPECT_EQ(numbers(records, true),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 20, 21, 22, 25, 26, 27, 28, 30, 31}));
-    EXPECT_EQ(numbers(records, false), (std::vector<int>{13, 19, 23, 24, 29}));
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21, 22, 25, 26, 27, 28, 30, 31}));
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{19, 23, 24, 29}));
     // Step 18 filled both monitor configurations from the displays and
     // made the first display current, which shows the viewer (its frame
     // needs the main view, which this test does not make).
@@ -116,6 +117,17 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     EXPECT_TRUE(app->get_graphic_manager()->find_renderer_type(L"MAMMO RENDERER"));
     EXPECT_TRUE(app->get_graphic_manager()->find_container_controller_type(L"2D CONTROLLER"));
     EXPECT_TRUE(app->get_graphic_manager()->find_container_controller_type(L"MAMMO CONTROLLER"));
+    // The "2D" support set is the only one, with the eight tools.
+    ASSERT_EQ(app->get_graphic_manager()->get_container_support_sets().size(), 1u);
+    const auto set = app->get_graphic_manager()->find_container_support_set(L"2D");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->get_tools().size(), 8u);
+    EXPECT_EQ(set->get_actions().size(), 42u);
+    // The shortcut defaults took the set's tools, all but the page slider's.
+    const auto shortcuts = app->get_default_preference_set()->find_property_set(L"PS_SHORTCUTS");
+    ASSERT_TRUE(shortcuts && shortcuts->find_group(L"IMGTOOL"));
+    EXPECT_TRUE(shortcuts->find_group(L"IMGTOOL")->get_property(L"IMGTOOL_PAN"));
+    EXPECT_FALSE(shortcuts->find_group(L"IMGTOOL")->get_property(L"IMGTOOL_SLIDER"));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(splash_shown, 1);
     EXPECT_EQ(presented, 31 - 7);
@@ -249,13 +261,35 @@ TEST(shut_down, runs_its_steps_in_order_and_releases_the_application)
               }),
               1);
     ASSERT_EQ(records.size(), shutdown_steps().size());
-    EXPECT_EQ(numbers(records, false), (std::vector<int>{10, 14}));
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{10}));
     EXPECT_EQ(records[4].name, "save_local_user_preferences");
     EXPECT_EQ(closing, 1);
     EXPECT_FALSE(state.app);
     EXPECT_TRUE(weak.expired());
     EXPECT_TRUE(fs::exists(folder / "local_user_preferences.cfg"));
     EXPECT_FALSE(fs::exists(private_folder)) << "the empty private folder goes";
+}
+
+TEST(start_up, registers_the_2d_support_set_which_the_shut_down_removes)
+{
+    temp_folder folder;
+    process_state state = state_over(folder);
+    start_application(state);
+    ASSERT_TRUE(state.app);
+    const auto manager = state.app->get_graphic_manager();
+    ASSERT_TRUE(manager && manager->find_container_support_set(L"2D"));
+    int removed = 0;
+    state.app->add_listener(2751, &removed, &count_event);
+    bool gone = false;
+    ASSERT_EQ(shutdown_application(state, [&](const lifecycle_step& s, bool ran) {
+                  if (std::string_view(s.name) == "unregister_container_support_set_2D") {
+                      EXPECT_TRUE(ran);
+                      gone = state.app && !manager->find_container_support_set(L"2D");
+                  }
+              }),
+              1);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(removed, 1);
 }
 
 TEST(start_up, registers_the_2d_view_type_which_the_shut_down_removes_before_the_release)

@@ -510,8 +510,14 @@ int ocontainer_wnd::show_page(int page, int redraw)
          m_columns != m_shown_columns))
         call_hook(11, 0, nullptr);
 
-    if (redraw == 1 || (redraw == 0 && any_changed))
+    if (redraw == 0 && any_changed && m_dispatch_depth > 0 && leavers.empty() && m_current_page == before &&
+        m_rows == m_shown_rows && m_columns == m_shown_columns) {
+        // Inside a mouse dispatch, with the same renderers in the same grid:
+        // only the boxes that changed are drawn again, at the dispatch's end.
+        m_pending_boxes.insert(m_pending_boxes.end(), changed_boxes.begin(), changed_boxes.end());
+    } else if (redraw == 1 || (redraw == 0 && any_changed)) {
         paint();
+    }
 
     if (animates && !m_animation_timer_on) {
         m_animation_timer_on = 1;
@@ -915,6 +921,12 @@ void ocontainer_wnd::paint()
 {
     if (m_painting_suspended || m_boxes.empty() || !m_driver)
         return;
+    // Inside a mouse dispatch the repaints asked by the receivers and by the
+    // dispatch itself become one, made when the dispatch ends.
+    if (m_dispatch_depth > 0) {
+        m_paint_pending = 1;
+        return;
+    }
     if (!m_single_surface) {
         ++m_paint_count;
         for (int i = 0; i < int(m_boxes.size()); ++i)
@@ -934,17 +946,8 @@ void ocontainer_wnd::paint()
     double px = std::numeric_limits<double>::max(), py = px;
     if (!get_cursor_in_client(px, py))
         px = py = std::numeric_limits<double>::max();
-    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-        graphics::render_request request;
-        request.context = m_context;
-        m_boxes[i]->get_rect(request.x, request.y, request.width, request.height);
-        const bool inside = px != std::numeric_limits<double>::max();
-        request.cursor_x = inside ? px - request.x : px;
-        request.cursor_y = inside ? py - request.y : py;
-        call_hook(16, std::intptr_t(i), nullptr);
-        prepare_box_content(int(i), request);
-        call_hook(17, std::intptr_t(i), nullptr);
-    }
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        prepare_surface_box(int(i), px, py);
     const bool toolbar_shown = m_toolbar && m_toolbar->visible && m_toolbar->enabled;
     if (toolbar_shown) {
         graphics::render_request request;
@@ -993,6 +996,54 @@ void ocontainer_wnd::paint()
         graphics::make_ortho_matrix(info.projection, 0, w, 0, h, -1, 1);
         m_toolbar->render(m_driver, info);
     }
+    m_context->present();
+}
+
+void ocontainer_wnd::prepare_surface_box(int box, double px, double py)
+{
+    graphics::render_request request;
+    request.context = m_context;
+    m_boxes[std::size_t(box)]->get_rect(request.x, request.y, request.width, request.height);
+    const bool inside = px != std::numeric_limits<double>::max();
+    request.cursor_x = inside ? px - request.x : px;
+    request.cursor_y = inside ? py - request.y : py;
+    call_hook(16, std::intptr_t(box), nullptr);
+    prepare_box_content(box, request);
+    call_hook(17, std::intptr_t(box), nullptr);
+}
+
+void ocontainer_wnd::paint_boxes(std::vector<int> boxes)
+{
+    std::sort(boxes.begin(), boxes.end());
+    boxes.erase(std::unique(boxes.begin(), boxes.end()), boxes.end());
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [this](int b) { return b < 0 || b >= int(m_boxes.size()); }),
+                boxes.end());
+    if (boxes.empty() || m_painting_suspended || !m_driver)
+        return;
+    // What lies over several boxes (the toolbar, the progress bar, the
+    // owner's drawing after the boxes) is drawn by a whole paint.
+    const bool toolbar_shown = m_toolbar && m_toolbar->visible && m_toolbar->enabled;
+    if (!m_single_surface || !m_context || toolbar_shown || m_show_progress || m_hooks[20].function) {
+        paint();
+        return;
+    }
+    double cx = 0, cy = 0, w = 0, h = 0;
+    if (!get_client_rect(cx, cy, w, h))
+        return;
+    ++m_paint_count;
+    auto& d = *m_driver;
+    update_page_slider_marks();
+    m_context->set_text_cache_limit(unsigned(20 * std::max(1, m_rows * m_columns)));
+    double px = std::numeric_limits<double>::max(), py = px;
+    if (!get_cursor_in_client(px, py))
+        px = py = std::numeric_limits<double>::max();
+    for (const int i : boxes)
+        prepare_surface_box(i, px, py);
+    d.bind_context(m_context);
+    for (const int i : boxes)
+        paint_box(i);
+    d.set_viewport(0, 0, w, h);
+    d.enable_clipping(0);
     m_context->present();
 }
 

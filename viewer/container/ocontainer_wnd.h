@@ -24,6 +24,10 @@ class preference_item_base;
 } // namespace vemi
 
 namespace vemi::graphics {
+class annotation_action;
+class container_action;
+class container_support_set;
+class container_tool;
 class container_toolbar;
 class driver;
 class driver_context;
@@ -227,33 +231,61 @@ public:
     std::shared_ptr<object> get_print_controller() const { return m_print_controller; }
     std::wstring get_font(int which, int* size) const;
 
-    // ---- input (the host window calls these) ----
+    // ---- input (the host window calls these; ocontainer_wnd_dispatch.cpp) ----
     // Box -1 with x, y in client pixels; otherwise pixels from the box's
-    // top-left corner.  The mouse dispatch fills them in; here they do
-    // nothing.
-    virtual int dispatch_left_down(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
-    virtual int dispatch_left_up(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
-    virtual int dispatch_right_down(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
-    virtual int dispatch_right_up(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
-    virtual int dispatch_middle_down(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/)
-    {
-        return 0;
-    }
-    virtual int dispatch_middle_up(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
-    virtual int dispatch_double_click(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/)
-    {
-        return 0;
-    }
-    virtual int dispatch_mouse_move(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/) { return 0; }
-    // Non-zero when a cursor was set.
-    virtual int dispatch_set_cursor(int /*box*/, int /*shift*/, int /*ctrl*/, double /*x*/, double /*y*/)
-    {
-        return 0;
-    }
+    // top-left corner.  Who receives a press, release, move or double click,
+    // in order: the captured item, the active tool, the active annotation
+    // action, then a tool the press starts (the first "IMGTOOL" shortcut
+    // held, the page-slider tool, the current tool) and the container's own
+    // click selection and maximizing.  Nothing while cine plays.  Tools and
+    // items may re-enter the press through begin_capture.  Every repaint
+    // asked while a dispatch runs is made once, at its end.  The answers
+    // are not used.
+    virtual int dispatch_left_down(int box, int shift, int ctrl, double x, double y);
+    virtual int dispatch_left_up(int box, int shift, int ctrl, double x, double y);
+    virtual int dispatch_right_down(int box, int shift, int ctrl, double x, double y);
+    virtual int dispatch_right_up(int box, int shift, int ctrl, double x, double y);
+    virtual int dispatch_middle_down(int box, int shift, int ctrl, double x, double y);
+    virtual int dispatch_middle_up(int box, int shift, int ctrl, double x, double y);
+    virtual int dispatch_double_click(int box, int shift, int ctrl, double x, double y);
+    virtual int dispatch_mouse_move(int box, int shift, int ctrl, double x, double y);
+    // Non-zero when a cursor was set: the item under the pointer, "VSLIDER"
+    // over the page slider, the current tool, the annotation action.
+    virtual int dispatch_set_cursor(int box, int shift, int ctrl, double x, double y);
     virtual void notify_mouse_enter() {}
     virtual void notify_mouse_leave() {}
-    virtual int dispatch_key_down(int /*box*/, int /*key*/, int /*shift*/, int /*ctrl*/) { return 0; }
-    virtual int dispatch_key_up(int /*box*/, int /*key*/, int /*shift*/, int /*ctrl*/) { return 0; }
+    // Keys for `box` (ocontainer_wnd_keys.cpp): the keyboard hook (10), the
+    // active tool, an active annotation action; a press without active tool
+    // then runs the first container action, annotation action or preset
+    // whose shortcut is held.  No shortcut fires on a release.
+    virtual int dispatch_key_down(int box, int key, int shift, int ctrl);
+    virtual int dispatch_key_up(int box, int key, int shift, int ctrl);
+    // What the keyboard hook (10) receives, as its argument's address.
+    struct key_hook_event
+    {
+        int box = 0;
+        int key = 0;
+        int shift = 0;
+        int ctrl = 0;
+        int down = 0; // 1 press, 0 release
+    };
+    // The responder under the point: the container's toolbar when shown
+    // and hit, else the last hit item of the box renderer's responders.
+    std::shared_ptr<graphics::responder> find_responder_at(int box, double x, double y);
+    // The first tool of the support set, in registration order, whose
+    // "IMGTOOL" shortcut is held with its mouse buttons; empty for none.
+    std::shared_ptr<graphics::container_tool> find_shortcut_tool();
+    // The first container action ("IMGACTION") or annotation action
+    // ("ANNOTACTION") whose key shortcut is held; empty for none or while
+    // cine plays.
+    std::shared_ptr<graphics::container_action> find_shortcut_action();
+    std::shared_ptr<graphics::annotation_action> find_shortcut_annotation_action();
+    // The first active preset whose key is held: the user's set before the
+    // site's, "WL", "CL", "OT", "CF" in that order, each kind in list order.
+    std::shared_ptr<db::preference_item_base<wchar_t>> find_shortcut_preset();
+    // 1 once a tool, the slider, an item or an annotation action used the
+    // click in progress: its release then leaves the selection alone.
+    int get_click_handled() const { return m_click_handled; }
 
     // ---- capture ----
     // The host captures the mouse for `box` and runs the press (kind 0) or
@@ -621,6 +653,25 @@ public:
     // The logic window the container's dialogs are run over (empty: none).
     virtual std::shared_ptr<wnd> get_dialog_parent() { return nullptr; }
 
+    // ---- support set and the current tool's annotation type ----
+    // The support set the container's tools and annotation kinds come from
+    // (kept weakly; empty: none).
+    void set_support_set(const std::shared_ptr<graphics::container_support_set>& set) { m_support_set = set; }
+    void get_support_set(std::shared_ptr<graphics::container_support_set>& out) override
+    {
+        out = m_support_set.lock();
+    }
+    // The annotation type chosen with the current tool (kept weakly; empty:
+    // none): the annotation tool creates annotations of that type.
+    void set_current_annotation_type(const std::shared_ptr<graphics::annotation_type>& type)
+    {
+        m_current_annotation_type = type;
+    }
+    void get_current_annotation_type(std::shared_ptr<graphics::annotation_type>& out) override
+    {
+        out = m_current_annotation_type.lock();
+    }
+
     // Members the owner and the drawing set directly.
     double margin = 1.0;
     double spacing = 1.0;
@@ -750,6 +801,32 @@ private:
     int m_cine_bound = 0;
     std::wstring m_cine_preference_set;
     std::wstring m_cine_preference_group;
+    std::weak_ptr<graphics::container_support_set> m_support_set;
+    std::weak_ptr<graphics::annotation_type> m_current_annotation_type;
+
+    // The mouse dispatch (ocontainer_wnd_dispatch.cpp).
+    class dispatch_scope;
+    int common_steps(int box);
+    void select_at_press(int box, int shift, int ctrl, double x, double y, bool left);
+    int dispatch_other_down(int box, int shift, int ctrl, double x, double y, int kind);
+    int dispatch_up(int box, int shift, int ctrl, double x, double y, int kind);
+    int start_tool(const std::shared_ptr<graphics::container_tool>& tool, int box, int shift, int ctrl, double x,
+                   double y, int kind);
+    void press_responder(const std::shared_ptr<graphics::responder>& item, int box, int shift, int ctrl, double x,
+                         double y, int kind);
+    // Prepares box `box` for drawing on the single surface, the pointer at
+    // (px, py) in client pixels (the largest double: outside).
+    void prepare_surface_box(int box, double px, double py);
+    int m_click_handled = 0;
+    int m_dispatch_depth = 0;
+    int m_paint_pending = 0;
+    // Boxes to draw again at the end of the dispatch (a whole paint asked
+    // meanwhile covers them), and the box the pointer was over.
+    std::vector<int> m_pending_boxes;
+    int m_hover_box = -1;
+    // Draws only these boxes on the single surface, then presents; a whole
+    // paint when something drawn over several boxes is shown.
+    void paint_boxes(std::vector<int> boxes);
 };
 
 // The graphic manager's container factory: a container inside `parent`

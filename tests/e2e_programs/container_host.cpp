@@ -1,0 +1,233 @@
+// A test program: the application started as the program starts it (in a
+// folder of its own under /tmp: graphic manager, renderer and controller
+// types, the "2D" support set and the default shortcuts), then one image
+// container in a 512 x 512 window titled "VEMI container", filled by a 2D
+// controller with the DICOM files of the folder named by
+// VEMI_CONTAINER_HOST_FOLDER (file name order), 1 x 1, the "2D" set's tools
+// answering the mouse.  Keys drive it, one line printed and flushed each:
+//   start   "shortcuts <tool>=<modifiers>/<key>/<buttons> ..." (the user's
+//           "IMGTOOL" entries of the "2D" tools), then "shown <renderers>"
+//   P       "state page=<p> maximized=<m> rows=<r> columns=<c>
+//           centre=<window centre> width=<window width> extent=<camera
+//           extent> box=<box width>x<box height>" of box 0's renderer
+//   G       the grid becomes 2 x 2: "grid 2x2"
+//   Q       quits (ordered shut-down).
+// The exit code is 0 when the files loaded.
+
+#include "app/oapplication.h"
+#include "app/process_lifecycle.h"
+#include "db/preferences/preference_set_base.h"
+#include "db/preferences/property_map_base.h"
+#include "db/preferences/property_set_base.h"
+#include "db/preferences/shortcut_entries.h"
+#include "dicom/data/dicom_file.h"
+#include "dicom/dicom_manager.h"
+#include "entities/opened_image.h"
+#include "entities/opened_series.h"
+#include "graphics/camera.h"
+#include "graphics/container_controller_type.h"
+#include "graphics/container_support_set.h"
+#include "graphics/container_tool.h"
+#include "graphics/containers/container_controller.h"
+#include "graphics/graphic_manager.h"
+#include "graphics/image.h"
+#include "graphics/renderer.h"
+#include "gui/gui_dialog.h"
+#include "gui/wnd.h"
+#include "platform/application.h"
+#include "platform/window.h"
+#include "viewer/container/dial_container.h"
+#include "viewer/container/ocontainer_wnd_mfc.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QObject>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vemi;
+namespace fs = std::filesystem;
+
+constexpr int side = 512;
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Calls `on_key` with the key of every key press in the program.
+class key_filter final : public QObject
+{
+public:
+    explicit key_filter(std::function<bool(int)> on_key) : m_on_key(std::move(on_key)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(e)->isAutoRepeat() &&
+            m_on_key(static_cast<QKeyEvent*>(e)->key()))
+            return true;
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<bool(int)> m_on_key;
+};
+
+// The top-level window the container lies in.
+class host_window final : public wnd
+{
+public:
+    using wnd::wnd;
+    bool make()
+    {
+        if (!create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256))
+            return false;
+        set_text(L"VEMI container");
+        get_dialog()->set_position(0, 0, side, side, platform::swp_no_zorder);
+        get_dialog()->show(platform::sw_show);
+        return true;
+    }
+};
+
+std::shared_ptr<opened_series> open_folder(const std::shared_ptr<application>& app, const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    const auto dicom = app->get_dicom_manager();
+    if (!dicom || files.empty())
+        return nullptr;
+    auto series = opened_series::create();
+    int index = 0;
+    for (const auto& path : files) {
+        auto file = dicom->create_file();
+        if (!file || !file->load(path.wstring(), 0, 0))
+            return nullptr;
+        auto image = opened_image::create();
+        image->set_file(file, 1, -1, -1, 0);
+        image->set_status(operation_result{0, 0, {}});
+        series->set_image(image, index++, int(files.size()));
+    }
+    return series;
+}
+
+std::string state_line(viewer::ocontainer_wnd& container)
+{
+    std::shared_ptr<graphics::renderer> r;
+    container.get_box_renderer(r, 0);
+    double centre = 0, width = 0, extent = 0;
+    if (const auto image = r ? r->get_current_image() : nullptr)
+        image->get_window(centre, width);
+    if (const auto camera = r ? r->get_camera() : nullptr)
+        extent = camera->ortho_width;
+    int rows = 0, columns = 0;
+    container.get_grid(rows, columns);
+    double bx = 0, by = 0, bw = 0, bh = 0;
+    container.get_box_rect(0, bx, by, bw, bh);
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "state page=%d maximized=%d rows=%d columns=%d centre=%.4f width=%.4f extent=%.4f box=%gx%g",
+                  container.get_current_page(), container.is_maximized(), rows, columns, centre, width, extent, bw,
+                  bh);
+    return line;
+}
+
+// "shortcuts <tool id>=<modifiers>/<key>/<buttons> ..." of the user's
+// "IMGTOOL" entries of the set's tools (a tool without entry: "-").
+std::string shortcut_line(const std::shared_ptr<application>& app,
+                          const std::shared_ptr<graphics::container_support_set>& set)
+{
+    const auto user = app->get_preference_set();
+    const auto shortcuts = user ? user->find_property_set(L"PS_SHORTCUTS") : nullptr;
+    const auto group = shortcuts ? shortcuts->find_group(L"IMGTOOL") : nullptr;
+    std::string line = "shortcuts";
+    if (!set || !group)
+        return line + (set ? " no IMGTOOL group" : " no support set");
+    for (const auto& tool : set->get_tools()) {
+        const std::wstring id = tool->get_id();
+        line += " " + std::string(id.begin(), id.end()) + "=";
+        shortcut_base<wchar_t> s;
+        int error = 0, missing = 0;
+        db::find_shortcut_in_property_set(*group, id, s, error, missing);
+        if (error || missing)
+            line += "-";
+        else
+            line += std::to_string(s.modifiers) + "/" + std::to_string(s.key) + "/" + std::to_string(s.mouse_buttons);
+    }
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::application loop(argc, argv);
+    const char* source = std::getenv("VEMI_CONTAINER_HOST_FOLDER");
+    if (!source)
+        return 2;
+    char pattern[] = "/tmp/vemi_container_host_XXXXXX";
+    if (!::mkdtemp(pattern))
+        return 2;
+    const fs::path folder(pattern);
+    process_state state;
+    state.options.executable_folder = folder.wstring();
+    start_application(state);
+    int code = 3;
+    if (state.app) {
+        const std::shared_ptr<application> app = state.app;
+        const auto manager = app->get_graphic_manager();
+        const auto type = manager ? manager->find_container_controller_type(L"2D CONTROLLER") : nullptr;
+        const auto set = manager ? manager->find_container_support_set(L"2D") : nullptr;
+        auto parent = std::make_shared<host_window>(app);
+        const auto series = open_folder(app, source);
+        if (type && series && parent->make()) {
+            const auto controller = type->create_controller();
+            auto container = viewer::ocontainer_wnd_mfc::create(app, controller, parent);
+            container->create_window(parent, true);
+            if (auto* dialog = container->get_container_dialog())
+                dialog->set_position(0, 0, side, side, platform::swp_no_zorder);
+            container->set_support_set(set);
+            controller->add_series(series, 0, nullptr, 0);
+            container->show_page(0, 1);
+            const auto* renderers = controller->get_renderers();
+            say(shortcut_line(app, set));
+            say("shown " + std::to_string(renderers ? renderers->size() : 0));
+            key_filter keys([&](int key) {
+                if (key == Qt::Key_P)
+                    say(state_line(*container));
+                else if (key == Qt::Key_G) {
+                    container->set_grid(2, 2, 1);
+                    container->show_page(container->get_current_page(), 1);
+                    say("grid 2x2");
+                } else if (key == Qt::Key_Q)
+                    loop.quit(0);
+                else
+                    return false;
+                return true;
+            });
+            QCoreApplication::instance()->installEventFilter(&keys);
+            loop.run();
+            QCoreApplication::instance()->removeEventFilter(&keys);
+            container->destroy_window();
+            code = 0;
+        }
+        parent->destroy_window();
+    }
+    shutdown_application(state);
+    std::error_code error;
+    fs::remove_all(folder, error);
+    return code;
+}
