@@ -100,13 +100,11 @@ int key(const std::string& display, const char* keys)
 
 // The start-up and shut-down steps that wait for their subsystems.
 const std::vector<std::string> expected_skips = {
-    "vemi: start-up step 13 register_container_support_set_2D skipped: image containers not built",
     "vemi: start-up step 19 load_report_settings skipped: reports not built",
     "vemi: start-up step 23 load_print_settings skipped: printing not built",
     "vemi: start-up step 24 get_user_preference_wnd skipped: user preference window not built",
     "vemi: start-up step 29 centre_preference_windows skipped: monitor windows not built",
     "vemi: shut-down step 10 remove_all_print_modules skipped: printing not built",
-    "vemi: shut-down step 14 unregister_container_support_set_2D skipped: image containers not built",
 };
 
 // `text` in the bytes, as UTF-8 or as UTF-16 little-endian.
