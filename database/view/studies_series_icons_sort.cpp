@@ -38,8 +38,10 @@ public:
     row_keys(std::size_t rows, int kind)
         : m_kind(kind)
     {
-        if (kind == value_32 || kind == value_64 || kind == date_order)
+        if (kind == value_32 || kind == value_64)
             m_numbers.assign(rows, 0);
+        else if (kind == date_order)
+            m_numbers.assign(rows, unset_date); // rows without a record have no date
         else if (kind == text_order)
             m_texts.assign(rows, &no_text);
         else if (kind == natural_order)
@@ -79,12 +81,6 @@ public:
         m_texts[row] = &m_owned[row];
     }
 
-    // Dates: rows without one start as unset.
-    void mark_dates_unset()
-    {
-        std::fill(m_numbers.begin(), m_numbers.end(), unset_date);
-    }
-
     // The rows' new order (old indexes).  Every kind keeps equal keys in
     // their row order.  32-bit values put the smaller first ascending,
     // 64-bit ones the larger; unset dates go last ascending and first
@@ -110,15 +106,16 @@ public:
         }
     }
 
-private:
-    static constexpr std::int64_t unset_date = std::numeric_limits<std::int64_t>::max();
-
+    // 0, 1, ... n - 1.
     static std::vector<int> identity(std::size_t n)
     {
         std::vector<int> order(n);
         std::iota(order.begin(), order.end(), 0);
         return order;
     }
+
+private:
+    static constexpr std::int64_t unset_date = std::numeric_limits<std::int64_t>::max();
 
     // Smaller numbers first when `smaller_first`; ties by row.  The pairs
     // sit side by side, so the sort does not reach back into the records.
@@ -223,14 +220,9 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
                                  const source_name_function& source_name)
 {
     const int kind = study_column_order_kind(column_id);
-    if (kind == no_order) {
-        std::vector<int> order(rows.size());
-        std::iota(order.begin(), order.end(), 0);
-        return order;
-    }
+    if (kind == no_order)
+        return row_keys::identity(rows.size());
     row_keys keys(rows.size(), kind);
-    if (kind == date_order)
-        keys.mark_dates_unset();
     std::map<std::wstring, std::wstring> names;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const db::patient_base* patient = rows[i].get();
@@ -285,14 +277,9 @@ std::vector<int> series_row_order(const std::vector<std::shared_ptr<db::series_b
                                   int ascending)
 {
     const int kind = series_column_order_kind(column_id);
-    if (kind == no_order) {
-        std::vector<int> order(rows.size());
-        std::iota(order.begin(), order.end(), 0);
-        return order;
-    }
+    if (kind == no_order)
+        return row_keys::identity(rows.size());
     row_keys keys(rows.size(), kind);
-    if (kind == date_order)
-        keys.mark_dates_unset();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const db::series_base* s = rows[i].get();
         if (!s)
