@@ -12,6 +12,9 @@
 // Anchor in the same run: std::sort of the same records by the same field.
 // Budgets: median <= 16.7 ms and 99th percentile <= 33 ms per update; the
 // sort <= 2x the anchor (4x for natural order).
+//
+// Arguments (for profiling one part): "resort", "sort" or "filter" runs that
+// part alone; a number after it multiplies its rounds.
 
 #include "database/view/dial_studies_series_icons.h"
 #include "database/view/dial_studies_series_icons_studies.h"
@@ -116,6 +119,9 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string only = argc > 1 ? argv[1] : "";
+    const int repeat = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const auto runs = [&](const char* part) { return only.empty() || only == part; };
     platform::application app(argc, argv);
     test::view_screen screen(1.0, 1280, 720);
     auto node_ = std::make_shared<test::view_source_node>(screen.app, L"bench", L"Bench", L"BENCH");
@@ -139,9 +145,9 @@ int main(int argc, char** argv)
     const int columns[] = {STUDY_COL_NAME, STUDY_COL_PID, STUDY_COL_DATE, STUDY_COL_SEQ, STUDY_COL_IMCNT};
     const char* names[] = {"Name", "ID", "Date", "Seq", "Images"};
     std::vector<double> all;
-    for (int c = 0; c < 5; ++c) {
+    for (int c = 0; c < 5 && runs("resort"); ++c) {
         std::vector<double> times;
-        for (int round = 0; round < 20; ++round)
+        for (int round = 0; round < 20 * repeat; ++round)
             for (int direction : {1, 0}) {
                 const auto start = clock_type::now();
                 grid.sort_rows(&grid, view.get_study_column_key(columns[c]), direction);
@@ -155,13 +161,20 @@ int main(int argc, char** argv)
                     f.p99, still.size());
         all.insert(all.end(), times.begin(), times.end());
     }
-    const figures resort = summarise(all);
-    std::printf("re-sort all    median %7.2f ms  p99 %7.2f ms\n", resort.median, resort.p99);
+    if (!all.empty()) {
+        const figures resort = summarise(all);
+        std::printf("re-sort all    median %7.2f ms  p99 %7.2f ms\n", resort.median, resort.p99);
+    }
 
     // Sort alone against the anchor (std::sort by the same field).
-    for (int c : {STUDY_COL_DATE, STUDY_COL_NAME, STUDY_COL_PID}) {
+    const auto study_of = [](const std::shared_ptr<db::patient_base>& p) {
+        return std::static_pointer_cast<db::study_base>(p->children().front());
+    };
+    for (int c : {STUDY_COL_DATE, STUDY_COL_NAME, STUDY_COL_PID, STUDY_COL_SEQ, STUDY_COL_IMCNT}) {
+        if (!runs("sort"))
+            break;
         std::vector<double> ours, anchor;
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < 10 * repeat; ++round) {
             auto start = clock_type::now();
             const auto order = study_row_order(rows, c, 1, nullptr, {});
             ours.push_back(ms_since(start));
@@ -177,21 +190,34 @@ int main(int argc, char** argv)
                     return format_person_name_groups_for_display(a->name_alphabetic, a->name_ideographic, a->name_phonetic) <
                            format_person_name_groups_for_display(b->name_alphabetic, b->name_ideographic, b->name_phonetic);
                 });
-            else
+            else if (c == STUDY_COL_PID)
                 std::sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) {
                     return compare_natural(a->header().id, b->header().id, false) < 0;
+                });
+            else if (c == STUDY_COL_SEQ)
+                std::sort(copy.begin(), copy.end(), [&](const auto& a, const auto& b) {
+                    return study_of(a)->header().value > study_of(b)->header().value;
+                });
+            else
+                std::sort(copy.begin(), copy.end(), [&](const auto& a, const auto& b) {
+                    return study_of(a)->image_count < study_of(b)->image_count;
                 });
             anchor.push_back(ms_since(start));
         }
         const double o = summarise(ours).median, a = summarise(anchor).median;
         std::printf("sort %-6s ours %7.2f ms  anchor %7.2f ms  ratio %.2f\n",
-                    c == STUDY_COL_DATE ? "Date" : c == STUDY_COL_NAME ? "Name" : "ID", o, a, o / a);
+                    c == STUDY_COL_DATE   ? "Date"
+                    : c == STUDY_COL_NAME ? "Name"
+                    : c == STUDY_COL_PID  ? "ID"
+                    : c == STUDY_COL_SEQ  ? "Seq"
+                                          : "Images",
+                    o, a, o / a);
     }
 
     // (2) The filter path.
     grid.set_sort_column(view.get_study_column_key(STUDY_COL_DATE), 1);
     std::vector<double> filters, clears, replies_shown, paints;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 10 * repeat && runs("filter"); ++round) {
         std::vector<std::shared_ptr<connection_response_base>> replies;
         for (int i = 0; i < row_count; ++i) {
             auto r = std::make_shared<connection_response_base>(-1);
@@ -220,6 +246,8 @@ int main(int argc, char** argv)
         elapsed += ms_since(start);
         filters.push_back(elapsed);
     }
+    if (filters.empty())
+        return 0;
     const figures f = summarise(filters);
     std::printf("filter path (10,000 rows decoded, sorted by Date, shown) median %7.2f ms  p99 %7.2f ms  rows %d\n",
                 f.median, f.p99, view.get_study_row_count());

@@ -5,11 +5,13 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPolygon>
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 namespace vemi::platform {
 
@@ -114,6 +116,48 @@ QString elide_lines(const QString& text, const QFontMetrics& metrics, int width,
 }
 
 constexpr int unbounded = 1 << 20;
+
+// What the laid-out place of a text in a box depends on.
+struct text_box_key
+{
+    QString text;
+    QFont font;
+    int flags = 0;
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const text_box_key&, const text_box_key&) = default;
+};
+
+size_t qHash(const text_box_key& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.font, k.flags, k.width, k.height);
+}
+
+// The rectangle `text` takes when drawn into `box` (QFontMetrics::
+// boundingRect), remembered for recently drawn texts: lists repaint the same
+// cells again and again, and laying a text out costs as much as drawing it.
+// The place is relative to the box, so a box moved by whole pixels reuses it.
+// Any thread.  The cache is never destroyed, so that no font is released
+// after the application has gone.
+QRect text_bounds(const QFontMetrics& metrics, const QFont& font, const QRect& box, int flags, const QString& text)
+{
+    static std::mutex lock;
+    static auto* cache = new QHash<text_box_key, QRect>();
+    constexpr qsizetype most = 8192;
+    text_box_key key{text, font, flags, box.width(), box.height()};
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (const auto found = cache->constFind(key); found != cache->cend())
+            return found->translated(box.topLeft());
+    }
+    const QRect drawn = metrics.boundingRect(box, flags, text);
+    std::lock_guard<std::mutex> hold(lock);
+    if (cache->size() >= most)
+        cache->clear();
+    cache->insert(std::move(key), drawn.translated(-box.topLeft()));
+    return drawn;
+}
 
 // On and off runs, in pixels, of one-pixel styled pens (empty: solid).
 std::span<const int> cosmetic_pattern(pen::style style)
@@ -404,7 +448,7 @@ int dc::draw_text(std::wstring_view text, rect& r, unsigned format)
     }
 
     const QRect box(r.left, r.top, width, std::max(0, r.height()));
-    const QRect drawn = metrics.boundingRect(box, flags, q);
+    const QRect drawn = text_bounds(metrics, s.qfont(), box, flags, q);
     if (s.active()) {
         s.painter->save();
         if (!(format & dt_noclip))

@@ -316,16 +316,18 @@ void ostudies_series_icons_view_type_wnd_mfc::select_study_rows(const std::vecto
 void ostudies_series_icons_view_type_wnd_mfc::refresh_study_rows()
 {
     if (gui_datagrid* g = grid(0)) {
-        g->sync_row_count();
-        g->refresh();
+        g->sync_row_count(); // repaints virtual rows
+        if (!g->virtual_rows)
+            g->refresh();
     }
 }
 
 void ostudies_series_icons_view_type_wnd_mfc::refresh_series_rows()
 {
     if (gui_datagrid* g = grid(1)) {
-        g->sync_row_count();
-        g->refresh();
+        g->sync_row_count(); // repaints virtual rows
+        if (!g->virtual_rows)
+            g->refresh();
     }
 }
 

@@ -2,15 +2,17 @@
 
 #include "core/runtime/status_messages.h"
 #include "core/text/localisation_table.h"
+#include "core/text/natural_sort_key.h"
 #include "core/text/person_name_display.h"
 #include "core/values/date_time.h"
 #include "database/view/ostudies_series_icons_view_type.h"
 #include "db/items/records.h"
-#include "entities/entity_sorting.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <numeric>
+#include <utility>
 
 namespace vemi {
 
@@ -28,82 +30,126 @@ enum order_kind : int
 
 const std::wstring no_text;
 
-// The sort value of a row: a number (a date as its seconds, see
-// `set_date`), or a text.
-struct sort_key
+// The sort values of all rows, gathered once per sort: numbers (dates as
+// their seconds, see `set_date`), texts, or texts split for natural order.
+class row_keys
 {
-    std::int64_t number = 0;
-    // The text compared: a record's own member where it is one, else
-    // `owned` (keys do not move while they are sorted).
-    const std::wstring* text = &no_text;
-    std::wstring owned;
-    // Dates only: whether the row has one (unset dates go last ascending).
-    bool has_date = false;
+public:
+    row_keys(std::size_t rows, int kind)
+        : m_kind(kind)
+    {
+        if (kind == value_32 || kind == value_64)
+            m_numbers.assign(rows, 0);
+        else if (kind == date_order)
+            m_numbers.assign(rows, unset_date); // rows without a record have no date
+        else if (kind == text_order)
+            m_texts.assign(rows, &no_text);
+        else if (kind == natural_order)
+            m_natural.resize(rows);
+    }
 
-    sort_key() = default;
-    sort_key(const sort_key&) = delete;
-    sort_key& operator=(const sort_key&) = delete;
+    void set_number(std::size_t row, std::int64_t n) { m_numbers[row] = n; }
 
     // The date to the second as one number that orders as
     // compare_date_times does; a value without a time counts as midnight.
-    void set_date(const core::date_time& d)
+    // An unset date counts as after every set one.
+    void set_date(std::size_t row, const core::date_time& d)
     {
         int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-        has_date = d.get_date(year, month, day) != 0;
-        if (!has_date)
+        if (d.get_date(year, month, day) == 0)
             return;
         d.get_time(hour, minute, second);
-        number = ((((std::int64_t(year) * 12 + (month - 1)) * 31 + (day - 1)) * 24 + hour) * 60 + minute) * 60 +
-                 second;
+        m_numbers[row] =
+            ((((std::int64_t(year) * 12 + (month - 1)) * 31 + (day - 1)) * 24 + hour) * 60 + minute) * 60 + second;
     }
-};
 
-// The rows' order for `before`, a strict weak order of two keys.
-template <typename Before>
-std::vector<int> sorted_indexes(const std::vector<sort_key>& keys, Before before)
-{
-    std::vector<int> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int x, int y) { return before(keys[std::size_t(x)], keys[std::size_t(y)]); });
-    return order;
-}
+    // `text` must outlive the sort (a record's own member).
+    void set_text(std::size_t row, const std::wstring& text)
+    {
+        if (m_kind == natural_order)
+            m_natural[row] = natural_sort_key(text);
+        else
+            m_texts[row] = &text;
+    }
 
-// Every kind keeps equal keys in their row order.  32-bit values put the
-// smaller first ascending, 64-bit ones the larger; unset dates go last
-// ascending and first descending.
-std::vector<int> order_of(const std::vector<sort_key>& keys, int kind, int ascending)
-{
-    const bool up = ascending != 0;
-    switch (kind) {
-    case value_32:
-        return sorted_indexes(keys, [up](const sort_key& a, const sort_key& b) {
-            return up ? a.number < b.number : a.number > b.number;
-        });
-    case value_64:
-        return sorted_indexes(keys, [up](const sort_key& a, const sort_key& b) {
-            return up ? a.number > b.number : a.number < b.number;
-        });
-    case date_order:
-        return sorted_indexes(keys, [up](const sort_key& a, const sort_key& b) {
-            if (a.has_date != b.has_date)
-                return a.has_date == up;
-            return a.has_date && (up ? a.number < b.number : a.number > b.number);
-        });
-    case text_order:
-        return sorted_indexes(keys, [up](const sort_key& a, const sort_key& b) {
-            return up ? *a.text < *b.text : *b.text < *a.text;
-        });
-    case natural_order:
-        return sorted_indexes(
-            keys, [up](const sort_key& a, const sort_key& b) { return compare_natural(*a.text, *b.text, !up) < 0; });
-    default: {
-        std::vector<int> order(keys.size());
+    // A text made for the sort, kept until the keys go.
+    void set_owned_text(std::size_t row, std::wstring text)
+    {
+        if (m_owned.empty())
+            m_owned.resize(m_texts.size());
+        m_owned[row] = std::move(text);
+        m_texts[row] = &m_owned[row];
+    }
+
+    // The rows' new order (old indexes).  Every kind keeps equal keys in
+    // their row order.  32-bit values put the smaller first ascending,
+    // 64-bit ones the larger; unset dates go last ascending and first
+    // descending.
+    std::vector<int> order(int ascending) const
+    {
+        const bool up = ascending != 0;
+        switch (m_kind) {
+        case value_32:
+        case date_order: return by_number(up);
+        case value_64: return by_number(!up);
+        case text_order:
+            return by_index([&](int x, int y) {
+                const std::wstring& a = *m_texts[std::size_t(x)];
+                const std::wstring& b = *m_texts[std::size_t(y)];
+                return up ? a < b : b < a;
+            });
+        case natural_order:
+            return by_index([&](int x, int y) {
+                return natural_sort_key::compare(m_natural[std::size_t(x)], m_natural[std::size_t(y)], !up) < 0;
+            });
+        default: return identity(m_numbers.size() + m_texts.size() + m_natural.size());
+        }
+    }
+
+    // 0, 1, ... n - 1.
+    static std::vector<int> identity(std::size_t n)
+    {
+        std::vector<int> order(n);
         std::iota(order.begin(), order.end(), 0);
         return order;
     }
+
+private:
+    static constexpr std::int64_t unset_date = std::numeric_limits<std::int64_t>::max();
+
+    // Smaller numbers first when `smaller_first`; ties by row.  The pairs
+    // sit side by side, so the sort does not reach back into the records.
+    std::vector<int> by_number(bool smaller_first) const
+    {
+        std::vector<std::pair<std::int64_t, int>> pairs(m_numbers.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            pairs[i] = {m_numbers[i], int(i)};
+        if (smaller_first)
+            std::sort(pairs.begin(), pairs.end());
+        else
+            std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            });
+        std::vector<int> order(pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            order[i] = pairs[i].second;
+        return order;
     }
-}
+
+    template <typename Before>
+    std::vector<int> by_index(Before before) const
+    {
+        std::vector<int> order = identity(m_texts.size() + m_natural.size());
+        std::stable_sort(order.begin(), order.end(), before);
+        return order;
+    }
+
+    int m_kind;
+    std::vector<std::int64_t> m_numbers;
+    std::vector<const std::wstring*> m_texts;
+    std::vector<std::wstring> m_owned;
+    std::vector<natural_sort_key> m_natural;
+};
 
 std::wstring sex_text(const localisation_table* texts, const std::wstring& code)
 {
@@ -174,87 +220,86 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
                                  const source_name_function& source_name)
 {
     const int kind = study_column_order_kind(column_id);
-    std::vector<sort_key> keys(rows.size());
+    if (kind == no_order)
+        return row_keys::identity(rows.size());
+    row_keys keys(rows.size(), kind);
     std::map<std::wstring, std::wstring> names;
-    for (std::size_t i = 0; i < rows.size() && kind != no_order; ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         const db::patient_base* patient = rows[i].get();
         const db::study_base* study = nullptr;
         if (patient && !patient->children().empty())
             study = dynamic_cast<const db::study_base*>(patient->children().front().get());
-        sort_key& key = keys[i];
         if (!patient || !study)
             continue;
         switch (column_id) {
-        case STUDY_COL_SEQ: key.number = study->header().value; break;
-        case STUDY_COL_PSEQ: key.number = patient->header().value; break;
-        case STUDY_COL_DISPO: key.number = study->online_state; break;
-        case STUDY_COL_RSTATUS: key.number = study->report_status; break;
-        case STUDY_COL_SRCNT: key.number = study->series_count; break;
-        case STUDY_COL_IMCNT: key.number = study->image_count; break;
-        case STUDY_COL_RTCNT: key.number = study->report_count; break;
-        case STUDY_COL_BDATE: key.set_date(patient->birth_date); break;
-        case STUDY_COL_DATE: key.set_date(study->study_date); break;
-        case STUDY_COL_CREATEDATE: key.set_date(study->import_date); break;
-        case STUDY_COL_PID: key.text = &patient->header().id; break;
-        case STUDY_COL_ACCNUM: key.text = &study->accession_number; break;
+        case STUDY_COL_SEQ: keys.set_number(i, study->header().value); break;
+        case STUDY_COL_PSEQ: keys.set_number(i, patient->header().value); break;
+        case STUDY_COL_DISPO: keys.set_number(i, study->online_state); break;
+        case STUDY_COL_RSTATUS: keys.set_number(i, study->report_status); break;
+        case STUDY_COL_SRCNT: keys.set_number(i, study->series_count); break;
+        case STUDY_COL_IMCNT: keys.set_number(i, study->image_count); break;
+        case STUDY_COL_RTCNT: keys.set_number(i, study->report_count); break;
+        case STUDY_COL_BDATE: keys.set_date(i, patient->birth_date); break;
+        case STUDY_COL_DATE: keys.set_date(i, study->study_date); break;
+        case STUDY_COL_CREATEDATE: keys.set_date(i, study->import_date); break;
+        case STUDY_COL_PID: keys.set_text(i, patient->header().id); break;
+        case STUDY_COL_ACCNUM: keys.set_text(i, study->accession_number); break;
         case STUDY_COL_SRC: {
             const std::wstring& id = patient->header().pair1_text;
             auto found = names.find(id);
             if (found == names.end())
                 found = names.emplace(id, source_name ? source_name(id) : id).first;
-            key.text = &found->second;
+            keys.set_text(i, found->second);
             break;
         }
         case STUDY_COL_NAME:
-            key.owned = format_person_name_groups_for_display(patient->name_alphabetic, patient->name_ideographic,
-                                                              patient->name_phonetic);
-            key.text = &key.owned;
+            keys.set_owned_text(i, format_person_name_groups_for_display(patient->name_alphabetic,
+                                                                         patient->name_ideographic,
+                                                                         patient->name_phonetic));
             break;
-        case STUDY_COL_SEX:
-            key.owned = sex_text(texts, patient->sex);
-            key.text = &key.owned;
-            break;
-        case STUDY_COL_AGE: key.text = &study->patient_age; break;
-        case STUDY_COL_UID: key.text = &study->header().id; break;
-        case STUDY_COL_MODALITIES: key.text = &study->modalities; break;
-        case STUDY_COL_BODY: key.text = &study->body_parts; break;
-        case STUDY_COL_STUDYID: key.text = &study->study_id; break;
-        case STUDY_COL_DESC: key.text = &study->description; break;
-        case STUDY_COL_INSTITUTION: key.text = &study->institution; break;
-        case STUDY_COL_COMMENT: key.text = &study->comment; break;
-        case STUDY_COL_STATION: key.text = &study->station_names; break;
+        case STUDY_COL_SEX: keys.set_owned_text(i, sex_text(texts, patient->sex)); break;
+        case STUDY_COL_AGE: keys.set_text(i, study->patient_age); break;
+        case STUDY_COL_UID: keys.set_text(i, study->header().id); break;
+        case STUDY_COL_MODALITIES: keys.set_text(i, study->modalities); break;
+        case STUDY_COL_BODY: keys.set_text(i, study->body_parts); break;
+        case STUDY_COL_STUDYID: keys.set_text(i, study->study_id); break;
+        case STUDY_COL_DESC: keys.set_text(i, study->description); break;
+        case STUDY_COL_INSTITUTION: keys.set_text(i, study->institution); break;
+        case STUDY_COL_COMMENT: keys.set_text(i, study->comment); break;
+        case STUDY_COL_STATION: keys.set_text(i, study->station_names); break;
         default: break;
         }
     }
-    return order_of(keys, kind, ascending);
+    return keys.order(ascending);
 }
 
 std::vector<int> series_row_order(const std::vector<std::shared_ptr<db::series_base>>& rows, int column_id,
                                   int ascending)
 {
     const int kind = series_column_order_kind(column_id);
-    std::vector<sort_key> keys(rows.size());
-    for (std::size_t i = 0; i < rows.size() && kind != no_order; ++i) {
-        sort_key& key = keys[i];
+    if (kind == no_order)
+        return row_keys::identity(rows.size());
+    row_keys keys(rows.size(), kind);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         const db::series_base* s = rows[i].get();
         if (!s)
             continue;
         switch (column_id) {
-        case SERIES_COL_SEQ: key.number = s->header().value; break;
-        case SERIES_COL_DISPO: key.number = s->online_state; break;
-        case SERIES_COL_IMCNT: key.number = s->image_count; break;
-        case SERIES_COL_DATE: key.set_date(s->series_date); break;
-        case SERIES_COL_CREATEDATE: key.set_date(s->import_date); break;
-        case SERIES_COL_NUM: key.text = &s->series_number; break;
-        case SERIES_COL_UID: key.text = &s->header().id; break;
-        case SERIES_COL_MOD: key.text = &s->modality; break;
-        case SERIES_COL_BODY: key.text = &s->body_part; break;
-        case SERIES_COL_DESC: key.text = &s->description; break;
-        case SERIES_COL_STATION: key.text = &s->station_name; break;
+        case SERIES_COL_SEQ: keys.set_number(i, s->header().value); break;
+        case SERIES_COL_DISPO: keys.set_number(i, s->online_state); break;
+        case SERIES_COL_IMCNT: keys.set_number(i, s->image_count); break;
+        case SERIES_COL_DATE: keys.set_date(i, s->series_date); break;
+        case SERIES_COL_CREATEDATE: keys.set_date(i, s->import_date); break;
+        case SERIES_COL_NUM: keys.set_text(i, s->series_number); break;
+        case SERIES_COL_UID: keys.set_text(i, s->header().id); break;
+        case SERIES_COL_MOD: keys.set_text(i, s->modality); break;
+        case SERIES_COL_BODY: keys.set_text(i, s->body_part); break;
+        case SERIES_COL_DESC: keys.set_text(i, s->description); break;
+        case SERIES_COL_STATION: keys.set_text(i, s->station_name); break;
         default: break;
         }
     }
-    return order_of(keys, kind, ascending);
+    return keys.order(ascending);
 }
 
 } // namespace vemi

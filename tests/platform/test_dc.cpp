@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,56 @@ TEST(dc, draw_text_lands_inside_its_rectangle)
             break;
         default:
             EXPECT_LE(left, 13) << c.label;
+        }
+    }
+}
+
+// A text drawn again into a box of the same size, moved by whole pixels,
+// looks as the first drawing moved by as much (the text's place may be
+// remembered); a box of another width places it anew.  The background
+// shows the rectangle the text was given.
+TEST(dc, text_drawn_again_lands_where_it_did_moved_with_its_box)
+{
+    struct text_case
+    {
+        unsigned format;
+        const wchar_t* text;
+        const char* label;
+    };
+    constexpr std::array<text_case, 3> cases{{{dt_right | dt_singleline | dt_vcenter, L"Again Rq 1", "right"},
+                                              {dt_center | dt_singleline | dt_bottom, L"Again Rq 2", "center"},
+                                              {dt_left | dt_wordbreak, L"Again Rq 3 and more", "word break"}}};
+    const auto draw = [](const text_case& c, const rect& box, int& height) {
+        auto d = std::make_unique<memory_dc>(160, 60);
+        fill_white(*d);
+        d->select_font({L"Arial", -13, 400, false, false});
+        d->set_text_color(0);
+        d->set_bk_color(red);
+        d->set_bk_mode(background_mode::opaque);
+        rect r = box;
+        height = d->draw_text(c.text, r, c.format);
+        return d;
+    };
+    for (const text_case& c : cases) {
+        const rect box{4, 3, 104, 33};
+        int first_height = 0, moved_height = 0, narrow_height = 0;
+        const auto first = draw(c, box, first_height);
+        const auto moved = draw(c, rect{box.left + 37, box.top + 21, box.right + 37, box.bottom + 21}, moved_height);
+        EXPECT_GT(first_height, 0) << c.label;
+        EXPECT_EQ(moved_height, first_height) << c.label;
+        for (int y = 0; y + 21 < 60; ++y)
+            for (int x = 0; x + 37 < 160; ++x)
+                ASSERT_EQ(read_pixel(moved->target(), x + 37, y + 21), read_pixel(first->target(), x, y))
+                    << c.label << " at " << x << "," << y;
+        if (c.format & dt_right) {
+            // Right-aligned into a box 20 pixels narrower: the ink ends 20
+            // pixels further left.
+            const auto narrow = draw(c, rect{box.left, box.top, box.right - 20, box.bottom}, narrow_height);
+            EXPECT_EQ(narrow_height, first_height) << c.label;
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x + 20 < 160; ++x)
+                    ASSERT_EQ(read_pixel(narrow->target(), x, y), read_pixel(first->target(), x + 20, y))
+                        << c.label << " narrower, at " << x << "," << y;
         }
     }
 }

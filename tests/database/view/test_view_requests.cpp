@@ -17,6 +17,7 @@
 #include "database/view/study_aggregates.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
+#include "entities/entity_sorting.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
 
@@ -28,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace vemi::test {
@@ -249,6 +251,41 @@ TEST(view_sorting, values_dates_and_texts)
                   (std::vector<std::wstring>{L"c", L"b", L"a"}));
     // A column without comparator keeps the order.
     EXPECT_EQ(study_row_order(rows, 99, 1, nullptr, {}), (std::vector<int>{0, 1, 2}));
+}
+
+// The natural-order columns give the order a stable sort by the text
+// comparison itself gives, both ways, over texts with accents, Japanese,
+// digit runs, leading zeros, case, empty values and equal keys.
+TEST(view_sorting, natural_columns_keep_the_order_of_the_text_comparison)
+{
+    const std::vector<std::wstring> texts = {
+        L"P10", L"P2", L"", L"p2", L"P02", L"P1", L"Müller^Zoë", L"müller^zoë", L"山田10", L"山田9", L"佐藤",
+        L"", L"12A", L"12", L"12a", L"00012", L"99999999999999999999", L"100000000000000000000", L"P10",
+        L"1.2.10", L"1.2.9", L"Éloïse", L"eloise", L"_x", L"Zed", L"P2", L"a1b2", L"a01b2",
+    };
+    const auto expected = [&](bool descending_tokens) {
+        std::vector<int> order(texts.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return compare_natural(texts[std::size_t(a)], texts[std::size_t(b)], descending_tokens) < 0;
+        });
+        return order;
+    };
+    std::vector<std::shared_ptr<db::patient_base>> patients;
+    std::vector<std::shared_ptr<db::series_base>> series;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        patients.push_back(patient_row(texts[i]));
+        study_of(patients.back())->accession_number = texts[i];
+        series.push_back(db::series_base::create());
+        series.back()->series_number = texts[i];
+    }
+    for (int ascending : {1, 0}) {
+        const std::vector<int> want = expected(ascending == 0);
+        EXPECT_EQ(study_row_order(patients, STUDY_COL_PID, ascending, nullptr, {}), want) << "ids " << ascending;
+        EXPECT_EQ(study_row_order(patients, STUDY_COL_ACCNUM, ascending, nullptr, {}), want)
+            << "accession numbers " << ascending;
+        EXPECT_EQ(series_row_order(series, SERIES_COL_NUM, ascending), want) << "series numbers " << ascending;
+    }
 }
 
 TEST(view_sorting, window_keeps_selection_and_writes_series_order)
