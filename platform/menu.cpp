@@ -127,6 +127,8 @@ public:
         for (rect& r : m_rects)
             r.right = width;
         const int height = top + 2;
+        // The point asked for (a right edge counts as the pixel left of it).
+        const point anchor{x > 0 && (flags & tpm::right_align) ? x - 1 : x, y};
         if (flags & tpm::center_align)
             x -= width / 2;
         else if (flags & tpm::right_align)
@@ -135,9 +137,10 @@ public:
             y -= height / 2;
         else if (flags & tpm::bottom_align)
             y -= height;
-        // Kept on the screen the point is on.
+        // Kept on the screen the point is on, also when the alignment put
+        // the menu's corner off every screen.
         for (const screens::monitor& mon : screens::monitors()) {
-            if (!mon.full.contains({x, y}) && !mon.full.contains({x + width - 1, y}))
+            if (!mon.full.contains({x, y}) && !mon.full.contains({x + width - 1, y}) && !mon.full.contains(anchor))
                 continue;
             x = std::clamp(x, mon.work.left, std::max(mon.work.left, mon.work.right - width));
             y = std::clamp(y, mon.work.top, std::max(mon.work.top, mon.work.bottom - height));

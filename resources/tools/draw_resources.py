@@ -319,6 +319,7 @@ def main():
     write_png(os.path.join(ROOT, "cursors", "none.png"), 32, 32, [[(0, 0, 0, 0)] * 32 for _ in range(32)])
     import theme_artwork
     theme_artwork.draw_all(os.path.join(ROOT, "theme"))
+    import draw_viewer_toolbar_icons; draw_viewer_toolbar_icons.main()  # noqa: E702
     import draw_viewer_widget_icons; draw_viewer_widget_icons.main()  # noqa: E702
 
 

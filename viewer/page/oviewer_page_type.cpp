@@ -25,9 +25,13 @@
 #include "viewer/page/oviewer_default_history_bar_type.h"
 #include "viewer/page/oviewer_page_type_left_wnd.h"
 #include "viewer/page/oviewer_page_type_right_wnd.h"
+#include "viewer/page/oviewer_page_type_toolbar_widget_close.h"
+#include "viewer/page/oviewer_page_type_toolbar_widget_layout.h"
+#include "viewer/page/oviewer_page_type_toolbar_widget_preference.h"
 #include "viewer/page/oviewer_page_wnd_mfc.h"
 #include "viewer/page/viewer_history_bar_type.h"
 #include "viewer/page/viewer_page_layout.h"
+#include "viewer/page/viewer_page_type_toolbar_wnd.h"
 #include "viewer/page/viewer_page_menus.h"
 #include "viewer/view2d/view_type_2D.h"
 
@@ -100,6 +104,15 @@ std::shared_ptr<graphics::view_type> active_view_type(const std::shared_ptr<page
     return type;
 }
 
+// The toolbar of a viewer page window whose page is of `type`, or empty.
+std::shared_ptr<viewer_page_type_toolbar_wnd> toolbar_of(const std::shared_ptr<viewer_page_wnd>& window,
+                                                         const page_type* type)
+{
+    const auto page_window = std::dynamic_pointer_cast<oviewer_page_wnd>(window);
+    const auto p = page_window ? page_window->get_page() : nullptr;
+    return p && p->get_type().get() == type ? page_window->get_toolbar() : nullptr;
+}
+
 template <typename Item>
 std::shared_ptr<Item> find_item(const std::list<std::shared_ptr<Item>>& items, const std::wstring& id)
 {
@@ -150,7 +163,11 @@ oviewer_page_type::~oviewer_page_type()
 
 std::map<std::wstring, oviewer_page_type::toolbar_widget_factory>& oviewer_page_type::toolbar_widget_factories()
 {
-    static std::map<std::wstring, toolbar_widget_factory> factories;
+    static std::map<std::wstring, toolbar_widget_factory> factories = {
+        {L"PREF", &create_preference_toolbar_widget},
+        {L"STUDIES", &create_studies_toolbar_widget},
+        {L"LAYOUT", &create_layout_toolbar_widget},
+    };
     return factories;
 }
 
@@ -344,10 +361,16 @@ int oviewer_page_type::register_toolbar_widget(const std::shared_ptr<toolbar_wid
         if (find_toolbar_widget(widget->get_id()))
             return 0;
         m_toolbar_widgets.push_back(widget);
+        for (const auto& entry : viewer_pages())
+            if (const auto toolbar = toolbar_of(entry.window, this))
+                toolbar->add_widget(widget, 1, true);
         return 1;
     }
     for (auto it = m_toolbar_widgets.begin(); it != m_toolbar_widgets.end(); ++it)
         if (*it == widget) {
+            for (const auto& entry : viewer_pages())
+                if (const auto toolbar = toolbar_of(entry.window, this))
+                    toolbar->remove_widget(widget);
             m_toolbar_widgets.erase(it);
             break;
         }

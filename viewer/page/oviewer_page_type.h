@@ -94,7 +94,7 @@ public:
 
     // The factories of the row-1 toolbar widgets by name ("PREF", "STUDIES",
     // "LAYOUT", "HP", "TOOLS", "2D_ANNOTATIONS", "CINE"); the types read it
-    // when constructed.  Empty until the widgets' owners fill it.
+    // when constructed.  A name without a factory is left out.
     static std::map<std::wstring, toolbar_widget_factory>& toolbar_widget_factories();
 
     // ---- page_type ----

@@ -9,17 +9,21 @@
 #include "graphics/containers/container_scout_item.h"
 #include "graphics/containers/container_synchro_item.h"
 #include "graphics/graphic_manager.h"
+#include "graphics/toolbar_widget.h"
 #include "graphics/oview_layout_node_wnd.h"
 #include "graphics/view_layout.h"
 #include "graphics/view_layout_node.h"
 #include "graphics/view_layout_node_wnd.h"
+#include "graphics/view_type.h"
 #include "graphics/view_wnd.h"
 #include "viewer/page/oinfo_box_wnd.h"
 #include "viewer/page/oviewer_info_box_container_info.h"
 #include "viewer/page/oviewer_page_type.h"
 #include "viewer/page/oviewer_page_type_left_wnd.h"
 #include "viewer/page/oviewer_page_type_right_wnd.h"
+#include "viewer/page/oviewer_view_type_toolbar_widgets.h"
 #include "viewer/page/viewer_history_bar_type.h"
+#include "viewer/page/viewer_page_type_toolbar_wnd.h"
 
 #include <cmath>
 
@@ -102,7 +106,21 @@ void oviewer_page_wnd::on_init()
             m_view_layout->activate_first_leaf(0);
         }
     }
-    // 2. The toolbar belongs to the toolbar widgets' owners; none here yet.
+    // 2. The toolbar, not shown, with the page type's widgets (those named
+    // in the hidden list start hidden).
+    m_toolbar = create_viewer_page_type_toolbar_wnd(m_application);
+    if (m_toolbar && !m_toolbar->create_modeless(self_wnd, 0, 0))
+        m_toolbar.reset();
+    if (m_toolbar && p) {
+        viewer_page_type_toolbar_wnd::name_set hidden;
+        m_toolbar->load_hidden_widgets(L"", hidden);
+        if (type)
+            for (const auto& widget : type->get_toolbar_widgets())
+                if (widget)
+                    m_toolbar->add_widget(widget, hidden.count(widget->get_id()) ? 0 : 1, false);
+    }
+    if (m_toolbar && m_toolbar_visible)
+        m_toolbar->show(true, false);
     // 3. The history bar of the "DEFAULT" type.
     if (type) {
         if (const auto bar_type = type->find_history_bar_type(L"DEFAULT")) {
@@ -277,10 +295,30 @@ int oviewer_page_wnd::on_application_event(std::shared_ptr<application>& /*app*/
             return 0;
         std::shared_ptr<graphics::view_layout_node> active;
         self->m_view_layout->get_active_node(active);
-        if (active.get() != reinterpret_cast<const graphics::view_layout_node*>(b))
+        if (!active || active.get() != reinterpret_cast<const graphics::view_layout_node*>(b))
             return 0;
+        std::shared_ptr<graphics::view_layout_node_wnd> cell;
+        active->get_window(cell);
+        if (!cell)
+            return 0;
+        std::shared_ptr<graphics::view_type> type;
+        cell->get_view_type(type, 0);
+        self->m_toolbar->set_view_type(type);
     }
     return 0;
+}
+
+const oviewer_page_wnd::widget_window_list* oviewer_page_wnd::get_main_toolbar_windows() const
+{
+    const auto group = m_toolbar ? m_toolbar->get_main_group() : nullptr;
+    return group ? &group->get_windows() : nullptr;
+}
+
+const oviewer_page_wnd::widget_window_list* oviewer_page_wnd::get_view_type_toolbar_windows(
+    const std::wstring& name) const
+{
+    const auto group = m_toolbar ? m_toolbar->find_group(name) : nullptr;
+    return group ? &group->get_windows() : nullptr;
 }
 
 } // namespace vemi

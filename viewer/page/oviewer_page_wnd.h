@@ -16,6 +16,7 @@ class oinfo_box_wnd;
 class oviewer_info_box_container_info;
 class page;
 class toolbar_widget_wnd;
+class viewer_page_type_toolbar_wnd;
 
 // The window of a viewer page on one monitor: the toolbar across the top,
 // the history bar (left by default), the info box (right by default) and the
@@ -54,7 +55,7 @@ public:
     // viewer_page_frame
     std::shared_ptr<page> get_frame_page() override { return m_page.lock(); }
     std::shared_ptr<graphics::view_layout> get_frame_view_layout() override { return m_view_layout; }
-    std::shared_ptr<base_wnd> get_toolbar() const { return m_toolbar; }
+    std::shared_ptr<viewer_page_type_toolbar_wnd> get_toolbar() const { return m_toolbar; }
     std::shared_ptr<wnd> get_info_box() const { return m_info_box; }
     double get_toolbar_height() const { return m_toolbar_height; }
     double get_history_bar_width() const { return m_history_bar_width; }
@@ -66,8 +67,8 @@ public:
     // The widget windows of the toolbar's row-1 group, and of the group of
     // the view type `name`; null while the toolbar (or that group) is not
     // built.
-    const widget_window_list* get_main_toolbar_windows() const { return nullptr; }
-    const widget_window_list* get_view_type_toolbar_windows(const std::wstring& /*name*/) const { return nullptr; }
+    const widget_window_list* get_main_toolbar_windows() const;
+    const widget_window_list* get_view_type_toolbar_windows(const std::wstring& name) const;
 
     // Places the parts that exist and are visible in the client area.
     void layout_children();
@@ -105,7 +106,7 @@ protected:
     std::shared_ptr<graphics::view_layout> m_view_layout;
     int m_toolbar_visible = 1;
     double m_toolbar_height = 70.0;
-    std::shared_ptr<base_wnd> m_toolbar;
+    std::shared_ptr<viewer_page_type_toolbar_wnd> m_toolbar;
     int m_info_box_visible = 1;
     double m_info_box_width = 200.0;
     int m_info_box_position = 1;

@@ -85,7 +85,8 @@ TEST(viewer_page_prefs, closing_writes_each_page_group_in_order_and_replaces_the
     EXPECT_EQ(g0->get_integer(L"History Bar Visible"), 1);
     EXPECT_EQ(g0->get_string(L"History Bar Tree Height"), L"0.500000");
     const auto items = g0->get_dictionary(L"Toolbar items");
-    EXPECT_EQ(keys_of(items), (std::vector<std::wstring>{L"View types"})) << "no toolbar: no \"Main\"";
+    EXPECT_EQ(keys_of(items), (std::vector<std::wstring>{L"Main", L"View types"}));
+    EXPECT_TRUE(strings_of(items->get_array(L"Main")).empty()) << "every row-1 widget shown";
     const auto types = items->get_dictionary(L"View types");
     EXPECT_EQ(keys_of(types), (std::vector<std::wstring>{L"VIEWTYPE_KEPT"}));
     EXPECT_EQ(strings_of(types->get_array(L"VIEWTYPE_KEPT")), (std::vector<std::wstring>{L"EXPORT", L"PRINT"}));

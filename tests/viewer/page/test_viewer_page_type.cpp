@@ -76,17 +76,20 @@ TEST(viewer_page_type, registries_refuse_duplicates_and_answer_as_documented)
     EXPECT_EQ(f.app->broadcasts[2616], 1);
     EXPECT_FALSE(t.find_history_bar_type(L"OTHER"));
 
-    const auto a = std::make_shared<plain_widget>(app, L"STUDIES", L"Studies");
-    const auto a2 = std::make_shared<plain_widget>(app, L"STUDIES", L"Again");
-    const auto b = std::make_shared<plain_widget>(app, L"CINE", L"Cine");
+    // The row-1 widgets made at construction come first.
+    const std::size_t start = t.get_toolbar_widgets().size();
+    EXPECT_EQ(t.register_toolbar_widget(std::make_shared<plain_widget>(app, L"PREF", L"Again"), 1), 0);
+    const auto a = std::make_shared<plain_widget>(app, L"EXTRA_A", L"Extra");
+    const auto a2 = std::make_shared<plain_widget>(app, L"EXTRA_A", L"Again");
+    const auto b = std::make_shared<plain_widget>(app, L"EXTRA_B", L"Other");
     EXPECT_EQ(t.register_toolbar_widget(a, 1), 1);
     EXPECT_EQ(t.register_toolbar_widget(a2, 1), 0);
     EXPECT_EQ(t.register_toolbar_widget(b, 1), 1);
-    ASSERT_EQ(t.get_toolbar_widgets().size(), 2u);
-    EXPECT_EQ(t.get_toolbar_widgets().front(), a) << "registration order";
-    EXPECT_EQ(t.find_toolbar_widget(L"CINE"), b);
+    ASSERT_EQ(t.get_toolbar_widgets().size(), start + 2);
+    EXPECT_EQ(*std::next(t.get_toolbar_widgets().begin(), std::ptrdiff_t(start)), a) << "registration order";
+    EXPECT_EQ(t.find_toolbar_widget(L"EXTRA_B"), b);
     EXPECT_EQ(t.register_toolbar_widget(a, 0), 0);
-    EXPECT_EQ(t.get_toolbar_widgets().size(), 1u);
+    EXPECT_EQ(t.get_toolbar_widgets().size(), start + 1);
 
     const auto box = std::make_shared<box_page_type>(L"ANNOTATIONS");
     const auto box2 = std::make_shared<box_page_type>(L"ANNOTATIONS");

@@ -7,6 +7,7 @@
 #include "viewer/page/oviewer_page_wnd_mfc.h"
 #include "viewer/page/viewer_history_bar_wnd.h"
 #include "viewer/page/viewer_page_layout.h"
+#include "viewer/page/viewer_page_type_toolbar_wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,9 @@ TEST(viewer_page_wnd, sizes_follow_the_scale_and_columns_toggle_the_side_parts)
     w->get_view_layout(layout);
     EXPECT_TRUE(layout);
 
-    // No toolbar yet: the side parts start at the top.
+    // The toolbar across the top (105 high); the side parts below it.
+    ASSERT_TRUE(w->get_toolbar());
+    EXPECT_TRUE(w->get_toolbar()->get_dialog()->is_visible());
     f.monitor(0)->get_window()->refresh_page();
     wnd_rect client, bar, box, views;
     w->get_client_rect(client);
@@ -125,9 +128,14 @@ TEST(viewer_page_wnd, sizes_follow_the_scale_and_columns_toggle_the_side_parts)
     wnd_rect page;
     w->get_window_rect(page);
     EXPECT_EQ(bar.x - page.x, 0);
-    EXPECT_EQ(bar.y - page.y, 0);
+    EXPECT_EQ(bar.y - page.y, 105);
     EXPECT_EQ(bar.width, 210);
-    EXPECT_EQ(bar.height, client.height);
+    EXPECT_EQ(bar.height, client.height - 105);
+    wnd_rect strip;
+    w->get_toolbar()->get_window_rect(strip);
+    EXPECT_EQ(strip.y - page.y, 0);
+    EXPECT_EQ(strip.width, client.width);
+    EXPECT_EQ(strip.height, 105);
     EXPECT_EQ(box.x - page.x, client.width - 300);
     EXPECT_EQ(box.width, 300);
     if (layout) {
