@@ -212,7 +212,7 @@ void oviewer_page_type_toolbar_widget_2d_annotations_wnd::on_action_item_command
 }
 
 std::shared_ptr<toolbar_widget> create_2d_annotations_toolbar_widget(const std::shared_ptr<application>& app,
-                                                         const std::wstring& caption, const std::wstring&)
+                                                                     const std::wstring& caption, const std::wstring&)
 {
     return std::make_shared<oviewer_page_type_toolbar_widget_2d_annotations>(app, caption);
 }

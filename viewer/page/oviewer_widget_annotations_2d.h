@@ -77,6 +77,6 @@ protected:
 
 // The factory of the row-1 widget table (application, localised caption, name).
 std::shared_ptr<toolbar_widget> create_2d_annotations_toolbar_widget(const std::shared_ptr<application>& app,
-                                                         const std::wstring& caption, const std::wstring& name);
+                                                                     const std::wstring& caption, const std::wstring& name);
 
 } // namespace vemi

@@ -49,7 +49,10 @@ void oviewer_page_type_toolbar_widget_cine::load_images(double scale)
 
 // ---- the logic window ----
 
-oviewer_page_type_toolbar_widget_cine_wnd::~oviewer_page_type_toolbar_widget_cine_wnd() = default;
+oviewer_page_type_toolbar_widget_cine_wnd::~oviewer_page_type_toolbar_widget_cine_wnd()
+{
+    oviewer_page_type_toolbar_widget_cine_wnd::on_destroy();
+}
 
 void oviewer_page_type_toolbar_widget_cine_wnd::on_init()
 {
@@ -176,7 +179,7 @@ void oviewer_page_type_toolbar_widget_cine_wnd::apply_speed_item(const std::shar
 }
 
 std::shared_ptr<toolbar_widget> create_cine_toolbar_widget(const std::shared_ptr<application>& app,
-                                                         const std::wstring& caption, const std::wstring&)
+                                                           const std::wstring& caption, const std::wstring&)
 {
     return std::make_shared<oviewer_page_type_toolbar_widget_cine>(app, caption);
 }

@@ -213,7 +213,7 @@ void oviewer_page_type_toolbar_widget_protocols_wnd::apply_protocol_item(const s
 }
 
 std::shared_ptr<toolbar_widget> create_protocols_toolbar_widget(const std::shared_ptr<application>& app,
-                                                         const std::wstring& caption, const std::wstring&)
+                                                                const std::wstring& caption, const std::wstring&)
 {
     return std::make_shared<oviewer_page_type_toolbar_widget_protocols>(app, caption);
 }

@@ -66,6 +66,6 @@ public:
 
 // The factory of the row-1 widget table (application, localised caption, name).
 std::shared_ptr<toolbar_widget> create_protocols_toolbar_widget(const std::shared_ptr<application>& app,
-                                                         const std::wstring& caption, const std::wstring& name);
+                                                                const std::wstring& caption, const std::wstring& name);
 
 } // namespace vemi

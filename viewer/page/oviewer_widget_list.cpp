@@ -15,7 +15,10 @@ constexpr int event_set_unregistered = 2751;
 
 } // namespace
 
-oviewer_page_type_toolbar_widget_list_wnd::~oviewer_page_type_toolbar_widget_list_wnd() = default;
+oviewer_page_type_toolbar_widget_list_wnd::~oviewer_page_type_toolbar_widget_list_wnd()
+{
+    remove_listeners();
+}
 
 void oviewer_page_type_toolbar_widget_list_wnd::on_init()
 {
@@ -34,13 +37,18 @@ void oviewer_page_type_toolbar_widget_list_wnd::on_init()
             add_set_buttons(set, 1);
 }
 
-void oviewer_page_type_toolbar_widget_list_wnd::on_destroy()
+void oviewer_page_type_toolbar_widget_list_wnd::remove_listeners()
 {
     if (m_listening && get_application()) {
         get_application()->remove_listener(event_set_registered, this);
         get_application()->remove_listener(event_set_unregistered, this);
     }
     m_listening = false;
+}
+
+void oviewer_page_type_toolbar_widget_list_wnd::on_destroy()
+{
+    remove_listeners();
     m_buttons.clear();
 }
 

@@ -56,6 +56,8 @@ protected:
     toolbar_button_list m_buttons;
 
 private:
+    void remove_listeners();
+
     bool m_listening = false;
 };
 

@@ -87,7 +87,7 @@ void oviewer_page_type_toolbar_widget_tools_wnd::on_button_clicked(int id)
 }
 
 std::shared_ptr<toolbar_widget> create_tools_toolbar_widget(const std::shared_ptr<application>& app,
-                                                         const std::wstring& caption, const std::wstring&)
+                                                            const std::wstring& caption, const std::wstring&)
 {
     return std::make_shared<oviewer_page_type_toolbar_widget_tools>(app, caption);
 }
