@@ -65,7 +65,7 @@ oviewer_page_type_toolbar_widget_2d_annotations_wnd::~oviewer_page_type_toolbar_
 
 void oviewer_page_type_toolbar_widget_2d_annotations_wnd::update_state()
 {
-    sync_support_set();
+    sync_and_relayout();
     show_current_tool();
 }
 

@@ -39,7 +39,8 @@ public:
     using oviewer_page_type_toolbar_widget_list_wnd::oviewer_page_type_toolbar_widget_list_wnd;
     ~oviewer_page_type_toolbar_widget_2d_annotations_wnd() override;
 
-    // Shows the current set's buttons, then shows the current tool.
+    // Shows the current set's buttons (row 1 laid out again when they
+    // changed), then shows the current tool.
     void update_state() override;
     // Pushes what the page type's current tool of the current set is: the
     // annotation tool with a type pushes that type's button, without a type

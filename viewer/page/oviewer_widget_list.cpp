@@ -5,6 +5,7 @@
 #include "graphics/container_wnd.h"
 #include "graphics/graphic_manager.h"
 #include "viewer/page/viewer_page_menus.h"
+#include "viewer/page/viewer_page_type_toolbar_wnd.h"
 
 namespace vemi {
 
@@ -79,12 +80,20 @@ std::shared_ptr<oviewer_page_type> oviewer_page_type_toolbar_widget_list_wnd::fi
     return get_viewer_menu_context(get_context()).page_type;
 }
 
-void oviewer_page_type_toolbar_widget_list_wnd::sync_support_set()
+bool oviewer_page_type_toolbar_widget_list_wnd::sync_support_set()
 {
     set_ptr set;
     if (const auto c = get_active_container())
         c->get_support_set(set);
-    m_buttons.sync(set);
+    return m_buttons.sync(set);
+}
+
+void oviewer_page_type_toolbar_widget_list_wnd::sync_and_relayout()
+{
+    if (!sync_support_set())
+        return;
+    if (const auto toolbar = std::dynamic_pointer_cast<viewer_page_type_toolbar_wnd>(get_parent()))
+        toolbar->layout_main_row();
 }
 
 } // namespace vemi

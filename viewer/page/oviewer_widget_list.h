@@ -37,8 +37,12 @@ public:
     std::shared_ptr<oviewer_page_type> find_page_type() const;
 
     // Shows the buttons of the current container's support set when that
-    // set changed (none without a container).
-    void sync_support_set();
+    // set changed (none without a container); true when it changed.
+    bool sync_support_set();
+    // sync_support_set, and when the shown buttons changed, the toolbar that
+    // holds the window lays row 1 out again (the window's width follows its
+    // buttons).
+    void sync_and_relayout();
     set_ptr get_current_support_set() const { return m_buttons.current_set(); }
     const toolbar_button_list& buttons() const { return m_buttons; }
 

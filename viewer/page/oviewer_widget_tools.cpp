@@ -24,7 +24,7 @@ oviewer_page_type_toolbar_widget_tools_wnd::~oviewer_page_type_toolbar_widget_to
 
 void oviewer_page_type_toolbar_widget_tools_wnd::update_state()
 {
-    sync_support_set();
+    sync_and_relayout();
     const auto set = get_current_support_set();
     if (!set) {
         set_pushed(nullptr);

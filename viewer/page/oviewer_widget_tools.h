@@ -37,7 +37,8 @@ public:
     using oviewer_page_type_toolbar_widget_list_wnd::oviewer_page_type_toolbar_widget_list_wnd;
     ~oviewer_page_type_toolbar_widget_tools_wnd() override;
 
-    // Shows the current set's buttons, then pushes the page type's current
+    // Shows the current set's buttons (row 1 laid out again when they
+    // changed), then pushes the page type's current
     // tool of that set (the pick button for none, or with no set).
     void update_state() override;
 
