@@ -12,7 +12,9 @@ build embeds them.
 import math
 import os
 
-from draw_resources import ROOT, inside_polygon, seg_dist, write_png
+from draw_resources import ROOT, write_png
+from draw_widget_icons import any_of, arc, poly
+from draw_widget_icons import strokes as widget_strokes
 
 SCALES = [1.0 + 0.25 * k for k in range(9)]
 NORMAL = (173, 173, 173)
@@ -41,17 +43,7 @@ def rasterise(width, height, base_w, base_h, test, colour, samples=4):
 
 
 def strokes(segments, width=1.6):
-    return lambda x, y: any(seg_dist(x, y, a, b) <= width / 2 for a, b in segments)
-
-
-def arc(cx, cy, r, start, end, steps=24):
-    pts = [(cx + r * math.cos(math.radians(start + (end - start) * i / steps)),
-            cy + r * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
-    return list(zip(pts, pts[1:]))
-
-
-def poly(pts):
-    return lambda x, y: inside_polygon(x, y, pts)
+    return widget_strokes(segments, width)
 
 
 def ring(cx, cy, r, width=1.6):
@@ -60,10 +52,6 @@ def ring(cx, cy, r, width=1.6):
 
 def disc(cx, cy, r):
     return lambda x, y: math.hypot(x - cx, y - cy) <= r
-
-
-def any_of(*tests):
-    return lambda x, y: any(t(x, y) for t in tests)
 
 
 def minus(a, b):
