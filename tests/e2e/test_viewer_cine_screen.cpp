@@ -29,40 +29,8 @@ constexpr int screen_width = 1280, screen_height = 1024;
 constexpr int first_grey = 51;
 constexpr int glyph_grey = 173;
 
-const char* const cine_study_script = R"(
-import sys, struct, pydicom
-from pydicom.uid import generate_uid
-src = '/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm'
-study = generate_uid()
-series = generate_uid()
-for index in range(10):
-    ds = pydicom.dcmread(src)
-    ds.PatientID = 'PCINE'
-    ds.PatientName = 'CINE^CARL'
-    ds.StudyInstanceUID = study
-    ds.StudyDate = '20240106'
-    ds.Modality = 'CT'
-    ds.SeriesInstanceUID = series
-    ds.SeriesNumber = 1
-    ds.SeriesDescription = 'Ten images'
-    ds.InstanceNumber = index + 1
-    ds.SOPInstanceUID = generate_uid()
-    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
-    ds.Rows = 128
-    ds.Columns = 128
-    ds.BitsAllocated = 16
-    ds.BitsStored = 16
-    ds.HighBit = 15
-    ds.PixelRepresentation = 0
-    ds.RescaleSlope = 1
-    ds.RescaleIntercept = 0
-    ds.WindowCenter = 500
-    ds.WindowWidth = 1000
-    ds.ImagePositionPatient = [0, 0, index * 5]
-    value = 200 + 70 * index
-    ds.PixelData = struct.pack('<%dH' % (128 * 128), *([value] * (128 * 128)))
-    ds.save_as('%s/i%02d.dcm' % (sys.argv[1], index))
-)";
+const std::string cine_study =
+    ct_study_script("PCINE", "CINE^CARL", "20240106", "((1, '100000', [200 + 70 * i for i in range(10)]),)");
 
 // A digest of the view area (below the toolbar, right of the history bar).
 std::uint64_t view_digest(Display* display)
@@ -130,7 +98,7 @@ TEST(viewer_cine_screen, play_changes_the_view)
         GTEST_SKIP() << "pydicom is missing";
     const fs::path out = output_folder();
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_cine", plain_settings, false, cine_study_script));
+    ASSERT_TRUE(folder.make("vemi_e2e_cine", plain_settings, false, cine_study));
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
     Display* display = x.display.get();

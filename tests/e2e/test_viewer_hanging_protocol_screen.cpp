@@ -36,42 +36,8 @@ namespace fs = std::filesystem;
 constexpr int grey_1 = 64, grey_2 = 191;
 
 // Two series of three CT images (see the top of the file).
-const char* const ct_study_script = R"(
-import sys, struct, pydicom
-from pydicom.uid import generate_uid
-src = '/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm'
-study = generate_uid()
-for number, value, time in ((1, 250, '100000'), (2, 750, '110000')):
-    series = generate_uid()
-    for index in range(3):
-        ds = pydicom.dcmread(src)
-        ds.PatientID = 'PCT'
-        ds.PatientName = 'CT^CHARLIE'
-        ds.StudyInstanceUID = study
-        ds.StudyDate = '20240105'
-        ds.Modality = 'CT'
-        ds.SeriesInstanceUID = series
-        ds.SeriesNumber = number
-        ds.SeriesDescription = 'Series %d' % number
-        ds.SeriesDate = '20240105'
-        ds.SeriesTime = time
-        ds.InstanceNumber = index + 1
-        ds.SOPInstanceUID = generate_uid()
-        ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
-        ds.Rows = 128
-        ds.Columns = 128
-        ds.BitsAllocated = 16
-        ds.BitsStored = 16
-        ds.HighBit = 15
-        ds.PixelRepresentation = 0
-        ds.RescaleSlope = 1
-        ds.RescaleIntercept = 0
-        ds.WindowCenter = 500
-        ds.WindowWidth = 1000
-        ds.ImagePositionPatient = [0, 0, index * 5]
-        ds.PixelData = struct.pack('<%dH' % (128 * 128), *([value] * (128 * 128)))
-        ds.save_as('%s/s%d_%d.dcm' % (sys.argv[1], number, index))
-)";
+const std::string ct_study = ct_study_script("PCT", "CT^CHARLIE", "20240105",
+                                             "((1, '100000', [250] * 3), (2, '110000', [750] * 3))");
 
 // The grey levels met along a column of the screen.
 std::vector<int> grey_column(Display* display, int x, int y0, int y1)
@@ -90,7 +56,7 @@ TEST(viewer_hanging_protocol_screen, default_protocol_shows_the_newest_series_in
         GTEST_SKIP() << "pydicom is missing";
     const fs::path out = output_folder();
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_hp_default", plain_settings, false, ct_study_script));
+    ASSERT_TRUE(folder.make("vemi_e2e_hp_default", plain_settings, false, ct_study));
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
     Display* display = x.display.get();
@@ -116,7 +82,7 @@ TEST(viewer_hanging_protocol_screen, users_protocol_shows_series_1_left_and_seri
         GTEST_SKIP() << "pydicom is missing";
     const fs::path out = output_folder();
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_hp_user", plain_settings, true, ct_study_script));
+    ASSERT_TRUE(folder.make("vemi_e2e_hp_user", plain_settings, true, ct_study));
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
     Display* display = x.display.get();
@@ -146,7 +112,7 @@ TEST(viewer_hanging_protocol_screen, view_and_image_tiling_from_the_menus)
         GTEST_SKIP() << "pydicom is missing";
     const fs::path out = output_folder();
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_tiling", plain_settings, false, ct_study_script));
+    ASSERT_TRUE(folder.make("vemi_e2e_tiling", plain_settings, false, ct_study));
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
     Display* display = x.display.get();
@@ -204,7 +170,7 @@ TEST(viewer_hanging_protocol_screen, users_protocol_fills_both_monitors)
         "<dict><key>Active</key><integer>1</integer><key>Pages</key><array><string>VIEWER</string></array>"
         "<key>LabelIndex</key><integer>1</integer></dict></array></dict></root>\n";
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_hp_monitors", settings, true, ct_study_script));
+    ASSERT_TRUE(folder.make("vemi_e2e_hp_monitors", settings, true, ct_study));
     x_display x;
     ASSERT_TRUE(x.open("2048x768x24")) << "Xvfb did not start";
     Display* display = x.display.get();

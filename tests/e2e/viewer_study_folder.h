@@ -57,6 +57,49 @@ inline int runs_of(const std::vector<int>& row, int level, int shortest = 200)
     return runs;
 }
 
+// Python (pydicom) that writes one CT study into the folder given as its
+// argument: for each entry of `series` (a Python sequence of (series number,
+// series time, pixel values)), one 128 x 128 image of each value, all with
+// the window 500 / 1000.
+inline std::string ct_study_script(const std::string& patient_id, const std::string& patient_name,
+                                   const std::string& date, const std::string& series)
+{
+    return "import sys, struct, pydicom\n"
+           "from pydicom.uid import generate_uid\n"
+           "src = '/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm'\n"
+           "study = generate_uid()\n"
+           "for number, time, values in " + series + ":\n"
+           "    series = generate_uid()\n"
+           "    for index, value in enumerate(values):\n"
+           "        ds = pydicom.dcmread(src)\n"
+           "        ds.PatientID = '" + patient_id + "'\n"
+           "        ds.PatientName = '" + patient_name + "'\n"
+           "        ds.StudyInstanceUID = study\n"
+           "        ds.StudyDate = '" + date + "'\n"
+           "        ds.Modality = 'CT'\n"
+           "        ds.SeriesInstanceUID = series\n"
+           "        ds.SeriesNumber = number\n"
+           "        ds.SeriesDescription = 'Series %d' % number\n"
+           "        ds.SeriesDate = '" + date + "'\n"
+           "        ds.SeriesTime = time\n"
+           "        ds.InstanceNumber = index + 1\n"
+           "        ds.SOPInstanceUID = generate_uid()\n"
+           "        ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID\n"
+           "        ds.Rows = 128\n"
+           "        ds.Columns = 128\n"
+           "        ds.BitsAllocated = 16\n"
+           "        ds.BitsStored = 16\n"
+           "        ds.HighBit = 15\n"
+           "        ds.PixelRepresentation = 0\n"
+           "        ds.RescaleSlope = 1\n"
+           "        ds.RescaleIntercept = 0\n"
+           "        ds.WindowCenter = 500\n"
+           "        ds.WindowWidth = 1000\n"
+           "        ds.ImagePositionPatient = [0, 0, index * 5]\n"
+           "        ds.PixelData = struct.pack('<%dH' % (128 * 128), *([value] * (128 * 128)))\n"
+           "        ds.save_as('%s/s%d_%d.dcm' % (sys.argv[1], number, index))\n";
+}
+
 // A program folder with the study in DICOMIMG and the settings given.
 struct program_folder
 {
