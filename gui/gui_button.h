@@ -35,6 +35,7 @@ public:
     // The border width painted beyond each edge now (0 without flag or part).
     int border_pixels() const;
     void set_pushed(int pushed);
+    int get_pushed() const { return m_pushed; }
     int get_hover() const { return m_hover.hover; }
     // How many skins were built (one per size change or rebuild).
     int skin_builds() const { return m_skin_builds; }

@@ -323,6 +323,7 @@ def main():
     import draw_viewer_toolbar_icons; draw_viewer_toolbar_icons.main()  # noqa: E702
     import draw_tool_icons
     draw_tool_icons.main()
+    import draw_viewer_widget_icons; draw_viewer_widget_icons.main()  # noqa: E702
 
 
 if __name__ == "__main__":

@@ -24,7 +24,8 @@
 #include <string>
 #include <vector>
 
-// Last: it brings Xlib, whose macros clash with other headers.
+// Last: they bring Xlib, whose macros clash with other headers.
+#include "viewer_study_folder.h"
 #include "x_monitors.h"
 
 namespace {
@@ -32,84 +33,11 @@ namespace {
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-constexpr int first_row_top = 155;
-constexpr int study_x = 450;
 constexpr int grey_1 = 64, grey_2 = 191;
 
-bool write_study(const fs::path& folder)
-{
-    const std::string script = R"(
-import sys, struct, pydicom
-from pydicom.uid import generate_uid
-src = '/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm'
-study = generate_uid()
-for number, value, time in ((1, 250, '100000'), (2, 750, '110000')):
-    series = generate_uid()
-    for index in range(3):
-        ds = pydicom.dcmread(src)
-        ds.PatientID = 'PCT'
-        ds.PatientName = 'CT^CHARLIE'
-        ds.StudyInstanceUID = study
-        ds.StudyDate = '20240105'
-        ds.Modality = 'CT'
-        ds.SeriesInstanceUID = series
-        ds.SeriesNumber = number
-        ds.SeriesDescription = 'Series %d' % number
-        ds.SeriesDate = '20240105'
-        ds.SeriesTime = time
-        ds.InstanceNumber = index + 1
-        ds.SOPInstanceUID = generate_uid()
-        ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
-        ds.Rows = 128
-        ds.Columns = 128
-        ds.BitsAllocated = 16
-        ds.BitsStored = 16
-        ds.HighBit = 15
-        ds.PixelRepresentation = 0
-        ds.RescaleSlope = 1
-        ds.RescaleIntercept = 0
-        ds.WindowCenter = 500
-        ds.WindowWidth = 1000
-        ds.ImagePositionPatient = [0, 0, index * 5]
-        ds.PixelData = struct.pack('<%dH' % (128 * 128), *([value] * (128 * 128)))
-        ds.save_as('%s/s%d_%d.dcm' % (sys.argv[1], number, index))
-)";
-    return run_python(script, folder.string(), folder.string());
-}
-
-// The grey levels of one row of the screen, from x0 to x1 (a pixel that is
-// not grey reads -1).
-std::vector<int> grey_row(Display* display, int y, int x0, int x1)
-{
-    std::vector<int> out;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x0, y, unsigned(x1 - x0), 1, AllPlanes, ZPixmap);
-    if (!image)
-        return out;
-    for (int x = 0; x < x1 - x0; ++x) {
-        const unsigned long p = XGetPixel(image, x, 0) & 0xFFFFFF;
-        const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
-        out.push_back(r == g && g == b ? r : -1);
-    }
-    XDestroyImage(image);
-    return out;
-}
-
-// The runs of at least `shortest` pixels within 4 grey levels of `level`
-// along the row: how many boxes of that image the row crosses (the history
-// bar's panel and thumbnails, greys too, are narrower than 200 pixels).
-int runs_of(const std::vector<int>& row, int level, int shortest = 200)
-{
-    int runs = 0, length = 0;
-    for (int g : row) {
-        if (g >= 0 && std::abs(g - level) <= 4) {
-            if (++length == shortest)
-                ++runs;
-        } else {
-            length = 0;
-        }
-    }
-    return runs;
-}
+// Two series of three CT images (see the top of the file).
+const std::string ct_study = ct_study_script("PCT", "CT^CHARLIE", "20240105",
+                                             "((1, '100000', [250] * 3), (2, '110000', [750] * 3))");
 
 // The grey levels met along a column of the screen.
 std::vector<int> grey_column(Display* display, int x, int y0, int y1)
@@ -122,92 +50,13 @@ std::vector<int> grey_column(Display* display, int x, int y0, int y1)
     return out;
 }
 
-// A program folder with the study in DICOMIMG and the settings given.
-struct program_folder
-{
-    fs::path root, bin, media;
-
-    bool make(const char* prefix, const std::string& settings, bool with_protocol)
-    {
-        std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            return false;
-        root = pattern;
-        bin = root / "bin";
-        media = root / "DICOMIMG";
-        fs::create_directories(bin);
-        fs::create_directories(media);
-        if (!write_study(media))
-            return false;
-        std::error_code error;
-        fs::create_hard_link(VEMI_EXECUTABLE, bin / "vemi", error);
-        if (error)
-            fs::copy_file(VEMI_EXECUTABLE, bin / "vemi");
-        std::ofstream(bin / "vemi_settings.xml") << settings;
-        if (with_protocol)
-            return run_shell(std::string("'") + VEMI_WRITE_HP_PREFERENCES_PROGRAM + "' '" + bin.string() + "'") == 0;
-        return true;
-    }
-    ~program_folder()
-    {
-        std::error_code error;
-        if (!root.empty())
-            fs::remove_all(root, error);
-    }
-};
-
-const char* const plain_settings = "<?xml version='1.0' encoding='UTF-8'?>\n<root></root>\n";
-
-// Starts the program, waits for its frame and the study's row, and
-// double-clicks the study; the frame, or 0.
-Window open_the_study(const x_display& x, child_process& program, const program_folder& folder,
-                      const std::string& errors)
-{
-    Display* display = x.display.get();
-    program.adopt(start_with_errors((folder.bin / "vemi").string(), x.name, errors));
-    if (program.pid() <= 0)
-        return 0;
-    Window frame = 0;
-    if (!poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s))
-        return 0;
-    // The study's row draws its name in light text once the scan is done.
-    const auto row_shown = [&] {
-        for (int x = 355; x < 640; ++x) {
-            const unsigned long p = pixel_at(display, frame, x, first_row_top + 10);
-            if (((p >> 16) & 0xFF) >= 0xB0 && ((p >> 8) & 0xFF) >= 0xB0 && (p & 0xFF) >= 0xB0)
-                return true;
-        }
-        return false;
-    };
-    if (!poll_until(row_shown, 30s))
-        return 0;
-    int rx = 0, ry = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, frame, DefaultRootWindow(display), study_x, first_row_top + 10, &rx, &ry, &child);
-    run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(rx) + " " + std::to_string(ry) +
-              " click --repeat 2 --delay 80 1");
-    return frame;
-}
-
-fs::path output_folder()
-{
-    const fs::path out = fs::path(VEMI_BINARY_DIR) / "e2e_output";
-    fs::create_directories(out);
-    return out;
-}
-
-bool has_pydicom()
-{
-    return std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") == 0;
-}
-
 TEST(viewer_hanging_protocol_screen, default_protocol_shows_the_newest_series_in_2_by_2_boxes)
 {
     if (!has_pydicom())
         GTEST_SKIP() << "pydicom is missing";
     const fs::path out = output_folder();
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_hp_default", plain_settings, false));
+    ASSERT_TRUE(folder.make("vemi_e2e_hp_default", plain_settings, false, ct_study));
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
     Display* display = x.display.get();
@@ -233,7 +82,7 @@ TEST(viewer_hanging_protocol_screen, users_protocol_shows_series_1_left_and_seri
         GTEST_SKIP() << "pydicom is missing";
     const fs::path out = output_folder();
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_hp_user", plain_settings, true));
+    ASSERT_TRUE(folder.make("vemi_e2e_hp_user", plain_settings, true, ct_study));
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
     Display* display = x.display.get();
@@ -263,7 +112,7 @@ TEST(viewer_hanging_protocol_screen, view_and_image_tiling_from_the_menus)
         GTEST_SKIP() << "pydicom is missing";
     const fs::path out = output_folder();
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_tiling", plain_settings, false));
+    ASSERT_TRUE(folder.make("vemi_e2e_tiling", plain_settings, false, ct_study));
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
     Display* display = x.display.get();
@@ -321,7 +170,7 @@ TEST(viewer_hanging_protocol_screen, users_protocol_fills_both_monitors)
         "<dict><key>Active</key><integer>1</integer><key>Pages</key><array><string>VIEWER</string></array>"
         "<key>LabelIndex</key><integer>1</integer></dict></array></dict></root>\n";
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_hp_monitors", settings, true));
+    ASSERT_TRUE(folder.make("vemi_e2e_hp_monitors", settings, true, ct_study));
     x_display x;
     ASSERT_TRUE(x.open("2048x768x24")) << "Xvfb did not start";
     Display* display = x.display.get();

@@ -224,7 +224,9 @@ TEST(viewer_toolbar_screen, layout_tiling_zoom_and_visible_on_the_second_monitor
     const int moved = first_glyph(display, row1, monitor_x + 44, monitor_x + 140);
     EXPECT_GE(moved, monitor_x + 44 + 7) << "Layout moved left";
     EXPECT_LT(moved, monitor_x + 44 + 7 + 20);
-    EXPECT_EQ(first_glyph(display, row1, monitor_x + 140, monitor_x + 300), -1) << "nothing left at x 140";
+    // Where the arrange button was, the hanging-protocol button now shows
+    // its disabled picture (no patient), no light glyph.
+    EXPECT_EQ(first_glyph(display, row1, monitor_x + 147, monitor_x + 167), -1) << "Layout left x 140";
 
     std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";

@@ -28,6 +28,10 @@
 #include "viewer/page/oviewer_page_type_toolbar_widget_close.h"
 #include "viewer/page/oviewer_page_type_toolbar_widget_layout.h"
 #include "viewer/page/oviewer_page_type_toolbar_widget_preference.h"
+#include "viewer/page/oviewer_widget_annotations_2d.h"
+#include "viewer/page/oviewer_widget_cine.h"
+#include "viewer/page/oviewer_widget_hp.h"
+#include "viewer/page/oviewer_widget_tools.h"
 #include "viewer/page/oviewer_page_wnd_mfc.h"
 #include "viewer/page/viewer_history_bar_type.h"
 #include "viewer/page/viewer_page_layout.h"
@@ -167,6 +171,10 @@ std::map<std::wstring, oviewer_page_type::toolbar_widget_factory>& oviewer_page_
         {L"PREF", &create_preference_toolbar_widget},
         {L"STUDIES", &create_studies_toolbar_widget},
         {L"LAYOUT", &create_layout_toolbar_widget},
+        {L"HP", &create_protocols_toolbar_widget},
+        {L"TOOLS", &create_tools_toolbar_widget},
+        {L"2D_ANNOTATIONS", &create_2d_annotations_toolbar_widget},
+        {L"CINE", &create_cine_toolbar_widget},
     };
     return factories;
 }

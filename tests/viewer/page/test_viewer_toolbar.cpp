@@ -389,14 +389,18 @@ TEST(viewer_toolbar_screen, both_rows_at_scales_1_and_2)
         EXPECT_TRUE(shot.save(file, platform::image_file_type::png)) << file;
         std::cout << "toolbar picture: " << file.string() << "\n";
         EXPECT_EQ(shot.height(), int(70 * scale));
-        // Row 1: PREF, STUDIES and LAYOUT side by side.
+        // Row 1: PREF, STUDIES, LAYOUT, HP, TOOLS and 2D_ANNOTATIONS (no
+        // container: no tool button, the actions button alone), then CINE.
         const auto* row1 = w->get_main_toolbar_windows();
         ASSERT_TRUE(row1);
         std::vector<double> xs;
         for (const auto& window : *row1)
             if (shown(*window))
                 xs.push_back(rect_in_parent(*window).x);
-        EXPECT_EQ(xs, (std::vector<double>{0, double(int(44 * scale)), double(int(140 * scale))}));
+        std::vector<double> expected;
+        for (const double at : {0, 44, 140, 229, 273, 283, 327})
+            expected.push_back(double(int(at * scale)));
+        EXPECT_EQ(xs, expected);
         // The gear is drawn: light grey somewhere in the PREF button.
         bool grey = false;
         for (int y = int(8 * scale); y < int(26 * scale) && !grey; ++y)
