@@ -84,7 +84,7 @@ public:
             std::lock_guard<std::mutex> hold(lock);
             requests.push_back(copy);
         }
-        const reply_list replies = script(*copy, id);
+        const reply_list replies = script(*copy, ++calls);
         threads.emplace_back([this, copy, id, replies] {
             for (const auto& r : replies) {
                 if (r->status == -1) {
@@ -110,6 +110,8 @@ public:
     std::mutex lock;
     std::condition_variable woken;
     int cancelled = 0;
+    // Requests this connection was sent (the script's call number).
+    int calls = 0;
     // Requests of this command are refused (code 22) and not recorded.
     std::wstring refuse;
 };

@@ -436,7 +436,9 @@ TEST(viewer_toolbar_page, registered_widgets_and_the_active_view_type)
         names.push_back(window->get_widget()->get_id());
         EXPECT_EQ(window->get_context(), std::static_pointer_cast<object>(f.viewer_page(0)));
     }
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"PREF", L"STUDIES", L"LAYOUT"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"PREF", L"STUDIES", L"LAYOUT", L"HP", L"TOOLS", L"2D_ANNOTATIONS",
+                                                L"CINE"}));
+    const auto last = rect_in_parent(*w->get_main_toolbar_windows()->back());
 
     const auto extra = std::make_shared<counting_widget>(f.app, L"EXTRA", 60);
     ASSERT_EQ(f.type->register_toolbar_widget(extra, 1), 1);
@@ -444,9 +446,9 @@ TEST(viewer_toolbar_page, registered_widgets_and_the_active_view_type)
     EXPECT_EQ(window->get_widget(), extra);
     EXPECT_EQ(window->visible, 1);
     EXPECT_TRUE(shown(*window));
-    EXPECT_EQ(rect_in_parent(*window).x, 44 + 96 + 89);
+    EXPECT_EQ(rect_in_parent(*window).x, last.x + last.width) << "placed right after CINE";
     f.type->register_toolbar_widget(extra, 0);
-    EXPECT_EQ(w->get_main_toolbar_windows()->size(), 3u);
+    EXPECT_EQ(w->get_main_toolbar_windows()->size(), 7u);
     EXPECT_FALSE(window->is_window()) << "its window is destroyed";
 
     // Event 3004 of this layout's active node: row 2 follows that node's
