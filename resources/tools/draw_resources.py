@@ -64,16 +64,21 @@ def inside_polygon(x, y, pts):
 
 def render(size, layers, samples=4):
     """layers: list of (colour (r, g, b), predicate(x, y) on the unit square), painted in order."""
+    return render_rect(size, size, layers, samples)
+
+
+def render_rect(width, height, layers, samples=4):
+    """render over a width x height picture; x and y run from 0 to 1 across it."""
     rows = []
-    for py in range(size):
+    for py in range(height):
         row = []
-        for px in range(size):
+        for px in range(width):
             # Composite the layers per sample (straight alpha "over"), then average.
             acc = [0.0, 0.0, 0.0, 0.0]  # premultiplied sums
             for sy in range(samples):
                 for sx in range(samples):
-                    x = (px + (sx + 0.5) / samples) / size
-                    y = (py + (sy + 0.5) / samples) / size
+                    x = (px + (sx + 0.5) / samples) / width
+                    y = (py + (sy + 0.5) / samples) / height
                     colour = None
                     for c, test in layers:
                         if test(x, y):

@@ -17,7 +17,7 @@ down) of the picture.  The files are committed; the build embeds them.
 import math
 import os
 
-from draw_resources import ROOT, inside_polygon, seg_dist, write_png
+from draw_resources import ROOT, inside_polygon, render_rect as render, seg_dist, write_png
 
 SCALES = [1.0 + 0.25 * k for k in range(9)]
 NORMAL = (173, 173, 173)
@@ -27,37 +27,6 @@ BLACK = (0, 0, 0)
 
 def half_up(v):
     return int(math.floor(v + 0.5))
-
-
-def render(width, height, layers, samples=4):
-    """layers: (colour, predicate(x, y)) painted in order over a transparent
-    ground; x and y run from 0 to 1 across the picture."""
-    rows = []
-    for py in range(height):
-        row = []
-        for px in range(width):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(samples):
-                for sx in range(samples):
-                    x = (px + (sx + 0.5) / samples) / width
-                    y = (py + (sy + 0.5) / samples) / height
-                    colour = None
-                    for c, test in layers:
-                        if test(x, y):
-                            colour = c
-                    if colour is not None:
-                        acc[0] += colour[0]
-                        acc[1] += colour[1]
-                        acc[2] += colour[2]
-                        acc[3] += 1
-            n = samples * samples
-            if acc[3] == 0:
-                row.append((0, 0, 0, 0))
-            else:
-                row.append((round(acc[0] / acc[3]), round(acc[1] / acc[3]), round(acc[2] / acc[3]),
-                            round(255 * acc[3] / n)))
-        rows.append(row)
-    return rows
 
 
 def poly(pts):
