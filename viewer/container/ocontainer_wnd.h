@@ -252,8 +252,16 @@ public:
     // Non-zero when a cursor was set: the item under the pointer, "VSLIDER"
     // over the page slider, the current tool, the annotation action.
     virtual int dispatch_set_cursor(int box, int shift, int ctrl, double x, double y);
-    virtual void notify_mouse_enter() {}
-    virtual void notify_mouse_leave() {}
+    // The pointer came into or left the container: the history bar of the
+    // first viewer page window above it that has one hears of it (nothing
+    // without one).
+    virtual void notify_mouse_enter();
+    virtual void notify_mouse_leave();
+    // The sound of videos follows `box` (ocontainer_wnd_audio.cpp): when it
+    // shows a video whose decoder's sound is off, every video of the viewer
+    // pages on the active monitors falls silent and this one is heard.
+    // Nothing for a box without a video or one already heard.
+    void give_sound_to_box(int box);
     // Keys for `box` (ocontainer_wnd_keys.cpp): the keyboard hook (10), the
     // active tool, an active annotation action; a press without active tool
     // then runs the first container action, annotation action or preset

@@ -10,6 +10,8 @@
 #include "graphics/omovie_toolbar.h"
 #include "graphics/renderer.h"
 #include "graphics/responder.h"
+#include "gui/base_wnd.h"
+#include "viewer/container/container_hover.h"
 #include "viewer/container/ocontainer_page_slider.h"
 
 namespace vemi::viewer {
@@ -48,6 +50,18 @@ constexpr button_events events_of[3] = {
 std::shared_ptr<graphics::annotation_action> active_action(const std::shared_ptr<graphics::annotation_action>& a)
 {
     return a && a->active ? a : nullptr;
+}
+
+// The listener of the first window from `window` upwards that names one;
+// page windows without a history bar are passed over.
+std::shared_ptr<container_hover_listener> hover_listener_from(std::shared_ptr<base_wnd> window)
+{
+    for (; window; window = window->get_parent()) {
+        const auto host = std::dynamic_pointer_cast<container_hover_host>(window);
+        if (auto listener = host ? host->get_container_hover_listener() : nullptr)
+            return listener;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -371,12 +385,16 @@ int ocontainer_wnd::dispatch_mouse_move(int box, int shift, int ctrl, double x, 
     if (const auto item = get_captured_item())
         item->on_mouse_move(self, box, x, y, shift, ctrl);
     if (box != -1) {
-        if (const auto tool = get_active_tool())
+        const auto tool = get_active_tool();
+        if (tool)
             tool->on_mouse_move(self, box, x, y, shift, ctrl);
         if (const auto action = active_action(get_annotation_action())) {
             action->on_mouse_move(self, box, x, y, shift, ctrl);
             return 0;
         }
+        // Only a pointer that drags nothing takes the sound along.
+        if (!tool)
+            give_sound_to_box(box);
     }
     // Hover feedback shows at once: the box under the pointer and the one it
     // left are drawn again with the boxes that changed (while the 1 ms
@@ -413,6 +431,20 @@ int ocontainer_wnd::dispatch_set_cursor(int box, int shift, int ctrl, double x, 
     if (const auto action = get_annotation_action())
         return action->on_set_cursor(self, box, x, y, shift, ctrl) ? 1 : 0;
     return 0;
+}
+
+// The container's own window is never a page window: the walk starts with
+// the window it lies in.
+void ocontainer_wnd::notify_mouse_enter()
+{
+    if (const auto listener = hover_listener_from(get_parent_window()))
+        listener->on_container_enter(get_self());
+}
+
+void ocontainer_wnd::notify_mouse_leave()
+{
+    if (const auto listener = hover_listener_from(get_parent_window()))
+        listener->on_container_leave(get_self());
 }
 
 } // namespace vemi::viewer

@@ -5,6 +5,7 @@
 #include "dispatch_fixture.h"
 
 #include "viewer/container/ocontainer_page_slider.h"
+#include "viewer/container/tools/container_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,55 @@ TEST(ContainerDispatch, ThePageSliderTakesAPlainPressButNotOneWithCtrl)
         EXPECT_EQ(line.find("IMGTOOL_SLIDER"), std::string::npos) << line;
     EXPECT_EQ(w.selected_ids(), ids{1}) << "Ctrl toggles the renderer in";
     w.container->dispatch_left_up(1, 0, 1, x, y);
+}
+
+TEST(ContainerDispatch, OnlyAVerticalPageSliderTakesAPlainPressTheOtherFallsThroughToTheCurrentTool)
+{
+    struct orientation_case
+    {
+        int orientation;
+        bool on_thumb; // else the middle of the track
+        bool slider_takes;
+    };
+    const orientation_case cases[] = {
+        {1, true, true},
+        {1, false, true},
+        {0, true, false},
+        {0, false, false},
+    };
+    for (const auto& c : cases) {
+        dispatch_world w(12);
+        const auto slider_tool = create_container_tool_slider(w.app, L"IMGTOOL_SLIDER", L"Slider");
+        w.set->register_tool(slider_tool, 1);
+        const auto current = w.add_tool(L"T");
+        w.container->set_current_tool(current, 0);
+        double x = 0, y = 0;
+        slider_point(w, 1, x, y);
+        const auto slider = w.container->get_page_slider();
+        if (c.on_thumb) {
+            w.container->place_page_slider(1);
+            double thumb[4];
+            slider->get_thumb_rect(thumb);
+            double bx = 0, by = 0, bw = 0, bh = 0;
+            w.container->get_box_rect(1, bx, by, bw, bh);
+            y = bh - (slider->translation.y + thumb[1]) - 1;
+        }
+        slider->orientation = c.orientation;
+        const int page = w.container->get_current_page();
+        w.container->dispatch_left_down(1, 0, 0, x, y);
+        const auto expected = c.slider_takes ? slider_tool : std::shared_ptr<graphics::container_tool>(current);
+        EXPECT_EQ(w.container->get_active_tool(), expected) << c.orientation << " " << c.on_thumb;
+        if (c.slider_takes)
+            continue;
+        EXPECT_EQ(w.container->get_current_page(), page) << c.on_thumb;
+        ASSERT_GE(w.log.size(), 2u);
+        EXPECT_EQ(w.log[0].rfind("T can_begin 1", 0), 0u) << w.log[0];
+        EXPECT_EQ(w.log[1].rfind("T press 1", 0), 0u) << w.log[1];
+        w.container->dispatch_mouse_move(1, 0, 0, x, y + 30);
+        EXPECT_EQ(w.container->get_current_page(), page) << "the drag is the current tool's";
+        w.container->dispatch_left_up(1, 0, 0, x, y + 30);
+        EXPECT_FALSE(w.container->get_active_tool());
+    }
 }
 
 TEST(ContainerDispatch, ASliderToolMissingThePressLeavesNoActiveTool)

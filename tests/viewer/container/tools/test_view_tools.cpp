@@ -471,6 +471,32 @@ TEST(slider_tool, a_press_off_the_slider_does_not_start)
     EXPECT_EQ(tool->press(s.container, 0, 187.5, 10, 0, 0, 0), 0) << "above the track";
 }
 
+TEST(slider_tool, a_horizontal_slider_is_neither_pressed_nor_dragged)
+{
+    slider_box s;
+    const auto tool = std::make_shared<ocontainer_tool_slider>(s.app, L"IMGTOOL_SLIDER", L"Slider");
+    const auto slider = s.container->get_page_slider();
+    ASSERT_TRUE(slider);
+    // Where the vertical thumb (page 0) and the track's middle are.
+    const double on_thumb = 400 - (200 + 90) - 1;
+    const double on_track = 400 - 200 - 1;
+    slider->orientation = 0;
+    for (const double y : {on_thumb, on_track}) {
+        EXPECT_EQ(tool->press(s.container, 0, 187.5, y, 0, 0, 0), 0) << y;
+        EXPECT_EQ(tool->is_active(), 0) << y;
+        EXPECT_EQ(s.container->get_current_page(), 0) << y;
+    }
+
+    // A drag that began on a vertical slider stops following the pointer
+    // once the slider lies horizontal.
+    slider->orientation = 1;
+    ASSERT_EQ(tool->press(s.container, 0, 187.5, on_thumb, 0, 0, 0), 1);
+    slider->orientation = 0;
+    tool->on_mouse_move(s.container, 0, 187.5, on_thumb + 100, 0, 0);
+    EXPECT_EQ(s.container->get_current_page(), 0);
+    tool->end_drag(s.container, 0, 0);
+}
+
 // ---- icons ----
 
 TEST(container_tools, icons_come_by_exact_scale_else_the_largest_step_below)
