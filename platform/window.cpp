@@ -331,7 +331,22 @@ bool window::enable(bool enabled)
     const bool was_disabled = !is_enabled();
     if (was_disabled == !enabled)
         return was_disabled;
+    // As on the desktop, the windows this one owns (top-level windows whose
+    // toolkit parent it is, such as the modal dialog that disables it) keep
+    // their own state and the control that has or will have their focus.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> owned;
+    if (!enabled)
+        for (QWidget* w : m_host->findChildren<QWidget*>())
+            if (w->isWindow() && !w->testAttribute(Qt::WA_ForceDisabled))
+                owned.emplace_back(w, w->focusWidget());
     m_host->setEnabled(enabled);
+    for (const auto& [w, focus] : owned) {
+        if (!w)
+            continue;
+        w->setEnabled(true);
+        if (focus && focus->isEnabled())
+            focus->setFocus();
+    }
     message m = m_host->make_message(wm::enable, enabled ? 1 : 0, 0);
     m_host->deliver(m);
     return was_disabled;

@@ -4,7 +4,7 @@
 // the play button of the CINE widget (the last of row 1) is pressed and
 // turns to the pause picture, and two screenshots taken 500 ms apart should
 // show different pictures in the view, while two taken before pressing it
-// do not.  The screenshots go to e2e_output.
+// do not.  Before that the wheel turns the view's page and back.  The screenshots go to e2e_output.
 
 #include <gtest/gtest.h>
 
@@ -117,6 +117,17 @@ TEST(viewer_cine_screen, play_changes_the_view)
     EXPECT_EQ(view_digest(display), still) << "the view moves before play";
     EXPECT_EQ(screenshot(x.name, (out / "viewer_cine_1_opened.png").string()), 0);
 
+    // The container takes the wheel: a notch towards the user over the top
+    // left box shows the next images, a notch away the first one again.
+    const int row = screen_height / 4 + 30;
+    const auto first_shown = [&] { return runs_of(grey_row(display, row, 0, 640), first_grey) == 1; };
+    run_shell("DISPLAY=" + x.name + " xdotool mousemove 400 " + std::to_string(row) + " click 5");
+    EXPECT_TRUE(poll_until([&] { return !first_shown(); }, 5s)) << "the wheel did not turn the page";
+    EXPECT_EQ(screenshot(x.name, (out / "viewer_cine_1b_wheel.png").string()), 0);
+    run_shell("DISPLAY=" + x.name + " xdotool click 4");
+    EXPECT_TRUE(poll_until(first_shown, 5s)) << "the wheel did not turn the page back";
+    std::this_thread::sleep_for(500ms);
+
     int play_x = 0, play_y = 0;
     ASSERT_TRUE(find_play_button(display, play_x, play_y)) << "no CINE widget in row 1";
     // The speed menu (the speed button's centre is 112 pixels right of the
@@ -145,9 +156,7 @@ TEST(viewer_cine_screen, play_changes_the_view)
     }
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
-    if (!moved)
-        GTEST_SKIP() << "the container plays but its pictures do not advance on the screen (its cine timer "
-                        "steps nothing in the real program)";
+    EXPECT_TRUE(moved) << "the container plays but its pictures do not advance on the screen";
 }
 
 } // namespace

@@ -298,6 +298,32 @@ TEST(dialog, nested_runs_disable_their_owner_and_the_inner_run_ends_first)
     EXPECT_TRUE(owner.is_enabled());
 }
 
+// Disabling the owner for the run leaves the dialog itself enabled, with its
+// focus: a key reaches it.
+TEST(dialog, a_run_over_an_owner_keeps_the_dialog_enabled_and_focused)
+{
+    recording_window owner;
+    ASSERT_TRUE(owner.create(top_params({0, 0, 200, 200})));
+    owner.show(sw_show);
+    // The owner is the active window when the run starts, as when a command
+    // of its own opens the dialog.
+    owner.set_focus();
+    ASSERT_TRUE(pump_until([&] { return QApplication::activeWindow() == find_host(owner.handle()); }, 2s));
+    recording_dialog d;
+    bool dialog_usable = false;
+    window_handle focus;
+    when_active(d, [&] {
+        dialog_usable = find_host(d.handle())->isEnabled() && !owner.is_enabled();
+        focus = get_focus();
+        simulate::key_press(vk::escape);
+        soon([&] { d.end_dialog(99); });
+    });
+    EXPECT_EQ(d.run_modal(simple_template(), owner.handle(), 1.0), id_cancel);
+    EXPECT_TRUE(dialog_usable);
+    EXPECT_TRUE(focus) << "the dialog kept the focus";
+    EXPECT_TRUE(owner.is_enabled());
+}
+
 TEST(dialog, tab_moves_among_tab_stops_and_space_clicks_the_focused_button)
 {
     recording_dialog d;

@@ -209,14 +209,16 @@ void ocontainer_wnd::unsubscribe()
 
 void ocontainer_wnd::on_destroy()
 {
+    // The controller may hold the last reference to this container: letting
+    // go of it below must not end this call's object.
+    const auto keep = m_self.lock();
     unsubscribe();
     if (m_playing)
         stop(0);
     m_anchor.reset();
     if (const auto group = m_synchro_item.lock()) {
-        const auto self = m_self.lock();
-        if (group->find_entry(self)) {
-            group->add_container(self, 0, 0, 0, nullptr, 0.0);
+        if (group->find_entry(keep)) {
+            group->add_container(keep, 0, 0, 0, nullptr, 0.0);
             group->update(nullptr, nullptr);
         }
     }
@@ -650,6 +652,17 @@ void ocontainer_wnd::on_wheel(double step)
         next_page();
     else
         previous_page();
+    // The sound goes with the box the pointer is over.
+    if (const int box = get_box_at_cursor(); box >= 0)
+        give_sound_to_box(box);
+}
+
+int ocontainer_wnd::get_box_at_cursor() const
+{
+    double x = 0, y = 0;
+    if (!get_cursor_in_client(x, y))
+        return -1;
+    return find_box_at(x, y);
 }
 
 // ---- hooks ----

@@ -150,6 +150,8 @@ public:
     void get_box_rect(int box, double& x, double& y, double& width, double& height) const;
     int find_box_of_renderer(const renderer_ptr& r) const;
     int find_box_at(double x, double y) const;
+    // The box under the pointer, -1 for none (or without a window).
+    int get_box_at_cursor() const;
     // The box whose window is `window`; -1 for none.
     virtual int find_box_of_window(const void* window) const;
     // The box's driver: the container's on the single surface, else the

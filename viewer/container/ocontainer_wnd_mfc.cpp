@@ -258,14 +258,6 @@ int ocontainer_wnd_mfc::box_to_screen(int box, double& x, double& y) const
     return 1;
 }
 
-int ocontainer_wnd_mfc::get_box_at_cursor() const
-{
-    double x = 0, y = 0;
-    if (!get_cursor_in_client(x, y))
-        return -1;
-    return find_box_at(x, y);
-}
-
 int ocontainer_wnd_mfc::get_cursor_in_client(double& x, double& y) const
 {
     const auto* dialog = get_container_dialog();

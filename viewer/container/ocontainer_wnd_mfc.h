@@ -65,8 +65,6 @@ public:
     int find_box_of_window(const void* window) const override;
     // Box pixels to screen pixels (truncated); 0 without a window.
     int box_to_screen(int box, double& x, double& y) const;
-    // The box under the pointer, -1 for none.
-    int get_box_at_cursor() const;
     // With the left button down: a nested message loop with the mouse
     // captured, every move repainting the band; the left release or a
     // capture loss ends it with the last rectangle.

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,14 @@ public:
     int is_message_waiting() override { return message_waiting; }
     int post_job_message() override { return post_succeeds; }
     int is_wheel_reversed() override { return wheel_reversed; }
+    int get_cursor_in_client(double& x, double& y) const override
+    {
+        if (!cursor)
+            return 0;
+        x = cursor->first;
+        y = cursor->second;
+        return 1;
+    }
     void start_window_timer(std::uint32_t id, std::uint32_t ms) override { timers_started.push_back({id, ms}); }
     void stop_window_timer(std::uint32_t id) override { timers_stopped.push_back(id); }
     std::shared_ptr<wnd> create_window_level_window(double centre, double width) override
@@ -206,6 +215,8 @@ public:
     int message_waiting = 0;
     int post_succeeds = 1;
     int wheel_reversed = 0;
+    // The pointer in client pixels; none: off the window.
+    std::optional<std::pair<double, double>> cursor;
 };
 
 // Renderer id shown in each box, -1 for none.

@@ -566,5 +566,25 @@ TEST(ContainerPointer, TheSoundStaysWhereItIsUnlessTheMoveFindsASilentVideoAndNo
     }
 }
 
+// The wheel turns the page, then the sound goes to the box under the pointer;
+// off the window it stays where it is.
+TEST(ContainerPointer, TheWheelGivesTheSoundToTheBoxUnderThePointer)
+{
+    sound_world w;
+    w.container->on_wheel(120);
+    EXPECT_TRUE(w.log.empty()) << "no pointer over the window: " << w.log.front();
+    double x = 0, y = 0, width = 0, height = 0;
+    w.container->get_box_rect(0, x, y, width, height);
+    w.container->cursor = std::make_pair(x + width / 2, y + height / 2);
+    double cx = -1, cy = -1;
+    ASSERT_EQ(w.container->get_cursor_in_client(cx, cy), 1);
+    EXPECT_EQ(w.container->find_box_at(cx, cy), 0) << cx << " " << cy;
+    ASSERT_EQ(w.container->get_box_at_cursor(), 0) << x << " " << y << " " << width << " " << height;
+    w.container->on_wheel(120);
+    ASSERT_FALSE(w.log.empty());
+    EXPECT_EQ(w.log.back(), "open c0");
+    EXPECT_EQ(w.heard(), (std::vector<std::string>{"c0", "f0"}));
+}
+
 } // namespace
 } // namespace vemi::viewer::testing

@@ -9,7 +9,11 @@
 
 #include "gui/mfc_dialog.h"
 #include "platform/bitmap.h"
-#include "viewer/container/ocontainer_wnd.h"
+#include "platform/message.h"
+#include "platform/message_queue.h"
+#include "platform/window.h"
+#include "viewer/container/dial_container.h"
+#include "viewer/container/ocontainer_wnd_mfc.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,43 @@ TEST(view_type_2D_wnd_paint, the_image_of_a_series_fills_its_box_darker_to_brigh
     EXPECT_EQ(at(shot, 0, 120), grey);
     EXPECT_EQ(at(shot, int(x + bw), 120), grey);
     EXPECT_NE(at(shot, int(x + bw) + 1, 120), grey);
+    view->clear();
+}
+
+// The container of a view lives in a child window of its own that follows
+// the view's size, so that mouse, wheel and key messages reach it: a wheel
+// notch over it turns its page, and the view's picture shows the new image.
+TEST(view_type_2D_wnd_paint, the_container_has_a_window_of_its_own_that_takes_the_wheel)
+{
+    test::temp_folder folder;
+    view_world w;
+    w.owner->show(true, false);
+    const auto view = w.make_view(L"L1");
+    ASSERT_TRUE(view && view->get_dialog());
+    view->set_position(0, 0, 200, 150);
+    const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd_mfc>(view->get_active_container());
+    ASSERT_TRUE(container);
+    auto* own = container->get_container_dialog();
+    ASSERT_TRUE(own && own->is_window());
+    EXPECT_EQ(platform::get_parent(own->handle()), view->get_dialog()->handle());
+    platform::rect r = own->client_rect();
+    EXPECT_EQ(r.width(), 200);
+    EXPECT_EQ(r.height(), 150);
+    view->set_position(0, 0, 260, 180);
+    r = own->client_rect();
+    EXPECT_EQ(r.width(), 260) << "the container's window follows the view";
+    EXPECT_EQ(r.height(), 180);
+
+    const auto series = make_file_series(w, folder.path(), {"CT", "CT", "CT"}, 16);
+    ASSERT_TRUE(series);
+    view->show_series({series});
+    vemi::testing::pump_for(30ms);
+    ASSERT_EQ(container->get_current_page(), 0);
+    // One notch towards the user: the next image.
+    platform::send(own->handle(), platform::wm::mouse_wheel, platform::wparam(std::uint16_t(-platform::wheel_delta)) << 16,
+                   platform::make_lparam(100, 90));
+    vemi::testing::pump_for(30ms);
+    EXPECT_EQ(container->get_current_page(), 1);
     view->clear();
 }
 

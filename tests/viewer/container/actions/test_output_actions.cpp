@@ -11,6 +11,7 @@
 #include "graphics/print_controller.h"
 #include "platform/bitmap.h"
 #include "platform/clipboard.h"
+#include "platform/dialog.h"
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "support/gui_loop.h"
@@ -186,11 +187,13 @@ TEST(InformationAction, RunsTheTagBrowserOfTheSelectedImage)
         *shown = vemi::testing::pump_until([] { return get_remembered_tag_browser_size().width != 0; },
                                            std::chrono::milliseconds(2000));
         vemi::testing::pump_for(std::chrono::milliseconds(20));
-        platform::window_handle top = platform::get_focus();
-        while (platform::get_parent(top))
-            top = platform::get_parent(top);
-        if (top)
-            platform::send_command(top, 2, 0, {});
+        // The dialog holding the focused control is the browser (its own
+        // parent is its owner, the container's window).
+        platform::window_handle browser = platform::get_focus();
+        while (browser && !dynamic_cast<platform::dialog*>(platform::window_from_handle(browser)))
+            browser = platform::get_parent(browser);
+        if (browser)
+            platform::send_command(browser, 2, 0, {});
     });
     EXPECT_EQ(info->execute(s.container, 0), 0);
     EXPECT_TRUE(*shown) << "the browser was shown while the action ran";
