@@ -14,6 +14,7 @@
 #include "platform/font_qt.h"
 #include "platform/host_widget.h"
 #include "platform/input.h"
+#include "platform/list_box_bulk_messages.h"
 
 #include <QFontMetrics>
 #include <QPointer>
@@ -64,6 +65,33 @@ public:
         }
         m_heights.insert(m_heights.begin() + i, h);
         m_dirty = true;
+    }
+
+    // Appends n items of height h.
+    void append(int n, int h)
+    {
+        if (n <= 0)
+            return;
+        m_histogram[h] += n;
+        m_heights.reserve(m_heights.size() + std::size_t(n));
+        for (int k = 0; k < n; ++k) {
+            m_heights.push_back(h);
+            if (!m_dirty)
+                append_node();
+        }
+    }
+
+    // Keeps the first n items.  The tree's first n nodes cover only those
+    // items, so a valid tree stays valid cut short.
+    void truncate(int n)
+    {
+        if (n >= count())
+            return;
+        for (int i = std::max(0, n); i < count(); ++i)
+            forget(m_heights[std::size_t(i)]);
+        m_heights.resize(std::size_t(std::max(0, n)));
+        if (!m_dirty)
+            m_tree.resize(m_heights.size());
     }
 
     void erase(int i)
@@ -191,6 +219,8 @@ public:
             tell_deleted(host, i);
             if (!guard || !valid(i))
                 return lb_err;
+            if (m_items[std::size_t(i)].selected)
+                --m_selected;
             m_items.erase(m_items.begin() + i);
             m_heights.erase(i);
             if (m_current == i)
@@ -212,12 +242,17 @@ public:
                 return 0;
             m_items.clear();
             m_heights.clear();
+            m_selected = 0;
             m_current = -1;
             m_anchor = -1;
             m_top = 0;
             changed(host);
             return 0;
         }
+        case lb::add_items:
+            return add_items(host, int(std::intptr_t(msg.w)), int(msg.l));
+        case lb::delete_items:
+            return delete_items(host, int(std::intptr_t(msg.w)));
         case lb::get_count:
             return lresult(m_items.size());
         case lb::get_text: {
@@ -617,16 +652,67 @@ private:
                 return lb_err;
             if (valid(index))
                 m_heights.set(index, int(measure.item_height));
-        } else if (host.style & lbs::owner_draw_fixed && m_item_height == 0) {
-            measure_item_struct measure;
-            measure.ctl_type = odt_listbox;
-            measure.ctl_id = unsigned(host.control_id);
-            measure.item_height = unsigned(item_height(host));
-            notify_parent(host.handle(), wm::measure_item, wparam(host.control_id), lparam(&measure));
-            m_item_height = int(measure.item_height);
+        } else {
+            measure_fixed_height(host);
         }
         changed(host);
         return index;
+    }
+
+    // A fixed-height owner-drawn list asks its parent for the height with
+    // its first item.
+    void measure_fixed_height(host_widget& host)
+    {
+        if (!(host.style & lbs::owner_draw_fixed) || m_item_height != 0)
+            return;
+        measure_item_struct measure;
+        measure.ctl_type = odt_listbox;
+        measure.ctl_id = unsigned(host.control_id);
+        measure.item_height = unsigned(item_height(host));
+        notify_parent(host.handle(), wm::measure_item, wparam(host.control_id), lparam(&measure));
+        m_item_height = int(measure.item_height);
+    }
+
+    // lb::add_items.
+    lresult add_items(host_widget& host, int n, int height)
+    {
+        if (variable(host) && (height <= 0 || height > 255))
+            return lb_err;
+        if (n <= 0)
+            return lresult(m_items.size());
+        m_items.resize(m_items.size() + std::size_t(n));
+        m_heights.append(n, variable(host) ? height : 0);
+        measure_fixed_height(host);
+        changed(host);
+        return lresult(m_items.size());
+    }
+
+    // lb::delete_items.
+    lresult delete_items(host_widget& host, int keep)
+    {
+        keep = std::max(0, keep);
+        if (keep >= int(m_items.size()))
+            return lresult(m_items.size());
+        QPointer<host_widget> guard(&host);
+        for (int i = int(m_items.size()) - 1; i >= keep && guard; --i)
+            if (valid(i) && m_items[std::size_t(i)].data != 0)
+                tell_deleted(host, i);
+        if (!guard)
+            return lb_err;
+        // A parent may have changed the list while it heard of the items.
+        keep = std::min(keep, int(m_items.size()));
+        for (std::size_t i = std::size_t(keep); i < m_items.size(); ++i)
+            if (m_items[i].selected)
+                --m_selected;
+        m_items.resize(std::size_t(keep));
+        m_heights.truncate(keep);
+        if (m_current >= keep)
+            m_current = -1;
+        if (m_anchor >= keep)
+            m_anchor = -1;
+        m_top = std::clamp(m_top, 0, max_top(host));
+        changed(host);
+        return lresult(m_items.size());
     }
 
     // The items or their geometry changed: the window repaints and the bars

@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/control_messages.h"
 #include "platform/dc.h"
+#include "platform/list_box_bulk_messages.h"
 
 #include <algorithm>
 
@@ -366,21 +367,24 @@ void gui_datagrid::sync_row_count()
     const int n = std::max(0, get_row_count ? get_row_count(this) : 0); // a negative count counts as 0
     const int c = body->item_count();
     if (c <= n) {
-        if (!columns.empty()) {
+        // The rows come in one step; their records (one empty cell per
+        // column) are made when a row is first painted or asked for:
+        // row_record().
+        if (!columns.empty() && c < n &&
+            body->send_message(platform::lb::add_items, platform::wparam(n - c), row_height) == platform::lb_err) {
+            // A row height the list refuses: row by row, each row keeping
+            // the height the list measured for it.
             for (int k = c; k < n; ++k) {
                 const int i = int(body->send_message(platform::lb::add_string, 0, 0));
-                if (i < 0)
-                    continue;
-                body->send_message(platform::lb::set_item_height, platform::wparam(i), row_height);
-                // The row's record (one empty cell per column) is made when the
-                // row is first painted or asked for: row_record().
+                if (i >= 0)
+                    body->send_message(platform::lb::set_item_height, platform::wparam(i), row_height);
             }
         }
-    } else if (n == 0) {
-        body->send_message(platform::lb::reset_content);
     } else {
-        for (int k = c - 1; k >= n; --k)
-            body->send_message(platform::lb::delete_string, platform::wparam(k));
+        // One step for every row that goes; only rows that have a record
+        // hear of it, so the editors are closed here once.
+        body->hide_editors();
+        body->send_message(platform::lb::delete_items, platform::wparam(n));
     }
     refresh();
 }

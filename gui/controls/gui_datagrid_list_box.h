@@ -11,6 +11,7 @@
 #include "gui/paint_buffer.h"
 #include "platform/control.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ namespace vemi {
 
 namespace platform {
 class dc;
+class memory_dc;
 class image_list;
 class menu;
 struct draw_item_struct;
@@ -188,6 +190,15 @@ private:
     int scroll_offset_for_painting = 0;
     platform::dc* m_paint_dc = nullptr; // the paint dc during WM_PAINT
     paint_buffer m_row_pixels;          // the rows' and the stripes' double buffer, kept between repaints
+    // Fills a selected row of w x h pixels with the grid's selection bitmap
+    // stretched to it.  The stretched strip is kept for the next selected
+    // rows of that size (copying is far cheaper than stretching) and made
+    // again when the size, the stretch mode or the bitmap's pixels change.
+    void paint_selection_strip(platform::dc& d, int w, int h);
+    std::unique_ptr<platform::memory_dc> m_selection_strip;
+    std::vector<std::uint8_t> m_selection_strip_source; // the pixels it was stretched from
+    int m_selection_strip_source_size[3] = {0, 0, 0};    // their width, height and format
+    int m_selection_strip_mode = 0;                      // the stretch mode it was stretched with
 };
 
 } // namespace vemi

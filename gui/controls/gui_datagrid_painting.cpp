@@ -10,6 +10,7 @@
 #include "platform/control_messages.h"
 #include "platform/dc.h"
 #include "platform/graphics.h"
+#include "platform/memory_dc.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -249,6 +250,43 @@ void gui_datagrid_list_box::paint_band_row(dc& d, int w, int h, int offset)
         d.fill_solid_rect({0, h - 1, w, h}, g.band_line_color);
 }
 
+void gui_datagrid_list_box::paint_selection_strip(dc& d, int w, int h)
+{
+    platform::bitmap& source = *owner->selection_bitmap;
+    const stretch_mode mode = d.set_stretch_mode(stretch_mode::nearest);
+    d.set_stretch_mode(mode);
+    // The key of the kept strip: the source's size, format and pixels (a
+    // replaced bitmap may live at the old one's address) and the mode.
+    const int size[3] = {source.width(), source.height(), int(source.format())};
+    std::vector<std::uint8_t> pixels;
+    if (source.lock()) {
+        const std::size_t row = std::size_t(size[0]) * 4;
+        for (int y = 0; y < size[1]; ++y) {
+            const std::uint8_t* line = source.bits() + std::ptrdiff_t(y) * source.stride();
+            pixels.insert(pixels.end(), line, line + std::min<std::size_t>(row, std::size_t(std::abs(source.stride()))));
+        }
+        source.unlock();
+    }
+    const bool kept = m_selection_strip && m_selection_strip->target().width() == w &&
+                      m_selection_strip->target().height() == h && m_selection_strip_mode == int(mode) &&
+                      std::equal(size, size + 3, m_selection_strip_source_size) && pixels == m_selection_strip_source;
+    if (!kept) {
+        m_selection_strip.reset();
+        auto strip = std::make_unique<memory_dc>(w, h);
+        if (strip->target().is_null()) {
+            d.stretch_blt(0, 0, w, h, source, 0, 0, size[0], size[1]);
+            return;
+        }
+        strip->set_stretch_mode(mode);
+        strip->stretch_blt(0, 0, w, h, source, 0, 0, size[0], size[1]);
+        m_selection_strip = std::move(strip);
+        m_selection_strip_source = std::move(pixels);
+        std::copy(size, size + 3, m_selection_strip_source_size);
+        m_selection_strip_mode = int(mode);
+    }
+    d.bit_blt(0, 0, w, h, *m_selection_strip, 0, 0);
+}
+
 void gui_datagrid_list_box::paint_body_row(dc& d, int row, int w, int h, int offset, bool selected)
 {
     gui_datagrid& g = *owner;
@@ -278,8 +316,7 @@ void gui_datagrid_list_box::paint_body_row(dc& d, int row, int w, int h, int off
         if (!enabled)
             d.fill_solid_rect({0, 0, w, h}, g.selected_disabled_back_color);
         else if (g.selection_bitmap)
-            d.stretch_blt(0, 0, w, h, *g.selection_bitmap, 0, 0, g.selection_bitmap->width(),
-                          g.selection_bitmap->height());
+            paint_selection_strip(d, w, h);
         else
             d.fill_solid_rect({0, 0, w, h}, back);
     } else {

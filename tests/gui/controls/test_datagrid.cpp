@@ -194,6 +194,50 @@ TEST(gui_datagrid, sync_row_count_makes_and_removes_rows)
     EXPECT_EQ(f.grid.body->item_count(), 0);
 }
 
+// Rows come and go in one step each way: every new row has the grid's row
+// height (or, for a height the list refuses, the one it measured, as row
+// by row), rows left keep their records and selection, and rows that go
+// take their selection with them.
+TEST(gui_datagrid, sync_row_count_rows_take_the_row_height_and_drop_their_selection)
+{
+    struct case_t
+    {
+        int row_height, before, after;
+        std::vector<int> selected;
+    };
+    const case_t cases[] = {{20, 0, 500, {}}, {17, 40, 12, {3, 11, 12, 30}}, {20, 40, 0, {0, 5}},
+                            {300, 0, 6, {}}, {20, 12, 40, {2, 7}}};
+    for (const case_t& c : cases) {
+        grid_fixture f;
+        f.add(50);
+        f.grid.set_selection_mode(1);
+        f.grid.row_height = c.row_height;
+        f.serve(c.before);
+        f.grid.sync_row_count();
+        f.grid.body->select_rows(c.selected);
+        gui_datagrid_row* first = c.before > 0 ? f.grid.body->row_record(0) : nullptr;
+        f.data.rows = c.after;
+        f.grid.sync_row_count();
+        ASSERT_EQ(f.grid.body->item_count(), c.after) << c.before << " -> " << c.after;
+        // A height the list refuses leaves the height the list measured for
+        // every row, as the row-by-row path does.
+        const lresult expected_height = c.row_height <= 255
+                                            ? lresult(c.row_height)
+                                            : f.grid.body->send_message(lb::get_item_height, 0);
+        for (int r = 0; r < c.after; ++r)
+            EXPECT_EQ(f.grid.body->send_message(lb::get_item_height, wparam(r)), expected_height) << "row " << r;
+        if (first && c.after > 0) {
+            EXPECT_EQ(f.grid.body->row_record(0), first);
+        }
+        std::vector<int> kept;
+        for (int row : c.selected)
+            if (row < c.after)
+                kept.push_back(row);
+        EXPECT_EQ(f.grid.body->selected_rows(), kept) << c.before << " -> " << c.after;
+        EXPECT_EQ(f.grid.body->send_message(lb::get_sel_count), lresult(kept.size()));
+    }
+}
+
 TEST(gui_datagrid, move_column_by_key_and_position)
 {
     struct case_t
@@ -548,6 +592,40 @@ TEST(gui_datagrid_painting, selection_flags_and_special_rows_by_precedence)
             << c.enabled << c.selected << c.flagged << c.special << c.bitmap;
         // A special row draws no column lines.
         EXPECT_EQ(pixel_at(b, 60, 3) == colour_px(f.grid.grid_line_color), !c.special);
+    }
+}
+
+// Selected rows show the selection bitmap stretched to the row, every one
+// of them; a bitmap replaced by another of the same size shows at once.
+TEST(gui_datagrid_painting, every_selected_row_shows_the_current_selection_bitmap_stretched)
+{
+    struct strip_case
+    {
+        colorref top, bottom; // the two halves of a 4 x 4 strip
+    };
+    constexpr strip_case cases[] = {{0x0000FF, 0xFF0000}, {0x00FF00, 0x00FF00}, {0xFF0000, 0x0000FF}};
+    grid_fixture f;
+    f.add(60);
+    f.add(60);
+    f.serve(4);
+    f.grid.set_selection_mode(1);
+    f.grid.body->select_rows({0, 1, 3});
+    for (const strip_case& c : cases) {
+        auto strip = std::make_unique<picture>(4, 4, pixel_format::bgra32_premultiplied);
+        {
+            memory_dc d(*strip);
+            d.fill_solid_rect({0, 0, 4, 2}, c.top);
+            d.fill_solid_rect({0, 2, 4, 4}, c.bottom);
+        }
+        f.grid.set_selection_bitmap(std::move(strip), 4, 4);
+        f.grid.refresh();
+        picture b = f.body_picture();
+        const int h = f.grid.row_height;
+        for (int row : {0, 1, 3}) {
+            EXPECT_EQ(pixel_at(b, 30, row * h + 2), colour_px(c.top)) << "row " << row;
+            EXPECT_EQ(pixel_at(b, 30, row * h + h - 3), colour_px(c.bottom)) << "row " << row;
+        }
+        EXPECT_EQ(pixel_at(b, 30, 2 * h + 2), colour_px(f.grid.even_row_color));
     }
 }
 
