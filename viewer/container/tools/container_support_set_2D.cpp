@@ -7,6 +7,7 @@
 #include "graphics/annotations/oannotation_2d_arrow.h"
 #include "graphics/annotations/oannotation_2d_line.h"
 #include "graphics/annotations/oannotation_2d_measure.h"
+#include "graphics/annotations/oannotation_2d_polyline.h"
 #include "graphics/container_action.h"
 #include "graphics/containers/ocontainer_support_set.h"
 #include "graphics/containers/ocontainer_tool.h"
@@ -141,7 +142,7 @@ const type_row type_rows[] = {
     // Line.
     {L"2D_LINE", "ANNOT2D_TITLE_LINE", 1, &graphics::create_annotation_2d_line_type},
     // Polyline.
-    {L"2D_POLYLINE", "ANNOT2D_TITLE_POLYLINE", 1, nullptr},
+    {L"2D_POLYLINE", "ANNOT2D_TITLE_POLYLINE", 1, &graphics::create_annotation_2d_polyline_type},
     // Rectangle.
     {L"2D_RECTANGLE", "ANNOT2D_TITLE_RECTANGLE", 1, nullptr},
     // Polygon.
