@@ -171,6 +171,8 @@ int oannotation_2d_polyline::element_order(int i, int j) { return j == i + 1 ? 1
 
 void oannotation_2d_polyline::save_elements() { save_element_points(m_line_elements, saved_elements); }
 
+void oannotation_2d_polyline::clear_saved_elements() { saved_elements.clear(); }
+
 std::shared_ptr<annotation_type> create_annotation_2d_polyline_type(std::shared_ptr<application> app,
                                                                     const std::wstring& id, const std::wstring& title,
                                                                     int in_menu)

@@ -45,7 +45,7 @@ public:
 
     // A copy of every segment's points in saved_elements.
     void save_elements();
-    void clear_saved_elements() { saved_elements.clear(); }
+    void clear_saved_elements();
 
     // The hit code given to begin_edit.
     int hit_code = -1;

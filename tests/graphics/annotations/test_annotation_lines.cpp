@@ -1,5 +1,7 @@
 #include "annotation_tool_fakes.h"
 
+#include "core/values/blob.h"
+
 #include "../recording_driver.h"
 
 #include "graphics/annotation_action.h"
@@ -7,6 +9,7 @@
 #include "graphics/annotations/oannotation_2d_arrow.h"
 #include "graphics/annotations/oannotation_2d_line.h"
 #include "graphics/annotations/oannotation_2d_measure.h"
+#include "graphics/annotations/oannotation_2d_polyline.h"
 #include "graphics/containers/ocontainer_support_set.h"
 #include "graphics/render_info.h"
 
@@ -306,6 +309,29 @@ TEST_F(line_fixture, an_arrow_without_length_draws_a_head_of_no_extent)
     auto lone = std::make_shared<recording_driver>();
     a->render(lone, info);
     EXPECT_TRUE(lone->triangles.empty());
+}
+
+// The kinds keep the base record: written and read back in both byte
+// orders they are equal, the polyline with all its segments.
+TEST_F(line_fixture, records_round_trip)
+{
+    auto polyline = create_annotation_2d_polyline_type(app, L"2D_POLYLINE", L"Polyline", 1);
+    for (const auto& type : {line, measure, arrow, polyline}) {
+        for (const int swap : {0, 1}) {
+            auto a = type->create_annotation(L"2D", L"m4", nullptr);
+            a->clear_line_elements();
+            a->add_line_element({-0.25, 0.125, 0}, {0.375, -0.0625, 0});
+            if (type == polyline)
+                a->add_line_element({0.375, -0.0625, 0}, {0.1, 0.3, 0});
+            auto b = core::blob::create(swap);
+            ASSERT_EQ(a->write(*b, -1, nullptr), 1);
+            auto back = type->create_annotation(L"2D", L"other", nullptr);
+            b->seek_read(0);
+            ASSERT_EQ(back->read(*b, -1, nullptr), 1) << swap;
+            EXPECT_EQ(back->get_line_element_count(), a->get_line_element_count());
+            EXPECT_EQ(back->equals(a), 1) << swap;
+        }
+    }
 }
 
 } // namespace
