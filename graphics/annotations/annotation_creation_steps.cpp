@@ -2,6 +2,7 @@
 
 #include "graphics/annotation.h"
 #include "graphics/annotation_line_element.h"
+#include "graphics/annotation_type.h"
 #include "graphics/container_tool.h"
 #include "graphics/container_wnd.h"
 #include "graphics/renderer.h"
@@ -55,6 +56,28 @@ int drop_short_elements(annotation& a, annotation_element_list& elements, const 
         return is_short_in_window(a, c, cell, *e, 3.0) != 0;
     });
     return int(elements.size());
+}
+
+std::shared_ptr<annotation> clone_through_type(annotation& a)
+{
+    const std::shared_ptr<annotation_type> type = a.get_type();
+    const std::shared_ptr<annotation> copy =
+        type ? type->create_annotation(a.get_support_set_name(), a.get_name(), nullptr) : nullptr;
+    if (copy)
+        copy->copy_from(a.shared_from_this());
+    return copy;
+}
+
+void restore_cancelled_edit(annotation& a, const annotation_element_list& saved, annotation_element_list& elements,
+                            const std::shared_ptr<container_wnd>& c, int cell)
+{
+    copy_element_points(saved, elements);
+    const std::shared_ptr<renderer> r = cell_renderer_of(c, cell);
+    a.propagate_to_children(r, 0);
+    if (r) {
+        r->update_annotation_intersections();
+        a.select_segments(r);
+    }
 }
 
 void save_element_points(const annotation_element_list& from, annotation_element_list& to)

@@ -38,6 +38,16 @@ int is_short_in_window(annotation& a, const std::shared_ptr<container_wnd>& c, i
 int drop_short_elements(annotation& a, annotation_element_list& elements, const std::shared_ptr<container_wnd>& c,
                         int cell);
 
+// A new annotation of `a`'s kind made through its type with the same
+// support set and name, then copy_from `a`; empty without a type.
+std::shared_ptr<annotation> clone_through_type(annotation& a);
+
+// After a cancelled edit: the saved points back into `elements`, the
+// children follow, the cell's annotations are refreshed and `a`'s segments
+// selected again there.
+void restore_cancelled_edit(annotation& a, const annotation_element_list& saved, annotation_element_list& elements,
+                            const std::shared_ptr<container_wnd>& c, int cell);
+
 // Copies of the elements' points (flags left at their defaults).
 void save_element_points(const annotation_element_list& from, annotation_element_list& to);
 // Writes the saved points back into the elements at the same positions

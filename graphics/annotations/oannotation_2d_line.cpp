@@ -19,15 +19,7 @@ oannotation_2d_line::oannotation_2d_line(const std::shared_ptr<annotation_type>&
 
 oannotation_2d_line::~oannotation_2d_line() { saved_elements.clear(); }
 
-std::shared_ptr<item> oannotation_2d_line::clone()
-{
-    const std::shared_ptr<annotation_type> type = get_type();
-    const std::shared_ptr<annotation> copy = type ? type->create_annotation(get_support_set_name(), get_name(), nullptr)
-                                                  : nullptr;
-    if (copy)
-        copy->copy_from(shared_from_this());
-    return copy;
-}
+std::shared_ptr<item> oannotation_2d_line::clone() { return clone_through_type(*this); }
 
 void oannotation_2d_line::render(const std::shared_ptr<driver>& d, render_info& info)
 {
@@ -141,14 +133,8 @@ int oannotation_2d_line::begin_edit(const container_ptr&, int, int hit_code, int
 
 int oannotation_2d_line::end_edit(const container_ptr& c, int cell, int cancel)
 {
-    if (cancel) {
-        copy_element_points(saved_elements, m_line_elements);
-        const renderer_ptr r = cell_renderer_of(c, cell);
-        propagate_to_children(r, 0);
-        refresh_cell_annotations(c, cell);
-        if (r)
-            select_segments(r);
-    }
+    if (cancel)
+        restore_cancelled_edit(*this, saved_elements, m_line_elements, c, cell);
     m_edit_mode = 0;
     return 1;
 }

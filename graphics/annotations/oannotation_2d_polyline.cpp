@@ -17,15 +17,7 @@ oannotation_2d_polyline::oannotation_2d_polyline(const std::shared_ptr<annotatio
 
 oannotation_2d_polyline::~oannotation_2d_polyline() { saved_elements.clear(); }
 
-std::shared_ptr<item> oannotation_2d_polyline::clone()
-{
-    const std::shared_ptr<annotation_type> type = get_type();
-    const std::shared_ptr<annotation> copy = type ? type->create_annotation(get_support_set_name(), get_name(), nullptr)
-                                                  : nullptr;
-    if (copy)
-        copy->copy_from(shared_from_this());
-    return copy;
-}
+std::shared_ptr<item> oannotation_2d_polyline::clone() { return clone_through_type(*this); }
 
 void oannotation_2d_polyline::render(const std::shared_ptr<driver>& d, render_info& info)
 {
@@ -155,13 +147,8 @@ int oannotation_2d_polyline::begin_edit(const container_ptr&, int, int code, int
 int oannotation_2d_polyline::end_edit(const container_ptr& c, int cell, int cancel)
 {
     if (cancel) {
-        copy_element_points(saved_elements, m_line_elements);
+        restore_cancelled_edit(*this, saved_elements, m_line_elements, c, cell);
         clear_saved_elements();
-        const renderer_ptr r = cell_renderer_of(c, cell);
-        propagate_to_children(r, 0);
-        refresh_cell_annotations(c, cell);
-        if (r)
-            select_segments(r);
     }
     m_edit_mode = 0;
     return 1;

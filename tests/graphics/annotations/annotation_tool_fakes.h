@@ -44,31 +44,16 @@ public:
     std::vector<int> cancels;
 };
 
-class tool_container final : public quiet_container
+// The fixture's container with a current tool and a support set.
+class tool_container final : public cell_container
 {
 public:
-    tool_container(std::shared_ptr<application> app, std::shared_ptr<renderer> r)
-        : quiet_container(std::move(app)), shown(std::move(r))
-    {
-    }
-    void get_view_renderer(std::shared_ptr<renderer>& out, int view_index) override
-    {
-        out = view_index == 0 ? shown : nullptr;
-    }
-    void get_view_viewport(int view_index, double& x, double& y, double& w, double& h) override
-    {
-        x = y = 0;
-        w = view_index == 0 ? 200 : 0;
-        h = view_index == 0 ? 100 : 0;
-    }
+    using cell_container::cell_container;
     void get_current_tool(std::shared_ptr<container_tool>& out) override { out = tool; }
     void get_support_set(std::shared_ptr<container_support_set>& out) override { out = set; }
-    void redraw_cell(int view_index) override { redraws.push_back(view_index); }
 
-    std::shared_ptr<renderer> shown;
     std::shared_ptr<finishing_tool> tool = std::make_shared<finishing_tool>();
     std::shared_ptr<container_support_set> set;
-    std::vector<int> redraws;
 };
 
 // Drives one annotation kind the way the create-annotation tool does, in
