@@ -13,6 +13,11 @@ class cursor;
 class image_region;
 } // namespace vemi
 
+namespace vemi::xml {
+class dictionary;
+class pdoc;
+} // namespace vemi::xml
+
 namespace vemi::graphics {
 
 class annotation_intersection;
@@ -133,6 +138,17 @@ public:
     virtual int begin_edit(const container_ptr& c, int cell, int hit_code, int mode);
     virtual int end_edit(const container_ptr& c, int cell, int cancel);
     int get_edit_mode() const { return m_edit_mode; }
+
+    // ---- export ----
+    // 1 when the annotation has values the export page can write (an arrow
+    // measures nothing).
+    virtual int is_measurable() { return 1; }
+    // Writes the kind's entries of the export into `parent` for the
+    // annotation as `r` shows it; the base writes nothing and answers 1.
+    virtual int export_entries(xml::pdoc& /*doc*/, xml::dictionary* /*parent*/, const renderer_ptr& /*r*/)
+    {
+        return 1;
+    }
 
     // ---- appearance ----
     // The effective line colour; `use_default` receives the flag.

@@ -19,6 +19,12 @@ struct recorded_fill
     std::array<unsigned char, 4> color;
 };
 
+struct recorded_triangle
+{
+    std::array<double, 6> points; // x, y of the three corners, model space
+    std::array<unsigned char, 4> color;
+};
+
 class recording_driver final : public driver
 {
 public:
@@ -59,7 +65,10 @@ public:
     void draw_rect(render_info&, double, double, double, double) override {}
     void draw_point(render_info&, double, double) override {}
     void draw_ellipse(render_info&, double, double) override {}
-    void fill_triangle(render_info&, const double*, const double*, const double*) override {}
+    void fill_triangle(render_info&, const double* p1, const double* p2, const double* p3) override
+    {
+        triangles.push_back({{p1[0], p1[1], p2[0], p2[1], p3[0], p3[1]}, color});
+    }
     std::shared_ptr<driver_image> create_image() override { return nullptr; }
     std::shared_ptr<object> create_aux_object() override { return nullptr; }
     std::shared_ptr<driver_text> create_text(const std::wstring&, int, const std::wstring&) override { return nullptr; }
@@ -72,6 +81,7 @@ public:
     std::array<double, 4> viewport{0, 0, 0, 0};
     std::array<unsigned char, 4> color{0, 0, 0, 255};
     std::vector<recorded_fill> fills;
+    std::vector<recorded_triangle> triangles;
     int blending_enabled = 0;
     int blending_disabled = 0;
 };

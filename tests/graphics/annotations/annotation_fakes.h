@@ -77,7 +77,7 @@ public:
     double display_scale = 1.0;
 };
 
-class cell_container final : public quiet_container
+class cell_container : public quiet_container
 {
 public:
     explicit cell_container(std::shared_ptr<application> app, std::shared_ptr<renderer> r)

@@ -5,6 +5,7 @@
 #include "actions/real_container_fixture.h"
 
 #include "core/text/builtin_localisation.h"
+#include "graphics/annotation.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
 #include "graphics/container_action.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,10 +179,40 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
     register_container_support_set_2D(app);
     const auto set = registered();
     ASSERT_TRUE(set);
-    // No annotation kind or annotation action of the "2D" tables is built
-    // in this tree yet: the lists stay empty, and the lookups of the two
+    // The built kinds are registered under their ids, titled in the start-up
+    // language, category 1, drawn by the user; the rows still without a kind
+    // and the annotation actions are left out, and the lookups of the two
     // lists stay apart.
-    EXPECT_TRUE(set->get_annotation_types().empty());
+    struct case_t
+    {
+        const wchar_t* id;
+        const char* title_key;
+    };
+    const case_t built[] = {{L"2D_MEASURE", "ANNOT2D_TITLE_MEASURE"},
+                            {L"2D_LINE", "ANNOT2D_TITLE_LINE"},
+                            {L"2D_POLYLINE", "ANNOT2D_TITLE_POLYLINE"},
+                            {L"2D_ARROW", "ANNOT2D_TITLE_ARROW"}};
+    for (const case_t& k : built) {
+        const auto type = set->find_annotation_type(k.id);
+        ASSERT_TRUE(type) << std::wstring(k.id);
+        EXPECT_EQ(type->get_title(), app->table[k.title_key]);
+        EXPECT_EQ(type->get_category(), 1);
+        EXPECT_EQ(type->get_type_flag(), 1);
+        EXPECT_EQ(type->get_version(), L"1.0.0");
+        int status = -1;
+        const auto made = type->create_annotation(L"2D", L"m1", &status);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(made->get_type(), type);
+    }
+    std::vector<std::wstring> ids;
+    for (const auto& type : set->get_annotation_types())
+        ids.push_back(type->get_id());
+    // The table's order: measure, line, polyline, arrow.
+    const auto at = [&](const wchar_t* id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+    EXPECT_LT(at(L"2D_MEASURE"), at(L"2D_LINE"));
+    EXPECT_LT(at(L"2D_LINE"), at(L"2D_POLYLINE"));
+    EXPECT_LT(at(L"2D_POLYLINE"), at(L"2D_ARROW"));
     EXPECT_TRUE(set->get_annotation_actions().empty());
     EXPECT_FALSE(set->find_annotation_type(L"2D_PARALLEL"));
     EXPECT_FALSE(set->find_annotation_action(L"2D_PARALLEL"));

@@ -4,6 +4,10 @@
 #include "core/text/localisation_table.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/oannotation_2d_arrow.h"
+#include "graphics/annotations/oannotation_2d_line.h"
+#include "graphics/annotations/oannotation_2d_measure.h"
+#include "graphics/annotations/oannotation_2d_polyline.h"
 #include "graphics/container_action.h"
 #include "graphics/containers/ocontainer_support_set.h"
 #include "graphics/containers/ocontainer_tool.h"
@@ -132,13 +136,13 @@ const action_row action_rows[] = {
 // its factory here when it is built; until then its row is skipped.
 const type_row type_rows[] = {
     // Measure (distance line).
-    {L"2D_MEASURE", "ANNOT2D_TITLE_MEASURE", 1, nullptr},
+    {L"2D_MEASURE", "ANNOT2D_TITLE_MEASURE", 1, &graphics::create_annotation_2d_measure_type},
     // Angle.
     {L"2D_ANGLE", "ANNOT2D_TITLE_ANGLE", 1, nullptr},
     // Line.
-    {L"2D_LINE", "ANNOT2D_TITLE_LINE", 1, nullptr},
+    {L"2D_LINE", "ANNOT2D_TITLE_LINE", 1, &graphics::create_annotation_2d_line_type},
     // Polyline.
-    {L"2D_POLYLINE", "ANNOT2D_TITLE_POLYLINE", 1, nullptr},
+    {L"2D_POLYLINE", "ANNOT2D_TITLE_POLYLINE", 1, &graphics::create_annotation_2d_polyline_type},
     // Rectangle.
     {L"2D_RECTANGLE", "ANNOT2D_TITLE_RECTANGLE", 1, nullptr},
     // Polygon.
@@ -146,7 +150,7 @@ const type_row type_rows[] = {
     // Ellipse.
     {L"2D_ELLIPSE", "ANNOT2D_TITLE_ELLIPSE", 1, nullptr},
     // Arrow.
-    {L"2D_ARROW", "ANNOT2D_TITLE_ARROW", 1, nullptr},
+    {L"2D_ARROW", "ANNOT2D_TITLE_ARROW", 1, &graphics::create_annotation_2d_arrow_type},
     // Text.
     {L"2D_TEXT", "ANNOT2D_TITLE_TEXT", 1, nullptr},
     // Orthogonal (made by the orthogonal actions; not in the menu).

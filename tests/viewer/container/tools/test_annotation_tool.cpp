@@ -10,6 +10,8 @@
 #include "graphics/annotation.h"
 #include "graphics/annotation_line_element.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/oannotation_2d_line.h"
+#include "graphics/annotations/oannotation_2d_polyline.h"
 #include "graphics/camera.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"
@@ -17,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -400,6 +404,102 @@ TEST(annotation_tool, presses_need_annotations_shown_and_a_renderer)
     b.tool->on_middle_button_up(b.c(), 0, 50, 20, 0, 0);
     EXPECT_EQ(b.tool->is_active(), 1);
     b.tool->end_drag(b.c(), 0, 1);
+}
+
+// The tool over the line and polyline kinds: they end their creation
+// through the container's current tool.
+struct kind_box : annotation_box
+{
+    explicit kind_box(std::shared_ptr<graphics::annotation_type> chosen) : kind(std::move(chosen))
+    {
+        container->set_current_tool(tool, 0);
+        container->set_current_annotation_type(kind);
+    }
+    point3 window_of(const std::shared_ptr<graphics::annotation>& a, const point3& p) const
+    {
+        double x = 0, y = 0;
+        EXPECT_TRUE(a->image_to_window(container, 0, p, x, y));
+        return {std::round(x * 1e6) / 1e6, std::round(y * 1e6) / 1e6, 0};
+    }
+    // The container holds the chosen type weakly.
+    std::shared_ptr<graphics::annotation_type> kind;
+};
+
+TEST(annotation_tool, draws_lines_and_drops_short_ones)
+{
+    for (const double length : {3.0, 3.01, 60.0}) {
+        kind_box b(graphics::create_annotation_2d_line_type(nullptr, L"2D_LINE", L"Line", 1));
+        b.press(50, 20);
+        const auto made = b.tool->creating;
+        ASSERT_TRUE(made);
+        b.tool->on_mouse_move(b.c(), 0, 50 + length, 20, 0, 0);
+        b.tool->on_left_button_up(b.c(), 0, 50 + length, 20, 0, 0);
+        EXPECT_EQ(b.tool->is_active(), 0);
+        EXPECT_FALSE(b.tool->creating);
+        const bool kept = length > 3.0;
+        EXPECT_EQ(b.shown->picture->has_annotation(made), kept) << length;
+        if (!kept)
+            continue;
+        EXPECT_EQ(made->is_selected_by(b.shown), 1);
+        EXPECT_EQ(b.window_of(made, made->get_line_element(0)->end).x, 50 + length);
+    }
+}
+
+TEST(annotation_tool, draws_polylines_point_by_point)
+{
+    struct case_t
+    {
+        const char* what;
+        int finish_key; // 0: a double click at the last point
+        std::vector<std::array<double, 2>> vertices;
+    };
+    const case_t cases[] = {
+        {"Enter", 13, {{10, 10}, {60, 20}, {80, 50}}},
+        {"double click", 0, {{10, 10}, {60, 20}, {80, 50}}},
+    };
+    for (const case_t& k : cases) {
+        kind_box b(graphics::create_annotation_2d_polyline_type(nullptr, L"2D_POLYLINE", L"Polyline", 1));
+        b.press(10, 10);
+        const auto made = b.tool->creating;
+        ASSERT_TRUE(made);
+        b.tool->on_mouse_move(b.c(), 0, 40, 10, 0, 0);
+        b.tool->on_left_button_up(b.c(), 0, 40, 10, 0, 0);
+        EXPECT_EQ(b.tool->is_active(), 1) << "the release fixes no point";
+        for (const auto& p : {std::array<double, 2>{60, 20}, std::array<double, 2>{80, 50}}) {
+            b.tool->on_mouse_move(b.c(), 0, p[0], p[1], 0, 0);
+            b.tool->on_left_button_down(b.c(), 0, p[0], p[1], 0, 0);
+            b.tool->on_left_button_up(b.c(), 0, p[0], p[1], 0, 0);
+        }
+        if (k.finish_key) {
+            b.tool->on_mouse_move(b.c(), 0, 120, 70, 0, 0);
+            b.tool->on_key_down(b.c(), 0, k.finish_key, 0, 0);
+        } else {
+            b.tool->on_left_double_click(b.c(), 0, 80, 50, 0, 0);
+        }
+        EXPECT_EQ(b.tool->is_active(), 0) << k.what;
+        ASSERT_TRUE(b.shown->picture->has_annotation(made)) << k.what;
+        std::vector<std::array<double, 2>> vertices;
+        for (int i = 0; i < made->get_line_element_count(); ++i) {
+            const point3 p = b.window_of(made, made->get_line_element(i)->start);
+            vertices.push_back({p.x, p.y});
+        }
+        const point3 last = b.window_of(made, made->get_line_element(made->get_line_element_count() - 1)->end);
+        vertices.push_back({last.x, last.y});
+        EXPECT_EQ(vertices, k.vertices) << k.what;
+    }
+}
+
+TEST(annotation_tool, escape_cancels_a_polyline)
+{
+    kind_box b(graphics::create_annotation_2d_polyline_type(nullptr, L"2D_POLYLINE", L"Polyline", 1));
+    b.press(10, 10);
+    const auto made = b.tool->creating;
+    b.tool->on_mouse_move(b.c(), 0, 40, 10, 0, 0);
+    b.tool->on_left_button_up(b.c(), 0, 40, 10, 0, 0);
+    b.tool->on_left_button_down(b.c(), 0, 60, 20, 0, 0);
+    b.tool->on_key_down(b.c(), 0, 27, 0, 0);
+    EXPECT_FALSE(b.shown->picture->has_annotation(made));
+    EXPECT_EQ(b.tool->is_active(), 0);
 }
 
 } // namespace
