@@ -4,6 +4,8 @@
 #include "core/text/localisation_table.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/oannotation_2d_angle_marker.h"
+#include "graphics/annotations/oannotation_2d_length_marker.h"
 #include "graphics/container_action.h"
 #include "graphics/containers/ocontainer_support_set.h"
 #include "graphics/containers/ocontainer_tool.h"
@@ -154,9 +156,9 @@ const type_row type_rows[] = {
     // Parallel (made by the parallel action; not in the menu).
     {L"2D_PARALLEL", "ANNOT2D_TITLE_PARALLEL", 0, nullptr},
     // Length marker (made by the length action; not in the menu).
-    {L"2D_LENGTH_MARKER", "ANNOT2D_TITLE_LENMARKER", 0, nullptr},
+    {L"2D_LENGTH_MARKER", "ANNOT2D_TITLE_LENMARKER", 0, &graphics::oannotation_2d_length_marker_type::create},
     // Angle marker (made by the angle action; not in the menu).
-    {L"2D_ANGLE_MARKER", "ANNOT2D_TITLE_ANGLEMARKER", 0, nullptr},
+    {L"2D_ANGLE_MARKER", "ANNOT2D_TITLE_ANGLEMARKER", 0, &graphics::oannotation_2d_angle_marker_type::create},
     // Ratio marker (made by the ratio action; not in the menu).
     {L"2D_RATIO_MARKER", "ANNOT2D_TITLE_RATIOMARKER", 0, nullptr},
 };
