@@ -4,6 +4,7 @@
 #include "core/text/localisation_table.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/oannotation_2d_angle.h"
 #include "graphics/annotations/oannotation_2d_angle_marker.h"
 #include "graphics/annotations/oannotation_2d_length_marker.h"
 #include "graphics/container_action.h"
@@ -136,7 +137,7 @@ const type_row type_rows[] = {
     // Measure (distance line).
     {L"2D_MEASURE", "ANNOT2D_TITLE_MEASURE", 1, nullptr},
     // Angle.
-    {L"2D_ANGLE", "ANNOT2D_TITLE_ANGLE", 1, nullptr},
+    {L"2D_ANGLE", "ANNOT2D_TITLE_ANGLE", 1, &graphics::oannotation_2d_angle_type::create},
     // Line.
     {L"2D_LINE", "ANNOT2D_TITLE_LINE", 1, nullptr},
     // Polyline.
