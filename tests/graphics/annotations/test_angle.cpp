@@ -4,6 +4,7 @@
 #include "graphics/annotations/oannotation_2d_angle.h"
 #include "graphics/container_tool.h"
 #include "graphics/containers/ocontainer_support_set.h"
+#include "graphics/item_clone_map.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,30 @@ TEST_F(angle_fixture, a_body_move_translates_every_point)
     expect_at(angle->get_line_element(1)->end, 110, 25, "C kept");
 }
 
+// The release of a label drag hands the gesture back to the tool; other
+// releases do nothing.
+TEST_F(angle_fixture, marker_release_ends_a_label_drag_only)
+{
+    auto a = type->create_annotation(L"2D", L"m1", nullptr);
+    a->add_line_element({-0.2, 0, 0}, {0.2, 0, 0});
+    a->add_line_element({0, -0.2, 0}, {0, 0.2, 0});
+    r->picture->add_annotation(a, nullptr);
+    auto length_type = oannotation_2d_length_marker_type::create(app, L"2D_LENGTH_MARKER", L"Length Marker", 0);
+    const std::shared_ptr<annotation> markers[] = {marker_type->create_annotation(L"2D", L"", nullptr),
+                                                   length_type->create_annotation(L"2D", L"", nullptr)};
+    for (const auto& m : markers) {
+        box->tool->ends.clear();
+        r->picture->add_annotation(m, a);
+        m->begin_edit(box, 0, 1, 3);
+        EXPECT_EQ(m->on_left_button_up(box, 0, 0, 0, 0, 0), 0);
+        EXPECT_TRUE(box->tool->ends.empty());
+        m->begin_edit(box, 0, 1, 2);
+        EXPECT_EQ(m->on_left_button_up(box, 0, 0, 0, 0, 0), 1);
+        EXPECT_EQ(box->tool->ends, std::vector<int>{0});
+        m->end_edit(box, 0, 0);
+    }
+}
+
 struct angle_export_fixture : marker_images
 {
     std::shared_ptr<annotation_type> angle_type =
@@ -255,6 +280,40 @@ TEST_F(angle_export_fixture, export_lists_a_b_c)
     EXPECT_EQ(coordinates->get_string(1), L"{50.000000, 10.000000}");
     EXPECT_EQ(coordinates->get_string(2), L"{50.000000, 60.000000}");
     EXPECT_EQ(angle->export_entries(*doc, nullptr, r), 0);
+}
+
+// Copies of a measured annotation take markers that point at the copies.
+TEST_F(angle_export_fixture, cloned_markers_follow_the_cloned_sources)
+{
+    auto r = show("spacing.dcm");
+    auto a = lay(r, {{0, 0, 100, 0}, {0, 0, 100, 50}});
+    auto angle = angle_between(r, a);
+    auto length = measure(r, a, a);
+    length->label_position = 0.25;
+    auto copy = type->create_annotation(L"2D", L"m1", nullptr);
+    copy->copy_from(a);
+    item_clone_map map;
+    auto angle2 = std::dynamic_pointer_cast<oannotation_2d_angle_marker>(angle->clone());
+    auto length2 = std::dynamic_pointer_cast<oannotation_2d_length_marker>(length->clone());
+    ASSERT_TRUE(angle2 && length2);
+    EXPECT_EQ(length2->label_position, 0.25);
+    EXPECT_EQ(angle2->anchor.x, angle->anchor.x);
+    map.sources = {a, angle, length};
+    map.clones = {copy, angle2, length2};
+    map.current = angle;
+    EXPECT_EQ(angle2->relink_clones(map), 1);
+    EXPECT_EQ(angle2->get_second_annotation(), copy);
+    map.current = length;
+    EXPECT_EQ(length2->relink_clones(map), 1);
+    ASSERT_EQ(length2->segments.size(), 2u);
+    EXPECT_EQ(length2->segments.front()->get_annotation(), copy);
+    // Without the source's copy nothing is linked.
+    map.clones[0] = nullptr;
+    EXPECT_EQ(length2->relink_clones(map), 0);
+    EXPECT_TRUE(length2->segments.empty());
+    map.current = angle;
+    EXPECT_EQ(angle2->relink_clones(map), 0);
+    EXPECT_EQ(angle2->get_second_annotation(), nullptr);
 }
 
 } // namespace

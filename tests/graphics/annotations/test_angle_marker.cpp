@@ -100,6 +100,9 @@ TEST_F(angle_marker_fixture, label_follows_a_translation_of_the_parent_only)
     const marker_label_box* b = m->get_label_boxes().find(fr);
     ASSERT_TRUE(b);
     EXPECT_EQ(m->hit_test(box, 0, b->x, 99 - b->y, 2, 2, nullptr, nullptr), 1);
+    // A cell whose renderer never drew the label does not hit it.
+    auto other = std::make_shared<cell_container>(app, std::make_shared<cell_renderer>(app));
+    EXPECT_EQ(m->hit_test(other, 0, b->x, 99 - b->y, 2, 2, nullptr, nullptr), -1);
 
     const point3 before = m->anchor;
     auto* leg = a->get_line_element(0);

@@ -464,5 +464,61 @@ TEST_F(drawn_marker_fixture, label_is_drawn_beside_the_segment_and_dragged)
     EXPECT_FALSE(box->redraws.empty());
 }
 
+// A chain of three segments drawn in the window (y up) from (40, 50) over
+// (100, 50) and (100, 20) to (160, 20).
+struct chain_case
+{
+    double third_start_y; // 20: the joint matches exactly
+    double scale;
+    int drawn;
+};
+
+TEST_F(drawn_marker_fixture, arrowheads_at_the_outer_ends_of_an_exact_chain)
+{
+    const chain_case rows[] = {{20, 1.0, 1}, {20, 2.0, 1}, {21, 1.0, 0}};
+    const auto to_image = [](double x, double y) { return point3{(x - 100) / 200, (y - 50) / 100, 0}; };
+    for (const chain_case& row : rows) {
+        fr->display_scale = row.scale;
+        auto a = type->create_annotation(L"2D", L"m1", nullptr);
+        a->add_line_element(to_image(40, 50), to_image(100, 50));
+        a->add_line_element(to_image(100, 50), to_image(100, 20));
+        a->add_line_element(to_image(100, row.third_start_y), to_image(160, 20));
+        fr->picture->add_annotation(a, nullptr);
+        auto m = std::dynamic_pointer_cast<oannotation_2d_length_marker>(
+            length_type->create_annotation(L"2D", L"", nullptr));
+        m->parent_element = 0;
+        for (int i = 0; i < 3; ++i)
+            m->segments.push_back(whole(a, i));
+        fr->picture->add_annotation(m, a);
+        m->update_segments(fr, {});
+        canvas surface{200, 100};
+        draw_on(surface, fr, a);
+        EXPECT_EQ(m->is_label_drawn(), row.drawn) << row.scale;
+        // Red (the parent's colour) near a window point, y up.
+        const auto red_near = [&](double x, double y) {
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const rgba c = surface.at(int(std::lround(x)) + dx, int(std::lround(99 - y)) + dy);
+                    if (c.r > c.g + 60)
+                        return true;
+                }
+            return false;
+        };
+        const double c30 = std::cos(std::acos(-1.0) / 6);
+        const double s30 = 0.5;
+        // Along the upper stroke of the head at the first outer end (40, 50)
+        // and the lower one at the last (160, 20): 15 x scale pixels long.
+        for (double d : {8.0, 13.0, 24.0}) {
+            const bool inside = d < 15 * row.scale && row.drawn;
+            EXPECT_EQ(red_near(40 + d * c30, 50 + d * s30), inside) << row.scale << " " << d;
+            EXPECT_EQ(red_near(160 - d * c30, 20 - d * s30), inside) << row.scale << " " << d;
+        }
+        // Nothing at the joints.
+        EXPECT_FALSE(red_near(100 - 8 * c30, 50 + 8 * s30)) << row.scale;
+        EXPECT_FALSE(red_near(100 + 4, 50 - 8)) << row.scale;
+        fr->picture->remove_annotation(a);
+    }
+}
+
 } // namespace
 } // namespace vemi::graphics::testing

@@ -5,6 +5,7 @@
 #include "actions/real_container_fixture.h"
 
 #include "core/text/builtin_localisation.h"
+#include "graphics/annotation.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
 #include "graphics/container_action.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,13 +179,47 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
     register_container_support_set_2D(app);
     const auto set = registered();
     ASSERT_TRUE(set);
-    // No annotation kind or annotation action of the "2D" tables is built
-    // in this tree yet: the lists stay empty, and the lookups of the two
-    // lists stay apart.
-    EXPECT_TRUE(set->get_annotation_types().empty());
+    // Rows whose kind or action is not built yet are skipped, every listed
+    // kind is found by its id, and the lookups of the two lists stay apart.
+    for (const auto& type : set->get_annotation_types())
+        EXPECT_EQ(set->find_annotation_type(type->get_id()), type);
     EXPECT_TRUE(set->get_annotation_actions().empty());
     EXPECT_FALSE(set->find_annotation_type(L"2D_PARALLEL"));
     EXPECT_FALSE(set->find_annotation_action(L"2D_PARALLEL"));
+    EXPECT_TRUE(set->find_annotation_type(L"2D_ANGLE"));
+    EXPECT_FALSE(set->find_annotation_action(L"2D_ANGLE"));
+}
+
+// The angle and its marker, and the length marker, made through their rows.
+TEST_F(support_set_fixture, angle_and_marker_kinds_are_registered)
+{
+    app->table = core::load_builtin_localisation_table(L"EN");
+    register_container_support_set_2D(app);
+    const auto set = registered();
+    ASSERT_TRUE(set);
+    const struct
+    {
+        const wchar_t* id;
+        const wchar_t* title;
+        int type_flag;
+    } rows[] = {
+        {L"2D_ANGLE", L"Angle", 1},
+        {L"2D_LENGTH_MARKER", L"Length Marker", 0},
+        {L"2D_ANGLE_MARKER", L"Angle Marker", 0},
+    };
+    for (const auto& row : rows) {
+        const auto type = set->find_annotation_type(row.id);
+        ASSERT_TRUE(type) << std::string(row.id, row.id + std::wcslen(row.id));
+        EXPECT_EQ(type->get_title(), row.title);
+        EXPECT_EQ(type->get_type_flag(), row.type_flag);
+        EXPECT_EQ(type->get_version(), L"1.0.0");
+        int status = -1;
+        const auto made = type->create_annotation(L"2D", L"m1", &status);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(made->get_type(), type);
+        EXPECT_EQ(made->get_support_set_name(), L"2D");
+    }
 }
 
 } // namespace
