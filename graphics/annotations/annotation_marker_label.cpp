@@ -10,6 +10,7 @@
 #include "graphics/driver_context.h"
 #include "graphics/driver_text.h"
 #include "graphics/render_info.h"
+#include "graphics/render_request.h"
 #include "graphics/renderer.h"
 
 #include <algorithm>
@@ -131,6 +132,19 @@ std::shared_ptr<driver_text> marker_text(const std::shared_ptr<driver_context>& 
     if (!context->cache_text(t, owner))
         return nullptr;
     return t;
+}
+
+void prepare_marker_text(annotation& marker, const render_request& request, const std::wstring& text)
+{
+    if (text.empty())
+        return;
+    const auto self = std::static_pointer_cast<annotation>(marker.shared_from_this());
+    if (const auto t = marker_text(request.context, self, request.renderer, text, true)) {
+        std::uint32_t c = 0;
+        marker.get_line_colour(c);
+        t->set_color_bytes(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        t->prepare(request);
+    }
 }
 
 std::uint32_t marker_label_colour(annotation& marker, const std::shared_ptr<renderer>& r)

@@ -20,6 +20,7 @@ class driver_context;
 class driver_text;
 class render_info;
 class renderer;
+struct render_request;
 
 // Where a marker's label was drawn in one renderer: centre, width and height
 // in window pixels of the cell, y counted upwards from the bottom of its
@@ -77,6 +78,11 @@ int marker_direction_to_window(annotation& a, const std::shared_ptr<renderer>& r
 std::shared_ptr<driver_text> marker_text(const std::shared_ptr<driver_context>& context,
                                          const std::shared_ptr<annotation>& owner, const std::shared_ptr<renderer>& r,
                                          const std::wstring& text, bool create);
+
+// Makes sure the drawing context of `request` holds the text object of
+// `marker` for `text` (none for an empty text), in the marker's colour, and
+// prepares it.
+void prepare_marker_text(annotation& marker, const render_request& request, const std::wstring& text);
 
 // Draws a label centred on `centre` (window pixels of the cell, y up): a box
 // of w x h in black at alpha 180, snapped to the pixel grid, then the text in

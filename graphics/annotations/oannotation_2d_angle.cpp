@@ -42,17 +42,7 @@ oannotation_2d_angle::~oannotation_2d_angle()
     m_angle_marker.reset();
 }
 
-std::shared_ptr<item> oannotation_2d_angle::clone()
-{
-    const auto type = get_type();
-    if (!type)
-        return nullptr;
-    auto made = type->create_annotation(get_support_set_name(), get_name(), nullptr);
-    if (!made)
-        return nullptr;
-    made->copy_from(shared_from_this());
-    return made;
-}
+std::shared_ptr<item> oannotation_2d_angle::clone() { return clone_through_type(*this); }
 
 void oannotation_2d_angle::refresh(const renderer_ptr& r)
 {
@@ -315,23 +305,6 @@ int oannotation_2d_angle::export_entries(xml::pdoc& doc, xml::dictionary* parent
 }
 
 // ---- type ----
-
-std::shared_ptr<annotation_type> oannotation_2d_angle_type::create(std::shared_ptr<application> app,
-                                                                  const std::wstring& id, const std::wstring& title,
-                                                                  int type_flag)
-{
-    auto t = std::make_shared<oannotation_2d_angle_type>(std::move(app), 1, id, title, L"1.0.0", type_flag);
-    t->m_self = t;
-    return t;
-}
-
-std::shared_ptr<annotation> oannotation_2d_angle_type::create_annotation(const std::wstring& support_set_name,
-                                                                       const std::wstring& name, int* status)
-{
-    if (status)
-        *status = 0;
-    return std::make_shared<oannotation_2d_angle>(m_self.lock(), support_set_name, name);
-}
 
 std::shared_ptr<bitmap> oannotation_2d_angle_type::get_icon(double scale, int which)
 {

@@ -3,6 +3,7 @@
 #include "graphics/annotation.h"
 #include "graphics/annotation_line_element.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/annotation_kind_type.h"
 
 #include <memory>
 #include <string>
@@ -63,18 +64,11 @@ private:
     std::vector<std::unique_ptr<annotation_line_element>> m_saved_elements;
 };
 
-class oannotation_2d_angle_type : public annotation_type
+class oannotation_2d_angle_type : public annotation_kind_type<oannotation_2d_angle, oannotation_2d_angle_type>
 {
 public:
-    using annotation_type::annotation_type;
-    static std::shared_ptr<annotation_type> create(std::shared_ptr<application> app, const std::wstring& id,
-                                                   const std::wstring& title, int type_flag);
-    std::shared_ptr<annotation> create_annotation(const std::wstring& support_set_name, const std::wstring& name,
-                                                  int* status) override;
+    using annotation_kind_type::annotation_kind_type;
     std::shared_ptr<bitmap> get_icon(double scale, int which) override;
-
-private:
-    std::weak_ptr<annotation_type> m_self;
 };
 
 } // namespace vemi::graphics

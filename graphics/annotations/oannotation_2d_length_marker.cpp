@@ -260,17 +260,7 @@ oannotation_2d_length_marker::oannotation_2d_length_marker(const std::shared_ptr
 
 oannotation_2d_length_marker::~oannotation_2d_length_marker() { segments.clear(); }
 
-std::shared_ptr<item> oannotation_2d_length_marker::clone()
-{
-    const auto type = get_type();
-    if (!type)
-        return nullptr;
-    auto made = type->create_annotation(get_support_set_name(), get_name(), nullptr);
-    if (!made)
-        return nullptr;
-    made->copy_from(shared_from_this());
-    return made;
-}
+std::shared_ptr<item> oannotation_2d_length_marker::clone() { return clone_through_type(*this); }
 
 int oannotation_2d_length_marker::copy_from(const std::shared_ptr<item>& source)
 {
@@ -441,16 +431,7 @@ void oannotation_2d_length_marker::prepare(const render_request& request, int re
 {
     if (!request.context)
         return;
-    const std::wstring text = get_text(request.renderer);
-    if (!text.empty()) {
-        const auto self = std::static_pointer_cast<annotation>(shared_from_this());
-        if (const auto t = marker_text(request.context, self, request.renderer, text, true)) {
-            std::uint32_t c = 0;
-            get_line_colour(c);
-            t->set_color_bytes(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-            t->prepare(request);
-        }
-    }
+    prepare_marker_text(*this, request, get_text(request.renderer));
     annotation::prepare(request, recursive);
 }
 
@@ -883,25 +864,6 @@ int oannotation_2d_length_marker::export_entries(xml::pdoc& doc, xml::dictionary
     entry->set_array(L"Coordinates", coordinates);
     parent->set_dictionary(L"Segments", entry);
     return 1;
-}
-
-// ---- type ----
-
-std::shared_ptr<annotation_type> oannotation_2d_length_marker_type::create(std::shared_ptr<application> app,
-                                                                          const std::wstring& id,
-                                                                          const std::wstring& title, int type_flag)
-{
-    auto t = std::make_shared<oannotation_2d_length_marker_type>(std::move(app), 1, id, title, L"1.0.0", type_flag);
-    t->m_self = t;
-    return t;
-}
-
-std::shared_ptr<annotation> oannotation_2d_length_marker_type::create_annotation(const std::wstring& support_set_name,
-                                                                               const std::wstring& name, int* status)
-{
-    if (status)
-        *status = 0;
-    return std::make_shared<oannotation_2d_length_marker>(m_self.lock(), support_set_name, name);
 }
 
 } // namespace vemi::graphics

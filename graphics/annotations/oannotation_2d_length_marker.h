@@ -2,6 +2,7 @@
 
 #include "graphics/annotation.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/annotation_kind_type.h"
 #include "graphics/annotations/annotation_marker_label.h"
 
 #include <memory>
@@ -117,17 +118,10 @@ protected:
     label_fields m_saved;
 };
 
-class oannotation_2d_length_marker_type : public annotation_type
+class oannotation_2d_length_marker_type : public annotation_kind_type<oannotation_2d_length_marker, oannotation_2d_length_marker_type>
 {
 public:
-    using annotation_type::annotation_type;
-    static std::shared_ptr<annotation_type> create(std::shared_ptr<application> app, const std::wstring& id,
-                                                   const std::wstring& title, int type_flag);
-    std::shared_ptr<annotation> create_annotation(const std::wstring& support_set_name, const std::wstring& name,
-                                                  int* status) override;
-
-private:
-    std::weak_ptr<annotation_type> m_self;
+    using annotation_kind_type::annotation_kind_type;
 };
 
 } // namespace vemi::graphics

@@ -95,8 +95,15 @@ TEST_F(length_marker_fixture, export_entries_follow_the_script)
     {
         const char* name;
         const wchar_t* unit;
-    } rows[] = {{"one_segment", L"Centimeters"}, {"chain_of_three", L"Centimeters"}, {"pixels", L"Points"},
-                {"m_mode", nullptr}, {"two_regions", nullptr}};
+        // The first segment's points when checked: an uncalibrated segment's
+        // are its pixel positions.
+        const wchar_t* first_point;
+        const wchar_t* second_point;
+    } rows[] = {{"one_segment", L"Centimeters", nullptr, nullptr},
+                {"chain_of_three", L"Centimeters", nullptr, nullptr},
+                {"pixels", L"Points", L"{2.000000, 3.000000}", L"{40.000000, 30.000000}"},
+                {"m_mode", nullptr, nullptr, nullptr},
+                {"two_regions", nullptr, nullptr, nullptr}};
     for (const auto& row : rows) {
         const script_case& k = find_case(cases, row.name);
         auto r = show(k.file);
@@ -127,20 +134,12 @@ TEST_F(length_marker_fixture, export_entries_follow_the_script)
         auto coordinates = segments->get_array(L"Coordinates");
         ASSERT_TRUE(coordinates);
         EXPECT_EQ(coordinates->count(), int(2 * k.segments.size())) << k.name;
+        if (row.first_point) {
+            EXPECT_EQ(coordinates->get_string(0), row.first_point);
+            EXPECT_EQ(coordinates->get_string(1), row.second_point);
+        }
+        EXPECT_EQ(m->export_entries(*doc, nullptr, r), 0);
     }
-    // The uncalibrated segment's points are its pixel positions.
-    const script_case& k = find_case(cases, "pixels");
-    auto r = show(k.file);
-    auto a = lay(r, k.segments);
-    auto m = measure(r, a, a);
-    auto doc = xml::create_pdoc(nullptr);
-    ASSERT_TRUE(doc->create_default());
-    auto parent = doc->new_dictionary();
-    ASSERT_EQ(m->export_entries(*doc, parent.get(), r), 1);
-    auto coordinates = parent->get_dictionary(L"Segments")->get_array(L"Coordinates");
-    EXPECT_EQ(coordinates->get_string(0), L"{2.000000, 3.000000}");
-    EXPECT_EQ(coordinates->get_string(1), L"{40.000000, 30.000000}");
-    EXPECT_EQ(m->export_entries(*doc, nullptr, r), 0);
 }
 
 TEST(length_marker_units, formats_of_the_unit_codes)
