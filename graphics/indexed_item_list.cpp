@@ -23,4 +23,14 @@ std::shared_ptr<item> indexed_item_list::find(int key) const
     return nullptr;
 }
 
+int indexed_item_list::find_key(const std::shared_ptr<item>& entry) const
+{
+    if (!entry)
+        return -1;
+    for (const record& r : m_records)
+        if (r.entry == entry)
+            return r.key;
+    return -1;
+}
+
 } // namespace vemi::graphics

@@ -17,6 +17,8 @@ public:
     void remove(const std::shared_ptr<item>& entry);
     // The item of the first record with that key, or empty.
     std::shared_ptr<item> find(int key) const;
+    // The key of the first record holding this very item; -1 when absent.
+    int find_key(const std::shared_ptr<item>& entry) const;
     std::size_t size() const { return m_records.size(); }
 
 private:

@@ -39,7 +39,9 @@ std::shared_ptr<annotation> annotation_kind_type::create_annotation(const std::w
 
 std::shared_ptr<bitmap> annotation_kind_type::get_icon(double scale, int which)
 {
-    load_scale_icon(scale, m_first_icon);
+    // Kinds made only by actions have no pictures.
+    if (m_first_icon > 0)
+        load_scale_icon(scale, m_first_icon);
     return annotation_type::get_icon(scale, which);
 }
 

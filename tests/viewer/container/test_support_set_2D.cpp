@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,17 +188,21 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
     {
         const wchar_t* id;
         const char* title_key;
+        int drawn_by_user;
     };
-    const case_t built[] = {{L"2D_MEASURE", "ANNOT2D_TITLE_MEASURE"},
-                            {L"2D_LINE", "ANNOT2D_TITLE_LINE"},
-                            {L"2D_POLYLINE", "ANNOT2D_TITLE_POLYLINE"},
-                            {L"2D_ARROW", "ANNOT2D_TITLE_ARROW"}};
+    const case_t built[] = {{L"2D_MEASURE", "ANNOT2D_TITLE_MEASURE", 1},
+                            {L"2D_ANGLE", "ANNOT2D_TITLE_ANGLE", 1},
+                            {L"2D_LINE", "ANNOT2D_TITLE_LINE", 1},
+                            {L"2D_POLYLINE", "ANNOT2D_TITLE_POLYLINE", 1},
+                            {L"2D_ARROW", "ANNOT2D_TITLE_ARROW", 1},
+                            {L"2D_LENGTH_MARKER", "ANNOT2D_TITLE_LENMARKER", 0},
+                            {L"2D_ANGLE_MARKER", "ANNOT2D_TITLE_ANGLEMARKER", 0}};
     for (const case_t& k : built) {
         const auto type = set->find_annotation_type(k.id);
         ASSERT_TRUE(type) << std::wstring(k.id);
         EXPECT_EQ(type->get_title(), app->table[k.title_key]);
         EXPECT_EQ(type->get_category(), 1);
-        EXPECT_EQ(type->get_type_flag(), 1);
+        EXPECT_EQ(type->get_type_flag(), k.drawn_by_user);
         EXPECT_EQ(type->get_version(), L"1.0.0");
         int status = -1;
         const auto made = type->create_annotation(L"2D", L"m1", &status);
@@ -208,14 +213,54 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
     std::vector<std::wstring> ids;
     for (const auto& type : set->get_annotation_types())
         ids.push_back(type->get_id());
-    // The table's order: measure, line, polyline, arrow.
+    // The table's order: measure, angle, line, polyline, arrow, ... the
+    // length and angle markers.
     const auto at = [&](const wchar_t* id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
-    EXPECT_LT(at(L"2D_MEASURE"), at(L"2D_LINE"));
+    EXPECT_LT(at(L"2D_MEASURE"), at(L"2D_ANGLE"));
+    EXPECT_LT(at(L"2D_ANGLE"), at(L"2D_LINE"));
     EXPECT_LT(at(L"2D_LINE"), at(L"2D_POLYLINE"));
     EXPECT_LT(at(L"2D_POLYLINE"), at(L"2D_ARROW"));
+    EXPECT_LT(at(L"2D_ARROW"), at(L"2D_LENGTH_MARKER"));
+    EXPECT_LT(at(L"2D_LENGTH_MARKER"), at(L"2D_ANGLE_MARKER"));
+    for (const auto& type : set->get_annotation_types())
+        EXPECT_EQ(set->find_annotation_type(type->get_id()), type);
     EXPECT_TRUE(set->get_annotation_actions().empty());
     EXPECT_FALSE(set->find_annotation_type(L"2D_PARALLEL"));
     EXPECT_FALSE(set->find_annotation_action(L"2D_PARALLEL"));
+    EXPECT_TRUE(set->find_annotation_type(L"2D_ANGLE"));
+    EXPECT_FALSE(set->find_annotation_action(L"2D_ANGLE"));
+}
+
+// The angle and its marker, and the length marker, made through their rows.
+TEST_F(support_set_fixture, angle_and_marker_kinds_are_registered)
+{
+    app->table = core::load_builtin_localisation_table(L"EN");
+    register_container_support_set_2D(app);
+    const auto set = registered();
+    ASSERT_TRUE(set);
+    const struct
+    {
+        const wchar_t* id;
+        const wchar_t* title;
+        int type_flag;
+    } rows[] = {
+        {L"2D_ANGLE", L"Angle", 1},
+        {L"2D_LENGTH_MARKER", L"Length Marker", 0},
+        {L"2D_ANGLE_MARKER", L"Angle Marker", 0},
+    };
+    for (const auto& row : rows) {
+        const auto type = set->find_annotation_type(row.id);
+        ASSERT_TRUE(type) << std::string(row.id, row.id + std::wcslen(row.id));
+        EXPECT_EQ(type->get_title(), row.title);
+        EXPECT_EQ(type->get_type_flag(), row.type_flag);
+        EXPECT_EQ(type->get_version(), L"1.0.0");
+        int status = -1;
+        const auto made = type->create_annotation(L"2D", L"m1", &status);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(made->get_type(), type);
+        EXPECT_EQ(made->get_support_set_name(), L"2D");
+    }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "core/text/localisation_table.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/oannotation_2d_angle.h"
+#include "graphics/annotations/oannotation_2d_angle_marker.h"
 #include "graphics/annotations/oannotation_2d_arrow.h"
+#include "graphics/annotations/oannotation_2d_length_marker.h"
 #include "graphics/annotations/oannotation_2d_line.h"
 #include "graphics/annotations/oannotation_2d_measure.h"
 #include "graphics/annotations/oannotation_2d_polyline.h"
@@ -138,7 +141,7 @@ const type_row type_rows[] = {
     // Measure (distance line).
     {L"2D_MEASURE", "ANNOT2D_TITLE_MEASURE", 1, &graphics::create_annotation_2d_measure_type},
     // Angle.
-    {L"2D_ANGLE", "ANNOT2D_TITLE_ANGLE", 1, nullptr},
+    {L"2D_ANGLE", "ANNOT2D_TITLE_ANGLE", 1, &graphics::create_annotation_2d_angle_type},
     // Line.
     {L"2D_LINE", "ANNOT2D_TITLE_LINE", 1, &graphics::create_annotation_2d_line_type},
     // Polyline.
@@ -158,9 +161,9 @@ const type_row type_rows[] = {
     // Parallel (made by the parallel action; not in the menu).
     {L"2D_PARALLEL", "ANNOT2D_TITLE_PARALLEL", 0, nullptr},
     // Length marker (made by the length action; not in the menu).
-    {L"2D_LENGTH_MARKER", "ANNOT2D_TITLE_LENMARKER", 0, nullptr},
+    {L"2D_LENGTH_MARKER", "ANNOT2D_TITLE_LENMARKER", 0, &graphics::create_annotation_2d_length_marker_type},
     // Angle marker (made by the angle action; not in the menu).
-    {L"2D_ANGLE_MARKER", "ANNOT2D_TITLE_ANGLEMARKER", 0, nullptr},
+    {L"2D_ANGLE_MARKER", "ANNOT2D_TITLE_ANGLEMARKER", 0, &graphics::create_annotation_2d_angle_marker_type},
     // Ratio marker (made by the ratio action; not in the menu).
     {L"2D_RATIO_MARKER", "ANNOT2D_TITLE_RATIOMARKER", 0, nullptr},
 };
