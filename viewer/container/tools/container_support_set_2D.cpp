@@ -4,6 +4,7 @@
 #include "core/text/localisation_table.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/oannotation_2d_text.h"
 #include "graphics/container_action.h"
 #include "graphics/containers/ocontainer_support_set.h"
 #include "graphics/containers/ocontainer_tool.h"
@@ -148,7 +149,7 @@ const type_row type_rows[] = {
     // Arrow.
     {L"2D_ARROW", "ANNOT2D_TITLE_ARROW", 1, nullptr},
     // Text.
-    {L"2D_TEXT", "ANNOT2D_TITLE_TEXT", 1, nullptr},
+    {L"2D_TEXT", "ANNOT2D_TITLE_TEXT", 1, &graphics::create_annotation_2d_text_type},
     // Orthogonal (made by the orthogonal actions; not in the menu).
     {L"2D_ORTHOGONAL", "ANNOT2D_TITLE_ORTHO", 0, nullptr},
     // Parallel (made by the parallel action; not in the menu).
