@@ -6,7 +6,6 @@
 #include "core/text/text_utils.h"
 #include "core/values/blob.h"
 #include "db/xml/xml_pdoc.h"
-#include "dicom/data/image_region.h"
 #include "graphics/annotation_line_element.h"
 #include "graphics/annotations/annotation_export.h"
 #include "graphics/annotations/windows/oannotation_2d_text_wnd.h"
@@ -450,15 +449,7 @@ int oannotation_2d_text::export_entries(xml::pdoc& doc, xml::dictionary* parent,
     at_anchor.update_direction();
     double scale_x = 1.0;
     double scale_y = 1.0;
-    int unit = 0;
-    if (const auto region = find_calibration_region(r, {&at_anchor})) {
-        if (region->current_units_x == region->current_units_y &&
-            (region->current_units_x == 3 || region->current_units_x == 0)) {
-            scale_x = std::fabs(region->current_delta_x);
-            scale_y = std::fabs(region->current_delta_y);
-            unit = region->current_units_x;
-        }
-    }
+    const int unit = export_unit_of(find_calibration_region(r, {&at_anchor}), scale_x, scale_y);
     double px = 0;
     double py = 0;
     if (!image_to_pixel(r, m_anchor, px, py))

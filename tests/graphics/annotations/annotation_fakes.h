@@ -55,7 +55,7 @@ inline std::shared_ptr<test_type> make_test_type(std::shared_ptr<application> ap
     return t;
 }
 
-class cell_renderer final : public renderer
+class cell_renderer : public renderer
 {
 public:
     explicit cell_renderer(std::shared_ptr<application> app) : renderer(std::move(app))

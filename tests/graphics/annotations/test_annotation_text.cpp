@@ -14,6 +14,7 @@
 #include "graphics/driver_text.h"
 #include "graphics/render_request.h"
 #include "entities/opened_image.h"
+#include "support/blob_bytes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,26 +26,13 @@
 namespace vemi::graphics::testing {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(const core::blob& b)
-{
-    std::vector<std::uint8_t> out;
-    std::uint32_t left = b.size();
-    for (std::size_t i = 0; i < b.chunk_count() && left; ++i) {
-        const auto c = b.chunk(i);
-        const std::uint32_t n = std::min<std::uint32_t>(left, std::uint32_t(c.size()));
-        out.insert(out.end(), c.begin(), c.begin() + n);
-        left -= n;
-    }
-    return out;
-}
-
 // The record of a fresh text without its own part.
 std::vector<std::uint8_t> base_record(const std::shared_ptr<annotation_type>& type, int swap)
 {
     auto plain = std::make_shared<oannotation_2d_text>(type, L"2D", L"m1");
     auto b = core::blob::create(swap);
     plain->annotation::write(*b, -1, nullptr);
-    return bytes_of(*b);
+    return test::content_of(*b);
 }
 
 void append_le_double(std::vector<std::uint8_t>& out, double v)
@@ -58,14 +46,6 @@ void append_le_int32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
-std::shared_ptr<core::blob> blob_of(const std::vector<std::uint8_t>& bytes)
-{
-    auto b = core::blob::create(0);
-    b->write_bytes(bytes.data(), std::uint32_t(bytes.size()));
-    b->seek_read(0);
-    return b;
 }
 
 TEST_F(text_fixture, a_new_text_is_unplaced_and_asks_to_be_double_clicked)
@@ -103,7 +83,7 @@ TEST_F(text_fixture, an_untouched_text_is_written_without_its_string_and_read_in
     expected.push_back(1);
     for (const double v : {0.25, -0.125, 0.5})
         append_le_double(expected, v);
-    EXPECT_EQ(bytes_of(*b), expected);
+    EXPECT_EQ(test::content_of(*b), expected);
 
     app->speak_french();
     auto read = std::make_shared<oannotation_2d_text>(type, L"2D", L"m1");
@@ -122,7 +102,7 @@ TEST_F(text_fixture, an_own_text_round_trips_in_both_byte_orders)
         a->set_anchor({-0.375, 0.0625, 0});
         auto b = core::blob::create(swap);
         ASSERT_EQ(a->write(*b, -1, nullptr), 1);
-        const auto bytes = bytes_of(*b);
+        const auto bytes = test::content_of(*b);
         const std::size_t own = base_record(type, swap).size();
         EXPECT_EQ(bytes[own], 0) << swap;
         double x = 0;
@@ -187,7 +167,7 @@ TEST_F(text_fixture, bad_records_fail_to_read_without_harm)
         std::vector<std::uint8_t> bytes = base;
         bytes.insert(bytes.end(), k.tail.begin(), k.tail.end());
         auto read = std::make_shared<oannotation_2d_text>(type, L"2D", L"m1");
-        auto b = blob_of(bytes);
+        auto b = test::blob_of(bytes);
         EXPECT_EQ(read->read(*b, -1, nullptr), 0) << k.what;
         EXPECT_EQ(read->get_text(), L"Double click to edit") << k.what;
     }

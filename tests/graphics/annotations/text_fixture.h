@@ -118,21 +118,10 @@ public:
 };
 
 // The fixture renderer with an annotation font.
-class text_renderer final : public renderer
+class text_renderer final : public cell_renderer
 {
 public:
-    explicit text_renderer(std::shared_ptr<application> app) : renderer(std::move(app))
-    {
-        cam->orthographic = 1;
-        cam->ortho_width = 200;
-        cam->translation = {0, 0, 10};
-        cam->update_matrix();
-        picture->scale = {200, 100, 1};
-        picture->update_matrix();
-    }
-    image_list get_images() override { return {picture}; }
-    std::shared_ptr<image> get_current_image() override { return picture; }
-    std::shared_ptr<camera> get_camera() override { return cam; }
+    using cell_renderer::cell_renderer;
     std::wstring get_font(int index, int* size, int* colour) override
     {
         if (size)
@@ -141,9 +130,6 @@ public:
             *colour = 0;
         return L"DejaVu Sans";
     }
-
-    std::shared_ptr<camera> cam = camera::create(L"camera");
-    std::shared_ptr<image> picture = image::create(L"picture");
 };
 
 struct text_fixture : ::testing::Test
