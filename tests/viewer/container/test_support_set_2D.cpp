@@ -177,10 +177,15 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
     register_container_support_set_2D(app);
     const auto set = registered();
     ASSERT_TRUE(set);
-    // No annotation kind or annotation action of the "2D" tables is built
-    // in this tree yet: the lists stay empty, and the lookups of the two
-    // lists stay apart.
-    EXPECT_TRUE(set->get_annotation_types().empty());
+    // Only the kinds built in this tree are registered (the text is, the
+    // derived lines are not yet); no annotation action is built yet, and the
+    // lookups of the two lists stay apart.
+    const auto text = set->find_annotation_type(L"2D_TEXT");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->get_id(), L"2D_TEXT");
+    EXPECT_EQ(text->get_category(), 1);
+    EXPECT_EQ(text->get_type_flag(), 1);
+    EXPECT_FALSE(set->find_annotation_type(L"2D_ORTHOGONAL"));
     EXPECT_TRUE(set->get_annotation_actions().empty());
     EXPECT_FALSE(set->find_annotation_type(L"2D_PARALLEL"));
     EXPECT_FALSE(set->find_annotation_action(L"2D_PARALLEL"));
