@@ -19,6 +19,18 @@ std::wstring format_export_point(double x, double y)
     return std::wstring(text, text + std::char_traits<char>::length(text));
 }
 
+int export_unit_of(const std::shared_ptr<image_region>& region, double& scale_x, double& scale_y)
+{
+    scale_x = 1.0;
+    scale_y = 1.0;
+    if (!region || region->current_units_x != region->current_units_y ||
+        (region->current_units_x != 3 && region->current_units_x != 0))
+        return 0;
+    scale_x = std::fabs(region->current_delta_x);
+    scale_y = std::fabs(region->current_delta_y);
+    return region->current_units_x;
+}
+
 int write_export_points(xml::pdoc& doc, xml::dictionary* parent, const std::shared_ptr<renderer>& r, annotation& a,
                         const std::vector<point3>& points)
 {
@@ -29,15 +41,7 @@ int write_export_points(xml::pdoc& doc, xml::dictionary* parent, const std::shar
         elements.push_back(a.get_line_element(i));
     double scale_x = 1.0;
     double scale_y = 1.0;
-    int unit = 0;
-    if (const auto region = a.find_calibration_region(r, elements)) {
-        if (region->current_units_x == region->current_units_y &&
-            (region->current_units_x == 3 || region->current_units_x == 0)) {
-            scale_x = std::fabs(region->current_delta_x);
-            scale_y = std::fabs(region->current_delta_y);
-            unit = region->current_units_x;
-        }
-    }
+    const int unit = export_unit_of(a.find_calibration_region(r, elements), scale_x, scale_y);
     std::vector<std::wstring> texts;
     for (const point3& p : points) {
         double px = 0;

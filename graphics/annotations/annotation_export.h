@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace vemi {
+class image_region;
+}
+
 namespace vemi::xml {
 class dictionary;
 class pdoc;
@@ -19,6 +23,11 @@ class renderer;
 // One point of an export: "{x, y}" with six decimals ("%lf" in the C
 // locale).
 std::wstring format_export_point(double x, double y);
+
+// The unit of exported coordinates for a calibration region: its unit code
+// when the region is spatial in centimetres (3) or pixels (0), with its
+// |physical deltas| in `scale_x` and `scale_y`; else 0 with scales of 1.
+int export_unit_of(const std::shared_ptr<image_region>& region, double& scale_x, double& scale_y);
 
 // Writes the "Points" entry of an annotation's export into `parent`: a
 // dictionary with "Unit" ("Centimeters" when the calibration region of the

@@ -55,7 +55,7 @@ inline std::shared_ptr<test_type> make_test_type(std::shared_ptr<application> ap
     return t;
 }
 
-class cell_renderer final : public renderer
+class cell_renderer : public renderer
 {
 public:
     explicit cell_renderer(std::shared_ptr<application> app) : renderer(std::move(app))
@@ -120,6 +120,13 @@ struct annotation_fixture : ::testing::Test
     std::shared_ptr<cell_renderer> r = std::make_shared<cell_renderer>(app);
     std::shared_ptr<cell_container> c = std::make_shared<cell_container>(app, r);
 };
+
+// The command that makes write_regions.py (pydicom) write its images and
+// expected values into `folder`.
+inline std::string write_regions_command(const std::string& folder)
+{
+    return "/usr/bin/python3 \"" VEMI_SOURCE_DIR "/tests/graphics/annotations/write_regions.py\" \"" + folder + "\"";
+}
 
 // The image point on window pixel (wx, wy) of the fixture's cell.
 inline point3 at_pixel(double wx, double wy) { return {(wx - 100) / 200, (49 - wy) / 100, 0}; }

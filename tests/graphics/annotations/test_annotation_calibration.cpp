@@ -33,9 +33,7 @@ struct calibration_fixture : ::testing::Test
     void SetUp() override
     {
         app->dicom = create_dicom_manager(app);
-        const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
-                                    "/tests/graphics/annotations/write_regions.py\" \"" +
-                                    folder.narrow("") + "\"";
+        const std::string command = write_regions_command(folder.narrow(""));
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 

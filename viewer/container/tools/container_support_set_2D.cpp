@@ -11,6 +11,7 @@
 #include "graphics/annotations/oannotation_2d_line.h"
 #include "graphics/annotations/oannotation_2d_measure.h"
 #include "graphics/annotations/oannotation_2d_polyline.h"
+#include "graphics/annotations/oannotation_2d_text.h"
 #include "graphics/container_action.h"
 #include "graphics/containers/ocontainer_support_set.h"
 #include "graphics/containers/ocontainer_tool.h"
@@ -155,7 +156,7 @@ const type_row type_rows[] = {
     // Arrow.
     {L"2D_ARROW", "ANNOT2D_TITLE_ARROW", 1, &graphics::create_annotation_2d_arrow_type},
     // Text.
-    {L"2D_TEXT", "ANNOT2D_TITLE_TEXT", 1, nullptr},
+    {L"2D_TEXT", "ANNOT2D_TITLE_TEXT", 1, &graphics::create_annotation_2d_text_type},
     // Orthogonal (made by the orthogonal actions; not in the menu).
     {L"2D_ORTHOGONAL", "ANNOT2D_TITLE_ORTHO", 0, nullptr},
     // Parallel (made by the parallel action; not in the menu).

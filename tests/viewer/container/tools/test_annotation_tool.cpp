@@ -5,6 +5,8 @@
 
 #include "tool_test_support.h"
 
+#include "../../../graphics/recording_driver.h"
+
 #include "../host_fixture.h"
 
 #include "graphics/annotation.h"
@@ -12,6 +14,9 @@
 #include "graphics/annotation_type.h"
 #include "graphics/annotations/oannotation_2d_line.h"
 #include "graphics/annotations/oannotation_2d_polyline.h"
+#include "graphics/annotations/oannotation_2d_text.h"
+#include "graphics/annotations/windows/oannotation_2d_text_wnd.h"
+#include "graphics/render_info.h"
 #include "graphics/camera.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"
@@ -499,6 +504,89 @@ TEST(annotation_tool, escape_cancels_a_polyline)
     b.tool->on_left_button_down(b.c(), 0, 60, 20, 0, 0);
     b.tool->on_key_down(b.c(), 0, 27, 0, 0);
     EXPECT_FALSE(b.shown->picture->has_annotation(made));
+    EXPECT_EQ(b.tool->is_active(), 0);
+}
+
+// The text kind under the tool: one press places it and ends the creation,
+// a press that follows an editor commit leaves nothing, and a drag moves a
+// selected text that Escape puts back.
+struct text_box : annotation_box
+{
+    text_box()
+    {
+        container->set_current_tool(tool, 0);
+        container->set_current_annotation_type(text_type);
+    }
+    std::shared_ptr<graphics::oannotation_2d_text> placed(double x, double y)
+    {
+        auto a = std::static_pointer_cast<graphics::oannotation_2d_text>(
+            text_type->create_annotation(L"2D", L"m1", nullptr));
+        a->set_anchor(image_point(x, y));
+        shown->picture->add_annotation(a, nullptr);
+        return a;
+    }
+    std::shared_ptr<graphics::oannotation_2d_text_type> text_type =
+        std::static_pointer_cast<graphics::oannotation_2d_text_type>(
+            graphics::create_annotation_2d_text_type(app, L"2D_TEXT", L"Text", 1));
+};
+
+TEST(annotation_tool, one_press_of_the_text_tool_places_a_selected_text)
+{
+    text_box b;
+    b.press(60, 30);
+    EXPECT_FALSE(b.tool->creating) << "placed by the press alone";
+    EXPECT_EQ(b.tool->is_active(), 0);
+    graphics::renderer::annotation_list all;
+    b.shown->collect_annotations(all, 2);
+    ASSERT_EQ(all.size(), 1u);
+    const auto made = std::dynamic_pointer_cast<graphics::oannotation_2d_text>(all.front());
+    ASSERT_TRUE(made);
+    EXPECT_NEAR(made->get_anchor().x, image_point(60, 30).x, 1e-9);
+    EXPECT_NEAR(made->get_anchor().y, image_point(60, 30).y, 1e-9);
+    EXPECT_EQ(made->is_selected_by(b.shown), 1);
+    EXPECT_EQ(made->get_edit_mode(), 0);
+}
+
+TEST(annotation_tool, a_press_that_takes_the_focus_from_the_editor_places_no_text)
+{
+    text_box b;
+    auto edited = b.placed(20, 20);
+    const auto editor = b.text_type->get_editor(1);
+    editor->set_target(b.c(), 0, edited);
+    editor->commit(L"Cyst");
+    // The application's clock has not moved: the press is within 0.1 s.
+    b.press(60, 30);
+    graphics::renderer::annotation_list all;
+    b.shown->collect_annotations(all, 2);
+    EXPECT_EQ(all.size(), 1u) << "only the edited text";
+    EXPECT_EQ(b.tool->is_active(), 0);
+    // In another box the press places a text.
+    EXPECT_EQ(editor->may_start_creation(b.c(), 1), 1);
+}
+
+TEST(annotation_tool, a_selected_text_follows_the_pointer_and_escape_puts_it_back)
+{
+    text_box b;
+    b.container->set_current_annotation_type(nullptr);
+    auto a = b.placed(40, 30);
+    // The box of a 40 x 10 text as box 0's drawing lays it out.
+    graphics::testing::recording_driver d;
+    d.set_viewport(0, 0, 200, 100);
+    graphics::render_info info(b.shown);
+    b.shown->cam->get_inverse_world_matrix(info.view, nullptr);
+    info.projection = b.shown->cam->get_projection_matrix(100.0 / 200.0);
+    std::array<point3, 4> world{};
+    ASSERT_EQ(a->compute_box(d, info, 40, 10, world), 1);
+    a->select(1, b.shown);
+    b.press(60, 35);
+    ASSERT_EQ(b.tool->moving.size(), 1u) << "a body hit moves the text";
+    b.tool->on_mouse_move(b.c(), 0, 70, 45, 0, 0);
+    EXPECT_NEAR(a->get_anchor().x, image_point(50, 40).x, 1e-9);
+    EXPECT_NEAR(a->get_anchor().y, image_point(50, 40).y, 1e-9);
+    b.tool->on_key_down(b.c(), 0, 27, 0, 0);
+    EXPECT_NEAR(a->get_anchor().x, image_point(40, 30).x, 1e-9);
+    EXPECT_NEAR(a->get_anchor().y, image_point(40, 30).y, 1e-9);
+    EXPECT_NEAR(a->get_box_corners()[0].x, 40, 1e-6);
     EXPECT_EQ(b.tool->is_active(), 0);
 }
 
