@@ -48,16 +48,36 @@ public:
     }
 };
 
+// An owner with one button that is its tooltips' tool.
+struct tip_setup
+{
+    tip_setup()
+    {
+        EXPECT_TRUE(owner.create(top_params({0, 0, 200, 100})));
+        owner.show(sw_show_na);
+        EXPECT_TRUE(
+            button.create_control(L"Button", L"B", ws::child | ws::visible, {10, 10, 60, 30}, owner.handle(), 5));
+        EXPECT_TRUE(tips.create(owner.handle()));
+        EXPECT_TRUE(tips.add_tool(button.handle()));
+    }
+    // The pointer rests on the button.
+    void rest() const
+    {
+        QWidget* widget = find_host(button.handle());
+        QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(widget, &e);
+    }
+    tip_owner owner;
+    control button;
+    tooltip tips;
+};
+
 TEST(tooltip, the_owner_answers_need_text_for_its_tools)
 {
-    tip_owner owner;
-    ASSERT_TRUE(owner.create(top_params({0, 0, 200, 100})));
-    owner.show(sw_show_na);
-    control button;
-    ASSERT_TRUE(button.create_control(L"Button", L"B", ws::child | ws::visible, {10, 10, 60, 30}, owner.handle(), 5));
-    tooltip tips;
-    ASSERT_TRUE(tips.create(owner.handle()));
-    ASSERT_TRUE(tips.add_tool(button.handle()));
+    tip_setup setup;
+    tip_owner& owner = setup.owner;
+    control& button = setup.button;
+    tooltip& tips = setup.tips;
     struct case_t
     {
         std::wstring answer;
@@ -79,9 +99,7 @@ TEST(tooltip, the_owner_answers_need_text_for_its_tools)
     // The pointer resting on the tool shows the owner's text.
     owner.answer = L"Zoom out";
     owner.by_pointer = false;
-    QWidget* widget = find_host(button.handle());
-    QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(widget, &rest);
+    setup.rest();
     EXPECT_EQ(tooltip::shown_text(), L"Zoom out");
     // Not a tool: nothing asked.
     const std::size_t asked = owner.asked.size();
@@ -91,14 +109,9 @@ TEST(tooltip, the_owner_answers_need_text_for_its_tools)
 
 TEST(tooltip, a_maximum_width_wraps_a_long_text_into_lines)
 {
-    tip_owner owner;
-    ASSERT_TRUE(owner.create(top_params({0, 0, 200, 100})));
-    owner.show(sw_show_na);
-    control button;
-    ASSERT_TRUE(button.create_control(L"Button", L"B", ws::child | ws::visible, {10, 10, 60, 30}, owner.handle(), 5));
-    tooltip tips;
-    ASSERT_TRUE(tips.create(owner.handle()));
-    ASSERT_TRUE(tips.add_tool(button.handle()));
+    tip_setup setup;
+    tip_owner& owner = setup.owner;
+    tooltip& tips = setup.tips;
     EXPECT_EQ(tips.max_width(), 0);
     owner.by_pointer = true;
     const QFontMetrics metrics(QToolTip::font());
@@ -118,14 +131,12 @@ TEST(tooltip, a_maximum_width_wraps_a_long_text_into_lines)
         {0, sentence, false, false},              // the limit gone: one line again
         {200, word + L" " + word, true, true},    // such a word stays whole, one a line
     };
-    QWidget* widget = find_host(button.handle());
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.max_width);
         SCOPED_TRACE(QString::fromStdWString(c.text).toStdString());
         tips.set_max_width(c.max_width);
         owner.answer = c.text;
-        QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(widget, &rest);
+        setup.rest();
         ASSERT_EQ(tooltip::shown_text(), c.text); // the text itself is never changed
         const rect shown = tooltip::shown_rect();
         EXPECT_EQ(shown.height() >= 2 * metrics.lineSpacing(), c.several_lines) << shown.height();

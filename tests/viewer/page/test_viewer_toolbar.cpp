@@ -5,6 +5,7 @@
 // current container cleared on an image selection change.
 
 #include "toolbar_test_support.h"
+#include "viewer_page_menu_fakes.h"
 
 #include "core/menu/menu.h"
 #include "graphics/container_wnd.h"
@@ -424,6 +425,17 @@ TEST(viewer_toolbar_screen, both_rows_at_scales_1_and_2)
 namespace vemi::test {
 namespace {
 
+// The window of the layout's active node (`node` receives the node).
+std::shared_ptr<graphics::view_layout_node_wnd> active_cell_of(graphics::view_layout& layout,
+                                                              std::shared_ptr<graphics::view_layout_node>& node)
+{
+    layout.get_active_node(node);
+    std::shared_ptr<graphics::view_layout_node_wnd> cell;
+    if (node)
+        node->get_window(cell);
+    return cell;
+}
+
 // On a real viewer page: the page type's widgets in row 1 with the page as
 // context; a widget registered later shows in every toolbar, removing it
 // drops its window; the active node's view type reaches row 2 (event 3004).
@@ -462,11 +474,8 @@ TEST(viewer_toolbar_page, registered_widgets_and_the_active_view_type)
     ASSERT_TRUE(layout);
     layout->set_grid(1, 2);
     std::shared_ptr<graphics::view_layout_node> active;
-    layout->get_active_node(active);
-    ASSERT_TRUE(active);
-    std::shared_ptr<graphics::view_layout_node_wnd> cell;
-    active->get_window(cell);
-    ASSERT_TRUE(cell);
+    const auto cell = active_cell_of(*layout, active);
+    ASSERT_TRUE(active && cell);
     std::shared_ptr<graphics::view_type> cell_type;
     cell->get_view_type(cell_type, 0);
     const auto type = std::make_shared<widget_view_type>(f.app, L"VT_OTHER");
@@ -485,18 +494,10 @@ namespace vemi::test {
 namespace {
 
 // A container that belongs to the view the test gives.
-class owned_container final : public graphics::container_wnd
+class owned_container final : public page_menu_testing::fake_container
 {
 public:
-    using container_wnd::container_wnd;
-    int get_client_rect(double& x, double& y, double& w, double& h) const override
-    {
-        x = y = 0, w = h = 10;
-        return 1;
-    }
-    std::unique_ptr<platform::dc> get_dc() override { return nullptr; }
-    void on_tool_press(int, double, double, int, int, int) override {}
-    int release_tool(int) override { return 1; }
+    using fake_container::fake_container;
     std::shared_ptr<object> get_owner() const override { return owner.lock(); }
     std::weak_ptr<object> owner;
 };
@@ -564,10 +565,7 @@ TEST(viewer_toolbar_page, a_selection_change_in_the_current_container_clears_it)
     w->get_view_layout(layout);
     ASSERT_TRUE(layout);
     std::shared_ptr<graphics::view_layout_node> active;
-    layout->get_active_node(active);
-    ASSERT_TRUE(active);
-    std::shared_ptr<graphics::view_layout_node_wnd> cell;
-    active->get_window(cell);
+    const auto cell = active_cell_of(*layout, active);
     ASSERT_TRUE(cell);
     const auto type = std::make_shared<owning_view_type>(f.app);
     layout->set_all_view_types(0);
