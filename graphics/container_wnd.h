@@ -51,6 +51,10 @@ public:
     explicit container_wnd(std::shared_ptr<application> app);
     ~container_wnd() override;
 
+    // The object the container belongs to (a view window); empty when none
+    // or gone.
+    virtual std::shared_ptr<object> get_owner() const { return nullptr; }
+
     // A responder took a press (view_index -1 for none; x, y pixels in the
     // image box, y down; click 0 press, 3 double click).
     virtual void on_tool_press(int view_index, double x, double y, int shift, int ctrl, int click) = 0;

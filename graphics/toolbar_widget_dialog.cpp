@@ -172,6 +172,7 @@ void toolbar_widget_dialog::place(platform::window& c, double x, double y, doubl
 platform::lresult toolbar_widget_dialog::answer_tooltip(platform::message& msg)
 {
     auto* request = reinterpret_cast<platform::tooltip_text_request*>(msg.l);
+    m_tooltips.set_max_width(tooltip_max_width);
     // The control id: from the tool's window when the request names one.
     int id = int(msg.w);
     if (request->header.from)

@@ -59,7 +59,8 @@ struct toolbar_button_metrics
 // The dialog base of every toolbar widget: a child dialog that
 // - lays its controls out after every size change (layout);
 // - answers the wide tooltip requests of its controls with the texts given
-//   by set_tooltip (79 characters at most; narrow requests get nothing);
+//   by set_tooltip (79 characters at most; narrow requests get nothing),
+//   its tips wrapping at tooltip_max_width;
 // - ignores the commands IDOK and IDCANCEL (Enter and Escape never close a
 //   widget) and hands button clicks to on_click;
 // - makes buttons at run time: owner-drawn, flat, push-like, hidden, at

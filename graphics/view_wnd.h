@@ -50,6 +50,9 @@ public:
     // The container the view's commands act on (the one the user made
     // active); empty when none.
     virtual std::shared_ptr<container_wnd> get_active_container() const { return nullptr; }
+    // Makes `container` (empty: none) the current one.  A view that holds a
+    // single container keeps it current: the default does nothing.
+    virtual void set_current_container(const std::shared_ptr<container_wnd>& /*container*/, int /*flag*/) {}
 
     // The states a view keeps of the series it shows (the defaults: no key,
     // no series, no state, nothing applied).

@@ -6,7 +6,10 @@
 #include "platform/window.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QToolTip>
 
 #include <algorithm>
@@ -19,6 +22,43 @@ std::vector<tooltip*>& live_tooltips()
 {
     static std::vector<tooltip*> list; // GUI thread
     return list;
+}
+
+// The toolkit's tip window while it shows, else null.
+QLabel* shown_tip()
+{
+    if (!QToolTip::isVisible())
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowType() == Qt::ToolTip && w->isVisible())
+            if (auto* label = qobject_cast<QLabel*>(w))
+                return label;
+    return nullptr;
+}
+
+// Wraps the text of the tip shown now at `pixels` (the toolkit sizes a
+// plain-text tip to its longest line).  A word wider than that widens the
+// tip to hold it rather than being cut.
+void limit_shown_width(int pixels)
+{
+    QLabel* tip = shown_tip();
+    if (!tip || tip->width() <= pixels)
+        return;
+    const QFontMetrics metrics = tip->fontMetrics();
+    const QString text = tip->text();
+    int longest_line = 0;
+    for (const QString& line : text.split(u'\n'))
+        longest_line = std::max(longest_line, metrics.horizontalAdvance(line));
+    int widest_word = 0;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest_word = std::max(widest_word, metrics.horizontalAdvance(word));
+    // Margins, indent and frame: what the tip adds around its text.
+    const int frame = std::max(0, tip->width() - longest_line);
+    const int width = std::max(pixels, widest_word + frame);
+    if (tip->width() <= width)
+        return;
+    tip->setWordWrap(true);
+    tip->resize(width, tip->heightForWidth(width));
 }
 
 // Turns the toolkit's "pointer rests here" events on a tool into the
@@ -38,10 +78,16 @@ public:
                 continue;
             const std::wstring text = t->text_for(host->handle());
             auto* help = static_cast<QHelpEvent*>(e);
+            // A tip wrapped here goes: the toolkit keeps a shown tip as it is
+            // when asked for the same text again.
+            if (QLabel* before = shown_tip(); before && before->wordWrap())
+                before->hide();
             if (text.empty())
                 QToolTip::hideText();
             else
                 QToolTip::showText(help->globalPos(), QString::fromStdWString(text), host);
+            if (!text.empty() && t->max_width() > 0)
+                limit_shown_width(t->max_width());
             return true;
         }
         return false;
@@ -117,6 +163,17 @@ std::wstring tooltip::text_for(window_handle tool) const
 std::wstring tooltip::shown_text()
 {
     return QToolTip::isVisible() ? QToolTip::text().toStdWString() : std::wstring();
+}
+
+rect tooltip::shown_rect()
+{
+    const QLabel* tip = shown_tip();
+    if (!tip)
+        return {};
+    // The tip's own window: a tip has no frame (the offscreen platform
+    // reports one for every window).
+    const QRect r = tip->geometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 } // namespace vemi::platform

@@ -95,6 +95,8 @@ void os_video_state::reset_state()
     m_skip_video_serial = -1;
     m_skip_audio_serial = -1;
     m_landing_check = false;
+    m_abandoned_video_serial = -1;
+    m_abandoned_audio_serial = -1;
     m_landing_backoff = 0;
     m_reseek_request = false;
     m_container_open = false;
@@ -149,9 +151,12 @@ std::wstring os_video_state::get_file_path()
 void os_video_state::play()
 {
     if (m_running) {
-        m_step = 0;
-        if (m_paused)
-            switch_pause_state();
+        {
+            std::lock_guard guard(m_pause_lock);
+            m_step = 0;
+            if (m_paused)
+                switch_pause_state();
+        }
         if (m_completion)
             m_completion->set();
         return;
@@ -216,6 +221,7 @@ void os_video_state::start_reader()
 
 void os_video_state::pause()
 {
+    std::lock_guard guard(m_pause_lock);
     if (m_running && !m_paused)
         flip_pause();
 }
@@ -224,6 +230,7 @@ void os_video_state::step_frame()
 {
     if (!m_running)
         return;
+    std::lock_guard guard(m_pause_lock);
     // The step is marked before the player leaves its pause: a display step
     // in between would otherwise play on (and drop late pictures) instead
     // of showing one picture and pausing again.
@@ -232,10 +239,18 @@ void os_video_state::step_frame()
         switch_pause_state();
 }
 
+void os_video_state::step_if_paused()
+{
+    std::lock_guard guard(m_pause_lock);
+    if (m_paused && m_video_index >= 0)
+        step_frame();
+}
+
 void os_video_state::flip_pause()
 {
     if (!m_running)
         return;
+    std::lock_guard guard(m_pause_lock);
     switch_pause_state();
     m_step = 0;
 }

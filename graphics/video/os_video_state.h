@@ -147,7 +147,10 @@ private:
     int next_video_frame(AVFrame* frame);
     int convert_picture_into_slot(AVFrame* frame, double pts, double duration, std::int64_t position, int serial);
     void deliver_current_picture();
+    // The caller holds m_pause_lock.
     void switch_pause_state();
+    // A step when paused and a video stream is open (after a seek).
+    void step_if_paused();
     double master_clock_value();
     bool audio_is_master();
     double duration_between(const media_frame_slot& a, const media_frame_slot& b) const;
@@ -180,6 +183,11 @@ private:
     std::atomic<bool> m_abort{false};
     std::atomic<bool> m_monitor_stop{false};
     std::atomic<int> m_force_refresh{0};
+    // Every change of the pause state and of step mode is made under
+    // m_pause_lock (recursive: the state callback may step or pause): the
+    // reader steps after a seek and pauses at the end, the display step ends
+    // a step, and the caller plays, pauses and steps, on three threads.
+    std::recursive_mutex m_pause_lock;
     std::atomic<int> m_paused{0};
     std::atomic<int> m_step{0};
     std::atomic<int> m_loop{0};
@@ -190,14 +198,18 @@ private:
     std::atomic<std::int64_t> m_seek_span{0};
     std::atomic<int> m_read_pause_result{0};
     // A seek by time lands on the picture at its target: the demuxer may land
-    // past it (then the reader seeks again up to 4 s earlier) or before it
-    // (then what comes before is skipped).
+    // past it (then the reader seeks again up to 4 s earlier, and nothing of
+    // the landing's serials is kept: its pictures would show a place past the
+    // target until the new seek flushes them) or before it (then what comes
+    // before is skipped).
     std::atomic<double> m_frame_duration{0.04};
     std::atomic<double> m_seek_wanted{0};
     std::atomic<double> m_skip_before{0};
     std::atomic<int> m_skip_video_serial{-1};
     std::atomic<int> m_skip_audio_serial{-1};
     std::atomic<bool> m_landing_check{false};
+    std::atomic<int> m_abandoned_video_serial{-1};
+    std::atomic<int> m_abandoned_audio_serial{-1};
     std::atomic<int> m_landing_backoff{0};
     std::atomic<bool> m_reseek_request{false};
     std::atomic<bool> m_container_open{false};

@@ -164,9 +164,11 @@ void os_video_state::audio_decoding_main()
         if (got == 0)
             continue;
         const double rate = frame->sample_rate > 0 ? frame->sample_rate : 1;
-        if (m_audio_decoder.packet_serial() == m_skip_audio_serial && frame->pts != AV_NOPTS_VALUE &&
-            static_cast<double>(frame->pts + frame->nb_samples) / rate < m_skip_before) {
-            av_frame_unref(frame); // sound from before a seek's target
+        const int serial = m_audio_decoder.packet_serial();
+        if (serial == m_abandoned_audio_serial ||
+            (serial == m_skip_audio_serial && frame->pts != AV_NOPTS_VALUE &&
+             static_cast<double>(frame->pts + frame->nb_samples) / rate < m_skip_before)) {
+            av_frame_unref(frame); // sound from before a seek's target, or of a landing sought again
             continue;
         }
         media_frame_slot* slot = m_samples.wait_writable();

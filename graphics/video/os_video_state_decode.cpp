@@ -282,11 +282,19 @@ void os_video_state::refresh_display(double* remaining)
                     continue;
                 }
             }
+            const int shown_serial = current.serial;
             if (!m_no_video_display)
                 deliver_current_picture();
             m_pictures.advance();
-            if (m_step && !m_paused)
-                switch_pause_state(); // a step ends paused
+            if (m_step && !m_paused) {
+                // A step ends paused, unless a seek flushed the picture's
+                // serial meanwhile: the step then goes on to the first
+                // picture at the new place (the reader saw the step still
+                // running and asked for none).
+                std::lock_guard guard(m_pause_lock);
+                if (m_step && !m_paused && shown_serial == m_video_packets.serial())
+                    switch_pause_state();
+            }
             break;
         }
     }

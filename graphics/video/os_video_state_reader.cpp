@@ -249,13 +249,22 @@ bool os_video_state::seek_and_flush(std::int64_t target, std::int64_t minimum, s
 
 bool os_video_state::keep_after_seek(double pts)
 {
-    if (m_video_decoder.packet_serial() != m_skip_video_serial || std::isnan(pts))
+    const int serial = m_video_decoder.packet_serial();
+    if (serial == m_abandoned_video_serial)
+        return false; // the landing is sought again: its serial is flushed soon
+    if (serial != m_skip_video_serial || std::isnan(pts))
         return true;
     const double wanted = m_seek_wanted;
     const int backoff = m_landing_backoff;
     if (m_landing_check.exchange(false) && pts > wanted + m_frame_duration / 2 && backoff < max_seek_backoff &&
         wanted > m_start_seconds + m_frame_duration / 2) {
-        m_reseek_request = true; // landed past the target: again, earlier
+        // Landed past the target: again, earlier.  The pictures after this
+        // one would pass the skip below and could be shown (a paused
+        // player's step would end on one of them) before the reader flushes
+        // them, so the whole landing is dropped, its sound too.
+        m_abandoned_video_serial = serial;
+        m_abandoned_audio_serial = m_skip_audio_serial.load();
+        m_reseek_request = true;
         m_wakeup.signal();
         return false;
     }
@@ -275,8 +284,7 @@ void os_video_state::do_seek()
                              0);
     m_seek_request = false;
     m_attached_request = true;
-    if (m_paused && m_video_index >= 0)
-        step_frame(); // shows the picture at the new place (sound alone stays paused)
+    step_if_paused(); // shows the picture at the new place (sound alone stays paused)
 }
 
 void os_video_state::reader_loop()
@@ -305,9 +313,13 @@ void os_video_state::reader_loop()
             const int backoff = m_landing_backoff + 1;
             const auto earlier = static_cast<std::int64_t>((wanted - backoff) * 1e6);
             if (seek_and_flush(earlier, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-                               false, wanted, backoff) &&
-                m_paused && m_video_index >= 0)
-                step_frame(); // the picture at the target, also when the first step ended already
+                               false, wanted, backoff)) {
+                step_if_paused(); // the picture at the target, also when the first step ended already
+            } else {
+                // The landing plays on after all.
+                m_abandoned_video_serial = -1;
+                m_abandoned_audio_serial = -1;
+            }
             input_ended = false;
         }
         if (m_attached_request) {
@@ -326,7 +338,7 @@ void os_video_state::reader_loop()
         if (!m_paused && at_end_of_media()) {
             if (rewinds != 1 && (rewinds == 0 || --rewinds != 0)) {
                 if (!m_loop)
-                    flip_pause();
+                    pause();
                 // The stream's first byte: its first picture, also where the
                 // timestamps do not start at 0.
                 request_seek(0, 0, true);

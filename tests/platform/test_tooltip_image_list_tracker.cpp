@@ -11,7 +11,9 @@
 #include "platform/tooltip.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -46,16 +48,36 @@ public:
     }
 };
 
+// An owner with one button that is its tooltips' tool.
+struct tip_setup
+{
+    tip_setup()
+    {
+        EXPECT_TRUE(owner.create(top_params({0, 0, 200, 100})));
+        owner.show(sw_show_na);
+        EXPECT_TRUE(
+            button.create_control(L"Button", L"B", ws::child | ws::visible, {10, 10, 60, 30}, owner.handle(), 5));
+        EXPECT_TRUE(tips.create(owner.handle()));
+        EXPECT_TRUE(tips.add_tool(button.handle()));
+    }
+    // The pointer rests on the button.
+    void rest() const
+    {
+        QWidget* widget = find_host(button.handle());
+        QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(widget, &e);
+    }
+    tip_owner owner;
+    control button;
+    tooltip tips;
+};
+
 TEST(tooltip, the_owner_answers_need_text_for_its_tools)
 {
-    tip_owner owner;
-    ASSERT_TRUE(owner.create(top_params({0, 0, 200, 100})));
-    owner.show(sw_show_na);
-    control button;
-    ASSERT_TRUE(button.create_control(L"Button", L"B", ws::child | ws::visible, {10, 10, 60, 30}, owner.handle(), 5));
-    tooltip tips;
-    ASSERT_TRUE(tips.create(owner.handle()));
-    ASSERT_TRUE(tips.add_tool(button.handle()));
+    tip_setup setup;
+    tip_owner& owner = setup.owner;
+    control& button = setup.button;
+    tooltip& tips = setup.tips;
     struct case_t
     {
         std::wstring answer;
@@ -77,14 +99,55 @@ TEST(tooltip, the_owner_answers_need_text_for_its_tools)
     // The pointer resting on the tool shows the owner's text.
     owner.answer = L"Zoom out";
     owner.by_pointer = false;
-    QWidget* widget = find_host(button.handle());
-    QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(widget, &rest);
+    setup.rest();
     EXPECT_EQ(tooltip::shown_text(), L"Zoom out");
     // Not a tool: nothing asked.
     const std::size_t asked = owner.asked.size();
     EXPECT_EQ(tips.text_for(owner.handle()), L"");
     EXPECT_EQ(owner.asked.size(), asked);
+}
+
+TEST(tooltip, a_maximum_width_wraps_a_long_text_into_lines)
+{
+    tip_setup setup;
+    tip_owner& owner = setup.owner;
+    tooltip& tips = setup.tips;
+    EXPECT_EQ(tips.max_width(), 0);
+    owner.by_pointer = true;
+    const QFontMetrics metrics(QToolTip::font());
+    const std::wstring sentence = L"Plays the images of the series one after the other at the rate the series gives";
+    const std::wstring word(60, L'w');
+    struct case_t
+    {
+        int max_width;
+        std::wstring text;
+        bool several_lines;
+        bool long_word; // holds a word wider than the limit
+    };
+    const case_t cases[] = {
+        {0, sentence, false, false},              // no limit: one line, as wide as the text
+        {200, sentence, true, false},             // wraps within 200
+        {200, L"Zoom", false, false},             // short: as it is
+        {0, sentence, false, false},              // the limit gone: one line again
+        {200, word + L" " + word, true, true},    // such a word stays whole, one a line
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.max_width);
+        SCOPED_TRACE(QString::fromStdWString(c.text).toStdString());
+        tips.set_max_width(c.max_width);
+        owner.answer = c.text;
+        setup.rest();
+        ASSERT_EQ(tooltip::shown_text(), c.text); // the text itself is never changed
+        const rect shown = tooltip::shown_rect();
+        EXPECT_EQ(shown.height() >= 2 * metrics.lineSpacing(), c.several_lines) << shown.height();
+        if (!c.several_lines)
+            EXPECT_GE(shown.width(), metrics.horizontalAdvance(QString::fromStdWString(c.text)));
+        else if (c.long_word)
+            EXPECT_GE(shown.width(), metrics.horizontalAdvance(QString::fromStdWString(word)));
+        else
+            EXPECT_LE(shown.width(), c.max_width);
+    }
+    QToolTip::hideText();
 }
 
 bitmap strip_of_three()

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int event_active_node_changed = 3002;
 constexpr int event_view_type_unregistered = 2611;
+constexpr int event_image_selection_changed = 2820;
 
 std::wstring type_name(graphics::view_type& type)
 {
@@ -392,19 +393,26 @@ int viewer_page_type_toolbar_wnd::on_notification(std::shared_ptr<application>& 
         return 0;
     }
     // 2820, 2821, 2822: a container of the active view changed.
+    auto* changed = reinterpret_cast<graphics::container_wnd*>(a);
     const auto cell = active_cell(layout);
     std::shared_ptr<graphics::view_wnd> view;
     if (cell)
         cell->get_view(view);
-    if (!view)
-        return 0;
-    graphics::view_wnd::container_list containers;
-    view->get_containers(containers);
-    auto* changed = reinterpret_cast<graphics::container_wnd*>(a);
-    const bool listed = std::any_of(containers.begin(), containers.end(),
-                                    [&](const auto& c) { return c && c.get() == changed; });
-    if (listed)
-        self->set_view_type(view_type_of(cell));
+    if (view) {
+        graphics::view_wnd::container_list containers;
+        view->get_containers(containers);
+        const bool listed = std::any_of(containers.begin(), containers.end(),
+                                        [&](const auto& c) { return c && c.get() == changed; });
+        if (listed)
+            self->set_view_type(view_type_of(cell));
+    }
+    // A changed image selection: the container stops being its view's
+    // current one.
+    if (event_id == event_image_selection_changed && changed) {
+        const auto owner = std::dynamic_pointer_cast<graphics::view_wnd>(changed->get_owner());
+        if (owner && owner->get_active_container().get() == changed)
+            owner->set_current_container(nullptr, 0);
+    }
     return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -366,39 +367,64 @@ constexpr double audio_rate_tolerance = 0.25;
 // The clips' tone is mono at 44,100 Hz; the device plays it as 16-bit samples.
 constexpr double mono_bytes_per_second = 44100 * 2;
 
+// Each picture is measured against the audio clock at the moment it is
+// handed over, not against the wall clock: on a loaded machine the device
+// itself stalls now and then (the dummy driver's thread sleeps late), and
+// the pictures rightly wait for the sound.
 TEST_F(video_player_test, plays_with_sound_on_time_against_the_audio_clock)
 {
+    struct shown_picture
+    {
+        int frame;
+        double sound; // the audio clock when it was handed over; NaN while unset
+        double wall;  // steady seconds
+    };
+    struct watch
+    {
+        os_video_state* player = nullptr;
+        std::vector<shown_picture> shown;
+    };
     for (const char* name : {"h264_ts_aac_whole.dcm", "mpeg2_ps_mp2_cut.dcm"}) {
         SCOPED_TRACE(name);
-        std::vector<std::pair<int, double>> shown; // frame, seconds
+        watch w;
         attach(name, 0);
+        w.player = player.get();
         player->set_frame_callback(
             [](void* user, const std::shared_ptr<platform::bitmap>* picture) {
+                auto* w = static_cast<watch*>(user);
                 const double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-                static_cast<std::vector<std::pair<int, double>>*>(user)->emplace_back(frame_number(*picture), t);
+                w->shown.push_back({frame_number(*picture), w->player->get_audio_position(), t});
             },
-            &shown);
+            &w);
         player->play();
         ASSERT_TRUE(pump([&] { return opened != -1; }));
         ASSERT_EQ(opened, 1);
         EXPECT_TRUE(player->has_audio());
-        ASSERT_TRUE(pump([&] { return !shown.empty(); }));
+        ASSERT_TRUE(pump([&] { return !w.shown.empty(); }));
         const std::int64_t bytes0 = player->get_audio_bytes_played();
-        const double t0 = shown.front().second;
-        const int n0 = shown.front().first;
-        ASSERT_TRUE(pump([&] { return shown.back().first >= 75; }));
-        const double elapsed = shown.back().second - t0;
-        // Sound went out at the device's byte rate the whole time; the
-        // pictures keep to the sound, so their times scale with the rate the
-        // device really played at.
+        ASSERT_TRUE(pump([&] { return w.shown.back().frame >= 75; }));
+        // Sound went out at about the device's nominal byte rate.
+        const double elapsed = w.shown.back().wall - w.shown.front().wall;
         const double bytes = static_cast<double>(player->get_audio_bytes_played() - bytes0);
         const double rate = bytes / elapsed / mono_bytes_per_second;
         EXPECT_GT(rate, 1 - audio_rate_tolerance);
         EXPECT_LT(rate, 1.05);
-        for (const auto& [n, t] : shown) {
-            const double due = (n - n0) / 25.0 / rate;
-            EXPECT_NEAR(t - t0, due, 2 / 25.0 + 0.03 * due) << "frame " << n;
+        // Once the sound's clock is set it stays set, and every picture comes
+        // within 2 pictures' time of where the sound is (the offset between
+        // the streams' timestamps taken as the pictures' median one).
+        const auto first_timed = std::find_if(w.shown.begin(), w.shown.end(),
+                                              [](const shown_picture& p) { return !std::isnan(p.sound); });
+        std::vector<double> offsets;
+        for (auto p = first_timed; p != w.shown.end(); ++p) {
+            ASSERT_FALSE(std::isnan(p->sound)) << "frame " << p->frame;
+            offsets.push_back(p->sound - p->frame / 25.0);
         }
+        ASSERT_GE(offsets.size(), 50u);
+        std::vector<double> sorted = offsets;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            EXPECT_NEAR(offsets[i], median, 2 / 25.0) << "frame " << first_timed[i].frame;
         player->close();
         EXPECT_FALSE(player->has_audio());
     }

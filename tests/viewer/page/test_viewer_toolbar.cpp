@@ -1,15 +1,19 @@
 // The viewer page toolbar: the row layout (strict right limit, the present
 // width for 0.0, everything after a misfit hidden), the scaled geometry, the
 // "Visible" menu, the view-type groups (kept from A to B to A, dropped on
-// 2611), the hidden lists from the settings and the tooltip copy.
+// 2611), the hidden lists from the settings, the tooltip copy and the
+// current container cleared on an image selection change.
 
 #include "toolbar_test_support.h"
+#include "viewer_page_menu_fakes.h"
 
 #include "core/menu/menu.h"
+#include "graphics/container_wnd.h"
 #include "graphics/view_layout.h"
 #include "graphics/view_layout_node.h"
 #include "graphics/view_layout_node_wnd.h"
 #include "graphics/toolbar_widget_dialog.h"
+#include "graphics/view_wnd.h"
 #include "support/gui_loop.h"
 #include "support/temp_folder.h"
 #include "viewer/page/dial_viewer_page_type_toolbar.h"
@@ -421,6 +425,17 @@ TEST(viewer_toolbar_screen, both_rows_at_scales_1_and_2)
 namespace vemi::test {
 namespace {
 
+// The window of the layout's active node (`node` receives the node).
+std::shared_ptr<graphics::view_layout_node_wnd> active_cell_of(graphics::view_layout& layout,
+                                                              std::shared_ptr<graphics::view_layout_node>& node)
+{
+    layout.get_active_node(node);
+    std::shared_ptr<graphics::view_layout_node_wnd> cell;
+    if (node)
+        node->get_window(cell);
+    return cell;
+}
+
 // On a real viewer page: the page type's widgets in row 1 with the page as
 // context; a widget registered later shows in every toolbar, removing it
 // drops its window; the active node's view type reaches row 2 (event 3004).
@@ -459,11 +474,8 @@ TEST(viewer_toolbar_page, registered_widgets_and_the_active_view_type)
     ASSERT_TRUE(layout);
     layout->set_grid(1, 2);
     std::shared_ptr<graphics::view_layout_node> active;
-    layout->get_active_node(active);
-    ASSERT_TRUE(active);
-    std::shared_ptr<graphics::view_layout_node_wnd> cell;
-    active->get_window(cell);
-    ASSERT_TRUE(cell);
+    const auto cell = active_cell_of(*layout, active);
+    ASSERT_TRUE(active && cell);
     std::shared_ptr<graphics::view_type> cell_type;
     cell->get_view_type(cell_type, 0);
     const auto type = std::make_shared<widget_view_type>(f.app, L"VT_OTHER");
@@ -473,6 +485,128 @@ TEST(viewer_toolbar_page, registered_widgets_and_the_active_view_type)
     EXPECT_EQ(toolbar->get_current_view_type(), type) << "another layout";
     f.app->broadcast(3004, reinterpret_cast<std::intptr_t>(layout.get()), reinterpret_cast<std::intptr_t>(active.get()));
     EXPECT_EQ(toolbar->get_current_view_type(), cell_type) << "the active node's type";
+}
+
+} // namespace
+} // namespace vemi::test
+
+namespace vemi::test {
+namespace {
+
+// A container that belongs to the view the test gives.
+class owned_container final : public page_menu_testing::fake_container
+{
+public:
+    using fake_container::fake_container;
+    std::shared_ptr<object> get_owner() const override { return owner.lock(); }
+    std::weak_ptr<object> owner;
+};
+
+// A view window with one container of its own, whose current container the
+// test sets and which records how the toolbar sets it.
+class owning_view final : public graphics::view_wnd
+{
+public:
+    owning_view(std::shared_ptr<application> app, const std::shared_ptr<graphics::view_type>& type)
+        : view_wnd(app), type(type), container(std::make_shared<owned_container>(app))
+    {
+    }
+    void get_view_type(std::shared_ptr<graphics::view_type>& out, int) override { out = type.lock(); }
+    void get_containers(container_list& out) override { out.push_back(container); }
+    void activate() override {}
+    void notify_shown(int) override {}
+    void release_content() override {}
+    int has_content() override { return 0; }
+    void get_content(content_list&) override {}
+    void set_content(content_list&) override {}
+    void clear_content() override {}
+    void set_current(int) override {}
+    std::shared_ptr<graphics::container_wnd> get_active_container() const override { return current; }
+    void set_current_container(const std::shared_ptr<graphics::container_wnd>& c, int flag) override
+    {
+        calls.emplace_back(c, flag);
+        current = c;
+    }
+
+    std::weak_ptr<graphics::view_type> type;
+    std::shared_ptr<owned_container> container;
+    std::shared_ptr<graphics::container_wnd> current;
+    std::vector<std::pair<std::shared_ptr<graphics::container_wnd>, int>> calls;
+};
+
+class owning_view_type final : public graphics::view_type
+{
+public:
+    using view_type::view_type;
+    void get_id(std::wstring& out) override { out = L"VT_OWNING"; }
+    int get_flag() override { return 0; }
+    void get_name(std::wstring& out, int) override { out = L"VT_OWNING"; }
+    void get_display_name(std::wstring& out) override { out = L"VT_OWNING"; }
+    void create_view(std::shared_ptr<graphics::view_wnd>& out, const std::shared_ptr<wnd>&, int) override
+    {
+        auto view = std::make_shared<owning_view>(get_application(), shared_from_this());
+        view->container->owner = view;
+        made = view;
+        out = view;
+    }
+    std::shared_ptr<owning_view> made;
+};
+
+// An image selection changed in the view's current container (2820): the
+// toolbar sets the view's current container to none.  The other container
+// events, another current container, an event without a container and a
+// container without an owner leave the view's current container alone.
+TEST(viewer_toolbar_page, a_selection_change_in_the_current_container_clears_it)
+{
+    viewer_pages_fixture f(1, 1.0, true, 1400);
+    const auto w = f.window(0);
+    ASSERT_TRUE(w && w->get_toolbar());
+    std::shared_ptr<graphics::view_layout> layout;
+    w->get_view_layout(layout);
+    ASSERT_TRUE(layout);
+    std::shared_ptr<graphics::view_layout_node> active;
+    const auto cell = active_cell_of(*layout, active);
+    ASSERT_TRUE(cell);
+    const auto type = std::make_shared<owning_view_type>(f.app);
+    layout->set_all_view_types(0);
+    ASSERT_EQ(layout->add_view_type(type), 1);
+    cell->set_view_type(type, 0);
+    const auto view = type->made;
+    ASSERT_TRUE(view);
+    const auto other = std::make_shared<owned_container>(f.app);
+    const auto orphan = std::make_shared<owned_container>(f.app);
+    struct case_t
+    {
+        const char* name;
+        int event;
+        graphics::container_wnd* named;
+        std::shared_ptr<graphics::container_wnd> current;
+        bool cleared;
+    };
+    const case_t cases[] = {
+        {"2820 of the current container", 2820, view->container.get(), view->container, true},
+        {"2821", 2821, view->container.get(), view->container, false},
+        {"2822", 2822, view->container.get(), view->container, false},
+        {"another current container", 2820, view->container.get(), other, false},
+        {"no current container", 2820, view->container.get(), nullptr, false},
+        {"no container named", 2820, nullptr, view->container, false},
+        {"a container without owner", 2820, orphan.get(), view->container, false},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->calls.clear();
+        view->current = c.current;
+        f.app->broadcast(c.event, reinterpret_cast<std::intptr_t>(c.named), 0);
+        if (c.cleared) {
+            ASSERT_EQ(view->calls.size(), 1u);
+            EXPECT_EQ(view->calls[0].first, nullptr);
+            EXPECT_EQ(view->current, nullptr);
+        } else {
+            EXPECT_TRUE(view->calls.empty());
+            EXPECT_EQ(view->current, c.current);
+        }
+    }
+    cell->set_view_type(nullptr, 0);
 }
 
 } // namespace

@@ -132,6 +132,7 @@ TEST(viewer_widget_pref, click_shows_the_preferences_without_host_callback_and_t
     auto* d = dynamic_cast<toolbar_widget_dialog*>(w->get_dialog());
     ASSERT_TRUE(d);
     EXPECT_EQ(d->tooltips().text_for(b->handle()), L"Preferences");
+    EXPECT_EQ(d->tooltips().max_width(), 200); // the tips wrap at 200 pixels
     host->destroy_window();
     app->release();
 }
