@@ -1,5 +1,7 @@
 #include "graphics/annotations/annotation_marker_label.h"
 
+#include "graphics/annotations/annotation_creation_steps.h"
+
 #include "core/application.h"
 #include "core/managers/cursor_manager.h"
 #include "graphics/annotation.h"
@@ -177,14 +179,6 @@ void draw_marker_label(const std::shared_ptr<driver>& d, const std::shared_ptr<r
 }
 
 // ---- pointer ----
-
-std::shared_ptr<renderer> cell_renderer_of(const std::shared_ptr<container_wnd>& c, int cell)
-{
-    std::shared_ptr<renderer> r;
-    if (c)
-        c->get_view_renderer(r, cell);
-    return r;
-}
 
 int marker_hit_test(annotation& marker, marker_label_boxes& boxes, int label_drawn,
                     const std::shared_ptr<container_wnd>& c, int cell, double x, double y, double w, double h,

@@ -114,7 +114,5 @@ int marker_button_up(int edit_mode, const std::shared_ptr<container_wnd>& c, int
 // Asks the container's current tool to end the gesture in progress.
 void finish_current_tool(const std::shared_ptr<container_wnd>& c, int cell, int cancel);
 
-// The renderer shown in `cell` of `c`, or empty.
-std::shared_ptr<renderer> cell_renderer_of(const std::shared_ptr<container_wnd>& c, int cell);
 
 } // namespace vemi::graphics
