@@ -319,6 +319,8 @@ TEST(dialog, a_run_over_an_owner_keeps_the_dialog_enabled_and_focused)
         soon([&] { d.end_dialog(99); });
     });
     EXPECT_EQ(d.run_modal(simple_template(), owner.handle(), 1.0), id_cancel);
+    // The fallback end queued above runs while the dialog still exists.
+    pump_until([] { return false; }, 50ms);
     EXPECT_TRUE(dialog_usable);
     EXPECT_TRUE(focus) << "the dialog kept the focus";
     EXPECT_TRUE(owner.is_enabled());
