@@ -62,4 +62,19 @@ int write_export_points(xml::pdoc& doc, xml::dictionary* parent, const std::shar
     return 1;
 }
 
+int write_export_chain_points(xml::pdoc& doc, xml::dictionary* parent, const std::shared_ptr<renderer>& r,
+                              annotation& a)
+{
+    if (!r || !parent)
+        return 0;
+    const int count = a.get_line_element_count();
+    if (count == 0)
+        return 1;
+    std::vector<point3> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back(a.get_line_element(i)->start);
+    points.push_back(a.get_line_element(count - 1)->end);
+    return write_export_points(doc, parent, r, a, points);
+}
+
 } // namespace vemi::graphics

@@ -40,5 +40,10 @@ int export_unit_of(const std::shared_ptr<image_region>& region, double& scale_x,
 // array.
 int write_export_points(xml::pdoc& doc, xml::dictionary* parent, const std::shared_ptr<renderer>& r,
                         annotation& a, const std::vector<point3>& points);
+// The "Points" of a chain of line elements: each element's start, then the
+// last one's end (n + 1 points); nothing written for an annotation without
+// elements (answer 1).  0 without a renderer or parent.
+int write_export_chain_points(xml::pdoc& doc, xml::dictionary* parent, const std::shared_ptr<renderer>& r,
+                              annotation& a);
 
 } // namespace vemi::graphics

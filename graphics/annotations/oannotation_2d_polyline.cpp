@@ -119,15 +119,7 @@ int oannotation_2d_polyline::on_key_down(const target_ptr& target, int cell, int
 
 int oannotation_2d_polyline::export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r)
 {
-    if (!r || !parent)
-        return 0;
-    if (m_line_elements.empty())
-        return 1;
-    std::vector<point3> points;
-    for (const auto& e : m_line_elements)
-        points.push_back(e->start);
-    points.push_back(m_line_elements.back()->end);
-    return write_export_points(doc, parent, r, *this, points);
+    return write_export_chain_points(doc, parent, r, *this);
 }
 
 int oannotation_2d_polyline::end_creation(const container_ptr& c, int cell)
