@@ -27,6 +27,9 @@ QColor to_qcolor(colorref c)
     return QColor(get_r(c), get_g(c), get_b(c));
 }
 
+// A top-level window given the focus while hidden (see set_focus).
+constexpr const char* activate_on_show = "vemi_activate_on_show";
+
 Qt::WindowFlags flags_of(window_kind kind)
 {
     switch (kind) {
@@ -233,6 +236,10 @@ bool window::show(int command)
         else
             host->show();
         host->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        if (top_level && host->property(activate_on_show).toBool()) {
+            host->setProperty(activate_on_show, false);
+            host->activateWindow();
+        }
         break;
     case sw_show:
         host->show();
@@ -405,6 +412,11 @@ window_handle window::set_focus()
         return previous;
     if (!m_host->isActiveWindow())
         m_host->activateWindow();
+    // As on the desktop, the focus given to a window that is still hidden
+    // makes its top-level window the active one: it is activated when it
+    // shows, even when shown without activation.
+    if (QWidget* top = m_host->window(); top->isHidden())
+        top->setProperty(activate_on_show, true);
     m_host->setFocus(Qt::OtherFocusReason);
     return previous;
 }

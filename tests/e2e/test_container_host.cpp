@@ -2,7 +2,10 @@
 // server, driven with xdotool: a series of 60 slices written here (256 x 256,
 // grey by slice number, a bright square off the centre) is paged with the
 // wheel, windowed with Alt + left drag, zoomed with Alt + right drag, and a
-// box of a 2 x 2 grid is maximized with a double click.  Screenshots of
+// box of a 2 x 2 grid is maximized with a double click.  On a 512 x 512 CT
+// of pixel spacing 0.5\\0.25 the create-annotation tool draws a line, a
+// polyline, an arrow, an angle and a text that is then edited; the angle's
+// label is checked against the angle its printed points make.  Screenshots of
 // each step are saved beside the test output.
 
 #include <dcmtk/config/osconfig.h>
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -300,6 +304,195 @@ TEST(container_host, wheel_window_level_zoom_and_maximize_through_the_mouse)
     EXPECT_EQ(maximized->rows, 1);
     EXPECT_EQ(maximized->page, 6) << "box 1 of page 5 shows slice 6";
     s.shoot("container_host_maximized.png");
+
+    s.key("q");
+    const std::optional<int> status = program.wait_for(30s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    fs::remove_all(series);
+}
+
+
+// One CT image of 512 x 512 pixels of one value, rows 0.5 mm apart and
+// columns 0.25 mm apart.
+bool write_ct(const fs::path& path)
+{
+    constexpr int ct_side = 512;
+    DcmFileFormat file;
+    DcmDataset* d = file.getDataset();
+    const std::string root = "1.2.826.0.1.3680043.2.1125.9.36";
+    d->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    d->putAndInsertString(DCM_SOPInstanceUID, (root + ".1.1").c_str());
+    d->putAndInsertString(DCM_StudyInstanceUID, root.c_str());
+    d->putAndInsertString(DCM_SeriesInstanceUID, (root + ".2").c_str());
+    d->putAndInsertString(DCM_Modality, "CT");
+    d->putAndInsertString(DCM_PatientName, "Annotation^Host");
+    d->putAndInsertString(DCM_InstanceNumber, "1");
+    d->putAndInsertString(DCM_PixelSpacing, "0.5\\0.25");
+    d->putAndInsertString(DCM_WindowCenter, "1000");
+    d->putAndInsertString(DCM_WindowWidth, "2000");
+    d->putAndInsertUint16(DCM_Columns, Uint16(ct_side));
+    d->putAndInsertUint16(DCM_Rows, Uint16(ct_side));
+    d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    d->putAndInsertUint16(DCM_BitsAllocated, 16);
+    d->putAndInsertUint16(DCM_BitsStored, 16);
+    d->putAndInsertUint16(DCM_HighBit, 15);
+    d->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    std::vector<Uint16> pixels(std::size_t(ct_side) * ct_side, Uint16(1000));
+    d->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+    return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+}
+
+struct printed_annotation
+{
+    std::string kind;
+    std::vector<std::pair<double, double>> points;
+    std::string text;
+};
+
+// The "annotation ..." lines after the last F6.
+std::vector<printed_annotation> parse_annotations(const std::string& output)
+{
+    std::vector<printed_annotation> out;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("annotation ", 0) != 0)
+            continue;
+        printed_annotation a;
+        const auto points_at = line.find(" points=");
+        const auto text_at = line.find(" text=");
+        if (points_at == std::string::npos || text_at == std::string::npos)
+            continue;
+        a.kind = line.substr(11, points_at - 11);
+        std::istringstream points(line.substr(points_at + 8, text_at - points_at - 8));
+        std::string point;
+        while (std::getline(points, point, ';')) {
+            double x = 0, y = 0;
+            if (std::sscanf(point.c_str(), "%lf,%lf", &x, &y) == 2)
+                a.points.emplace_back(x, y);
+        }
+        a.text = line.substr(text_at + 6);
+        out.push_back(a);
+    }
+    return out;
+}
+
+TEST(container_host, the_annotation_tool_draws_each_kind_and_an_edited_text)
+{
+    host_session s;
+    s.output = (s.dir / "container_host_annotations.txt").string();
+    ASSERT_TRUE(s.x.open()) << "Xvfb did not start";
+    fs::create_directories(s.dir);
+    fs::remove(s.output);
+    const fs::path series = fs::temp_directory_path() / ("vemi_container_host_ct_" + std::to_string(::getpid()));
+    fs::remove_all(series);
+    fs::create_directories(series);
+    ASSERT_TRUE(write_ct(series / "ct.dcm"));
+    ::setenv("VEMI_CONTAINER_HOST_FOLDER", series.c_str(), 1);
+    child_process program(start_on_display(VEMI_CONTAINER_HOST_PROGRAM, s.x.name, s.output.c_str()));
+    ASSERT_GT(program.pid(), 0);
+    int ox = 0, oy = 0;
+    s.window = wait_for_program_window(s.x, s.output, "shown 1", "VEMI container", ox, oy);
+    ASSERT_NE(s.window, 0u) << read_file(s.output);
+    run_shell(s.xdotool("windowraise " + std::to_string(s.window)));
+    const auto choose = [&](const char* key, const char* kind) {
+        const int before = s.count(std::string("tool ") + kind);
+        s.key(key);
+        return poll_until([&] { return s.count(std::string("tool ") + kind) > before; }, 10s);
+    };
+
+    // A line: press, drag, release.
+    ASSERT_TRUE(choose("F1", "2D_LINE")) << read_file(s.output);
+    s.mouse(s.at(150, 60) + " mousedown 1");
+    s.mouse(s.at(250, 70));
+    s.mouse(s.at(360, 80) + " mouseup 1");
+    // A polyline: a first segment dragged out, its end and the next point
+    // fixed by presses, a double click at the last.
+    ASSERT_TRUE(choose("F2", "2D_POLYLINE"));
+    s.mouse(s.at(150, 340) + " mousedown 1");
+    s.mouse(s.at(200, 300) + " mouseup 1");
+    s.mouse(s.at(220, 300) + " click 1");
+    s.mouse(s.at(280, 370) + " click 1");
+    s.mouse(s.at(350, 340) + " click --repeat 2 --delay 80 1");
+    // An arrow.
+    ASSERT_TRUE(choose("F3", "2D_ARROW"));
+    s.mouse(s.at(200, 120) + " mousedown 1");
+    s.mouse(s.at(350, 170) + " mouseup 1");
+    // An angle: the first leg dragged, the second ended by a press.
+    ASSERT_TRUE(choose("F4", "2D_ANGLE"));
+    s.mouse(s.at(160, 210) + " mousedown 1");
+    s.mouse(s.at(230, 210));
+    s.mouse(s.at(300, 210) + " mouseup 1");
+    s.mouse(s.at(270, 270));
+    s.mouse("click 1");
+    // A text placed by a press, then edited: a double click on it opens the
+    // editor, the typed text is committed with Return.
+    ASSERT_TRUE(choose("F5", "2D_TEXT"));
+    s.mouse(s.at(150, 420) + " click 1");
+    s.mouse(s.at(160, 428) + " click --repeat 2 --delay 80 1");
+    std::this_thread::sleep_for(500ms);
+    run_shell(s.xdotool("key ctrl+a"));
+    run_shell(s.xdotool("type --delay 80 hello"));
+    s.shoot("container_host_text_editor.png");
+    run_shell(s.xdotool("key Return"));
+    std::this_thread::sleep_for(300ms);
+    // Another tool hides the editor (it never closes itself).
+    ASSERT_TRUE(choose("F1", "2D_LINE"));
+    s.shoot("container_host_annotations.png");
+
+    const int dumps = s.count("annotations ");
+    s.key("F6");
+    ASSERT_TRUE(poll_until([&] { return s.count("annotations ") > dumps; }, 10s));
+    const auto printed = parse_annotations(read_file(s.output));
+    const auto find = [&](const char* kind) -> const printed_annotation* {
+        for (const auto& a : printed)
+            if (a.kind == kind)
+                return &a;
+        return nullptr;
+    };
+    for (const char* kind : {"2D_LINE", "2D_POLYLINE", "2D_ARROW", "2D_ANGLE", "2D_TEXT"})
+        EXPECT_TRUE(find(kind)) << kind << " missing:\n" << read_file(s.output);
+    if (const auto* polyline = find("2D_POLYLINE"))
+        EXPECT_EQ(polyline->points.size(), 4u) << "four points, the double click's own segment dropped";
+    if (const auto* text = find("2D_TEXT"))
+        EXPECT_EQ(text->text, "hello");
+    // The angle's label against the angle of its printed points, in
+    // millimetres (columns 0.25 mm, rows 0.5 mm apart): at the vertex B
+    // between BA and BC, or its supplement.
+    const auto* angle = find("2D_ANGLE");
+    ASSERT_TRUE(angle);
+    ASSERT_EQ(angle->points.size(), 3u) << angle->text;
+    const auto [ax, ay] = angle->points[0];
+    const auto [bx, by] = angle->points[1];
+    const auto [cx, cy] = angle->points[2];
+    const double ux = (ax - bx) * 0.25, uy = (ay - by) * 0.5, vx = (cx - bx) * 0.25, vy = (cy - by) * 0.5;
+    const double expected =
+        std::acos((ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy))) * 180.0 / 3.14159265358979323846;
+    double first = 0, second = 0;
+    const auto colon = angle->text.find(": ");
+    ASSERT_NE(colon, std::string::npos) << angle->text;
+    ASSERT_EQ(std::sscanf(angle->text.c_str() + colon + 2, "%lf/%lf", &first, &second), 2) << angle->text;
+    EXPECT_NEAR(first + second, 180.0, 0.01) << angle->text;
+    EXPECT_NEAR(std::min(std::fabs(first - expected), std::fabs(second - expected)), 0.0, 0.05)
+        << angle->text << " against " << expected;
+
+    // The drawn lines are red; the text sits on a dark box.
+    XSync(s.x.display.get(), False);
+    XImage* image = XGetImage(s.x.display.get(), s.window, 0, 0, 512, 512, AllPlanes, ZPixmap);
+    ASSERT_TRUE(image);
+    int red = 0;
+    for (int py = 50; py < 90; ++py)
+        for (int px = 150; px < 360; ++px) {
+            const unsigned long p = XGetPixel(image, px, py);
+            if (((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90)
+                ++red;
+        }
+    XDestroyImage(image);
+    EXPECT_GT(red, 50) << "the line is drawn in red";
+    const double background = s.grey_around(330, 460);
+    EXPECT_LT(s.grey_around(156, 424), background - 20) << "the text's box is darker than the image";
 
     s.key("q");
     const std::optional<int> status = program.wait_for(30s);

@@ -11,6 +11,11 @@
 //           centre=<window centre> width=<window width> extent=<camera
 //           extent> box=<box width>x<box height>" of box 0's renderer
 //   G       the grid becomes 2 x 2: "grid 2x2"
+//   F1-F5   the create-annotation tool becomes the current tool with the
+//           line, polyline, arrow, angle or text kind: "tool <kind id>"
+//   F6      one line per annotation of box 0's image, "annotation <kind id>
+//           points=<x>,<y>;... text=<label>" (image pixels, the label of a
+//           text or of the marker an angle made), then "annotations <n>"
 //   Q       quits (ordered shut-down).
 // The exit code is 0 when the files loaded.
 
@@ -24,6 +29,11 @@
 #include "dicom/dicom_manager.h"
 #include "entities/opened_image.h"
 #include "entities/opened_series.h"
+#include "graphics/annotation.h"
+#include "graphics/annotation_line_element.h"
+#include "graphics/annotation_type.h"
+#include "graphics/annotations/oannotation_2d_angle_marker.h"
+#include "graphics/annotations/oannotation_2d_text.h"
 #include "graphics/camera.h"
 #include "graphics/container_controller_type.h"
 #include "graphics/container_support_set.h"
@@ -170,6 +180,61 @@ std::string shortcut_line(const std::shared_ptr<application>& app,
     return line;
 }
 
+std::string narrow(const std::wstring& text)
+{
+    std::string out;
+    for (const wchar_t c : text)
+        out += c < 128 ? char(c) : '?';
+    return out;
+}
+
+// The lines of F6: each annotation of box 0's image with its points in image
+// pixels and its label.
+void say_annotations(viewer::ocontainer_wnd& container)
+{
+    std::shared_ptr<graphics::renderer> r;
+    container.get_box_renderer(r, 0);
+    const auto image = r ? r->get_main_image() : nullptr;
+    const auto opened = image ? image->get_opened_image() : nullptr;
+    int columns = 0, rows = 0;
+    if (opened)
+        opened->get_size(&columns, &rows);
+    const double w = columns, h = rows;
+    int count = 0;
+    for (const auto& a : image ? image->get_annotations() : graphics::image::annotation_list{}) {
+        if (!a)
+            continue;
+        const auto type = a->get_type();
+        std::string line = "annotation " + (type ? narrow(type->get_id()) : std::string("?")) + " points=";
+        char point[64];
+        const auto add = [&](const graphics::point3& p) {
+            std::snprintf(point, sizeof point, "%.2f,%.2f;", (p.x + 0.5) * w, h - (p.y + 0.5) * h);
+            line += point;
+        };
+        for (int i = 0; i < a->get_line_element_count(); ++i) {
+            add(a->get_line_element(i)->start);
+            // The end, unless the next element starts there (a chain).
+            const auto& end = a->get_line_element(i)->end;
+            const bool chained = i + 1 < a->get_line_element_count() &&
+                                 a->get_line_element(i + 1)->start.x == end.x &&
+                                 a->get_line_element(i + 1)->start.y == end.y;
+            if (!chained)
+                add(end);
+        }
+        std::wstring label;
+        if (const auto text = std::dynamic_pointer_cast<graphics::oannotation_2d_text>(a)) {
+            label = text->get_text();
+            add(text->get_anchor());
+        }
+        for (const auto& child : a->get_children())
+            if (const auto marker = std::dynamic_pointer_cast<graphics::oannotation_2d_angle_marker>(child))
+                label = marker->get_text(r);
+        say(line + " text=" + narrow(label));
+        ++count;
+    }
+    say("annotations " + std::to_string(count));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -212,7 +277,16 @@ int main(int argc, char** argv)
                     container->set_grid(2, 2, 1);
                     container->show_page(container->get_current_page(), 1);
                     say("grid 2x2");
-                } else if (key == Qt::Key_Q)
+                } else if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
+                    static const wchar_t* const kinds[] = {L"2D_LINE", L"2D_POLYLINE", L"2D_ARROW", L"2D_ANGLE",
+                                                           L"2D_TEXT"};
+                    const wchar_t* kind = kinds[key - Qt::Key_F1];
+                    container->set_current_annotation_type(set ? set->find_annotation_type(kind) : nullptr);
+                    container->set_current_tool(set ? set->find_tool(L"IMGTOOL_SELECT_ANNOTATION") : nullptr, 1);
+                    say("tool " + narrow(kind));
+                } else if (key == Qt::Key_F6)
+                    say_annotations(*container);
+                else if (key == Qt::Key_Q)
                     loop.quit(0);
                 else
                     return false;
