@@ -47,37 +47,61 @@ constexpr double file_width = 2000;
 
 int background_value(int slice) { return 100 + 20 * slice; }
 
-bool write_slice(const fs::path& path, int z)
+// One 16-bit monochrome image of `side_pixels` square holding `pixels`.
+struct image_file
+{
+    std::string uid_root;
+    const char* sop_class = UID_MRImageStorage;
+    const char* modality = "MR";
+    const char* patient = "";
+    int number = 1;
+    int side_pixels = side;
+    const char* spacing = "1\\1";
+    std::string position; // empty: none
+};
+
+bool write_image(const fs::path& path, const image_file& f, const std::vector<Uint16>& pixels)
 {
     DcmFileFormat file;
     DcmDataset* d = file.getDataset();
-    const std::string root = "1.2.826.0.1.3680043.2.1125.9.35";
-    d->putAndInsertString(DCM_SOPClassUID, UID_MRImageStorage);
-    d->putAndInsertString(DCM_SOPInstanceUID, (root + ".1." + std::to_string(z + 1)).c_str());
-    d->putAndInsertString(DCM_StudyInstanceUID, root.c_str());
-    d->putAndInsertString(DCM_SeriesInstanceUID, (root + ".2").c_str());
-    d->putAndInsertString(DCM_Modality, "MR");
-    d->putAndInsertString(DCM_PatientName, "Container^Host");
-    d->putAndInsertString(DCM_InstanceNumber, std::to_string(z + 1).c_str());
-    d->putAndInsertString(DCM_PixelSpacing, "1\\1");
-    d->putAndInsertString(DCM_ImagePositionPatient, ("0\\0\\" + std::to_string(z)).c_str());
-    d->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+    d->putAndInsertString(DCM_SOPClassUID, f.sop_class);
+    d->putAndInsertString(DCM_SOPInstanceUID, (f.uid_root + ".1." + std::to_string(f.number)).c_str());
+    d->putAndInsertString(DCM_StudyInstanceUID, f.uid_root.c_str());
+    d->putAndInsertString(DCM_SeriesInstanceUID, (f.uid_root + ".2").c_str());
+    d->putAndInsertString(DCM_Modality, f.modality);
+    d->putAndInsertString(DCM_PatientName, f.patient);
+    d->putAndInsertString(DCM_InstanceNumber, std::to_string(f.number).c_str());
+    d->putAndInsertString(DCM_PixelSpacing, f.spacing);
+    if (!f.position.empty()) {
+        d->putAndInsertString(DCM_ImagePositionPatient, f.position.c_str());
+        d->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+    }
     d->putAndInsertString(DCM_WindowCenter, "1000");
     d->putAndInsertString(DCM_WindowWidth, "2000");
-    d->putAndInsertUint16(DCM_Columns, Uint16(side));
-    d->putAndInsertUint16(DCM_Rows, Uint16(side));
+    d->putAndInsertUint16(DCM_Columns, Uint16(f.side_pixels));
+    d->putAndInsertUint16(DCM_Rows, Uint16(f.side_pixels));
     d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
     d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
     d->putAndInsertUint16(DCM_BitsAllocated, 16);
     d->putAndInsertUint16(DCM_BitsStored, 16);
     d->putAndInsertUint16(DCM_HighBit, 15);
     d->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    d->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+    return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+}
+
+bool write_slice(const fs::path& path, int z)
+{
+    image_file f;
+    f.uid_root = "1.2.826.0.1.3680043.2.1125.9.35";
+    f.patient = "Container^Host";
+    f.number = z + 1;
+    f.position = "0\\0\\" + std::to_string(z);
     std::vector<Uint16> pixels(std::size_t(side) * side, Uint16(background_value(z)));
     for (int y = square_from; y < square_to; ++y)
         for (int x = square_from; x < square_to; ++x)
             pixels[std::size_t(y * side + x)] = square_value;
-    d->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
-    return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+    return write_image(path, f, pixels);
 }
 
 // The grey the linear window gives a value.
@@ -317,31 +341,14 @@ TEST(container_host, wheel_window_level_zoom_and_maximize_through_the_mouse)
 // columns 0.25 mm apart.
 bool write_ct(const fs::path& path)
 {
-    constexpr int ct_side = 512;
-    DcmFileFormat file;
-    DcmDataset* d = file.getDataset();
-    const std::string root = "1.2.826.0.1.3680043.2.1125.9.36";
-    d->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
-    d->putAndInsertString(DCM_SOPInstanceUID, (root + ".1.1").c_str());
-    d->putAndInsertString(DCM_StudyInstanceUID, root.c_str());
-    d->putAndInsertString(DCM_SeriesInstanceUID, (root + ".2").c_str());
-    d->putAndInsertString(DCM_Modality, "CT");
-    d->putAndInsertString(DCM_PatientName, "Annotation^Host");
-    d->putAndInsertString(DCM_InstanceNumber, "1");
-    d->putAndInsertString(DCM_PixelSpacing, "0.5\\0.25");
-    d->putAndInsertString(DCM_WindowCenter, "1000");
-    d->putAndInsertString(DCM_WindowWidth, "2000");
-    d->putAndInsertUint16(DCM_Columns, Uint16(ct_side));
-    d->putAndInsertUint16(DCM_Rows, Uint16(ct_side));
-    d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    d->putAndInsertUint16(DCM_BitsAllocated, 16);
-    d->putAndInsertUint16(DCM_BitsStored, 16);
-    d->putAndInsertUint16(DCM_HighBit, 15);
-    d->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    std::vector<Uint16> pixels(std::size_t(ct_side) * ct_side, Uint16(1000));
-    d->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
-    return file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good();
+    image_file f;
+    f.uid_root = "1.2.826.0.1.3680043.2.1125.9.36";
+    f.sop_class = UID_CTImageStorage;
+    f.modality = "CT";
+    f.patient = "Annotation^Host";
+    f.side_pixels = 512;
+    f.spacing = "0.5\\0.25";
+    return write_image(path, f, std::vector<Uint16>(std::size_t(512) * 512, Uint16(1000)));
 }
 
 struct printed_annotation
