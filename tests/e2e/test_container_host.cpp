@@ -175,11 +175,14 @@ struct host_session
         const auto last = text.rfind("state ");
         return parse_state(text.substr(last, text.find('\n', last) - last));
     }
+    // What the screen shows over the window: the popups laid over it (the
+    // text editor) are windows of their own, which the window's own
+    // pixels leave out.
     void shoot(const std::string& name)
     {
         std::this_thread::sleep_for(500ms);
-        run_shell("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" + (dir / name).string() +
-                  "'");
+        run_shell("DISPLAY=" + x.name + " import -screen -window " + std::to_string(window) + " '" +
+                  (dir / name).string() + "'");
     }
     // The window's pixels, grey levels (red + green + blue) / 3, row by row.
     std::vector<int> greys(int& width, int& height)

@@ -7,6 +7,8 @@
 
 #include "graphics/annotations/windows/dial_annotation_2d_text.h"
 #include "graphics/annotations/windows/oannotation_2d_text_wnd_mfc.h"
+#include "gui/gui_dark_black_theme.h"
+#include "gui/gui_edit_box.h"
 #include "platform/control_messages.h"
 #include "platform/message.h"
 #include "support/message_pump.h"
@@ -66,6 +68,34 @@ TEST_F(editor_fixture, the_editor_covers_the_text_box_with_the_text_selected_in_
     EXPECT_EQ(editor->get_edit_font()->face, L"DejaVu Sans");
     EXPECT_EQ(editor->get_edit_font()->height, -16) << "12 points at 96 dots per inch";
     EXPECT_EQ(editor->get_edit_font()->weight, 400);
+}
+
+TEST_F(editor_fixture, the_themed_editor_shows_dark_text_on_its_grey_field)
+{
+    app->theme = std::make_unique<gui_dark_black_theme>();
+    auto a = drawn(L"m1", 40, 30);
+    a->set_text(L"i");
+    auto editor = open(a);
+    ASSERT_TRUE(editor && editor->dialog());
+    gui_edit_box& edit = editor->dialog()->edit();
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    platform::bitmap rgb = edit.grab_client();
+    ASSERT_GT(rgb.width(), 0);
+    ASSERT_TRUE(rgb.lock());
+    int field = 0, ink = 0, black = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const std::uint8_t* p = rgb.bits() + y * rgb.stride() + 4 * x;
+            const int grey = (p[0] + p[1] + p[2]) / 3;
+            field += grey >= 0x90 && grey <= 0xB0;
+            ink += grey < 0x60 || p[0] != p[2];
+            black += p[0] == 0 && p[1] == 0 && p[2] == 0;
+        }
+    rgb.unlock();
+    const int all = rgb.width() * rgb.height();
+    EXPECT_GT(field, all / 3) << "the theme's grey field";
+    EXPECT_GT(ink, 10) << "the selected text shows";
+    EXPECT_LT(black, all / 2) << "not a black box";
 }
 
 TEST_F(editor_fixture, enter_escape_and_focus_loss_commit_and_keep_the_editor_open)

@@ -8,6 +8,7 @@
 #include "graphics/annotations/windows/oannotation_2d_text_wnd.h"
 #include "graphics/container_tool.h"
 #include "graphics/render_info.h"
+#include "gui/gui_theme.h"
 #include "gui/wnd.h"
 
 #include <map>
@@ -60,8 +61,11 @@ public:
                 callback(self, id, key.second, 0, 0);
     }
     int listener_count() const { return int(listeners.size()); }
+    gui_theme* get_current_theme() const override { return theme.get(); }
 
     double now = 100.0;
+    // The program's theme when a test sets one (none by default).
+    std::unique_ptr<gui_theme> theme;
     std::map<std::pair<int, void*>, event_listener> listeners;
 
 private:
