@@ -1294,6 +1294,14 @@ void ocontainer_wnd::clear_context_items()
     }
 }
 
+void ocontainer_wnd::after_display_change(int redraw, int notify)
+{
+    if (redraw)
+        show_page(m_current_page, 1);
+    if (notify)
+        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+}
+
 void ocontainer_wnd::set_show_image_info(int show, const std::shared_ptr<db::annotation_set_base<wchar_t>>& set,
                                          int redraw, int notify)
 {
@@ -1309,37 +1317,25 @@ void ocontainer_wnd::set_show_image_info(int show, const std::shared_ptr<db::ann
         }
         clear_context_items();
     }
-    if (redraw)
-        show_page(m_current_page, 1);
-    if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+    after_display_change(redraw, notify);
 }
 
 void ocontainer_wnd::set_show_annotations(int show, int redraw, int notify)
 {
     m_show_annotations = show;
-    if (redraw)
-        show_page(m_current_page, 1);
-    if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+    after_display_change(redraw, notify);
 }
 
 void ocontainer_wnd::set_show_rulers(int show, int redraw, int notify)
 {
     m_show_rulers = show;
-    if (redraw)
-        show_page(m_current_page, 1);
-    if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+    after_display_change(redraw, notify);
 }
 
 void ocontainer_wnd::set_show_overlays(int show, int redraw, int notify)
 {
     m_show_overlays = show;
-    if (redraw)
-        show_page(m_current_page, 1);
-    if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+    after_display_change(redraw, notify);
 }
 
 void ocontainer_wnd::set_colour(int index, const std::uint32_t* colour)

@@ -414,7 +414,7 @@ public:
     // on it).
     std::shared_ptr<graphics::container_toolbar> get_toolbar() const { return m_toolbar; }
     // The container's owner (empty once it has gone).
-    std::shared_ptr<object> get_owner() const { return m_owner.lock(); }
+    std::shared_ptr<object> get_owner() const override { return m_owner.lock(); }
     // The filter and display switches of the widgets and printing, over the
     // filter flag and the show settings above.
     int get_filter_mode() override { return m_filter_enabled; }
@@ -727,6 +727,9 @@ private:
     };
 
     void set_box_count(int count);
+    // After a display switch: shows the page again and tells the
+    // container's listeners, each on request.
+    void after_display_change(int redraw, int notify);
     void visible_renderers(std::vector<renderer_ptr>& out);
     int call_hook(int id, std::intptr_t argument, int* called);
     void paint_box(int box);
