@@ -1,8 +1,8 @@
 #include "graphics/annotations/windows/oannotation_2d_action_segment_calibration_wnd_mfc.h"
 
 #include "core/application.h"
+#include "graphics/annotations/windows/annotation_dialog_theme.h"
 #include "graphics/annotations/windows/dial_annotation_2d_action_segment_calibration.h"
-#include "gui/gui_theme.h"
 #include "platform/control_messages.h"
 
 namespace vemi::graphics {
@@ -32,12 +32,7 @@ dial_annotation_2d_action_segment_calibration* oannotation_2d_action_segment_cal
 void oannotation_2d_action_segment_calibration_wnd_mfc::on_init()
 {
     oannotation_2d_action_segment_calibration_wnd::on_init();
-    const auto& app = get_application();
-    auto* d = dialog();
-    if (!app || !d)
-        return;
-    if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
-        d->set_theme(theme->general_100);
+    apply_annotation_dialog_theme(get_application(), dialog());
 }
 
 void oannotation_2d_action_segment_calibration_wnd_mfc::enable_control(int index, int flag)
