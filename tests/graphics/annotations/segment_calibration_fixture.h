@@ -10,11 +10,14 @@
 #include "graphics/annotations/windows/dial_annotation_2d_action_segment_calibration.h"
 #include "graphics/annotations/windows/oannotation_2d_action_segment_calibration_wnd.h"
 #include "platform/control.h"
+#include "platform/host_widget.h"
 #include "platform/message.h"
 #include "platform/window.h"
 #include "support/gui_loop.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <chrono>
 #include <cstdlib>
@@ -132,24 +135,37 @@ struct segment_calibration_fixture : marker_images
     }
 };
 
-// The calibration dialog around the focused control (null when none).
-inline dial_annotation_2d_action_segment_calibration* focused_calibration_dialog()
+// The window of the running modal loop (null when none).
+inline platform::window* modal_window()
+{
+    auto* host = dynamic_cast<platform::host_widget*>(QApplication::activeModalWidget());
+    return host ? host->owner() : nullptr;
+}
+
+// The calibration dialog around the focused control, else the modal one
+// (null when none).
+inline dial_annotation_2d_action_segment_calibration* calibration_dialog_shown()
 {
     for (platform::window_handle h = platform::get_focus(); h; h = platform::get_parent(h))
         if (auto* d = dynamic_cast<dial_annotation_2d_action_segment_calibration*>(platform::window_from_handle(h)))
             return d;
-    return nullptr;
+    return dynamic_cast<dial_annotation_2d_action_segment_calibration*>(modal_window());
 }
 
 // Runs `body` on the calibration dialog once the next modal run shows it;
-// `body` ends the run.
+// `body` ends the run.  Another modal window is closed, failing the test.
 inline void when_calibration_dialog_shows(std::function<void(dial_annotation_2d_action_segment_calibration&)> body)
 {
     using namespace std::chrono_literals;
     vemi::testing::soon([b = std::move(body)] {
-        vemi::testing::pump_until([] { return focused_calibration_dialog() != nullptr; }, 2000ms);
-        auto* d = focused_calibration_dialog();
-        ASSERT_NE(d, nullptr) << "no calibration dialog has the focus";
+        vemi::testing::pump_until([] { return calibration_dialog_shown() != nullptr; }, 2000ms);
+        auto* d = calibration_dialog_shown();
+        if (!d) {
+            ADD_FAILURE() << "no calibration dialog shows";
+            if (platform::window* other = modal_window())
+                platform::send_message(other->handle(), platform::wm::close);
+            return;
+        }
         b(*d);
     });
 }
