@@ -24,6 +24,24 @@ namespace {
 
 using lock_guard = std::lock_guard<std::recursive_mutex>;
 
+// Replaces entry `index` of the record's regions with a copy that `change`
+// edits, so that region objects handed out earlier never change under their
+// readers; with `expected` only while that object is still the entry.
+// Under the info lock.
+template <typename Change>
+bool replace_region(image_region_info* record, int index, const image_region* expected, Change change)
+{
+    if (!record || index < 0 || static_cast<std::size_t>(index) >= record->regions.size())
+        return false;
+    auto it = std::next(record->regions.begin(), index);
+    if (!*it || (expected && it->get() != expected))
+        return false;
+    auto copy = std::make_shared<image_region>(**it);
+    change(*copy);
+    *it = std::move(copy);
+    return true;
+}
+
 constexpr std::uint32_t tag_sop_instance_uid = 0x00080018;
 constexpr std::uint32_t tag_acquisition_date = 0x00080022;
 constexpr std::uint32_t tag_content_date = 0x00080023;
@@ -508,21 +526,24 @@ std::wstring opened_image::get_sop_instance_uid()
 bool opened_image::set_region_calibration(int index, double spacing_x, double spacing_y, int unit_x, int unit_y)
 {
     lock_guard lock(m_info_lock);
-    if (!m_info || !m_info->regions || index < 0)
-        return false;
-    auto& regions = m_info->regions->regions;
-    if (static_cast<std::size_t>(index) >= regions.size())
-        return false;
-    auto it = std::next(regions.begin(), index);
-    // A copy replaces the region: objects handed out earlier never change
-    // under their readers.
-    auto copy = std::make_shared<image_region>(**it);
-    copy->delta_x = spacing_x;
-    copy->delta_y = spacing_y;
-    copy->units_x = unit_x;
-    copy->units_y = unit_y;
-    *it = std::move(copy);
-    return true;
+    return m_info && replace_region(m_info->regions.get(), index, nullptr, [&](image_region& copy) {
+               copy.delta_x = spacing_x;
+               copy.delta_y = spacing_y;
+               copy.units_x = unit_x;
+               copy.units_y = unit_y;
+           });
+}
+
+bool opened_image::set_region_current_calibration(int index, double spacing_x, double spacing_y, int unit_x,
+                                                  int unit_y, const image_region* expected)
+{
+    lock_guard lock(m_info_lock);
+    return m_info && replace_region(m_info->regions.get(), index, expected, [&](image_region& copy) {
+               copy.current_delta_x = spacing_x;
+               copy.current_delta_y = spacing_y;
+               copy.current_units_x = unit_x;
+               copy.current_units_y = unit_y;
+           });
 }
 
 // ---- parts lock ----

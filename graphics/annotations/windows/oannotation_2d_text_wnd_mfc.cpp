@@ -1,9 +1,9 @@
 #include "graphics/annotations/windows/oannotation_2d_text_wnd_mfc.h"
 
 #include "core/application.h"
+#include "graphics/annotations/windows/annotation_dialog_theme.h"
 #include "graphics/annotations/windows/dial_annotation_2d_text.h"
 #include "graphics/container_wnd.h"
-#include "gui/gui_theme.h"
 #include "platform/control_messages.h"
 #include "platform/dc.h"
 #include "platform/dialog_template.h"
@@ -34,12 +34,7 @@ dial_annotation_2d_text* oannotation_2d_text_wnd_mfc::dialog() const
 void oannotation_2d_text_wnd_mfc::on_init()
 {
     oannotation_2d_text_wnd::on_init();
-    const auto& app = get_application();
-    auto* d = dialog();
-    if (!app || !d)
-        return;
-    if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
-        d->set_theme(theme->general_100);
+    apply_annotation_dialog_theme(get_application(), dialog());
 }
 
 void oannotation_2d_text_wnd_mfc::set_edit_text(const std::wstring& text)

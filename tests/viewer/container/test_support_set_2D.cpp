@@ -227,7 +227,14 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
     for (const auto& type : set->get_annotation_types())
         EXPECT_EQ(set->find_annotation_type(type->get_id()), type);
     EXPECT_FALSE(set->find_annotation_type(L"2D_ORTHOGONAL"));
-    EXPECT_TRUE(set->get_annotation_actions().empty());
+    // Of the annotation actions only the segment calibration is built.
+    ASSERT_EQ(set->get_annotation_actions().size(), 1u);
+    const auto calibration = set->find_annotation_action(L"SEGMENT_CALIBRATION");
+    ASSERT_TRUE(calibration);
+    EXPECT_EQ(calibration->get_title(), app->table["ANNOT2D_ACTION_TITLE_CALIBRATION"]);
+    EXPECT_EQ(calibration->in_menu, 1);
+    EXPECT_EQ(calibration->uses_container_hooks, 0);
+    EXPECT_EQ(calibration->active, 0);
     EXPECT_FALSE(set->find_annotation_type(L"2D_PARALLEL"));
     EXPECT_FALSE(set->find_annotation_action(L"2D_PARALLEL"));
     EXPECT_TRUE(set->find_annotation_type(L"2D_ANGLE"));

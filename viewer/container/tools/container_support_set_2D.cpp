@@ -4,6 +4,7 @@
 #include "core/text/localisation_table.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/oannotation_2d_action_segment_calibration.h"
 #include "graphics/annotations/oannotation_2d_angle.h"
 #include "graphics/annotations/oannotation_2d_angle_marker.h"
 #include "graphics/annotations/oannotation_2d_arrow.h"
@@ -185,7 +186,8 @@ const annotation_action_row annotation_action_rows[] = {
     // Double orthogonal.
     {L"2D_DOUBLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_DOUBLE_ORTHO", nullptr},
     // Segment calibration.
-    {L"SEGMENT_CALIBRATION", "ANNOT2D_ACTION_TITLE_CALIBRATION", nullptr},
+    {L"SEGMENT_CALIBRATION", "ANNOT2D_ACTION_TITLE_CALIBRATION",
+     &graphics::create_annotation_2d_action_segment_calibration},
 };
 
 // The application the set holds (empty for a set of another kind).
