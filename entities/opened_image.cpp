@@ -523,26 +523,15 @@ std::wstring opened_image::get_sop_instance_uid()
     return m_info->sop_instance_uid;
 }
 
-bool opened_image::set_region_calibration(int index, double spacing_x, double spacing_y, int unit_x, int unit_y)
+bool opened_image::set_region_calibration(int index, double spacing_x, double spacing_y, int unit_x, int unit_y,
+                                          const image_region* expected)
 {
     lock_guard lock(m_info_lock);
-    return m_info && replace_region(m_info->regions.get(), index, nullptr, [&](image_region& copy) {
+    return m_info && replace_region(m_info->regions.get(), index, expected, [&](image_region& copy) {
                copy.delta_x = spacing_x;
                copy.delta_y = spacing_y;
                copy.units_x = unit_x;
                copy.units_y = unit_y;
-           });
-}
-
-bool opened_image::set_region_current_calibration(int index, double spacing_x, double spacing_y, int unit_x,
-                                                  int unit_y, const image_region* expected)
-{
-    lock_guard lock(m_info_lock);
-    return m_info && replace_region(m_info->regions.get(), index, expected, [&](image_region& copy) {
-               copy.current_delta_x = spacing_x;
-               copy.current_delta_y = spacing_y;
-               copy.current_units_x = unit_x;
-               copy.current_units_y = unit_y;
            });
 }
 

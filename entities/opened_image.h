@@ -131,17 +131,14 @@ public:
     virtual std::wstring get_modality();
     virtual std::wstring get_sop_instance_uid();
     // Replaces region `index` of the record with a copy whose spacing and
-    // units are the given ones (a calibration the user made).  False when
-    // there is no record or no such region.
-    bool set_region_calibration(int index, double spacing_x, double spacing_y, int unit_x, int unit_y);
-    // Replaces region `index` of the record with a copy whose current
-    // spacing and units (current_delta_x/y and current_units_x/y, what the
-    // annotations measure with) are the given ones; the file's deltas and
-    // units stay.  With `expected` given, only while that region object is
-    // still the record's entry there.  False when there is no record, no such
-    // region or another object in its place.
-    bool set_region_current_calibration(int index, double spacing_x, double spacing_y, int unit_x, int unit_y,
-                                        const image_region* expected = nullptr);
+    // units in force (delta_x/y and units_x/y, what the renderers and the
+    // annotations measure with) are the given ones: a calibration the user
+    // made.  The file's values (current_delta_x/y, current_units_x/y) stay.
+    // With `expected` given, only while that region object is still the
+    // record's entry there.  False when there is no record, no such region
+    // or another object in its place.
+    bool set_region_calibration(int index, double spacing_x, double spacing_y, int unit_x, int unit_y,
+                                const image_region* expected = nullptr);
 
     // ---- GUI thread (and the deleter) ----
 

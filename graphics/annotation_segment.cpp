@@ -117,11 +117,11 @@ int annotation_segment::measure_in_region(const std::shared_ptr<renderer>& r, do
     const std::shared_ptr<image_region> found = a->find_region_for_pixels(r, {{x0, y0}, {x1, y1}});
     if (!found)
         return 0;
-    const double dx = std::fabs(x1 - x0) * std::fabs(found->current_delta_x);
-    const double dy = std::fabs(y1 - y0) * std::fabs(found->current_delta_y);
+    const double dx = std::fabs(x1 - x0) * std::fabs(found->delta_x);
+    const double dy = std::fabs(y1 - y0) * std::fabs(found->delta_y);
     const bool spatial = (found->spatial_format == 0 || found->spatial_format == 1) &&
-                         found->current_units_x == found->current_units_y &&
-                         (found->current_units_x == 3 || found->current_units_x == 0);
+                         found->units_x == found->units_y &&
+                         (found->units_x == 3 || found->units_x == 0);
     if (spatial) {
         if (length)
             *length = std::sqrt(dx * dx + dy * dy);

@@ -23,12 +23,12 @@ int export_unit_of(const std::shared_ptr<image_region>& region, double& scale_x,
 {
     scale_x = 1.0;
     scale_y = 1.0;
-    if (!region || region->current_units_x != region->current_units_y ||
-        (region->current_units_x != 3 && region->current_units_x != 0))
+    if (!region || region->units_x != region->units_y ||
+        (region->units_x != 3 && region->units_x != 0))
         return 0;
-    scale_x = std::fabs(region->current_delta_x);
-    scale_y = std::fabs(region->current_delta_y);
-    return region->current_units_x;
+    scale_x = std::fabs(region->delta_x);
+    scale_y = std::fabs(region->delta_y);
+    return region->units_x;
 }
 
 int write_export_points(xml::pdoc& doc, xml::dictionary* parent, const std::shared_ptr<renderer>& r, annotation& a,

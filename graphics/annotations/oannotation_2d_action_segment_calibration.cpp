@@ -44,8 +44,8 @@ private:
 // Spatial format 1 with equal units in force, centimetres or pixels.
 bool is_suitable(const image_region& region)
 {
-    return region.spatial_format == 1 && region.current_units_x == region.current_units_y &&
-           (region.current_units_x == 3 || region.current_units_x == 0);
+    return region.spatial_format == 1 && region.units_x == region.units_y &&
+           (region.units_x == 3 || region.units_x == 0);
 }
 
 // The container can take an annotation action: it has a controller, none
@@ -118,7 +118,7 @@ int follow_in_series(const container_ptr& c, const std::shared_ptr<renderer>& ow
             continue;
         const std::shared_ptr<image_region> region = info->regions.front();
         if (region && is_suitable(*region) &&
-            image_source->set_region_current_calibration(0, size, size, 3, 3, region.get()))
+            image_source->set_region_calibration(0, size, size, 3, 3, region.get()))
             ++count;
     }
     return count;
@@ -203,7 +203,7 @@ int apply_segment_calibration(const container_ptr& c, int cell, double new_lengt
     if (index < 0 || !info || info->regions.size() <= std::size_t(index))
         return 0;
     const image_region* entry = std::next(info->regions.begin(), index)->get();
-    if (!source->set_region_current_calibration(index, size, size, 3, 3, entry))
+    if (!source->set_region_calibration(index, size, size, 3, 3, entry))
         return 0;
     int count = 1;
     if (info->regions.size() == 1)
@@ -226,7 +226,7 @@ int oannotation_2d_action_segment_calibration::execute(const container_ptr& c, i
     const std::shared_ptr<annotation_segment> s = find_single_selected_segment(c, cell, &r);
     segment_calibration_measure measure;
     if (s && measure_segment_for_calibration(r, *s, measure)) {
-        const int pixel_units = measure.region->current_units_x != 3 ? 1 : 0;
+        const int pixel_units = measure.region->units_x != 3 ? 1 : 0;
         const auto window = create_segment_calibration_wnd(pixel_units, get_application(), measure.length);
         if (window && window->run(c->get_window()) == 1)
             apply_segment_calibration(c, cell, window->new_length);

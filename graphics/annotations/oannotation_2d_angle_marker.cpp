@@ -40,8 +40,8 @@ std::shared_ptr<image_region> spatial_region(annotation& a, const std::shared_pt
         return nullptr;
     auto region = a.find_calibration_region(r, {e1, e2});
     if (!region || (region->spatial_format != 0 && region->spatial_format != 1) ||
-        region->current_units_x != region->current_units_y ||
-        (region->current_units_x != 3 && region->current_units_x != 0))
+        region->units_x != region->units_y ||
+        (region->units_x != 3 && region->units_x != 0))
         return nullptr;
     return region;
 }
@@ -156,8 +156,8 @@ int oannotation_2d_angle_marker::compute_angles(const renderer_ptr& r, double& f
     const auto region = spatial_region(*this, r, e1, e2);
     if (!region)
         return 0;
-    const double sx = std::fabs(region->current_delta_x) * w;
-    const double sy = std::fabs(region->current_delta_y) * h;
+    const double sx = std::fabs(region->delta_x) * w;
+    const double sy = std::fabs(region->delta_y) * h;
     const point2 g{anchor.x * sx, anchor.y * sy};
     point2 feet[2];
     const annotation_line_element* lines[2] = {e1, e2};
@@ -399,8 +399,8 @@ int oannotation_2d_angle_marker::export_entries(xml::pdoc& doc, xml::dictionary*
     const auto coordinates = doc.new_array();
     if (!entry || !coordinates)
         return 0;
-    const double sx = std::fabs(region->current_delta_x);
-    const double sy = std::fabs(region->current_delta_y);
+    const double sx = std::fabs(region->delta_x);
+    const double sy = std::fabs(region->delta_y);
     for (const annotation_line_element* e : {e1, e2}) {
         double x0 = 0;
         double y0 = 0;
@@ -411,7 +411,7 @@ int oannotation_2d_angle_marker::export_entries(xml::pdoc& doc, xml::dictionary*
         coordinates->append_string(format_export_point(x0 * sx, y0 * sy));
         coordinates->append_string(format_export_point(x1 * sx, y1 * sy));
     }
-    entry->set_string(L"Unit", region->current_units_x == 3 ? L"Centimeters" : L"Points");
+    entry->set_string(L"Unit", region->units_x == 3 ? L"Centimeters" : L"Points");
     entry->set_array(L"Coordinates", coordinates);
     parent->set_dictionary(L"Segments", entry);
     return 1;

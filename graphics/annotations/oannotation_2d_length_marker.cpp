@@ -411,15 +411,15 @@ std::wstring oannotation_2d_length_marker::get_text(const renderer_ptr& r)
     std::shared_ptr<image_region> region;
     if (!segments.empty() && collect_values(r, total, horizontal, vertical, region)) {
         const bool spatial = (region->spatial_format == 0 || region->spatial_format == 1) &&
-                             region->current_units_x == region->current_units_y;
-        if (spatial && region->current_units_x == 3)
+                             region->units_x == region->units_y;
+        if (spatial && region->units_x == 3)
             text = format_unit_value(3, total);
-        else if (spatial && region->current_units_x == 0)
+        else if (spatial && region->units_x == 0)
             text = format_unit_value(0, total);
         if (text.empty()) {
-            const std::wstring x = format_unit_value(region->current_units_x, horizontal);
+            const std::wstring x = format_unit_value(region->units_x, horizontal);
             if (!x.empty()) {
-                const std::wstring y = format_unit_value(region->current_units_y, vertical);
+                const std::wstring y = format_unit_value(region->units_y, vertical);
                 text = y.empty() ? std::wstring() : L"X=" + x + L", Y=" + y;
             }
         }
@@ -818,8 +818,8 @@ int oannotation_2d_length_marker::export_entries(xml::pdoc& doc, xml::dictionary
         parent->set_dictionary(L"Measure", measure);
         return 1;
     }
-    const int ux = region->current_units_x;
-    const int uy = region->current_units_y;
+    const int ux = region->units_x;
+    const int uy = region->units_y;
     const bool spatial = (region->spatial_format == 0 || region->spatial_format == 1) && ux == uy;
     if (spatial && (ux == 3 || ux == 0)) {
         measure->set_string(L"Unit", ux == 3 ? L"Centimeters" : L"Points");
@@ -839,8 +839,8 @@ int oannotation_2d_length_marker::export_entries(xml::pdoc& doc, xml::dictionary
     double sy = 1;
     const wchar_t* unit = L"Points";
     if (ux == uy && (ux == 3 || ux == 0)) {
-        sx = std::fabs(region->current_delta_x);
-        sy = std::fabs(region->current_delta_y);
+        sx = std::fabs(region->delta_x);
+        sy = std::fabs(region->delta_y);
         if (ux == 3)
             unit = L"Centimeters";
     }

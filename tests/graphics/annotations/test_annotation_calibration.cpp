@@ -117,7 +117,7 @@ TEST_F(calibration_fixture, measurements_match_the_script)
     EXPECT_GT(checked, 20);
 }
 
-TEST_F(calibration_fixture, a_calibrated_region_measures_with_its_current_deltas)
+TEST_F(calibration_fixture, a_calibrated_region_measures_with_the_deltas_in_force)
 {
     auto r = show("plain.dcm");
     auto a = between(r, 0, 0, 30, 40);
@@ -126,12 +126,12 @@ TEST_F(calibration_fixture, a_calibrated_region_measures_with_its_current_deltas
     std::shared_ptr<image_region> region;
     ASSERT_EQ(a->get_segments(r).front()->measure_in_region(r, &length, nullptr, nullptr, kind, &region), 1);
     EXPECT_NEAR(length, 50.0, 1e-9); // pixels
-    region->current_delta_x = region->current_delta_y = 0.01;
-    region->current_units_x = region->current_units_y = 3;
+    region->delta_x = region->delta_y = 0.01;
+    region->units_x = region->units_y = 3;
     ASSERT_EQ(a->get_segments(r).front()->measure_in_region(r, &length, nullptr, nullptr, kind, nullptr), 1);
     EXPECT_NEAR(length, 0.5, 1e-12); // centimetres
     EXPECT_EQ(kind, 0);
-    EXPECT_EQ(region->delta_x, 1.0); // the file's value stays
+    EXPECT_EQ(region->current_delta_x, 1.0); // the file's value stays
 }
 
 TEST_F(calibration_fixture, no_frame_or_no_image_gives_no_region)

@@ -133,15 +133,15 @@ TEST_F(segment_calibration, the_dialog_shows_the_length_and_the_entered_length_s
 
         const auto after = region_of(r);
         ASSERT_TRUE(after) << k.what;
-        EXPECT_NEAR(after->current_delta_x, k.size, 1e-15) << k.what;
-        EXPECT_NEAR(after->current_delta_y, k.size, 1e-15) << k.what;
-        EXPECT_EQ(after->current_units_x, 3) << k.what;
-        EXPECT_EQ(after->current_units_y, 3) << k.what;
+        EXPECT_NEAR(after->delta_x, k.size, 1e-15) << k.what;
+        EXPECT_NEAR(after->delta_y, k.size, 1e-15) << k.what;
+        EXPECT_EQ(after->units_x, 3) << k.what;
+        EXPECT_EQ(after->units_y, 3) << k.what;
         // The file's values stay, in the record and on disk.
-        EXPECT_EQ(after->delta_x, file_values.delta_x) << k.what;
-        EXPECT_EQ(after->delta_y, file_values.delta_y) << k.what;
-        EXPECT_EQ(after->units_x, file_values.units_x) << k.what;
-        EXPECT_EQ(after->units_y, file_values.units_y) << k.what;
+        EXPECT_EQ(after->current_delta_x, file_values.current_delta_x) << k.what;
+        EXPECT_EQ(after->current_delta_y, file_values.current_delta_y) << k.what;
+        EXPECT_EQ(after->current_units_x, file_values.current_units_x) << k.what;
+        EXPECT_EQ(after->current_units_y, file_values.current_units_y) << k.what;
         EXPECT_EQ(bytes_of(folder.narrow(k.file)), file_bytes) << k.what;
         // Every length of the image follows: the segment is now the length
         // entered, the other annotation in proportion.
@@ -178,15 +178,15 @@ TEST_F(segment_calibration, the_images_of_the_series_in_other_boxes_follow_a_sin
     for (std::size_t i = 0; i < 4; ++i) {
         const auto region = region_of(boxes[i]);
         ASSERT_TRUE(region) << names[i];
-        EXPECT_NEAR(region->current_delta_x, size, 1e-15) << names[i];
-        EXPECT_NEAR(region->current_delta_y, size, 1e-15) << names[i];
-        EXPECT_EQ(region->current_units_x, 3) << names[i];
+        EXPECT_NEAR(region->delta_x, size, 1e-15) << names[i];
+        EXPECT_NEAR(region->delta_y, size, 1e-15) << names[i];
+        EXPECT_EQ(region->units_x, 3) << names[i];
     }
     // Two regions on an image of the series: it keeps its own.
     for (int i = 0; i < 2; ++i)
-        EXPECT_DOUBLE_EQ(region_of(boxes[4], i)->current_delta_x, 0.05) << "region " << i;
+        EXPECT_DOUBLE_EQ(region_of(boxes[4], i)->delta_x, 0.05) << "region " << i;
     for (const auto& untouched : {stranger, loose})
-        EXPECT_NEAR(region_of(untouched)->current_delta_x, 0.05, 1e-9);
+        EXPECT_NEAR(region_of(untouched)->delta_x, 0.05, 1e-9);
 }
 
 TEST_F(segment_calibration, with_two_regions_only_that_image_changes)
@@ -204,10 +204,10 @@ TEST_F(segment_calibration, with_two_regions_only_that_image_changes)
         enter_new_length(d, L"20");
     });
 
-    EXPECT_DOUBLE_EQ(region_of(r, 0)->current_delta_x, 0.05) << "the other region stays";
-    EXPECT_NEAR(region_of(r, 1)->current_delta_x, 2.0 / 100, 1e-15);
-    EXPECT_NEAR(region_of(r, 1)->current_delta_y, 2.0 / 100, 1e-15);
-    EXPECT_NEAR(region_of(follower)->current_delta_x, 0.05, 1e-9) << "no image follows";
+    EXPECT_DOUBLE_EQ(region_of(r, 0)->delta_x, 0.05) << "the other region stays";
+    EXPECT_NEAR(region_of(r, 1)->delta_x, 2.0 / 100, 1e-15);
+    EXPECT_NEAR(region_of(r, 1)->delta_y, 2.0 / 100, 1e-15);
+    EXPECT_NEAR(region_of(follower)->delta_x, 0.05, 1e-9) << "no image follows";
     EXPECT_NEAR(length_of(r, a), 2.0, 1e-12);
 }
 
@@ -248,7 +248,7 @@ TEST_F(segment_calibration, cancel_and_escape_change_nothing)
 
         EXPECT_EQ(region_of(r), before) << k.what << ": the same region, unchanged";
         EXPECT_EQ(region_of(follower), follower_before) << k.what;
-        EXPECT_NEAR(before->current_delta_x, 0.05, 1e-9) << k.what;
+        EXPECT_NEAR(before->delta_x, 0.05, 1e-9) << k.what;
         EXPECT_NEAR(length_of(r, a), 10.0, 1e-6) << k.what;
         EXPECT_EQ(c->redraws, std::vector<int>{0}) << k.what;
         EXPECT_EQ(action->active, 0) << k.what;
@@ -285,15 +285,15 @@ TEST_F(segment_calibration, a_replaced_region_is_not_written_over)
     auto r = box("half.dcm");
     const auto source = r->picture->get_opened_image();
     const auto stale = region_of(r);
-    ASSERT_TRUE(source->set_region_current_calibration(0, 0.01, 0.01, 3, 3, stale.get()));
+    ASSERT_TRUE(source->set_region_calibration(0, 0.01, 0.01, 3, 3, stale.get()));
     const auto current = region_of(r);
     EXPECT_NE(current, stale) << "a copy replaces the region";
-    EXPECT_NEAR(stale->current_delta_x, 0.05, 1e-9) << "the object handed out stays as it was";
-    EXPECT_FALSE(source->set_region_current_calibration(0, 0.02, 0.02, 3, 3, stale.get()));
+    EXPECT_NEAR(stale->delta_x, 0.05, 1e-9) << "the object handed out stays as it was";
+    EXPECT_FALSE(source->set_region_calibration(0, 0.02, 0.02, 3, 3, stale.get()));
     EXPECT_EQ(region_of(r), current);
-    EXPECT_FALSE(source->set_region_current_calibration(1, 0.02, 0.02, 3, 3));
-    EXPECT_FALSE(source->set_region_current_calibration(-1, 0.02, 0.02, 3, 3));
-    EXPECT_DOUBLE_EQ(region_of(r)->current_delta_x, 0.01);
+    EXPECT_FALSE(source->set_region_calibration(1, 0.02, 0.02, 3, 3));
+    EXPECT_FALSE(source->set_region_calibration(-1, 0.02, 0.02, 3, 3));
+    EXPECT_DOUBLE_EQ(region_of(r)->delta_x, 0.01);
 }
 
 } // namespace
