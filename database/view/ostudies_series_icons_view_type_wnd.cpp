@@ -191,6 +191,7 @@ void ostudies_series_icons_view_type_wnd::on_destroy()
         for (int id : listened_events)
             get_application()->remove_listener(id, this);
     m_listening = false;
+    release_emptied_rows(m_released_rows.size());
 }
 
 int ostudies_series_icons_view_type_wnd::on_application_event(std::shared_ptr<application>& /*app*/, int event_id,

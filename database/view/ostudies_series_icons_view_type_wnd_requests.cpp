@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 
 namespace vemi {
 
@@ -49,6 +51,15 @@ std::wstring format_number(const std::wstring& pattern, int value)
 bool is_running(const ostudies_series_icons_view_type_search_info& r)
 {
     return r.started && !r.done;
+}
+
+// Thousands of small blocks just freed are merged by the allocator at its
+// next large request; one made here has that done now, while the window
+// waits, instead of in the next update.
+void settle_heap()
+{
+    void* volatile block = std::malloc(4096);
+    std::free(block);
 }
 
 } // namespace
@@ -531,7 +542,33 @@ void ostudies_series_icons_view_type_wnd::clear_level(int level)
 
 void ostudies_series_icons_view_type_wnd::clear_study_rows()
 {
+    if (m_study_rows.empty())
+        return;
+    if (m_released_rows.empty())
+        m_released_rows.swap(m_study_rows);
+    else
+        m_released_rows.insert(m_released_rows.end(), std::make_move_iterator(m_study_rows.begin()),
+                               std::make_move_iterator(m_study_rows.end()));
     m_study_rows.clear();
+    if (!set_timer(release_timer_id, 0))
+        release_emptied_rows(m_released_rows.size());
+}
+
+void ostudies_series_icons_view_type_wnd::on_timer(std::uint32_t timer_id)
+{
+    if (timer_id == release_timer_id)
+        release_emptied_rows(rows_released_per_tick);
+}
+
+void ostudies_series_icons_view_type_wnd::release_emptied_rows(std::size_t count)
+{
+    const std::size_t keep = m_released_rows.size() - std::min(count, m_released_rows.size());
+    m_released_rows.resize(keep);
+    if (keep == 0) {
+        kill_timer(release_timer_id);
+        m_released_rows.shrink_to_fit();
+    }
+    settle_heap();
 }
 
 bool ostudies_series_icons_view_type_wnd::append_study_rows(const std::vector<patient_pointer>& patients, int sort)
