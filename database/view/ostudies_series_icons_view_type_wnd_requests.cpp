@@ -20,6 +20,7 @@
 #include "database/view/database_view_type_manager.h"
 #include "database/view/ostudies_series_icons_view_type.h"
 #include "database/view/ostudies_series_icons_view_type_search_info.h"
+#include "database/view/studies_series_icons_sort.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
 #include "sources/connection_request_base.h"
@@ -254,9 +255,19 @@ void ostudies_series_icons_view_type_wnd::decode_replies(std::uintptr_t code, in
         }
         if (record && !record->done && record->request) {
             command = record->request->command;
-            auto end = record->replies.begin();
-            while (end != record->replies.end() && (*end)->status == 5)
+            // The partial replies come first; their values are fetched
+            // ahead while they are counted, for the decoding below.
+            const auto& replies = record->replies;
+            auto end = replies.begin(), ahead = replies.begin();
+            for (std::size_t i = 0; i < fetch_distance && ahead != replies.end(); ++i)
+                ++ahead;
+            while (end != replies.end() && (*end)->status == 5) {
+                if (ahead != replies.end()) {
+                    fetch_ahead(&(*ahead)->parameters());
+                    ++ahead;
+                }
                 ++end;
+            }
             if (end != record->replies.end()) {
                 closing = *end;
                 ++end;
@@ -434,12 +445,11 @@ void ostudies_series_icons_view_type_wnd::count_entities(int& studies, int& seri
 {
     studies = get_study_row_count();
     series = images = reports = 0;
-    // Plain pointers: no reference counting over every row.
-    for (const auto& row : m_study_rows) {
-        if (!row || row->children().empty())
-            continue;
-        const auto* first = row->children().front().get();
-        if (const auto* s = first && first->kind() == 1 ? dynamic_cast<const db::study_base*>(first) : nullptr) {
+    const std::vector<const db::study_base*> rows = studies_of_rows(m_study_rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + fetch_distance < rows.size() && rows[i + fetch_distance])
+            fetch_ahead(&rows[i + fetch_distance]->image_count);
+        if (const db::study_base* s = rows[i]) {
             series += s->series_count;
             images += s->image_count;
             reports += s->report_count;
