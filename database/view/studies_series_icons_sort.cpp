@@ -168,29 +168,30 @@ std::wstring sex_text(const localisation_table* texts, const std::wstring& code)
 
 std::vector<const db::study_base*> studies_of_rows(const std::vector<std::shared_ptr<db::patient_base>>& rows)
 {
+    using item = db::item_base<wchar_t>;
     const std::size_t n = rows.size();
     // Three steps, each reading what the one before fetched: the patient's
-    // child list, the first child's pointer, the child's kind.
-    std::vector<const std::shared_ptr<db::item_base<wchar_t>>*> firsts(n, nullptr);
+    // child list, the first child's pointer, the child's kind.  One list
+    // holds what a step hands to the next.
+    std::vector<const void*> step(n, nullptr);
     for (std::size_t i = 0; i < n; ++i) {
         if (i + fetch_distance < n && rows[i + fetch_distance])
             fetch_ahead(&rows[i + fetch_distance]->children());
         if (const db::patient_base* patient = rows[i].get(); patient && !patient->children().empty())
-            firsts[i] = patient->children().data();
+            step[i] = patient->children().data();
     }
-    std::vector<const db::item_base<wchar_t>*> items(n, nullptr);
     for (std::size_t i = 0; i < n; ++i) {
         if (i + fetch_distance < n)
-            fetch_ahead(firsts[i + fetch_distance]);
-        if (firsts[i])
-            items[i] = firsts[i]->get();
+            fetch_ahead(step[i + fetch_distance]);
+        if (step[i])
+            step[i] = static_cast<const std::shared_ptr<item>*>(step[i])->get();
     }
     std::vector<const db::study_base*> studies(n, nullptr);
     for (std::size_t i = 0; i < n; ++i) {
         if (i + fetch_distance < n)
-            fetch_ahead(items[i + fetch_distance]);
-        if (items[i] && items[i]->kind() == db::item_kind::study)
-            studies[i] = dynamic_cast<const db::study_base*>(items[i]);
+            fetch_ahead(step[i + fetch_distance]);
+        if (const auto* child = static_cast<const item*>(step[i]); child && child->kind() == db::item_kind::study)
+            studies[i] = dynamic_cast<const db::study_base*>(child);
     }
     return studies;
 }
