@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -219,18 +220,6 @@ int main(int argc, char** argv)
     grid.set_sort_column(view.get_study_column_key(STUDY_COL_DATE), 1);
     std::vector<double> releases, filters, clears, replies_shown, paints;
     for (int round = 0; round < 10 * repeat && runs("filter"); ++round) {
-        std::vector<std::shared_ptr<connection_response_base>> replies;
-        for (int i = 0; i < row_count; ++i) {
-            auto r = std::make_shared<connection_response_base>(-1);
-            r->status = 5;
-            const auto p = make_row(i);
-            r->parameters().set_custom_value(L"patient", p);
-            r->parameters().set_custom_value(L"study", p->children().front());
-            replies.push_back(r);
-        }
-        auto last = std::make_shared<connection_response_base>(-1);
-        last->parameters().set_string(L"source", L"BENCH");
-        replies.push_back(last);
         auto start = clock_type::now();
         view.search_studies(1);
         double elapsed = ms_since(start);
@@ -241,9 +230,26 @@ int main(int argc, char** argv)
         while (view.get_rows_to_release() > 0 && ms_since(waited) < 1000)
             pump_paint();
         releases.push_back(ms_since(waited));
+        // The source's worker thread makes the replies and hands them to the
+        // window's callback, as a connection does.
         const int id = conn->last_id;
-        for (const auto& r : replies)
-            ostudies_series_icons_view_type_wnd::on_request_reply(screen.app, id, L"", conn->last->owner, r);
+        std::vector<std::shared_ptr<connection_response_base>> replies;
+        std::thread worker([&] {
+            for (int i = 0; i < row_count; ++i) {
+                auto r = std::make_shared<connection_response_base>(-1);
+                r->status = 5;
+                const auto p = make_row(i);
+                r->parameters().set_custom_value(L"patient", p);
+                r->parameters().set_custom_value(L"study", p->children().front());
+                replies.push_back(r);
+            }
+            auto last = std::make_shared<connection_response_base>(-1);
+            last->parameters().set_string(L"source", L"BENCH");
+            replies.push_back(last);
+            for (const auto& r : replies)
+                ostudies_series_icons_view_type_wnd::on_request_reply(screen.app, id, L"", conn->last->owner, r);
+        });
+        worker.join();
         start = clock_type::now();
         view.on_post(1234, id);
         replies_shown.push_back(ms_since(start));

@@ -386,12 +386,6 @@ void gui_datagrid::sync_row_count()
         body->hide_editors();
         body->send_message(platform::lb::delete_items, platform::wparam(n));
     }
-    if (body->item_count() != c) {
-        // Rows came or went: the whole list is painted once, with its next
-        // paint, rather than here and again there.
-        body->invalidate(false);
-        return;
-    }
     refresh();
 }
 

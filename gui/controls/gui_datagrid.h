@@ -65,9 +65,8 @@ public:
     int set_sort_column(int key, int direction);
     void set_selection_mode(int mode);
     void show_column_popup(int key);
-    // Brings the body's rows to the owner's row count and repaints them
-    // (virtual rows only; otherwise nothing): at once as refresh() does when
-    // their number stays, with the body's next paint when it changed.
+    // Brings the body's rows to the owner's row count and repaints them as
+    // refresh() does (virtual rows only; otherwise nothing).
     void sync_row_count();
     virtual void enable(int enable);
     // Repaints the visible rows of header and body and the area below.
