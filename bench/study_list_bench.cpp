@@ -9,7 +9,9 @@
 //     one final "get study" reply after 10,000 partial replies of a patient
 //     and a study each, decoded, appended, sorted by Date and shown with the
 //     status line.  Between the two the window waits for the source, and
-//     releases the emptied rows meanwhile (shown apart).
+//     releases the emptied rows meanwhile (shown apart); the replies are
+//     made and handed to the window's callback on a worker thread, as a
+//     source's connection does.
 // Anchor in the same run: std::sort of the same records by the same field.
 // Budgets: median <= 16.7 ms and 99th percentile <= 33 ms per update; the
 // sort <= 2x the anchor (4x for natural order).
