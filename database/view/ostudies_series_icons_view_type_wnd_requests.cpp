@@ -263,6 +263,7 @@ void ostudies_series_icons_view_type_wnd::decode_replies(std::uintptr_t code, in
                 ++ahead;
             while (end != replies.end() && (*end)->status == 5) {
                 if (ahead != replies.end()) {
+                    fetch_ahead(&(*ahead)->status);
                     fetch_ahead(&(*ahead)->parameters());
                     ++ahead;
                 }
