@@ -386,7 +386,9 @@ public:
 
 protected:
     std::shared_ptr<ostudies_series_icons_view_type> get_view_type() const;
-    // Puts the study (or series) rows in the order of `order` (old row indexes).
+    // Puts the study (or series) rows in the order of `order` (old row
+    // indexes); an order that does not name every row exactly once changes
+    // nothing.
     void reorder_study_rows(const std::vector<int>& order);
     void reorder_series_rows(const std::vector<int>& order);
     void apply_database_font();

@@ -48,6 +48,7 @@ class request_host : public fake_view_host
 {
 public:
     using fake_view_host::fake_view_host;
+    using fake_view_host::reorder_study_rows;
     std::shared_ptr<node> get_source_node() const override { return src; }
     std::wstring format_date(const core::date_time& d) const override
     {
@@ -333,6 +334,36 @@ TEST(view_sorting, studies_of_rows_are_the_first_child_studies)
     ASSERT_EQ(studies.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(studies[i], expected[i]) << "row " << i << ": " << what[i];
+}
+
+// Rows follow an order that names each of them once; any other order
+// leaves them as they are (no row lost or doubled).
+TEST(view_sorting, rows_follow_only_an_order_naming_each_row_once)
+{
+    struct order_case
+    {
+        const char* what;
+        std::vector<int> order;
+        std::vector<std::wstring> expected;
+    };
+    const std::vector<std::wstring> as_shown = {L"P1", L"P2", L"P3"};
+    const order_case cases[] = {
+        {"a permutation", {2, 0, 1}, {L"P3", L"P1", L"P2"}},
+        {"the identity", {0, 1, 2}, as_shown},
+        {"a row twice", {0, 0, 2}, as_shown},
+        {"a row missing", {2, 0}, as_shown},
+        {"an index past the end", {0, 1, 3}, as_shown},
+        {"a negative index", {-1, 1, 2}, as_shown},
+    };
+    for (const auto& c : cases) {
+        fixture f;
+        f.w->show_patients({patient_row(L"P1"), patient_row(L"P2"), patient_row(L"P3")});
+        f.w->reorder_study_rows(c.order);
+        std::vector<std::wstring> ids;
+        for (int row = 0; row < f.w->get_study_row_count(); ++row)
+            ids.push_back(f.w->get_study_row(row)->header().id);
+        EXPECT_EQ(ids, c.expected) << c.what;
+    }
 }
 
 // Without a window to tick, the emptied rows' records go at once.
