@@ -191,6 +191,7 @@ void ostudies_series_icons_view_type_wnd::on_destroy()
         for (int id : listened_events)
             get_application()->remove_listener(id, this);
     m_listening = false;
+    release_emptied_rows(m_released_rows.size());
 }
 
 int ostudies_series_icons_view_type_wnd::on_application_event(std::shared_ptr<application>& /*app*/, int event_id,
@@ -626,12 +627,22 @@ namespace {
 template <typename Row>
 void reorder_rows(std::vector<Row>& rows, const std::vector<int>& order)
 {
+    // Only an order that names every row once is applied (else no row could
+    // be lost or doubled); the rows are moved, so that no record's
+    // reference count is touched.
+    if (order.size() != rows.size())
+        return;
+    std::vector<char> named(rows.size(), 0);
+    for (int i : order) {
+        if (i < 0 || i >= static_cast<int>(rows.size()) || named[std::size_t(i)])
+            return;
+        named[std::size_t(i)] = 1;
+    }
     std::vector<Row> ordered;
+    ordered.reserve(rows.size());
     for (int i : order)
-        if (i >= 0 && i < static_cast<int>(rows.size()))
-            ordered.push_back(rows[std::size_t(i)]);
-    if (ordered.size() == rows.size())
-        rows = std::move(ordered);
+        ordered.push_back(std::move(rows[std::size_t(i)]));
+    rows = std::move(ordered);
 }
 
 } // namespace

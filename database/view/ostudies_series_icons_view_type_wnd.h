@@ -60,6 +60,7 @@ public:
 
     void on_init() override;
     void on_destroy() override;
+    void on_timer(std::uint32_t timer_id) override;
 
     // ---- host operations (table 0 studies, 1 series; a column id out of
     // range or a missing pane does nothing and answers 0, or -1 for a
@@ -286,7 +287,16 @@ public:
     // rows redrawn, the selection kept) and answers true.
     bool append_study_rows(const std::vector<patient_pointer>& patients, int sort);
     void remove_study_rows(const std::vector<int>& rows);
+    // Empties the study rows.  Their records are released a slice at a time
+    // while the window waits (release_timer_id), so that emptying the list
+    // for a new search costs the search nothing; at once when the window has
+    // no timer.
     void clear_study_rows();
+    // The records of emptied study rows not yet released.
+    std::size_t get_rows_to_release() const { return m_released_rows.size(); }
+    // The timer that releases emptied rows, and the rows released per tick.
+    static constexpr std::uint32_t release_timer_id = 13120;
+    static constexpr std::size_t rows_released_per_tick = 2000;
     // Requests and the background refresh slot, for the tests' look.
     std::vector<search_info_pointer> get_requests();
     search_info_pointer get_refresh_search();
@@ -376,7 +386,9 @@ public:
 
 protected:
     std::shared_ptr<ostudies_series_icons_view_type> get_view_type() const;
-    // Puts the study (or series) rows in the order of `order` (old row indexes).
+    // Puts the study (or series) rows in the order of `order` (old row
+    // indexes); an order that does not name every row exactly once changes
+    // nothing.
     void reorder_study_rows(const std::vector<int>& order);
     void reorder_series_rows(const std::vector<int>& order);
     void apply_database_font();
@@ -389,6 +401,7 @@ private:
     std::array<std::int32_t, 24> m_study_column_ids{};
     std::array<std::int32_t, 11> m_series_column_ids{};
     std::vector<patient_pointer> m_study_rows;
+    std::vector<patient_pointer> m_released_rows; // emptied rows, released by release_timer_id
     std::vector<series_pointer> m_series_rows;
     std::shared_ptr<property_map> m_filters;
     std::int32_t m_icons_owner = 0;
@@ -411,6 +424,8 @@ private:
 
     std::weak_ptr<void> owner_reference();
     void decode_replies(std::uintptr_t code, int request_id);
+    // Releases up to `count` emptied rows; the timer stops with the last.
+    void release_emptied_rows(std::size_t count);
 };
 
 } // namespace vemi

@@ -20,6 +20,7 @@
 #include "database/view/database_view_type_manager.h"
 #include "database/view/ostudies_series_icons_view_type.h"
 #include "database/view/ostudies_series_icons_view_type_search_info.h"
+#include "database/view/studies_series_icons_sort.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
 #include "sources/connection_request_base.h"
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 
 namespace vemi {
 
@@ -49,6 +52,15 @@ std::wstring format_number(const std::wstring& pattern, int value)
 bool is_running(const ostudies_series_icons_view_type_search_info& r)
 {
     return r.started && !r.done;
+}
+
+// Thousands of small blocks just freed are merged by the allocator at its
+// next large request; one made here has that done now, while the window
+// waits, instead of in the next update.
+void settle_heap()
+{
+    void* volatile block = std::malloc(4096);
+    std::free(block);
 }
 
 } // namespace
@@ -243,9 +255,20 @@ void ostudies_series_icons_view_type_wnd::decode_replies(std::uintptr_t code, in
         }
         if (record && !record->done && record->request) {
             command = record->request->command;
-            auto end = record->replies.begin();
-            while (end != record->replies.end() && (*end)->status == 5)
+            // The partial replies come first; their values are fetched
+            // ahead while they are counted, for the decoding below.
+            const auto& replies = record->replies;
+            auto end = replies.begin(), ahead = replies.begin();
+            for (std::size_t i = 0; i < fetch_distance && ahead != replies.end(); ++i)
+                ++ahead;
+            while (end != replies.end() && (*end)->status == 5) {
+                if (ahead != replies.end()) {
+                    fetch_ahead(&(*ahead)->status);
+                    fetch_ahead(&(*ahead)->parameters());
+                    ++ahead;
+                }
                 ++end;
+            }
             if (end != record->replies.end()) {
                 closing = *end;
                 ++end;
@@ -423,12 +446,11 @@ void ostudies_series_icons_view_type_wnd::count_entities(int& studies, int& seri
 {
     studies = get_study_row_count();
     series = images = reports = 0;
-    // Plain pointers: no reference counting over every row.
-    for (const auto& row : m_study_rows) {
-        if (!row || row->children().empty())
-            continue;
-        const auto* first = row->children().front().get();
-        if (const auto* s = first && first->kind() == 1 ? dynamic_cast<const db::study_base*>(first) : nullptr) {
+    const std::vector<const db::study_base*> rows = studies_of_rows(m_study_rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + fetch_distance < rows.size() && rows[i + fetch_distance])
+            fetch_ahead(&rows[i + fetch_distance]->image_count);
+        if (const db::study_base* s = rows[i]) {
             series += s->series_count;
             images += s->image_count;
             reports += s->report_count;
@@ -531,7 +553,33 @@ void ostudies_series_icons_view_type_wnd::clear_level(int level)
 
 void ostudies_series_icons_view_type_wnd::clear_study_rows()
 {
+    if (m_study_rows.empty())
+        return;
+    if (m_released_rows.empty())
+        m_released_rows.swap(m_study_rows);
+    else
+        m_released_rows.insert(m_released_rows.end(), std::make_move_iterator(m_study_rows.begin()),
+                               std::make_move_iterator(m_study_rows.end()));
     m_study_rows.clear();
+    if (!set_timer(release_timer_id, 0))
+        release_emptied_rows(m_released_rows.size());
+}
+
+void ostudies_series_icons_view_type_wnd::on_timer(std::uint32_t timer_id)
+{
+    if (timer_id == release_timer_id)
+        release_emptied_rows(rows_released_per_tick);
+}
+
+void ostudies_series_icons_view_type_wnd::release_emptied_rows(std::size_t count)
+{
+    const std::size_t keep = m_released_rows.size() - std::min(count, m_released_rows.size());
+    m_released_rows.resize(keep);
+    if (keep == 0) {
+        kill_timer(release_timer_id);
+        m_released_rows.shrink_to_fit();
+    }
+    settle_heap();
 }
 
 bool ostudies_series_icons_view_type_wnd::append_study_rows(const std::vector<patient_pointer>& patients, int sort)

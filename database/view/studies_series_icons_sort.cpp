@@ -166,6 +166,36 @@ std::wstring sex_text(const localisation_table* texts, const std::wstring& code)
 
 } // namespace
 
+std::vector<const db::study_base*> studies_of_rows(const std::vector<std::shared_ptr<db::patient_base>>& rows)
+{
+    using item = db::item_base<wchar_t>;
+    const std::size_t n = rows.size();
+    // Three steps, each reading what the one before fetched: the patient's
+    // child list, the first child's pointer, the child's kind.  One list
+    // holds what a step hands to the next.
+    std::vector<const void*> step(n, nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + fetch_distance < n && rows[i + fetch_distance])
+            fetch_ahead(&rows[i + fetch_distance]->children());
+        if (const db::patient_base* patient = rows[i].get(); patient && !patient->children().empty())
+            step[i] = patient->children().data();
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + fetch_distance < n)
+            fetch_ahead(step[i + fetch_distance]);
+        if (step[i])
+            step[i] = static_cast<const std::shared_ptr<item>*>(step[i])->get();
+    }
+    std::vector<const db::study_base*> studies(n, nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + fetch_distance < n)
+            fetch_ahead(step[i + fetch_distance]);
+        if (const auto* child = static_cast<const item*>(step[i]); child && child->kind() == db::item_kind::study)
+            studies[i] = dynamic_cast<const db::study_base*>(child);
+    }
+    return studies;
+}
+
 int study_column_order_kind(int column_id)
 {
     switch (column_id) {
@@ -224,11 +254,24 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
         return row_keys::identity(rows.size());
     row_keys keys(rows.size(), kind);
     std::map<std::wstring, std::wstring> names;
+    const std::vector<const db::study_base*> studies = studies_of_rows(rows);
+    // The line of a study's key (the patient's keys are few of the columns
+    // and come with the patient record).
+    const auto key_line = [column_id](const db::study_base* study) -> const void* {
+        switch (column_id) {
+        case STUDY_COL_DATE: return &study->study_date;
+        case STUDY_COL_CREATEDATE: return &study->import_date;
+        case STUDY_COL_SRCNT:
+        case STUDY_COL_IMCNT:
+        case STUDY_COL_RTCNT: return &study->image_count;
+        default: return study;
+        }
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + fetch_distance < rows.size() && studies[i + fetch_distance])
+            fetch_ahead(key_line(studies[i + fetch_distance]));
         const db::patient_base* patient = rows[i].get();
-        const db::study_base* study = nullptr;
-        if (patient && !patient->children().empty())
-            study = dynamic_cast<const db::study_base*>(patient->children().front().get());
+        const db::study_base* study = studies[i];
         if (!patient || !study)
             continue;
         switch (column_id) {

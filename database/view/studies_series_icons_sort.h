@@ -18,6 +18,7 @@ class localisation_table;
 namespace db {
 class patient_base;
 class series_base;
+class study_base;
 } // namespace db
 
 // How a column compares: 0 none, 1 32-bit value, 2 64-bit value, 3 date,
@@ -27,6 +28,23 @@ int series_column_order_kind(int column_id);
 
 // The source name shown for a patient's source identifier.
 using source_name_function = std::function<std::wstring(const std::wstring&)>;
+
+// The study of each row (its patient's first child when that is a study;
+// null otherwise), borrowed from the rows.  The rows' records lie scattered
+// over the heap and a long list waits on memory far more than it computes,
+// so each step fetches the records of the rows a little ahead of the one it
+// reads.
+std::vector<const db::study_base*> studies_of_rows(const std::vector<std::shared_ptr<db::patient_base>>& rows);
+
+// Fetches the memory at `address` ahead of its use; no effect otherwise
+// (any address, also null, is fine).
+inline void fetch_ahead(const void* address)
+{
+    __builtin_prefetch(address);
+}
+
+// The rows a step fetches ahead of the one it reads.
+inline constexpr std::size_t fetch_distance = 16;
 
 // The new order of the study rows (old row indexes) for a study column and
 // direction (1 ascending, 0 descending); the identity order for a column

@@ -48,6 +48,7 @@ class request_host : public fake_view_host
 {
 public:
     using fake_view_host::fake_view_host;
+    using fake_view_host::reorder_study_rows;
     std::shared_ptr<node> get_source_node() const override { return src; }
     std::wstring format_date(const core::date_time& d) const override
     {
@@ -286,6 +287,100 @@ TEST(view_sorting, natural_columns_keep_the_order_of_the_text_comparison)
             << "accession numbers " << ascending;
         EXPECT_EQ(series_row_order(series, SERIES_COL_NUM, ascending), want) << "series numbers " << ascending;
     }
+}
+
+// The study of each row, as the rows' first children give it, for rows of
+// every shape; more rows than one fetch distance, so that every row is also
+// fetched ahead of its reading.
+TEST(view_sorting, studies_of_rows_are_the_first_child_studies)
+{
+    struct shape
+    {
+        const char* what;
+        bool has_patient;
+        int children; // 0 none, 1 a study, 2 a series, 3 a study then a series
+    };
+    constexpr shape shapes[] = {
+        {"a patient with its study", true, 1},      {"no record", false, 0},
+        {"a patient without children", true, 0},   {"a series first", true, 2},
+        {"a study, then a series", true, 3},
+    };
+    std::vector<std::shared_ptr<db::patient_base>> rows;
+    std::vector<const db::study_base*> expected;
+    std::vector<const char*> what;
+    for (std::size_t i = 0; i < 4 * fetch_distance; ++i) {
+        const shape& s = shapes[i % std::size(shapes)];
+        what.push_back(s.what);
+        if (!s.has_patient) {
+            rows.push_back(nullptr);
+            expected.push_back(nullptr);
+            continue;
+        }
+        auto p = db::patient_base::create();
+        const db::study_base* study = nullptr;
+        if (s.children == 1 || s.children == 3) {
+            auto st = db::study_base::create();
+            st->set_parent(p);
+            study = st.get();
+        }
+        if (s.children >= 2) {
+            auto se = db::series_base::create();
+            se->set_parent(p);
+        }
+        rows.push_back(p);
+        expected.push_back(study);
+    }
+    const std::vector<const db::study_base*> studies = studies_of_rows(rows);
+    ASSERT_EQ(studies.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(studies[i], expected[i]) << "row " << i << ": " << what[i];
+}
+
+// Rows follow an order that names each of them once; any other order
+// leaves them as they are (no row lost or doubled).
+TEST(view_sorting, rows_follow_only_an_order_naming_each_row_once)
+{
+    struct order_case
+    {
+        const char* what;
+        std::vector<int> order;
+        std::vector<std::wstring> expected;
+    };
+    const std::vector<std::wstring> as_shown = {L"P1", L"P2", L"P3"};
+    const order_case cases[] = {
+        {"a permutation", {2, 0, 1}, {L"P3", L"P1", L"P2"}},
+        {"the identity", {0, 1, 2}, as_shown},
+        {"a row twice", {0, 0, 2}, as_shown},
+        {"a row missing", {2, 0}, as_shown},
+        {"an index past the end", {0, 1, 3}, as_shown},
+        {"a negative index", {-1, 1, 2}, as_shown},
+    };
+    for (const auto& c : cases) {
+        fixture f;
+        f.w->show_patients({patient_row(L"P1"), patient_row(L"P2"), patient_row(L"P3")});
+        f.w->reorder_study_rows(c.order);
+        std::vector<std::wstring> ids;
+        for (int row = 0; row < f.w->get_study_row_count(); ++row)
+            ids.push_back(f.w->get_study_row(row)->header().id);
+        EXPECT_EQ(ids, c.expected) << c.what;
+    }
+}
+
+// Without a window to tick, the emptied rows' records go at once.
+TEST(view_requests, a_window_without_a_timer_releases_the_emptied_rows_at_once)
+{
+    fixture f;
+    std::vector<std::weak_ptr<db::patient_base>> records;
+    {
+        std::vector<std::shared_ptr<db::patient_base>> rows = {patient_row(L"P1"), patient_row(L"P2")};
+        records.assign(rows.begin(), rows.end());
+        f.w->show_patients(rows);
+    }
+    f.w->clear_level(1);
+    EXPECT_EQ(f.w->get_study_row_count(), 0);
+    EXPECT_EQ(f.w->get_rows_to_release(), 0u);
+    for (const auto& r : records)
+        EXPECT_TRUE(r.expired());
 }
 
 TEST(view_sorting, window_keeps_selection_and_writes_series_order)

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vemi::test {
@@ -499,6 +500,57 @@ TEST(view_window_screen, a_window_released_without_destroying_it_first)
     s.view.reset();
     EXPECT_TRUE(gone.expired());
     pump_for(20ms);
+}
+
+// Emptying the list for a new search shows no row at once; the records of
+// the emptied rows go while the window waits, a slice per timer tick, all of
+// them however often the list was emptied, and with the window at the latest.
+TEST(view_window_screen, emptied_rows_are_released_while_the_window_waits)
+{
+    struct scenario
+    {
+        const char* what;
+        int lists;
+        int rows_per_list;
+        bool window_goes;
+    };
+    const int past_one_tick = int(ostudies_series_icons_view_type_wnd::rows_released_per_tick) + 7;
+    const scenario cases[] = {
+        {"one list", 1, 50, false},
+        {"more rows than one tick releases", 1, past_one_tick, false},
+        {"emptied twice before a tick", 2, 50, false},
+        {"the window destroyed first", 1, 50, true},
+    };
+    for (const auto& c : cases) {
+        view_screen s;
+        std::vector<std::weak_ptr<db::item_base<wchar_t>>> records;
+        for (int list = 0; list < c.lists; ++list) {
+            std::vector<std::shared_ptr<db::patient_base>> rows;
+            for (int i = 0; i < c.rows_per_list; ++i) {
+                rows.push_back(make_row(i, L"Müller^Zoë", L""));
+                records.push_back(rows.back());
+                records.push_back(rows.back()->children().front());
+            }
+            s.view->show_patients(rows);
+            s.view->clear_level(1);
+        }
+        EXPECT_EQ(s.view->get_study_row_count(), 0) << c.what;
+        EXPECT_EQ(s.frame().studies_pane()->grid().body->item_count(), 0) << c.what;
+        EXPECT_EQ(s.view->get_rows_to_release(), std::size_t(c.lists * c.rows_per_list)) << c.what;
+        const auto alive = [&] {
+            return std::count_if(records.begin(), records.end(), [](const auto& r) { return !r.expired(); });
+        };
+        EXPECT_EQ(alive(), std::ptrdiff_t(records.size())) << c.what;
+        if (c.window_goes) {
+            s.view->destroy_window();
+        } else {
+            for (int ticks = 0; ticks < 200 && s.view->get_rows_to_release() > 0; ++ticks)
+                pump_for(10ms);
+        }
+        EXPECT_EQ(s.view->get_rows_to_release(), 0u) << c.what;
+        EXPECT_EQ(alive(), 0) << c.what;
+        s.view.reset();
+    }
 }
 
 TEST(view_window_screen, fifty_rows_at_two_scales)
