@@ -359,6 +359,8 @@ struct printed_annotation
     std::string kind;
     std::vector<std::pair<double, double>> points;
     std::string text;
+    double length = -1; // the first segment's, in its region's units
+    int unit = -1;
 };
 
 // The "annotation ..." lines after the last F6.
@@ -383,35 +385,70 @@ std::vector<printed_annotation> parse_annotations(const std::string& output)
             if (std::sscanf(point.c_str(), "%lf,%lf", &x, &y) == 2)
                 a.points.emplace_back(x, y);
         }
-        a.text = line.substr(text_at + 6);
+        const auto length_at = line.find(" length=", text_at);
+        a.text = line.substr(text_at + 6, length_at == std::string::npos ? std::string::npos : length_at - text_at - 6);
+        if (length_at != std::string::npos)
+            std::sscanf(line.c_str() + length_at, " length=%lf unit=%d", &a.length, &a.unit);
         out.push_back(a);
     }
     return out;
 }
 
-TEST(container_host, the_annotation_tool_draws_each_kind_and_an_edited_text)
+// Starts the host on the 512 x 512 CT (spacing 0.5\\0.25) in a folder of
+// its own, its lines going to `output_name` beside the screenshots.
+// The folder start_on_ct writes the CT into.
+fs::path ct_folder(const host_session& s)
 {
-    host_session s;
-    s.output = (s.dir / "container_host_annotations.txt").string();
+    return fs::temp_directory_path() /
+           ("vemi_container_host_ct_" + std::to_string(::getpid()) + "_" + fs::path(s.output).filename().string());
+}
+
+void start_on_ct(host_session& s, child_process& program, const char* output_name)
+{
+    s.output = (s.dir / output_name).string();
     ASSERT_TRUE(s.x.open()) << "Xvfb did not start";
     fs::create_directories(s.dir);
     fs::remove(s.output);
-    const fs::path series = fs::temp_directory_path() / ("vemi_container_host_ct_" + std::to_string(::getpid()));
+    const fs::path series = ct_folder(s);
     fs::remove_all(series);
     fs::create_directories(series);
     ASSERT_TRUE(write_ct(series / "ct.dcm"));
     ::setenv("VEMI_CONTAINER_HOST_FOLDER", series.c_str(), 1);
-    child_process program(start_on_display(VEMI_CONTAINER_HOST_PROGRAM, s.x.name, s.output.c_str()));
+    program.adopt(start_on_display(VEMI_CONTAINER_HOST_PROGRAM, s.x.name, s.output.c_str()));
     ASSERT_GT(program.pid(), 0);
     int ox = 0, oy = 0;
     s.window = wait_for_program_window(s.x, s.output, "shown 1", "VEMI container", ox, oy);
     ASSERT_NE(s.window, 0u) << read_file(s.output);
     run_shell(s.xdotool("windowraise " + std::to_string(s.window)));
-    const auto choose = [&](const char* key, const char* kind) {
-        const int before = s.count(std::string("tool ") + kind);
-        s.key(key);
-        return poll_until([&] { return s.count(std::string("tool ") + kind) > before; }, 10s);
-    };
+}
+
+// Makes the create-annotation tool draw `kind` (the host's key for it).
+bool choose_kind(host_session& s, const char* key, const char* kind)
+{
+    const int before = s.count(std::string("tool ") + kind);
+    s.key(key);
+    return poll_until([&] { return s.count(std::string("tool ") + kind) > before; }, 10s);
+}
+
+// The annotations of the last F6, pressed now.
+std::vector<printed_annotation> dump_annotations(host_session& s)
+{
+    const int dumps = s.count("annotations ");
+    s.key("F6");
+    if (!poll_until([&] { return s.count("annotations ") > dumps; }, 10s))
+        return {};
+    const std::string text = read_file(s.output);
+    std::size_t last = text.rfind("annotations ");
+    last = text.rfind("annotations ", last == 0 ? 0 : last - 1);
+    return parse_annotations(last == std::string::npos ? text : text.substr(last));
+}
+
+TEST(container_host, the_annotation_tool_draws_each_kind_and_an_edited_text)
+{
+    host_session s;
+    child_process program;
+    ASSERT_NO_FATAL_FAILURE(start_on_ct(s, program, "container_host_annotations.txt"));
+    const auto choose = [&](const char* key, const char* kind) { return choose_kind(s, key, kind); };
 
     // A line: press, drag, release.
     ASSERT_TRUE(choose("F1", "2D_LINE")) << read_file(s.output);
@@ -508,7 +545,69 @@ TEST(container_host, the_annotation_tool_draws_each_kind_and_an_edited_text)
     const std::optional<int> status = program.wait_for(30s);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(WEXITSTATUS(*status), 0);
-    fs::remove_all(series);
+    fs::remove_all(ct_folder(s));
+}
+
+
+
+// Two lines on the CT (columns 0.25 mm, rows 0.5 mm apart); the first,
+// picked, is calibrated to 50 mm in the segment calibration's dialog, typed
+// with xdotool: it then measures 50 mm and the other line follows at the
+// same new pixel size, the same both ways.
+TEST(container_host, a_line_calibrated_to_50_mm_rescales_every_length)
+{
+    host_session s;
+    child_process program;
+    ASSERT_NO_FATAL_FAILURE(start_on_ct(s, program, "container_host_calibration.txt"));
+    ASSERT_TRUE(choose_kind(s, "F1", "2D_LINE")) << read_file(s.output);
+    s.mouse(s.at(150, 100) + " mousedown 1");
+    s.mouse(s.at(250, 100));
+    s.mouse(s.at(350, 100) + " mouseup 1");
+    s.mouse(s.at(200, 200) + " mousedown 1");
+    s.mouse(s.at(220, 300));
+    s.mouse(s.at(240, 400) + " mouseup 1");
+    const auto before = dump_annotations(s);
+    ASSERT_EQ(before.size(), 2u) << read_file(s.output);
+    for (const auto& a : before) {
+        ASSERT_EQ(a.points.size(), 2u) << a.kind;
+        EXPECT_EQ(a.unit, 3) << "the file's spacing, in centimetres";
+        const double dx = (a.points[1].first - a.points[0].first) * 0.025;
+        const double dy = (a.points[1].second - a.points[0].second) * 0.05;
+        EXPECT_NEAR(a.length, std::hypot(dx, dy), 1e-6) << "before calibration";
+    }
+
+    // A click on the first line's body picks it and its segment.
+    s.mouse(s.at(250, 100) + " click 1");
+    const int runs = s.count("calibrating");
+    s.key("K");
+    ASSERT_TRUE(poll_until([&] { return s.count("calibrating") > runs; }, 10s)) << read_file(s.output);
+    ASSERT_TRUE(poll_until(
+        [&] { return run_shell(s.xdotool("search --onlyvisible --name Calibration") + " >/dev/null") == 0; }, 10s))
+        << "no calibration dialog:\n"
+        << read_file(s.output);
+    std::this_thread::sleep_for(500ms);
+    run_shell("DISPLAY=" + s.x.name + " import -window root '" +
+              (s.dir / "container_host_calibration_dialog.png").string() + "'");
+    run_shell(s.xdotool("type --delay 80 50"));
+    run_shell(s.xdotool("key Return"));
+    ASSERT_TRUE(poll_until([&] { return s.count("calibrated 1") > 0; }, 10s)) << read_file(s.output);
+
+    const auto after = dump_annotations(s);
+    ASSERT_EQ(after.size(), 2u) << read_file(s.output);
+    const auto pixels = [](const printed_annotation& a) {
+        return std::hypot(a.points[1].first - a.points[0].first, a.points[1].second - a.points[0].second);
+    };
+    EXPECT_EQ(after[0].unit, 3);
+    EXPECT_NEAR(after[0].length, 5.0, 1e-9) << "50 mm";
+    const double size = 5.0 / pixels(after[0]);
+    EXPECT_NEAR(after[1].length, pixels(after[1]) * size, 1e-6) << "the other line follows";
+    s.shoot("container_host_calibrated.png");
+
+    s.key("q");
+    const std::optional<int> status = program.wait_for(30s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    fs::remove_all(ct_folder(s));
 }
 
 } // namespace

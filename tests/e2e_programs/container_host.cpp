@@ -15,7 +15,12 @@
 //           line, polyline, arrow, angle or text kind: "tool <kind id>"
 //   F6      one line per annotation of box 0's image, "annotation <kind id>
 //           points=<x>,<y>;... text=<label>" (image pixels, the label of a
-//           text or of the marker an angle made), then "annotations <n>"
+//           text or of the marker an angle made) and, for one with line
+//           elements, " length=<l> unit=<u>" of its first segment measured
+//           in its calibration region (u 3: centimetres, 0: pixels), then
+//           "annotations <n>"
+//   K       "calibrating", then the segment calibration runs on the selection
+//           (its dialog is modal), then "calibrated <available>"
 //   Q       quits (ordered shut-down).
 // The exit code is 0 when the files loaded.
 
@@ -26,11 +31,14 @@
 #include "db/preferences/property_set_base.h"
 #include "db/preferences/shortcut_entries.h"
 #include "dicom/data/dicom_file.h"
+#include "dicom/data/image_region.h"
 #include "dicom/dicom_manager.h"
 #include "entities/opened_image.h"
 #include "entities/opened_series.h"
 #include "graphics/annotation.h"
+#include "graphics/annotation_action.h"
 #include "graphics/annotation_line_element.h"
+#include "graphics/annotation_segment.h"
 #include "graphics/annotation_type.h"
 #include "graphics/annotations/oannotation_2d_angle_marker.h"
 #include "graphics/annotations/oannotation_2d_text.h"
@@ -208,7 +216,7 @@ void say_annotations(viewer::ocontainer_wnd& container)
         std::string line = "annotation " + (type ? narrow(type->get_id()) : std::string("?")) + " points=";
         char point[64];
         const auto add = [&](const graphics::point3& p) {
-            std::snprintf(point, sizeof point, "%.2f,%.2f;", (p.x + 0.5) * w, h - (p.y + 0.5) * h);
+            std::snprintf(point, sizeof point, "%.6f,%.6f;", (p.x + 0.5) * w, h - (p.y + 0.5) * h);
             line += point;
         };
         for (int i = 0; i < a->get_line_element_count(); ++i) {
@@ -229,7 +237,18 @@ void say_annotations(viewer::ocontainer_wnd& container)
         for (const auto& child : a->get_children())
             if (const auto marker = std::dynamic_pointer_cast<graphics::oannotation_2d_angle_marker>(child))
                 label = marker->get_text(r);
-        say(line + " text=" + narrow(label));
+        line += " text=" + narrow(label);
+        const auto& segments = a->get_segments(r);
+        double length = 0;
+        int kind = -1;
+        std::shared_ptr<image_region> region;
+        if (!segments.empty() &&
+            segments.front()->measure_in_region(r, &length, nullptr, nullptr, kind, &region) == 1 && kind == 0 &&
+            region) {
+            std::snprintf(point, sizeof point, " length=%.6f unit=%d", length, region->units_x);
+            line += point;
+        }
+        say(line);
         ++count;
     }
     say("annotations " + std::to_string(count));
@@ -286,6 +305,14 @@ int main(int argc, char** argv)
                     say("tool " + narrow(kind));
                 } else if (key == Qt::Key_F6)
                     say_annotations(*container);
+                else if (key == Qt::Key_K) {
+                    const auto action = set ? set->find_annotation_action(L"SEGMENT_CALIBRATION") : nullptr;
+                    const int available = action ? action->is_available(container, 0) : 0;
+                    say("calibrating");
+                    if (available)
+                        action->execute(container, 0);
+                    say("calibrated " + std::to_string(available));
+                }
                 else if (key == Qt::Key_Q)
                     loop.quit(0);
                 else
