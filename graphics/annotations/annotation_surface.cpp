@@ -231,32 +231,52 @@ struct accumulator
     }
 };
 
-// Counts the box's samples under the mask's set pixels.
+// Counts the box's samples under the mask's set pixels.  Samples of one or
+// two bytes are summed per row in 64 bits (a row's squares stay below 2^63)
+// and each row is then added to the 128-bit totals.
 template <int Bytes, bool Signed>
 void count_samples(const frame_samples& f, const pixel_box& box, const std::uint8_t* mask_bits, int stride,
                    const threshold_test& test, const std::vector<std::uint8_t>& table, accumulator& a)
 {
     const int top = f.height - box.b1 - 1;
-    const int columns = std::min(box.c1, f.width - 1) - std::max(box.c0, 0) + 1;
+    const int columns = box.width();
+    const bool filtered = test.any();
     for (int k = 0; k < box.height(); ++k) {
-        const int row = top + k;
-        if (row < 0 || row >= f.height)
-            continue;
         const std::uint8_t* m = mask_bits + std::ptrdiff_t(k) * stride;
-        const std::size_t base = std::size_t(row) * std::size_t(f.width);
+        const std::size_t base = std::size_t(top + k) * std::size_t(f.width) + std::size_t(box.c0);
+        std::uint64_t count = 0;
+        std::int64_t sum = 0;
+        std::uint64_t squares = 0;
+        std::int64_t low = std::numeric_limits<std::int64_t>::max();
+        std::int64_t high = std::numeric_limits<std::int64_t>::min();
         for (int j = 0; j < columns; ++j) {
-            const int column = std::max(box.c0, 0) + j;
-            if (m[4 * (column - box.c0)] == 0)
+            if (m[4 * j] == 0)
                 continue;
-            const std::int64_t v = sample_at(f.bytes, base + std::size_t(column), Bytes, Signed);
-            if (!table.empty()) {
-                const std::size_t key = Bytes == 1 ? std::size_t(std::uint8_t(v)) : std::size_t(std::uint16_t(v));
-                if (!table[key])
+            const std::int64_t v = sample_at(f.bytes, base + std::size_t(j), Bytes, Signed);
+            if (filtered) {
+                if (!table.empty()) {
+                    if (!table[Bytes == 1 ? std::size_t(std::uint8_t(v)) : std::size_t(std::uint16_t(v))])
+                        continue;
+                } else if (!test.passes(v)) {
                     continue;
-            } else if (test.any() && !test.passes(v)) {
-                continue;
+                }
             }
-            a.add(v);
+            if constexpr (Bytes <= 2) {
+                ++count;
+                sum += v;
+                squares += std::uint64_t(v * v);
+                low = std::min(low, v);
+                high = std::max(high, v);
+            } else {
+                a.add(v);
+            }
+        }
+        if constexpr (Bytes <= 2) {
+            a.count += count;
+            a.sum += sum;
+            a.sum_of_squares += squares;
+            a.min = std::min(a.min, low);
+            a.max = std::max(a.max, high);
         }
     }
 }
