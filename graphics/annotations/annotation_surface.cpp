@@ -56,17 +56,22 @@ enum class frame_read
 
 frame_read read_frame(dicom_image& data, frame_samples& out)
 {
-    if (data.is_palette_color())
+    if (data.is_palette_color() || !data.is_monochrome())
         return frame_read::no_samples;
     std::int32_t is_signed = 0;
     const std::int32_t format = data.get_pixel_format(is_signed);
     const std::int32_t bits = data.get_bits_per_pixel();
-    if (bits <= 8)
-        out.sample_bytes = 1;
-    else if (format > 8 && data.is_monochrome())
-        out.sample_bytes = format > 16 ? 4 : 2;
-    else
+    // One grey sample a pixel, as wide as the decoded format says (32-bit
+    // samples are read whole); a frame of more bits a pixel than its
+    // samples hold is a colour frame.
+    if (bits > 8 && format <= 8)
         return frame_read::no_samples;
+    if (format > 16)
+        out.sample_bytes = 4;
+    else if (format > 8)
+        out.sample_bytes = 2;
+    else
+        out.sample_bytes = 1;
     out.is_signed = is_signed != 0;
     std::uint32_t length = 0;
     out.bytes = static_cast<const std::uint8_t*>(data.get_pixel_data(&length));
@@ -327,19 +332,6 @@ std::shared_ptr<dicom_image> current_frame(const std::shared_ptr<image>& i)
     return data;
 }
 
-void write_byte(core::blob& b, int v)
-{
-    const auto byte = std::uint8_t(v);
-    b.write_bytes(&byte, 1);
-}
-
-std::uint8_t read_byte(core::blob& b, int& error)
-{
-    std::uint8_t v = 0;
-    b.read_bytes(&v, 1, error);
-    return v;
-}
-
 } // namespace
 
 annotation_surface_info::~annotation_surface_info() = default;
@@ -391,9 +383,9 @@ int annotation_surface::equals(const std::shared_ptr<item>& other)
 int annotation_surface::write(core::blob& b, int value, indexed_item_list* items)
 {
     annotation::write(b, value, items);
-    write_byte(b, fill ? 1 : 0);
-    write_byte(b, min_threshold_enabled ? 1 : 0);
-    write_byte(b, max_threshold_enabled ? 1 : 0);
+    write_record_byte(b, fill ? 1 : 0);
+    write_record_byte(b, min_threshold_enabled ? 1 : 0);
+    write_record_byte(b, max_threshold_enabled ? 1 : 0);
     b.write_double(min_threshold);
     b.write_double(max_threshold);
     b.write_int32(label_items);
@@ -408,7 +400,7 @@ int annotation_surface::read(core::blob& b, int value, indexed_item_list* items)
     int error = 0;
     int* flags[] = {&fill, &min_threshold_enabled, &max_threshold_enabled};
     for (int* flag : flags) {
-        const std::uint8_t v = read_byte(b, error);
+        const std::uint8_t v = read_record_byte(b, error);
         if (error)
             return 0;
         if (v > 1)

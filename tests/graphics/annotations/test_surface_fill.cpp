@@ -1,9 +1,5 @@
 #include "surface_fixture.h"
 
-#include "db/preferences/preference_file.h"
-#include "db/preferences/preference_set_base.h"
-#include "db/preferences/property_map_base.h"
-#include "db/preferences/property_set_base.h"
 
 namespace vemi::graphics::testing {
 namespace {
@@ -184,15 +180,9 @@ struct surface_fill : surface_images
     // Prepares `s` and draws its fill alone on black.
     void draw_fill(const std::shared_ptr<test_region>& s)
     {
-        render_request request;
-        request.context = surface.context;
-        request.renderer = r;
-        request.width = surface.width;
-        request.height = surface.height;
-        s->prepare(request, 1);
+        s->prepare(request_on(surface, r), 1);
         render_info info(r);
-        r->cam->get_inverse_world_matrix(info.view, nullptr);
-        info.projection = r->cam->get_projection_matrix(double(surface.height) / surface.width);
+        set_camera_view(info, surface, r);
         s->render_fill(surface.d, info);
         surface.present();
     }
@@ -202,16 +192,6 @@ struct surface_fill : surface_images
     rgba at_image_pixel(int c, int row)
     {
         return surface.at(int(200.0 * (c + 0.5) / 32), int((row + 0.5) * 100.0 / 32));
-    }
-
-    std::shared_ptr<property_map_base<wchar_t>> colour_group()
-    {
-        app->preferences = db::wide_preference_set::create();
-        auto set = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_FONTS_COLORS", L"");
-        app->preferences->groups[L"PS"].push_back(set);
-        auto group = property_map_base<wchar_t>::create(L"VIEWER_FONTS_COLORS", false, -1, 0);
-        set->add_group(group);
-        return group;
     }
 };
 
@@ -239,7 +219,7 @@ TEST_F(surface_fill, covers_exactly_the_region_pixels_in_translucent_green)
 
 TEST_F(surface_fill, takes_the_preferred_colour_without_swapping_red_and_blue)
 {
-    auto group = colour_group();
+    auto group = viewer_colour_group(*app);
     group->find_property(L"MC", true, property_type::color)->set_color(0xFF0000FFu); // red
     group->set_float(L"MT", 0.25f);
     auto s = polygon(r, {5, 5, 14, 5, 14, 15, 5, 15});

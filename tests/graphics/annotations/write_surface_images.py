@@ -23,12 +23,10 @@ import sys
 from pydicom.dataset import FileDataset, FileMetaDataset
 from pydicom.uid import ExplicitVRLittleEndian, generate_uid
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from write_regions import single  # noqa: E402
+
 NONE = 0xFFFFFF
-
-
-def single(text):
-    """The reader keeps spacing values in single precision."""
-    return struct.unpack("f", struct.pack("f", float(text)))[0]
 
 
 def value_of(name, c, r, f):
