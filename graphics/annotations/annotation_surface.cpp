@@ -699,6 +699,18 @@ int annotation_surface::draw_mask(const renderer_ptr&, bitmap&, int, int)
 
 int annotation_surface::get_label_anchor(const std::shared_ptr<driver>& d, render_info& info, double& x, double& y)
 {
+    std::vector<point3> ends;
+    for (int i = 0; i < get_line_element_count(); ++i) {
+        const annotation_line_element* e = get_line_element(i);
+        ends.push_back(e->start);
+        ends.push_back(e->end);
+    }
+    return lowest_rightmost_anchor(d, info, ends, x, y);
+}
+
+int annotation_surface::lowest_rightmost_anchor(const std::shared_ptr<driver>& d, render_info& info,
+                                                std::span<const point3> points, double& x, double& y)
+{
     if (!d)
         return 0;
     const marker_view view = marker_view_of(info, *d);
@@ -706,19 +718,16 @@ int annotation_surface::get_label_anchor(const std::shared_ptr<driver>& d, rende
     double best_x = -1000000;
     double best_y = -1000000;
     const point3* best = nullptr;
-    for (int i = 0; i < get_line_element_count(); ++i) {
-        const annotation_line_element* e = get_line_element(i);
-        for (const point3* p : {&e->start, &e->end}) {
-            point2 up;
-            if (!image_point_to_window(*this, info.get_renderer(), view, *p, up))
-                continue;
-            const double wx = up.x;
-            const double wy = view.height - 1.0 - up.y;
-            if (wy - best_y > 0.5 || (std::fabs(wy - best_y) <= 0.5 && wx - best_x > 0.5)) {
-                best_x = wx;
-                best_y = wy;
-                best = p;
-            }
+    for (const point3& p : points) {
+        point2 up;
+        if (!image_point_to_window(*this, info.get_renderer(), view, p, up))
+            continue;
+        const double wx = up.x;
+        const double wy = view.height - 1.0 - up.y;
+        if (wy - best_y > 0.5 || (std::fabs(wy - best_y) <= 0.5 && wx - best_x > 0.5)) {
+            best_x = wx;
+            best_y = wy;
+            best = &p;
         }
     }
     if (!best)
