@@ -249,18 +249,21 @@ TEST_F(surface_fill, thresholds_leave_failing_pixels_clear)
     }
 }
 
-TEST_F(surface_fill, a_palette_frame_is_painted_whole)
+TEST_F(surface_fill, palette_and_colour_frames_are_painted_whole)
 {
-    auto pr = std::make_shared<font_renderer>(app);
-    show_in(pr, "palette");
-    r = pr;
-    auto s = polygon(r, {4, 4, 20, 4, 20, 20, 4, 20});
-    s->fill = 1;
-    s->max_threshold_enabled = 1;
-    s->max_threshold = -1000; // would fail every sample
-    draw_fill(s);
-    // 32 x 32 image: pixel (12, 12) in the middle of the region.
-    EXPECT_EQ(surface.at(int(200.0 * 12.5 / 32), int(-0.5 + 12.5 * 100.0 / 32)), (rgba{0, 64, 0, 255}));
+    for (const char* name : {"palette", "rgb"}) {
+        auto pr = std::make_shared<font_renderer>(app);
+        show_in(pr, name);
+        r = pr;
+        auto s = polygon(r, {4, 4, 20, 4, 20, 20, 4, 20});
+        s->fill = 1;
+        s->max_threshold_enabled = 1;
+        s->max_threshold = -1000; // would fail every sample
+        surface.d->clear();
+        draw_fill(s);
+        EXPECT_EQ(at_image_pixel(12, 12), (rgba{0, 64, 0, 255})) << name;
+        EXPECT_EQ(at_image_pixel(2, 12), black) << name;
+    }
 }
 
 TEST_F(surface_fill, no_fill_no_picture_and_release_drops_them)

@@ -191,6 +191,23 @@ TEST_F(surface_label, the_label_is_drawn_under_the_region_on_a_dark_box)
     EXPECT_NEAR(inside.r, 255 - 0xB4, 2);
     EXPECT_EQ(inside.r, inside.g);
     EXPECT_EQ(surface.at(left - 4, row), white);
+
+    // The text is in the line colour (red by default), yellow while selected.
+    const auto count_text = [&](bool yellow) {
+        int n = 0;
+        for (int y = int(100 - 1 - box->y - box->height / 2); y < int(100 - 1 - box->y + box->height / 2); ++y)
+            for (int x = int(box->x - box->width / 2); x < int(box->x + box->width / 2); ++x) {
+                const rgba p = surface.at(x, y);
+                n += p.r > 150 && p.b < 80 && (yellow ? p.g > 150 : p.g < 80);
+            }
+        return n;
+    };
+    EXPECT_GT(count_text(false), 0);
+    EXPECT_EQ(count_text(true), 0);
+    ASSERT_EQ(s->select(1, fr), 1);
+    draw_on(surface, fr, s);
+    EXPECT_GT(count_text(true), 0);
+    EXPECT_EQ(count_text(false), 0);
 }
 
 TEST_F(surface_label, dragging_the_label_moves_it_and_a_cancel_restores_it)
