@@ -11,6 +11,8 @@
 namespace vemi {
 class cursor;
 class image_region;
+template <typename Char>
+class property_base;
 } // namespace vemi
 
 namespace vemi::xml {
@@ -34,6 +36,11 @@ inline constexpr std::uint32_t annotation_default_handle_colour = 0xFF00FF00u;
 inline constexpr std::uint32_t annotation_selection_colour = 0xFF00FFFFu;
 // The most line elements a record may hold.
 inline constexpr std::uint32_t annotation_max_elements = 10000;
+
+// One byte of an annotation record (a flag or a small count).
+void write_record_byte(core::blob& b, int v);
+// 0 with `error` set when the record ends.
+std::uint8_t read_record_byte(core::blob& b, int& error);
 
 // Base of every 2D annotation and measurement (item type 4).  Points are
 // (x, y, z) in the local space of the holding image: the image spans -0.5 to
@@ -165,6 +172,10 @@ public:
     void set_handle_colour(int use_default, std::uint32_t colour);
     // Pen width in window pixels for `r`: line width x display scale.
     double get_pen_width(const renderer_ptr& r) const;
+    // The property `key` of the viewer's colour group in the preferences of
+    // the type's application (the user's set, else the site set); empty
+    // when there is none.
+    std::shared_ptr<property_base<wchar_t>> get_viewer_preference(const wchar_t* key) const;
     // Side of the handle squares: max(2 pen, 5 display scale).
     double get_handle_size(const renderer_ptr& r) const;
     // Draws the selected segments of `r` in the selection colour and the

@@ -20,73 +20,141 @@ struct int_point
     long long y;
 };
 
-// Writes one opaque pixel into locked bits of either format.
-void put_pixel(platform::bitmap& b, int x, int y, const bitmap_colour& c)
+// Vertices further out than this are pulled in: every product of the scan
+// conversion then stays well inside 128 bits, and no bitmap is that large.
+constexpr double vertex_limit = 1073741824.0; // 2^30
+
+// The locked pixels of a bitmap, read once for a whole fill.
+struct raster_view
 {
-    if (x < 0 || y < 0 || x >= b.width() || y >= b.height())
+    explicit raster_view(platform::bitmap& b)
+        : bits(b.bits()), width(b.width()), height(b.height()), stride(b.stride()),
+          bgr24(b.format() == platform::pixel_format::bgr24)
+    {
+    }
+    std::uint8_t* bits;
+    int width;
+    int height;
+    int stride;
+    bool bgr24;
+};
+
+// Writes opaque pixels first .. last (clipped) of row y in either format.
+void put_span(const raster_view& v, long long y, long long first, long long last, const bitmap_colour& c)
+{
+    if (y < 0 || y >= v.height)
         return;
-    std::uint8_t* row = b.bits() + std::ptrdiff_t(y) * b.stride();
-    if (b.format() == platform::pixel_format::bgr24) {
-        std::uint8_t* p = row + 3 * x;
-        p[0] = c.b;
-        p[1] = c.g;
-        p[2] = c.r;
-    } else {
-        std::uint8_t* p = row + 4 * x;
-        p[0] = c.b;
-        p[1] = c.g;
-        p[2] = c.r;
-        p[3] = 255;
+    first = std::max(first, 0LL);
+    last = std::min(last, (long long)v.width - 1);
+    if (first > last)
+        return;
+    std::uint8_t* row = v.bits + std::ptrdiff_t(y) * v.stride;
+    if (v.bgr24) {
+        for (long long x = first; x <= last; ++x) {
+            std::uint8_t* p = row + 3 * x;
+            p[0] = c.b;
+            p[1] = c.g;
+            p[2] = c.r;
+        }
+        return;
+    }
+    const std::uint32_t pixel = std::uint32_t(c.b) | std::uint32_t(c.g) << 8 | std::uint32_t(c.r) << 16 | 0xFF000000u;
+    for (long long x = first; x <= last; ++x)
+        std::memcpy(row + 4 * x, &pixel, 4);
+}
+
+void put_pixel(const raster_view& v, long long x, long long y, const bitmap_colour& c)
+{
+    put_span(v, y, x, x, c);
+}
+
+long long floor_div(__int128 n, __int128 d) // d > 0
+{
+    __int128 q = n / d;
+    if (n % d != 0 && n < 0)
+        --q;
+    return (long long)q;
+}
+
+long long ceil_div(__int128 n, __int128 d) // d > 0
+{
+    return -floor_div(-n, d);
+}
+
+// Where an edge crosses the centre line y = r + 0.5 of a pixel row: twice
+// the crossing x as the fraction num / den (den > 0).
+struct crossing
+{
+    __int128 num;
+    __int128 den;
+};
+
+// Pixel rows by their centres: (c + 0.5, r + 0.5) inside or on the polygon
+// (even-odd).  Vertices are integers, so no vertex lies on a centre line and
+// every crossing is a clean one; a centre on an edge is a crossing itself
+// and the closed spans keep it.
+void fill_centres(const raster_view& b, const std::vector<int_point>& poly, const bitmap_colour& c)
+{
+    long long min_y = LLONG_MAX, max_y = LLONG_MIN;
+    for (const int_point& p : poly) {
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+    }
+    const long long first_row = std::max(min_y, 0LL);
+    const long long last_row = std::min(max_y - 1, (long long)b.height - 1);
+    std::vector<crossing> xs;
+    for (long long r = first_row; r <= last_row; ++r) {
+        xs.clear();
+        for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            int_point a = poly[j], e = poly[i];
+            if (a.y == e.y)
+                continue;
+            if (a.y > e.y)
+                std::swap(a, e);
+            if (!(a.y <= r && r < e.y)) // a.y < r + 0.5 < e.y for integer ends
+                continue;
+            const __int128 den = e.y - a.y;
+            const __int128 num = __int128(2 * a.x) * den + __int128(2 * (r - a.y) + 1) * (e.x - a.x);
+            xs.push_back({num, den});
+        }
+        std::sort(xs.begin(), xs.end(),
+                  [](const crossing& l, const crossing& m) { return l.num * m.den < m.num * l.den; });
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+            // 2c + 1 within [lo, hi]: c from ceil((lo - 1) / 2) to floor((hi - 1) / 2).
+            const long long first = ceil_div(xs[k].num - xs[k].den, 2 * xs[k].den);
+            const long long last = floor_div(xs[k + 1].num - xs[k + 1].den, 2 * xs[k + 1].den);
+            put_span(b, r, first, last, c);
+        }
     }
 }
 
-bool on_segment(int_point a, int_point b, long long px, long long py)
+// The edge's integer line from a to b: one pixel for each integer step along
+// the longer axis (x when equal), ends included, the other coordinate
+// floor(v + 0.5) of the exact line at that step.  Only the steps inside the
+// bitmap are walked.
+void edge_line(const raster_view& b, int_point from, int_point to, const bitmap_colour& c)
 {
-    const long long cross = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
-    return cross == 0 && px >= std::min(a.x, b.x) && px <= std::max(a.x, b.x) && py >= std::min(a.y, b.y) &&
-           py <= std::max(a.y, b.y);
-}
-
-// Even-odd rule, the boundary counting as inside.
-bool inside_or_on(const std::vector<int_point>& poly, long long px, long long py)
-{
-    bool inside = false;
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const int_point a = poly[i], b = poly[j];
-        if (on_segment(a, b, px, py))
-            return true;
-        if ((a.y > py) != (b.y > py)) {
-            // x of the edge at py, compared exactly: px < a.x + (py-a.y)(b.x-a.x)/(b.y-a.y)
-            const long long num = (py - a.y) * (b.x - a.x);
-            const long long den = b.y - a.y;
-            const long long lhs = (px - a.x) * den;
-            if (den > 0 ? lhs < num : lhs > num)
-                inside = !inside;
-        }
+    const bool along_x = std::llabs(to.x - from.x) >= std::llabs(to.y - from.y);
+    if (!along_x) {
+        std::swap(from.x, from.y);
+        std::swap(to.x, to.y);
     }
-    return inside;
-}
-
-// The one-pixel line from a to b, both ends included.
-void line(platform::bitmap& b, int_point from, int_point to, const bitmap_colour& c)
-{
-    long long x = from.x, y = from.y;
-    const long long dx = std::llabs(to.x - from.x), dy = -std::llabs(to.y - from.y);
-    const long long sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
-    long long err = dx + dy;
-    for (;;) {
-        put_pixel(b, int(x), int(y), c);
-        if (x == to.x && y == to.y)
-            break;
-        const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
+    if (from.x > to.x)
+        std::swap(from, to);
+    const long long limit = along_x ? b.width - 1 : b.height - 1;
+    const long long first = std::max(from.x, 0LL);
+    const long long last = std::min(to.x, limit);
+    const long long dx = to.x - from.x;
+    const long long dy = to.y - from.y;
+    for (long long s = first; s <= last; ++s) {
+        // floor(from.y + (s - from.x) dy / dx + 0.5) = floor((2 from.y dx + 2 (s - from.x) dy + dx) / (2 dx))
+        const long long t = dx == 0 ? from.y
+                                    : floor_div(__int128(2 * from.y) * dx + __int128(2 * (s - from.x)) * dy + dx,
+                                                __int128(2 * dx));
+        if (along_x)
+            put_pixel(b, s, t, c);
+        else
+            put_pixel(b, t, s, c);
     }
 }
 
@@ -193,6 +261,15 @@ void raster_image::fill(const bitmap_colour& colour)
 {
     if (!m_drawing || !m_image)
         return;
+    // Every pixel opaque: written straight into the rows when they can be
+    // locked (no painter to set up for a mask of a few pixels).
+    if (m_image->lock()) {
+        const raster_view view(*m_image);
+        for (int row = 0; row < view.height; ++row)
+            put_span(view, row, 0, view.width - 1, colour);
+        m_image->unlock();
+        return;
+    }
     platform::graphics g(*m_image);
     g.set_compositing_mode(platform::compositing_mode::source_copy);
     g.fill_rectangle(opaque(colour), {0, 0, float(m_image->width()), float(m_image->height())});
@@ -216,27 +293,18 @@ void raster_image::fill_polygon(const bitmap_colour& colour, bool antialias, int
         return;
     }
     std::vector<int_point> poly;
-    long long min_x = LLONG_MAX, min_y = LLONG_MAX, max_x = LLONG_MIN, max_y = LLONG_MIN;
     for (int i = 0; i < count; ++i) {
-        const int_point p{(long long)std::trunc(points[i].x), (long long)std::trunc(points[i].y)};
-        poly.push_back(p);
-        min_x = std::min(min_x, p.x);
-        max_x = std::max(max_x, p.x);
-        min_y = std::min(min_y, p.y);
-        max_y = std::max(max_y, p.y);
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+            return;
+        poly.push_back({(long long)std::trunc(std::clamp(points[i].x, -vertex_limit, vertex_limit)),
+                        (long long)std::trunc(std::clamp(points[i].y, -vertex_limit, vertex_limit))});
     }
     if (!m_image->lock())
         return;
-    min_x = std::max(min_x, 0LL);
-    min_y = std::max(min_y, 0LL);
-    max_x = std::min(max_x, (long long)m_image->width() - 1);
-    max_y = std::min(max_y, (long long)m_image->height() - 1);
-    for (long long y = min_y; y <= max_y; ++y)
-        for (long long x = min_x; x <= max_x; ++x)
-            if (inside_or_on(poly, x, y))
-                put_pixel(*m_image, int(x), int(y), colour);
+    const raster_view view(*m_image);
+    fill_centres(view, poly, colour);
     for (std::size_t i = 0; i < poly.size(); ++i)
-        line(*m_image, poly[i], poly[(i + 1) % poly.size()], colour);
+        edge_line(view, poly[i], poly[(i + 1) % poly.size()], colour);
     m_image->unlock();
 }
 
@@ -257,19 +325,64 @@ void raster_image::fill_ellipse(const bitmap_colour& colour, bool antialias, dou
         return;
     }
     const double rx = width / 2, ry = height / 2;
-    if (rx <= 0 || ry <= 0 || !m_image->lock())
+    const double det = m11 * m22 - m12 * m21;
+    if (!(rx > 0) || !(ry > 0) || !(det != 0) || !std::isfinite(det) || !std::isfinite(x) || !std::isfinite(y) ||
+        !std::isfinite(rx) || !std::isfinite(ry))
         return;
-    // A device point d lies in the ellipse when (d - centre) through the
-    // matrix (row vectors) lands in the axis-aligned ellipse.
-    for (int py = 0; py < m_image->height(); ++py) {
-        for (int px = 0; px < m_image->width(); ++px) {
-            const double dx = px - x, dy = py - y;
+    // A device offset d is in the ellipse when d through the matrix (row
+    // vectors) lands in the axis-aligned one: d = w M^-1, so the ellipse
+    // reaches |x| <= |(rx i11, ry i21)| and |y| <= |(rx i12, ry i22)|.
+    const double half_w = std::hypot(rx * m22 / det, ry * m21 / det);
+    const double half_h = std::hypot(rx * m12 / det, ry * m11 / det);
+    const double left = std::max(std::floor(x - half_w) - 1, 0.0);
+    const double right = std::min(std::ceil(x + half_w) + 1, double(m_image->width() - 1));
+    const double top = std::max(std::floor(y - half_h) - 1, 0.0);
+    const double bottom = std::min(std::ceil(y + half_h) + 1, double(m_image->height() - 1));
+    if (left > right || top > bottom || !m_image->lock())
+        return;
+    const raster_view view(*m_image);
+    // The pixels of a row that pass form one run (the ellipse is convex):
+    // its ends are found from the row's quadratic and settled by the test
+    // itself, walking outwards while it passes and inwards while it fails.
+    const double irx = 1.0 / (rx * rx), iry = 1.0 / (ry * ry);
+    const double a = m11 * m11 * irx + m12 * m12 * iry;
+    const int first_column = int(left), last_column = int(right);
+    for (int py = int(top); py <= int(bottom); ++py) {
+        const double dy = (py + 0.5) - y;
+        const auto inside = [&](int px) {
+            const double dx = (px + 0.5) - x;
             const double wx = dx * m11 + dy * m21;
             const double wy = dx * m12 + dy * m22;
-            const double v = (wx * wx) / (rx * rx) + (wy * wy) / (ry * ry);
-            if (v <= 1.0 + 1e-12)
-                put_pixel(*m_image, px, py, colour);
+            return (wx * wx) / (rx * rx) + (wy * wy) / (ry * ry) <= 1.0 + 1e-12;
+        };
+        // Q(t) = a t^2 + b t + c for t = px + 0.5 - x.
+        const double b = 2 * dy * (m11 * m21 * irx + m12 * m22 * iry);
+        const double c = dy * dy * (m21 * m21 * irx + m22 * m22 * iry);
+        const double disc = b * b - 4 * a * (c - 1);
+        const double root = disc > 0 ? std::sqrt(disc) : 0.0;
+        const double t_low = (-b - root) / (2 * a), t_high = (-b + root) / (2 * a);
+        const auto column_of = [&](double t) {
+            return int(std::clamp(std::floor(t + x - 0.5), double(first_column), double(last_column)));
+        };
+        int from = column_of(t_low), to = column_of(t_high);
+        if (inside(from)) {
+            while (from > first_column && inside(from - 1))
+                --from;
+        } else {
+            while (from <= last_column && !inside(from))
+                ++from;
         }
+        if (from > last_column)
+            continue;
+        to = std::max(to, from);
+        if (inside(to)) {
+            while (to < last_column && inside(to + 1))
+                ++to;
+        } else {
+            while (to > from && !inside(to))
+                --to;
+        }
+        put_span(view, py, from, to, colour);
     }
     m_image->unlock();
 }
