@@ -522,10 +522,10 @@ std::shared_ptr<annotation_surface_info> annotation_surface::compute_statistics(
         record->sum_of_squares = double(a.sum_of_squares);
         record->count = std::uint32_t(std::min<std::uint64_t>(a.count, 0xFFFFFFFFu));
         if (region && (region->spatial_format == 0 || region->spatial_format == 1) &&
-            region->current_units_x == region->current_units_y &&
-            (region->current_units_x == surface_unit_pixels || region->current_units_x == surface_unit_centimetres)) {
-            record->area = std::fabs(region->current_delta_x) * std::fabs(region->current_delta_y) * n;
-            record->unit = region->current_units_x == surface_unit_centimetres ? surface_unit_square_centimetres
+            region->units_x == region->units_y &&
+            (region->units_x == surface_unit_pixels || region->units_x == surface_unit_centimetres)) {
+            record->area = std::fabs(region->delta_x) * std::fabs(region->delta_y) * n;
+            record->unit = region->units_x == surface_unit_centimetres ? surface_unit_square_centimetres
                                                                                : surface_unit_pixels;
         }
     } else {
