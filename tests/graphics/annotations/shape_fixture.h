@@ -1,0 +1,133 @@
+#pragma once
+
+#include "annotation_tool_fakes.h"
+
+#include "core/values/blob.h"
+#include "dicom/data/dicom_file.h"
+#include "dicom/dicom_manager.h"
+#include "dicom/image/dicom_image.h"
+#include "entities/opened_image.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The region kinds' tests: the protocol fixture of annotation_tool_fakes.h
+// and the images of write_shape_images.py (pydicom) with the areas and
+// centres it computed for a table of polygons and ellipses.
+namespace vemi::graphics::testing {
+
+// One line of shapes.txt.
+struct shape_row
+{
+    std::string kind;
+    std::string file;
+    int area_found = 0;
+    double area = 0;
+    int unit = 0;
+    double centre_x = 0;
+    double centre_y = 0;
+    std::vector<point2> points;
+};
+
+struct shape_fixture : ::testing::Test
+{
+    std::shared_ptr<container_test_app> app = std::make_shared<container_test_app>();
+    std::shared_ptr<cell_renderer> r = std::make_shared<cell_renderer>(app);
+    std::shared_ptr<tool_container> c = std::make_shared<tool_container>(app, r);
+    kind_driver drive{r, c};
+
+    // The window points of `points` (image space), rounded to 1e-6.
+    std::vector<std::array<double, 2>> windows(const std::shared_ptr<annotation>& a,
+                                               const std::vector<point3>& points)
+    {
+        std::vector<std::array<double, 2>> out;
+        for (const point3& p : points) {
+            const auto w = drive.window_of(a, p);
+            out.push_back({std::round(w[0] * 1e6) / 1e6, std::round(w[1] * 1e6) / 1e6});
+        }
+        return out;
+    }
+    // The starts of the elements.
+    static std::vector<point3> starts(const std::shared_ptr<annotation>& a)
+    {
+        std::vector<point3> out;
+        for (int i = 0; i < a->get_line_element_count(); ++i)
+            out.push_back(a->get_line_element(i)->start);
+        return out;
+    }
+    // The bytes a blob holds.
+    static std::vector<std::uint8_t> bytes_of(core::blob& b)
+    {
+        std::vector<std::uint8_t> out(b.size());
+        b.seek_read(0);
+        int error = 0;
+        b.read_bytes(out.data(), std::uint32_t(out.size()), error);
+        b.seek_read(0);
+        return out;
+    }
+};
+
+struct shape_images : shape_fixture
+{
+    test::temp_folder folder;
+    std::vector<std::shared_ptr<opened_image>> sources;
+    std::vector<shape_row> rows;
+
+    void SetUp() override
+    {
+        app->dicom = create_dicom_manager(app);
+        const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
+                                    "/tests/graphics/annotations/write_shape_images.py\" \"" +
+                                    folder.narrow("") + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(folder.path("shapes.txt"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            shape_row row;
+            int count = 0;
+            fields >> row.kind >> row.file >> row.area_found >> row.area >> row.unit >> row.centre_x >>
+                row.centre_y >> count;
+            for (int i = 0; i < count; ++i) {
+                point2 p;
+                fields >> p.x >> p.y;
+                row.points.push_back(p);
+            }
+            rows.push_back(row);
+        }
+        ASSERT_FALSE(rows.empty());
+    }
+
+    // Shows the current frame of `name` in the fixture's renderer.
+    void show(const std::string& name)
+    {
+        auto file = app->dicom->create_file();
+        ASSERT_TRUE(file && file->load(folder.wide(name), 0, 0)) << name;
+        auto source = opened_image::create();
+        source->set_file(file, 1, -1, -1, 0);
+        r->picture->set_opened_image(source);
+        sources.push_back(source);
+        r->picture->set_frame_data(0, 0, source->create_image(0, nullptr, nullptr));
+    }
+
+    // The image point of pixel position (x, y) of the current frame.
+    point3 to_image(double x, double y) const
+    {
+        std::shared_ptr<dicom_image> data;
+        r->picture->get_frame_data(0, data, nullptr);
+        std::int32_t w = 0;
+        std::int32_t h = 0;
+        EXPECT_TRUE(data && data->get_size(&w, &h));
+        return {x / w - 0.5, (h - y) / h - 0.5, 0};
+    }
+};
+
+} // namespace vemi::graphics::testing
