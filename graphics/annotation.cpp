@@ -683,6 +683,11 @@ int annotation::set_line_colour(int use_default, const std::uint32_t* c)
     return 1;
 }
 
+std::shared_ptr<property_base<wchar_t>> annotation::get_viewer_preference(const wchar_t* key) const
+{
+    return colour_property(get_type(), key);
+}
+
 double annotation::get_line_width(int* use_default) const
 {
     if (use_default)

@@ -11,6 +11,8 @@
 namespace vemi {
 class cursor;
 class image_region;
+template <typename Char>
+class property_base;
 } // namespace vemi
 
 namespace vemi::xml {
@@ -165,6 +167,10 @@ public:
     void set_handle_colour(int use_default, std::uint32_t colour);
     // Pen width in window pixels for `r`: line width x display scale.
     double get_pen_width(const renderer_ptr& r) const;
+    // The property `key` of the viewer's colour group in the preferences of
+    // the type's application (the user's set, else the site set); empty
+    // when there is none.
+    std::shared_ptr<property_base<wchar_t>> get_viewer_preference(const wchar_t* key) const;
     // Side of the handle squares: max(2 pen, 5 display scale).
     double get_handle_size(const renderer_ptr& r) const;
     // Draws the selected segments of `r` in the selection colour and the

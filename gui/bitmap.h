@@ -63,9 +63,10 @@ public:
     virtual int begin_drawing() = 0;
     virtual void end_drawing() = 0;
     // Drawing (only between begin_drawing and end_drawing; nothing
-    // otherwise).  Aliased fills set the pixels whose centres (integer
-    // coordinates) lie inside or on the shape, and polygons also the
-    // one-pixel edge lines through their truncated vertices.
+    // otherwise).  Aliased fills follow the mask rule of
+    // docs/mask-rule.md: pixel (c, r) is set when its centre (c + 0.5,
+    // r + 0.5) lies inside or on the shape; polygons (at truncated
+    // vertices) also set the integer lines of their edges.
     virtual void fill(const bitmap_colour& colour) = 0;
     virtual void fill_polygon(const bitmap_colour& colour, bool antialias, int count, const bitmap_point* points) = 0;
     virtual void reserved_operation(std::intptr_t, std::intptr_t) = 0;

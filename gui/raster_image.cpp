@@ -20,6 +20,10 @@ struct int_point
     long long y;
 };
 
+// Vertices further out than this are pulled in: every product of the scan
+// conversion then stays well inside 128 bits, and no bitmap is that large.
+constexpr double vertex_limit = 1073741824.0; // 2^30
+
 // Writes one opaque pixel into locked bits of either format.
 void put_pixel(platform::bitmap& b, int x, int y, const bitmap_colour& c)
 {
@@ -40,53 +44,102 @@ void put_pixel(platform::bitmap& b, int x, int y, const bitmap_colour& c)
     }
 }
 
-bool on_segment(int_point a, int_point b, long long px, long long py)
+// Columns first .. last (clipped) of row y.
+void put_span(platform::bitmap& b, long long y, long long first, long long last, const bitmap_colour& c)
 {
-    const long long cross = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
-    return cross == 0 && px >= std::min(a.x, b.x) && px <= std::max(a.x, b.x) && py >= std::min(a.y, b.y) &&
-           py <= std::max(a.y, b.y);
+    first = std::max(first, 0LL);
+    last = std::min(last, (long long)b.width() - 1);
+    for (long long x = first; x <= last; ++x)
+        put_pixel(b, int(x), int(y), c);
 }
 
-// Even-odd rule, the boundary counting as inside.
-bool inside_or_on(const std::vector<int_point>& poly, long long px, long long py)
+long long floor_div(__int128 n, __int128 d) // d > 0
 {
-    bool inside = false;
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const int_point a = poly[i], b = poly[j];
-        if (on_segment(a, b, px, py))
-            return true;
-        if ((a.y > py) != (b.y > py)) {
-            // x of the edge at py, compared exactly: px < a.x + (py-a.y)(b.x-a.x)/(b.y-a.y)
-            const long long num = (py - a.y) * (b.x - a.x);
-            const long long den = b.y - a.y;
-            const long long lhs = (px - a.x) * den;
-            if (den > 0 ? lhs < num : lhs > num)
-                inside = !inside;
+    __int128 q = n / d;
+    if (n % d != 0 && n < 0)
+        --q;
+    return (long long)q;
+}
+
+long long ceil_div(__int128 n, __int128 d) // d > 0
+{
+    return -floor_div(-n, d);
+}
+
+// Where an edge crosses the centre line y = r + 0.5 of a pixel row: twice
+// the crossing x as the fraction num / den (den > 0).
+struct crossing
+{
+    __int128 num;
+    __int128 den;
+};
+
+// Pixel rows by their centres: (c + 0.5, r + 0.5) inside or on the polygon
+// (even-odd).  Vertices are integers, so no vertex lies on a centre line and
+// every crossing is a clean one; a centre on an edge is a crossing itself
+// and the closed spans keep it.
+void fill_centres(platform::bitmap& b, const std::vector<int_point>& poly, const bitmap_colour& c)
+{
+    long long min_y = LLONG_MAX, max_y = LLONG_MIN;
+    for (const int_point& p : poly) {
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+    }
+    const long long first_row = std::max(min_y, 0LL);
+    const long long last_row = std::min(max_y - 1, (long long)b.height() - 1);
+    std::vector<crossing> xs;
+    for (long long r = first_row; r <= last_row; ++r) {
+        xs.clear();
+        for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            int_point a = poly[j], e = poly[i];
+            if (a.y == e.y)
+                continue;
+            if (a.y > e.y)
+                std::swap(a, e);
+            if (!(a.y <= r && r < e.y)) // a.y < r + 0.5 < e.y for integer ends
+                continue;
+            const __int128 den = e.y - a.y;
+            const __int128 num = __int128(2 * a.x) * den + __int128(2 * (r - a.y) + 1) * (e.x - a.x);
+            xs.push_back({num, den});
+        }
+        std::sort(xs.begin(), xs.end(),
+                  [](const crossing& l, const crossing& m) { return l.num * m.den < m.num * l.den; });
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+            // 2c + 1 within [lo, hi]: c from ceil((lo - 1) / 2) to floor((hi - 1) / 2).
+            const long long first = ceil_div(xs[k].num - xs[k].den, 2 * xs[k].den);
+            const long long last = floor_div(xs[k + 1].num - xs[k + 1].den, 2 * xs[k + 1].den);
+            put_span(b, r, first, last, c);
         }
     }
-    return inside;
 }
 
-// The one-pixel line from a to b, both ends included.
-void line(platform::bitmap& b, int_point from, int_point to, const bitmap_colour& c)
+// The edge's integer line from a to b: one pixel for each integer step along
+// the longer axis (x when equal), ends included, the other coordinate
+// floor(v + 0.5) of the exact line at that step.  Only the steps inside the
+// bitmap are walked.
+void edge_line(platform::bitmap& b, int_point from, int_point to, const bitmap_colour& c)
 {
-    long long x = from.x, y = from.y;
-    const long long dx = std::llabs(to.x - from.x), dy = -std::llabs(to.y - from.y);
-    const long long sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
-    long long err = dx + dy;
-    for (;;) {
-        put_pixel(b, int(x), int(y), c);
-        if (x == to.x && y == to.y)
-            break;
-        const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
+    const bool along_x = std::llabs(to.x - from.x) >= std::llabs(to.y - from.y);
+    if (!along_x) {
+        std::swap(from.x, from.y);
+        std::swap(to.x, to.y);
+    }
+    if (from.x > to.x)
+        std::swap(from, to);
+    const long long limit = along_x ? b.width() - 1 : b.height() - 1;
+    const long long first = std::max(from.x, 0LL);
+    const long long last = std::min(to.x, limit);
+    const long long dx = to.x - from.x;
+    const long long dy = to.y - from.y;
+    for (long long s = first; s <= last; ++s) {
+        // floor(from.y + (s - from.x) dy / dx + 0.5) = floor((2 from.y dx + 2 (s - from.x) dy + dx) / (2 dx))
+        const long long t = dx == 0 ? from.y
+                                    : floor_div(__int128(2 * from.y) * dx + __int128(2 * (s - from.x)) * dy + dx,
+                                                __int128(2 * dx));
+        if (along_x)
+            put_pixel(b, int(s), int(std::clamp(t, -1LL, (long long)INT_MAX)), c);
+        else
+            put_pixel(b, int(std::clamp(t, -1LL, (long long)INT_MAX)), int(s), c);
     }
 }
 
@@ -216,27 +269,17 @@ void raster_image::fill_polygon(const bitmap_colour& colour, bool antialias, int
         return;
     }
     std::vector<int_point> poly;
-    long long min_x = LLONG_MAX, min_y = LLONG_MAX, max_x = LLONG_MIN, max_y = LLONG_MIN;
     for (int i = 0; i < count; ++i) {
-        const int_point p{(long long)std::trunc(points[i].x), (long long)std::trunc(points[i].y)};
-        poly.push_back(p);
-        min_x = std::min(min_x, p.x);
-        max_x = std::max(max_x, p.x);
-        min_y = std::min(min_y, p.y);
-        max_y = std::max(max_y, p.y);
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+            return;
+        poly.push_back({(long long)std::trunc(std::clamp(points[i].x, -vertex_limit, vertex_limit)),
+                        (long long)std::trunc(std::clamp(points[i].y, -vertex_limit, vertex_limit))});
     }
     if (!m_image->lock())
         return;
-    min_x = std::max(min_x, 0LL);
-    min_y = std::max(min_y, 0LL);
-    max_x = std::min(max_x, (long long)m_image->width() - 1);
-    max_y = std::min(max_y, (long long)m_image->height() - 1);
-    for (long long y = min_y; y <= max_y; ++y)
-        for (long long x = min_x; x <= max_x; ++x)
-            if (inside_or_on(poly, x, y))
-                put_pixel(*m_image, int(x), int(y), colour);
+    fill_centres(*m_image, poly, colour);
     for (std::size_t i = 0; i < poly.size(); ++i)
-        line(*m_image, poly[i], poly[(i + 1) % poly.size()], colour);
+        edge_line(*m_image, poly[i], poly[(i + 1) % poly.size()], colour);
     m_image->unlock();
 }
 
@@ -257,13 +300,24 @@ void raster_image::fill_ellipse(const bitmap_colour& colour, bool antialias, dou
         return;
     }
     const double rx = width / 2, ry = height / 2;
-    if (rx <= 0 || ry <= 0 || !m_image->lock())
+    const double det = m11 * m22 - m12 * m21;
+    if (!(rx > 0) || !(ry > 0) || !(det != 0) || !std::isfinite(det) || !std::isfinite(x) || !std::isfinite(y) ||
+        !std::isfinite(rx) || !std::isfinite(ry))
         return;
-    // A device point d lies in the ellipse when (d - centre) through the
-    // matrix (row vectors) lands in the axis-aligned ellipse.
-    for (int py = 0; py < m_image->height(); ++py) {
-        for (int px = 0; px < m_image->width(); ++px) {
-            const double dx = px - x, dy = py - y;
+    // A device offset d is in the ellipse when d through the matrix (row
+    // vectors) lands in the axis-aligned one: d = w M^-1, so the ellipse
+    // reaches |x| <= |(rx i11, ry i21)| and |y| <= |(rx i12, ry i22)|.
+    const double half_w = std::hypot(rx * m22 / det, ry * m21 / det);
+    const double half_h = std::hypot(rx * m12 / det, ry * m11 / det);
+    const double left = std::max(std::floor(x - half_w) - 1, 0.0);
+    const double right = std::min(std::ceil(x + half_w) + 1, double(m_image->width() - 1));
+    const double top = std::max(std::floor(y - half_h) - 1, 0.0);
+    const double bottom = std::min(std::ceil(y + half_h) + 1, double(m_image->height() - 1));
+    if (left > right || top > bottom || !m_image->lock())
+        return;
+    for (int py = int(top); py <= int(bottom); ++py) {
+        for (int px = int(left); px <= int(right); ++px) {
+            const double dx = (px + 0.5) - x, dy = (py + 0.5) - y;
             const double wx = dx * m11 + dy * m21;
             const double wy = dx * m12 + dy * m22;
             const double v = (wx * wx) / (rx * rx) + (wy * wy) / (ry * ry);

@@ -81,7 +81,13 @@ marker_view marker_view_of(const render_info& info, driver& d)
 int marker_point_to_window(annotation& a, const std::shared_ptr<renderer>& r, const marker_view& v, const point3& p,
                            point2& out)
 {
-    if (!a.get_parent_annotation() || v.width <= 0 || v.height <= 0)
+    return a.get_parent_annotation() ? image_point_to_window(a, r, v, p, out) : 0;
+}
+
+int image_point_to_window(annotation& a, const std::shared_ptr<renderer>& r, const marker_view& v, const point3& p,
+                          point2& out)
+{
+    if (v.width <= 0 || v.height <= 0)
         return 0;
     point3 world;
     if (!a.image_to_world(r, p, world))

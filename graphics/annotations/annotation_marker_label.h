@@ -67,6 +67,9 @@ marker_view marker_view_of(const render_info& info, driver& d);
 // Image point of `a` (mapped through its holding image in `r`) to window
 // pixels of the cell, y up from the bottom of the viewport.  0 when a
 // mapping fails.
+int image_point_to_window(annotation& a, const std::shared_ptr<renderer>& r, const marker_view& v, const point3& p,
+                          point2& out);
+// The same for a marker, which needs its parent annotation.
 int marker_point_to_window(annotation& a, const std::shared_ptr<renderer>& r, const marker_view& v, const point3& p,
                            point2& out);
 // A direction in image coordinates to a unit direction in window pixels, y up.

@@ -141,10 +141,21 @@ public:
     void invalidate_statistics(const renderer_ptr& r);
     // The three label lines for `r`; 0 (lines left empty) without statistics.
     int build_label_texts(const renderer_ptr& r, std::wstring& line_1, std::wstring& line_2, std::wstring& line_3);
-    // Where the label was last drawn in `r` (centre, size; window pixels, y
-    // down), or null.
+    // Where the label was last drawn in `r` (centre and size in window
+    // pixels, y up from the bottom of the cell's viewport), or null.
     const marker_label_box* find_label_box(const renderer_ptr& r) const { return label_boxes.find(r); }
 
+protected:
+    // Brings the fill picture of `r` up to date; 0 when no overlay can be
+    // built (no frame, bounds or mask, or the region lies off the frame).
+    int build_fill_overlay(const renderer_ptr& r, fill_overlay& overlay);
+    // The label's area in square centimetres: with a threshold on, the
+    // counted pixels' area of `s`; otherwise the shape's get_area.  0 when
+    // there is none in square centimetres.
+    int label_area(const renderer_ptr& r, const annotation_surface_info& s, double& area);
+    void render_label(const std::shared_ptr<driver>& d, render_info& info);
+
+public:
     // ---- fields ----
     std::list<fill_overlay> fill_overlays;
     int fill = 0;

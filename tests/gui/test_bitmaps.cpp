@@ -153,10 +153,25 @@ TEST(bitmaps, aliased_ellipses_are_centred_and_shaped_by_the_inverse_matrix)
     for (const case_t& c : cases) {
         const std::shared_ptr<bitmap> b = create_empty_bitmap(11, 11, 1);
         ASSERT_EQ(b->begin_drawing(), 1);
-        b->fill_ellipse(red, false, 5, 5, 4, 2, c.m11, c.m12, c.m21, c.m22);
+        b->fill_ellipse(red, false, 5.5, 5.5, 4, 2, c.m11, c.m12, c.m21, c.m22);
         b->end_drawing();
         EXPECT_EQ(painted(*b), c.expected) << c.name;
     }
+    // Centred on a pixel corner, the pixels are taken by their centres: two
+    // rows of four (|dx| <= sqrt(3) at dy = 0.5).
+    const std::shared_ptr<bitmap> b = create_empty_bitmap(11, 11, 1);
+    ASSERT_EQ(b->begin_drawing(), 1);
+    b->fill_ellipse(red, false, 5, 5, 4, 2, 1, 0, 0, 1);
+    b->end_drawing();
+    EXPECT_EQ(painted(*b), (std::set<std::pair<int, int>>{{3, 4}, {4, 4}, {5, 4}, {6, 4}, {3, 5}, {4, 5}, {5, 5},
+                                                          {6, 5}}));
+    // A singular matrix or an ellipse without width paints nothing.
+    const std::shared_ptr<bitmap> flat = create_empty_bitmap(11, 11, 1);
+    ASSERT_EQ(flat->begin_drawing(), 1);
+    flat->fill_ellipse(red, false, 5, 5, 4, 2, 1, 1, 1, 1);
+    flat->fill_ellipse(red, false, 5, 5, 0, 2, 1, 0, 0, 1);
+    flat->end_drawing();
+    EXPECT_TRUE(painted(*flat).empty());
 }
 
 TEST(bitmaps, fill_paints_every_pixel_opaque)
@@ -327,5 +342,97 @@ TEST(memdc, copies_back_to_the_target_and_draws_straight_into_a_printer)
     EXPECT_EQ(page.pixel(8, 8) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// The mask rule evaluated pixel by pixel, in doubled integer coordinates:
+// the centre (2c + 1, 2r + 1) inside or on the polygon of doubled vertices
+// (even-odd), or on the integer line of an edge.
+std::set<std::pair<int, int>> mask_rule_reference(const std::vector<std::pair<long long, long long>>& v, int w, int h)
+{
+    std::set<std::pair<int, int>> out;
+    const std::size_t n = v.size();
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            const long long px = 2 * c + 1, py = 2 * r + 1;
+            bool inside = false;
+            bool on = false;
+            for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+                const long long ax = 2 * v[i].first, ay = 2 * v[i].second;
+                const long long bx = 2 * v[j].first, by = 2 * v[j].second;
+                const long long cross = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+                if (cross == 0 && std::min(ax, bx) <= px && px <= std::max(ax, bx) && std::min(ay, by) <= py &&
+                    py <= std::max(ay, by))
+                    on = true;
+                if ((ay > py) != (by > py)) {
+                    // Crossing right of the centre: px < ax + (py - ay)(bx - ax) / (by - ay).
+                    const long long lhs = (px - ax) * (by - ay);
+                    const long long rhs = (py - ay) * (bx - ax);
+                    if (by - ay > 0 ? lhs < rhs : lhs > rhs)
+                        inside = !inside;
+                }
+            }
+            if (inside || on)
+                out.insert({c, r});
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        auto a = v[i], b = v[(i + 1) % n];
+        const bool along_x = std::llabs(b.first - a.first) >= std::llabs(b.second - a.second);
+        if (!along_x) {
+            std::swap(a.first, a.second);
+            std::swap(b.first, b.second);
+        }
+        if (a.first > b.first)
+            std::swap(a, b);
+        for (long long s = a.first; s <= b.first; ++s) {
+            const double t = a.first == b.first
+                                 ? double(a.second)
+                                 : std::floor(double(a.second) +
+                                              double(s - a.first) * double(b.second - a.second) /
+                                                  double(b.first - a.first) +
+                                              0.5);
+            const long long x = along_x ? s : (long long)t, y = along_x ? (long long)t : s;
+            if (x >= 0 && y >= 0 && x < w && y < h)
+                out.insert({int(x), int(y)});
+        }
+    }
+    return out;
+}
+
+
 } // namespace
+
+TEST(bitmaps, aliased_polygons_match_the_mask_rule_pixel_by_pixel)
+{
+    const bitmap_colour red{255, 0, 0};
+    // Small odd-shaped outlines, partly off the bitmap, one crossing itself;
+    // the doubles are truncated toward zero.
+    const std::vector<std::vector<bitmap_point>> shapes = {
+        {{1, 1}, {17, 1}, {17, 5}, {6, 5}, {6, 14}, {1, 14}},
+        {{2.9, 3.7}, {15.2, 9.99}, {4.5, 13.1}},
+        {{-4, 2}, {12, -3}, {21, 8}, {9, 19}, {3, 11}},
+        {{0, 0}, {16, 15}, {16, 0}, {0, 15}},
+        {{3, 2}, {13, 7}, {8, 17}, {5, 9}, {1, 12}},
+        {{5, 5}, {5, 5}, {5, 5}},
+    };
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        const std::shared_ptr<bitmap> b = create_empty_bitmap(18, 16, 1);
+        ASSERT_EQ(b->begin_drawing(), 1);
+        b->fill_polygon(red, false, int(shapes[k].size()), shapes[k].data());
+        b->end_drawing();
+        std::vector<std::pair<long long, long long>> v;
+        for (const bitmap_point& p : shapes[k])
+            v.push_back({(long long)std::trunc(p.x), (long long)std::trunc(p.y)});
+        EXPECT_EQ(painted(*b), mask_rule_reference(v, 18, 16)) << "shape " << k;
+    }
+    // Vertices that are not numbers paint nothing; far-away ones no crash.
+    const std::shared_ptr<bitmap> b = create_empty_bitmap(8, 8, 1);
+    ASSERT_EQ(b->begin_drawing(), 1);
+    const bitmap_point bad[] = {{0, 0}, {std::nan(""), 3}, {0, 5}};
+    b->fill_polygon(red, false, 3, bad);
+    EXPECT_TRUE(painted(*b).empty());
+    const bitmap_point huge[] = {{-1e300, -1e300}, {1e300, -1e300}, {0, 1e300}};
+    b->fill_polygon(red, false, 3, huge);
+    b->end_drawing();
+    EXPECT_EQ(painted(*b).size(), 64u);
+}
+
 } // namespace vemi::gui_testing
