@@ -445,11 +445,9 @@ int oannotation_2d_ellipse::draw_mask(const renderer_ptr& r, bitmap& mask, int x
     double m[4] = {1, 0, 0, 1};
     if (!ellipse_fill_matrix(e1, e2, m))
         return 1;
-    if (!mask.begin_drawing())
-        return 0;
+    // The caller has begun drawing on the mask and ends it.
     mask.fill_ellipse({255, 255, 255}, false, middle.x, middle.y, 2 * vector_length2d(e1), 2 * vector_length2d(e2),
                       m[0], m[1], m[2], m[3]);
-    mask.end_drawing();
     return 1;
 }
 

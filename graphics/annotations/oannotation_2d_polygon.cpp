@@ -268,10 +268,8 @@ int oannotation_2d_polygon::draw_mask(const renderer_ptr& r, bitmap& mask, int x
     std::vector<bitmap_point> points;
     for (const point2& p : pixels)
         points.push_back({p.x - x_offset, p.y - y_offset});
-    if (!mask.begin_drawing())
-        return 0;
+    // The caller has begun drawing on the mask and ends it.
     mask.fill_polygon({255, 255, 255}, false, int(points.size()), points.data());
-    mask.end_drawing();
     return 1;
 }
 

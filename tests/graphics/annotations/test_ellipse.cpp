@@ -478,8 +478,8 @@ TEST_F(ellipse_images, the_mask_follows_the_corners)
     const std::shared_ptr<bitmap> mask = create_empty_bitmap(w, h, 1);
     ASSERT_EQ(mask->begin_drawing(), 1);
     mask->fill({0, 0, 0});
-    mask->end_drawing();
     ASSERT_EQ(a->draw_mask(r, *mask, c0, top), 1);
+    mask->end_drawing();
     // Corners in pixels, the ellipse as centre + u e1 + v e2, u^2 + v^2 <= 1.
     point2 p[4];
     for (int i = 0; i < 4; ++i)

@@ -316,8 +316,8 @@ TEST_F(polygon_images, the_mask_is_placed_by_the_offsets)
     ASSERT_TRUE(mask);
     ASSERT_EQ(mask->begin_drawing(), 1);
     mask->fill({0, 0, 0});
-    mask->end_drawing();
     ASSERT_EQ(a->draw_mask(r, *mask, 10, 4), 1);
+    mask->end_drawing();
     // Vertices cut to (12, 5) .. (16, 9): columns 2..6, rows 1..5 of the mask.
     ASSERT_EQ(mask->lock(), 1);
     for (int y = 0; y < 8; ++y)
