@@ -215,10 +215,7 @@ int oannotation_2d_ellipse::on_left_button_down(const target_ptr& target, int ce
     if (!window_to_image(target, cell, p, x, y))
         return 1;
     if (m_edit_mode == 1) {
-        point2 x_axis;
-        point2 y_axis;
-        if (screen_axes_in_image(*this, target, cell, x_axis, y_axis))
-            orientation = frame_of_axes(x_axis, y_axis);
+        frame_from_screen(*this, target, cell, orientation);
         radius_x = radius_y = 0;
         corners.fill(to_local(p));
         update_shape();
@@ -245,14 +242,7 @@ int oannotation_2d_ellipse::on_mouse_move(const target_ptr& target, int cell, do
             target->redraw_cell(cell);
     } else if (m_edit_mode == 2 && hit_code >= 1 && hit_code <= 4) {
         set_corner(hit_code - 1, local);
-        invalidate_statistics(nullptr);
-        const renderer_ptr r = cell_renderer_of(target, cell);
-        propagate_to_children(r, 0);
-        refresh_cell_annotations(target, cell);
-        if (r)
-            select_segments(r);
-        if (target)
-            target->redraw_cell(cell);
+        after_point_drag(*this, target, cell);
     } else if (m_edit_mode == 3) {
         const double dx = local.x - last_pointer_position.x;
         const double dy = local.y - last_pointer_position.y;
@@ -262,9 +252,7 @@ int oannotation_2d_ellipse::on_mouse_move(const target_ptr& target, int cell, do
         }
         update_shape();
         last_pointer_position = local;
-        invalidate_statistics(nullptr);
-        propagate_to_children(cell_renderer_of(target, cell), 0);
-        refresh_cell_annotations(target, cell);
+        after_whole_move(*this, target, cell);
     }
     return 1;
 }

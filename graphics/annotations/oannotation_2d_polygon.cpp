@@ -45,14 +45,7 @@ int oannotation_2d_polygon::on_left_button_down(const target_ptr& target, int ce
     point3 p;
     if (!window_to_image(target, cell, p, x, y))
         return 1;
-    if (!m_line_elements.empty()) {
-        m_line_elements.back()->end = p;
-        m_line_elements.back()->update_direction();
-    }
-    add_line_element(p, p);
-    refresh_cell_annotations(target, cell);
-    if (target)
-        target->redraw_cell(cell);
+    press_chain_point(*this, m_line_elements, target, cell, p);
     last_pointer_window_x = x;
     last_pointer_window_y = y;
     return 1;
@@ -65,15 +58,9 @@ int oannotation_2d_polygon::on_mouse_move(const target_ptr& target, int cell, do
     if (!window_to_image(target, cell, p, x, y))
         return 1;
     if (m_edit_mode == 1) {
-        if (!m_line_elements.empty()) {
-            m_line_elements.back()->end = p;
-            m_line_elements.back()->update_direction();
-        }
-        refresh_cell_annotations(target, cell);
         last_pointer_window_x = x;
         last_pointer_window_y = y;
-        if (target)
-            target->redraw_cell(cell);
+        follow_chain_pointer(m_line_elements, target, cell, p);
     } else if (m_edit_mode == 2) {
         const int index = hit_code / 10;
         const int count = int(m_line_elements.size());
@@ -96,21 +83,12 @@ int oannotation_2d_polygon::on_mouse_move(const target_ptr& target, int cell, do
         e.update_direction();
         before.update_direction();
         after.update_direction();
-        invalidate_statistics(nullptr);
-        const renderer_ptr r = cell_renderer_of(target, cell);
-        propagate_to_children(r, 0);
-        refresh_cell_annotations(target, cell);
-        if (r)
-            select_segments(r);
-        if (target)
-            target->redraw_cell(cell);
+        after_point_drag(*this, target, cell);
     } else if (m_edit_mode == 3) {
         translate_elements(m_line_elements, p.x - last_pointer_position.x, p.y - last_pointer_position.y);
         last_pointer_position.x = p.x;
         last_pointer_position.y = p.y;
-        invalidate_statistics(nullptr);
-        propagate_to_children(cell_renderer_of(target, cell), 0);
-        refresh_cell_annotations(target, cell);
+        after_whole_move(*this, target, cell);
     }
     return 1;
 }

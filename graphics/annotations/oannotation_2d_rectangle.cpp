@@ -93,10 +93,7 @@ int oannotation_2d_rectangle::on_left_button_down(const target_ptr& target, int 
     if (!window_to_image(target, cell, p, x, y))
         return 1;
     if (m_edit_mode == 1) {
-        point2 x_axis;
-        point2 y_axis;
-        if (screen_axes_in_image(*this, target, cell, x_axis, y_axis))
-            local_frame = frame_of_axes(x_axis, y_axis);
+        frame_from_screen(*this, target, cell, local_frame);
         clear_line_elements();
         for (int i = 0; i < 4; ++i)
             add_line_element(p, p);
@@ -130,14 +127,7 @@ int oannotation_2d_rectangle::on_mouse_move(const target_ptr& target, int cell, 
         return 1;
     // Part 1 (the side's start) is corner `side`, any other part the next.
     set_corner((side + (hit_code % 10 == 1 ? 0 : 1)) % 4, p);
-    invalidate_statistics(nullptr);
-    const renderer_ptr r = cell_renderer_of(target, cell);
-    propagate_to_children(r, 0);
-    refresh_cell_annotations(target, cell);
-    if (r)
-        select_segments(r);
-    if (target)
-        target->redraw_cell(cell);
+    after_point_drag(*this, target, cell);
     return 1;
 }
 

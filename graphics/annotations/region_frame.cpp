@@ -35,6 +35,16 @@ matrix4 frame_of_axes(const point2& x_axis, const point2& y_axis)
     return m;
 }
 
+int frame_from_screen(annotation& a, const std::shared_ptr<container_wnd>& c, int cell, matrix4& frame)
+{
+    point2 x_axis;
+    point2 y_axis;
+    if (!screen_axes_in_image(a, c, cell, x_axis, y_axis))
+        return 0;
+    frame = frame_of_axes(x_axis, y_axis);
+    return 1;
+}
+
 point2 frame_to_image(const matrix4& frame, const point2& local)
 {
     return {local.x * frame[0] + local.y * frame[4], local.x * frame[1] + local.y * frame[5]};

@@ -27,6 +27,9 @@ int screen_axes_in_image(annotation& a, const std::shared_ptr<container_wnd>& c,
 // An identity matrix whose first two columns carry the two axes (m0, m1)
 // and (m4, m5).
 matrix4 frame_of_axes(const point2& x_axis, const point2& y_axis);
+// `frame` := the frame of the screen axes of `cell`; unchanged (answer 0)
+// when they do not map.
+int frame_from_screen(annotation& a, const std::shared_ptr<container_wnd>& c, int cell, matrix4& frame);
 // A local point of the frame in image space: (u m0 + v m4, u m1 + v m5).
 point2 frame_to_image(const matrix4& frame, const point2& local);
 // An image point in the frame (its inverse; a singular frame inverts to the

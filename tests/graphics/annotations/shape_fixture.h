@@ -3,10 +3,12 @@
 #include "annotation_tool_fakes.h"
 
 #include "core/values/blob.h"
+#include "db/xml/xml_pdoc.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/image/dicom_image.h"
 #include "entities/opened_image.h"
+#include "graphics/annotation_line_element.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,27 @@ struct shape_fixture : ::testing::Test
             out.push_back(a->get_line_element(i)->start);
         return out;
     }
+    // 1 when every element ends where the next one starts, the last on the
+    // first.
+    static int is_ring(const std::shared_ptr<annotation>& a)
+    {
+        const int n = a->get_line_element_count();
+        for (int i = 0; i < n; ++i) {
+            const point3& end = a->get_line_element(i)->end;
+            const point3& next = a->get_line_element((i + 1) % n)->start;
+            if (end.x != next.x || end.y != next.y)
+                return 0;
+        }
+        return n > 0 ? 1 : 0;
+    }
+    // Takes `a` off the picture and clears what the tool kept.
+    void forget(const std::shared_ptr<annotation>& a)
+    {
+        r->picture->remove_annotation(a);
+        c->tool->creating = nullptr;
+        c->tool->editing = nullptr;
+        c->tool->cancels.clear();
+    }
     // The bytes a blob holds.
     static std::vector<std::uint8_t> bytes_of(core::blob& b)
     {
@@ -116,6 +139,34 @@ struct shape_images : shape_fixture
         r->picture->set_opened_image(source);
         sources.push_back(source);
         r->picture->set_frame_data(0, 0, source->create_image(0, nullptr, nullptr));
+    }
+
+    // The "Points" entry of `a`'s export for the fixture's renderer: its
+    // unit, centre (empty when none) and coordinate texts; 0 when missing.
+    struct exported_points
+    {
+        std::wstring unit;
+        std::wstring centre;
+        std::vector<std::wstring> points;
+    };
+    int export_points(annotation& a, exported_points& out)
+    {
+        auto doc = xml::create_pdoc(nullptr);
+        if (!doc->create_default())
+            return 0;
+        auto parent = doc->new_dictionary();
+        if (a.export_entries(*doc, parent.get(), r) != 1)
+            return 0;
+        const auto points = parent->get_dictionary(L"Points");
+        const auto coordinates = points ? points->get_array(L"Coordinates") : nullptr;
+        if (!coordinates)
+            return 0;
+        out.unit = points->get_string(L"Unit");
+        out.centre = points->get_string(L"Center");
+        out.points.clear();
+        for (int i = 0; i < coordinates->count(); ++i)
+            out.points.push_back(coordinates->get_string(i));
+        return 1;
     }
 
     // The image point of pixel position (x, y) of the current frame.

@@ -46,13 +46,6 @@ struct ellipse_fixture : shape_fixture
             image.push_back(a->to_image(c));
         return windows(a, image);
     }
-    void forget(const std::shared_ptr<annotation>& a)
-    {
-        r->picture->remove_annotation(a);
-        c->tool->creating = nullptr;
-        c->tool->editing = nullptr;
-        c->tool->cancels.clear();
-    }
     // What the 2D renderer does after a change: every pair once, in list
     // order, then the segments of every annotation.
     annotation::intersection_list cross_all()
@@ -437,20 +430,12 @@ TEST_F(ellipse_images, exports_the_centre_and_the_corners)
     for (const case_t& k : cases) {
         show(k.file);
         auto a = lay_ellipse(*this, *type, k.corners);
+        exported_points got;
+        ASSERT_EQ(export_points(*a, got), 1) << k.file;
+        EXPECT_EQ(got.unit, k.unit);
+        EXPECT_EQ(got.centre, k.centre);
+        EXPECT_EQ(got.points, k.points) << k.file;
         auto doc = xml::create_pdoc(nullptr);
-        ASSERT_TRUE(doc->create_default());
-        auto parent = doc->new_dictionary();
-        ASSERT_EQ(a->export_entries(*doc, parent.get(), r), 1);
-        const auto points = parent->get_dictionary(L"Points");
-        ASSERT_TRUE(points) << k.file;
-        EXPECT_EQ(points->get_string(L"Unit"), k.unit);
-        EXPECT_EQ(points->get_string(L"Center"), k.centre);
-        const auto coordinates = points->get_array(L"Coordinates");
-        ASSERT_TRUE(coordinates);
-        std::vector<std::wstring> texts;
-        for (int i = 0; i < coordinates->count(); ++i)
-            texts.push_back(coordinates->get_string(i));
-        EXPECT_EQ(texts, k.points) << k.file;
         EXPECT_EQ(a->export_entries(*doc, nullptr, r), 0);
         r->picture->remove_annotation(a);
     }

@@ -48,25 +48,6 @@ struct polygon_fixture : shape_fixture
         return a;
     }
     window_list vertices(const std::shared_ptr<annotation>& a) { return windows(a, starts(a)); }
-    // 1 when every edge ends where the next one starts, the last on the first.
-    static int is_ring(const std::shared_ptr<annotation>& a)
-    {
-        const int n = a->get_line_element_count();
-        for (int i = 0; i < n; ++i) {
-            const point3& end = a->get_line_element(i)->end;
-            const point3& next = a->get_line_element((i + 1) % n)->start;
-            if (end.x != next.x || end.y != next.y)
-                return 0;
-        }
-        return n > 0 ? 1 : 0;
-    }
-    void forget(const std::shared_ptr<annotation>& a)
-    {
-        r->picture->remove_annotation(a);
-        c->tool->creating = nullptr;
-        c->tool->editing = nullptr;
-        c->tool->cancels.clear();
-    }
 };
 
 TEST_F(polygon_fixture, creation_protocol)
@@ -347,19 +328,10 @@ TEST_F(polygon_images, exports_one_point_a_vertex)
     for (const case_t& k : cases) {
         show(k.file);
         auto a = lay_polygon(*this, *type, {{4, 6}, {20, 6}, {20, 30}});
-        auto doc = xml::create_pdoc(nullptr);
-        ASSERT_TRUE(doc->create_default());
-        auto parent = doc->new_dictionary();
-        ASSERT_EQ(a->export_entries(*doc, parent.get(), r), 1);
-        const auto points = parent->get_dictionary(L"Points");
-        ASSERT_TRUE(points) << k.file;
-        EXPECT_EQ(points->get_string(L"Unit"), k.unit);
-        const auto coordinates = points->get_array(L"Coordinates");
-        ASSERT_TRUE(coordinates);
-        std::vector<std::wstring> texts;
-        for (int i = 0; i < coordinates->count(); ++i)
-            texts.push_back(coordinates->get_string(i));
-        EXPECT_EQ(texts, k.points) << k.file;
+        exported_points got;
+        ASSERT_EQ(export_points(*a, got), 1) << k.file;
+        EXPECT_EQ(got.unit, k.unit);
+        EXPECT_EQ(got.points, k.points) << k.file;
         r->picture->remove_annotation(a);
     }
 }

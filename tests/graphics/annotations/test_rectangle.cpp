@@ -30,25 +30,6 @@ struct rectangle_fixture : shape_fixture
         return a;
     }
     window_list corners(const std::shared_ptr<annotation>& a) { return windows(a, starts(a)); }
-    // 1 when every side ends where the next one starts, the last on the first.
-    static int is_ring(const std::shared_ptr<annotation>& a)
-    {
-        const int n = a->get_line_element_count();
-        for (int i = 0; i < n; ++i) {
-            const point3& end = a->get_line_element(i)->end;
-            const point3& next = a->get_line_element((i + 1) % n)->start;
-            if (end.x != next.x || end.y != next.y)
-                return 0;
-        }
-        return n == 4 ? 1 : 0;
-    }
-    void forget(const std::shared_ptr<annotation>& a)
-    {
-        r->picture->remove_annotation(a);
-        c->tool->creating = nullptr;
-        c->tool->editing = nullptr;
-        c->tool->cancels.clear();
-    }
 };
 
 TEST_F(rectangle_fixture, one_drag_makes_it)
@@ -68,6 +49,7 @@ TEST_F(rectangle_fixture, one_drag_makes_it)
         if (k.kept) {
             EXPECT_EQ(corners(a), (window_list{{10, 10}, {k.x1, 10}, {k.x1, k.y1}, {10, k.y1}})) << k.x1;
             EXPECT_EQ(is_ring(a), 1);
+            EXPECT_EQ(a->get_line_element_count(), 4);
         }
         forget(a);
     }
