@@ -159,6 +159,17 @@ void follow_chain_pointer(annotation_element_list& elements, const std::shared_p
         c->redraw_cell(cell);
 }
 
+void release_chain(annotation& a, const annotation_element_list& elements, const std::shared_ptr<container_wnd>& c,
+                   int cell)
+{
+    if (a.get_edit_mode() == 1) {
+        if (elements.size() == 1 && is_short_in_window(a, c, cell, *elements.front(), 3.0))
+            finish_with_current_tool(c, cell, 0);
+    } else if (a.get_edit_mode() == 2) {
+        finish_with_current_tool(c, cell, 0);
+    }
+}
+
 void after_point_drag(annotation& a, const std::shared_ptr<container_wnd>& c, int cell)
 {
     a.invalidate_statistics();

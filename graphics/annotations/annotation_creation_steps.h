@@ -73,6 +73,12 @@ void press_chain_point(annotation& a, annotation_element_list& elements, const s
 void follow_chain_pointer(annotation_element_list& elements, const std::shared_ptr<container_wnd>& c, int cell,
                           const point3& p);
 
+// A release over a chain of `a`: while creating, only a first element of
+// 3 window pixels or less ends the creation; a point drag (edit mode 2)
+// ends with it.
+void release_chain(annotation& a, const annotation_element_list& elements, const std::shared_ptr<container_wnd>& c,
+                   int cell);
+
 // After a step that moved points of `a` (a drag of a point or a handle):
 // its measurements are dropped, its children follow, the cell's annotations
 // are refreshed, its segments selected again there and the cell redrawn.

@@ -260,9 +260,15 @@ int oannotation_2d_ellipse::on_mouse_move(const target_ptr& target, int cell, do
 int oannotation_2d_ellipse::on_left_button_up(const target_ptr& target, int cell, double x, double y, int shift,
                                               int ctrl)
 {
+    return release_surface_drag(*this, target, cell, x, y, shift, ctrl);
+}
+
+int release_surface_drag(annotation_surface& a, const annotation::target_ptr& target, int cell, double x, double y,
+                         int shift, int ctrl)
+{
     // The surface finishes a label drag itself (the edit mode is then 0).
-    annotation_surface::on_left_button_up(target, cell, x, y, shift, ctrl);
-    if (m_edit_mode == 1 || m_edit_mode == 2)
+    a.annotation_surface::on_left_button_up(target, cell, x, y, shift, ctrl);
+    if (a.get_edit_mode() == 1 || a.get_edit_mode() == 2)
         finish_with_current_tool(target, cell, 0);
     return 1;
 }

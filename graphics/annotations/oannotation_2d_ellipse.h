@@ -107,6 +107,12 @@ private:
     int corner_pixels(const renderer_ptr& r, std::array<point2, 4>& out);
 };
 
+// The release of the ellipse and the rectangle: the surface's share (a
+// label drag), then, while creating or dragging a point, the current tool
+// finishes.
+int release_surface_drag(annotation_surface& a, const annotation::target_ptr& target, int cell, double x, double y,
+                         int shift, int ctrl);
+
 // The type of the ellipse ("2D_ELLIPSE", icons 1534 ..) for the 2D support set.
 std::shared_ptr<annotation_type> create_annotation_2d_ellipse_type(std::shared_ptr<application> app,
                                                                    const std::wstring& id, const std::wstring& title,

@@ -98,13 +98,7 @@ int oannotation_2d_polygon::on_left_button_up(const target_ptr& target, int cell
 {
     // The surface finishes a label drag itself (the edit mode is then 0).
     annotation_surface::on_left_button_up(target, cell, x, y, shift, ctrl);
-    if (m_edit_mode == 1) {
-        // Only a first edge too short to keep ends the creation here.
-        if (m_line_elements.size() == 1 && is_short_in_window(*this, target, cell, *m_line_elements.front(), 3.0))
-            finish_with_current_tool(target, cell, 0);
-    } else if (m_edit_mode == 2) {
-        finish_with_current_tool(target, cell, 0);
-    }
+    release_chain(*this, m_line_elements, target, cell);
     return 1;
 }
 

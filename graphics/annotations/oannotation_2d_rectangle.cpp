@@ -2,6 +2,7 @@
 
 #include "graphics/annotation_line_element.h"
 #include "graphics/annotations/annotation_kind_type.h"
+#include "graphics/annotations/oannotation_2d_ellipse.h"
 #include "graphics/annotations/region_frame.h"
 #include "graphics/container_wnd.h"
 #include "graphics/renderer.h"
@@ -134,11 +135,7 @@ int oannotation_2d_rectangle::on_mouse_move(const target_ptr& target, int cell, 
 int oannotation_2d_rectangle::on_left_button_up(const target_ptr& target, int cell, double x, double y, int shift,
                                                 int ctrl)
 {
-    // The surface finishes a label drag itself (the edit mode is then 0).
-    annotation_surface::on_left_button_up(target, cell, x, y, shift, ctrl);
-    if (m_edit_mode == 1 || m_edit_mode == 2)
-        finish_with_current_tool(target, cell, 0);
-    return 1;
+    return release_surface_drag(*this, target, cell, x, y, shift, ctrl);
 }
 
 int oannotation_2d_rectangle::on_left_double_click(const target_ptr&, int, double, double, int, int) { return 0; }

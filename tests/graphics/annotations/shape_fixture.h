@@ -87,6 +87,28 @@ struct shape_fixture : ::testing::Test
         c->tool->editing = nullptr;
         c->tool->cancels.clear();
     }
+    // An edit of `a` as the select tool drives it: begin_edit with the hit
+    // code and mode and a press at `from`, a move half way and one to `to`;
+    // then a cancel through the tool, or a release at `to` (the tool ends
+    // what the release left open).  Answers the finishes the release asked
+    // for.
+    std::vector<int> edit_drag(const std::shared_ptr<annotation>& a, int hit_code, int mode,
+                               std::array<double, 2> from, std::array<double, 2> to, int cancel)
+    {
+        c->tool->cancels.clear();
+        drive.edit(a, hit_code, mode, from[0], from[1]);
+        drive.move(a, (from[0] + to[0]) / 2, (from[1] + to[1]) / 2);
+        drive.move(a, to[0], to[1]);
+        if (cancel) {
+            c->tool->end_drag(c, 0, 1);
+            return {};
+        }
+        drive.release(a, to[0], to[1]);
+        const std::vector<int> finishes = c->tool->cancels;
+        if (a->get_edit_mode() != 0)
+            c->tool->end_drag(c, 0, 0);
+        return finishes;
+    }
     // The bytes a blob holds.
     static std::vector<std::uint8_t> bytes_of(core::blob& b)
     {

@@ -113,19 +113,8 @@ TEST_F(ellipse_fixture, corner_drags_keep_the_opposite_corner)
             auto a = drag(60, 30, 140, 70);
             ASSERT_EQ(drive.kept(a), 1);
             const window_list before = corner_windows(a);
-            c->tool->cancels.clear();
-            drive.edit(a, k.hit_code, k.mode, k.press_x, k.press_y);
-            drive.move(a, (k.press_x + k.to_x) / 2, (k.press_y + k.to_y) / 2);
-            drive.move(a, k.to_x, k.to_y);
-            if (cancel) {
-                c->tool->end_drag(c, 0, 1);
-                EXPECT_EQ(corner_windows(a), before) << k.hit_code;
-            } else {
-                drive.release(a, k.to_x, k.to_y);
-                EXPECT_EQ(corner_windows(a), k.after) << k.hit_code << " mode " << k.mode;
-                if (k.mode == 3)
-                    c->tool->end_drag(c, 0, 0);
-            }
+            edit_drag(a, k.hit_code, k.mode, {k.press_x, k.press_y}, {k.to_x, k.to_y}, cancel);
+            EXPECT_EQ(corner_windows(a), cancel ? before : k.after) << k.hit_code << " mode " << k.mode << " " << cancel;
             // Centre and radii follow the corners.
             EXPECT_NEAR(a->centre.x, (a->corners[0].x + a->corners[2].x) / 2, 1e-12);
             EXPECT_NEAR(a->centre.y, (a->corners[0].y + a->corners[2].y) / 2, 1e-12);

@@ -154,19 +154,11 @@ TEST_F(polygon_fixture, edits_move_both_copies_of_a_vertex)
             auto a = run({"p 10 10", "m 50 10", "u 50 10", "p 100 10", "p 100 100", "p 10 100", "k 13"});
             ASSERT_EQ(a->get_line_element_count(), 4);
             const window_list before = vertices(a);
-            c->tool->cancels.clear();
-            drive.edit(a, k.hit_code, k.mode, k.press_x, k.press_y);
-            drive.move(a, k.press_x + 2, k.press_y + 2);
-            drive.move(a, k.press_x + 5, k.press_y + 5);
-            if (cancel) {
-                c->tool->end_drag(c, 0, 1);
-                EXPECT_EQ(vertices(a), before) << k.hit_code;
-            } else {
-                drive.release(a, k.press_x + 5, k.press_y + 5);
-                EXPECT_EQ(vertices(a), k.after) << k.hit_code;
-                EXPECT_EQ(c->tool->cancels, k.mode == 2 ? std::vector<int>{0} : std::vector<int>{}) << k.hit_code;
-                c->tool->end_drag(c, 0, 0);
-            }
+            const auto finishes =
+                edit_drag(a, k.hit_code, k.mode, {k.press_x, k.press_y}, {k.press_x + 5, k.press_y + 5}, cancel);
+            EXPECT_EQ(vertices(a), cancel ? before : k.after) << k.hit_code << " " << cancel;
+            if (!cancel)
+                EXPECT_EQ(finishes, k.mode == 2 ? std::vector<int>{0} : std::vector<int>{}) << k.hit_code;
             EXPECT_EQ(is_ring(a), 1) << k.hit_code << " " << cancel;
             EXPECT_EQ(a->get_edit_mode(), 0);
             forget(a);

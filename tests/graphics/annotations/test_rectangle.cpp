@@ -111,19 +111,8 @@ TEST_F(rectangle_fixture, corner_drags_keep_the_opposite_corner)
             auto a = drag(10, 10, 60, 40);
             ASSERT_EQ(drive.kept(a), 1);
             const window_list before = corners(a);
-            c->tool->cancels.clear();
-            drive.edit(a, k.hit_code, k.mode, k.press_x, k.press_y);
-            drive.move(a, k.press_x + 2, k.press_y + 2);
-            drive.move(a, k.press_x + 5, k.press_y + 5);
-            if (cancel) {
-                c->tool->end_drag(c, 0, 1);
-                EXPECT_EQ(corners(a), before) << k.hit_code;
-            } else {
-                drive.release(a, k.press_x + 5, k.press_y + 5);
-                EXPECT_EQ(corners(a), k.after) << k.hit_code;
-                if (k.mode == 3)
-                    c->tool->end_drag(c, 0, 0);
-            }
+            edit_drag(a, k.hit_code, k.mode, {k.press_x, k.press_y}, {k.press_x + 5, k.press_y + 5}, cancel);
+            EXPECT_EQ(corners(a), cancel ? before : k.after) << k.hit_code << " " << cancel;
             EXPECT_EQ(is_ring(a), 1) << k.hit_code;
             EXPECT_EQ(a->get_edit_mode(), 0);
             forget(a);
