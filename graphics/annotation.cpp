@@ -28,6 +28,19 @@
 
 namespace vemi::graphics {
 
+void write_record_byte(core::blob& b, int v)
+{
+    const auto byte = std::uint8_t(v);
+    b.write_bytes(&byte, 1);
+}
+
+std::uint8_t read_record_byte(core::blob& b, int& error)
+{
+    std::uint8_t v = 0;
+    b.read_bytes(&v, 1, error);
+    return v;
+}
+
 namespace {
 
 void propagate(const item& parent, const std::shared_ptr<renderer>& r, int value)
@@ -77,22 +90,9 @@ double preference_line_width(const std::shared_ptr<annotation_type>& type)
     return !error && w >= 1 && w <= 10 ? double(w) : 1.0;
 }
 
-void write_byte(core::blob& b, int v)
-{
-    const auto byte = std::uint8_t(v);
-    b.write_bytes(&byte, 1);
-}
-
-std::uint8_t read_byte(core::blob& b, int& error)
-{
-    std::uint8_t v = 0;
-    b.read_bytes(&v, 1, error);
-    return v;
-}
-
 void write_colour(core::blob& b, int use_default, std::uint32_t c)
 {
-    write_byte(b, use_default ? 1 : 0);
+    write_record_byte(b, use_default ? 1 : 0);
     if (use_default)
         return;
     const std::uint8_t rgb[3] = {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16)};
@@ -103,7 +103,7 @@ void write_colour(core::blob& b, int use_default, std::uint32_t c)
 // error); then, with the flag 0, the red, green and blue bytes.
 void read_colour(core::blob& b, int& error, int& flag, std::uint32_t& c)
 {
-    const std::uint8_t v = read_byte(b, error);
+    const std::uint8_t v = read_record_byte(b, error);
     if (!error) {
         if (v > 1)
             error = 1;
@@ -218,7 +218,7 @@ int annotation::write(core::blob& b, int value, indexed_item_list* items)
     write_colour(b, use_default_colour, colour);
     write_colour(b, use_default_secondary_colour, secondary_colour);
     write_colour(b, use_default_handle_colour, handle_colour);
-    write_byte(b, use_default_line_width ? 1 : 0);
+    write_record_byte(b, use_default_line_width ? 1 : 0);
     if (!use_default_line_width)
         b.write_double(line_width);
     b.write_int32(std::int32_t(m_line_elements.size()));
@@ -241,7 +241,7 @@ int annotation::read(core::blob& b, int value, indexed_item_list* items)
     read_colour(b, error, use_default_secondary_colour, secondary_colour);
     read_colour(b, error, use_default_handle_colour, handle_colour);
     bool width_failed = false;
-    const std::uint8_t width_flag = read_byte(b, error);
+    const std::uint8_t width_flag = read_record_byte(b, error);
     if (!error) {
         if (width_flag > 1)
             error = 1;
@@ -277,14 +277,14 @@ int annotation::read(core::blob& b, int value, indexed_item_list* items)
         e->update_direction();
         if (!error && (!finite(e->start) || !finite(e->end)))
             error = 1;
-        const std::uint8_t enabled_flag = read_byte(b, error);
+        const std::uint8_t enabled_flag = read_record_byte(b, error);
         if (!error) {
             if (enabled_flag > 1)
                 error = 1;
             else
                 e->enabled = enabled_flag;
         }
-        const std::uint8_t selectable_flag = read_byte(b, error);
+        const std::uint8_t selectable_flag = read_record_byte(b, error);
         if (error || selectable_flag > 1)
             return 0;
         e->selectable = selectable_flag;

@@ -37,6 +37,11 @@ inline constexpr std::uint32_t annotation_selection_colour = 0xFF00FFFFu;
 // The most line elements a record may hold.
 inline constexpr std::uint32_t annotation_max_elements = 10000;
 
+// One byte of an annotation record (a flag or a small count).
+void write_record_byte(core::blob& b, int v);
+// 0 with `error` set when the record ends.
+std::uint8_t read_record_byte(core::blob& b, int& error);
+
 // Base of every 2D annotation and measurement (item type 4).  Points are
 // (x, y, z) in the local space of the holding image: the image spans -0.5 to
 // 0.5 on x (right) and y (up); see docs/annotation-coordinates.md.  The

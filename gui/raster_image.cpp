@@ -24,33 +24,48 @@ struct int_point
 // conversion then stays well inside 128 bits, and no bitmap is that large.
 constexpr double vertex_limit = 1073741824.0; // 2^30
 
-// Writes one opaque pixel into locked bits of either format.
-void put_pixel(platform::bitmap& b, int x, int y, const bitmap_colour& c)
+// The locked pixels of a bitmap, read once for a whole fill.
+struct raster_view
 {
-    if (x < 0 || y < 0 || x >= b.width() || y >= b.height())
-        return;
-    std::uint8_t* row = b.bits() + std::ptrdiff_t(y) * b.stride();
-    if (b.format() == platform::pixel_format::bgr24) {
-        std::uint8_t* p = row + 3 * x;
-        p[0] = c.b;
-        p[1] = c.g;
-        p[2] = c.r;
-    } else {
-        std::uint8_t* p = row + 4 * x;
-        p[0] = c.b;
-        p[1] = c.g;
-        p[2] = c.r;
-        p[3] = 255;
+    explicit raster_view(platform::bitmap& b)
+        : bits(b.bits()), width(b.width()), height(b.height()), stride(b.stride()),
+          bgr24(b.format() == platform::pixel_format::bgr24)
+    {
     }
+    std::uint8_t* bits;
+    int width;
+    int height;
+    int stride;
+    bool bgr24;
+};
+
+// Writes opaque pixels first .. last (clipped) of row y in either format.
+void put_span(const raster_view& v, long long y, long long first, long long last, const bitmap_colour& c)
+{
+    if (y < 0 || y >= v.height)
+        return;
+    first = std::max(first, 0LL);
+    last = std::min(last, (long long)v.width - 1);
+    if (first > last)
+        return;
+    std::uint8_t* row = v.bits + std::ptrdiff_t(y) * v.stride;
+    if (v.bgr24) {
+        for (long long x = first; x <= last; ++x) {
+            std::uint8_t* p = row + 3 * x;
+            p[0] = c.b;
+            p[1] = c.g;
+            p[2] = c.r;
+        }
+        return;
+    }
+    const std::uint32_t pixel = std::uint32_t(c.b) | std::uint32_t(c.g) << 8 | std::uint32_t(c.r) << 16 | 0xFF000000u;
+    for (long long x = first; x <= last; ++x)
+        std::memcpy(row + 4 * x, &pixel, 4);
 }
 
-// Columns first .. last (clipped) of row y.
-void put_span(platform::bitmap& b, long long y, long long first, long long last, const bitmap_colour& c)
+void put_pixel(const raster_view& v, long long x, long long y, const bitmap_colour& c)
 {
-    first = std::max(first, 0LL);
-    last = std::min(last, (long long)b.width() - 1);
-    for (long long x = first; x <= last; ++x)
-        put_pixel(b, int(x), int(y), c);
+    put_span(v, y, x, x, c);
 }
 
 long long floor_div(__int128 n, __int128 d) // d > 0
@@ -78,7 +93,7 @@ struct crossing
 // (even-odd).  Vertices are integers, so no vertex lies on a centre line and
 // every crossing is a clean one; a centre on an edge is a crossing itself
 // and the closed spans keep it.
-void fill_centres(platform::bitmap& b, const std::vector<int_point>& poly, const bitmap_colour& c)
+void fill_centres(const raster_view& b, const std::vector<int_point>& poly, const bitmap_colour& c)
 {
     long long min_y = LLONG_MAX, max_y = LLONG_MIN;
     for (const int_point& p : poly) {
@@ -86,7 +101,7 @@ void fill_centres(platform::bitmap& b, const std::vector<int_point>& poly, const
         max_y = std::max(max_y, p.y);
     }
     const long long first_row = std::max(min_y, 0LL);
-    const long long last_row = std::min(max_y - 1, (long long)b.height() - 1);
+    const long long last_row = std::min(max_y - 1, (long long)b.height - 1);
     std::vector<crossing> xs;
     for (long long r = first_row; r <= last_row; ++r) {
         xs.clear();
@@ -117,7 +132,7 @@ void fill_centres(platform::bitmap& b, const std::vector<int_point>& poly, const
 // the longer axis (x when equal), ends included, the other coordinate
 // floor(v + 0.5) of the exact line at that step.  Only the steps inside the
 // bitmap are walked.
-void edge_line(platform::bitmap& b, int_point from, int_point to, const bitmap_colour& c)
+void edge_line(const raster_view& b, int_point from, int_point to, const bitmap_colour& c)
 {
     const bool along_x = std::llabs(to.x - from.x) >= std::llabs(to.y - from.y);
     if (!along_x) {
@@ -126,7 +141,7 @@ void edge_line(platform::bitmap& b, int_point from, int_point to, const bitmap_c
     }
     if (from.x > to.x)
         std::swap(from, to);
-    const long long limit = along_x ? b.width() - 1 : b.height() - 1;
+    const long long limit = along_x ? b.width - 1 : b.height - 1;
     const long long first = std::max(from.x, 0LL);
     const long long last = std::min(to.x, limit);
     const long long dx = to.x - from.x;
@@ -137,9 +152,9 @@ void edge_line(platform::bitmap& b, int_point from, int_point to, const bitmap_c
                                     : floor_div(__int128(2 * from.y) * dx + __int128(2 * (s - from.x)) * dy + dx,
                                                 __int128(2 * dx));
         if (along_x)
-            put_pixel(b, int(s), int(std::clamp(t, -1LL, (long long)INT_MAX)), c);
+            put_pixel(b, s, t, c);
         else
-            put_pixel(b, int(std::clamp(t, -1LL, (long long)INT_MAX)), int(s), c);
+            put_pixel(b, t, s, c);
     }
 }
 
@@ -246,6 +261,15 @@ void raster_image::fill(const bitmap_colour& colour)
 {
     if (!m_drawing || !m_image)
         return;
+    // Every pixel opaque: written straight into the rows when they can be
+    // locked (no painter to set up for a mask of a few pixels).
+    if (m_image->lock()) {
+        const raster_view view(*m_image);
+        for (int row = 0; row < view.height; ++row)
+            put_span(view, row, 0, view.width - 1, colour);
+        m_image->unlock();
+        return;
+    }
     platform::graphics g(*m_image);
     g.set_compositing_mode(platform::compositing_mode::source_copy);
     g.fill_rectangle(opaque(colour), {0, 0, float(m_image->width()), float(m_image->height())});
@@ -277,9 +301,10 @@ void raster_image::fill_polygon(const bitmap_colour& colour, bool antialias, int
     }
     if (!m_image->lock())
         return;
-    fill_centres(*m_image, poly, colour);
+    const raster_view view(*m_image);
+    fill_centres(view, poly, colour);
     for (std::size_t i = 0; i < poly.size(); ++i)
-        edge_line(*m_image, poly[i], poly[(i + 1) % poly.size()], colour);
+        edge_line(view, poly[i], poly[(i + 1) % poly.size()], colour);
     m_image->unlock();
 }
 
@@ -315,15 +340,49 @@ void raster_image::fill_ellipse(const bitmap_colour& colour, bool antialias, dou
     const double bottom = std::min(std::ceil(y + half_h) + 1, double(m_image->height() - 1));
     if (left > right || top > bottom || !m_image->lock())
         return;
+    const raster_view view(*m_image);
+    // The pixels of a row that pass form one run (the ellipse is convex):
+    // its ends are found from the row's quadratic and settled by the test
+    // itself, walking outwards while it passes and inwards while it fails.
+    const double irx = 1.0 / (rx * rx), iry = 1.0 / (ry * ry);
+    const double a = m11 * m11 * irx + m12 * m12 * iry;
+    const int first_column = int(left), last_column = int(right);
     for (int py = int(top); py <= int(bottom); ++py) {
-        for (int px = int(left); px <= int(right); ++px) {
-            const double dx = (px + 0.5) - x, dy = (py + 0.5) - y;
+        const double dy = (py + 0.5) - y;
+        const auto inside = [&](int px) {
+            const double dx = (px + 0.5) - x;
             const double wx = dx * m11 + dy * m21;
             const double wy = dx * m12 + dy * m22;
-            const double v = (wx * wx) / (rx * rx) + (wy * wy) / (ry * ry);
-            if (v <= 1.0 + 1e-12)
-                put_pixel(*m_image, px, py, colour);
+            return (wx * wx) / (rx * rx) + (wy * wy) / (ry * ry) <= 1.0 + 1e-12;
+        };
+        // Q(t) = a t^2 + b t + c for t = px + 0.5 - x.
+        const double b = 2 * dy * (m11 * m21 * irx + m12 * m22 * iry);
+        const double c = dy * dy * (m21 * m21 * irx + m22 * m22 * iry);
+        const double disc = b * b - 4 * a * (c - 1);
+        const double root = disc > 0 ? std::sqrt(disc) : 0.0;
+        const double t_low = (-b - root) / (2 * a), t_high = (-b + root) / (2 * a);
+        const auto column_of = [&](double t) {
+            return int(std::clamp(std::floor(t + x - 0.5), double(first_column), double(last_column)));
+        };
+        int from = column_of(t_low), to = column_of(t_high);
+        if (inside(from)) {
+            while (from > first_column && inside(from - 1))
+                --from;
+        } else {
+            while (from <= last_column && !inside(from))
+                ++from;
         }
+        if (from > last_column)
+            continue;
+        to = std::max(to, from);
+        if (inside(to)) {
+            while (to < last_column && inside(to + 1))
+                ++to;
+        } else {
+            while (to > from && !inside(to))
+                --to;
+        }
+        put_span(view, py, from, to, colour);
     }
     m_image->unlock();
 }

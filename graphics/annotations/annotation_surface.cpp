@@ -56,17 +56,22 @@ enum class frame_read
 
 frame_read read_frame(dicom_image& data, frame_samples& out)
 {
-    if (data.is_palette_color())
+    if (data.is_palette_color() || !data.is_monochrome())
         return frame_read::no_samples;
     std::int32_t is_signed = 0;
     const std::int32_t format = data.get_pixel_format(is_signed);
     const std::int32_t bits = data.get_bits_per_pixel();
-    if (bits <= 8)
-        out.sample_bytes = 1;
-    else if (format > 8 && data.is_monochrome())
-        out.sample_bytes = format > 16 ? 4 : 2;
-    else
+    // One grey sample a pixel, as wide as the decoded format says (32-bit
+    // samples are read whole); a frame of more bits a pixel than its
+    // samples hold is a colour frame.
+    if (bits > 8 && format <= 8)
         return frame_read::no_samples;
+    if (format > 16)
+        out.sample_bytes = 4;
+    else if (format > 8)
+        out.sample_bytes = 2;
+    else
+        out.sample_bytes = 1;
     out.is_signed = is_signed != 0;
     std::uint32_t length = 0;
     out.bytes = static_cast<const std::uint8_t*>(data.get_pixel_data(&length));
@@ -231,32 +236,52 @@ struct accumulator
     }
 };
 
-// Counts the box's samples under the mask's set pixels.
+// Counts the box's samples under the mask's set pixels.  Samples of one or
+// two bytes are summed per row in 64 bits (a row's squares stay below 2^63)
+// and each row is then added to the 128-bit totals.
 template <int Bytes, bool Signed>
 void count_samples(const frame_samples& f, const pixel_box& box, const std::uint8_t* mask_bits, int stride,
                    const threshold_test& test, const std::vector<std::uint8_t>& table, accumulator& a)
 {
     const int top = f.height - box.b1 - 1;
-    const int columns = std::min(box.c1, f.width - 1) - std::max(box.c0, 0) + 1;
+    const int columns = box.width();
+    const bool filtered = test.any();
     for (int k = 0; k < box.height(); ++k) {
-        const int row = top + k;
-        if (row < 0 || row >= f.height)
-            continue;
         const std::uint8_t* m = mask_bits + std::ptrdiff_t(k) * stride;
-        const std::size_t base = std::size_t(row) * std::size_t(f.width);
+        const std::size_t base = std::size_t(top + k) * std::size_t(f.width) + std::size_t(box.c0);
+        std::uint64_t count = 0;
+        std::int64_t sum = 0;
+        std::uint64_t squares = 0;
+        std::int64_t low = std::numeric_limits<std::int64_t>::max();
+        std::int64_t high = std::numeric_limits<std::int64_t>::min();
         for (int j = 0; j < columns; ++j) {
-            const int column = std::max(box.c0, 0) + j;
-            if (m[4 * (column - box.c0)] == 0)
+            if (m[4 * j] == 0)
                 continue;
-            const std::int64_t v = sample_at(f.bytes, base + std::size_t(column), Bytes, Signed);
-            if (!table.empty()) {
-                const std::size_t key = Bytes == 1 ? std::size_t(std::uint8_t(v)) : std::size_t(std::uint16_t(v));
-                if (!table[key])
+            const std::int64_t v = sample_at(f.bytes, base + std::size_t(j), Bytes, Signed);
+            if (filtered) {
+                if (!table.empty()) {
+                    if (!table[Bytes == 1 ? std::size_t(std::uint8_t(v)) : std::size_t(std::uint16_t(v))])
+                        continue;
+                } else if (!test.passes(v)) {
                     continue;
-            } else if (test.any() && !test.passes(v)) {
-                continue;
+                }
             }
-            a.add(v);
+            if constexpr (Bytes <= 2) {
+                ++count;
+                sum += v;
+                squares += std::uint64_t(v * v);
+                low = std::min(low, v);
+                high = std::max(high, v);
+            } else {
+                a.add(v);
+            }
+        }
+        if constexpr (Bytes <= 2) {
+            a.count += count;
+            a.sum += sum;
+            a.sum_of_squares += squares;
+            a.min = std::min(a.min, low);
+            a.max = std::max(a.max, high);
         }
     }
 }
@@ -305,19 +330,6 @@ std::shared_ptr<dicom_image> current_frame(const std::shared_ptr<image>& i)
     if (i)
         i->get_frame_data(i->get_current_frame(), data, nullptr);
     return data;
-}
-
-void write_byte(core::blob& b, int v)
-{
-    const auto byte = std::uint8_t(v);
-    b.write_bytes(&byte, 1);
-}
-
-std::uint8_t read_byte(core::blob& b, int& error)
-{
-    std::uint8_t v = 0;
-    b.read_bytes(&v, 1, error);
-    return v;
 }
 
 } // namespace
@@ -371,9 +383,9 @@ int annotation_surface::equals(const std::shared_ptr<item>& other)
 int annotation_surface::write(core::blob& b, int value, indexed_item_list* items)
 {
     annotation::write(b, value, items);
-    write_byte(b, fill ? 1 : 0);
-    write_byte(b, min_threshold_enabled ? 1 : 0);
-    write_byte(b, max_threshold_enabled ? 1 : 0);
+    write_record_byte(b, fill ? 1 : 0);
+    write_record_byte(b, min_threshold_enabled ? 1 : 0);
+    write_record_byte(b, max_threshold_enabled ? 1 : 0);
     b.write_double(min_threshold);
     b.write_double(max_threshold);
     b.write_int32(label_items);
@@ -388,7 +400,7 @@ int annotation_surface::read(core::blob& b, int value, indexed_item_list* items)
     int error = 0;
     int* flags[] = {&fill, &min_threshold_enabled, &max_threshold_enabled};
     for (int* flag : flags) {
-        const std::uint8_t v = read_byte(b, error);
+        const std::uint8_t v = read_record_byte(b, error);
         if (error)
             return 0;
         if (v > 1)
@@ -687,6 +699,18 @@ int annotation_surface::draw_mask(const renderer_ptr&, bitmap&, int, int)
 
 int annotation_surface::get_label_anchor(const std::shared_ptr<driver>& d, render_info& info, double& x, double& y)
 {
+    std::vector<point3> ends;
+    for (int i = 0; i < get_line_element_count(); ++i) {
+        const annotation_line_element* e = get_line_element(i);
+        ends.push_back(e->start);
+        ends.push_back(e->end);
+    }
+    return lowest_rightmost_anchor(d, info, ends, x, y);
+}
+
+int annotation_surface::lowest_rightmost_anchor(const std::shared_ptr<driver>& d, render_info& info,
+                                                std::span<const point3> points, double& x, double& y)
+{
     if (!d)
         return 0;
     const marker_view view = marker_view_of(info, *d);
@@ -694,19 +718,16 @@ int annotation_surface::get_label_anchor(const std::shared_ptr<driver>& d, rende
     double best_x = -1000000;
     double best_y = -1000000;
     const point3* best = nullptr;
-    for (int i = 0; i < get_line_element_count(); ++i) {
-        const annotation_line_element* e = get_line_element(i);
-        for (const point3* p : {&e->start, &e->end}) {
-            point2 up;
-            if (!image_point_to_window(*this, info.get_renderer(), view, *p, up))
-                continue;
-            const double wx = up.x;
-            const double wy = view.height - 1.0 - up.y;
-            if (wy - best_y > 0.5 || (std::fabs(wy - best_y) <= 0.5 && wx - best_x > 0.5)) {
-                best_x = wx;
-                best_y = wy;
-                best = p;
-            }
+    for (const point3& p : points) {
+        point2 up;
+        if (!image_point_to_window(*this, info.get_renderer(), view, p, up))
+            continue;
+        const double wx = up.x;
+        const double wy = view.height - 1.0 - up.y;
+        if (wy - best_y > 0.5 || (std::fabs(wy - best_y) <= 0.5 && wx - best_x > 0.5)) {
+            best_x = wx;
+            best_y = wy;
+            best = &p;
         }
     }
     if (!best)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,11 @@ public:
     const marker_label_box* find_label_box(const renderer_ptr& r) const { return label_boxes.find(r); }
 
 protected:
+    // Of `points` (image space), the one lowest in the window of the
+    // renderer being drawn, of those (window y within 0.5 pixel) the
+    // rightmost (x more than 0.5 pixel further right); 0 when none projects.
+    int lowest_rightmost_anchor(const std::shared_ptr<driver>& d, render_info& info, std::span<const point3> points,
+                                double& x, double& y);
     // Brings the fill picture of `r` up to date; 0 when no overlay can be
     // built (no frame, bounds or mask, or the region lies off the frame).
     int build_fill_overlay(const renderer_ptr& r, fill_overlay& overlay);

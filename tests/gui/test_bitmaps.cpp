@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -433,6 +434,37 @@ TEST(bitmaps, aliased_polygons_match_the_mask_rule_pixel_by_pixel)
     b->fill_polygon(red, false, 3, huge);
     b->end_drawing();
     EXPECT_EQ(painted(*b).size(), 64u);
+}
+
+TEST(bitmaps, aliased_ellipses_match_the_centre_rule_pixel_by_pixel)
+{
+    const bitmap_colour red{255, 0, 0};
+    struct case_t
+    {
+        double x, y, width, height, degrees;
+    };
+    // Turned, thin, off-centre and partly off the bitmap.
+    const case_t cases[] = {{20, 15, 30, 11, 0},     {20.5, 15.25, 30, 11, 30}, {11.3, 7.9, 25, 3, 70},
+                            {35, 28, 40, 25, -20},   {4, 4, 1.5, 0.8, 45},      {20, 15, 60, 1.2, 12},
+                            {-3, 10, 14, 9, 100},    {20, 15, 2, 2, 0}};
+    for (const case_t& c : cases) {
+        const double t = c.degrees * 3.14159265358979323846 / 180;
+        const double m11 = std::cos(t), m12 = -std::sin(t), m21 = std::sin(t), m22 = std::cos(t);
+        const std::shared_ptr<bitmap> b = create_empty_bitmap(40, 30, 1);
+        ASSERT_EQ(b->begin_drawing(), 1);
+        b->fill_ellipse(red, false, c.x, c.y, c.width, c.height, m11, m12, m21, m22);
+        b->end_drawing();
+        std::set<std::pair<int, int>> want;
+        const double rx = c.width / 2, ry = c.height / 2;
+        for (int row = 0; row < 30; ++row)
+            for (int col = 0; col < 40; ++col) {
+                const double dx = (col + 0.5) - c.x, dy = (row + 0.5) - c.y;
+                const double wx = dx * m11 + dy * m21, wy = dx * m12 + dy * m22;
+                if ((wx * wx) / (rx * rx) + (wy * wy) / (ry * ry) <= 1.0 + 1e-12)
+                    want.insert({col, row});
+            }
+        EXPECT_EQ(painted(*b), want) << c.x << " " << c.y << " " << c.degrees;
+    }
 }
 
 } // namespace vemi::gui_testing

@@ -3,6 +3,10 @@
 #include "../containers/container_test_app.h"
 #include "../fake_container.h"
 
+#include "db/preferences/preference_file.h"
+#include "db/preferences/preference_set_base.h"
+#include "db/preferences/property_map_base.h"
+#include "db/preferences/property_set_base.h"
 #include "graphics/annotation.h"
 #include "graphics/annotation_line_element.h"
 #include "graphics/annotation_type.h"
@@ -120,6 +124,18 @@ struct annotation_fixture : ::testing::Test
     std::shared_ptr<cell_renderer> r = std::make_shared<cell_renderer>(app);
     std::shared_ptr<cell_container> c = std::make_shared<cell_container>(app, r);
 };
+
+// The viewer's colour group ("VIEWER_FONTS_COLORS" of "PS_FONTS_COLORS") of
+// a new user preference set of `app`.
+inline std::shared_ptr<property_map_base<wchar_t>> viewer_colour_group(container_test_app& app)
+{
+    app.preferences = db::wide_preference_set::create();
+    auto set = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_FONTS_COLORS", L"");
+    app.preferences->groups[L"PS"].push_back(set);
+    auto group = property_map_base<wchar_t>::create(L"VIEWER_FONTS_COLORS", false, -1, 0);
+    set->add_group(group);
+    return group;
+}
 
 // The command that makes write_regions.py (pydicom) write its images and
 // expected values into `folder`.

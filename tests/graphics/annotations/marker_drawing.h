@@ -45,18 +45,30 @@ public:
     double display_scale = 1.0;
 };
 
-// Prepares and draws `a` with its children into `c` as the cell's renderer would.
-inline void draw_on(canvas& c, const std::shared_ptr<font_renderer>& r, const std::shared_ptr<item>& a)
+// The request a cell's renderer hands its items when drawing into `c`.
+inline render_request request_on(canvas& c, const std::shared_ptr<font_renderer>& r)
 {
     render_request request;
     request.context = c.context;
     request.renderer = r;
     request.width = c.width;
     request.height = c.height;
-    a->prepare(request, 1);
-    render_info info(r);
+    return request;
+}
+
+// The view and projection of `r`'s camera over `c`.
+inline void set_camera_view(render_info& info, canvas& c, const std::shared_ptr<font_renderer>& r)
+{
     r->cam->get_inverse_world_matrix(info.view, nullptr);
     info.projection = r->cam->get_projection_matrix(double(c.height) / c.width);
+}
+
+// Prepares and draws `a` with its children into `c` as the cell's renderer would.
+inline void draw_on(canvas& c, const std::shared_ptr<font_renderer>& r, const std::shared_ptr<item>& a)
+{
+    a->prepare(request_on(c, r), 1);
+    render_info info(r);
+    set_camera_view(info, c, r);
     a->render(c.d, info);
     c.present();
 }

@@ -32,12 +32,7 @@ struct base_fixture : ::testing::Test
     // The viewer's colour group of a new user preference set.
     std::shared_ptr<property_map_base<wchar_t>> colour_group()
     {
-        app->preferences = db::wide_preference_set::create();
-        auto set = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_FONTS_COLORS", L"");
-        app->preferences->groups[L"PS"].push_back(set);
-        auto group = property_map_base<wchar_t>::create(L"VIEWER_FONTS_COLORS", false, -1, 0);
-        set->add_group(group);
-        return group;
+        return viewer_colour_group(*app);
     }
 };
 

@@ -2,10 +2,6 @@
 
 #include "core/values/blob.h"
 #include "core/values/property_base.h"
-#include "db/preferences/preference_file.h"
-#include "db/preferences/preference_set_base.h"
-#include "db/preferences/property_map_base.h"
-#include "db/preferences/property_set_base.h"
 #include "db/xml/xml_pdoc.h"
 
 #include <cfloat>
@@ -59,16 +55,6 @@ struct surface_label : surface_images
             stats->unit = unit;
         }
         return s;
-    }
-
-    std::shared_ptr<property_map_base<wchar_t>> colour_group()
-    {
-        app->preferences = db::wide_preference_set::create();
-        auto set = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_FONTS_COLORS", L"");
-        app->preferences->groups[L"PS"].push_back(set);
-        auto group = property_map_base<wchar_t>::create(L"VIEWER_FONTS_COLORS", false, -1, 0);
-        set->add_group(group);
-        return group;
     }
 };
 
@@ -131,7 +117,7 @@ TEST_F(surface_label, label_lines_follow_the_items_and_the_values)
 TEST_F(surface_label, label_items_come_from_the_preferences)
 {
     EXPECT_EQ(make_region()->label_items, 63);
-    auto group = colour_group();
+    auto group = viewer_colour_group(*app);
     EXPECT_EQ(make_region()->label_items, 63);
     group->set_int(L"ROI", 25);
     EXPECT_EQ(make_region()->label_items, 25);
@@ -143,8 +129,7 @@ TEST_F(surface_label, the_label_hangs_from_the_lowest_then_rightmost_end_point)
     show_in(fr, "quarter");
     canvas surface(200, 100);
     render_info info(fr);
-    fr->cam->get_inverse_world_matrix(info.view, nullptr);
-    info.projection = fr->cam->get_projection_matrix(double(surface.height) / surface.width);
+    set_camera_view(info, surface, fr);
     struct case_t
     {
         const char* name;
@@ -206,6 +191,23 @@ TEST_F(surface_label, the_label_is_drawn_under_the_region_on_a_dark_box)
     EXPECT_NEAR(inside.r, 255 - 0xB4, 2);
     EXPECT_EQ(inside.r, inside.g);
     EXPECT_EQ(surface.at(left - 4, row), white);
+
+    // The text is in the line colour (red by default), yellow while selected.
+    const auto count_text = [&](bool yellow) {
+        int n = 0;
+        for (int y = int(100 - 1 - box->y - box->height / 2); y < int(100 - 1 - box->y + box->height / 2); ++y)
+            for (int x = int(box->x - box->width / 2); x < int(box->x + box->width / 2); ++x) {
+                const rgba p = surface.at(x, y);
+                n += p.r > 150 && p.b < 80 && (yellow ? p.g > 150 : p.g < 80);
+            }
+        return n;
+    };
+    EXPECT_GT(count_text(false), 0);
+    EXPECT_EQ(count_text(true), 0);
+    ASSERT_EQ(s->select(1, fr), 1);
+    draw_on(surface, fr, s);
+    EXPECT_GT(count_text(true), 0);
+    EXPECT_EQ(count_text(false), 0);
 }
 
 TEST_F(surface_label, dragging_the_label_moves_it_and_a_cancel_restores_it)

@@ -134,9 +134,11 @@ TEST_F(surface_statistics, the_cache_serves_until_invalidated_per_renderer)
     EXPECT_EQ(b->valid, 1);
     EXPECT_LT(s->compute_statistics(first)->count, 273u);
     EXPECT_EQ(s->masks_drawn, 3);
-    // None given: every renderer's records.
-    s->invalidate_statistics();
-    EXPECT_EQ(a->valid, 0);
+    // None given: every renderer's records; the image item asks for that.
+    s->compute_statistics(first);
+    s->compute_statistics(second);
+    first->picture->invalidate_surface_statistics();
+    EXPECT_EQ(s->statistics_cache.front().records[0]->valid, 0);
     EXPECT_EQ(b->valid, 0);
     // A renderer that is gone loses its entry on the next walk past it.
     second.reset();

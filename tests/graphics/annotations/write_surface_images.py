@@ -23,12 +23,10 @@ import sys
 from pydicom.dataset import FileDataset, FileMetaDataset
 from pydicom.uid import ExplicitVRLittleEndian, generate_uid
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from write_regions import single  # noqa: E402
+
 NONE = 0xFFFFFF
-
-
-def single(text):
-    """The reader keeps spacing values in single precision."""
-    return struct.unpack("f", struct.pack("f", float(text)))[0]
 
 
 def value_of(name, c, r, f):
@@ -42,6 +40,8 @@ def value_of(name, c, r, f):
         return (c * 13 + r * 29) % 3000
     if name == "u32":
         return (c * 100003 + r * 7919 + 12345) * 40503 % 4294967296
+    if name == "big":
+        return 3999999999  # double sums of its squares cancel badly
     if name == "frames":
         return (c + 2 * r + 50 * f) % 256
     return (c + r) % 256
@@ -59,6 +59,7 @@ IMAGES = {
     "rgb": (32, 32, 1, 8, 0, None, None, None, "RGB"),
     "palette": (32, 32, 1, 8, 0, None, None, None, "PALETTE COLOR"),
     "flat": (32, 32, 1, 8, 0, "0", "7", None, "MONOCHROME2"),
+    "big": (32, 32, 1, 32, 0, None, None, None, "MONOCHROME2"),
 }
 
 
@@ -298,6 +299,7 @@ CASES = [
     ("rgb", "rgb", 0, "polygon", [4, 4, 20, 4, 20, 20], OFF),
     ("palette", "palette", 0, "polygon", [4, 4, 20, 4, 20, 20], OFF),
     ("slope 0", "flat", 0, "polygon", [4, 4, 20, 4, 20, 20], OFF),
+    ("constant 32-bit", "big", 0, "ellipse", [16.0, 16.0, 13.0, 11.0] + list(turn(10)), OFF),
 ]
 
 
