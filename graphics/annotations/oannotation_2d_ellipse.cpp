@@ -12,7 +12,6 @@
 #include "graphics/annotations/annotation_kind_type.h"
 #include "graphics/annotations/oellipse_annotation_intersection.h"
 #include "graphics/annotations/region_frame.h"
-#include "graphics/camera.h"
 #include "graphics/container_wnd.h"
 #include "graphics/driver.h"
 #include "graphics/image.h"
@@ -448,34 +447,10 @@ int oannotation_2d_ellipse::draw_mask(const renderer_ptr& r, bitmap& mask, int x
 int oannotation_2d_ellipse::get_label_anchor(const std::shared_ptr<driver>& d, render_info& info, double& x,
                                              double& y)
 {
-    const renderer_ptr& r = info.get_renderer();
-    const std::shared_ptr<camera> cam = r ? r->get_camera() : nullptr;
-    if (!d || !cam)
-        return 0;
-    double vx = 0;
-    double vy = 0;
-    double vw = 0;
-    double vh = 0;
-    d->get_viewport(vx, vy, vw, vh);
-    point2 best{-1000000, -1000000};
-    const point3* chosen = nullptr;
     std::array<point3, 4> image_points;
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i)
         image_points[i] = to_image(corners[i]);
-        point3 world;
-        point2 at;
-        if (!image_to_world(r, image_points[i], world) || !cam->project_point(vw, vh, world, at.x, at.y))
-            continue;
-        if (at.y > best.y + 0.5 || (std::fabs(at.y - best.y) <= 0.5 && at.x > best.x + 0.5)) {
-            best = at;
-            chosen = &image_points[i];
-        }
-    }
-    if (!chosen)
-        return 0;
-    x = chosen->x;
-    y = chosen->y;
-    return 1;
+    return lowest_rightmost_anchor(d, info, image_points, x, y);
 }
 
 std::shared_ptr<image_region> oannotation_2d_ellipse::get_calibration_region(const renderer_ptr& r)

@@ -525,5 +525,41 @@ TEST(ellipse_drawing, outline_and_handles_read_back)
     }
 }
 
+// The label hangs from the corner lowest on the screen, of those the
+// rightmost, also when the frame is turned.
+TEST(ellipse_drawing, the_label_hangs_from_the_lowest_rightmost_corner)
+{
+    auto app = std::make_shared<container_test_app>();
+    auto fr = std::make_shared<font_renderer>(app);
+    auto type = create_annotation_2d_ellipse_type(app, L"2D_ELLIPSE", L"Ellipse", 1);
+    auto a = std::dynamic_pointer_cast<oannotation_2d_ellipse>(type->create_annotation(L"2D", L"e", nullptr));
+    fr->picture->add_annotation(a, nullptr);
+    struct case_t
+    {
+        double turn;    // of the ellipse's frame, degrees
+        int expected;   // corner index
+    };
+    for (const case_t k : {case_t{0, 2}, case_t{180, 0}, case_t{30, 3}, case_t{-30, 2}}) {
+        const double t = k.turn * std::numbers::pi / 180;
+        a->orientation = identity_matrix4();
+        a->orientation[0] = std::cos(t);
+        a->orientation[1] = std::sin(t);
+        a->orientation[4] = -std::sin(t);
+        a->orientation[5] = std::cos(t);
+        a->corners = {point3{-0.1, 0.1, 0}, point3{0.1, 0.1, 0}, point3{0.1, -0.1, 0}, point3{-0.1, -0.1, 0}};
+        a->update_shape();
+        canvas surface(200, 100);
+        render_info info(fr);
+        fr->cam->get_inverse_world_matrix(info.view, nullptr);
+        info.projection = fr->cam->get_projection_matrix(0.5);
+        double x = 0;
+        double y = 0;
+        ASSERT_EQ(a->get_label_anchor(surface.d, info, x, y), 1) << k.turn;
+        const point3 want = a->to_image(a->corners[std::size_t(k.expected)]);
+        EXPECT_NEAR(x, want.x, 1e-12) << k.turn;
+        EXPECT_NEAR(y, want.y, 1e-12) << k.turn;
+    }
+}
+
 } // namespace
 } // namespace vemi::graphics::testing
