@@ -388,29 +388,70 @@ std::vector<printed_annotation> parse_annotations(const std::string& output)
     return out;
 }
 
-TEST(container_host, the_annotation_tool_draws_each_kind_and_an_edited_text)
+// The host started on the CT written here, its window raised, with the steps
+// the annotation tests share.
+struct container_host_ct : ::testing::Test
 {
     host_session s;
-    s.output = (s.dir / "container_host_annotations.txt").string();
-    ASSERT_TRUE(s.x.open()) << "Xvfb did not start";
-    fs::create_directories(s.dir);
-    fs::remove(s.output);
-    const fs::path series = fs::temp_directory_path() / ("vemi_container_host_ct_" + std::to_string(::getpid()));
-    fs::remove_all(series);
-    fs::create_directories(series);
-    ASSERT_TRUE(write_ct(series / "ct.dcm"));
-    ::setenv("VEMI_CONTAINER_HOST_FOLDER", series.c_str(), 1);
-    child_process program(start_on_display(VEMI_CONTAINER_HOST_PROGRAM, s.x.name, s.output.c_str()));
-    ASSERT_GT(program.pid(), 0);
-    int ox = 0, oy = 0;
-    s.window = wait_for_program_window(s.x, s.output, "shown 1", "VEMI container", ox, oy);
-    ASSERT_NE(s.window, 0u) << read_file(s.output);
-    run_shell(s.xdotool("windowraise " + std::to_string(s.window)));
-    const auto choose = [&](const char* key, const char* kind) {
+    fs::path series = fs::temp_directory_path() / ("vemi_container_host_ct_" + std::to_string(::getpid()));
+    child_process program;
+
+    // Starts the program writing to `output` (a file of the output folder).
+    void start(const char* output)
+    {
+        s.output = (s.dir / output).string();
+        ASSERT_TRUE(s.x.open()) << "Xvfb did not start";
+        fs::create_directories(s.dir);
+        fs::remove(s.output);
+        fs::remove_all(series);
+        fs::create_directories(series);
+        ASSERT_TRUE(write_ct(series / "ct.dcm"));
+        ::setenv("VEMI_CONTAINER_HOST_FOLDER", series.c_str(), 1);
+        program.adopt(start_on_display(VEMI_CONTAINER_HOST_PROGRAM, s.x.name, s.output.c_str()));
+        ASSERT_GT(program.pid(), 0);
+        int ox = 0, oy = 0;
+        s.window = wait_for_program_window(s.x, s.output, "shown 1", "VEMI container", ox, oy);
+        ASSERT_NE(s.window, 0u) << read_file(s.output);
+        run_shell(s.xdotool("windowraise " + std::to_string(s.window)));
+    }
+    void TearDown() override { fs::remove_all(series); }
+
+    // The key that makes `kind` the tool's kind; true once the program says so.
+    bool choose(const char* key, const char* kind)
+    {
         const int before = s.count(std::string("tool ") + kind);
         s.key(key);
         return poll_until([&] { return s.count(std::string("tool ") + kind) > before; }, 10s);
-    };
+    }
+    // The annotations of an F6 dump (empty when none came).
+    std::vector<printed_annotation> dump()
+    {
+        const int dumps = s.count("annotations ");
+        s.key("F6");
+        if (!poll_until([&] { return s.count("annotations ") > dumps; }, 10s))
+            return {};
+        return parse_annotations(read_file(s.output));
+    }
+    static const printed_annotation* find(const std::vector<printed_annotation>& printed, const char* kind)
+    {
+        for (const auto& a : printed)
+            if (a.kind == kind)
+                return &a;
+        return nullptr;
+    }
+    // Q, then the program's ordered end with code 0.
+    void quit()
+    {
+        s.key("q");
+        const std::optional<int> status = program.wait_for(30s);
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
+};
+
+TEST_F(container_host_ct, the_annotation_tool_draws_each_kind_and_an_edited_text)
+{
+    ASSERT_NO_FATAL_FAILURE(start("container_host_annotations.txt"));
 
     // A line: press, drag, release.
     ASSERT_TRUE(choose("F1", "2D_LINE")) << read_file(s.output);
@@ -451,16 +492,9 @@ TEST(container_host, the_annotation_tool_draws_each_kind_and_an_edited_text)
     ASSERT_TRUE(choose("F1", "2D_LINE"));
     s.shoot("container_host_annotations.png");
 
-    const int dumps = s.count("annotations ");
-    s.key("F6");
-    ASSERT_TRUE(poll_until([&] { return s.count("annotations ") > dumps; }, 10s));
-    const auto printed = parse_annotations(read_file(s.output));
-    const auto find = [&](const char* kind) -> const printed_annotation* {
-        for (const auto& a : printed)
-            if (a.kind == kind)
-                return &a;
-        return nullptr;
-    };
+    const auto printed = dump();
+    ASSERT_FALSE(printed.empty()) << read_file(s.output);
+    const auto find = [&](const char* kind) { return container_host_ct::find(printed, kind); };
     for (const char* kind : {"2D_LINE", "2D_POLYLINE", "2D_ARROW", "2D_ANGLE", "2D_TEXT"})
         EXPECT_TRUE(find(kind)) << kind << " missing:\n" << read_file(s.output);
     if (const auto* polyline = find("2D_POLYLINE"))
@@ -503,11 +537,7 @@ TEST(container_host, the_annotation_tool_draws_each_kind_and_an_edited_text)
     const double background = s.grey_around(330, 460);
     EXPECT_LT(s.grey_around(156, 424), background - 20) << "the text's box is darker than the image";
 
-    s.key("q");
-    const std::optional<int> status = program.wait_for(30s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-    fs::remove_all(series);
+    quit();
 }
 
 
@@ -537,29 +567,9 @@ std::vector<std::pair<double, double>> ring_of(const printed_annotation& a)
     return points;
 }
 
-TEST(container_host, the_region_kinds_fill_and_label_their_area)
+TEST_F(container_host_ct, the_region_kinds_fill_and_label_their_area)
 {
-    host_session s;
-    s.output = (s.dir / "container_host_regions.txt").string();
-    ASSERT_TRUE(s.x.open()) << "Xvfb did not start";
-    fs::create_directories(s.dir);
-    fs::remove(s.output);
-    const fs::path series = fs::temp_directory_path() / ("vemi_container_host_regions_" + std::to_string(::getpid()));
-    fs::remove_all(series);
-    fs::create_directories(series);
-    ASSERT_TRUE(write_ct(series / "ct.dcm"));
-    ::setenv("VEMI_CONTAINER_HOST_FOLDER", series.c_str(), 1);
-    child_process program(start_on_display(VEMI_CONTAINER_HOST_PROGRAM, s.x.name, s.output.c_str()));
-    ASSERT_GT(program.pid(), 0);
-    int ox = 0, oy = 0;
-    s.window = wait_for_program_window(s.x, s.output, "shown 1", "VEMI container", ox, oy);
-    ASSERT_NE(s.window, 0u) << read_file(s.output);
-    run_shell(s.xdotool("windowraise " + std::to_string(s.window)));
-    const auto choose = [&](const char* key, const char* kind) {
-        const int before = s.count(std::string("tool ") + kind);
-        s.key(key);
-        return poll_until([&] { return s.count(std::string("tool ") + kind) > before; }, 10s);
-    };
+    ASSERT_NO_FATAL_FAILURE(start("container_host_regions.txt"));
 
     // A rectangle: one drag.
     ASSERT_TRUE(choose("F7", "2D_RECTANGLE")) << read_file(s.output);
@@ -589,16 +599,9 @@ TEST(container_host, the_region_kinds_fill_and_label_their_area)
     EXPECT_NE(read_file(s.output).find("fill 3"), std::string::npos) << read_file(s.output);
     s.shoot("container_host_regions.png");
 
-    const int dumps = s.count("annotations ");
-    s.key("F6");
-    ASSERT_TRUE(poll_until([&] { return s.count("annotations ") > dumps; }, 10s));
-    const auto printed = parse_annotations(read_file(s.output));
-    const auto find = [&](const char* kind) -> const printed_annotation* {
-        for (const auto& a : printed)
-            if (a.kind == kind)
-                return &a;
-        return nullptr;
-    };
+    const auto printed = dump();
+    ASSERT_FALSE(printed.empty()) << read_file(s.output);
+    const auto find = [&](const char* kind) { return container_host_ct::find(printed, kind); };
     // Columns 0.025 cm and rows 0.05 cm apart; the CT holds 1000 everywhere.
     constexpr double cx = 0.025, cy = 0.05;
     const auto area_of_ring = [&](const std::vector<std::pair<double, double>>& p) {
@@ -653,11 +656,7 @@ TEST(container_host, the_region_kinds_fill_and_label_their_area)
     EXPECT_GT(green_over_red(s, 180, 340), 30) << "inside the ellipse";
     EXPECT_LT(std::fabs(green_over_red(s, 330, 330)), 10) << "outside every region";
 
-    s.key("q");
-    const std::optional<int> status = program.wait_for(30s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-    fs::remove_all(series);
+    quit();
 }
 
 } // namespace
