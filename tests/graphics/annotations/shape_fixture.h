@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -47,6 +48,32 @@ struct shape_fixture : ::testing::Test
     std::shared_ptr<tool_container> c = std::make_shared<tool_container>(app, r);
     kind_driver drive{r, c};
 
+    // Runs a script of steps on a new annotation of `type`: "p x y" press
+    // (the first one starts the annotation), "m x y" move, "u x y" release,
+    // "d x y" double click (its first press comes as "p"), "k key" key.
+    std::shared_ptr<annotation> run_steps(annotation_type& type, const std::vector<std::string>& steps)
+    {
+        std::shared_ptr<annotation> a;
+        for (const std::string& s : steps) {
+            char what = 0;
+            double x = 0;
+            double y = 0;
+            std::sscanf(s.c_str(), "%c %lf %lf", &what, &x, &y);
+            if (what == 'p' && !a)
+                a = drive.start(type, x, y);
+            else if (what == 'p')
+                a->on_left_button_down(c, 0, x, y, 0, 0);
+            else if (what == 'm')
+                drive.move(a, x, y);
+            else if (what == 'u')
+                drive.release(a, x, y);
+            else if (what == 'd')
+                a->on_left_double_click(c, 0, x, y, 0, 0);
+            else if (what == 'k')
+                a->on_key_down(c, 0, int(x), 0, 0);
+        }
+        return a;
+    }
     // The window points of `points` (image space), rounded to 1e-6.
     std::vector<std::array<double, 2>> windows(const std::shared_ptr<annotation>& a,
                                                const std::vector<point3>& points)

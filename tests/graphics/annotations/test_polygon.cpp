@@ -22,31 +22,7 @@ struct polygon_fixture : shape_fixture
 {
     std::shared_ptr<annotation_type> type = create_annotation_2d_polygon_type(app, L"2D_POLYGON", L"Polygon", 1);
 
-    // Runs a script of steps: "p x y" press, "m x y" move, "u x y" release,
-    // "d x y" double click (its first press comes as "p"), "k key" key.
-    std::shared_ptr<annotation> run(const std::vector<std::string>& steps)
-    {
-        std::shared_ptr<annotation> a;
-        for (const std::string& s : steps) {
-            char what = 0;
-            double x = 0;
-            double y = 0;
-            std::sscanf(s.c_str(), "%c %lf %lf", &what, &x, &y);
-            if (what == 'p' && !a)
-                a = drive.start(*type, x, y);
-            else if (what == 'p')
-                a->on_left_button_down(c, 0, x, y, 0, 0);
-            else if (what == 'm')
-                drive.move(a, x, y);
-            else if (what == 'u')
-                drive.release(a, x, y);
-            else if (what == 'd')
-                a->on_left_double_click(c, 0, x, y, 0, 0);
-            else if (what == 'k')
-                a->on_key_down(c, 0, int(x), 0, 0);
-        }
-        return a;
-    }
+    std::shared_ptr<annotation> run(const std::vector<std::string>& steps) { return run_steps(*type, steps); }
     window_list vertices(const std::shared_ptr<annotation>& a) { return windows(a, starts(a)); }
 };
 
