@@ -126,7 +126,7 @@ int oannotation_2d_rectangle::on_mouse_move(const target_ptr& target, int cell, 
     const int side = hit_code / 10;
     if (hit_code < 0 || side > 3)
         return 1;
-    // Part 1 (the side's start) is corner `side`, any other part the next.
+    // The side's start (hit part 1) is corner `side`, its other parts the next corner.
     set_corner((side + (hit_code % 10 == 1 ? 0 : 1)) % 4, p);
     after_point_drag(*this, target, cell);
     return 1;
