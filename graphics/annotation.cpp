@@ -845,6 +845,17 @@ void annotation::intersect_with(const renderer_ptr& r, const std::shared_ptr<ann
 {
     if (!other)
         return;
+    // The renderer asks each pair once, in list order.  An ellipse has no
+    // line elements: its crossings are its own to make, whichever of the two
+    // was drawn first.
+    const auto is_ellipse = [](const annotation& a) {
+        const auto t = a.get_type();
+        return t && t->get_id() == L"2D_ELLIPSE";
+    };
+    if (is_ellipse(*other) && !is_ellipse(*this)) {
+        other->intersect_with(r, std::static_pointer_cast<annotation>(shared_from_this()), out);
+        return;
+    }
     const std::shared_ptr<image> holder = find_image_in(r);
     if (!holder || holder != other->find_image_in(r))
         return;

@@ -134,4 +134,59 @@ void translate_elements(annotation_element_list& elements, double dx, double dy)
     }
 }
 
+void press_chain_point(annotation& a, annotation_element_list& elements, const std::shared_ptr<container_wnd>& c,
+                       int cell, const point3& p)
+{
+    if (!elements.empty()) {
+        elements.back()->end = p;
+        elements.back()->update_direction();
+    }
+    a.add_line_element(p, p);
+    refresh_cell_annotations(c, cell);
+    if (c)
+        c->redraw_cell(cell);
+}
+
+void follow_chain_pointer(annotation_element_list& elements, const std::shared_ptr<container_wnd>& c, int cell,
+                          const point3& p)
+{
+    if (!elements.empty()) {
+        elements.back()->end = p;
+        elements.back()->update_direction();
+    }
+    refresh_cell_annotations(c, cell);
+    if (c)
+        c->redraw_cell(cell);
+}
+
+void release_chain(annotation& a, const annotation_element_list& elements, const std::shared_ptr<container_wnd>& c,
+                   int cell)
+{
+    if (a.get_edit_mode() == 1) {
+        if (elements.size() == 1 && is_short_in_window(a, c, cell, *elements.front(), 3.0))
+            finish_with_current_tool(c, cell, 0);
+    } else if (a.get_edit_mode() == 2) {
+        finish_with_current_tool(c, cell, 0);
+    }
+}
+
+void after_point_drag(annotation& a, const std::shared_ptr<container_wnd>& c, int cell)
+{
+    a.invalidate_statistics();
+    const std::shared_ptr<renderer> r = cell_renderer_of(c, cell);
+    a.propagate_to_children(r, 0);
+    refresh_cell_annotations(c, cell);
+    if (r)
+        a.select_segments(r);
+    if (c)
+        c->redraw_cell(cell);
+}
+
+void after_whole_move(annotation& a, const std::shared_ptr<container_wnd>& c, int cell)
+{
+    a.invalidate_statistics();
+    a.propagate_to_children(cell_renderer_of(c, cell), 0);
+    refresh_cell_annotations(c, cell);
+}
+
 } // namespace vemi::graphics

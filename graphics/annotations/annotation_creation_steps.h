@@ -63,4 +63,28 @@ void drag_chain_point(annotation_element_list& elements, int hit_code, const poi
 // Moves every element by (dx, dy) in the image plane (z kept).
 void translate_elements(annotation_element_list& elements, double dx, double dy);
 
+// A press while a chain of `a` is being created: the element following the
+// pointer ends at p and a new one starts there; the cell's annotations are
+// refreshed and the cell redrawn.
+void press_chain_point(annotation& a, annotation_element_list& elements, const std::shared_ptr<container_wnd>& c,
+                       int cell, const point3& p);
+// A move while creating a chain: the last element's end follows p; the cell
+// is refreshed and redrawn.
+void follow_chain_pointer(annotation_element_list& elements, const std::shared_ptr<container_wnd>& c, int cell,
+                          const point3& p);
+
+// A release over a chain of `a`: while creating, only a first element of
+// 3 window pixels or less ends the creation; a point drag (edit mode 2)
+// ends with it.
+void release_chain(annotation& a, const annotation_element_list& elements, const std::shared_ptr<container_wnd>& c,
+                   int cell);
+
+// After a step that moved points of `a` (a drag of a point or a handle):
+// its measurements are dropped, its children follow, the cell's annotations
+// are refreshed, its segments selected again there and the cell redrawn.
+void after_point_drag(annotation& a, const std::shared_ptr<container_wnd>& c, int cell);
+// After a step of a whole move: measurements dropped, children follow, the
+// cell's annotations refreshed.
+void after_whole_move(annotation& a, const std::shared_ptr<container_wnd>& c, int cell);
+
 } // namespace vemi::graphics

@@ -88,17 +88,10 @@ int oannotation_2d_line::on_mouse_move(const target_ptr& target, int cell, doubl
             target->redraw_cell(cell);
     } else if (m_edit_mode == 2) {
         set_line_point(target, cell, end_point_grabbed ? 1 : 0, x, y);
-        const renderer_ptr r = cell_renderer_of(target, cell);
-        propagate_to_children(r, 0);
-        refresh_cell_annotations(target, cell);
-        if (r)
-            select_segments(r);
-        if (target)
-            target->redraw_cell(cell);
+        after_point_drag(*this, target, cell);
     } else if (m_edit_mode == 3) {
         translate_line(target, cell, x, y);
-        propagate_to_children(cell_renderer_of(target, cell), 0);
-        refresh_cell_annotations(target, cell);
+        after_whole_move(*this, target, cell);
     }
     return 1;
 }

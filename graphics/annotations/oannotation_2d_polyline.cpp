@@ -37,14 +37,7 @@ int oannotation_2d_polyline::on_left_button_down(const target_ptr& target, int c
     point3 p;
     if (!window_to_image(target, cell, p, x, y))
         return 1;
-    if (!m_line_elements.empty()) {
-        m_line_elements.back()->end = p;
-        m_line_elements.back()->update_direction();
-    }
-    add_line_element(p, p);
-    refresh_cell_annotations(target, cell);
-    if (target)
-        target->redraw_cell(cell);
+    press_chain_point(*this, m_line_elements, target, cell, p);
     last_pointer_window_x = x;
     last_pointer_window_y = y;
     return 1;
@@ -56,43 +49,24 @@ int oannotation_2d_polyline::on_mouse_move(const target_ptr& target, int cell, d
     if (!window_to_image(target, cell, p, x, y))
         return 1;
     if (m_edit_mode == 1) {
-        if (!m_line_elements.empty()) {
-            m_line_elements.back()->end = p;
-            m_line_elements.back()->update_direction();
-        }
-        refresh_cell_annotations(target, cell);
         last_pointer_window_x = x;
         last_pointer_window_y = y;
-        if (target)
-            target->redraw_cell(cell);
+        follow_chain_pointer(m_line_elements, target, cell, p);
     } else if (m_edit_mode == 2) {
         drag_chain_point(m_line_elements, hit_code, p);
-        const renderer_ptr r = cell_renderer_of(target, cell);
-        propagate_to_children(r, 0);
-        refresh_cell_annotations(target, cell);
-        if (r)
-            select_segments(r);
-        if (target)
-            target->redraw_cell(cell);
+        after_point_drag(*this, target, cell);
     } else if (m_edit_mode == 3) {
         translate_elements(m_line_elements, p.x - last_pointer_position.x, p.y - last_pointer_position.y);
         last_pointer_position.x = p.x;
         last_pointer_position.y = p.y;
-        propagate_to_children(cell_renderer_of(target, cell), 0);
-        refresh_cell_annotations(target, cell);
+        after_whole_move(*this, target, cell);
     }
     return 1;
 }
 
 int oannotation_2d_polyline::on_left_button_up(const target_ptr& target, int cell, double, double, int, int)
 {
-    if (m_edit_mode == 1) {
-        // Only a first segment too short to keep ends the creation here.
-        if (m_line_elements.size() == 1 && is_short_in_window(*this, target, cell, *m_line_elements.front(), 3.0))
-            finish_with_current_tool(target, cell, 0);
-    } else if (m_edit_mode == 2) {
-        finish_with_current_tool(target, cell, 0);
-    }
+    release_chain(*this, m_line_elements, target, cell);
     return 1;
 }
 

@@ -5,8 +5,10 @@
 // box of a 2 x 2 grid is maximized with a double click.  On a 512 x 512 CT
 // of pixel spacing 0.5\\0.25 the create-annotation tool draws a line, a
 // polyline, an arrow, an angle and a text that is then edited; the angle's
-// label is checked against the angle its printed points make.  Screenshots of
-// each step are saved beside the test output.
+// label is checked against the angle its printed points make; a rectangle, a
+// polygon and an ellipse are drawn with their fill on and their labels'
+// areas checked against their printed points.  Screenshots of each step are
+// saved beside the test output.
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -394,61 +396,74 @@ std::vector<printed_annotation> parse_annotations(const std::string& output)
     return out;
 }
 
-// Starts the host on the 512 x 512 CT (spacing 0.5\\0.25) in a folder of
-// its own, its lines going to `output_name` beside the screenshots.
-// The folder start_on_ct writes the CT into.
-fs::path ct_folder(const host_session& s)
-{
-    return fs::temp_directory_path() /
-           ("vemi_container_host_ct_" + std::to_string(::getpid()) + "_" + fs::path(s.output).filename().string());
-}
-
-void start_on_ct(host_session& s, child_process& program, const char* output_name)
-{
-    s.output = (s.dir / output_name).string();
-    ASSERT_TRUE(s.x.open()) << "Xvfb did not start";
-    fs::create_directories(s.dir);
-    fs::remove(s.output);
-    const fs::path series = ct_folder(s);
-    fs::remove_all(series);
-    fs::create_directories(series);
-    ASSERT_TRUE(write_ct(series / "ct.dcm"));
-    ::setenv("VEMI_CONTAINER_HOST_FOLDER", series.c_str(), 1);
-    program.adopt(start_on_display(VEMI_CONTAINER_HOST_PROGRAM, s.x.name, s.output.c_str()));
-    ASSERT_GT(program.pid(), 0);
-    int ox = 0, oy = 0;
-    s.window = wait_for_program_window(s.x, s.output, "shown 1", "VEMI container", ox, oy);
-    ASSERT_NE(s.window, 0u) << read_file(s.output);
-    run_shell(s.xdotool("windowraise " + std::to_string(s.window)));
-}
-
-// Makes the create-annotation tool draw `kind` (the host's key for it).
-bool choose_kind(host_session& s, const char* key, const char* kind)
-{
-    const int before = s.count(std::string("tool ") + kind);
-    s.key(key);
-    return poll_until([&] { return s.count(std::string("tool ") + kind) > before; }, 10s);
-}
-
-// The annotations of the last F6, pressed now.
-std::vector<printed_annotation> dump_annotations(host_session& s)
-{
-    const int dumps = s.count("annotations ");
-    s.key("F6");
-    if (!poll_until([&] { return s.count("annotations ") > dumps; }, 10s))
-        return {};
-    const std::string text = read_file(s.output);
-    std::size_t last = text.rfind("annotations ");
-    last = text.rfind("annotations ", last == 0 ? 0 : last - 1);
-    return parse_annotations(last == std::string::npos ? text : text.substr(last));
-}
-
-TEST(container_host, the_annotation_tool_draws_each_kind_and_an_edited_text)
+// The host started on the CT written here, its window raised, with the steps
+// the annotation tests share.
+struct container_host_ct : ::testing::Test
 {
     host_session s;
+    fs::path series = fs::temp_directory_path() / ("vemi_container_host_ct_" + std::to_string(::getpid()));
     child_process program;
-    ASSERT_NO_FATAL_FAILURE(start_on_ct(s, program, "container_host_annotations.txt"));
-    const auto choose = [&](const char* key, const char* kind) { return choose_kind(s, key, kind); };
+
+    // Starts the program writing to `output` (a file of the output folder).
+    void start(const char* output)
+    {
+        s.output = (s.dir / output).string();
+        ASSERT_TRUE(s.x.open()) << "Xvfb did not start";
+        fs::create_directories(s.dir);
+        fs::remove(s.output);
+        fs::remove_all(series);
+        fs::create_directories(series);
+        ASSERT_TRUE(write_ct(series / "ct.dcm"));
+        ::setenv("VEMI_CONTAINER_HOST_FOLDER", series.c_str(), 1);
+        program.adopt(start_on_display(VEMI_CONTAINER_HOST_PROGRAM, s.x.name, s.output.c_str()));
+        ASSERT_GT(program.pid(), 0);
+        int ox = 0, oy = 0;
+        s.window = wait_for_program_window(s.x, s.output, "shown 1", "VEMI container", ox, oy);
+        ASSERT_NE(s.window, 0u) << read_file(s.output);
+        run_shell(s.xdotool("windowraise " + std::to_string(s.window)));
+    }
+    void TearDown() override { fs::remove_all(series); }
+
+    // The key that makes `kind` the tool's kind; true once the program says so.
+    bool choose(const char* key, const char* kind)
+    {
+        const int before = s.count(std::string("tool ") + kind);
+        s.key(key);
+        return poll_until([&] { return s.count(std::string("tool ") + kind) > before; }, 10s);
+    }
+    // The annotations of an F6 dump pressed now (empty when none came).
+    std::vector<printed_annotation> dump()
+    {
+        const int dumps = s.count("annotations ");
+        s.key("F6");
+        if (!poll_until([&] { return s.count("annotations ") > dumps; }, 10s))
+            return {};
+        // The lines after the previous dump's count line.
+        const std::string text = read_file(s.output);
+        const std::size_t last = text.rfind("annotations ");
+        const std::size_t previous = last == 0 ? std::string::npos : text.rfind("annotations ", last - 1);
+        return parse_annotations(previous == std::string::npos ? text : text.substr(previous));
+    }
+    static const printed_annotation* find(const std::vector<printed_annotation>& printed, const char* kind)
+    {
+        for (const auto& a : printed)
+            if (a.kind == kind)
+                return &a;
+        return nullptr;
+    }
+    // Q, then the program's ordered end with code 0.
+    void quit()
+    {
+        s.key("q");
+        const std::optional<int> status = program.wait_for(30s);
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
+};
+
+TEST_F(container_host_ct, the_annotation_tool_draws_each_kind_and_an_edited_text)
+{
+    ASSERT_NO_FATAL_FAILURE(start("container_host_annotations.txt"));
 
     // A line: press, drag, release.
     ASSERT_TRUE(choose("F1", "2D_LINE")) << read_file(s.output);
@@ -489,16 +504,9 @@ TEST(container_host, the_annotation_tool_draws_each_kind_and_an_edited_text)
     ASSERT_TRUE(choose("F1", "2D_LINE"));
     s.shoot("container_host_annotations.png");
 
-    const int dumps = s.count("annotations ");
-    s.key("F6");
-    ASSERT_TRUE(poll_until([&] { return s.count("annotations ") > dumps; }, 10s));
-    const auto printed = parse_annotations(read_file(s.output));
-    const auto find = [&](const char* kind) -> const printed_annotation* {
-        for (const auto& a : printed)
-            if (a.kind == kind)
-                return &a;
-        return nullptr;
-    };
+    const auto printed = dump();
+    ASSERT_FALSE(printed.empty()) << read_file(s.output);
+    const auto find = [&](const char* kind) { return container_host_ct::find(printed, kind); };
     for (const char* kind : {"2D_LINE", "2D_POLYLINE", "2D_ARROW", "2D_ANGLE", "2D_TEXT"})
         EXPECT_TRUE(find(kind)) << kind << " missing:\n" << read_file(s.output);
     if (const auto* polyline = find("2D_POLYLINE"))
@@ -541,32 +549,143 @@ TEST(container_host, the_annotation_tool_draws_each_kind_and_an_edited_text)
     const double background = s.grey_around(330, 460);
     EXPECT_LT(s.grey_around(156, 424), background - 20) << "the text's box is darker than the image";
 
-    s.key("q");
-    const std::optional<int> status = program.wait_for(30s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-    fs::remove_all(ct_folder(s));
+    quit();
 }
 
 
+// The mean green minus red of the 9 x 9 window pixels around (px, py).
+double green_over_red(host_session& s, int px, int py)
+{
+    XSync(s.x.display.get(), False);
+    XImage* image = XGetImage(s.x.display.get(), s.window, px - 4, py - 4, 9, 9, AllPlanes, ZPixmap);
+    if (!image)
+        return -1000;
+    double sum = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            sum += double((p >> 8) & 0xFF) - double((p >> 16) & 0xFF);
+        }
+    XDestroyImage(image);
+    return sum / 81;
+}
+
+// The points of a printed ring without the closing copy of the first.
+std::vector<std::pair<double, double>> ring_of(const printed_annotation& a)
+{
+    auto points = a.points;
+    if (points.size() > 1 && points.front() == points.back())
+        points.pop_back();
+    return points;
+}
+
+TEST_F(container_host_ct, the_region_kinds_fill_and_label_their_area)
+{
+    ASSERT_NO_FATAL_FAILURE(start("container_host_regions.txt"));
+
+    // A rectangle: one drag.
+    ASSERT_TRUE(choose("F7", "2D_RECTANGLE")) << read_file(s.output);
+    s.mouse(s.at(90, 80) + " mousedown 1");
+    s.mouse(s.at(150, 120));
+    s.mouse(s.at(210, 170) + " mouseup 1");
+    // A polygon: the first edge dragged out, two vertices fixed by presses,
+    // the last by a double click, which closes it.
+    ASSERT_TRUE(choose("F8", "2D_POLYGON"));
+    // (Away from the rectangle's label: a press on another annotation
+    // abandons the creation.)
+    s.mouse(s.at(300, 60) + " mousedown 1");
+    s.mouse(s.at(360, 60) + " mouseup 1");
+    s.mouse(s.at(440, 80) + " click 1");
+    s.mouse(s.at(430, 200) + " click 1");
+    s.mouse(s.at(360, 150) + " click --repeat 2 --delay 80 1");
+    // An ellipse: one drag.
+    ASSERT_TRUE(choose("F9", "2D_ELLIPSE"));
+    s.mouse(s.at(110, 290) + " mousedown 1");
+    s.mouse(s.at(180, 330));
+    s.mouse(s.at(250, 390) + " mouseup 1");
+    // The fill on over every region.
+    ASSERT_TRUE(choose("F1", "2D_LINE"));
+    const int fills = s.count("fill ");
+    s.key("i");
+    ASSERT_TRUE(poll_until([&] { return s.count("fill ") > fills; }, 10s));
+    EXPECT_NE(read_file(s.output).find("fill 3"), std::string::npos) << read_file(s.output);
+    s.shoot("container_host_regions.png");
+
+    const auto printed = dump();
+    ASSERT_FALSE(printed.empty()) << read_file(s.output);
+    const auto find = [&](const char* kind) { return container_host_ct::find(printed, kind); };
+    // Columns 0.025 cm and rows 0.05 cm apart; the CT holds 1000 everywhere.
+    constexpr double cx = 0.025, cy = 0.05;
+    const auto area_of_ring = [&](const std::vector<std::pair<double, double>>& p) {
+        double twice = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const auto& [x0, y0] = p[i];
+            const auto& [x1, y1] = p[(i + 1) % p.size()];
+            twice += (x0 * cx) * (y1 * cy) - (x1 * cx) * (y0 * cy);
+        }
+        return std::fabs(twice) / 2;
+    };
+    struct case_t
+    {
+        const char* kind;
+        std::size_t points;
+    };
+    for (const case_t k : {case_t{"2D_RECTANGLE", 4}, case_t{"2D_POLYGON", 4}, case_t{"2D_ELLIPSE", 4}}) {
+        const auto* a = find(k.kind);
+        ASSERT_TRUE(a) << k.kind << " missing:\n" << read_file(s.output);
+        const auto ring = ring_of(*a);
+        ASSERT_EQ(ring.size(), k.points) << k.kind << " " << a->text;
+        double expected = area_of_ring(ring);
+        if (std::string(k.kind) == "2D_ELLIPSE") {
+            // pi / 4 of the parallelogram of its corners.
+            const double ux = (ring[1].first - ring[0].first) * cx, uy = (ring[1].second - ring[0].second) * cy;
+            const double vx = (ring[3].first - ring[0].first) * cx, vy = (ring[3].second - ring[0].second) * cy;
+            expected = 3.14159265358979323846 / 4 * std::fabs(ux * vy - uy * vx);
+        }
+        double area = 0, mean = 0;
+        const auto area_at = a->text.find("Area: ");
+        ASSERT_NE(area_at, std::string::npos) << k.kind << ": " << a->text;
+        ASSERT_EQ(std::sscanf(a->text.c_str() + area_at, "Area: %lf cm2", &area), 1) << a->text;
+        EXPECT_NEAR(area, expected, 0.0006 + expected * 1e-3) << k.kind << ": " << a->text;
+        EXPECT_GT(area, 1.0) << a->text;
+        const auto mean_at = a->text.find("Mean: ");
+        ASSERT_NE(mean_at, std::string::npos) << k.kind << ": " << a->text;
+        ASSERT_EQ(std::sscanf(a->text.c_str() + mean_at, "Mean: %lf", &mean), 1) << a->text;
+        EXPECT_EQ(mean, 1000.0) << a->text;
+    }
+    if (const auto* rectangle = find("2D_RECTANGLE")) {
+        // Upright on the screen: two corners share each row and column.
+        const auto ring = ring_of(*rectangle);
+        ASSERT_EQ(ring.size(), 4u);
+        EXPECT_NEAR(ring[0].second, ring[1].second, 0.01);
+        EXPECT_NEAR(ring[1].first, ring[2].first, 0.01);
+    }
+
+    // The fill tints the regions green (translucent); the image between them
+    // stays grey.
+    EXPECT_GT(green_over_red(s, 150, 125), 30) << "inside the rectangle";
+    EXPECT_GT(green_over_red(s, 370, 120), 30) << "inside the polygon";
+    EXPECT_GT(green_over_red(s, 180, 340), 30) << "inside the ellipse";
+    EXPECT_LT(std::fabs(green_over_red(s, 330, 330)), 10) << "outside every region";
+
+    quit();
+}
 
 // Two lines on the CT (columns 0.25 mm, rows 0.5 mm apart); the first,
 // picked, is calibrated to 50 mm in the segment calibration's dialog, typed
 // with xdotool: it then measures 50 mm and the other line follows at the
 // same new pixel size, the same both ways.
-TEST(container_host, a_line_calibrated_to_50_mm_rescales_every_length)
+TEST_F(container_host_ct, a_line_calibrated_to_50_mm_rescales_every_length)
 {
-    host_session s;
-    child_process program;
-    ASSERT_NO_FATAL_FAILURE(start_on_ct(s, program, "container_host_calibration.txt"));
-    ASSERT_TRUE(choose_kind(s, "F1", "2D_LINE")) << read_file(s.output);
+    ASSERT_NO_FATAL_FAILURE(start("container_host_calibration.txt"));
+    ASSERT_TRUE(choose("F1", "2D_LINE")) << read_file(s.output);
     s.mouse(s.at(150, 100) + " mousedown 1");
     s.mouse(s.at(250, 100));
     s.mouse(s.at(350, 100) + " mouseup 1");
     s.mouse(s.at(200, 200) + " mousedown 1");
     s.mouse(s.at(220, 300));
     s.mouse(s.at(240, 400) + " mouseup 1");
-    const auto before = dump_annotations(s);
+    const auto before = dump();
     ASSERT_EQ(before.size(), 2u) << read_file(s.output);
     for (const auto& a : before) {
         ASSERT_EQ(a.points.size(), 2u) << a.kind;
@@ -592,7 +711,7 @@ TEST(container_host, a_line_calibrated_to_50_mm_rescales_every_length)
     run_shell(s.xdotool("key Return"));
     ASSERT_TRUE(poll_until([&] { return s.count("calibrated 1") > 0; }, 10s)) << read_file(s.output);
 
-    const auto after = dump_annotations(s);
+    const auto after = dump();
     ASSERT_EQ(after.size(), 2u) << read_file(s.output);
     const auto pixels = [](const printed_annotation& a) {
         return std::hypot(a.points[1].first - a.points[0].first, a.points[1].second - a.points[0].second);
@@ -603,11 +722,7 @@ TEST(container_host, a_line_calibrated_to_50_mm_rescales_every_length)
     EXPECT_NEAR(after[1].length, pixels(after[1]) * size, 1e-6) << "the other line follows";
     s.shoot("container_host_calibrated.png");
 
-    s.key("q");
-    const std::optional<int> status = program.wait_for(30s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-    fs::remove_all(ct_folder(s));
+    quit();
 }
 
 } // namespace

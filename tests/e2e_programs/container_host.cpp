@@ -13,12 +13,16 @@
 //   G       the grid becomes 2 x 2: "grid 2x2"
 //   F1-F5   the create-annotation tool becomes the current tool with the
 //           line, polyline, arrow, angle or text kind: "tool <kind id>"
+//   F7-F9   the same with the rectangle, polygon or ellipse kind
+//   I       the fill of every region annotation of box 0's image is switched
+//           on and the box redrawn: "fill <n regions>"
 //   F6      one line per annotation of box 0's image, "annotation <kind id>
 //           points=<x>,<y>;... text=<label>" (image pixels, the label of a
-//           text or of the marker an angle made) and, for one with line
-//           elements, " length=<l> unit=<u>" of its first segment measured
-//           in its calibration region (u 3: centimetres, 0: pixels), then
-//           "annotations <n>"
+//           text or of the marker an angle made, the label lines of a region
+//           joined by " | "; an ellipse's points are its corners) and, for
+//           one with line elements, " length=<l> unit=<u>" of its first
+//           segment measured in its calibration region (u 3: centimetres,
+//           0: pixels), then "annotations <n>"
 //   K       "calibrating", then the segment calibration runs on the selection
 //           (its dialog is modal), then "calibrated <available>"
 //   Q       quits (ordered shut-down).
@@ -40,7 +44,9 @@
 #include "graphics/annotation_line_element.h"
 #include "graphics/annotation_segment.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/annotation_surface.h"
 #include "graphics/annotations/oannotation_2d_angle_marker.h"
+#include "graphics/annotations/oannotation_2d_ellipse.h"
 #include "graphics/annotations/oannotation_2d_text.h"
 #include "graphics/camera.h"
 #include "graphics/container_controller_type.h"
@@ -219,6 +225,9 @@ void say_annotations(viewer::ocontainer_wnd& container)
             std::snprintf(point, sizeof point, "%.6f,%.6f;", (p.x + 0.5) * w, h - (p.y + 0.5) * h);
             line += point;
         };
+        if (const auto ellipse = std::dynamic_pointer_cast<graphics::oannotation_2d_ellipse>(a))
+            for (const graphics::point3& corner : ellipse->corners)
+                add(ellipse->to_image(corner));
         for (int i = 0; i < a->get_line_element_count(); ++i) {
             add(a->get_line_element(i)->start);
             // The end, unless the next element starts there (a chain).
@@ -237,6 +246,13 @@ void say_annotations(viewer::ocontainer_wnd& container)
         for (const auto& child : a->get_children())
             if (const auto marker = std::dynamic_pointer_cast<graphics::oannotation_2d_angle_marker>(child))
                 label = marker->get_text(r);
+        if (const auto surface = std::dynamic_pointer_cast<graphics::annotation_surface>(a)) {
+            std::wstring lines[3];
+            surface->build_label_texts(r, lines[0], lines[1], lines[2]);
+            for (const std::wstring& l : lines)
+                if (!l.empty())
+                    label += (label.empty() ? L"" : L" | ") + l;
+        }
         line += " text=" + narrow(label);
         const auto& segments = a->get_segments(r);
         double length = 0;
@@ -252,6 +268,23 @@ void say_annotations(viewer::ocontainer_wnd& container)
         ++count;
     }
     say("annotations " + std::to_string(count));
+}
+
+// Switches the fill of every region annotation of box 0's image on; answers
+// how many there are.
+int fill_regions(viewer::ocontainer_wnd& container)
+{
+    std::shared_ptr<graphics::renderer> r;
+    container.get_box_renderer(r, 0);
+    const auto image = r ? r->get_main_image() : nullptr;
+    int count = 0;
+    for (const auto& a : image ? image->get_annotations() : graphics::image::annotation_list{})
+        if (const auto surface = std::dynamic_pointer_cast<graphics::annotation_surface>(a)) {
+            surface->fill = 1;
+            ++count;
+        }
+    container.redraw_cell(0);
+    return count;
 }
 
 } // namespace
@@ -296,15 +329,18 @@ int main(int argc, char** argv)
                     container->set_grid(2, 2, 1);
                     container->show_page(container->get_current_page(), 1);
                     say("grid 2x2");
-                } else if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
-                    static const wchar_t* const kinds[] = {L"2D_LINE", L"2D_POLYLINE", L"2D_ARROW", L"2D_ANGLE",
-                                                           L"2D_TEXT"};
+                } else if ((key >= Qt::Key_F1 && key <= Qt::Key_F5) || (key >= Qt::Key_F7 && key <= Qt::Key_F9)) {
+                    static const wchar_t* const kinds[] = {L"2D_LINE",      L"2D_POLYLINE", L"2D_ARROW",
+                                                           L"2D_ANGLE",     L"2D_TEXT",     nullptr,
+                                                           L"2D_RECTANGLE", L"2D_POLYGON",  L"2D_ELLIPSE"};
                     const wchar_t* kind = kinds[key - Qt::Key_F1];
                     container->set_current_annotation_type(set ? set->find_annotation_type(kind) : nullptr);
                     container->set_current_tool(set ? set->find_tool(L"IMGTOOL_SELECT_ANNOTATION") : nullptr, 1);
                     say("tool " + narrow(kind));
                 } else if (key == Qt::Key_F6)
                     say_annotations(*container);
+                else if (key == Qt::Key_I)
+                    say("fill " + std::to_string(fill_regions(*container)));
                 else if (key == Qt::Key_K) {
                     const auto action = set ? set->find_annotation_action(L"SEGMENT_CALIBRATION") : nullptr;
                     const int available = action ? action->is_available(container, 0) : 0;

@@ -1,4 +1,4 @@
-#include "annotation_tool_fakes.h"
+#include "shape_fixture.h"
 
 #include "graphics/annotation_line_element.h"
 #include "graphics/annotations/oannotation_2d_polyline.h"
@@ -11,55 +11,21 @@
 namespace vemi::graphics::testing {
 namespace {
 
-struct polyline_fixture : ::testing::Test
+struct polyline_fixture : shape_fixture
 {
-    std::shared_ptr<container_test_app> app = std::make_shared<container_test_app>();
-    std::shared_ptr<cell_renderer> r = std::make_shared<cell_renderer>(app);
-    std::shared_ptr<tool_container> c = std::make_shared<tool_container>(app, r);
-    kind_driver drive{r, c};
     std::shared_ptr<annotation_type> type =
         create_annotation_2d_polyline_type(app, L"2D_POLYLINE", L"Polyline", 1);
 
-    // Runs a script of steps: "p x y" press (and, unless it is the first,
-    // nothing else), "m x y" move, "u x y" release, "d x y" double click
-    // (its first press comes as "p"), "k key" key.
-    std::shared_ptr<annotation> run(const std::vector<std::string>& steps)
-    {
-        std::shared_ptr<annotation> a;
-        for (const std::string& s : steps) {
-            char what = 0;
-            double x = 0;
-            double y = 0;
-            std::sscanf(s.c_str(), "%c %lf %lf", &what, &x, &y);
-            if (what == 'p' && !a)
-                a = drive.start(*type, x, y);
-            else if (what == 'p')
-                a->on_left_button_down(c, 0, x, y, 0, 0);
-            else if (what == 'm')
-                drive.move(a, x, y);
-            else if (what == 'u')
-                drive.release(a, x, y);
-            else if (what == 'd')
-                a->on_left_double_click(c, 0, x, y, 0, 0);
-            else if (what == 'k')
-                a->on_key_down(c, 0, int(x), 0, 0);
-        }
-        return a;
-    }
+    // Runs a script of steps (see run_steps).
+    std::shared_ptr<annotation> run(const std::vector<std::string>& steps) { return run_steps(*type, steps); }
 
     // The window points of the chain: every start, then the last end.
     std::vector<std::array<double, 2>> vertices(const std::shared_ptr<annotation>& a)
     {
-        std::vector<std::array<double, 2>> out;
-        for (int i = 0; i < a->get_line_element_count(); ++i)
-            out.push_back(rounded(drive.window_of(a, a->get_line_element(i)->start)));
+        std::vector<point3> points = starts(a);
         if (a->get_line_element_count() > 0)
-            out.push_back(rounded(drive.window_of(a, a->get_line_element(a->get_line_element_count() - 1)->end)));
-        return out;
-    }
-    static std::array<double, 2> rounded(std::array<double, 2> p)
-    {
-        return {std::round(p[0] * 1e6) / 1e6, std::round(p[1] * 1e6) / 1e6};
+            points.push_back(a->get_line_element(a->get_line_element_count() - 1)->end);
+        return windows(a, points);
     }
 };
 

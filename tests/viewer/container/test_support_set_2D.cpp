@@ -194,6 +194,9 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
                             {L"2D_ANGLE", "ANNOT2D_TITLE_ANGLE", 1},
                             {L"2D_LINE", "ANNOT2D_TITLE_LINE", 1},
                             {L"2D_POLYLINE", "ANNOT2D_TITLE_POLYLINE", 1},
+                            {L"2D_RECTANGLE", "ANNOT2D_TITLE_RECTANGLE", 1},
+                            {L"2D_POLYGON", "ANNOT2D_TITLE_POLYGON", 1},
+                            {L"2D_ELLIPSE", "ANNOT2D_TITLE_ELLIPSE", 1},
                             {L"2D_ARROW", "ANNOT2D_TITLE_ARROW", 1},
                             {L"2D_TEXT", "ANNOT2D_TITLE_TEXT", 1},
                             {L"2D_LENGTH_MARKER", "ANNOT2D_TITLE_LENMARKER", 0},
@@ -214,13 +217,16 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
     std::vector<std::wstring> ids;
     for (const auto& type : set->get_annotation_types())
         ids.push_back(type->get_id());
-    // The table's order: measure, angle, line, polyline, arrow, text, ... the
-    // length and angle markers.
+    // The table's order: measure, angle, line, polyline, rectangle, polygon,
+    // ellipse, arrow, text, ... the length and angle markers.
     const auto at = [&](const wchar_t* id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
     EXPECT_LT(at(L"2D_MEASURE"), at(L"2D_ANGLE"));
     EXPECT_LT(at(L"2D_ANGLE"), at(L"2D_LINE"));
     EXPECT_LT(at(L"2D_LINE"), at(L"2D_POLYLINE"));
-    EXPECT_LT(at(L"2D_POLYLINE"), at(L"2D_ARROW"));
+    EXPECT_LT(at(L"2D_POLYLINE"), at(L"2D_RECTANGLE"));
+    EXPECT_LT(at(L"2D_RECTANGLE"), at(L"2D_POLYGON"));
+    EXPECT_LT(at(L"2D_POLYGON"), at(L"2D_ELLIPSE"));
+    EXPECT_LT(at(L"2D_ELLIPSE"), at(L"2D_ARROW"));
     EXPECT_LT(at(L"2D_ARROW"), at(L"2D_TEXT"));
     EXPECT_LT(at(L"2D_TEXT"), at(L"2D_LENGTH_MARKER"));
     EXPECT_LT(at(L"2D_LENGTH_MARKER"), at(L"2D_ANGLE_MARKER"));

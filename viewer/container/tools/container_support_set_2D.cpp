@@ -8,10 +8,13 @@
 #include "graphics/annotations/oannotation_2d_angle.h"
 #include "graphics/annotations/oannotation_2d_angle_marker.h"
 #include "graphics/annotations/oannotation_2d_arrow.h"
+#include "graphics/annotations/oannotation_2d_ellipse.h"
 #include "graphics/annotations/oannotation_2d_length_marker.h"
 #include "graphics/annotations/oannotation_2d_line.h"
 #include "graphics/annotations/oannotation_2d_measure.h"
+#include "graphics/annotations/oannotation_2d_polygon.h"
 #include "graphics/annotations/oannotation_2d_polyline.h"
+#include "graphics/annotations/oannotation_2d_rectangle.h"
 #include "graphics/annotations/oannotation_2d_text.h"
 #include "graphics/container_action.h"
 #include "graphics/containers/ocontainer_support_set.h"
@@ -149,11 +152,11 @@ const type_row type_rows[] = {
     // Polyline.
     {L"2D_POLYLINE", "ANNOT2D_TITLE_POLYLINE", 1, &graphics::create_annotation_2d_polyline_type},
     // Rectangle.
-    {L"2D_RECTANGLE", "ANNOT2D_TITLE_RECTANGLE", 1, nullptr},
+    {L"2D_RECTANGLE", "ANNOT2D_TITLE_RECTANGLE", 1, &graphics::create_annotation_2d_rectangle_type},
     // Polygon.
-    {L"2D_POLYGON", "ANNOT2D_TITLE_POLYGON", 1, nullptr},
+    {L"2D_POLYGON", "ANNOT2D_TITLE_POLYGON", 1, &graphics::create_annotation_2d_polygon_type},
     // Ellipse.
-    {L"2D_ELLIPSE", "ANNOT2D_TITLE_ELLIPSE", 1, nullptr},
+    {L"2D_ELLIPSE", "ANNOT2D_TITLE_ELLIPSE", 1, &graphics::create_annotation_2d_ellipse_type},
     // Arrow.
     {L"2D_ARROW", "ANNOT2D_TITLE_ARROW", 1, &graphics::create_annotation_2d_arrow_type},
     // Text.
