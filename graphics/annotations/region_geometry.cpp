@@ -25,12 +25,12 @@ int spatial_unit_of(const std::shared_ptr<image_region>& region, double& scale_x
     scale_x = 1.0;
     scale_y = 1.0;
     if (!region || (region->spatial_format != 0 && region->spatial_format != 1) ||
-        region->current_units_x != region->current_units_y ||
-        (region->current_units_x != 3 && region->current_units_x != 0))
+        region->units_x != region->units_y ||
+        (region->units_x != 3 && region->units_x != 0))
         return 0;
-    scale_x = std::fabs(region->current_delta_x);
-    scale_y = std::fabs(region->current_delta_y);
-    return region->current_units_x;
+    scale_x = std::fabs(region->delta_x);
+    scale_y = std::fabs(region->delta_y);
+    return region->units_x;
 }
 
 int is_centimetre_region(const std::shared_ptr<image_region>& region)
