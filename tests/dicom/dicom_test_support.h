@@ -17,6 +17,12 @@
 
 namespace vemi::test {
 
+// Tags the element tests read and write.
+inline constexpr std::uint32_t tag_charset = 0x00080005;      // CS
+inline constexpr std::uint32_t tag_institution = 0x00080080;  // LO
+inline constexpr std::uint32_t tag_patient_name = 0x00100010; // PN
+inline constexpr std::uint32_t tag_rows = 0x00280010;         // US
+
 class dicom_test_application : public application
 {
 public:

@@ -21,11 +21,6 @@ namespace {
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-int run(const std::string& display, const std::string& command)
-{
-    return std::system(("DISPLAY=" + display + " " + command).c_str());
-}
-
 TEST(about_window, opens_from_the_root_menu_shows_its_logo_visits_and_closes)
 {
     x_display x;

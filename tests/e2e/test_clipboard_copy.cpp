@@ -20,7 +20,7 @@ using namespace vemi::testing::e2e;
 
 // A 512 x 256 MONOCHROME2 image, 12 bits stored, rising 8 a column, with a
 // window of centre 2048 and width 4096 (about half a grey level a column).
-const char* const write_image = R"(
+const char* const write_image_script = R"(
 import struct
 import sys
 from pydicom.dataset import Dataset, FileMetaDataset
@@ -85,7 +85,7 @@ TEST(clipboard_copy, the_clipboard_holds_the_image_at_its_own_size_for_other_pro
     const std::string scratch = (dir / "clipboard_scratch.txt").string();
     std::filesystem::remove(output);
     std::filesystem::remove(copied);
-    ASSERT_TRUE(run_python(write_image, dir.string(), dicom));
+    ASSERT_TRUE(run_python(write_image_script, dir.string(), dicom));
 
     x_display x;
     ASSERT_TRUE(x.open()) << "Xvfb did not start";

@@ -21,11 +21,6 @@ std::string read_text(const std::string& path)
     return read_file(path);
 }
 
-int run(const std::string& display, const std::string& command)
-{
-    return std::system(("DISPLAY=" + display + " " + command).c_str());
-}
-
 struct point
 {
     int x = 0, y = 0;

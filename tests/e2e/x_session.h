@@ -253,6 +253,12 @@ inline int run_shell(const std::string& command)
     return std::system(command.c_str());
 }
 
+// Runs a shell command with DISPLAY set to `display`; answers its wait status.
+inline int run(const std::string& display, const std::string& command)
+{
+    return run_shell("DISPLAY=" + display + " " + command);
+}
+
 template <class F>
 bool poll_until(F done, std::chrono::milliseconds limit)
 {

@@ -196,4 +196,10 @@ protected:
     std::shared_ptr<entities_test_application> m_app;
 };
 
+// An ASCII text as a narrow string, for messages and comparisons.
+inline std::string narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 } // namespace vemi::test

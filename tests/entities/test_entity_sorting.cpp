@@ -15,11 +15,6 @@
 namespace vemi::test {
 namespace {
 
-std::string narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
 struct natural_case
 {
     const wchar_t* a;

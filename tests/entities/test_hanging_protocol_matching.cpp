@@ -18,11 +18,6 @@ namespace {
 using criteria = std::vector<std::pair<std::wstring, std::wstring>>;
 using protocol_impl = db::ohanging_protocol_base_1_0_0_0<wchar_t>;
 
-std::string narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
 std::shared_ptr<hanging_protocol> make_protocol(const std::wstring& name, const criteria& list, int mode = 1,
                                                 int active = 1, int selected_layout = 1)
 {

@@ -14,6 +14,9 @@
 // broadcasts, holds system settings, a graphic manager and a DICOM manager.
 namespace vemi::graphics::testing {
 
+// An object's address as an event carries it.
+inline std::intptr_t ptr(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
+
 class recording_application : public application
 {
 public:

@@ -33,8 +33,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::recording_application;
 using testing::named_view_type;
-
-std::intptr_t ptr(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
+using testing::ptr;
 
 class named_support_set final : public container_support_set
 {

@@ -30,9 +30,8 @@
 namespace vemi::graphics {
 namespace {
 
+using testing::ptr;
 using testing::recording_application;
-
-std::intptr_t ptr(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
 
 // An 8-bit PGM as written by the converter: width, height, grey levels.
 struct pgm

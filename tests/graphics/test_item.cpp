@@ -28,13 +28,13 @@ public:
 
 // A child annotation that records the links it was asked to follow, and a
 // clone whose relink looks its source's clone up.
-class marker final : public annotation
+class linked_marker final : public annotation
 {
 public:
-    explicit marker(const std::wstring& name) : annotation(name) {}
+    explicit linked_marker(const std::wstring& name) : annotation(name) {}
     std::shared_ptr<item> clone() override
     {
-        auto copy = std::make_shared<marker>(name);
+        auto copy = std::make_shared<linked_marker>(name);
         copy->copy_from(shared_from_this());
         copy->source = source;
         return copy;
@@ -389,7 +389,7 @@ TEST(item, selection_is_per_owner)
 TEST(item, clone_map_relinks_a_child_marker)
 {
     auto line = group::create(L"line");
-    auto mark = std::make_shared<marker>(L"marker");
+    auto mark = std::make_shared<linked_marker>(L"marker");
     mark->source = line;
     mark->set_parent(line);
 
@@ -404,7 +404,7 @@ TEST(item, clone_map_relinks_a_child_marker)
             map.clones[i]->set_parent(parent_clone);
         EXPECT_EQ(map.clones[i]->relink_clones(map), 1);
     }
-    auto mark_clone = std::dynamic_pointer_cast<marker>(map.clones[1]);
+    auto mark_clone = std::dynamic_pointer_cast<linked_marker>(map.clones[1]);
     ASSERT_TRUE(mark_clone);
     EXPECT_EQ(mark_clone->source.lock(), map.clones[0]);
     EXPECT_EQ(mark_clone->get_parent(), map.clones[0]);
@@ -420,9 +420,9 @@ TEST(item, clone_map_relinks_a_child_marker)
 TEST(item, propagate_to_children_carries_the_renderer)
 {
     auto r = std::make_shared<test_renderer>();
-    auto root = std::make_shared<marker>(L"root");
-    auto child = std::make_shared<marker>(L"child");
-    auto grandchild = std::make_shared<marker>(L"grandchild");
+    auto root = std::make_shared<linked_marker>(L"root");
+    auto child = std::make_shared<linked_marker>(L"child");
+    auto grandchild = std::make_shared<linked_marker>(L"grandchild");
     child->set_parent(root);
     grandchild->set_parent(child);
     root->propagate_to_children(r, 7);

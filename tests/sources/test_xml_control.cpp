@@ -119,7 +119,7 @@ public:
     std::vector<std::wstring> logins;
 };
 
-class fake_area : public node_area, public command_file_area, public session_window_owner
+class command_file_fake_area : public node_area, public command_file_area, public session_window_owner
 {
 public:
     std::shared_ptr<database_session_wnd> get_session_window() override { return session_window; }
@@ -273,7 +273,7 @@ protected:
         scan = scanner.run((root / "images").wstring(), cancel);
         source_node->set_session(std::make_shared<folder_session_info>(source_node->get_source_uid(), scan.patients),
                                  0);
-        area = std::make_shared<fake_area>();
+        area = std::make_shared<command_file_fake_area>();
         source_node->set_area(area);
         host = std::make_shared<fake_host>();
     }
@@ -330,7 +330,7 @@ protected:
     std::shared_ptr<folder_connection> conn;
     std::shared_ptr<node> source_node;
     folder_scan_result scan;
-    std::shared_ptr<fake_area> area;
+    std::shared_ptr<command_file_fake_area> area;
     std::shared_ptr<fake_host> host;
 };
 

@@ -12,13 +12,13 @@ namespace {
 
 using namespace std::string_view_literals;
 
-struct key_case
+struct virtual_key_case
 {
     int key_code;
     std::wstring_view name;
 };
 
-constexpr key_case key_cases[] = {
+constexpr virtual_key_case virtual_key_cases[] = {
     {8, L"VK_BACK"sv},    {13, L"VK_RETURN"sv}, {27, L"VK_ESCAPE"sv}, {37, L"VK_LEFT"sv},
     {38, L"VK_UP"sv},     {39, L"VK_RIGHT"sv},  {40, L"VK_DOWN"sv},   {46, L"Del"sv},
     {48, L"0"sv},         {57, L"9"sv},         {65, L"A"sv},         {77, L"M"sv},
@@ -33,7 +33,7 @@ constexpr key_case key_cases[] = {
 
 TEST(key_names, virtual_key_name)
 {
-    for (const auto& c : key_cases) {
+    for (const auto& c : virtual_key_cases) {
         SCOPED_TRACE(c.key_code);
         EXPECT_EQ(vemi::virtual_key_name(c.key_code), c.name);
     }

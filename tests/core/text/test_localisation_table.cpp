@@ -103,14 +103,14 @@ constexpr std::wstring_view french =
 constexpr std::wstring_view japanese =
     L"~~GEN_CANCEL;\x30ad\x30e3\x30f3\x30bb\x30eb~~ONLY_JP;\x65e5\x672c~~"sv;
 
-struct language_case
+struct language_text_case
 {
     std::wstring_view code;
     std::string_view key;
     std::wstring_view text;
 };
 
-constexpr language_case language_cases[] = {
+constexpr language_text_case language_text_cases[] = {
     {L"EN"sv, "GEN_CANCEL"sv, L"Cancel"sv},
     {L"EN"sv, "ONLY_JP"sv, L""sv},
     {L"FR"sv, "GEN_CANCEL"sv, L"Annuler"sv},
@@ -127,7 +127,7 @@ constexpr language_case language_cases[] = {
 TEST(localisation_table, languages_load_over_english)
 {
     const vemi::localisation_blocks blocks{english, french, japanese};
-    for (const auto& c : language_cases) {
+    for (const auto& c : language_text_cases) {
         SCOPED_TRACE(vemi::to_utf8(c.code) + " " + std::string(c.key));
         const vemi::localisation_table table = vemi::load_localisation_table(blocks, c.code);
         EXPECT_EQ(table[c.key], c.text);

@@ -157,10 +157,10 @@ protected:
     }
 };
 
-// A reply with a status, an error code and, when given, the record.
-inline std::list<std::shared_ptr<connection_response_base>> reply(int status, int code = 0,
-                                                                  const wchar_t* item = nullptr,
-                                                                  std::shared_ptr<db::item_base<wchar_t>> rec = {})
+// The one reply to a request: a status, an error code and, when given, the record.
+inline std::list<std::shared_ptr<connection_response_base>> one_reply(int status, int code = 0,
+                                                                      const wchar_t* item = nullptr,
+                                                                      std::shared_ptr<db::item_base<wchar_t>> rec = {})
 {
     auto r = std::make_shared<connection_response_base>(-1);
     r->status = status;

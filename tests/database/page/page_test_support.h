@@ -16,6 +16,7 @@
 #include "core/runtime/event_bus.h"
 #include "core/text/builtin_localisation.h"
 #include "core/text/localisation_table.h"
+#include "core/values/date_time.h"
 #include "database/page/database_progress_wnd.h"
 #include "db/items/records.h"
 #include "db/preferences/preference_set_base.h"
@@ -365,5 +366,13 @@ struct fake_progress_makers
     }
     ~fake_progress_makers() { progress_factories() = {}; }
 };
+
+// A date_time set to the day y-m-d.
+inline core::date_time day(int y, int m, int d)
+{
+    core::date_time t;
+    t.set_date(y, m, d);
+    return t;
+}
 
 } // namespace vemi::page_testing

@@ -24,13 +24,6 @@ std::shared_ptr<db::item_base<wchar_t>> images_of(const wchar_t* pid)
     return make_image(L"1.1.1.1", 17, sr);
 }
 
-core::date_time day(int y, int m, int d)
-{
-    core::date_time t;
-    t.set_date(y, m, d);
-    return t;
-}
-
 TEST(attach_select_patient, images_search_their_patient_at_once)
 {
     attach_fixture f;

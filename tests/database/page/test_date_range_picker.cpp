@@ -29,13 +29,6 @@ public:
     core::date_time today;
 };
 
-core::date_time day(int y, int m, int d)
-{
-    core::date_time t;
-    t.set_date(y, m, d);
-    return t;
-}
-
 struct picker_sample
 {
     std::shared_ptr<page_application> app = make_application();

@@ -51,7 +51,7 @@ std::shared_ptr<connection_response_base> file_reply(const fs::path& file, int d
     return r;
 }
 
-class recording_window : public odatabase_page_type_export_progress_wnd_mfc
+class recording_export_window : public odatabase_page_type_export_progress_wnd_mfc
 {
 public:
     using odatabase_page_type_export_progress_wnd_mfc::odatabase_page_type_export_progress_wnd_mfc;
@@ -89,7 +89,7 @@ public:
     std::shared_ptr<device_manager> devices;
 };
 
-struct export_run : threaded_run<disc_application, recording_window>
+struct export_run : threaded_run<disc_application, recording_export_window>
 {
     std::shared_ptr<test_node> source;
     temp_folder out;
@@ -113,7 +113,7 @@ struct export_run : threaded_run<disc_application, recording_window>
     {
         if (options.output_directory.empty())
             options.output_directory = out.path.wstring();
-        window = std::make_shared<recording_window>(app);
+        window = std::make_shared<recording_export_window>(app);
         window->real_burn = real_burn;
         window->set_export(source, entities, options);
         ASSERT_TRUE(window->create_window(parent));
@@ -295,7 +295,7 @@ TEST(export_progress, the_format_key_follows_the_options)
 TEST(export_progress, details_read_plain_then_open_then_closed)
 {
     export_run r([](const connection_request_base&, int) { return reply_list{reply(0)}; });
-    r.window = std::make_shared<recording_window>(r.app);
+    r.window = std::make_shared<recording_export_window>(r.app);
     ASSERT_TRUE(r.window->create_window(r.parent));
     EXPECT_FALSE(r.window->details_shown());
     r.window->toggle_details();

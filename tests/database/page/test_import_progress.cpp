@@ -41,7 +41,7 @@ public:
     int sign_ins = 0;
 };
 
-class recording_window : public odatabase_page_type_import_progress_wnd_mfc
+class recording_import_window : public odatabase_page_type_import_progress_wnd_mfc
 {
 public:
     using odatabase_page_type_import_progress_wnd_mfc::odatabase_page_type_import_progress_wnd_mfc;
@@ -69,7 +69,7 @@ std::wstring file_of(const connection_request_base& request)
     return f.path;
 }
 
-struct import_run : threaded_run<import_application, recording_window>
+struct import_run : threaded_run<import_application, recording_import_window>
 {
     std::shared_ptr<renewing_node> source;
 
@@ -87,7 +87,7 @@ struct import_run : threaded_run<import_application, recording_window>
     }
     void run(std::list<std::wstring> files, std::vector<int> answers = {})
     {
-        window = std::make_shared<recording_window>(app);
+        window = std::make_shared<recording_import_window>(app);
         window->answers = std::move(answers);
         ASSERT_TRUE(window->create_window(parent));
         window->set_import(source, L"session", std::move(files));
@@ -180,7 +180,7 @@ TEST(import_progress, a_refused_sign_in_records_the_failure_without_a_second_mes
 TEST(import_progress, cancel_shows_the_cancelled_text_and_offers_no_menu)
 {
     import_run r([](const connection_request_base&, int) { return reply_list{reply(-1), reply(4, 0)}; });
-    r.window = std::make_shared<recording_window>(r.app);
+    r.window = std::make_shared<recording_import_window>(r.app);
     ASSERT_TRUE(r.window->create_window(r.parent));
     r.window->set_import(r.source, L"session", {L"/a", L"/b"});
     r.window->start();

@@ -72,7 +72,7 @@ TEST(modify_patient, a_group_is_limited_to_64_characters)
         modify_fixture f;
         const auto w = f.open<patient_wnd>(f.patient);
         type_name(*w, r.first, r.parts);
-        w->replies.push_back(reply(0));
+        w->replies.push_back(one_reply(0));
         w->focus = -1;
         w->modify();
         if (r.details) {
@@ -101,7 +101,7 @@ TEST(modify_patient, an_ascii_name_without_sets_goes_out_in_the_default_set)
     day.set_date(1980, 2, 29);
     w->values[patient_wnd::birth_date] = day;
     w->checks[patient_wnd::birth_time] = 0;
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(0));
     w->modify();
     EXPECT_TRUE(w->confirmations.empty());
     ASSERT_EQ(w->sent.size(), 1u);
@@ -128,7 +128,7 @@ TEST(modify_patient, the_first_set_of_the_list_that_holds_the_name)
     f.patient->charset = L"UNKNOWN\\GREEK\\LATIN1";
     const auto w = f.open<patient_wnd>(f.patient);
     type_name(*w, 6, {L"Müller", L"Jürgen"});
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(0));
     w->modify();
     EXPECT_TRUE(w->confirmations.empty());
     ASSERT_EQ(w->sent.size(), 1u);
@@ -144,7 +144,7 @@ TEST(modify_patient, a_japanese_name_is_confirmed_with_a_suggestion)
     type_name(*w, 12, {L"山田", L"太郎"});
     type_name(*w, 18, {L"やまだ", L"たろう"});
     w->confirm_answer = f.charset(L"JAPANESE");
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(0));
     w->modify();
     ASSERT_EQ(w->confirmations.size(), 1u);
     const auto& c = w->confirmations[0];
@@ -212,7 +212,7 @@ TEST(modify_patient, birth_date_and_time_by_their_checked_flags)
             expected.set_date(2001, 9, 30);
         if (r.expect == 2)
             expected.set_date_and_time(2001, 9, 30, 13, 14, 15);
-        w->replies.push_back(reply(0));
+        w->replies.push_back(one_reply(0));
         w->modify();
         ASSERT_EQ(w->sent.size(), 1u);
         EXPECT_TRUE(w->sent[0].date_is(L"birthdate", expected)) << r.expect;
@@ -235,7 +235,7 @@ TEST(modify_patient, the_sex_menu)
     w->choose_sex(46000);
     EXPECT_EQ(w->items[patient_wnd::sex_combo], L"");
     type_name(*w, 6, {L"Doe"});
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(0));
     w->modify();
     ASSERT_EQ(w->sent.size(), 1u);
     EXPECT_EQ(w->sent[0].text(L"sex"), L"");
@@ -252,7 +252,7 @@ TEST(modify_patient, a_reply_with_the_record_is_the_result_and_event_2635)
     back->header().id = L"PID7";
     back->name_alphabetic = L"New";
     back->set_field_mask(0x02); // only the names
-    w->replies.push_back(reply(0, 0, L"patient", back));
+    w->replies.push_back(one_reply(0, 0, L"patient", back));
     w->modify();
     EXPECT_EQ(w->ended, 1);
     ASSERT_TRUE(w->get_result());
@@ -267,7 +267,7 @@ TEST(modify_patient, success_without_a_record_closes_and_refreshes_the_lists)
     modify_fixture f;
     const auto w = f.open<patient_wnd>(f.patient);
     type_name(*w, 6, {L"Doe"});
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(0));
     w->modify();
     EXPECT_EQ(w->ended, 1);
     EXPECT_FALSE(w->get_result());
@@ -291,7 +291,7 @@ TEST(modify_patient, replies_that_keep_the_dialog_open)
         type_name(*w, 6, {L"Doe"});
         std::list<std::shared_ptr<connection_response_base>> list;
         for (int i = 0; i < r.responses; ++i)
-            list.push_back(reply(r.status, 104).front());
+            list.push_back(one_reply(r.status, 104).front());
         w->replies.push_back(list);
         w->modify();
         EXPECT_EQ(w->ended, -1) << r.name;
@@ -306,8 +306,8 @@ TEST(modify_patient, an_expired_session_signs_in_and_sends_again)
     modify_fixture f;
     const auto w = f.open<patient_wnd>(f.patient);
     type_name(*w, 6, {L"Doe"});
-    w->replies.push_back(reply(2, 502));
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(2, 502));
+    w->replies.push_back(one_reply(0));
     w->sign_ins.push_back({1, 7, L"no"});
     w->sign_ins.push_back({0, 0, {}});
     w->renewed_id = L"S2";
@@ -330,7 +330,7 @@ TEST(modify_patient, a_refused_or_cancelled_sign_in_keeps_the_dialog_open)
         modify_fixture f;
         const auto w = f.open<patient_wnd>(f.patient);
         type_name(*w, 6, {L"Doe"});
-        w->replies.push_back(reply(2, 502));
+        w->replies.push_back(one_reply(2, 502));
         w->answers.push_back(answer); // 2: Cancel; 1: sign in, which reports state 4
         w->modify();
         EXPECT_EQ(w->sent.size(), 1u) << answer;

@@ -65,7 +65,7 @@ TEST(modify_study, limits)
         modify_fixture f;
         const auto w = f.open<study_wnd>(f.study);
         w->items[r.field] = std::wstring(r.length, L'7');
-        w->replies.push_back(reply(0));
+        w->replies.push_back(one_reply(0));
         w->focus = -1;
         w->modify();
         if (r.error) {
@@ -87,7 +87,7 @@ TEST(modify_study, empty_fields_send_one_empty_charset)
     const auto w = f.open<study_wnd>(f.study);
     w->items[item::field1] = w->items[item::field2] = w->items[item::description] = L"";
     w->checks[item::date] = 0;
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(0));
     w->modify();
     ASSERT_EQ(w->sent.size(), 1u);
     const sent_request& r = w->sent[0];
@@ -111,7 +111,7 @@ TEST(modify_study, fields_in_different_sets_send_three_keys)
     w->items[item::field2] = L"";
     w->items[item::description] = L"Thorax ä";
     w->confirm_answer = f.charset(L"LATIN1");
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(0));
     w->modify();
     ASSERT_EQ(w->confirmations.size(), 1u);
     EXPECT_EQ(w->confirmations[0].heading, f.app->table["DB_EDIT_STUDY_CONFIRM_CHARSET"]);
@@ -132,7 +132,7 @@ TEST(modify_study, a_set_confirmed_for_one_field_serves_the_next)
     w->items[item::field2] = L"";
     w->items[item::description] = L"Schädel";
     w->confirm_answer = f.charset(L"LATIN1");
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(0));
     w->modify();
     EXPECT_EQ(w->confirmations.size(), 1u);
     ASSERT_EQ(w->sent.size(), 1u);
@@ -175,7 +175,7 @@ TEST(modify_series, number_and_body_part_rules)
         const auto w = f.open<series_wnd>(f.series);
         w->items[item::field1] = r.number;
         w->items[item::field2] = r.body;
-        w->replies.push_back(reply(0));
+        w->replies.push_back(one_reply(0));
         w->modify();
         if (r.error) {
             ASSERT_EQ(w->messages.size(), 1u) << r.error;
@@ -203,7 +203,7 @@ TEST(modify_series, the_request)
     w->values[item::date] = day;
     w->checks[item::time] = 1;
     w->values[item::time].set_date_and_time(1899, 12, 30, 10, 0, 1);
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(0));
     w->modify();
     EXPECT_TRUE(w->confirmations.empty());
     ASSERT_EQ(w->sent.size(), 1u);
@@ -226,7 +226,7 @@ TEST(modify_series, an_empty_description_has_no_set_and_65_is_refused)
 {
     modify_fixture f;
     const auto w = f.open<series_wnd>(f.series);
-    w->replies.push_back(reply(0));
+    w->replies.push_back(one_reply(0));
     w->modify();
     ASSERT_EQ(w->sent.size(), 1u);
     EXPECT_EQ(w->sent[0].text(L"charset"), L"");
@@ -256,7 +256,7 @@ TEST(modify_image, numbers)
         const auto w = f.open<image_wnd>(f.image);
         w->items[image_wnd::instance_edit] = r.instance;
         w->items[image_wnd::acquisition_edit] = r.acquisition;
-        w->replies.push_back(reply(0));
+        w->replies.push_back(one_reply(0));
         w->modify();
         if (r.error) {
             ASSERT_EQ(w->messages.size(), 1u);
@@ -285,7 +285,7 @@ TEST(modify_image, opening_and_the_request)
     EXPECT_EQ(w->focus, image_wnd::instance_edit);
     auto back = db::image_base::create();
     back->acquisition_number = 3;
-    w->replies.push_back(reply(0, 0, L"image", back));
+    w->replies.push_back(one_reply(0, 0, L"image", back));
     w->modify();
     ASSERT_EQ(w->sent.size(), 1u);
     const sent_request& r = w->sent[0];
@@ -338,7 +338,7 @@ TEST(modify_image, event_2635_carries_the_image_in_a_fresh_chain)
     const auto w = f.open<image_wnd>(f.image);
     auto back = db::image_base::create();
     back->acquisition_number = 9;
-    w->replies.push_back(reply(0, 0, L"image", back));
+    w->replies.push_back(one_reply(0, 0, L"image", back));
     w->modify();
     EXPECT_EQ(seen.calls, 1);
     EXPECT_TRUE(seen.fresh);

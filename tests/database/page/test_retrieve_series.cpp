@@ -58,7 +58,7 @@ public:
     std::vector<int> answers;
 };
 
-class recording_window : public odatabase_page_type_retrieve_series_progress_wnd_mfc
+class recording_retrieve_window : public odatabase_page_type_retrieve_series_progress_wnd_mfc
 {
 public:
     using odatabase_page_type_retrieve_series_progress_wnd_mfc::odatabase_page_type_retrieve_series_progress_wnd_mfc;
@@ -84,7 +84,7 @@ record_pointer series_record(const wchar_t* uid)
     return s;
 }
 
-struct retrieval : threaded_run<modal_application, recording_window, listener_wnd>
+struct retrieval : threaded_run<modal_application, recording_retrieve_window, listener_wnd>
 {
     std::shared_ptr<renewing_node> source;
     std::shared_ptr<listener_wnd>& listener = parent;
@@ -107,7 +107,7 @@ struct retrieval : threaded_run<modal_application, recording_window, listener_wn
 
     void run(std::vector<int> answers = {})
     {
-        window = std::make_shared<recording_window>(app);
+        window = std::make_shared<recording_retrieve_window>(app);
         window->answers_to_give = std::move(answers);
         window->area_owner_text = L"";
         window->study_root = 1;
@@ -301,7 +301,7 @@ TEST(retrieve_series, a_cancel_during_the_last_request_completes_it_then_ends_wi
         return reply_list{part, reply(-1), reply(0)};
     });
     r.to_retrieve.push_back(r.study);
-    r.window = std::make_shared<recording_window>(r.app);
+    r.window = std::make_shared<recording_retrieve_window>(r.app);
     r.window->entities_to_retrieve = &r.to_retrieve;
     r.window->entities_to_open = &r.to_open;
     r.window->set_listener(r.listener);
@@ -327,7 +327,7 @@ TEST(retrieve_series, a_window_destroyed_with_a_request_in_flight_drops_its_repl
     {
         retrieval r([](const connection_request_base&, int) { return reply_list{reply(-1), reply(0)}; });
         r.to_retrieve.push_back(r.study);
-        r.window = std::make_shared<recording_window>(r.app);
+        r.window = std::make_shared<recording_retrieve_window>(r.app);
         r.window->entities_to_retrieve = &r.to_retrieve;
         r.window->set_listener(r.listener);
         ASSERT_TRUE(r.window->create_window(r.listener));

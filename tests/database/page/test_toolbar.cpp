@@ -42,7 +42,7 @@ public:
     std::vector<int> searches;
 };
 
-class fake_area : public node_area, public database_area
+class recording_area : public node_area, public database_area
 {
 public:
     std::shared_ptr<wnd> get_area_window() override { return nullptr; }
@@ -62,7 +62,7 @@ struct toolbar_sample
     std::shared_ptr<test_node_type> type = std::make_shared<test_node_type>(app);
     std::shared_ptr<node> group = add_category(*app, L"Group");
     std::shared_ptr<test_node> source = add_source(*app, type, L"Folder", group);
-    std::shared_ptr<fake_area> area = std::make_shared<fake_area>();
+    std::shared_ptr<recording_area> area = std::make_shared<recording_area>();
 
     toolbar_sample()
     {

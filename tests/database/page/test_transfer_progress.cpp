@@ -46,7 +46,7 @@ public:
     int sign_ins = 0;
 };
 
-class recording_window : public odatabase_page_type_transfer_progress_wnd_mfc
+class recording_transfer_window : public odatabase_page_type_transfer_progress_wnd_mfc
 {
 public:
     using odatabase_page_type_transfer_progress_wnd_mfc::odatabase_page_type_transfer_progress_wnd_mfc;
@@ -75,7 +75,7 @@ std::wstring key(const connection_request_base& q, const wchar_t* name)
     return q.parameters().get_string(name, error);
 }
 
-struct transfer_run : threaded_run<transfer_application, recording_window>
+struct transfer_progress_run : threaded_run<transfer_application, recording_transfer_window>
 {
     std::shared_ptr<threaded_connection> target_conn;
     std::shared_ptr<signing_node> source;
@@ -83,7 +83,7 @@ struct transfer_run : threaded_run<transfer_application, recording_window>
     std::vector<record_pointer> heads;
 
     // The target shares the source's connection unless it has a script.
-    explicit transfer_run(threaded_connection::script_type script, threaded_connection::script_type target_script = {})
+    explicit transfer_progress_run(threaded_connection::script_type script, threaded_connection::script_type target_script = {})
         : threaded_run(std::move(script))
     {
         target_conn = target_script ? std::make_shared<threaded_connection>(app, std::move(target_script)) : conn;
@@ -92,7 +92,7 @@ struct transfer_run : threaded_run<transfer_application, recording_window>
         target = std::make_shared<signing_node>(app, type, L"Target", target_conn);
         target->set_parent(app->nodes->get_root(), 1);
     }
-    ~transfer_run() { target_conn->join(); }
+    ~transfer_progress_run() { target_conn->join(); }
     // A study (and a series below it when given) of the source.
     record_pointer study(const wchar_t* study_uid, const wchar_t* series_uid = nullptr)
     {
@@ -100,7 +100,7 @@ struct transfer_run : threaded_run<transfer_application, recording_window>
     }
     void start(const std::list<record_pointer>& records)
     {
-        window = std::make_shared<recording_window>(app);
+        window = std::make_shared<recording_transfer_window>(app);
         ASSERT_TRUE(window->create_window(parent));
         window->set_transfer(source, L"source session", target, L"target session", records);
     }
@@ -124,7 +124,7 @@ struct transfer_run : threaded_run<transfer_application, recording_window>
 
 TEST(transfer_progress, series_are_copied_without_a_lookup_and_the_window_closes)
 {
-    transfer_run r([](const connection_request_base&, int) { return reply_list{done(1), done(2), reply(0)}; });
+    transfer_progress_run r([](const connection_request_base&, int) { return reply_list{done(1), done(2), reply(0)}; });
     r.start({r.study(L"1.2.1", L"1.2.1.1"), r.study(L"1.2.2", L"1.2.2.1")});
     EXPECT_EQ(r.window->get_text(), L"Transfer images to 'Target'");
     r.window->start();
@@ -146,7 +146,7 @@ TEST(transfer_progress, series_are_copied_without_a_lookup_and_the_window_closes
 
 TEST(transfer_progress, through_the_program_each_image_is_imported_into_the_target)
 {
-    transfer_run r(
+    transfer_progress_run r(
         [](const connection_request_base&, int) {
             auto image = reply(5);
             image->remaining_count = -1;
@@ -169,7 +169,7 @@ TEST(transfer_progress, through_the_program_each_image_is_imported_into_the_targ
 
 TEST(transfer_progress, a_study_becomes_one_entry_per_series)
 {
-    transfer_run r([](const connection_request_base& q, int) {
+    transfer_progress_run r([](const connection_request_base& q, int) {
         if (q.command == L"get series")
             return reply_list{series_reply(L"1.2.1.1"), series_reply(L"1.2.1.2"), reply(0)};
         return reply_list{done(1), reply(0)};
@@ -212,7 +212,7 @@ TEST(transfer_progress, ends_that_keep_the_window_open)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        transfer_run r(c.script);
+        transfer_progress_run r(c.script);
         if (std::string(c.name).find("lost") != std::string::npos)
             r.run({r.study(L"1.2.1", L"1.2.1.1"), r.study(L"1.2.2", L"1.2.2.1")});
         else
@@ -240,7 +240,7 @@ TEST(transfer_progress, an_expired_session_is_renewed_and_the_entry_sent_again)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int calls = 0;
-        transfer_run r([&](const connection_request_base&, int) {
+        transfer_progress_run r([&](const connection_request_base&, int) {
             return ++calls == 1 ? reply_list{reply(1, c.code)} : reply_list{done(1), reply(0)};
         });
         r.target->session = L"target session"; // what the page handed the window
@@ -263,7 +263,7 @@ TEST(transfer_progress, a_refused_series_lookup_copies_the_study_whole)
 {
     // The connection refuses "get series" (no request id): the study goes on
     // as one entry without series keys.
-    transfer_run r([](const connection_request_base&, int) { return reply_list{done(1), reply(0)}; });
+    transfer_progress_run r([](const connection_request_base&, int) { return reply_list{done(1), reply(0)}; });
     r.conn->refuse = L"get series";
     r.run({r.study(L"1.2.1")});
     ASSERT_EQ(r.commands(), std::vector<std::wstring>{L"transfer"});
@@ -274,7 +274,7 @@ TEST(transfer_progress, a_refused_series_lookup_copies_the_study_whole)
 
 TEST(transfer_progress, details_first_plain_then_with_arrows)
 {
-    transfer_run r([](const connection_request_base&, int) { return reply_list{reply(-1), reply(4)}; });
+    transfer_progress_run r([](const connection_request_base&, int) { return reply_list{reply(-1), reply(4)}; });
     r.start({r.study(L"1.2.1", L"1.2.1.1")});
     auto* d = r.window->progress_dialog();
     ASSERT_TRUE(d);

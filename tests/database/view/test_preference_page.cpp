@@ -16,10 +16,8 @@
 namespace vemi::test {
 namespace {
 
-const wchar_t* const type_id = L"OSDBTYPE_STUDIES_SERIES_ICONS";
-
 // A page whose controls are plain values; the popup answers `next_choice`.
-class fake_page final : public ostudies_series_icons_view_type_preference_wnd
+class fake_preference_page final : public ostudies_series_icons_view_type_preference_wnd
 {
 public:
     using ostudies_series_icons_view_type_preference_wnd::ostudies_series_icons_view_type_preference_wnd;
@@ -54,7 +52,7 @@ struct page_fixture
     std::shared_ptr<view_application> app = std::make_shared<view_application>();
     std::shared_ptr<ostudies_series_icons_view_type> type;
     std::shared_ptr<view_application::preference_set> edited = make_view_preference_set();
-    std::shared_ptr<fake_page> page;
+    std::shared_ptr<fake_preference_page> page;
 
     explicit page_fixture(int notify = 1)
     {
@@ -63,7 +61,7 @@ struct page_fixture
         // The edited set holds a copy of the defaults.
         auto copy = app->defaults->find_property_set(L"PS_DB_VIEWTYPES")->find_group(type_id)->clone();
         edited->find_property_set(L"PS_DB_VIEWTYPES")->add_group(copy);
-        page = std::make_shared<fake_page>(type, edited, notify);
+        page = std::make_shared<fake_preference_page>(type, edited, notify);
         page->on_init();
     }
     std::shared_ptr<property_map_base<wchar_t>> group()

@@ -38,8 +38,6 @@ namespace {
 using page_testing::reply_list;
 using page_testing::threaded_connection;
 
-const wchar_t* const type_id = L"OSDBTYPE_STUDIES_SERIES_ICONS";
-
 using source_node = view_source_node;
 
 // The fake host with a node, an injected date format and today, recorded
@@ -897,7 +895,7 @@ TEST(view_events, deleted_study_is_marked_1_or_removed_by_the_online_filter)
 
 // ---- menus ----
 
-std::vector<std::wstring> ids_of(const std::shared_ptr<menu>& m)
+std::vector<std::wstring> ids_with_separators(const std::shared_ptr<menu>& m)
 {
     std::vector<std::wstring> out;
     for (int i = 0; i < m->get_item_count(); ++i)
@@ -917,7 +915,7 @@ TEST(view_menus, rows_per_kind)
     for (const auto& [kind, ids] : cases) {
         const auto m = f.w->build_context_menu(kind);
         ASSERT_TRUE(m);
-        EXPECT_EQ(ids_of(m), ids) << kind;
+        EXPECT_EQ(ids_with_separators(m), ids) << kind;
         EXPECT_EQ(f.w->get_menu_kind(), kind);
     }
     const auto series = f.w->build_context_menu(2);
@@ -932,7 +930,7 @@ TEST(view_menus, filter_menu_toggles_global_filters_and_resets)
     auto& c = f.connect([&](const connection_request_base&, int) { return reply_list{reply(0)}; });
     auto m = f.w->build_filter_context_menu();
     ASSERT_TRUE(m);
-    EXPECT_EQ(ids_of(m), (std::vector<std::wstring>{L"RESET_FILTERS", L"-", L"GLOBAL_FILTERS"}));
+    EXPECT_EQ(ids_with_separators(m), (std::vector<std::wstring>{L"RESET_FILTERS", L"-", L"GLOBAL_FILTERS"}));
     auto global = m->find_item(L"GLOBAL_FILTERS");
     EXPECT_EQ(global->get_check(), 0);
     global->execute();

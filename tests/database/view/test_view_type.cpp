@@ -15,8 +15,6 @@
 namespace vemi::test {
 namespace {
 
-const wchar_t* const type_id = L"OSDBTYPE_STUDIES_SERIES_ICONS";
-
 std::shared_ptr<ostudies_series_icons_view_type> make_type(const std::shared_ptr<view_application>& app,
                                                            double scale)
 {

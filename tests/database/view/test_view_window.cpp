@@ -13,8 +13,6 @@
 namespace vemi::test {
 namespace {
 
-const wchar_t* const type_id = L"OSDBTYPE_STUDIES_SERIES_ICONS";
-
 struct window_fixture
 {
     std::shared_ptr<view_application> app = std::make_shared<view_application>();

@@ -24,6 +24,9 @@ namespace vemi::test {
 
 using preference_set = db::preference_set_base<wchar_t>;
 
+// The studies/series/icons view type's id.
+inline const wchar_t* const type_id = L"OSDBTYPE_STUDIES_SERIES_ICONS";
+
 // A set holding an empty "PS_DB_VIEWTYPES" property set.
 inline std::shared_ptr<preference_set> make_view_preference_set()
 {

@@ -10,13 +10,9 @@ namespace {
 
 using dataset_test = dicom_test;
 
-constexpr std::uint32_t tag_charset = 0x00080005;
 constexpr std::uint32_t tag_study_date = 0x00080020;  // DA
 constexpr std::uint32_t tag_study_time = 0x00080030;  // TM
-constexpr std::uint32_t tag_institution = 0x00080080; // LO
-constexpr std::uint32_t tag_patient_name = 0x00100010;
 constexpr std::uint32_t tag_acquisition_matrix = 0x00181310; // US, 4 values
-constexpr std::uint32_t tag_rows = 0x00280010;               // US
 constexpr std::uint32_t tag_pixel_spacing = 0x00280030;      // DS
 constexpr std::uint32_t tag_referenced_image_sequence = 0x00081140;
 constexpr std::uint32_t tag_referenced_sop_instance = 0x00081155; // UI

@@ -11,10 +11,6 @@ namespace {
 
 using element_bytes_test = dicom_test;
 
-constexpr std::uint32_t tag_rows = 0x00280010;
-constexpr std::uint32_t tag_institution = 0x00080080;
-constexpr std::uint32_t tag_patient_name = 0x00100010;
-
 std::vector<std::uint8_t> bytes_of(std::uint16_t value)
 {
     std::vector<std::uint8_t> out(2);

@@ -14,7 +14,6 @@ namespace {
 
 using file_elements_test = file_test;
 
-constexpr std::uint32_t tag_rows = 0x00280010;
 
 // dcmdump's text of a file's data set without the meta header, the comment
 // lines and the elements named in `skip`.

@@ -10,9 +10,6 @@ namespace {
 
 using encoding_test = dicom_test;
 
-constexpr std::uint32_t tag_charset = 0x00080005;
-constexpr std::uint32_t tag_institution = 0x00080080; // LO
-constexpr std::uint32_t tag_patient_name = 0x00100010;
 constexpr std::uint32_t tag_modality = 0x00080060; // CS
 
 const dicom_charset_info& info_of(dicom_manager& manager, const wchar_t* id, std::size_t index = 0)

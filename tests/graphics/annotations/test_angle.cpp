@@ -14,7 +14,7 @@ namespace vemi::graphics::testing {
 namespace {
 
 // A tool that records how the annotation asked it to end the gesture.
-class finishing_tool final : public container_tool
+class end_recording_tool final : public container_tool
 {
 public:
     std::wstring get_id() const override { return L"TOOL"; }
@@ -51,7 +51,7 @@ public:
     void redraw_cell(int view_index) override { redraws.push_back(view_index); }
 
     std::shared_ptr<renderer> shown;
-    std::shared_ptr<finishing_tool> tool = std::make_shared<finishing_tool>();
+    std::shared_ptr<end_recording_tool> tool = std::make_shared<end_recording_tool>();
     std::shared_ptr<container_support_set> set;
     std::vector<int> redraws;
 };

@@ -31,16 +31,15 @@
 #include <clocale>
 #include <vector>
 
-namespace vemi {
+namespace vemi::datagrid_testing {
 namespace {
 
+using gallery::colour_px;
 using gallery::pixel_at;
 using gallery::px;
 using gui_testing::pump_for;
 using namespace platform;
 using picture = platform::bitmap;
-
-px colour_px(colorref c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF), 255}; }
 
 // A dialog that records the commands it hears.
 class recording_dialog final : public gui_dialog
@@ -1147,4 +1146,4 @@ TEST(gui_datagrid_input, tab_in_the_date_control_walks_to_the_next_editable_cell
 }
 
 } // namespace
-} // namespace vemi
+} // namespace vemi::datagrid_testing

@@ -27,6 +27,7 @@
 namespace vemi {
 namespace {
 
+using gallery::colour_px;
 using gallery::pixel_at;
 using gallery::px;
 using gui_testing::pump_for;
@@ -39,7 +40,7 @@ constexpr int date_id = 300, time_id = 301, other_id = 302;
 
 // The dialog logs each WM_COMMAND with the date or time control's
 // `pressed_item` at that moment.
-class logging_dialog final : public gui_dialog
+class pressed_item_dialog final : public gui_dialog
 {
 public:
     struct command
@@ -90,7 +91,7 @@ platform::dialog_template field_template()
 struct field_dialog
 {
     gui_dark_black_theme theme;
-    logging_dialog dialog;
+    pressed_item_dialog dialog;
     gui_date_control date;
     gui_time_control time;
     gui_button other;
@@ -120,11 +121,6 @@ struct field_dialog
 platform::point centre_of(const platform::window& w, const platform::rect& r, int b = 0)
 {
     return w.client_to_screen({(r.left + r.right) / 2 - b, (r.top + r.bottom) / 2 - b});
-}
-
-px colour_px(platform::colorref c)
-{
-    return {int(platform::get_b(c)), int(platform::get_g(c)), int(platform::get_r(c)), 255};
 }
 
 TEST(gui_date_control, shows_today_in_a_read_only_edit_with_the_dark_skin)
@@ -267,7 +263,7 @@ TEST(gui_date_control, a_day_chosen_in_the_calendar_comes_back_once)
     EXPECT_EQ(t.date.date.year() * 10000 + t.date.date.month() * 100 + t.date.date.day(), 20240229);
     EXPECT_EQ(t.date.date.hour(), 0);
     EXPECT_EQ(t.date.indicator, 1);
-    const std::vector<logging_dialog::command> v = t.dialog.value_commands();
+    const std::vector<pressed_item_dialog::command> v = t.dialog.value_commands();
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].id, date_id);
     EXPECT_EQ(v[0].code, platform::bn::clicked);
@@ -355,9 +351,9 @@ TEST(gui_time_control, keystrokes_per_layout_give_text_and_value)
         EXPECT_EQ(after.hour() * 10000 + after.minute() * 100 + after.second(), c.eh * 10000 + c.em * 100 + c.es)
             << index;
         EXPECT_EQ(after.year(), 1899);
-        const std::vector<logging_dialog::command> sent = t.dialog.value_commands();
+        const std::vector<pressed_item_dialog::command> sent = t.dialog.value_commands();
         EXPECT_EQ(int(sent.size()), c.notifications) << index;
-        for (const logging_dialog::command& s : sent) {
+        for (const pressed_item_dialog::command& s : sent) {
             EXPECT_EQ(s.id, time_id);
             EXPECT_EQ(s.pressed_item, 2000);
         }

@@ -25,6 +25,7 @@
 namespace vemi {
 namespace {
 
+using gallery::colour_px;
 using gallery::pixel_at;
 using gallery::px;
 using gui_testing::pump_for;
@@ -44,11 +45,6 @@ platform::dialog_template edit_template()
                           100, 10, 80, 14});
     t.controls.push_back({L"Right", 405, L"Edit", edit_style | platform::es::right, 100, 34, 80, 14});
     return t;
-}
-
-px colour_px(platform::colorref c)
-{
-    return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF), 255};
 }
 
 struct themed_dialog

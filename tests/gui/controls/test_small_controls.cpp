@@ -299,7 +299,7 @@ TEST(gui_color_button, image_fallbacks)
         EXPECT_EQ(b::choose_image(r.present, r.disabled, r.pressed, r.hover, r.focus), r.expected) << "row " << n++;
 }
 
-class logging_dialog final : public gui_dialog
+class command_scroll_dialog final : public gui_dialog
 {
 public:
     struct command
@@ -323,7 +323,7 @@ TEST(small_controls, in_the_dark_theme_read_back_and_saved)
 {
     for (double scale : {1.0, 2.0}) {
         gui_dark_black_theme theme;
-        logging_dialog d;
+        command_scroll_dialog d;
         ASSERT_TRUE(d.create_indirect(probe_template(), {}, scale));
         d.set_theme(theme.general_100);
         gui_radio_button radio;
@@ -378,7 +378,7 @@ TEST(gui_slider, custom_draw_paints_the_skin_and_a_resize_keeps_the_position)
 {
     for (double scale : {1.0, 2.0}) {
         gui_dark_black_theme theme;
-        logging_dialog d;
+        command_scroll_dialog d;
         ASSERT_TRUE(d.create_indirect(probe_template(), {}, scale));
         d.set_theme(theme.general_100);
         gui_slider slider;

@@ -23,16 +23,12 @@
 namespace vemi {
 namespace {
 
+using gallery::colour_px;
 using gallery::pixel_at;
 using gallery::px;
 using gui_testing::pump_for;
 using namespace tree_testing;
 namespace wm = platform::wm;
-
-px colour_px(platform::colorref c)
-{
-    return {int(platform::get_b(c)), int(platform::get_g(c)), int(platform::get_r(c)), 255};
-}
 
 std::vector<std::wstring> names(std::initializer_list<const wchar_t*> list)
 {

@@ -15,14 +15,10 @@
 namespace vemi {
 namespace {
 
+using gallery::colour_px;
 using gallery::pixel_at;
 using gallery::px;
 using gui_testing::pump_for;
-
-px colour_px(platform::colorref c)
-{
-    return {int(platform::get_b(c)), int(platform::get_g(c)), int(platform::get_r(c)), 255};
-}
 
 TEST(tree_box_gallery, the_source_tree_in_the_black_theme)
 {

@@ -3,6 +3,7 @@
 // What the gallery's tests share: where the pictures go and reading pixels.
 
 #include "platform/bitmap.h"
+#include "platform/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,19 @@ struct px
     }
 };
 
-// A pixel of a 32-bit picture.
+// The opaque pixel a colour paints.
+inline px colour_px(platform::colorref c)
+{
+    return {int(platform::get_b(c)), int(platform::get_g(c)), int(platform::get_r(c)), 255};
+}
+
+// A pixel of a 32-bit picture, or of a 24-bit one (read as opaque).
 inline px pixel_at(platform::bitmap& img, int x, int y)
 {
     EXPECT_TRUE(img.lock());
-    const std::uint8_t* p = img.bits() + y * img.stride() + x * 4;
-    px out{p[0], p[1], p[2], p[3]};
+    const bool bgr24 = img.format() == platform::pixel_format::bgr24;
+    const std::uint8_t* p = img.bits() + y * img.stride() + x * (bgr24 ? 3 : 4);
+    px out{p[0], p[1], p[2], bgr24 ? 255 : p[3]};
     img.unlock();
     return out;
 }

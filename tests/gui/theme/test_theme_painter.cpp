@@ -1,6 +1,8 @@
 // The dark theme's painter and parts: images, colours and values read back
 // pixel by pixel.
 
+#include "gallery_support.h"
+
 #include "gui/bitmap.h"
 #include "gui/bitmap_makers.h"
 #include "gui/gui_dark_black_theme.h"
@@ -16,20 +18,8 @@
 namespace vemi {
 namespace {
 
-struct px
-{
-    int b, g, r, a;
-    friend bool operator==(const px&, const px&) = default;
-};
-
-px pixel_at(platform::bitmap& img, int x, int y)
-{
-    EXPECT_TRUE(img.lock());
-    const std::uint8_t* p = img.bits() + y * img.stride() + x * (img.format() == platform::pixel_format::bgr24 ? 3 : 4);
-    px out{p[0], p[1], p[2], img.format() == platform::pixel_format::bgr24 ? 255 : p[3]};
-    img.unlock();
-    return out;
-}
+using gallery::pixel_at;
+using gallery::px;
 
 px grey(int v) { return {v, v, v, 255}; }
 

@@ -22,6 +22,8 @@
 namespace vemi::test {
 namespace {
 
+using test::in_parent;
+
 platform::rect in_parent(platform::window_handle h)
 {
     const platform::window* w = platform::window_from_handle(h);

@@ -226,7 +226,7 @@ TEST(history_tree, sorts_the_current_patient_by_the_preferred_orders)
         {-1, 0, {L"", L"A9", L"A1", L"A10"}, {L"1", L"2", L"9999999999999999999999999", L"10"}},
     };
     for (const order_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.studies << " " << c.series);
+        SCOPED_TRACE(::testing::Message() << c.studies << " " << c.series);
         auto app = std::make_shared<sorting_application>();
         app->set_orders(c.studies, c.series);
         auto source = std::make_shared<source_node>(L"Local", 0);

@@ -90,7 +90,7 @@ TEST(monitor_config, virtual_strips_side_by_side_when_wide_else_stacked)
         {900, 900, {{0, 0, 300, 900}, {300, 0, 300, 900}, {600, 0, 300, 900}}},
     };
     for (const strip_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         app_fixture f;
         auto config = create_monitor_config(f.app, fixed_displays({{0, 0, c.width, c.height}}));
         ASSERT_EQ(config->set_mode(1, 3), 1);

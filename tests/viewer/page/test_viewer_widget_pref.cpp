@@ -23,12 +23,8 @@ public:
     std::vector<int> shows;
 };
 
-int host_calls = 0;
-void count_host_call(toolbar_widget_wnd&)
-{
-    ++host_calls;
-}
-
+using widget_testing::count_host_call;
+using widget_testing::host_calls;
 using widget_testing::is_resource;
 
 using pref_widget = oviewer_page_type_toolbar_widget_preference;

@@ -43,13 +43,9 @@ public:
 
 // The widget's window acting on a container the test gives.
 using studies_wnd = widget_testing::on_container<oviewer_page_type_toolbar_widget_close_wnd_mfc>;
+using widget_testing::count_host_call;
+using widget_testing::host_calls;
 using widget_testing::widget_container;
-
-int host_calls = 0;
-void count_host_call(toolbar_widget_wnd&)
-{
-    ++host_calls;
-}
 
 struct studies_setup
 {

@@ -11,6 +11,7 @@
 #include "graphics/containers/ocontainer_tool.h"
 #include "graphics/ographic_manager.h"
 #include "viewer_page_menu_fakes.h"
+#include "../widget_host_calls.h"
 
 #include <memory>
 #include <string>
@@ -64,10 +65,6 @@ inline std::shared_ptr<graphics::ocontainer_support_set> make_2d_set(const std::
                                         1);
     return set;
 }
-
-// Counts the host callbacks of every widget window (reset by each world).
-inline int host_calls = 0;
-inline void count_host_call(toolbar_widget_wnd&) { ++host_calls; }
 
 // A container of a real support set.
 class set_container : public fake_container

@@ -34,12 +34,6 @@ using button_wnd = on_container<oview_type_2D_widget_button_wnd_mfc>;
 using export_wnd = on_container<oview_type_2D_widget_export_wnd_mfc>;
 
 std::vector<std::shared_ptr<toolbar_widget>> keep_widgets;
-int host_calls = 0;
-void count_host_call(toolbar_widget_wnd&)
-{
-    ++host_calls;
-}
-
 std::shared_ptr<view2d_testing::view_application> make_app()
 {
     auto app = std::make_shared<view2d_testing::view_application>();

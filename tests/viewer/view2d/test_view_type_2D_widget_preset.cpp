@@ -26,6 +26,8 @@ using vemi::view_menu_testing::menu_application;
 using vemi::view_menu_testing::menu_container;
 using vemi::view_menu_testing::recording_preference_wnd;
 using vemi::widget_testing::control_rect;
+using vemi::widget_testing::count_host_call;
+using vemi::widget_testing::host_calls;
 using vemi::widget_testing::make_host;
 using vemi::widget_testing::pixel;
 using vemi::widget_testing::rgb;
@@ -50,12 +52,6 @@ public:
     std::shared_ptr<menu> shown;
     std::weak_ptr<graphics::container_wnd> container;
 };
-
-int host_calls = 0;
-void count_host_call(toolbar_widget_wnd&)
-{
-    ++host_calls;
-}
 
 // The menus' application with the program's dark theme.
 class themed_application final : public menu_application

@@ -18,12 +18,6 @@ using namespace vemi;
 using namespace vemi::widget_testing;
 using sync_wnd = on_container<oview_type_2D_widget_sync_wnd_mfc>;
 
-int host_calls = 0;
-void count_host_call(toolbar_widget_wnd&)
-{
-    ++host_calls;
-}
-
 struct sync_world
 {
     explicit sync_world(double scale = 1.0)

@@ -22,12 +22,6 @@ using namespace std::chrono_literals;
 using tiling_wnd = on_container<oview_type_2D_widget_tiling_wnd_mfc>;
 namespace sim = platform::simulate;
 
-int host_calls = 0;
-void count_host_call(toolbar_widget_wnd&)
-{
-    ++host_calls;
-}
-
 struct tiling_world
 {
     explicit tiling_world(double scale)

@@ -27,21 +27,21 @@ using namespace vemi;
 using namespace vemi::view2d_testing;
 using namespace std::chrono_literals;
 
-struct rgb
+struct painted_colour
 {
     int r = 0, g = 0, b = 0;
-    friend bool operator==(const rgb&, const rgb&) = default;
+    friend bool operator==(const painted_colour&, const painted_colour&) = default;
     int sum() const { return r + g + b; }
 };
 
-std::ostream& operator<<(std::ostream& out, const rgb& c)
+std::ostream& operator<<(std::ostream& out, const painted_colour& c)
 {
     return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-rgb at(platform::bitmap& b, int x, int y)
+painted_colour at(platform::bitmap& b, int x, int y)
 {
-    rgb c;
+    painted_colour c;
     if (!b.lock())
         return c;
     const int bytes = b.format() == platform::pixel_format::bgr24 ? 3 : 4;
@@ -61,8 +61,8 @@ platform::bitmap painted(const std::shared_ptr<view_type_2D_wnd>& view, const ch
     return shot;
 }
 
-const rgb grey{0x40, 0x40, 0x40};
-const rgb black{0, 0, 0};
+const painted_colour grey{0x40, 0x40, 0x40};
+const painted_colour black{0, 0, 0};
 
 TEST(view_type_2D_wnd_paint, an_empty_view_is_one_black_box_in_grey_margins)
 {
@@ -105,9 +105,9 @@ TEST(view_type_2D_wnd_paint, the_image_of_a_series_fills_its_box_darker_to_brigh
         container->get_box_rect(box, x, y, bw, bh);
         const int cx = int(x + bw / 2), cy = int(y + bh / 2);
         const int half = int(bw / 2) - 12;
-        const rgb dark = at(shot, cx - half, cy - half);
-        const rgb middle = at(shot, cx, cy);
-        const rgb bright = at(shot, cx + half, cy + half);
+        const painted_colour dark = at(shot, cx - half, cy - half);
+        const painted_colour middle = at(shot, cx, cy);
+        const painted_colour bright = at(shot, cx + half, cy + half);
         EXPECT_LT(dark.sum(), middle.sum());
         EXPECT_LT(middle.sum(), bright.sum());
         EXPECT_EQ(middle.r, middle.g) << "a grey picture";

@@ -20,6 +20,7 @@
 #include "platform/dc.h"
 #include "platform/window.h"
 #include "view2d_test_support.h"
+#include "../widget_host_calls.h"
 
 #include <cstring>
 #include <map>

@@ -67,7 +67,7 @@ struct order_world
     std::shared_ptr<opened_series> series;
 };
 
-struct order_case
+struct sort_case
 {
     const char* name;
     std::vector<labelled> images;
@@ -76,13 +76,13 @@ struct order_case
     std::vector<std::string> descending;
 };
 
-class ArrangeOrder : public ::testing::TestWithParam<order_case>
+class ArrangeOrder : public ::testing::TestWithParam<sort_case>
 {
 };
 
 TEST_P(ArrangeOrder, SortsBothWays)
 {
-    const order_case& c = GetParam();
+    const sort_case& c = GetParam();
     order_world o(c.images);
     ASSERT_EQ(o.w.controller->get_renderers()->size(), c.images.size());
     EXPECT_EQ(o.arranged(c.sort_type, 1), c.ascending);
@@ -109,7 +109,7 @@ values both(const char* acq_date, const char* acq_time, const char* content_date
 INSTANTIATE_TEST_SUITE_P(
     Keys, ArrangeOrder,
     ::testing::Values(
-        order_case{"instance_numbers_missing_first",
+        sort_case{"instance_numbers_missing_first",
                    {{"3", {{DCM_InstanceNumber, "3"}}},
                     {"missing", {}},
                     {"1", {{DCM_InstanceNumber, "1"}}},
@@ -117,17 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
                    sort_type_instance_number,
                    {"missing", "1", "2", "3"},
                    {"3", "2", "1", "missing"}},
-        order_case{"no_dicom_information_after_missing_before_zero",
+        sort_case{"no_dicom_information_after_missing_before_zero",
                    {{"0", {{DCM_InstanceNumber, "0"}}}, {"none", {}, true}, {"missing", {}}},
                    sort_type_instance_number,
                    {"missing", "none", "0"},
                    {"0", "none", "missing"}},
-        order_case{"content_time_to_the_second",
+        sort_case{"content_time_to_the_second",
                    {{"10:00:05", date("20240301", "100005", "1")}, {"10:00:04", date("20240301", "100004", "2")}},
                    sort_type_content_date_time,
                    {"10:00:04", "10:00:05"},
                    {"10:00:05", "10:00:04"}},
-        order_case{"content_without_date_first_then_dates_then_times",
+        sort_case{"content_without_date_first_then_dates_then_times",
                    {{"day2", date("20240302", "", "1")},
                     {"no date", {{DCM_InstanceNumber, "9"}}},
                     {"day1 time", date("20240301", "080000", "3")},
@@ -135,38 +135,38 @@ INSTANTIATE_TEST_SUITE_P(
                    sort_type_content_date_time,
                    {"no date", "day1 no time", "day1 time", "day2"},
                    {"day2", "day1 time", "day1 no time", "no date"}},
-        order_case{"content_equal_falls_back_to_instance_number",
+        sort_case{"content_equal_falls_back_to_instance_number",
                    {{"7", date("20240301", "090000", "7")}, {"5", date("20240301", "090000", "5")}},
                    sort_type_content_date_time,
                    {"5", "7"},
                    {"7", "5"}},
-        order_case{"acquisition_equal_falls_back_to_content_time",
+        sort_case{"acquisition_equal_falls_back_to_content_time",
                    {{"later content", both("20240301", "090000", "20240301", "091000", "1")},
                     {"earlier content", both("20240301", "090000", "20240301", "090500", "2")}},
                    sort_type_acquisition_date_time,
                    {"earlier content", "later content"},
                    {"later content", "earlier content"}},
-        order_case{"acquisition_and_content_equal_fall_back_to_instance_number",
+        sort_case{"acquisition_and_content_equal_fall_back_to_instance_number",
                    {{"4", both("20240301", "090000", "20240301", "091000", "4")},
                     {"2", both("20240301", "090000", "20240301", "091000", "2")}},
                    sort_type_acquisition_date_time,
                    {"2", "4"},
                    {"4", "2"}},
-        order_case{"acquisition_missing_uses_content",
+        sort_case{"acquisition_missing_uses_content",
                    {{"acq", date("20240105", "", "1", true)},
                     {"content late", date("20240301", "", "2")},
                     {"content early", date("20240201", "", "3")}},
                    sort_type_acquisition_date_time,
                    {"content early", "content late", "acq"},
                    {"acq", "content late", "content early"}},
-        order_case{"slice_position_missing_first",
+        sort_case{"slice_position_missing_first",
                    {{"2.5", {{DCM_SliceLocation, "2.5"}}},
                     {"missing", {}},
                     {"-1", {{DCM_SliceLocation, "-1"}}}},
                    sort_type_slice_position,
                    {"missing", "-1", "2.5"},
                    {"2.5", "-1", "missing"}}),
-    [](const ::testing::TestParamInfo<order_case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<sort_case>& info) { return std::string(info.param.name); });
 
 TEST(ArrangeOrder2D, EqualSlicePositionsKeepEachSeriesTogether)
 {
