@@ -4,6 +4,8 @@
 #include "core/text/localisation_table.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/actions/oannotation_2d_action_angle.h"
+#include "graphics/annotations/actions/oannotation_2d_action_length.h"
 #include "graphics/annotations/oannotation_2d_action_segment_calibration.h"
 #include "graphics/annotations/oannotation_2d_angle.h"
 #include "graphics/annotations/oannotation_2d_angle_marker.h"
@@ -176,9 +178,9 @@ const annotation_action_row annotation_action_rows[] = {
     // Parallel.
     {L"2D_PARALLEL", "ANNOT2D_ACTION_TITLE_PARALLEL", nullptr},
     // Length (measure).
-    {L"2D_LENGTH", "ANNOT2D_ACTION_TITLE_MEASURE", nullptr},
+    {L"2D_LENGTH", "ANNOT2D_ACTION_TITLE_MEASURE", &graphics::create_annotation_2d_action_length},
     // Angle.
-    {L"2D_ANGLE", "ANNOT2D_ACTION_TITLE_ANGLE", nullptr},
+    {L"2D_ANGLE", "ANNOT2D_ACTION_TITLE_ANGLE", &graphics::create_annotation_2d_action_angle},
     // Ratio.
     {L"2D_RATIO", "ANNOT2D_ACTION_TITLE_RATIO", nullptr},
     // Single orthogonal.
