@@ -13,6 +13,8 @@
 #include "graphics/annotations/oannotation_2d_length_marker.h"
 #include "graphics/annotations/oannotation_2d_line.h"
 #include "graphics/annotations/oannotation_2d_measure.h"
+#include "graphics/annotations/oannotation_2d_orthogonal.h"
+#include "graphics/annotations/oannotation_2d_parallel.h"
 #include "graphics/annotations/oannotation_2d_polyline.h"
 #include "graphics/annotations/oannotation_2d_text.h"
 #include "graphics/container_action.h"
@@ -161,9 +163,9 @@ const type_row type_rows[] = {
     // Text.
     {L"2D_TEXT", "ANNOT2D_TITLE_TEXT", 1, &graphics::create_annotation_2d_text_type},
     // Orthogonal (made by the orthogonal actions; not in the menu).
-    {L"2D_ORTHOGONAL", "ANNOT2D_TITLE_ORTHO", 0, nullptr},
+    {L"2D_ORTHOGONAL", "ANNOT2D_TITLE_ORTHO", 0, &graphics::create_annotation_2d_orthogonal_type},
     // Parallel (made by the parallel action; not in the menu).
-    {L"2D_PARALLEL", "ANNOT2D_TITLE_PARALLEL", 0, nullptr},
+    {L"2D_PARALLEL", "ANNOT2D_TITLE_PARALLEL", 0, &graphics::create_annotation_2d_parallel_type},
     // Length marker (made by the length action; not in the menu).
     {L"2D_LENGTH_MARKER", "ANNOT2D_TITLE_LENMARKER", 0, &graphics::create_annotation_2d_length_marker_type},
     // Angle marker (made by the angle action; not in the menu).
