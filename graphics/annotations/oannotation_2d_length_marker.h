@@ -3,6 +3,7 @@
 #include "graphics/annotation.h"
 #include "graphics/annotation_type.h"
 #include "graphics/annotations/annotation_kind_type.h"
+#include "graphics/annotations/annotation_marker_chain.h"
 #include "graphics/annotations/annotation_marker_label.h"
 
 #include <memory>
@@ -20,22 +21,6 @@ namespace vemi::graphics {
 std::wstring format_unit_value(int unit, double value);
 // The export name of a unit code ("pt", "cm", ...); empty for an unknown code.
 std::wstring export_unit_name(int unit);
-
-// The centre of a marker label (window pixels, y up) whose reference point
-// lies on the line parallel to the measured segment at `distance`: `anchor`
-// the window point of the label's anchor, `along` and `normal` the unit
-// window directions of the segment and of its normal, `centred` 1 to keep
-// the label's centre at the distance, else the corner (or edge midpoint)
-// facing the segment.  0 when the directions give no placement.
-int place_marker_label(const point2& anchor, const point2& along, const point2& normal, double distance, int centred,
-                       double width, double height, point2& centre);
-// Distance of `p` from the line (point, direction) measured along `normal`;
-// `negative_side` is set when p lies on the negative side of the normal.
-double distance_from_line(const point2& point, const point2& direction, const point2& normal, const point2& p,
-                          int& negative_side);
-// 1 when the line crosses one of the four edges of the box (corners a and b)
-// within the edge; edges parallel to the line do not count.
-int line_crosses_box(const point2& a, const point2& b, const point2& point, const point2& direction);
 
 // Measures one segment, or a chain of segments, of other annotations and
 // shows the length beside the first segment with arrowheads at the outer
@@ -98,24 +83,15 @@ public:
     double reserved_value = 0;
 
 protected:
-    struct label_fields
-    {
-        double position = 0.5;
-        double distance = 15.0;
-        int centred = 0;
-        int element = -1;
-        int along = 1;
-        int after_end = 0;
-        double reserved = 0;
-    };
-    void render_label(const std::shared_ptr<driver>& d, const renderer_ptr& r, const marker_view& v);
+    marker_label_fields get_label_fields() const;
+    void set_label_fields(const marker_label_fields& f);
 
     matrix4 m_last_projection = identity_matrix4();
     matrix4 m_last_view = identity_matrix4();
     double m_drag_offset[2] = {0, 0};
     marker_label_boxes m_label_boxes;
     int m_label_drawn = 0;
-    label_fields m_saved;
+    marker_label_fields m_saved;
 };
 
 // The type of the kind (category 1, version "1.0.0"), for the support set's kind rows.

@@ -16,6 +16,7 @@
 #include "graphics/annotations/oannotation_2d_orthogonal.h"
 #include "graphics/annotations/oannotation_2d_parallel.h"
 #include "graphics/annotations/oannotation_2d_polyline.h"
+#include "graphics/annotations/oannotation_2d_ratio_marker.h"
 #include "graphics/annotations/oannotation_2d_text.h"
 #include "graphics/container_action.h"
 #include "graphics/containers/ocontainer_support_set.h"
@@ -171,7 +172,7 @@ const type_row type_rows[] = {
     // Angle marker (made by the angle action; not in the menu).
     {L"2D_ANGLE_MARKER", "ANNOT2D_TITLE_ANGLEMARKER", 0, &graphics::create_annotation_2d_angle_marker_type},
     // Ratio marker (made by the ratio action; not in the menu).
-    {L"2D_RATIO_MARKER", "ANNOT2D_TITLE_RATIOMARKER", 0, nullptr},
+    {L"2D_RATIO_MARKER", "ANNOT2D_TITLE_RATIOMARKER", 0, &graphics::create_annotation_2d_ratio_marker_type},
 };
 
 // The annotation actions, category 1.  Each action fills in its factory
