@@ -59,6 +59,15 @@ public:
         }
         ++refreshes;
     }
+    // The label font of the markers.
+    std::wstring get_font(int index, int* size, int* colour) override
+    {
+        if (size)
+            *size = 10;
+        if (colour)
+            *colour = 0;
+        return index == 1 ? L"DejaVu Sans" : std::wstring();
+    }
     std::shared_ptr<refusing_picture> own_picture = std::make_shared<refusing_picture>(L"picture");
     int refreshes = 0;
 };

@@ -6,6 +6,8 @@
 #include "graphics/annotation_type.h"
 #include "graphics/annotations/actions/oannotation_2d_action_angle.h"
 #include "graphics/annotations/actions/oannotation_2d_action_length.h"
+#include "graphics/annotations/actions/oannotation_2d_action_orthogonal.h"
+#include "graphics/annotations/actions/oannotation_2d_action_ratio.h"
 #include "graphics/annotations/oannotation_2d_action_segment_calibration.h"
 #include "graphics/annotations/oannotation_2d_angle.h"
 #include "graphics/annotations/oannotation_2d_angle_marker.h"
@@ -179,17 +181,19 @@ const type_row type_rows[] = {
 // here when it is built; until then its row is skipped.
 const annotation_action_row annotation_action_rows[] = {
     // Parallel.
-    {L"2D_PARALLEL", "ANNOT2D_ACTION_TITLE_PARALLEL", nullptr},
+    {L"2D_PARALLEL", "ANNOT2D_ACTION_TITLE_PARALLEL", &graphics::create_annotation_2d_action_parallel},
     // Length (measure).
     {L"2D_LENGTH", "ANNOT2D_ACTION_TITLE_MEASURE", &graphics::create_annotation_2d_action_length},
     // Angle.
     {L"2D_ANGLE", "ANNOT2D_ACTION_TITLE_ANGLE", &graphics::create_annotation_2d_action_angle},
     // Ratio.
-    {L"2D_RATIO", "ANNOT2D_ACTION_TITLE_RATIO", nullptr},
+    {L"2D_RATIO", "ANNOT2D_ACTION_TITLE_RATIO", &graphics::create_annotation_2d_action_ratio},
     // Single orthogonal.
-    {L"2D_SINGLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_SINGLE_ORTHO", nullptr},
+    {L"2D_SINGLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_SINGLE_ORTHO",
+     &graphics::create_annotation_2d_action_single_orthogonal},
     // Double orthogonal.
-    {L"2D_DOUBLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_DOUBLE_ORTHO", nullptr},
+    {L"2D_DOUBLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_DOUBLE_ORTHO",
+     &graphics::create_annotation_2d_action_double_orthogonal},
     // Segment calibration.
     {L"SEGMENT_CALIBRATION", "ANNOT2D_ACTION_TITLE_CALIBRATION",
      &graphics::create_annotation_2d_action_segment_calibration},
