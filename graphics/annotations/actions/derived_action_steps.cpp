@@ -68,6 +68,18 @@ std::vector<annotation::segment_list> selected_chains(const annotation_ptr& a, c
     return a->find_chains(r, chosen, 1);
 }
 
+void for_each_measured_chain(
+    const derived_action_frame& f,
+    const std::function<void(const annotation_ptr& measured, const annotation::segment_list& pieces)>& each)
+{
+    for (const annotation_ptr& measured : measured_annotations(f))
+        for (const auto& chain : selected_chains(measured, f.r)) {
+            annotation::segment_list pieces;
+            if (measured->merge_chain(chain, pieces))
+                each(measured, pieces);
+        }
+}
+
 int has_selected_element(const annotation_action::container_ptr& c, int cell)
 {
     const std::shared_ptr<renderer> r = derived_action_renderer(c, cell);

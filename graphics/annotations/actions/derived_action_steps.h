@@ -3,6 +3,7 @@
 #include "graphics/annotation.h"
 #include "graphics/annotation_action.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -42,6 +43,16 @@ annotation_ptr_list measured_annotations(const derived_action_frame& f);
 std::vector<int> selected_elements(const annotation_ptr& a, const std::shared_ptr<renderer>& r);
 // The selected segments of `a` in `r` joined into chains (bridging on).
 std::vector<annotation::segment_list> selected_chains(const annotation_ptr& a, const std::shared_ptr<renderer>& r);
+// Calls `each` with every measured annotation of `f` and the pieces of
+// each of its chains (chains whose merge fails are skipped).
+void for_each_measured_chain(
+    const derived_action_frame& f,
+    const std::function<void(const annotation_ptr& measured, const annotation::segment_list& pieces)>& each);
+// A new marker of the frame's kind (K) measuring `pieces`: the segments,
+// the first element with a stretch as its element, the label halfway;
+// empty when the kind is not K.
+template <class K> std::shared_ptr<K> create_chain_marker(const derived_action_frame& f,
+                                                          const annotation::segment_list& pieces);
 // 1 when `c` shows a renderer in box `cell` and one of its selected
 // annotations has a selected segment.
 int has_selected_element(const annotation_action::container_ptr& c, int cell);
@@ -61,5 +72,17 @@ int first_varying_element(const annotation::segment_list& pieces);
 double scene_length_of(const std::shared_ptr<image>& holder, double v);
 // Redraws box `cell` and finishes `action` (cancel 0).
 void close_one_shot_action(annotation_action& action, const annotation_action::container_ptr& c, int cell);
+
+template <class K>
+std::shared_ptr<K> create_chain_marker(const derived_action_frame& f, const annotation::segment_list& pieces)
+{
+    const auto marker = std::dynamic_pointer_cast<K>(create_derived_annotation(f));
+    if (marker) {
+        marker->segments = pieces;
+        marker->parent_element = first_varying_element(pieces);
+        marker->label_position = 0.5;
+    }
+    return marker;
+}
 
 } // namespace vemi::graphics

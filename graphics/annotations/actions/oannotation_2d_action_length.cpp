@@ -17,22 +17,12 @@ int oannotation_2d_action_length::execute(const container_ptr& c, int cell)
     derived_action_frame f;
     if (open_derived_action_frame(c, cell, L"2D_LENGTH_MARKER", f)) {
         annotation_ptr_list made;
-        for (const annotation_ptr& measured : measured_annotations(f))
-            for (const auto& chain : selected_chains(measured, f.r)) {
-                annotation::segment_list pieces;
-                if (!measured->merge_chain(chain, pieces))
-                    continue;
-                const auto marker =
-                    std::dynamic_pointer_cast<oannotation_2d_length_marker>(create_derived_annotation(f));
-                if (!marker)
-                    continue;
-                marker->segments = pieces;
-                marker->parent_element = first_varying_element(pieces);
-                marker->label_position = 0.5;
-                // Only a marker the image took is the action's result.
-                if (attach_derived_annotation(f, marker, measured))
-                    made.push_back(marker);
-            }
+        for_each_measured_chain(f, [&](const annotation_ptr& measured, const annotation::segment_list& pieces) {
+            const auto marker = create_chain_marker<oannotation_2d_length_marker>(f, pieces);
+            // Only a marker the image took is the action's result.
+            if (marker && attach_derived_annotation(f, marker, measured))
+                made.push_back(marker);
+        });
         select_derived_annotations(f.r, made, 0);
     }
     close_one_shot_action(*this, c, cell);

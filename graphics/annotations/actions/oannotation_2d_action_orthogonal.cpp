@@ -74,28 +74,21 @@ int run_per_piece(annotation_action& action, const annotation_action::container_
     if (open_derived_action_frame(c, cell, type_id, f)) {
         annotation_ptr_list made;
         std::vector<std::function<void(const std::shared_ptr<renderer>&)>> updates;
-        for (const annotation_ptr& measured : measured_annotations(f)) {
+        for_each_measured_chain(f, [&](const annotation_ptr& measured, const annotation::segment_list& pieces) {
             const std::shared_ptr<image> holder = measured->find_image_in(f.r);
-            if (!holder)
-                continue;
-            for (const auto& chain : selected_chains(measured, f.r)) {
-                annotation::segment_list pieces;
-                if (!measured->merge_chain(chain, pieces))
+            for (const auto& piece : pieces) {
+                piece_place place;
+                if (!holder || !piece || !place_on_piece(*measured, *piece, place))
                     continue;
-                for (const auto& piece : pieces) {
-                    piece_place place;
-                    if (!piece || !place_on_piece(*measured, *piece, place))
-                        continue;
-                    const annotation_ptr line = create_derived_annotation(f);
-                    const auto update = line ? fill(line, place, holder) : nullptr;
-                    if (!update || !attach_derived_annotation(f, line, measured))
-                        continue;
-                    update(f.r);
-                    made.push_back(line);
-                    updates.push_back(update);
-                }
+                const annotation_ptr line = create_derived_annotation(f);
+                const auto update = line ? fill(line, place, holder) : nullptr;
+                if (!update || !attach_derived_annotation(f, line, measured))
+                    continue;
+                update(f.r);
+                made.push_back(line);
+                updates.push_back(update);
             }
-        }
+        });
         for (const auto& update : updates)
             update(f.r);
         select_derived_annotations(f.r, made, 1);
