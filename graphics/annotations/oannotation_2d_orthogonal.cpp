@@ -12,6 +12,7 @@
 #include "graphics/renderer.h"
 
 #include <cmath>
+#include <vector>
 
 namespace vemi::graphics {
 
@@ -113,25 +114,67 @@ void after_derived_line_step(annotation& a, const std::shared_ptr<container_wnd>
         c->redraw_cell(cell);
 }
 
-int export_derived_line_points(xml::pdoc& doc, xml::dictionary* parent, const std::shared_ptr<renderer>& r,
-                               annotation& a)
+// ---- the shared base ----
+
+void annotation_derived_line::render(const std::shared_ptr<driver>& d, render_info& info)
+{
+    if (m_needs_update) {
+        update_geometry(info.get_renderer());
+        m_needs_update = 0;
+    }
+    if (draw_line_elements(*this, d, info))
+        draw_selection_and_handles(*this, d, info, 0);
+    annotation::render(d, info);
+}
+
+void annotation_derived_line::update_links(const std::shared_ptr<renderer>& r, int) { update_geometry(r); }
+
+int annotation_derived_line::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
+{
+    return marker_button_up(m_edit_mode, c, cell);
+}
+
+int annotation_derived_line::export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r)
 {
     if (!r || !parent)
         return 0;
     std::vector<point3> points;
-    for (int i = 0; i < a.get_line_element_count(); ++i) {
-        const annotation_line_element* e = a.get_line_element(i);
+    for (int i = 0; i < get_line_element_count(); ++i) {
+        const annotation_line_element* e = get_line_element(i);
         points.push_back(e->start);
         points.push_back(e->end);
     }
-    return points.empty() ? 1 : write_export_points(doc, parent, r, a, points);
+    return points.empty() ? 1 : write_export_points(doc, parent, r, *this, points);
+}
+
+int annotation_derived_line::begin_edit(const container_ptr&, int, int hit_code, int mode)
+{
+    m_edit_mode = mode;
+    m_edit_part = hit_code;
+    const std::array<double*, 4> values = edited_values();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        m_saved[i] = *values[i];
+    return 1;
+}
+
+int annotation_derived_line::end_edit(const container_ptr& c, int cell, int cancel)
+{
+    if (cancel) {
+        const std::array<double*, 4> values = edited_values();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            *values[i] = m_saved[i];
+        update_geometry(cell_renderer_of(c, cell));
+        after_derived_line_step(*this, c, cell, 3);
+    }
+    m_edit_mode = 0;
+    return 1;
 }
 
 // ---- the orthogonal line ----
 
 oannotation_2d_orthogonal::oannotation_2d_orthogonal(const std::shared_ptr<annotation_type>& type,
                                                      const std::wstring& support_set_name, const std::wstring& name)
-    : annotation(type, support_set_name, name)
+    : annotation_derived_line(type, support_set_name, name)
 {
 }
 
@@ -200,25 +243,7 @@ void oannotation_2d_orthogonal::update_geometry(const std::shared_ptr<renderer>&
     }
 }
 
-void oannotation_2d_orthogonal::render(const std::shared_ptr<driver>& d, render_info& info)
-{
-    if (m_needs_update) {
-        update_geometry(info.get_renderer());
-        m_needs_update = 0;
-    }
-    if (draw_line_elements(*this, d, info))
-        draw_selection_and_handles(*this, d, info, 0);
-    annotation::render(d, info);
-}
-
-void oannotation_2d_orthogonal::update_links(const std::shared_ptr<renderer>& r, int) { update_geometry(r); }
-
 // ---- editing ----
-
-int oannotation_2d_orthogonal::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
-{
-    return marker_button_up(m_edit_mode, c, cell);
-}
 
 int oannotation_2d_orthogonal::on_mouse_move(const target_ptr& c, int cell, double x, double y, int, int)
 {
@@ -264,31 +289,6 @@ int oannotation_2d_orthogonal::on_mouse_move(const target_ptr& c, int cell, doub
     return 1;
 }
 
-int oannotation_2d_orthogonal::begin_edit(const container_ptr&, int, int hit_code, int mode)
-{
-    m_edit_mode = mode;
-    m_edit_part = hit_code;
-    m_saved_lengths[0] = length1;
-    m_saved_lengths[1] = length2;
-    m_saved_positions[0] = position1;
-    m_saved_positions[1] = position2;
-    return 1;
-}
-
-int oannotation_2d_orthogonal::end_edit(const container_ptr& c, int cell, int cancel)
-{
-    if (cancel) {
-        length1 = m_saved_lengths[0];
-        length2 = m_saved_lengths[1];
-        position1 = m_saved_positions[0];
-        position2 = m_saved_positions[1];
-        update_geometry(cell_renderer_of(c, cell));
-        after_derived_line_step(*this, c, cell, 3);
-    }
-    m_edit_mode = 0;
-    return 1;
-}
-
 int oannotation_2d_orthogonal::accepts_renderer(const renderer_ptr&, const std::vector<int>*) { return 1; }
 
 int oannotation_2d_orthogonal::element_order(int i, int j) { return j == i + 1 ? 1 : -1; }
@@ -327,11 +327,6 @@ int oannotation_2d_orthogonal::read(core::blob& b, int value, indexed_item_list*
     position1 = p1;
     position2 = p2;
     return 1;
-}
-
-int oannotation_2d_orthogonal::export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r)
-{
-    return export_derived_line_points(doc, parent, r, *this);
 }
 
 std::shared_ptr<annotation_type> create_annotation_2d_orthogonal_type(std::shared_ptr<application> app,

@@ -4,11 +4,8 @@
 #include "graphics/annotation_line_element.h"
 #include "graphics/annotation_segment.h"
 #include "graphics/annotations/annotation_creation_steps.h"
-#include "graphics/annotations/annotation_drawing.h"
 #include "graphics/annotations/annotation_kind_type.h"
-#include "graphics/annotations/annotation_marker_label.h"
 #include "graphics/annotations/oannotation_2d_orthogonal.h"
-#include "graphics/render_info.h"
 #include "graphics/renderer.h"
 
 namespace vemi::graphics {
@@ -26,7 +23,7 @@ void place_at(const annotation_line_element& base, double t, const point2& offse
 
 oannotation_2d_parallel::oannotation_2d_parallel(const std::shared_ptr<annotation_type>& type,
                                                  const std::wstring& support_set_name, const std::wstring& name)
-    : annotation(type, support_set_name, name)
+    : annotation_derived_line(type, support_set_name, name)
 {
     add_line_element({0, 0, 0}, {1, 0, 0});
     add_line_element({0, 0, 0}, {1, 0, 0});
@@ -83,25 +80,7 @@ void oannotation_2d_parallel::update_geometry(const std::shared_ptr<renderer>& r
     connector->update_direction();
 }
 
-void oannotation_2d_parallel::render(const std::shared_ptr<driver>& d, render_info& info)
-{
-    if (m_needs_update) {
-        update_geometry(info.get_renderer());
-        m_needs_update = 0;
-    }
-    if (draw_line_elements(*this, d, info))
-        draw_selection_and_handles(*this, d, info, 0);
-    annotation::render(d, info);
-}
-
-void oannotation_2d_parallel::update_links(const std::shared_ptr<renderer>& r, int) { update_geometry(r); }
-
 // ---- editing ----
-
-int oannotation_2d_parallel::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
-{
-    return marker_button_up(m_edit_mode, c, cell);
-}
 
 int oannotation_2d_parallel::on_mouse_move(const target_ptr& c, int cell, double x, double y, int, int)
 {
@@ -133,31 +112,6 @@ int oannotation_2d_parallel::on_mouse_move(const target_ptr& c, int cell, double
         }
     }
     after_derived_line_step(*this, c, cell, m_edit_mode);
-    return 1;
-}
-
-int oannotation_2d_parallel::begin_edit(const container_ptr&, int, int hit_code, int mode)
-{
-    m_edit_mode = mode;
-    m_edit_part = hit_code;
-    m_saved[0] = distance;
-    m_saved[1] = start_position;
-    m_saved[2] = end_position;
-    m_saved[3] = connector_position;
-    return 1;
-}
-
-int oannotation_2d_parallel::end_edit(const container_ptr& c, int cell, int cancel)
-{
-    if (cancel) {
-        distance = m_saved[0];
-        start_position = m_saved[1];
-        end_position = m_saved[2];
-        connector_position = m_saved[3];
-        update_geometry(cell_renderer_of(c, cell));
-        after_derived_line_step(*this, c, cell, 3);
-    }
-    m_edit_mode = 0;
     return 1;
 }
 
@@ -206,11 +160,6 @@ int oannotation_2d_parallel::read(core::blob& b, int value, indexed_item_list* i
     end_position = end;
     connector_position = connector;
     return 1;
-}
-
-int oannotation_2d_parallel::export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r)
-{
-    return export_derived_line_points(doc, parent, r, *this);
 }
 
 std::shared_ptr<annotation_type> create_annotation_2d_parallel_type(std::shared_ptr<application> app,
