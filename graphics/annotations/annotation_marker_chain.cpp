@@ -222,6 +222,54 @@ int line_crosses_box(const point2& a, const point2& b, const point2& point, cons
     return 0;
 }
 
+// ---- the label of a chain marker ----
+
+marker_label_fields marker_chain_label::get_label_fields() const
+{
+    return {label_position, label_distance, label_centred, parent_element, label_along, label_after_end,
+            reserved_value};
+}
+
+void marker_chain_label::set_label_fields(const marker_label_fields& f)
+{
+    label_position = f.position;
+    label_distance = f.distance;
+    label_centred = f.centred;
+    parent_element = f.element;
+    label_along = f.along;
+    label_after_end = f.after_end;
+    reserved_value = f.reserved;
+}
+
+int marker_chain_label::label_hit_test(annotation& marker, const std::shared_ptr<container_wnd>& c, int cell,
+                                       double x, double y, double w, double h, std::shared_ptr<cursor>* cursor_out)
+{
+    return marker_hit_test(marker, m_label_boxes, m_label_drawn, c, cell, x, y, w, h, cursor_out);
+}
+
+void marker_chain_label::label_press(const std::shared_ptr<container_wnd>& c, int cell, double x, double y)
+{
+    marker_drag_offset(m_label_boxes, m_label_drawn, c, cell, x, y, m_drag_offset);
+}
+
+int marker_chain_label::label_drag(annotation& marker, int edit_mode, const std::shared_ptr<container_wnd>& c,
+                                   int cell, double x, double y, const segment_list& segments)
+{
+    const marker_label_box* box = m_label_boxes.find(cell_renderer_of(c, cell));
+    if (!box || !m_label_drawn || edit_mode != 2)
+        return 0;
+    marker_label_fields f = get_label_fields();
+    const int moved = drag_marker_chain_label(marker, c, cell, x, y, m_drag_offset, *box, segments, f);
+    set_label_fields(f);
+    return moved;
+}
+
+void marker_chain_label::keep_view(const render_info& info)
+{
+    m_last_projection = info.projection;
+    m_last_view = info.view;
+}
+
 // ---- record ----
 
 void write_marker_label_fields(core::blob& b, const marker_label_fields& f)

@@ -42,6 +42,46 @@ struct marker_label_fields
     double reserved = 0;
 };
 
+// The label of a chain marker, inherited beside annotation: its fields, where
+// it was drawn, and the editing that moves it.
+class marker_chain_label
+{
+public:
+    const marker_label_boxes& get_label_boxes() const { return m_label_boxes; }
+    int is_label_drawn() const { return m_label_drawn; }
+
+    double label_position = 0.5;
+    double label_distance = 15.0;
+    int label_centred = 0;
+    int parent_element = -1;
+    int label_along = 1;
+    int label_after_end = 0;
+    double reserved_value = 0;
+
+protected:
+    marker_label_fields get_label_fields() const;
+    void set_label_fields(const marker_label_fields& f);
+    // The label hit of the marker in the cell (see marker_hit_test).
+    int label_hit_test(annotation& marker, const std::shared_ptr<container_wnd>& c, int cell, double x, double y,
+                       double w, double h, std::shared_ptr<cursor>* cursor_out);
+    // Keeps the offset of a press from the label's centre.
+    void label_press(const std::shared_ptr<container_wnd>& c, int cell, double x, double y);
+    // Drags the label during a label drag (edit mode 2); 0 otherwise.
+    int label_drag(annotation& marker, int edit_mode, const std::shared_ptr<container_wnd>& c, int cell, double x,
+                   double y, const annotation::segment_list& segments);
+    void save_label() { m_saved = get_label_fields(); }
+    void restore_label() { set_label_fields(m_saved); }
+    // Keeps the matrices of the drawing pass.
+    void keep_view(const render_info& info);
+
+    matrix4 m_last_projection = identity_matrix4();
+    matrix4 m_last_view = identity_matrix4();
+    double m_drag_offset[2] = {0, 0};
+    marker_label_boxes m_label_boxes;
+    int m_label_drawn = 0;
+    marker_label_fields m_saved;
+};
+
 // The label fields in record order: position, distance, element, centred
 // (1 byte), along (1 byte), after_end, reserved.
 void write_marker_label_fields(core::blob& b, const marker_label_fields& f);
