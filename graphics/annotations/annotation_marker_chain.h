@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vemi {
 class image_region;
@@ -42,14 +43,31 @@ struct marker_label_fields
     double reserved = 0;
 };
 
-// The label of a chain marker, inherited beside annotation: its fields, where
-// it was drawn, and the editing that moves it.
-class marker_chain_label
+// The base of the markers that measure a chain of segments: the segments,
+// whether their ends could last be recomputed, and the label with its
+// fields, where it was drawn, and the editing that moves it (only the label
+// is hit and dragged).
+class marker_chain_annotation : public annotation
 {
 public:
+    using annotation::annotation;
+
+    int on_left_button_down(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
+    int on_left_button_up(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
+    int on_mouse_move(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
+    int begin_edit(const container_ptr& c, int cell, int hit_code, int mode) override;
+    int end_edit(const container_ptr& c, int cell, int cancel) override;
+    int hit_test(const container_ptr& c, int cell, double x, double y, double w, double h, std::vector<int>* hits,
+                 std::shared_ptr<cursor>* cursor) override;
+    // Recomputes the end points of every segment; `valid` tells whether all
+    // of them could be.
+    void update_segments(const renderer_ptr& r, const intersection_list& points) override;
+
     const marker_label_boxes& get_label_boxes() const { return m_label_boxes; }
     int is_label_drawn() const { return m_label_drawn; }
 
+    int valid = 0;
+    segment_list segments;
     double label_position = 0.5;
     double label_distance = 15.0;
     int label_centred = 0;
@@ -61,16 +79,6 @@ public:
 protected:
     marker_label_fields get_label_fields() const;
     void set_label_fields(const marker_label_fields& f);
-    // The label hit of the marker in the cell (see marker_hit_test).
-    int label_hit_test(annotation& marker, const std::shared_ptr<container_wnd>& c, int cell, double x, double y,
-                       double w, double h, std::shared_ptr<cursor>* cursor_out);
-    // Keeps the offset of a press from the label's centre.
-    void label_press(const std::shared_ptr<container_wnd>& c, int cell, double x, double y);
-    // Drags the label during a label drag (edit mode 2); 0 otherwise.
-    int label_drag(annotation& marker, int edit_mode, const std::shared_ptr<container_wnd>& c, int cell, double x,
-                   double y, const annotation::segment_list& segments);
-    void save_label() { m_saved = get_label_fields(); }
-    void restore_label() { set_label_fields(m_saved); }
     // Keeps the matrices of the drawing pass.
     void keep_view(const render_info& info);
 

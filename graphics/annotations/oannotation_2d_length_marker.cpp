@@ -8,11 +8,7 @@
 #include "dicom/data/image_region.h"
 #include "graphics/annotation_intersection.h"
 #include "graphics/annotation_segment.h"
-#include "graphics/annotations/annotation_export.h"
-#include "graphics/container_wnd.h"
 #include "graphics/driver.h"
-#include "graphics/driver_context.h"
-#include "graphics/driver_text.h"
 #include "graphics/indexed_item_list.h"
 #include "graphics/item_clone_map.h"
 #include "graphics/render_info.h"
@@ -20,9 +16,6 @@
 #include "graphics/renderer.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <numbers>
 
 namespace vemi::graphics {
 
@@ -63,7 +56,7 @@ std::wstring export_unit_name(int unit)
 oannotation_2d_length_marker::oannotation_2d_length_marker(const std::shared_ptr<annotation_type>& type,
                                                            const std::wstring& support_set_name,
                                                            const std::wstring& name)
-    : annotation(type, support_set_name, name)
+    : marker_chain_annotation(type, support_set_name, name)
 {
 }
 
@@ -125,11 +118,6 @@ void oannotation_2d_length_marker::collect_links(std::list<std::shared_ptr<annot
                 add(end->first_link);
                 add(end->second_link);
             }
-}
-
-void oannotation_2d_length_marker::update_segments(const renderer_ptr&, const intersection_list&)
-{
-    valid = update_marker_segment_ends(segments);
 }
 
 int oannotation_2d_length_marker::is_valid()
@@ -225,45 +213,6 @@ void oannotation_2d_length_marker::render(const std::shared_ptr<driver>& d, rend
             m_label_drawn = 1;
     }
     annotation::render(d, info);
-}
-
-// ---- editing ----
-
-int oannotation_2d_length_marker::hit_test(const container_ptr& c, int cell, double x, double y, double w, double h,
-                                           std::vector<int>*, std::shared_ptr<cursor>* cursor_out)
-{
-    return label_hit_test(*this, c, cell, x, y, w, h, cursor_out);
-}
-
-int oannotation_2d_length_marker::on_left_button_down(const target_ptr& c, int cell, double x, double y, int, int)
-{
-    label_press(c, cell, x, y);
-    return 1;
-}
-
-int oannotation_2d_length_marker::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
-{
-    return marker_button_up(m_edit_mode, c, cell);
-}
-
-int oannotation_2d_length_marker::on_mouse_move(const target_ptr& c, int cell, double x, double y, int, int)
-{
-    return label_drag(*this, m_edit_mode, c, cell, x, y, segments);
-}
-
-int oannotation_2d_length_marker::begin_edit(const container_ptr&, int, int, int mode)
-{
-    m_edit_mode = mode;
-    save_label();
-    return 1;
-}
-
-int oannotation_2d_length_marker::end_edit(const container_ptr&, int, int cancel)
-{
-    m_edit_mode = 0;
-    if (cancel)
-        restore_label();
-    return 1;
 }
 
 // ---- record ----

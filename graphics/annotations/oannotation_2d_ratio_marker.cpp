@@ -35,7 +35,7 @@ void write_flag(core::blob& b, int v)
 oannotation_2d_ratio_marker::oannotation_2d_ratio_marker(const std::shared_ptr<annotation_type>& type,
                                                          const std::wstring& support_set_name,
                                                          const std::wstring& name)
-    : annotation(type, support_set_name, name)
+    : marker_chain_annotation(type, support_set_name, name)
 {
 }
 
@@ -234,50 +234,6 @@ void oannotation_2d_ratio_marker::render_label(const std::shared_ptr<driver>& d,
     const marker_label_fields f = get_label_fields();
     if (draw_marker_chain_label(*this, d, r, v, segments, f, text, refreshable != 0, m_label_boxes))
         m_label_drawn = 1;
-}
-
-// ---- editing ----
-
-int oannotation_2d_ratio_marker::hit_test(const container_ptr& c, int cell, double x, double y, double w, double h,
-                                          std::vector<int>*, std::shared_ptr<cursor>* cursor_out)
-{
-    return label_hit_test(*this, c, cell, x, y, w, h, cursor_out);
-}
-
-int oannotation_2d_ratio_marker::on_left_button_down(const target_ptr& c, int cell, double x, double y, int, int)
-{
-    label_press(c, cell, x, y);
-    return 1;
-}
-
-int oannotation_2d_ratio_marker::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
-{
-    return marker_button_up(m_edit_mode, c, cell);
-}
-
-int oannotation_2d_ratio_marker::on_mouse_move(const target_ptr& c, int cell, double x, double y, int, int)
-{
-    return label_drag(*this, m_edit_mode, c, cell, x, y, segments);
-}
-
-int oannotation_2d_ratio_marker::begin_edit(const container_ptr&, int, int, int mode)
-{
-    m_edit_mode = mode;
-    save_label();
-    return 1;
-}
-
-int oannotation_2d_ratio_marker::end_edit(const container_ptr&, int, int cancel)
-{
-    m_edit_mode = 0;
-    if (cancel)
-        restore_label();
-    return 1;
-}
-
-void oannotation_2d_ratio_marker::update_segments(const renderer_ptr&, const intersection_list&)
-{
-    valid = update_marker_segment_ends(segments);
 }
 
 // ---- record ----

@@ -25,7 +25,7 @@ namespace vemi::graphics {
 // References are followed with a visited set, so a cycle read from a record
 // ends: a marker in a cycle is invalid and unequal to everything.  Only ratio
 // markers are taken as references.  GUI thread only.
-class oannotation_2d_ratio_marker : public annotation, public marker_chain_label
+class oannotation_2d_ratio_marker : public marker_chain_annotation
 {
 public:
     oannotation_2d_ratio_marker(const std::shared_ptr<annotation_type>& type, const std::wstring& support_set_name,
@@ -42,16 +42,6 @@ public:
     void render(const std::shared_ptr<driver>& d, render_info& info) override;
     int write(core::blob& b, int value, indexed_item_list* items) override;
     int read(core::blob& b, int value, indexed_item_list* items) override;
-    int on_left_button_down(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int on_left_button_up(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int on_mouse_move(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int begin_edit(const container_ptr& c, int cell, int hit_code, int mode) override;
-    int end_edit(const container_ptr& c, int cell, int cancel) override;
-    int hit_test(const container_ptr& c, int cell, double x, double y, double w, double h, std::vector<int>* hits,
-                 std::shared_ptr<cursor>* cursor) override;
-    // Recomputes the end points of every segment; `valid` tells whether all
-    // of them could be.
-    void update_segments(const renderer_ptr& r, const intersection_list& points) override;
 
     // "Ratio" and "Segments" under `parent`; 0 without a renderer or a parent
     // dictionary.  Nothing is written while the marker awaits its reference.
@@ -79,10 +69,8 @@ public:
     void set_reference(const std::shared_ptr<oannotation_2d_ratio_marker>& reference);
     std::shared_ptr<oannotation_2d_ratio_marker> get_reference() const { return m_reference.lock(); }
 
-    int valid = 0;
     int is_reference = 1;
     int awaiting_reference = 0;
-    segment_list segments;
 
 private:
     // The marker's own checks: updated, under a parent, ends that hold.
