@@ -72,6 +72,29 @@ struct ratio_marker_fixture : marker_images
         return m;
     }
 
+    // A marker over `own` linked to a reference marker over `reference`,
+    // each under its own annotation laid on the image `file`.
+    struct linked_ratio
+    {
+        std::shared_ptr<cell_renderer> r;
+        std::shared_ptr<annotation> measured;
+        std::shared_ptr<annotation> base;
+        std::shared_ptr<oannotation_2d_ratio_marker> reference;
+        std::shared_ptr<oannotation_2d_ratio_marker> marker;
+    };
+    linked_ratio linked(const std::string& file, const std::vector<pixel_segment>& own,
+                        const std::vector<pixel_segment>& reference)
+    {
+        linked_ratio out;
+        out.r = show(file);
+        out.measured = lay(out.r, own);
+        out.base = lay(out.r, reference);
+        out.reference = ratio_over(out.r, out.base, out.base);
+        out.marker = ratio_over(out.r, out.measured, out.measured);
+        out.marker->set_reference(out.reference);
+        return out;
+    }
+
     std::vector<ratio_script_case> read_ratio_cases()
     {
         std::vector<ratio_script_case> out;
@@ -115,12 +138,7 @@ struct ratio_marker_fixture : marker_images
 TEST_F(ratio_marker_fixture, ratios_follow_the_script)
 {
     for (const ratio_script_case& k : read_ratio_cases()) {
-        auto r = show(k.file);
-        auto measured = lay(r, k.own);
-        auto base = lay(r, k.reference);
-        auto reference = ratio_over(r, base, base);
-        auto m = ratio_over(r, measured, measured);
-        m->set_reference(reference);
+        auto [r, measured, base, reference, m] = linked(k.file, k.own, k.reference);
         EXPECT_EQ(m->is_reference, 0) << k.name;
         EXPECT_EQ(m->is_valid(), 1) << k.name;
         int refreshable = 0;
@@ -139,20 +157,17 @@ TEST_F(ratio_marker_fixture, the_calibrated_ratio_differs_from_the_pixel_ratio)
     const pixel_segment& b = k.reference.front();
     EXPECT_EQ(std::hypot(a[2] - a[0], a[3] - a[1]), std::hypot(b[2] - b[0], b[3] - b[1]));
     EXPECT_NE(k.label, L"100.000%");
-    auto r = show(k.file);
-    auto reference = ratio_over(r, lay(r, k.reference), lay(r, k.reference));
-    auto m = ratio_over(r, lay(r, k.own), lay(r, k.own));
-    m->set_reference(reference);
-    EXPECT_EQ(m->get_text(r), k.label);
+    const auto pair = linked(k.file, k.own, k.reference);
+    EXPECT_EQ(pair.marker->get_text(pair.r), k.label);
 }
 
 TEST_F(ratio_marker_fixture, text_of_each_state)
 {
-    auto r = show("ratio_spacing.dcm");
-    auto measured = lay(r, {{10, 10, 50, 10}});
-    auto base = lay(r, {{10, 10, 10, 50}});
-    auto reference = ratio_over(r, base, base);
-    auto m = ratio_over(r, measured, measured);
+    const auto pair = linked("ratio_spacing.dcm", {{10, 10, 50, 10}}, {{10, 10, 10, 50}});
+    const auto r = pair.r;
+    const auto reference = pair.reference;
+    const auto m = pair.marker;
+    m->make_reference();
     // A marker of a type whose application has no click-here text.
     auto silent = std::dynamic_pointer_cast<oannotation_2d_ratio_marker>(
         create_annotation_2d_ratio_marker_type(app, L"2D_RATIO_MARKER", L"Ratio Marker", 0)
@@ -190,12 +205,8 @@ TEST_F(ratio_marker_fixture, text_of_each_state)
 
 TEST_F(ratio_marker_fixture, a_deleted_reference_hides_its_markers)
 {
-    auto r = show("ratio_spacing.dcm");
-    auto measured = lay(r, {{10, 10, 50, 10}});
-    auto base = lay(r, {{10, 10, 10, 50}});
-    auto reference = ratio_over(r, base, base);
-    auto m = ratio_over(r, measured, measured);
-    m->set_reference(reference);
+    auto [r, measured, base, reference, m] =
+        linked("ratio_spacing.dcm", {{10, 10, 50, 10}}, {{10, 10, 10, 50}});
     ASSERT_EQ(m->is_valid(), 1);
     r->picture->remove_annotation(base);
     base.reset();
@@ -231,12 +242,7 @@ TEST_F(ratio_marker_fixture, export_entries)
     };
     for (const auto& row : rows) {
         const ratio_script_case& k = ratio_case(cases, row.name);
-        auto r = show(k.file);
-        auto base = lay(r, k.reference);
-        auto measured = lay(r, k.own);
-        auto reference = ratio_over(r, base, base);
-        auto m = ratio_over(r, measured, measured);
-        m->set_reference(reference);
+        auto [r, measured, base, reference, m] = linked(k.file, k.own, k.reference);
         if (row.awaiting)
             m->await_reference();
         auto doc = xml::create_pdoc(nullptr);
@@ -279,12 +285,8 @@ TEST_F(ratio_marker_fixture, reference_export_shows_100_percent_in_pixels_scaled
 
 TEST_F(ratio_marker_fixture, clones_link_to_the_clone_of_the_reference)
 {
-    auto r = show("ratio_spacing.dcm");
-    auto measured = lay(r, {{10, 10, 50, 10}});
-    auto base = lay(r, {{10, 10, 10, 50}});
-    auto reference = ratio_over(r, base, base);
-    auto m = ratio_over(r, measured, measured);
-    m->set_reference(reference);
+    auto [r, measured, base, reference, m] =
+        linked("ratio_spacing.dcm", {{10, 10, 50, 10}}, {{10, 10, 10, 50}});
     m->label_position = 0.25;
     m->label_after_end = 1;
     m->reserved_value = 2.5;
@@ -332,12 +334,8 @@ std::shared_ptr<core::blob> ratio_record(oannotation_2d_ratio_marker& m, indexed
 
 TEST_F(ratio_marker_fixture, records_round_trip_in_both_byte_orders)
 {
-    auto r = show("ratio_spacing.dcm");
-    auto measured = lay(r, {{10, 10, 50, 10}, {50, 10, 50, 40}});
-    auto base = lay(r, {{10, 10, 10, 50}});
-    auto reference = ratio_over(r, base, base);
-    auto m = ratio_over(r, measured, measured);
-    m->set_reference(reference);
+    auto [r, measured, base, reference, m] =
+        linked("ratio_spacing.dcm", {{10, 10, 50, 10}, {50, 10, 50, 40}}, {{10, 10, 10, 50}});
     m->label_position = 0.125;
     m->label_distance = -22.5;
     m->label_centred = 1;
