@@ -222,6 +222,79 @@ int line_crosses_box(const point2& a, const point2& b, const point2& point, cons
     return 0;
 }
 
+// ---- the label of a chain marker ----
+
+marker_label_fields marker_chain_annotation::get_label_fields() const
+{
+    return {label_position, label_distance, label_centred, parent_element, label_along, label_after_end,
+            reserved_value};
+}
+
+void marker_chain_annotation::set_label_fields(const marker_label_fields& f)
+{
+    label_position = f.position;
+    label_distance = f.distance;
+    label_centred = f.centred;
+    parent_element = f.element;
+    label_along = f.along;
+    label_after_end = f.after_end;
+    reserved_value = f.reserved;
+}
+
+int marker_chain_annotation::hit_test(const container_ptr& c, int cell, double x, double y, double w, double h,
+                                      std::vector<int>*, std::shared_ptr<cursor>* cursor_out)
+{
+    return marker_hit_test(*this, m_label_boxes, m_label_drawn, c, cell, x, y, w, h, cursor_out);
+}
+
+int marker_chain_annotation::on_left_button_down(const target_ptr& c, int cell, double x, double y, int, int)
+{
+    marker_drag_offset(m_label_boxes, m_label_drawn, c, cell, x, y, m_drag_offset);
+    return 1;
+}
+
+int marker_chain_annotation::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
+{
+    return marker_button_up(m_edit_mode, c, cell);
+}
+
+int marker_chain_annotation::on_mouse_move(const target_ptr& c, int cell, double x, double y, int, int)
+{
+    const marker_label_box* box = m_label_boxes.find(cell_renderer_of(c, cell));
+    if (!box || !m_label_drawn || m_edit_mode != 2)
+        return 0;
+    marker_label_fields f = get_label_fields();
+    const int moved = drag_marker_chain_label(*this, c, cell, x, y, m_drag_offset, *box, segments, f);
+    set_label_fields(f);
+    return moved;
+}
+
+int marker_chain_annotation::begin_edit(const container_ptr&, int, int, int mode)
+{
+    m_edit_mode = mode;
+    m_saved = get_label_fields();
+    return 1;
+}
+
+int marker_chain_annotation::end_edit(const container_ptr&, int, int cancel)
+{
+    m_edit_mode = 0;
+    if (cancel)
+        set_label_fields(m_saved);
+    return 1;
+}
+
+void marker_chain_annotation::update_segments(const renderer_ptr&, const intersection_list&)
+{
+    valid = update_marker_segment_ends(segments);
+}
+
+void marker_chain_annotation::keep_view(const render_info& info)
+{
+    m_last_projection = info.projection;
+    m_last_view = info.view;
+}
+
 // ---- record ----
 
 void write_marker_label_fields(core::blob& b, const marker_label_fields& f)

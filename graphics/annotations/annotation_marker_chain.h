@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vemi {
 class image_region;
@@ -40,6 +41,53 @@ struct marker_label_fields
     int along = 1;
     int after_end = 0;
     double reserved = 0;
+};
+
+// The base of the markers that measure a chain of segments: the segments,
+// whether their ends could last be recomputed, and the label with its
+// fields, where it was drawn, and the editing that moves it (only the label
+// is hit and dragged).
+class marker_chain_annotation : public annotation
+{
+public:
+    using annotation::annotation;
+
+    int on_left_button_down(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
+    int on_left_button_up(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
+    int on_mouse_move(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
+    int begin_edit(const container_ptr& c, int cell, int hit_code, int mode) override;
+    int end_edit(const container_ptr& c, int cell, int cancel) override;
+    int hit_test(const container_ptr& c, int cell, double x, double y, double w, double h, std::vector<int>* hits,
+                 std::shared_ptr<cursor>* cursor) override;
+    // Recomputes the end points of every segment; `valid` tells whether all
+    // of them could be.
+    void update_segments(const renderer_ptr& r, const intersection_list& points) override;
+
+    const marker_label_boxes& get_label_boxes() const { return m_label_boxes; }
+    int is_label_drawn() const { return m_label_drawn; }
+
+    int valid = 0;
+    segment_list segments;
+    double label_position = 0.5;
+    double label_distance = 15.0;
+    int label_centred = 0;
+    int parent_element = -1;
+    int label_along = 1;
+    int label_after_end = 0;
+    double reserved_value = 0;
+
+protected:
+    marker_label_fields get_label_fields() const;
+    void set_label_fields(const marker_label_fields& f);
+    // Keeps the matrices of the drawing pass.
+    void keep_view(const render_info& info);
+
+    matrix4 m_last_projection = identity_matrix4();
+    matrix4 m_last_view = identity_matrix4();
+    double m_drag_offset[2] = {0, 0};
+    marker_label_boxes m_label_boxes;
+    int m_label_drawn = 0;
+    marker_label_fields m_saved;
 };
 
 // The label fields in record order: position, distance, element, centred

@@ -8,11 +8,7 @@
 #include "dicom/data/image_region.h"
 #include "graphics/annotation_intersection.h"
 #include "graphics/annotation_segment.h"
-#include "graphics/annotations/annotation_export.h"
-#include "graphics/container_wnd.h"
 #include "graphics/driver.h"
-#include "graphics/driver_context.h"
-#include "graphics/driver_text.h"
 #include "graphics/indexed_item_list.h"
 #include "graphics/item_clone_map.h"
 #include "graphics/render_info.h"
@@ -20,9 +16,6 @@
 #include "graphics/renderer.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <numbers>
 
 namespace vemi::graphics {
 
@@ -63,7 +56,7 @@ std::wstring export_unit_name(int unit)
 oannotation_2d_length_marker::oannotation_2d_length_marker(const std::shared_ptr<annotation_type>& type,
                                                            const std::wstring& support_set_name,
                                                            const std::wstring& name)
-    : annotation(type, support_set_name, name)
+    : marker_chain_annotation(type, support_set_name, name)
 {
 }
 
@@ -125,11 +118,6 @@ void oannotation_2d_length_marker::collect_links(std::list<std::shared_ptr<annot
                 add(end->first_link);
                 add(end->second_link);
             }
-}
-
-void oannotation_2d_length_marker::update_segments(const renderer_ptr&, const intersection_list&)
-{
-    valid = update_marker_segment_ends(segments);
 }
 
 int oannotation_2d_length_marker::is_valid()
@@ -218,76 +206,13 @@ void oannotation_2d_length_marker::render(const std::shared_ptr<driver>& d, rend
     m_label_drawn = 0;
     const renderer_ptr r = info.get_renderer();
     if (is_valid()) {
-        m_last_projection = info.projection;
-        m_last_view = info.view;
+        keep_view(info);
         if (draw_marker_chain_arrows(*this, d, info, segments) &&
             draw_marker_chain_label(*this, d, r, marker_view_of(info, *d), segments, get_label_fields(), get_text(r),
                                     true, m_label_boxes))
             m_label_drawn = 1;
     }
     annotation::render(d, info);
-}
-
-marker_label_fields oannotation_2d_length_marker::get_label_fields() const
-{
-    return {label_position, label_distance, label_centred, parent_element, label_along, label_after_end,
-            reserved_value};
-}
-
-void oannotation_2d_length_marker::set_label_fields(const marker_label_fields& f)
-{
-    label_position = f.position;
-    label_distance = f.distance;
-    label_centred = f.centred;
-    parent_element = f.element;
-    label_along = f.along;
-    label_after_end = f.after_end;
-    reserved_value = f.reserved;
-}
-
-// ---- editing ----
-
-int oannotation_2d_length_marker::hit_test(const container_ptr& c, int cell, double x, double y, double w, double h,
-                                           std::vector<int>*, std::shared_ptr<cursor>* cursor_out)
-{
-    return marker_hit_test(*this, m_label_boxes, m_label_drawn, c, cell, x, y, w, h, cursor_out);
-}
-
-int oannotation_2d_length_marker::on_left_button_down(const target_ptr& c, int cell, double x, double y, int, int)
-{
-    marker_drag_offset(m_label_boxes, m_label_drawn, c, cell, x, y, m_drag_offset);
-    return 1;
-}
-
-int oannotation_2d_length_marker::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
-{
-    return marker_button_up(m_edit_mode, c, cell);
-}
-
-int oannotation_2d_length_marker::on_mouse_move(const target_ptr& c, int cell, double x, double y, int, int)
-{
-    const marker_label_box* box = m_label_boxes.find(cell_renderer_of(c, cell));
-    if (!box || !m_label_drawn || m_edit_mode != 2)
-        return 0;
-    marker_label_fields f = get_label_fields();
-    const int moved = drag_marker_chain_label(*this, c, cell, x, y, m_drag_offset, *box, segments, f);
-    set_label_fields(f);
-    return moved;
-}
-
-int oannotation_2d_length_marker::begin_edit(const container_ptr&, int, int, int mode)
-{
-    m_edit_mode = mode;
-    m_saved = get_label_fields();
-    return 1;
-}
-
-int oannotation_2d_length_marker::end_edit(const container_ptr&, int, int cancel)
-{
-    m_edit_mode = 0;
-    if (cancel)
-        set_label_fields(m_saved);
-    return 1;
 }
 
 // ---- record ----

@@ -28,7 +28,7 @@ std::wstring export_unit_name(int unit);
 // elements of their annotations (weakly) and follow them through
 // update_segments.  Label geometry: see place_marker_label; the label is
 // dragged along and around the first segment.  GUI thread only.
-class oannotation_2d_length_marker : public annotation
+class oannotation_2d_length_marker : public marker_chain_annotation
 {
 public:
     oannotation_2d_length_marker(const std::shared_ptr<annotation_type>& type, const std::wstring& support_set_name,
@@ -45,16 +45,6 @@ public:
     void collect_links(std::list<std::shared_ptr<annotation>>& out) override;
     int write(core::blob& b, int value, indexed_item_list* items) override;
     int read(core::blob& b, int value, indexed_item_list* items) override;
-    int on_left_button_down(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int on_left_button_up(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int on_mouse_move(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int begin_edit(const container_ptr& c, int cell, int hit_code, int mode) override;
-    int end_edit(const container_ptr& c, int cell, int cancel) override;
-    int hit_test(const container_ptr& c, int cell, double x, double y, double w, double h, std::vector<int>* hits,
-                 std::shared_ptr<cursor>* cursor) override;
-    // Recomputes the end points of every segment; `valid` tells whether all
-    // of them could be.
-    void update_segments(const renderer_ptr& r, const intersection_list& points) override;
 
     // "Measure" and "Segments" under `parent`; 0 without an image in `r` or
     // without a parent dictionary.
@@ -69,29 +59,7 @@ public:
     // start too when `both_ends`.
     void draw_arrow_heads(const std::shared_ptr<driver>& d, render_info& info, const point3& start, const point3& end,
                           int both_ends);
-    const marker_label_boxes& get_label_boxes() const { return m_label_boxes; }
-    int is_label_drawn() const { return m_label_drawn; }
 
-    int valid = 0;
-    segment_list segments;
-    double label_position = 0.5;
-    double label_distance = 15.0;
-    int label_centred = 0;
-    int parent_element = -1;
-    int label_along = 1;
-    int label_after_end = 0;
-    double reserved_value = 0;
-
-protected:
-    marker_label_fields get_label_fields() const;
-    void set_label_fields(const marker_label_fields& f);
-
-    matrix4 m_last_projection = identity_matrix4();
-    matrix4 m_last_view = identity_matrix4();
-    double m_drag_offset[2] = {0, 0};
-    marker_label_boxes m_label_boxes;
-    int m_label_drawn = 0;
-    marker_label_fields m_saved;
 };
 
 // The type of the kind (category 1, version "1.0.0"), for the support set's kind rows.

@@ -35,7 +35,7 @@ void write_flag(core::blob& b, int v)
 oannotation_2d_ratio_marker::oannotation_2d_ratio_marker(const std::shared_ptr<annotation_type>& type,
                                                          const std::wstring& support_set_name,
                                                          const std::wstring& name)
-    : annotation(type, support_set_name, name)
+    : marker_chain_annotation(type, support_set_name, name)
 {
 }
 
@@ -219,8 +219,7 @@ void oannotation_2d_ratio_marker::render(const std::shared_ptr<driver>& d, rende
     m_label_drawn = 0;
     const renderer_ptr r = info.get_renderer();
     if (is_valid()) {
-        m_last_projection = info.projection;
-        m_last_view = info.view;
+        keep_view(info);
         if (draw_marker_chain_arrows(*this, d, info, segments))
             render_label(d, r, marker_view_of(info, *d));
     }
@@ -235,73 +234,6 @@ void oannotation_2d_ratio_marker::render_label(const std::shared_ptr<driver>& d,
     const marker_label_fields f = get_label_fields();
     if (draw_marker_chain_label(*this, d, r, v, segments, f, text, refreshable != 0, m_label_boxes))
         m_label_drawn = 1;
-}
-
-marker_label_fields oannotation_2d_ratio_marker::get_label_fields() const
-{
-    return {label_position, label_distance, label_centred, parent_element, label_along, label_after_end,
-            reserved_value};
-}
-
-void oannotation_2d_ratio_marker::set_label_fields(const marker_label_fields& f)
-{
-    label_position = f.position;
-    label_distance = f.distance;
-    label_centred = f.centred;
-    parent_element = f.element;
-    label_along = f.along;
-    label_after_end = f.after_end;
-    reserved_value = f.reserved;
-}
-
-// ---- editing ----
-
-int oannotation_2d_ratio_marker::hit_test(const container_ptr& c, int cell, double x, double y, double w, double h,
-                                          std::vector<int>*, std::shared_ptr<cursor>* cursor_out)
-{
-    return marker_hit_test(*this, m_label_boxes, m_label_drawn, c, cell, x, y, w, h, cursor_out);
-}
-
-int oannotation_2d_ratio_marker::on_left_button_down(const target_ptr& c, int cell, double x, double y, int, int)
-{
-    marker_drag_offset(m_label_boxes, m_label_drawn, c, cell, x, y, m_drag_offset);
-    return 1;
-}
-
-int oannotation_2d_ratio_marker::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
-{
-    return marker_button_up(m_edit_mode, c, cell);
-}
-
-int oannotation_2d_ratio_marker::on_mouse_move(const target_ptr& c, int cell, double x, double y, int, int)
-{
-    const marker_label_box* box = m_label_boxes.find(cell_renderer_of(c, cell));
-    if (!box || !m_label_drawn || m_edit_mode != 2)
-        return 0;
-    marker_label_fields f = get_label_fields();
-    const int moved = drag_marker_chain_label(*this, c, cell, x, y, m_drag_offset, *box, segments, f);
-    set_label_fields(f);
-    return moved;
-}
-
-int oannotation_2d_ratio_marker::begin_edit(const container_ptr&, int, int, int mode)
-{
-    m_edit_mode = mode;
-    m_saved = get_label_fields();
-    return 1;
-}
-
-int oannotation_2d_ratio_marker::end_edit(const container_ptr&, int, int cancel)
-{
-    m_edit_mode = 0;
-    if (cancel)
-        set_label_fields(m_saved);
-    return 1;
-}
-
-void oannotation_2d_ratio_marker::update_segments(const renderer_ptr&, const intersection_list&)
-{
-    valid = update_marker_segment_ends(segments);
 }
 
 // ---- record ----

@@ -25,7 +25,7 @@ namespace vemi::graphics {
 // References are followed with a visited set, so a cycle read from a record
 // ends: a marker in a cycle is invalid and unequal to everything.  Only ratio
 // markers are taken as references.  GUI thread only.
-class oannotation_2d_ratio_marker : public annotation
+class oannotation_2d_ratio_marker : public marker_chain_annotation
 {
 public:
     oannotation_2d_ratio_marker(const std::shared_ptr<annotation_type>& type, const std::wstring& support_set_name,
@@ -42,16 +42,6 @@ public:
     void render(const std::shared_ptr<driver>& d, render_info& info) override;
     int write(core::blob& b, int value, indexed_item_list* items) override;
     int read(core::blob& b, int value, indexed_item_list* items) override;
-    int on_left_button_down(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int on_left_button_up(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int on_mouse_move(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int begin_edit(const container_ptr& c, int cell, int hit_code, int mode) override;
-    int end_edit(const container_ptr& c, int cell, int cancel) override;
-    int hit_test(const container_ptr& c, int cell, double x, double y, double w, double h, std::vector<int>* hits,
-                 std::shared_ptr<cursor>* cursor) override;
-    // Recomputes the end points of every segment; `valid` tells whether all
-    // of them could be.
-    void update_segments(const renderer_ptr& r, const intersection_list& points) override;
 
     // "Ratio" and "Segments" under `parent`; 0 without a renderer or a parent
     // dictionary.  Nothing is written while the marker awaits its reference.
@@ -79,24 +69,10 @@ public:
     void set_reference(const std::shared_ptr<oannotation_2d_ratio_marker>& reference);
     std::shared_ptr<oannotation_2d_ratio_marker> get_reference() const { return m_reference.lock(); }
 
-    const marker_label_boxes& get_label_boxes() const { return m_label_boxes; }
-    int is_label_drawn() const { return m_label_drawn; }
-
-    int valid = 0;
     int is_reference = 1;
     int awaiting_reference = 0;
-    segment_list segments;
-    double label_position = 0.5;
-    double label_distance = 15.0;
-    int label_centred = 0;
-    int parent_element = -1;
-    int label_along = 1;
-    int label_after_end = 0;
-    double reserved_value = 0;
 
 private:
-    marker_label_fields get_label_fields() const;
-    void set_label_fields(const marker_label_fields& f);
     // The marker's own checks: updated, under a parent, ends that hold.
     int own_ends_hold();
     // The comparison without the references.
@@ -104,12 +80,6 @@ private:
     void render_label(const std::shared_ptr<driver>& d, const renderer_ptr& r, const marker_view& v);
 
     std::weak_ptr<oannotation_2d_ratio_marker> m_reference;
-    matrix4 m_last_projection = identity_matrix4();
-    matrix4 m_last_view = identity_matrix4();
-    double m_drag_offset[2] = {0, 0};
-    marker_label_boxes m_label_boxes;
-    int m_label_drawn = 0;
-    marker_label_fields m_saved;
 };
 
 // The type of the kind (category 1, version "1.0.0"), for the support set's kind rows.
