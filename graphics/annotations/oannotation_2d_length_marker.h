@@ -3,6 +3,7 @@
 #include "graphics/annotation.h"
 #include "graphics/annotation_type.h"
 #include "graphics/annotations/annotation_kind_type.h"
+#include "graphics/annotations/annotation_marker_chain.h"
 #include "graphics/annotations/annotation_marker_label.h"
 
 #include <memory>
@@ -21,29 +22,13 @@ std::wstring format_unit_value(int unit, double value);
 // The export name of a unit code ("pt", "cm", ...); empty for an unknown code.
 std::wstring export_unit_name(int unit);
 
-// The centre of a marker label (window pixels, y up) whose reference point
-// lies on the line parallel to the measured segment at `distance`: `anchor`
-// the window point of the label's anchor, `along` and `normal` the unit
-// window directions of the segment and of its normal, `centred` 1 to keep
-// the label's centre at the distance, else the corner (or edge midpoint)
-// facing the segment.  0 when the directions give no placement.
-int place_marker_label(const point2& anchor, const point2& along, const point2& normal, double distance, int centred,
-                       double width, double height, point2& centre);
-// Distance of `p` from the line (point, direction) measured along `normal`;
-// `negative_side` is set when p lies on the negative side of the normal.
-double distance_from_line(const point2& point, const point2& direction, const point2& normal, const point2& p,
-                          int& negative_side);
-// 1 when the line crosses one of the four edges of the box (corners a and b)
-// within the edge; edges parallel to the line do not count.
-int line_crosses_box(const point2& a, const point2& b, const point2& point, const point2& direction);
-
 // Measures one segment, or a chain of segments, of other annotations and
 // shows the length beside the first segment with arrowheads at the outer
 // ends.  A child of the annotation it measures; the segments link to line
 // elements of their annotations (weakly) and follow them through
 // update_segments.  Label geometry: see place_marker_label; the label is
 // dragged along and around the first segment.  GUI thread only.
-class oannotation_2d_length_marker : public annotation
+class oannotation_2d_length_marker : public marker_chain_annotation
 {
 public:
     oannotation_2d_length_marker(const std::shared_ptr<annotation_type>& type, const std::wstring& support_set_name,
@@ -60,16 +45,6 @@ public:
     void collect_links(std::list<std::shared_ptr<annotation>>& out) override;
     int write(core::blob& b, int value, indexed_item_list* items) override;
     int read(core::blob& b, int value, indexed_item_list* items) override;
-    int on_left_button_down(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int on_left_button_up(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int on_mouse_move(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int begin_edit(const container_ptr& c, int cell, int hit_code, int mode) override;
-    int end_edit(const container_ptr& c, int cell, int cancel) override;
-    int hit_test(const container_ptr& c, int cell, double x, double y, double w, double h, std::vector<int>* hits,
-                 std::shared_ptr<cursor>* cursor) override;
-    // Recomputes the end points of every segment; `valid` tells whether all
-    // of them could be.
-    void update_segments(const renderer_ptr& r, const intersection_list& points) override;
 
     // "Measure" and "Segments" under `parent`; 0 without an image in `r` or
     // without a parent dictionary.
@@ -84,38 +59,7 @@ public:
     // start too when `both_ends`.
     void draw_arrow_heads(const std::shared_ptr<driver>& d, render_info& info, const point3& start, const point3& end,
                           int both_ends);
-    const marker_label_boxes& get_label_boxes() const { return m_label_boxes; }
-    int is_label_drawn() const { return m_label_drawn; }
 
-    int valid = 0;
-    segment_list segments;
-    double label_position = 0.5;
-    double label_distance = 15.0;
-    int label_centred = 0;
-    int parent_element = -1;
-    int label_along = 1;
-    int label_after_end = 0;
-    double reserved_value = 0;
-
-protected:
-    struct label_fields
-    {
-        double position = 0.5;
-        double distance = 15.0;
-        int centred = 0;
-        int element = -1;
-        int along = 1;
-        int after_end = 0;
-        double reserved = 0;
-    };
-    void render_label(const std::shared_ptr<driver>& d, const renderer_ptr& r, const marker_view& v);
-
-    matrix4 m_last_projection = identity_matrix4();
-    matrix4 m_last_view = identity_matrix4();
-    double m_drag_offset[2] = {0, 0};
-    marker_label_boxes m_label_boxes;
-    int m_label_drawn = 0;
-    label_fields m_saved;
 };
 
 // The type of the kind (category 1, version "1.0.0"), for the support set's kind rows.

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,19 +233,39 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
     EXPECT_LT(at(L"2D_LENGTH_MARKER"), at(L"2D_ANGLE_MARKER"));
     for (const auto& type : set->get_annotation_types())
         EXPECT_EQ(set->find_annotation_type(type->get_id()), type);
-    EXPECT_FALSE(set->find_annotation_type(L"2D_ORTHOGONAL"));
-    // Of the annotation actions only the segment calibration is built.
-    ASSERT_EQ(set->get_annotation_actions().size(), 1u);
-    const auto calibration = set->find_annotation_action(L"SEGMENT_CALIBRATION");
-    ASSERT_TRUE(calibration);
-    EXPECT_EQ(calibration->get_title(), app->table["ANNOT2D_ACTION_TITLE_CALIBRATION"]);
-    EXPECT_EQ(calibration->in_menu, 1);
-    EXPECT_EQ(calibration->uses_container_hooks, 0);
-    EXPECT_EQ(calibration->active, 0);
-    EXPECT_FALSE(set->find_annotation_type(L"2D_PARALLEL"));
-    EXPECT_FALSE(set->find_annotation_action(L"2D_PARALLEL"));
+    EXPECT_TRUE(set->find_annotation_type(L"2D_ORTHOGONAL"));
+    // The annotation actions in the table's order, titled in the start-up
+    // language, in the menu, without container hooks, idle.
+    const struct
+    {
+        const wchar_t* id;
+        const char* title_key;
+    } actions[] = {{L"2D_PARALLEL", "ANNOT2D_ACTION_TITLE_PARALLEL"},
+                   {L"2D_LENGTH", "ANNOT2D_ACTION_TITLE_MEASURE"},
+                   {L"2D_ANGLE", "ANNOT2D_ACTION_TITLE_ANGLE"},
+                   {L"2D_RATIO", "ANNOT2D_ACTION_TITLE_RATIO"},
+                   {L"2D_SINGLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_SINGLE_ORTHO"},
+                   {L"2D_DOUBLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_DOUBLE_ORTHO"},
+                   {L"SEGMENT_CALIBRATION", "ANNOT2D_ACTION_TITLE_CALIBRATION"}};
+    const auto registered_actions = set->get_annotation_actions();
+    ASSERT_EQ(registered_actions.size(), std::size(actions));
+    auto action = registered_actions.begin();
+    for (const auto& row : actions) {
+        ASSERT_TRUE(*action);
+        EXPECT_EQ((*action)->get_id(), row.id);
+        EXPECT_EQ(set->find_annotation_action(row.id), *action);
+        EXPECT_EQ((*action)->get_title(), app->table[row.title_key]);
+        EXPECT_EQ((*action)->in_menu, 1);
+        EXPECT_EQ((*action)->uses_container_hooks, 0);
+        EXPECT_EQ((*action)->active, 0);
+        ++action;
+    }
+    // "2D_PARALLEL" names a kind and an action.
+    EXPECT_TRUE(set->find_annotation_type(L"2D_PARALLEL"));
+    EXPECT_TRUE(set->find_annotation_action(L"2D_PARALLEL"));
+    // Kinds and actions are looked up apart: "2D_ANGLE" names one of each.
     EXPECT_TRUE(set->find_annotation_type(L"2D_ANGLE"));
-    EXPECT_FALSE(set->find_annotation_action(L"2D_ANGLE"));
+    EXPECT_TRUE(set->find_annotation_action(L"2D_ANGLE"));
 }
 
 // The angle and its marker, and the length marker, made through their rows.

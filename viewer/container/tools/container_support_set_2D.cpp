@@ -4,6 +4,10 @@
 #include "core/text/localisation_table.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/actions/oannotation_2d_action_angle.h"
+#include "graphics/annotations/actions/oannotation_2d_action_length.h"
+#include "graphics/annotations/actions/oannotation_2d_action_orthogonal.h"
+#include "graphics/annotations/actions/oannotation_2d_action_ratio.h"
 #include "graphics/annotations/oannotation_2d_action_segment_calibration.h"
 #include "graphics/annotations/oannotation_2d_angle.h"
 #include "graphics/annotations/oannotation_2d_angle_marker.h"
@@ -12,8 +16,11 @@
 #include "graphics/annotations/oannotation_2d_length_marker.h"
 #include "graphics/annotations/oannotation_2d_line.h"
 #include "graphics/annotations/oannotation_2d_measure.h"
+#include "graphics/annotations/oannotation_2d_orthogonal.h"
+#include "graphics/annotations/oannotation_2d_parallel.h"
 #include "graphics/annotations/oannotation_2d_polygon.h"
 #include "graphics/annotations/oannotation_2d_polyline.h"
+#include "graphics/annotations/oannotation_2d_ratio_marker.h"
 #include "graphics/annotations/oannotation_2d_rectangle.h"
 #include "graphics/annotations/oannotation_2d_text.h"
 #include "graphics/container_action.h"
@@ -162,32 +169,34 @@ const type_row type_rows[] = {
     // Text.
     {L"2D_TEXT", "ANNOT2D_TITLE_TEXT", 1, &graphics::create_annotation_2d_text_type},
     // Orthogonal (made by the orthogonal actions; not in the menu).
-    {L"2D_ORTHOGONAL", "ANNOT2D_TITLE_ORTHO", 0, nullptr},
+    {L"2D_ORTHOGONAL", "ANNOT2D_TITLE_ORTHO", 0, &graphics::create_annotation_2d_orthogonal_type},
     // Parallel (made by the parallel action; not in the menu).
-    {L"2D_PARALLEL", "ANNOT2D_TITLE_PARALLEL", 0, nullptr},
+    {L"2D_PARALLEL", "ANNOT2D_TITLE_PARALLEL", 0, &graphics::create_annotation_2d_parallel_type},
     // Length marker (made by the length action; not in the menu).
     {L"2D_LENGTH_MARKER", "ANNOT2D_TITLE_LENMARKER", 0, &graphics::create_annotation_2d_length_marker_type},
     // Angle marker (made by the angle action; not in the menu).
     {L"2D_ANGLE_MARKER", "ANNOT2D_TITLE_ANGLEMARKER", 0, &graphics::create_annotation_2d_angle_marker_type},
     // Ratio marker (made by the ratio action; not in the menu).
-    {L"2D_RATIO_MARKER", "ANNOT2D_TITLE_RATIOMARKER", 0, nullptr},
+    {L"2D_RATIO_MARKER", "ANNOT2D_TITLE_RATIOMARKER", 0, &graphics::create_annotation_2d_ratio_marker_type},
 };
 
 // The annotation actions, category 1.  Each action fills in its factory
 // here when it is built; until then its row is skipped.
 const annotation_action_row annotation_action_rows[] = {
     // Parallel.
-    {L"2D_PARALLEL", "ANNOT2D_ACTION_TITLE_PARALLEL", nullptr},
+    {L"2D_PARALLEL", "ANNOT2D_ACTION_TITLE_PARALLEL", &graphics::create_annotation_2d_action_parallel},
     // Length (measure).
-    {L"2D_LENGTH", "ANNOT2D_ACTION_TITLE_MEASURE", nullptr},
+    {L"2D_LENGTH", "ANNOT2D_ACTION_TITLE_MEASURE", &graphics::create_annotation_2d_action_length},
     // Angle.
-    {L"2D_ANGLE", "ANNOT2D_ACTION_TITLE_ANGLE", nullptr},
+    {L"2D_ANGLE", "ANNOT2D_ACTION_TITLE_ANGLE", &graphics::create_annotation_2d_action_angle},
     // Ratio.
-    {L"2D_RATIO", "ANNOT2D_ACTION_TITLE_RATIO", nullptr},
+    {L"2D_RATIO", "ANNOT2D_ACTION_TITLE_RATIO", &graphics::create_annotation_2d_action_ratio},
     // Single orthogonal.
-    {L"2D_SINGLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_SINGLE_ORTHO", nullptr},
+    {L"2D_SINGLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_SINGLE_ORTHO",
+     &graphics::create_annotation_2d_action_single_orthogonal},
     // Double orthogonal.
-    {L"2D_DOUBLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_DOUBLE_ORTHO", nullptr},
+    {L"2D_DOUBLE_ORTHOGONAL", "ANNOT2D_ACTION_TITLE_DOUBLE_ORTHO",
+     &graphics::create_annotation_2d_action_double_orthogonal},
     // Segment calibration.
     {L"SEGMENT_CALIBRATION", "ANNOT2D_ACTION_TITLE_CALIBRATION",
      &graphics::create_annotation_2d_action_segment_calibration},
