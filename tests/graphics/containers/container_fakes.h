@@ -36,6 +36,12 @@
 // opened images.
 namespace vemi::graphics::testing {
 
+// The dot product of two 3-vectors (scene and patient directions).
+inline double dot(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
 class test_renderer final : public renderer
 {
 public:

@@ -14,6 +14,7 @@ namespace vemi::graphics {
 namespace {
 
 using testing::container_test_app;
+using testing::dot;
 using testing::image_spec;
 using testing::item_container;
 using testing::series_maker;
@@ -22,7 +23,6 @@ using vec = std::array<double, 3>;
 vec add(const vec& a, const vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 vec sub(const vec& a, const vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 vec mul(const vec& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-double dot(const vec& a, const vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 vec cross(const vec& a, const vec& b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};

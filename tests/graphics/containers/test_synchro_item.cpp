@@ -17,6 +17,7 @@ namespace vemi::graphics {
 namespace {
 
 using testing::container_test_app;
+using testing::dot;
 using testing::image_spec;
 using testing::item_container;
 using testing::series_maker;
@@ -78,11 +79,6 @@ std::vector<double> steps(int count, double first, double step)
     for (int i = 0; i < count; ++i)
         out.push_back(first + step * i);
     return out;
-}
-
-double dot(const std::array<double, 3>& a, const std::array<double, 3>& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
 struct expected_follow
