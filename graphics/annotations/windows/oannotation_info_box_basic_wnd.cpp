@@ -114,37 +114,34 @@ int oannotation_info_box_basic_wnd::apply(const std::shared_ptr<container_wnd>& 
     return 1;
 }
 
-void oannotation_info_box_basic_wnd::apply_color(int flag, const std::uint32_t* colour)
+void oannotation_info_box_basic_wnd::apply_to_selection(info_box_property property, int flag,
+                                                        const std::uint32_t* colour, double width,
+                                                        const std::wstring& text)
 {
     std::shared_ptr<container_wnd> container;
     info_box_annotation_list list;
     find_selection(container, list);
     if (!list.empty())
-        apply(container, info_box_property::colour, list, flag, colour, 0.0, std::wstring());
+        apply(container, property, list, flag, colour, width, text);
+}
+
+void oannotation_info_box_basic_wnd::apply_color(int flag, const std::uint32_t* colour)
+{
+    apply_to_selection(info_box_property::colour, flag, colour, 0.0, std::wstring());
 }
 
 void oannotation_info_box_basic_wnd::apply_line_width()
 {
-    std::shared_ptr<container_wnd> container;
-    info_box_annotation_list list;
-    find_selection(container, list);
-    if (list.empty())
-        return;
     const int v = get_value(width_selector);
-    apply(container, info_box_property::line_width, list, v == 0 ? 1 : 0, nullptr, static_cast<double>(v),
-          std::wstring());
+    apply_to_selection(info_box_property::line_width, v == 0 ? 1 : 0, nullptr, static_cast<double>(v),
+                       std::wstring());
 }
 
 void oannotation_info_box_basic_wnd::apply_name()
 {
-    std::shared_ptr<container_wnd> container;
-    info_box_annotation_list list;
-    find_selection(container, list);
-    if (list.empty())
-        return;
     std::wstring text;
     get_text(name_edit, text);
-    apply(container, info_box_property::name, list, 0, nullptr, 0.0, text);
+    apply_to_selection(info_box_property::name, 0, nullptr, 0.0, text);
 }
 
 void oannotation_info_box_basic_wnd::on_check_box_clicked() { apply_color(get_value(check_box) == 1 ? 1 : 0, nullptr); }

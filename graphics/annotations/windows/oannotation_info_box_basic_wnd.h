@@ -87,6 +87,10 @@ public:
                                       std::intptr_t b);
 
 private:
+    // apply on the selection of this moment; nothing without one.
+    void apply_to_selection(info_box_property property, int flag, const std::uint32_t* colour, double width,
+                            const std::wstring& text);
+
     int m_listening = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "annotation_fakes.h"
+#include "test_annotation_info_page_kinds.h"
 
 #include "graphics/annotations/windows/oannotation_info_box_selection.h"
 
@@ -12,21 +12,6 @@ using namespace vemi::graphics;
 using namespace vemi::graphics::testing;
 
 namespace {
-
-// Kinds that differ only in what the information box asks of them.
-class info_page_arrow_kind final : public annotation
-{
-public:
-    using annotation::annotation;
-    int is_measurable() override { return 0; }
-};
-
-class info_page_surface_kind final : public annotation
-{
-public:
-    using annotation::annotation;
-    int is_surface() override { return 1; }
-};
 
 // A container showing two renderers side by side (views 0 and 1).
 class info_page_two_view_container final : public quiet_container
@@ -54,17 +39,7 @@ struct info_page_scene : annotation_fixture
     std::shared_ptr<annotation> add(char kind, const std::wstring& name, int selected,
                                     const std::shared_ptr<cell_renderer>& on)
     {
-        std::shared_ptr<annotation> a;
-        if (kind == 'a')
-            a = std::make_shared<info_page_arrow_kind>(type, L"2D", name);
-        else if (kind == 's')
-            a = std::make_shared<info_page_surface_kind>(type, L"2D", name);
-        else
-            a = std::make_shared<test_kind>(type, L"2D", name);
-        on->picture->add_annotation(a, nullptr);
-        if (selected)
-            a->set_selected(1, on);
-        return a;
+        return add_info_page_annotation(type, kind, name, selected, on);
     }
 };
 

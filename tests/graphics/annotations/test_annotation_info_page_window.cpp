@@ -3,7 +3,7 @@
 // relayout request, the basic page's controls and its edits through the
 // colour chooser, the width menu and the name edit.
 
-#include "annotation_fakes.h"
+#include "test_annotation_info_page_kinds.h"
 
 #include "core/runtime/event_bus.h"
 #include "core/text/builtin_localisation.h"
@@ -96,20 +96,6 @@ private:
     int m_height;
 };
 
-class info_page_arrow final : public annotation
-{
-public:
-    using annotation::annotation;
-    int is_measurable() override { return 0; }
-};
-
-class info_page_surface final : public annotation
-{
-public:
-    using annotation::annotation;
-    int is_surface() override { return 1; }
-};
-
 // Answers the colour chooser with a colour (or a cancel) and keeps the
 // request.
 class info_page_colour_answer final : public platform::common_dialogs::responder
@@ -174,16 +160,7 @@ struct info_page_window : ::testing::Test
 
     std::shared_ptr<annotation> add(char kind, const std::wstring& name, const std::shared_ptr<cell_renderer>& on)
     {
-        std::shared_ptr<annotation> a;
-        if (kind == 'a')
-            a = std::make_shared<info_page_arrow>(type, L"2D", name);
-        else if (kind == 's')
-            a = std::make_shared<info_page_surface>(type, L"2D", name);
-        else
-            a = std::make_shared<test_kind>(type, L"2D", name);
-        on->picture->add_annotation(a, nullptr);
-        a->set_selected(1, on);
-        return a;
+        return add_info_page_annotation(type, kind, name, 1, on);
     }
     void deselect_all()
     {
