@@ -10,6 +10,7 @@
 #include "app/system_settings.h"
 #include "gui/gui_theme.h"
 #include "gui/message_box.h"
+#include "graphics/annotations/windows/oannotation_info_box_wnd.h"
 #include "graphics/graphic_manager.h"
 #include "reports/report_manager.h"
 #include "core/managers/connection_manager.h"
@@ -152,6 +153,7 @@ void oapplication::initialise()
     m_plugin_manager = std::make_shared<oplugin_manager>(self);
     m_dicom_manager = create_dicom_manager(self);
     viewer::install_container_window_factory();
+    graphics::install_annotation_info_box_page_type();
     m_graphic_manager = create_graphic_manager(self);
     m_cursor_manager = std::make_shared<ocursor_manager>(self);
     m_connection_manager = create_connection_manager(self);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
 
 namespace vemi {
 
 class wnd;
+namespace graphics {
+class container_wnd;
+}
 
 // The information box of a viewer page, as its pages see it: a page window
 // that shows or hides parts of itself asks the box to lay its stack out
@@ -15,6 +19,11 @@ class info_box
 public:
     virtual ~info_box();
     virtual void layout() = 0;
+    // Appends the containers of the box's viewer page: all of them, or with
+    // `active_only` 1 the one of the active view.  The base has none.
+    virtual void list_containers(std::list<std::shared_ptr<graphics::container_wnd>>& /*out*/, int /*active_only*/)
+    {
+    }
 };
 
 // A kind of page in the viewer's information box (the annotation box and

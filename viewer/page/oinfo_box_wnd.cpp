@@ -2,6 +2,7 @@
 
 #include "gui/gui_dialog.h"
 #include "viewer/page/oinfo_box_stack_wnd.h"
+#include "viewer/page/oviewer_info_box_container_info.h"
 
 namespace vemi {
 
@@ -58,6 +59,17 @@ void oinfo_box_wnd::layout()
 {
     if (m_stack)
         m_stack->layout();
+}
+
+void oinfo_box_wnd::list_containers(std::list<std::shared_ptr<graphics::container_wnd>>& out, int active_only)
+{
+    auto info = std::dynamic_pointer_cast<oviewer_info_box_container_info>(m_owner);
+    if (!info)
+        return;
+    if (active_only != 0)
+        info->collect_active_container(out);
+    else
+        info->collect_current_containers(out);
 }
 
 std::shared_ptr<oinfo_box_wnd> create_info_box_wnd(const std::shared_ptr<application>& app,

@@ -26,6 +26,7 @@ public:
     // adds it as a page; a window the stack refuses is destroyed again.
     void add_page(const std::shared_ptr<info_box_page_type>& type, int add);
     void layout() override;
+    void list_containers(std::list<std::shared_ptr<graphics::container_wnd>>& out, int active_only) override;
     std::shared_ptr<oinfo_box_stack_wnd> get_stack() const { return m_stack; }
 
     void on_init() override;

@@ -1,0 +1,166 @@
+#include "graphics/annotations/windows/oannotation_info_box_wnd.h"
+
+#include "core/application.h"
+#include "graphics/annotations/windows/annotation_dialog_theme.h"
+#include "graphics/annotations/windows/oannotation_info_box_basic_wnd_mfc.h"
+#include "graphics/container_wnd.h"
+#include "graphics/ographic_manager.h"
+#include "gui/gui_dialog.h"
+
+namespace vemi::graphics {
+
+namespace {
+
+int page_height(const std::shared_ptr<oannotation_info_box_sub_page>& page)
+{
+    wnd_rect r;
+    if (!page || page->get_client_rect(r) == 0)
+        return 0;
+    return static_cast<int>(r.height);
+}
+
+} // namespace
+
+annotation_info_box_sub_page_factories& default_annotation_info_box_sub_page_factories()
+{
+    static annotation_info_box_sub_page_factories factories;
+    return factories;
+}
+
+oannotation_info_box_wnd::oannotation_info_box_wnd(std::shared_ptr<application> app,
+                                                   const std::shared_ptr<info_box>& owner)
+    : wnd(std::move(app)), m_owner(owner)
+{
+}
+
+oannotation_info_box_wnd::~oannotation_info_box_wnd() = default;
+
+int oannotation_info_box_wnd::create_page(const std::shared_ptr<base_wnd>& parent)
+{
+    return create_in(parent, std::make_unique<gui_dialog>(template_id), 0, true, resource_module(nullptr),
+                     template_id);
+}
+
+void oannotation_info_box_wnd::on_init()
+{
+    if (m_application) {
+        m_application->add_listener(event_container_selection_changed, this, &on_notification);
+        m_application->add_listener(event_container_annotations_changed, this, &on_notification);
+        m_application->add_listener(event_annotations_modified, this, &on_notification);
+    }
+    const auto self = std::static_pointer_cast<base_wnd>(shared_from_this());
+    m_basic = std::make_shared<oannotation_info_box_basic_wnd_mfc>(m_application);
+    auto& factories = default_annotation_info_box_sub_page_factories();
+    if (factories.surface)
+        m_surface = factories.surface(m_application);
+    if (factories.export_page)
+        m_export = factories.export_page(m_application);
+    for (auto* page : {&m_basic, &m_surface, &m_export})
+        if (*page && (*page)->create_page(self) == 0)
+            page->reset();
+    wnd_rect client;
+    get_client_rect(client);
+    resize(client.width, 0);
+    apply_annotation_dialog_theme(m_application, dynamic_cast<gui_dialog*>(get_dialog()));
+}
+
+void oannotation_info_box_wnd::on_destroy()
+{
+    if (m_application) {
+        m_application->remove_listener(event_container_selection_changed, this);
+        m_application->remove_listener(event_container_annotations_changed, this);
+        m_application->remove_listener(event_annotations_modified, this);
+    }
+    for (auto* page : {&m_basic, &m_surface, &m_export})
+        if (*page)
+            (*page)->destroy_window();
+}
+
+int oannotation_info_box_wnd::on_notification(std::shared_ptr<application>& app, int event_id, void* data,
+                                              std::intptr_t a, std::intptr_t)
+{
+    if (!app || !data)
+        return 0;
+    if (event_id == event_container_annotations_changed || event_id == event_annotations_modified ||
+        event_id == event_container_selection_changed)
+        static_cast<oannotation_info_box_wnd*>(data)->update_from(reinterpret_cast<const container_wnd*>(a));
+    return 0;
+}
+
+void oannotation_info_box_wnd::update_from(const container_wnd* source)
+{
+    const auto owner = get_owner();
+    if (!owner || !source)
+        return;
+    info_box_container_list all;
+    owner->list_containers(all, 0);
+    bool ours = false;
+    for (const auto& c : all)
+        ours = ours || c.get() == source;
+    if (!ours)
+        return; // another viewer page's container
+    info_box_container_list active;
+    owner->list_containers(active, 1);
+    std::shared_ptr<container_wnd> container;
+    std::shared_ptr<renderer> r;
+    info_box_annotation_list list;
+    collect_info_box_selection(active, container, r, list);
+
+    const auto plan = plan_info_box_pages(list, page_height(m_basic), page_height(m_surface), page_height(m_export));
+    wnd_rect client;
+    get_client_rect(client);
+    const bool resized = static_cast<int>(client.height) != plan.height;
+    if (resized)
+        resize(client.width, plan.height);
+    const auto place = [&](const std::shared_ptr<oannotation_info_box_sub_page>& page, int shown, int top) {
+        if (!page)
+            return;
+        if (shown) {
+            page->set_position(0, top, client.width, page_height(page));
+            page->show(true, false);
+        } else {
+            page->show(false, false);
+        }
+    };
+    place(m_basic, plan.show_basic, 0);
+    place(m_surface, plan.show_surface, plan.surface_top);
+    place(m_export, plan.show_export, plan.export_top);
+    if (resized)
+        owner->layout();
+    if (!list.empty()) {
+        if (m_basic)
+            m_basic->refresh(r, list);
+        if (plan.show_surface && m_surface)
+            m_surface->refresh(r, list);
+    }
+}
+
+oannotation_info_box_page_type::oannotation_info_box_page_type(std::shared_ptr<application> app, std::wstring id,
+                                                               std::wstring title)
+    : m_application(std::move(app)), m_id(std::move(id)), m_title(std::move(title))
+{
+}
+
+void oannotation_info_box_page_type::create_window(std::shared_ptr<wnd>& out, const std::shared_ptr<wnd>& parent,
+                                                   const std::shared_ptr<info_box>& owner)
+{
+    out.reset();
+    auto window = std::make_shared<oannotation_info_box_wnd>(m_application, owner);
+    if (window->create_page(parent) != 0)
+        out = window;
+}
+
+std::shared_ptr<oannotation_info_box_page_type> create_annotation_info_box_page_type(
+    const std::shared_ptr<application>& app, const std::wstring& id, const std::wstring& title)
+{
+    return std::make_shared<oannotation_info_box_page_type>(app, id, title);
+}
+
+void install_annotation_info_box_page_type()
+{
+    default_graphic_manager_factories().info_box_page_type = [](const std::shared_ptr<application>& app) {
+        return std::static_pointer_cast<object>(create_annotation_info_box_page_type(app, L"ANNOTATIONS", L"Annotations"));
+    };
+}
+
+} // namespace vemi::graphics

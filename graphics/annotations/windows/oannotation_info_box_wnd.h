@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/object.h"
+#include "core/pages/info_box_page_type.h"
+#include "graphics/annotations/windows/oannotation_info_box_selection.h"
+#include "gui/wnd.h"
+
+#include <functional>
+#include <memory>
+
+namespace vemi::graphics {
+
+// A sub-page of the annotation page: a child dialog stacked inside it and
+// refreshed with the selection.  GUI thread only.
+class oannotation_info_box_sub_page : public wnd
+{
+public:
+    using wnd::wnd;
+    // Creates the dialog as a shown child of `parent`; 1 on success.
+    virtual int create_page(const std::shared_ptr<base_wnd>& parent) = 0;
+    // The selection of `r` changed (never called with an empty list).
+    virtual void refresh(const std::shared_ptr<renderer>& /*r*/, const info_box_annotation_list& /*list*/) {}
+};
+
+// How the page makes its surface and export sub-pages (set at start-up by
+// the code that builds them); an empty function makes none.
+struct annotation_info_box_sub_page_factories
+{
+    using factory = std::function<std::shared_ptr<oannotation_info_box_sub_page>(const std::shared_ptr<application>&)>;
+    factory surface;
+    factory export_page;
+};
+annotation_info_box_sub_page_factories& default_annotation_info_box_sub_page_factories();
+
+// The annotation page of a viewer page's information box: follows the
+// selection of the page's active container (events 2810, 2811, 2820) and
+// shows the sub-pages that fit it.  GUI thread only.
+class oannotation_info_box_wnd : public wnd
+{
+public:
+    static constexpr int template_id = 2052;
+    static constexpr int event_container_annotations_changed = 2810;
+    static constexpr int event_annotations_modified = 2811;
+    static constexpr int event_container_selection_changed = 2820;
+
+    oannotation_info_box_wnd(std::shared_ptr<application> app, const std::shared_ptr<info_box>& owner);
+    ~oannotation_info_box_wnd() override;
+
+    // Creates the page's dialog inside `parent`, shown without activation.
+    int create_page(const std::shared_ptr<base_wnd>& parent);
+    std::shared_ptr<info_box> get_owner() const { return m_owner.lock(); }
+
+    void on_init() override;
+    void on_destroy() override;
+
+    // The listener of the three events; always 0.
+    static int on_notification(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
+                               std::intptr_t b);
+    // Follows a change of `source` (a container window): nothing when it is
+    // not on this page's viewer page.
+    void update_from(const container_wnd* source);
+
+    const std::shared_ptr<oannotation_info_box_sub_page>& get_basic_page() const { return m_basic; }
+    const std::shared_ptr<oannotation_info_box_sub_page>& get_surface_page() const { return m_surface; }
+    const std::shared_ptr<oannotation_info_box_sub_page>& get_export_page() const { return m_export; }
+
+private:
+    std::weak_ptr<info_box> m_owner;
+    std::shared_ptr<oannotation_info_box_sub_page> m_basic;
+    std::shared_ptr<oannotation_info_box_sub_page> m_surface;
+    std::shared_ptr<oannotation_info_box_sub_page> m_export;
+};
+
+// The page type "ANNOTATIONS" / "Annotations" the graphic manager hands to
+// the information boxes.
+class oannotation_info_box_page_type final : public object, public info_box_page_type
+{
+public:
+    oannotation_info_box_page_type(std::shared_ptr<application> app, std::wstring id, std::wstring title);
+    std::wstring get_id() const override { return m_id; }
+    std::wstring get_title() const override { return m_title; }
+    void create_window(std::shared_ptr<wnd>& out, const std::shared_ptr<wnd>& parent,
+                       const std::shared_ptr<info_box>& owner) override;
+
+private:
+    std::shared_ptr<application> m_application;
+    std::wstring m_id;
+    std::wstring m_title;
+};
+
+std::shared_ptr<oannotation_info_box_page_type> create_annotation_info_box_page_type(
+    const std::shared_ptr<application>& app, const std::wstring& id, const std::wstring& title);
+
+// Makes the graphic manager hand out the annotation page type.
+void install_annotation_info_box_page_type();
+
+} // namespace vemi::graphics
