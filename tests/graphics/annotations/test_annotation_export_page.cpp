@@ -2,7 +2,14 @@
 
 #include "graphics/annotations/windows/oannotation_info_box_export_wnd.h"
 
+#include "core/text/builtin_localisation.h"
 #include "core/text/localisation_table.h"
+#include "graphics/annotations/windows/dial_annotation_info_box_export.h"
+#include "graphics/annotations/windows/oannotation_info_box_export_wnd_mfc.h"
+#include "gui/gui_dark_black_theme.h"
+#include "platform/common_dialogs.h"
+#include "platform/control_messages.h"
+#include "platform/message.h"
 #include "db/xml/xml_pdoc.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
@@ -20,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,15 +60,10 @@ public:
         return answer;
     }
 
-    localisation_table table{localisation_table::map_type{
-        {"DIAL_INFOBOX_ANNOT_EXPORT_BUT_EXPORT", L"Export XML"},
-        {"DIAL_INFOBOX_ANNOT_EXPORT_CONFIRM_OVERWRITE", L"This file already exist. Do you want to overwrite it?"},
-        {"DIAL_INFOBOX_ANNOT_EXPORT_BUT_OVERWRITE", L"Overwrite"},
-        {"GEN_CANCEL", L"Cancel"},
-        {"DIAL_INFOBOX_ANNOT_EXPORT_ERR_FILE_CREATE", L"Failed to create the new file."},
-        {"DIAL_INFOBOX_ANNOT_EXPORT_ERR_EXP", L"Failed to export the annotations."},
-        {"DIAL_INFOBOX_ANNOT_EXPORT_ERR_SAVE", L"Failed to save the xml file."},
-    }};
+    gui_theme* get_current_theme() const override { return theme.get(); }
+
+    localisation_table table = core::load_builtin_localisation_table(L"EN");
+    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
     std::vector<export_page_message> messages;
     int answer = 1;
     bool documents = true;
@@ -358,6 +361,48 @@ TEST_F(export_page, texts_lose_what_xml_cannot_hold)
     };
     for (const auto& row : rows)
         EXPECT_EQ(xml_safe_text(row.in), row.out);
+}
+
+// Answers the save dialog with one path and keeps what it was asked.
+class export_page_save_answer final : public platform::common_dialogs::responder
+{
+public:
+    std::vector<std::wstring> answer_paths(const platform::common_dialogs::request& r) override
+    {
+        asked.push_back(r);
+        return {path};
+    }
+    std::optional<platform::colorref> answer_colour(const platform::common_dialogs::request&) override { return {}; }
+    std::wstring path;
+    std::vector<platform::common_dialogs::request> asked;
+};
+
+TEST_F(export_page, the_dialog_button_asks_for_a_new_file_and_writes_it)
+{
+    make_scene();
+    auto window = create_annotation_info_box_export_wnd(app);
+    window->selection_finder = page->selection_finder;
+    ASSERT_EQ(window->create_page(nullptr), 1);
+    dial_annotation_info_box_export* d = window->dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->button().get_text(), L"Export XML");
+
+    auto answer = std::make_shared<export_page_save_answer>();
+    const std::string file = path("from_the_button.xml");
+    answer->path = std::wstring(file.begin(), file.end());
+    platform::common_dialogs::set_responder(answer);
+    platform::send_message(d->handle(), platform::wm::command,
+                           platform::make_wparam(dial_annotation_info_box_export::button_id, platform::bn::clicked),
+                           platform::lparam(d->button().handle().value));
+    platform::common_dialogs::set_responder(nullptr);
+    ASSERT_EQ(answer->asked.size(), 1u);
+    EXPECT_EQ(answer->asked[0].what, platform::common_dialogs::kind::save_file);
+    EXPECT_EQ(answer->asked[0].filter, L"xml(*.xml)|*.xml|all(*.*)|*.*||");
+    EXPECT_EQ(answer->asked[0].default_extension, L"xml");
+    EXPECT_EQ(answer->asked[0].initial_name, L"*.xml");
+    EXPECT_TRUE(app->messages.empty());
+    EXPECT_EQ(export_page_read(file), export_page_expected);
+    window->destroy_window();
 }
 
 } // namespace
