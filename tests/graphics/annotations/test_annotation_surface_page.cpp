@@ -1,6 +1,9 @@
 #include "surface_fixture.h"
 
-#include "graphics/annotations/windows/oannotation_info_box_surface_wnd.h"
+#include "graphics/annotations/windows/dial_annotation_info_box_surface.h"
+#include "graphics/annotations/windows/oannotation_info_box_surface_wnd_mfc.h"
+#include "platform/control_messages.h"
+#include "platform/message.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -355,6 +358,38 @@ TEST_F(surface_page, selections_other_than_surfaces_are_left_out)
     ASSERT_EQ(page->find_selection(c, found, r), 1);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front(), a);
+}
+
+// The page over its dialog on the offscreen platform: captions in the check
+// boxes, a click on a mixed check box switches the setting on for both.
+TEST_F(surface_page, the_dialog_shows_the_captions_and_takes_clicks)
+{
+    auto a = lay("rectangle");
+    auto b = lay("frame 0");
+    b->label_items = 63 & ~8;
+    auto window = create_annotation_info_box_surface_wnd(app);
+    window->selection_finder = page->selection_finder;
+    ASSERT_EQ(window->create_page(nullptr), 1);
+    dial_annotation_info_box_surface* d = window->dialog();
+    ASSERT_NE(d, nullptr);
+    window->refresh(view, selection);
+    surface_selection_summary s;
+    ASSERT_EQ(page->summarize(view, s, selection), 1);
+    EXPECT_EQ(d->control(13)->get_text(), surface_page_number("%0.0lf", s.total));
+    EXPECT_EQ(d->control(14)->get_text(), surface_page_number("%0.2lf", s.mean));
+    EXPECT_EQ(d->control(10)->get_text(), L"-- cm2");
+    EXPECT_EQ(d->check(14)->get_check(), 2);
+    EXPECT_FALSE(d->edit(19)->is_enabled());
+
+    gui_check_box* mean = d->check(14);
+    platform::send_message(d->handle(), platform::wm::command,
+                           platform::make_wparam(dial_annotation_info_box_surface::control_ids[14],
+                                                 platform::bn::clicked),
+                           platform::lparam(mean->handle().value));
+    EXPECT_EQ(a->label_items, 63);
+    EXPECT_EQ(b->label_items, 63);
+    EXPECT_EQ(app->of(2811).size(), 1u);
+    window->destroy_window();
 }
 
 } // namespace
