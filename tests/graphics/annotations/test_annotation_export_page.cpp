@@ -1,4 +1,5 @@
 #include "annotation_fakes.h"
+#include "info_box_page_selection.h"
 
 #include "graphics/annotations/windows/oannotation_info_box_export_wnd.h"
 
@@ -118,13 +119,7 @@ struct export_page_fixture : ::testing::Test
         source->set_file(file, 1, -1, -1, 0);
         view->picture->set_opened_image(source);
         view->picture->set_frame_data(0, 0, source->create_image(0, nullptr, nullptr));
-        page->selection_finder = [this](std::shared_ptr<container_wnd>& c, std::shared_ptr<renderer>& r,
-                                        std::list<std::shared_ptr<annotation>>& out) {
-            c.reset();
-            r = view;
-            out = selection;
-            return out.empty() ? 0 : 1;
-        };
+        page->selection_finder = fixed_info_box_selection(view, selection);
     }
 
     point3 at(double x, double y) const { return {x / 128.0 - 0.5, (64.0 - y) / 64.0 - 0.5, 0}; }

@@ -1,4 +1,5 @@
 #include "surface_fixture.h"
+#include "info_box_page_selection.h"
 
 #include "graphics/annotations/windows/dial_annotation_info_box_surface.h"
 #include "graphics/annotations/windows/oannotation_info_box_surface_wnd_mfc.h"
@@ -65,13 +66,7 @@ struct surface_page_fixture : surface_images
     {
         surface_images::SetUp();
         table = cases();
-        page->selection_finder = [this](std::shared_ptr<container_wnd>& c, std::shared_ptr<renderer>& r,
-                                        std::list<std::shared_ptr<annotation>>& out) {
-            c.reset();
-            r = view;
-            out = selection;
-            return out.empty() ? 0 : 1;
-        };
+        page->selection_finder = fixed_info_box_selection(view, selection);
     }
 
     const surface_case& case_named(const std::string& name)
