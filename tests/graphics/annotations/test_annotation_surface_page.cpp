@@ -142,8 +142,15 @@ TEST_F(surface_page, pools_two_regions_on_two_images_as_both_masks_together)
     for (const auto& p : pairs) {
         SCOPED_TRACE(std::string(p.first) + " + " + p.second);
         selection.clear();
-        lay(p.first);
-        lay(p.second);
+        auto first = lay(p.first);
+        auto second = lay(p.second);
+        // Without thresholds the areas are the shapes' own.
+        double area_a = 0;
+        double area_b = 0;
+        int unit_a = -1;
+        int unit_b = -1;
+        ASSERT_TRUE(first->get_area(view, area_a, unit_a));
+        ASSERT_TRUE(second->get_area(view, area_b, unit_b));
         const surface_case& a = case_named(p.first);
         const surface_case& b = case_named(p.second);
         const image_rescale ra = rescale_of_file(a.file);
@@ -172,10 +179,10 @@ TEST_F(surface_page, pools_two_regions_on_two_images_as_both_masks_together)
         EXPECT_FALSE(std::isnan(s.standard_deviation));
         EXPECT_EQ(s.minimum, std::min(a.values[0], b.values[0]));
         EXPECT_EQ(s.maximum, std::max(a.values[1], b.values[1]));
-        if (a.unit == surface_unit_square_centimetres) {
+        if (unit_a == surface_unit_square_centimetres && unit_b == unit_a) {
             EXPECT_EQ(s.area_valid, 1);
             EXPECT_EQ(s.area_unit, surface_unit_square_centimetres);
-            EXPECT_NEAR(s.area, a.values[6] + b.values[6], 1e-9);
+            EXPECT_NEAR(s.area, area_a + area_b, 1e-9);
         }
 
         page->refresh(view, selection);
@@ -183,8 +190,8 @@ TEST_F(surface_page, pools_two_regions_on_two_images_as_both_masks_together)
         EXPECT_EQ(page->texts[14], surface_page_number("%0.2lf", s.mean));
         EXPECT_EQ(page->texts[15], surface_page_number("%0.2lf", s.standard_deviation));
         EXPECT_EQ(page->texts[12], surface_page_number("%0.3lf / %0.3lf", s.minimum, s.maximum));
-        EXPECT_EQ(page->texts[10], a.unit == surface_unit_square_centimetres
-                                       ? surface_page_number("%0.3lf cm2", a.values[6] + b.values[6])
+        EXPECT_EQ(page->texts[10], unit_a == surface_unit_square_centimetres && unit_b == unit_a
+                                       ? surface_page_number("%0.3lf cm2", area_a + area_b)
                                        : std::wstring(L"-- cm2"));
     }
 }
@@ -230,10 +237,14 @@ TEST_F(surface_page, captions_of_one_region_in_pixels_and_in_centimetres)
         point2 centre{0, 0};
         int unit = -1;
         ASSERT_TRUE(s->get_center(view, centre, unit));
+        double area = 0;
+        int area_unit = -1;
+        ASSERT_TRUE(s->get_area(view, area, area_unit));
+        EXPECT_EQ(area_unit == surface_unit_square_centimetres, row.area_shown);
         page->refresh(view, selection);
         EXPECT_EQ(page->texts[11],
                   surface_page_number(row.centre_format, centre.x * row.centre_factor, centre.y * row.centre_factor));
-        EXPECT_EQ(page->texts[10], row.area_shown ? surface_page_number("%0.3lf cm2", c.values[6]) : L"-- cm2");
+        EXPECT_EQ(page->texts[10], row.area_shown ? surface_page_number("%0.3lf cm2", area) : L"-- cm2");
         EXPECT_EQ(page->texts[12], surface_page_number("%0.3lf / %0.3lf", c.values[0], c.values[1]));
         EXPECT_EQ(page->texts[13], surface_page_number("%0.0lf", c.values[4]));
         EXPECT_EQ(page->texts[14], surface_page_number("%0.2lf", c.values[2]));
