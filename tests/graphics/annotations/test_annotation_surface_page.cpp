@@ -90,6 +90,16 @@ struct surface_page_fixture : surface_images
         s->max_threshold_enabled = c.max_on;
         s->max_threshold = c.max;
         s->on = view;
+        // The region kind of the tests takes its shape area and centre as
+        // given: the script's counted area, in the unit of its statistics,
+        // and the first point, in centimetres where the image is calibrated.
+        const bool calibrated = c.unit == surface_unit_square_centimetres;
+        s->has_area = 1;
+        s->area = c.values[6];
+        s->area_unit = calibrated ? surface_unit_square_centimetres : surface_unit_pixels;
+        s->has_centre = 1;
+        s->centre_value = {c.params[0], c.params[1]};
+        s->centre_unit = calibrated ? surface_unit_centimetres : surface_unit_pixels;
         selection.push_back(s);
         return s;
     }
