@@ -16,11 +16,12 @@ oannotation_info_box_surface_wnd_mfc::~oannotation_info_box_surface_wnd_mfc() = 
 int oannotation_info_box_surface_wnd_mfc::create_page(const std::shared_ptr<base_wnd>& parent)
 {
     auto dialog = std::make_unique<dial_annotation_info_box_surface>(*this);
-    dial_annotation_info_box_surface* made = dialog.get();
-    if (!create_in(parent, std::move(dialog), 0, true, resource_module(nullptr),
-                   dial_annotation_info_box_surface::template_id))
+    // Known before the window's initialisation runs inside create_in.
+    m_dialog = dialog.get();
+    if (!create_in(parent, std::move(dialog), 0, true, resource_module(nullptr), dial_annotation_info_box_surface::template_id)) {
+        m_dialog = nullptr;
         return 0;
-    m_dialog = made;
+    }
     return 1;
 }
 

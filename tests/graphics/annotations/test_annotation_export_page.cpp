@@ -128,11 +128,11 @@ struct export_page_fixture : ::testing::Test
     // colour, width 3 and a name holding markup and a control character.
     void make_scene()
     {
-        auto type = create_annotation_2d_line_type(app, L"2D_LINE", L"Line", 1);
-        auto first = type->create_annotation(L"2D", L"m1", nullptr);
+        line_type = create_annotation_2d_line_type(app, L"2D_LINE", L"Line", 1);
+        auto first = line_type->create_annotation(L"2D", L"m1", nullptr);
         first->get_line_element(0)->start = at(10, 20);
         first->get_line_element(0)->end = at(110, 20);
-        auto second = type->create_annotation(L"2D", std::wstring(L"a<&>b\x01") + L"c", nullptr);
+        auto second = line_type->create_annotation(L"2D", std::wstring(L"a<&>b\x01") + L"c", nullptr);
         second->get_line_element(0)->start = at(20, 40);
         second->get_line_element(0)->end = at(60, 10);
         const std::uint32_t red = 0xFF0000FFu;
@@ -145,6 +145,9 @@ struct export_page_fixture : ::testing::Test
     }
 
     std::string path(const char* name) { return folder.narrow(name); }
+
+    // Annotations hold their type weakly.
+    std::shared_ptr<annotation_type> line_type;
 };
 
 // The document of the scene, spelled out.
@@ -310,16 +313,19 @@ TEST_F(export_page, a_failed_save_says_so_and_keeps_the_old_file)
     EXPECT_EQ(app->messages.back().default_button, 1);
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    // A read-only folder holding the old file.
+    // A folder the temporary file cannot be written in: read-only, or, for
+    // a user whom permissions do not stop, a name too long to take the
+    // temporary file's suffix.
     const std::string locked = path("locked");
     std::filesystem::create_directories(locked);
-    const std::string file = locked + "/old.xml";
-    std::ofstream(file) << "keep me";
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
-    if (access(locked.c_str(), W_OK) == 0) {
-        chmod(locked.c_str(), 0755);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    }
+    const bool permissions_hold = access(locked.c_str(), W_OK) != 0;
+    const std::string file = locked + "/" + (permissions_hold ? std::string("old.xml") : std::string(250, 'n'));
+    chmod(locked.c_str(), 0755);
+    std::ofstream(file) << "keep me";
+    ASSERT_EQ(export_page_read(file), "keep me");
+    if (permissions_hold)
+        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     app->messages.clear();
     page->chosen = std::wstring(file.begin(), file.end());
     page->export_selection();
@@ -327,6 +333,7 @@ TEST_F(export_page, a_failed_save_says_so_and_keeps_the_old_file)
     ASSERT_EQ(app->messages.size(), 2u); // the question, then the failure
     EXPECT_EQ(app->messages.back().text, L"Failed to save the xml file.");
     EXPECT_EQ(export_page_read(file), "keep me");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(export_page, no_document_is_an_error_and_writes_nothing)
@@ -377,7 +384,9 @@ TEST_F(export_page, the_dialog_button_asks_for_a_new_file_and_writes_it)
     make_scene();
     auto window = create_annotation_info_box_export_wnd(app);
     window->selection_finder = page->selection_finder;
-    ASSERT_EQ(window->create_page(nullptr), 1);
+    auto parent = info_box_page_parent::make(app);
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(window->create_page(parent), 1);
     dial_annotation_info_box_export* d = window->dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->button().get_text(), L"Export XML");
@@ -398,6 +407,7 @@ TEST_F(export_page, the_dialog_button_asks_for_a_new_file_and_writes_it)
     EXPECT_TRUE(app->messages.empty());
     EXPECT_EQ(export_page_read(file), export_page_expected);
     window->destroy_window();
+    parent->destroy_window();
 }
 
 } // namespace

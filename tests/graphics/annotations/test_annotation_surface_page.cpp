@@ -289,6 +289,8 @@ TEST_F(surface_page, enabling_a_threshold_starts_it_at_the_smallest_minimum_or_l
         selection.clear();
         auto a = lay("rectangle");
         auto b = lay("frame 0");
+        for (const auto& s : {a, b})
+            s->min_threshold = s->max_threshold = DBL_MAX; // no value yet
         const bool minimum = row.setting == oannotation_info_box_surface_wnd::min_threshold_on;
         const double wanted = minimum ? std::min(case_named("rectangle").values[0], case_named("frame 0").values[0])
                                       : std::max(case_named("rectangle").values[1], case_named("frame 0").values[1]);
@@ -385,7 +387,9 @@ TEST_F(surface_page, the_dialog_shows_the_captions_and_takes_clicks)
     b->label_items = 63 & ~8;
     auto window = create_annotation_info_box_surface_wnd(app);
     window->selection_finder = page->selection_finder;
-    ASSERT_EQ(window->create_page(nullptr), 1);
+    auto parent = info_box_page_parent::make(app);
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(window->create_page(parent), 1);
     dial_annotation_info_box_surface* d = window->dialog();
     ASSERT_NE(d, nullptr);
     window->refresh(view, selection);
@@ -406,6 +410,7 @@ TEST_F(surface_page, the_dialog_shows_the_captions_and_takes_clicks)
     EXPECT_EQ(b->label_items, 63);
     EXPECT_EQ(app->of(2811).size(), 1u);
     window->destroy_window();
+    parent->destroy_window();
 }
 
 } // namespace
