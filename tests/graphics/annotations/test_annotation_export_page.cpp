@@ -1,0 +1,414 @@
+#include "annotation_fakes.h"
+#include "info_box_page_selection.h"
+
+#include "graphics/annotations/windows/oannotation_info_box_export_wnd.h"
+
+#include "core/text/builtin_localisation.h"
+#include "core/text/localisation_table.h"
+#include "graphics/annotations/windows/dial_annotation_info_box_export.h"
+#include "graphics/annotations/windows/oannotation_info_box_export_wnd_mfc.h"
+#include "gui/gui_dark_black_theme.h"
+#include "platform/common_dialogs.h"
+#include "platform/control_messages.h"
+#include "platform/message.h"
+#include "db/xml/xml_pdoc.h"
+#include "dicom/data/dicom_file.h"
+#include "dicom/dicom_manager.h"
+#include "dicom/image/dicom_image.h"
+#include "entities/opened_image.h"
+#include "graphics/annotation_line_element.h"
+#include "graphics/annotations/oannotation_2d_line.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The export page of the information box: a scripted scene written into a
+// file, compared byte for byte, read back with Python's xml.etree, and the
+// questions and failures around the file.
+namespace vemi::graphics::testing {
+namespace {
+
+struct export_page_message
+{
+    std::wstring text;
+    std::wstring b1, b2, b3;
+    int default_button = 0;
+};
+
+class export_page_app final : public container_test_app
+{
+public:
+    const localisation_table& get_localisation_table() const override { return table; }
+    std::shared_ptr<xml::pdoc> load_pdoc(const std::wstring& path) override
+    {
+        return documents ? xml::load_pdoc(nullptr, path) : nullptr;
+    }
+    int show_message_box(const std::shared_ptr<wnd>&, const std::wstring& text, const std::wstring& b1,
+                         const std::wstring& b2, const std::wstring& b3, int default_button) override
+    {
+        messages.push_back({text, b1, b2, b3, default_button});
+        return answer;
+    }
+
+    gui_theme* get_current_theme() const override { return theme.get(); }
+
+    localisation_table table = core::load_builtin_localisation_table(L"EN");
+    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
+    std::vector<export_page_message> messages;
+    int answer = 1;
+    bool documents = true;
+};
+
+class recorded_export_page final : public oannotation_info_box_export_wnd
+{
+public:
+    using oannotation_info_box_export_wnd::oannotation_info_box_export_wnd;
+    void choose_file(std::wstring& out) override
+    {
+        ++dialogs;
+        out = chosen;
+    }
+    void set_text(int code, const std::wstring& text) override { captions[code] = text; }
+    void enable_control(int, int) override {}
+
+    std::wstring chosen;
+    int dialogs = 0;
+    std::map<int, std::wstring> captions;
+};
+
+std::string export_page_read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A line on half_mm.dcm of write_line_images.py (128 x 64, 0.5 mm): its
+// points in centimetres are the pixel positions x 0.05.
+struct export_page_fixture : ::testing::Test
+{
+    std::shared_ptr<export_page_app> app = std::make_shared<export_page_app>();
+    std::shared_ptr<recorded_export_page> page = std::make_shared<recorded_export_page>(app);
+    std::shared_ptr<cell_renderer> view = std::make_shared<cell_renderer>(app);
+    test::temp_folder folder;
+    std::shared_ptr<opened_image> source;
+    oannotation_info_box_export_wnd::annotation_list selection;
+
+    void SetUp() override
+    {
+        app->dicom = create_dicom_manager(app);
+        const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
+                                    "/tests/graphics/annotations/write_line_images.py\" \"" +
+                                    folder.narrow("") + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        auto file = app->dicom->create_file();
+        ASSERT_TRUE(file && file->load(folder.wide("half_mm.dcm"), 0, 0));
+        source = opened_image::create();
+        source->set_file(file, 1, -1, -1, 0);
+        view->picture->set_opened_image(source);
+        view->picture->set_frame_data(0, 0, source->create_image(0, nullptr, nullptr));
+        page->selection_finder = fixed_info_box_selection(view, selection);
+    }
+
+    point3 at(double x, double y) const { return {x / 128.0 - 0.5, (64.0 - y) / 64.0 - 0.5, 0}; }
+
+    // The scripted scene: m1 on the defaults, and a line with its own red
+    // colour, width 3 and a name holding markup and a control character.
+    void make_scene()
+    {
+        line_type = create_annotation_2d_line_type(app, L"2D_LINE", L"Line", 1);
+        auto first = line_type->create_annotation(L"2D", L"m1", nullptr);
+        first->get_line_element(0)->start = at(10, 20);
+        first->get_line_element(0)->end = at(110, 20);
+        auto second = line_type->create_annotation(L"2D", std::wstring(L"a<&>b\x01") + L"c", nullptr);
+        second->get_line_element(0)->start = at(20, 40);
+        second->get_line_element(0)->end = at(60, 10);
+        const std::uint32_t red = 0xFF0000FFu;
+        second->set_line_colour(0, &red);
+        second->set_line_width(0, 3);
+        for (const auto& a : {first, second}) {
+            ASSERT_TRUE(view->picture->add_annotation(a, nullptr));
+            selection.push_back(a);
+        }
+    }
+
+    std::string path(const char* name) { return folder.narrow(name); }
+
+    // Annotations hold their type weakly.
+    std::shared_ptr<annotation_type> line_type;
+};
+
+// The document of the scene, spelled out.
+const char* const export_page_expected =
+    "<?xml version='1.0' encoding='UTF-8'?>\n"
+    "<root><key>Annotations</key><array>"
+    "<dict><key>Name</key><string>m1</string><key>Type ID</key><string>2D_LINE</string>"
+    "<key>Default Color</key><integer>1</integer><key>Default Line Width</key><integer>1</integer>"
+    "<key>Points</key><dict><key>Unit</key><string>Centimeters</string><key>Coordinates</key><array>"
+    "<string>{0.500000, 1.000000}</string><string>{5.500000, 1.000000}</string></array></dict></dict>"
+    "<dict><key>Name</key><string>a&lt;&amp;&gt;bc</string><key>Type ID</key><string>2D_LINE</string>"
+    "<key>Default Color</key><integer>0</integer><key>Line Color</key><string>255, 0, 0</string>"
+    "<key>Default Line Width</key><integer>0</integer><key>Line Width</key><string>3.000000</string>"
+    "<key>Points</key><dict><key>Unit</key><string>Centimeters</string><key>Coordinates</key><array>"
+    "<string>{1.000000, 2.000000}</string><string>{3.000000, 0.500000}</string></array></dict></dict>"
+    "</array></root>";
+
+// What xml.etree reads of the file: one line an entry, "name=value".
+const char* const export_page_python = R"(
+import sys
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == 'root' and root[0].tag == 'key' and root[0].text == 'Annotations'
+for d in root[1]:
+    items = list(d)
+    for k, v in zip(items[0::2], items[1::2]):
+        if v.tag == 'dict':
+            sub = list(v)
+            coords = [s.text for s in sub[3]]
+            print(k.text + '=' + sub[1].text + ';' + ';'.join(coords))
+        else:
+            print(k.text + '=' + v.tag + ':' + v.text)
+    print('--')
+)";
+
+const char* const export_page_python_expected =
+    "Name=string:m1\nType ID=string:2D_LINE\nDefault Color=integer:1\nDefault Line Width=integer:1\n"
+    "Points=Centimeters;{0.500000, 1.000000};{5.500000, 1.000000}\n--\n"
+    "Name=string:a<&>bc\nType ID=string:2D_LINE\nDefault Color=integer:0\nLine Color=string:255, 0, 0\n"
+    "Default Line Width=integer:0\nLine Width=string:3.000000\n"
+    "Points=Centimeters;{1.000000, 2.000000};{3.000000, 0.500000}\n--\n";
+
+std::string export_page_run_python(const std::string& script_path, const std::string& file)
+{
+    const std::string command = "/usr/bin/python3 \"" + script_path + "\" \"" + file + "\"";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        if (pclose(p) != 0)
+            out += "<python failed>";
+    }
+    return out;
+}
+
+// A locale with a decimal comma, made for the test when none is installed.
+std::string export_page_comma_locale(const test::temp_folder& folder)
+{
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            std::setlocale(LC_NUMERIC, "C");
+            return name;
+        }
+    const std::string dir = folder.narrow("locales");
+    std::filesystem::create_directories(dir);
+    const std::string command = "localedef -i de_DE -f UTF-8 \"" + dir + "/de_DE.UTF-8\" >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    setenv("LOCPATH", dir.c_str(), 1);
+    return "de_DE.UTF-8";
+}
+
+using export_page = export_page_fixture;
+
+TEST_F(export_page, writes_the_scene_byte_for_byte_under_every_locale)
+{
+    make_scene();
+    std::ofstream(path("read.py")) << export_page_python;
+    const std::string comma = export_page_comma_locale(folder);
+    ASSERT_FALSE(comma.empty()) << "no locale with a decimal comma";
+    const char* locales[] = {"C", comma.c_str()};
+    int run = 0;
+    for (const char* locale : locales) {
+        SCOPED_TRACE(locale);
+        ASSERT_TRUE(std::setlocale(LC_NUMERIC, locale));
+        if (std::string(locale) != "C") {
+            char probe[16];
+            std::snprintf(probe, sizeof probe, "%0.1lf", 1.5);
+            EXPECT_STREQ(probe, "1,5");
+        }
+        const std::string file = path(("scene" + std::to_string(run++) + ".xml").c_str());
+        page->chosen = std::wstring(file.begin(), file.end());
+        page->export_selection();
+        std::setlocale(LC_NUMERIC, "C");
+        EXPECT_TRUE(app->messages.empty());
+        EXPECT_EQ(export_page_read(file), export_page_expected);
+        EXPECT_EQ(export_page_run_python(path("read.py"), file), export_page_python_expected);
+    }
+    unsetenv("LOCPATH");
+}
+
+TEST_F(export_page, the_caption_and_the_save_dialog)
+{
+    page->on_init();
+    EXPECT_EQ(page->captions[1], L"Export XML");
+    EXPECT_EQ(std::wstring(oannotation_info_box_export_wnd::file_filter), L"xml(*.xml)|*.xml|all(*.*)|*.*||");
+    // No selection: no dialog.
+    page->export_selection();
+    EXPECT_EQ(page->dialogs, 0);
+    // Cancelled: nothing written, nothing said.
+    make_scene();
+    page->chosen.clear();
+    page->export_selection();
+    EXPECT_EQ(page->dialogs, 1);
+    EXPECT_TRUE(app->messages.empty());
+}
+
+TEST_F(export_page, an_existing_file_is_replaced_only_after_the_question)
+{
+    make_scene();
+    const std::string file = path("old.xml");
+    page->chosen = std::wstring(file.begin(), file.end());
+    const struct
+    {
+        int answer;
+        bool replaced;
+    } rows[] = {{2, false}, {0, false}, {1, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << "old contents, longer than nothing";
+        app->messages.clear();
+        app->answer = row.answer;
+        page->export_selection();
+        ASSERT_EQ(app->messages.size(), 1u);
+        const auto& m = app->messages.front();
+        EXPECT_EQ(m.text, page->chosen + L"\n\nThis file already exist. Do you want to overwrite it?");
+        EXPECT_EQ(m.b1, L"Overwrite");
+        EXPECT_EQ(m.b2, L"Cancel");
+        EXPECT_EQ(m.b3, L"");
+        EXPECT_EQ(m.default_button, 2);
+        EXPECT_EQ(export_page_read(file),
+                  row.replaced ? std::string(export_page_expected) : "old contents, longer than nothing");
+    }
+    // No temporary file stays behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.narrow("")))
+        entries += e.path().extension() == ".tmp";
+    EXPECT_EQ(entries, 0);
+}
+
+TEST_F(export_page, a_failed_save_says_so_and_keeps_the_old_file)
+{
+    make_scene();
+    app->answer = 1;
+    // A missing folder.
+    const std::string missing = path("nowhere/out.xml");
+    page->chosen = std::wstring(missing.begin(), missing.end());
+    page->export_selection();
+    ASSERT_EQ(app->messages.size(), 1u);
+    EXPECT_EQ(app->messages.back().text, L"Failed to save the xml file.");
+    EXPECT_EQ(app->messages.back().b1, L"OK");
+    EXPECT_EQ(app->messages.back().default_button, 1);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // A folder the temporary file cannot be written in: read-only, or, for
+    // a user whom permissions do not stop, a name too long to take the
+    // temporary file's suffix.
+    const std::string locked = path("locked");
+    std::filesystem::create_directories(locked);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    const bool permissions_hold = access(locked.c_str(), W_OK) != 0;
+    const std::string file = locked + "/" + (permissions_hold ? std::string("old.xml") : std::string(250, 'n'));
+    chmod(locked.c_str(), 0755);
+    std::ofstream(file) << "keep me";
+    ASSERT_EQ(export_page_read(file), "keep me");
+    if (permissions_hold)
+        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    app->messages.clear();
+    page->chosen = std::wstring(file.begin(), file.end());
+    page->export_selection();
+    chmod(locked.c_str(), 0755);
+    ASSERT_EQ(app->messages.size(), 2u); // the question, then the failure
+    EXPECT_EQ(app->messages.back().text, L"Failed to save the xml file.");
+    EXPECT_EQ(export_page_read(file), "keep me");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(export_page, no_document_is_an_error_and_writes_nothing)
+{
+    make_scene();
+    app->documents = false;
+    const std::string file = path("new.xml");
+    page->chosen = std::wstring(file.begin(), file.end());
+    page->export_selection();
+    ASSERT_EQ(app->messages.size(), 1u);
+    EXPECT_EQ(app->messages.back().text, L"Failed to create the new file.");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(export_page, texts_lose_what_xml_cannot_hold)
+{
+    const struct
+    {
+        std::wstring in;
+        std::wstring out;
+    } rows[] = {
+        {L"plain", L"plain"},
+        {std::wstring(L"a\x01\x08\x0b\x0c\x1f") + L"b", L"ab"},
+        {L"tab\tline\nreturn\r", L"tab\tline\nreturn\r"},
+        {std::wstring(L"x") + wchar_t(0xFFFE) + wchar_t(0xFFFF) + wchar_t(0xD800) + L"y", L"xy"},
+        {L"<&>\u00e9\u65e5", L"<&>\u00e9\u65e5"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(xml_safe_text(row.in), row.out);
+}
+
+// Answers the save dialog with one path and keeps what it was asked.
+class export_page_save_answer final : public platform::common_dialogs::responder
+{
+public:
+    std::vector<std::wstring> answer_paths(const platform::common_dialogs::request& r) override
+    {
+        asked.push_back(r);
+        return {path};
+    }
+    std::optional<platform::colorref> answer_colour(const platform::common_dialogs::request&) override { return {}; }
+    std::wstring path;
+    std::vector<platform::common_dialogs::request> asked;
+};
+
+TEST_F(export_page, the_dialog_button_asks_for_a_new_file_and_writes_it)
+{
+    make_scene();
+    auto window = create_annotation_info_box_export_wnd(app);
+    window->selection_finder = page->selection_finder;
+    auto parent = info_box_page_parent::make(app);
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(window->create_page(parent), 1);
+    dial_annotation_info_box_export* d = window->dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->button().get_text(), L"Export XML");
+
+    auto answer = std::make_shared<export_page_save_answer>();
+    const std::string file = path("from_the_button.xml");
+    answer->path = std::wstring(file.begin(), file.end());
+    platform::common_dialogs::set_responder(answer);
+    platform::send_message(d->handle(), platform::wm::command,
+                           platform::make_wparam(dial_annotation_info_box_export::button_id, platform::bn::clicked),
+                           platform::lparam(d->button().handle().value));
+    platform::common_dialogs::set_responder(nullptr);
+    ASSERT_EQ(answer->asked.size(), 1u);
+    EXPECT_EQ(answer->asked[0].what, platform::common_dialogs::kind::save_file);
+    EXPECT_EQ(answer->asked[0].filter, L"xml(*.xml)|*.xml|all(*.*)|*.*||");
+    EXPECT_EQ(answer->asked[0].default_extension, L"xml");
+    EXPECT_EQ(answer->asked[0].initial_name, L"*.xml");
+    EXPECT_TRUE(app->messages.empty());
+    EXPECT_EQ(export_page_read(file), export_page_expected);
+    window->destroy_window();
+    parent->destroy_window();
+}
+
+} // namespace
+} // namespace vemi::graphics::testing
