@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -22,6 +24,15 @@
 // The images of the surface tests written by write_surface_images.py
 // (pydicom) and their table of expected statistics.
 namespace vemi::graphics::testing {
+
+// |got - want| relative to want (0 when equal): statistics against the
+// script's exact sums.
+inline double relative_error(double got, double want)
+{
+    if (got == want)
+        return 0;
+    return std::fabs(got - want) / std::max(std::fabs(want), 1e-300);
+}
 
 // One line of surfaces.txt.
 struct surface_case

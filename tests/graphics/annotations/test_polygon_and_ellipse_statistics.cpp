@@ -15,13 +15,6 @@
 namespace vemi::graphics::testing {
 namespace {
 
-double relative_error(double got, double want)
-{
-    if (got == want)
-        return 0;
-    return std::fabs(got - want) / std::max(std::fabs(want), 1e-300);
-}
-
 using region_kinds = surface_images;
 
 // An ellipse of the kind whose frame and corners put its half axes a and b

@@ -6,13 +6,6 @@
 namespace vemi::graphics::testing {
 namespace {
 
-double relative_error(double got, double want)
-{
-    if (got == want)
-        return 0;
-    return std::fabs(got - want) / std::max(std::fabs(want), 1e-300);
-}
-
 using surface_statistics = surface_images;
 
 TEST_F(surface_statistics, match_the_script_for_every_region_and_image)
