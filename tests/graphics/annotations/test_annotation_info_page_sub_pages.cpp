@@ -5,6 +5,7 @@
 // writing the page's own selection.
 
 #include "annotation_fakes.h"
+#include "info_box_page_selection.h"
 
 #include "core/runtime/event_bus.h"
 #include "core/text/builtin_localisation.h"
@@ -87,20 +88,6 @@ public:
     }
     std::shared_ptr<container_wnd> container;
     int layouts = 0;
-};
-
-// Answers the save dialog with one path and keeps the requests.
-class sub_pages_save_answer final : public platform::common_dialogs::responder
-{
-public:
-    std::vector<std::wstring> answer_paths(const platform::common_dialogs::request& r) override
-    {
-        asked.push_back(r);
-        return {path};
-    }
-    std::optional<platform::colorref> answer_colour(const platform::common_dialogs::request&) override { return {}; }
-    std::wstring path;
-    std::vector<platform::common_dialogs::request> asked;
 };
 
 // The first square polygon of shapes.txt on mm1.dcm (64 x 64, 1 mm): its
@@ -368,7 +355,7 @@ TEST_F(info_page_sub_pages, the_export_button_writes_the_page_selection_in_order
     add(L"2D_POLYGON", L"second");
     notify();
     ASSERT_TRUE(page->get_export_page()->get_dialog()->is_visible());
-    auto answer = std::make_shared<sub_pages_save_answer>();
+    auto answer = std::make_shared<info_box_save_answer>();
     const std::string file = folder.narrow("page.xml");
     answer->path = std::wstring(file.begin(), file.end());
     platform::common_dialogs::set_responder(answer);
