@@ -7,8 +7,11 @@
 // polyline, an arrow, an angle and a text that is then edited; the angle's
 // label is checked against the angle its printed points make; a rectangle, a
 // polygon and an ellipse are drawn with their fill on and their labels'
-// areas checked against their printed points.  Screenshots of each step are
-// saved beside the test output.
+// areas checked against their printed points.  A measure and a polygon are
+// selected together and exported through the information box's annotation
+// page, the path typed into the save dialog, and the file checked against
+// what the program prints.  Screenshots of each step are saved beside the
+// test output.
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -22,7 +25,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -229,8 +234,11 @@ struct host_session
         const auto g = greys(w, h);
         double sx = 0, sy = 0;
         int n = 0;
+        // The container takes the window's left 512 pixels; the
+        // information box lies right of it.
+        const int right = std::min(w, 512) - 30;
         for (int py = 0; py < h - 30; ++py)
-            for (int px = 30; px < w - 30; ++px)
+            for (int px = 30; px < right; ++px)
                 if (std::abs(g[std::size_t(py * w + px)] - grey) <= 6) {
                     sx += px;
                     sy += py;
@@ -721,6 +729,257 @@ TEST_F(container_host_ct, a_line_calibrated_to_50_mm_rescales_every_length)
     const double size = 5.0 / pixels(after[0]);
     EXPECT_NEAR(after[1].length, pixels(after[1]) * size, 1e-6) << "the other line follows";
     s.shoot("container_host_calibrated.png");
+
+    quit();
+}
+
+// The page's layout as B prints it.
+struct host_page_layout
+{
+    int height = -1, selected = -1;
+    std::string basic, surface, exported, area;
+    int button_x = -1, button_y = -1;
+};
+
+std::optional<host_page_layout> parse_host_page(const std::string& line)
+{
+    host_page_layout p;
+    char basic[32] = {}, surface[32] = {}, exported[32] = {}, button[32] = {};
+    if (std::sscanf(line.c_str(), "info height=%d selected=%d basic=%31s surface=%31s export=%31s button=%31s",
+                    &p.height, &p.selected, basic, surface, exported, button) != 6)
+        return std::nullopt;
+    p.basic = basic;
+    p.surface = surface;
+    p.exported = exported;
+    std::sscanf(button, "%d,%d", &p.button_x, &p.button_y);
+    const auto area = line.find(" area=");
+    if (area != std::string::npos)
+        p.area = line.substr(area + 6);
+    return p;
+}
+
+// The number of a label "<prefix><number>" in `text`; NaN when missing.
+double number_after_prefix(const std::string& text, const char* prefix)
+{
+    const auto at = text.find(prefix);
+    double value = 0;
+    if (at == std::string::npos || std::sscanf(text.c_str() + at + std::strlen(prefix), "%lf", &value) != 1)
+        return std::nan("");
+    return value;
+}
+
+// What xml.etree reads of the export: one line per entry, "<index> <key>=<text>",
+// the texts of a dictionary's entries as "<key>/<inner key>=<text>" and an
+// array's as its items joined by ";".
+const char* const host_export_reader = R"(
+import sys
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == 'root' and root[0].text == 'Annotations' and root[1].tag == 'array'
+def entries(prefix, d):
+    items = list(d)
+    for k, v in zip(items[0::2], items[1::2]):
+        if v.tag == 'dict':
+            yield from entries(prefix + k.text + '/', v)
+        elif v.tag == 'array':
+            yield prefix + k.text + '=' + ';'.join(s.text for s in v)
+        else:
+            yield prefix + k.text + '=' + v.text
+for i, d in enumerate(root[1]):
+    for line in entries('', d):
+        print(str(i) + ' ' + line)
+print('count ' + str(len(root[1])))
+)";
+
+TEST_F(container_host_ct, a_measure_and_a_polygon_are_exported_from_the_annotation_page)
+{
+    ASSERT_NO_FATAL_FAILURE(start("container_host_export.txt"));
+    const fs::path exported = s.dir / "container_host_export.xml";
+    fs::remove(exported);
+    const auto page = [&]() -> std::optional<host_page_layout> {
+        const int before = s.count("info ");
+        s.key("b");
+        if (!poll_until([&] { return s.count("info ") > before; }, 10s))
+            return std::nullopt;
+        const std::string text = read_file(s.output);
+        const auto last = text.rfind("info ");
+        return parse_host_page(text.substr(last, text.find('\n', last) - last));
+    };
+    const auto empty = page();
+    ASSERT_TRUE(empty) << read_file(s.output);
+    EXPECT_EQ(empty->height, 0) << "nothing selected";
+
+    // A measure (the image lies between x 128 and 384 of the window: its
+    // columns are half as far apart as its rows).
+    ASSERT_TRUE(choose("F10", "2D_MEASURE")) << read_file(s.output);
+    s.mouse(s.at(150, 80) + " mousedown 1");
+    s.mouse(s.at(250, 130));
+    s.mouse(s.at(360, 180) + " mouseup 1");
+    // A polygon, away from the measure and its label.
+    ASSERT_TRUE(choose("F8", "2D_POLYGON"));
+    s.mouse(s.at(170, 290) + " mousedown 1");
+    s.mouse(s.at(300, 290) + " mouseup 1");
+    s.mouse(s.at(350, 380) + " click 1");
+    s.mouse(s.at(260, 440) + " click 1");
+    s.mouse(s.at(160, 400) + " click --repeat 2 --delay 80 1");
+
+    const auto printed = dump();
+    const auto* measure = find(printed, "2D_MEASURE");
+    const auto* polygon = find(printed, "2D_POLYGON");
+    ASSERT_TRUE(measure && polygon) << read_file(s.output);
+    ASSERT_EQ(measure->points.size(), 2u);
+    // Columns 0.25 mm, rows 0.5 mm apart.
+    const double mm = std::hypot((measure->points[1].first - measure->points[0].first) * 0.25,
+                                 (measure->points[1].second - measure->points[0].second) * 0.5);
+    double label = 0;
+    ASSERT_EQ(std::sscanf(measure->text.c_str(), "%lf mm", &label), 1) << measure->text;
+    EXPECT_NEAR(label, mm, 0.0005 + 1e-6) << measure->text << " against " << mm << " mm";
+    EXPECT_NE(measure->text.find(" mm"), std::string::npos) << measure->text;
+    const double polygon_area = number_after_prefix(polygon->text, "Area: ");
+    const double polygon_mean = number_after_prefix(polygon->text, "Mean: ");
+    const double polygon_deviation = number_after_prefix(polygon->text, "SDev: ");
+    ASSERT_FALSE(std::isnan(polygon_area) || std::isnan(polygon_mean) || std::isnan(polygon_deviation))
+        << polygon->text;
+
+    // The new polygon is selected alone: the page shows all three sub-pages,
+    // one below the other, the surface page with the polygon's area.
+    const auto alone = page();
+    ASSERT_TRUE(alone) << read_file(s.output);
+    EXPECT_EQ(alone->selected, 1);
+    ASSERT_NE(alone->surface, "-");
+    ASSERT_NE(alone->exported, "-");
+    int basic_top = 0, basic_height = 0, surface_top = 0, surface_height = 0, export_top = 0, export_height = 0;
+    ASSERT_EQ(std::sscanf(alone->basic.c_str(), "%d+%d", &basic_top, &basic_height), 2);
+    ASSERT_EQ(std::sscanf(alone->surface.c_str(), "%d+%d", &surface_top, &surface_height), 2);
+    ASSERT_EQ(std::sscanf(alone->exported.c_str(), "%d+%d", &export_top, &export_height), 2);
+    EXPECT_EQ(surface_top, basic_top + basic_height + 1);
+    EXPECT_EQ(export_top, surface_top + surface_height + 1);
+    EXPECT_EQ(alone->height, basic_height + 1 + surface_height + 1 + export_height);
+    double caption_area = 0;
+    ASSERT_EQ(std::sscanf(alone->area.c_str(), "%lf cm2", &caption_area), 1) << alone->area;
+    EXPECT_EQ(caption_area, polygon_area) << "the page and the label print the same area";
+    s.shoot("container_host_export_page.png");
+    // The page is drawn: its area holds more than one grey.
+    {
+        int w = 0, h = 0;
+        const auto g = s.greys(w, h);
+        ASSERT_GE(w, 512 + 300);
+        int light = 0, dark = 0;
+        for (int py = basic_top; py < alone->height + basic_top; ++py)
+            for (int px = 520; px < w; ++px) {
+                const int v = g[std::size_t(py * w + px)];
+                light += v > 150;
+                dark += v < 90;
+            }
+        EXPECT_GT(light, 500) << "texts and fields";
+        EXPECT_GT(dark, 5000) << "the dark page";
+    }
+
+    // A click on the measure's middle selects it alone, Shift adds the
+    // polygon by its first edge (the press at its first vertex to the click
+    // at its second).
+    s.mouse(s.at(255, 130) + " click 1");
+    s.mouse(s.at(260, 335) + " keydown shift click 1 keyup shift");
+    const auto both = page();
+    ASSERT_TRUE(both) << read_file(s.output);
+    EXPECT_EQ(both->selected, 2) << read_file(s.output);
+    EXPECT_EQ(both->surface, "-") << "not every annotation is a surface";
+    ASSERT_NE(both->exported, "-");
+    ASSERT_GT(both->button_x, 512);
+    s.shoot("container_host_export_selection.png");
+
+    // The export button; the path typed into the save dialog.
+    s.mouse(s.at(both->button_x, both->button_y) + " click 1");
+    ASSERT_TRUE(poll_until(
+        [&] { return run_shell(s.xdotool("search --onlyvisible --name 'Save As'") + " >/dev/null") == 0; }, 10s))
+        << "no save dialog:\n"
+        << read_file(s.output);
+    std::this_thread::sleep_for(500ms);
+    run_shell("DISPLAY=" + s.x.name + " import -window root '" + (s.dir / "container_host_export_dialog.png").string() +
+              "'");
+    run_shell(s.xdotool("key ctrl+a"));
+    run_shell(s.xdotool("type --delay 20 '" + exported.string() + "'"));
+    run_shell(s.xdotool("key Return"));
+    ASSERT_TRUE(poll_until([&] { return fs::exists(exported) && fs::file_size(exported) > 0; }, 10s))
+        << "nothing written at " << exported;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(run_shell(s.xdotool("search --onlyvisible --name 'Save As'") + " >/dev/null"), 0) << "the dialog closed";
+    s.shoot("container_host_exported.png");
+
+    // The file as xml.etree reads it.
+    const fs::path reader = s.dir / "container_host_export_reader.py";
+    {
+        FILE* f = std::fopen(reader.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs(host_export_reader, f);
+        std::fclose(f);
+    }
+    const fs::path lines_file = s.dir / "container_host_export_read.txt";
+    ASSERT_EQ(run_shell("/usr/bin/python3 '" + reader.string() + "' '" + exported.string() + "' > '" +
+                        lines_file.string() + "'"),
+              0)
+        << read_file(exported.string());
+    std::map<std::string, std::string> entries;
+    {
+        std::istringstream in(read_file(lines_file.string()));
+        for (std::string line; std::getline(in, line);) {
+            const auto equals = line.find('=');
+            if (line.rfind("count ", 0) == 0)
+                entries["count"] = line.substr(6);
+            else if (equals != std::string::npos)
+                entries[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    const std::string file_text = read_file(exported.string());
+    EXPECT_EQ(entries["count"], "2") << file_text;
+    EXPECT_EQ(entries["0 Type ID"], "2D_MEASURE") << "in selection order: " << file_text;
+    EXPECT_EQ(entries["1 Type ID"], "2D_POLYGON") << file_text;
+    for (const char* index : {"0", "1"}) {
+        EXPECT_EQ(entries[std::string(index) + " Default Color"], "1");
+        EXPECT_EQ(entries[std::string(index) + " Default Line Width"], "1");
+        EXPECT_FALSE(entries[std::string(index) + " Name"].empty());
+        EXPECT_EQ(entries[std::string(index) + " Points/Unit"], "Centimeters");
+    }
+    // The measure's points in centimetres: its printed pixels times the
+    // spacing; their distance is the label's length.
+    std::vector<std::pair<double, double>> points;
+    {
+        std::istringstream coordinates(entries["0 Points/Coordinates"]);
+        for (std::string item; std::getline(coordinates, item, ';');) {
+            double x = 0, y = 0;
+            if (std::sscanf(item.c_str(), "{%lf, %lf}", &x, &y) == 2)
+                points.emplace_back(x, y);
+        }
+    }
+    ASSERT_EQ(points.size(), 2u) << file_text;
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(points[i].first, measure->points[i].first * 0.025, 2e-6) << i;
+        EXPECT_NEAR(points[i].second, measure->points[i].second * 0.05, 2e-6) << i;
+    }
+    EXPECT_NEAR(std::hypot(points[1].first - points[0].first, points[1].second - points[0].second) * 10, label,
+                0.0005 + 1e-5);
+    EXPECT_NEAR(measure->length, std::hypot(points[1].first - points[0].first, points[1].second - points[0].second),
+                2e-6) << "F6's length in centimetres";
+    // The polygon's surface entries against its label.
+    EXPECT_EQ(entries["1 Surface/Area Unit"], "cm2") << file_text;
+    EXPECT_NEAR(std::atof(entries["1 Surface/Area Value"].c_str()), polygon_area, 0.0005 + 1e-9) << file_text;
+    EXPECT_NEAR(std::atof(entries["1 Surface/Mean"].c_str()), polygon_mean, 0.0005 + 1e-9);
+    EXPECT_NEAR(std::atof(entries["1 Surface/Standard Deviation"].c_str()), polygon_deviation, 0.0005 + 1e-9);
+    EXPECT_EQ(entries["1 Surface/Min Value"], "1000.000000") << "the CT holds 1000 everywhere";
+    EXPECT_EQ(entries["1 Surface/Max Value"], "1000.000000");
+    EXPECT_EQ(entries["1 Surface/Center Unit"], "Centimeters");
+    // Its vertices are those F6 printed, in centimetres.
+    const auto ring = ring_of(*polygon);
+    std::istringstream polygon_points(entries["1 Points/Coordinates"]);
+    std::size_t n = 0;
+    for (std::string item; std::getline(polygon_points, item, ';'); ++n) {
+        double x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(item.c_str(), "{%lf, %lf}", &x, &y), 2) << item;
+        ASSERT_LT(n, ring.size());
+        EXPECT_NEAR(x, ring[n].first * 0.025, 2e-6) << n;
+        EXPECT_NEAR(y, ring[n].second * 0.05, 2e-6) << n;
+    }
+    EXPECT_EQ(n, ring.size());
 
     quit();
 }

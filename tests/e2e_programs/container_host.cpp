@@ -1,10 +1,14 @@
 // A test program: the application started as the program starts it (in a
 // folder of its own under /tmp: graphic manager, renderer and controller
-// types, the "2D" support set and the default shortcuts), then one image
-// container in a 512 x 512 window titled "VEMI container", filled by a 2D
-// controller with the DICOM files of the folder named by
-// VEMI_CONTAINER_HOST_FOLDER (file name order), 1 x 1, the "2D" set's tools
-// answering the mouse.  Keys drive it, one line printed and flushed each:
+// types, the "2D" support set, the annotation page type and the default
+// shortcuts), then a window titled "VEMI container" of 872 x 512: on the
+// left (0, 0, 512 x 512) one image container filled by a 2D controller with
+// the DICOM files of the folder named by VEMI_CONTAINER_HOST_FOLDER (file
+// name order), 1 x 1, the "2D" set's tools answering the mouse; on the right
+// (512, 0, 360 x 512) an information box: its stack of pages holding the
+// annotation page the graphic manager's page type makes, which follows the
+// container's selection.  Keys drive it, one line printed and flushed each
+// (not while a modal dialog is open: its keys are its own):
 //   start   "shortcuts <tool>=<modifiers>/<key>/<buttons> ..." (the user's
 //           "IMGTOOL" entries of the "2D" tools), then "shown <renderers>"
 //   P       "state page=<p> maximized=<m> rows=<r> columns=<c>
@@ -13,16 +17,21 @@
 //   G       the grid becomes 2 x 2: "grid 2x2"
 //   F1-F5   the create-annotation tool becomes the current tool with the
 //           line, polyline, arrow, angle or text kind: "tool <kind id>"
-//   F7-F9   the same with the rectangle, polygon or ellipse kind
+//   F7-F10  the same with the rectangle, polygon, ellipse or measure kind
 //   I       the fill of every region annotation of box 0's image is switched
 //           on and the box redrawn: "fill <n regions>"
 //   F6      one line per annotation of box 0's image, "annotation <kind id>
 //           points=<x>,<y>;... text=<label>" (image pixels, the label of a
-//           text or of the marker an angle made, the label lines of a region
-//           joined by " | "; an ellipse's points are its corners) and, for
-//           one with line elements, " length=<l> unit=<u>" of its first
-//           segment measured in its calibration region (u 3: centimetres,
-//           0: pixels), then "annotations <n>"
+//           text or of the marker an angle or a measure made, the label lines
+//           of a region joined by " | "; an ellipse's points are its corners)
+//           and, for one with line elements, " length=<l> unit=<u>" of its
+//           first segment measured in its calibration region (u 3:
+//           centimetres, 0: pixels), then "annotations <n>"
+//   B       the annotation page in window pixels: "info height=<h>
+//           selected=<n> basic=<top>+<height> surface=<top>+<height>
+//           export=<top>+<height> button=<x>,<y> area=<caption>" (a hidden
+//           page "-"; the export button's centre; the surface page's area
+//           caption)
 //   K       "calibrating", then the segment calibration runs on the selection
 //           (its dialog is modal), then "calibrated <available>"
 //   Q       quits (ordered shut-down).
@@ -30,6 +39,7 @@
 
 #include "app/oapplication.h"
 #include "app/process_lifecycle.h"
+#include "core/pages/info_box_page_type.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
@@ -47,7 +57,13 @@
 #include "graphics/annotations/annotation_surface.h"
 #include "graphics/annotations/oannotation_2d_angle_marker.h"
 #include "graphics/annotations/oannotation_2d_ellipse.h"
+#include "graphics/annotations/oannotation_2d_length_marker.h"
 #include "graphics/annotations/oannotation_2d_text.h"
+#include "graphics/annotations/windows/dial_annotation_info_box_export.h"
+#include "graphics/annotations/windows/dial_annotation_info_box_surface.h"
+#include "graphics/annotations/windows/oannotation_info_box_export_wnd_mfc.h"
+#include "graphics/annotations/windows/oannotation_info_box_surface_wnd_mfc.h"
+#include "graphics/annotations/windows/oannotation_info_box_wnd.h"
 #include "graphics/camera.h"
 #include "graphics/container_controller_type.h"
 #include "graphics/container_support_set.h"
@@ -62,7 +78,9 @@
 #include "platform/window.h"
 #include "viewer/container/dial_container.h"
 #include "viewer/container/ocontainer_wnd_mfc.h"
+#include "viewer/page/oinfo_box_stack_wnd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -83,6 +101,7 @@ using namespace vemi;
 namespace fs = std::filesystem;
 
 constexpr int side = 512;
+constexpr int info_width = 360;
 
 void say(const std::string& line)
 {
@@ -98,7 +117,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(e)->isAutoRepeat() &&
-            m_on_key(static_cast<QKeyEvent*>(e)->key()))
+            !QApplication::activeModalWidget() && m_on_key(static_cast<QKeyEvent*>(e)->key()))
             return true;
         return QObject::eventFilter(watched, e);
     }
@@ -117,10 +136,65 @@ public:
         if (!create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256))
             return false;
         set_text(L"VEMI container");
-        get_dialog()->set_position(0, 0, side, side, platform::swp_no_zorder);
+        get_dialog()->set_position(0, 0, side + info_width, side, platform::swp_no_zorder);
         get_dialog()->show(platform::sw_show);
         return true;
     }
+};
+
+// The information box right of the container: a dark child window whose
+// stack of pages holds what the page types make; its viewer page is the one
+// container, which is also the active one.
+class side_info_box final : public wnd, public info_box
+{
+public:
+    side_info_box(std::shared_ptr<application> app, std::shared_ptr<graphics::container_wnd> container)
+        : wnd(std::move(app)), m_container(std::move(container))
+    {
+    }
+    bool make(const std::shared_ptr<base_wnd>& parent)
+    {
+        if (!create_in(parent, std::make_unique<gui_dialog>(2050), 0, true, nullptr, 2050))
+            return false;
+        if (auto* dialog = dynamic_cast<gui_dialog*>(get_dialog()))
+            dialog->set_background_color(platform::rgb(60, 60, 60), false);
+        get_dialog()->set_position(side, 0, info_width, side, platform::swp_no_zorder);
+        m_stack = std::make_shared<oinfo_box_stack_wnd>(m_application);
+        m_stack->create_modeless(std::static_pointer_cast<base_wnd>(shared_from_this()), 0, 1);
+        m_stack->set_position(0, 0, info_width, side);
+        return m_stack->get_dialog() != nullptr;
+    }
+    // Has `type` make its window in the stack; the window, or empty.
+    std::shared_ptr<wnd> add(const std::shared_ptr<info_box_page_type>& type)
+    {
+        std::shared_ptr<wnd> window;
+        if (!type || !m_stack)
+            return window;
+        type->create_window(window, m_stack, std::dynamic_pointer_cast<side_info_box>(shared_from_this()));
+        if (window && m_stack->add_page(type->get_id(), type->get_title(), window) == 0) {
+            window->destroy_window();
+            window.reset();
+        }
+        return window;
+    }
+    void layout() override
+    {
+        if (m_stack)
+            m_stack->layout();
+    }
+    void list_containers(std::list<std::shared_ptr<graphics::container_wnd>>& out, int) override
+    {
+        out.push_back(m_container);
+    }
+    void on_destroy() override
+    {
+        if (m_stack)
+            m_stack->destroy_window();
+    }
+
+private:
+    std::shared_ptr<graphics::container_wnd> m_container;
+    std::shared_ptr<oinfo_box_stack_wnd> m_stack;
 };
 
 std::shared_ptr<opened_series> open_folder(const std::shared_ptr<application>& app, const fs::path& folder)
@@ -243,9 +317,12 @@ void say_annotations(viewer::ocontainer_wnd& container)
             label = text->get_text();
             add(text->get_anchor());
         }
-        for (const auto& child : a->get_children())
+        for (const auto& child : a->get_children()) {
             if (const auto marker = std::dynamic_pointer_cast<graphics::oannotation_2d_angle_marker>(child))
                 label = marker->get_text(r);
+            else if (const auto length = std::dynamic_pointer_cast<graphics::oannotation_2d_length_marker>(child))
+                label = length->get_text(r);
+        }
         if (const auto surface = std::dynamic_pointer_cast<graphics::annotation_surface>(a)) {
             std::wstring lines[3];
             surface->build_label_texts(r, lines[0], lines[1], lines[2]);
@@ -287,6 +364,45 @@ int fill_regions(viewer::ocontainer_wnd& container)
     return count;
 }
 
+// The line of B: where the annotation page's sub-pages lie in `host`'s
+// client area, the export button's centre and the area caption.
+std::string page_line(const std::shared_ptr<graphics::oannotation_info_box_wnd>& page, const std::shared_ptr<wnd>& host)
+{
+    if (!page || !host || !host->get_dialog())
+        return "info none";
+    const platform::point origin = host->get_dialog()->client_to_screen({0, 0});
+    const auto place = [&](const std::shared_ptr<graphics::oannotation_info_box_sub_page>& sub) {
+        auto* d = sub ? sub->get_dialog() : nullptr;
+        if (!d || !d->is_visible())
+            return std::string("-");
+        const platform::rect r = d->window_rect();
+        return std::to_string(r.top - origin.y) + "+" + std::to_string(r.bottom - r.top);
+    };
+    wnd_rect client;
+    page->get_client_rect(client);
+    std::shared_ptr<graphics::container_wnd> container;
+    std::shared_ptr<graphics::renderer> r;
+    graphics::info_box_annotation_list selection;
+    page->find_selection(container, r, selection);
+    std::string line = "info height=" + std::to_string(int(client.height)) +
+                       " selected=" + std::to_string(selection.size()) + " basic=" + place(page->get_basic_page()) +
+                       " surface=" + place(page->get_surface_page()) + " export=" + place(page->get_export_page());
+    std::string button = "-";
+    if (const auto exporter =
+            std::dynamic_pointer_cast<graphics::oannotation_info_box_export_wnd_mfc>(page->get_export_page()))
+        if (auto* d = exporter->dialog(); d && d->is_visible()) {
+            const platform::rect b = d->button().window_rect();
+            button = std::to_string((b.left + b.right) / 2 - origin.x) + "," +
+                     std::to_string((b.top + b.bottom) / 2 - origin.y);
+        }
+    std::string area = "-";
+    if (const auto surface =
+            std::dynamic_pointer_cast<graphics::oannotation_info_box_surface_wnd_mfc>(page->get_surface_page()))
+        if (auto* d = surface->dialog(); d && d->is_visible())
+            area = narrow(d->control(10)->get_text());
+    return line + " button=" + button + " area=" + area;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -319,6 +435,11 @@ int main(int argc, char** argv)
             container->set_support_set(set);
             controller->add_series(series, 0, nullptr, 0);
             container->show_page(0, 1);
+            auto box = std::make_shared<side_info_box>(app, container);
+            std::shared_ptr<graphics::oannotation_info_box_wnd> page;
+            if (box->make(parent))
+                page = std::dynamic_pointer_cast<graphics::oannotation_info_box_wnd>(
+                    box->add(std::dynamic_pointer_cast<info_box_page_type>(manager->get_annotation_info_box_page_type())));
             const auto* renderers = controller->get_renderers();
             say(shortcut_line(app, set));
             say("shown " + std::to_string(renderers ? renderers->size() : 0));
@@ -329,10 +450,11 @@ int main(int argc, char** argv)
                     container->set_grid(2, 2, 1);
                     container->show_page(container->get_current_page(), 1);
                     say("grid 2x2");
-                } else if ((key >= Qt::Key_F1 && key <= Qt::Key_F5) || (key >= Qt::Key_F7 && key <= Qt::Key_F9)) {
+                } else if ((key >= Qt::Key_F1 && key <= Qt::Key_F5) || (key >= Qt::Key_F7 && key <= Qt::Key_F10)) {
                     static const wchar_t* const kinds[] = {L"2D_LINE",      L"2D_POLYLINE", L"2D_ARROW",
                                                            L"2D_ANGLE",     L"2D_TEXT",     nullptr,
-                                                           L"2D_RECTANGLE", L"2D_POLYGON",  L"2D_ELLIPSE"};
+                                                           L"2D_RECTANGLE", L"2D_POLYGON",  L"2D_ELLIPSE",
+                                                           L"2D_MEASURE"};
                     const wchar_t* kind = kinds[key - Qt::Key_F1];
                     container->set_current_annotation_type(set ? set->find_annotation_type(kind) : nullptr);
                     container->set_current_tool(set ? set->find_tool(L"IMGTOOL_SELECT_ANNOTATION") : nullptr, 1);
@@ -341,6 +463,8 @@ int main(int argc, char** argv)
                     say_annotations(*container);
                 else if (key == Qt::Key_I)
                     say("fill " + std::to_string(fill_regions(*container)));
+                else if (key == Qt::Key_B)
+                    say(page_line(page, parent));
                 else if (key == Qt::Key_K) {
                     const auto action = set ? set->find_annotation_action(L"SEGMENT_CALIBRATION") : nullptr;
                     const int available = action ? action->is_available(container, 0) : 0;
@@ -358,6 +482,8 @@ int main(int argc, char** argv)
             QCoreApplication::instance()->installEventFilter(&keys);
             loop.run();
             QCoreApplication::instance()->removeEventFilter(&keys);
+            page.reset();
+            box->destroy_window();
             container->destroy_window();
             code = 0;
         }

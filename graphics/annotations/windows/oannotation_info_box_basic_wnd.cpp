@@ -93,14 +93,9 @@ void oannotation_info_box_basic_wnd::find_selection(std::shared_ptr<container_wn
 {
     container.reset();
     out.clear();
-    const auto box = std::dynamic_pointer_cast<oannotation_info_box_wnd>(get_parent());
-    const auto owner = box ? box->get_owner() : nullptr;
-    if (!owner)
-        return;
-    info_box_container_list active;
-    owner->list_containers(active, 1);
     std::shared_ptr<renderer> r;
-    collect_info_box_selection(active, container, r, out);
+    if (selection_finder)
+        selection_finder(container, r, out);
 }
 
 int oannotation_info_box_basic_wnd::apply(const std::shared_ptr<container_wnd>& container,

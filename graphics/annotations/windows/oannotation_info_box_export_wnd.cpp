@@ -107,7 +107,7 @@ bool save_document_replacing(const xml::pdoc& doc, const std::wstring& path)
 }
 
 oannotation_info_box_export_wnd::oannotation_info_box_export_wnd(std::shared_ptr<application> app)
-    : wnd(std::move(app))
+    : oannotation_info_box_sub_page(std::move(app))
 {
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "graphics/annotations/windows/oannotation_info_box_surface_wnd.h"
-#include "gui/wnd.h"
+#include "graphics/annotations/windows/oannotation_info_box_wnd.h"
 
 #include <list>
 #include <memory>
@@ -25,7 +24,7 @@ class renderer;
 // 1.0 cannot hold (controls other than tab, line feed and carriage
 // return).  Numbers are written with a decimal point whatever the locale.
 // GUI thread only.
-class oannotation_info_box_export_wnd : public wnd
+class oannotation_info_box_export_wnd : public oannotation_info_box_sub_page
 {
 public:
     using annotation_list = std::list<std::shared_ptr<annotation>>;
@@ -38,7 +37,7 @@ public:
     virtual void choose_file(std::wstring& out) = 0;
     virtual void set_text(int code, const std::wstring& text) = 0;
     virtual void enable_control(int code, int flag) = 0;
-    using wnd::set_text;
+    using oannotation_info_box_sub_page::set_text;
 
     // The button's caption.
     void on_init() override;
@@ -49,7 +48,6 @@ public:
     int build_document(xml::pdoc& doc, const std::shared_ptr<renderer>& r, const annotation_list& list,
                        const char*& error_key);
 
-    info_box_selection_finder selection_finder;
 
     // The filter and extension the save dialog is opened with.
     static constexpr const wchar_t* file_filter = L"xml(*.xml)|*.xml|all(*.*)|*.*||";

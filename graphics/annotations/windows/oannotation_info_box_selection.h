@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -20,6 +21,13 @@ using info_box_container_list = std::list<std::shared_ptr<container_wnd>>;
 // outputs are empty and the answer is 0.
 int collect_info_box_selection(const info_box_container_list& active, std::shared_ptr<container_wnd>& container,
                                std::shared_ptr<renderer>& r, info_box_annotation_list& out);
+
+// The finder of the information box's selection the sub-pages are given:
+// the container and the first shown renderer of the page's active container
+// that has selected annotations, and those annotations in order.  1 when
+// found.
+using info_box_selection_finder = std::function<int(std::shared_ptr<container_wnd>& container,
+                                                    std::shared_ptr<renderer>& r, info_box_annotation_list& out)>;
 
 // Where the sub-pages of the box go for a selection.
 struct info_box_page_layout

@@ -68,7 +68,7 @@ double raw_total(const annotation_surface_info& s, double slope, double intercep
 } // namespace
 
 oannotation_info_box_surface_wnd::oannotation_info_box_surface_wnd(std::shared_ptr<application> app)
-    : wnd(std::move(app))
+    : oannotation_info_box_sub_page(std::move(app))
 {
 }
 

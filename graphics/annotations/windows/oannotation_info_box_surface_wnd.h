@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/wnd.h"
+#include "graphics/annotations/windows/oannotation_info_box_wnd.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,20 +45,13 @@ struct surface_selection_summary
     int rescale_consistent = 0;
 };
 
-// The finder of the information box's selection: the container and the
-// first shown renderer of the page's active container that has selected
-// annotations, and those annotations in order.  1 when found.
-using info_box_selection_finder = std::function<int(std::shared_ptr<container_wnd>& container,
-                                                    std::shared_ptr<renderer>& r,
-                                                    std::list<std::shared_ptr<annotation>>& out)>;
-
 // The surface page of the annotation information box: the pooled region
 // statistics of the selected surfaces, which of them their labels print,
 // their fill and their two thresholds.  It keeps no copy of the selection;
 // every edit searches it again through `selection_finder`.  The host
 // reaches the dialog's controls by code: labels 1-9, value check boxes
 // 10-18, threshold edits 19 and 20.  GUI thread only.
-class oannotation_info_box_surface_wnd : public wnd
+class oannotation_info_box_surface_wnd : public oannotation_info_box_sub_page
 {
 public:
     using annotation_list = std::list<std::shared_ptr<annotation>>;
@@ -87,14 +80,14 @@ public:
     virtual void enable_control(int code, int flag) = 0;
     virtual int get_check(int code) = 0;
     virtual void get_text(int code, std::wstring& out) = 0;
-    using wnd::get_text;
-    using wnd::set_text;
+    using oannotation_info_box_sub_page::get_text;
+    using oannotation_info_box_sub_page::set_text;
 
     // The nine labels.
     void on_init() override;
 
     // Shows the pooled statistics of `list` (all surfaces) in `r`.
-    void refresh(const std::shared_ptr<renderer>& r, const annotation_list& list);
+    void refresh(const std::shared_ptr<renderer>& r, const annotation_list& list) override;
     // Pools the statistics of `list` in `r`; 0 with no renderer or an empty list.
     int summarize(const std::shared_ptr<renderer>& r, surface_selection_summary& out, const annotation_list& list);
     // Writes one setting into every surface of `list`; 1 when one changed
@@ -111,7 +104,6 @@ public:
     int find_selection(std::shared_ptr<container_wnd>& container, annotation_list& out,
                        std::shared_ptr<renderer>& r);
 
-    info_box_selection_finder selection_finder;
 
 private:
     std::wstring text(const char* key) const;

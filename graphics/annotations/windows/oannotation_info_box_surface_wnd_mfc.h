@@ -16,7 +16,7 @@ public:
     ~oannotation_info_box_surface_wnd_mfc() override;
 
     // Makes the dialog a shown child of `parent`; 0 when it cannot be made.
-    int create_page(const std::shared_ptr<base_wnd>& parent);
+    int create_page(const std::shared_ptr<base_wnd>& parent) override;
     // The logic window's initialisation, then the theme's general part.
     void on_init() override;
 

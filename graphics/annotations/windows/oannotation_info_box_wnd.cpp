@@ -3,6 +3,8 @@
 #include "core/application.h"
 #include "graphics/annotations/windows/annotation_dialog_theme.h"
 #include "graphics/annotations/windows/oannotation_info_box_basic_wnd_mfc.h"
+#include "graphics/annotations/windows/oannotation_info_box_export_wnd_mfc.h"
+#include "graphics/annotations/windows/oannotation_info_box_surface_wnd_mfc.h"
 #include "graphics/container_wnd.h"
 #include "graphics/ographic_manager.h"
 #include "gui/gui_dialog.h"
@@ -55,9 +57,14 @@ void oannotation_info_box_wnd::on_init()
         m_surface = factories.surface(m_application);
     if (factories.export_page)
         m_export = factories.export_page(m_application);
-    for (auto* page : {&m_basic, &m_surface, &m_export})
-        if (*page && (*page)->create_page(self) == 0)
+    const info_box_selection_finder finder = selection_finder_of_page();
+    for (auto* page : {&m_basic, &m_surface, &m_export}) {
+        if (!*page)
+            continue;
+        (*page)->selection_finder = finder;
+        if ((*page)->create_page(self) == 0)
             page->reset();
+    }
     wnd_rect client;
     get_client_rect(client);
     resize(client.width, 0);
@@ -87,6 +94,36 @@ int oannotation_info_box_wnd::on_notification(std::shared_ptr<application>& app,
     return 0;
 }
 
+int oannotation_info_box_wnd::find_selection(std::shared_ptr<container_wnd>& container, std::shared_ptr<renderer>& r,
+                                             info_box_annotation_list& out) const
+{
+    container.reset();
+    r.reset();
+    out.clear();
+    const auto owner = get_owner();
+    if (!owner)
+        return 0;
+    info_box_container_list active;
+    owner->list_containers(active, 1);
+    return collect_info_box_selection(active, container, r, out);
+}
+
+info_box_selection_finder oannotation_info_box_wnd::selection_finder_of_page() const
+{
+    const std::weak_ptr<const base_wnd> weak_page = weak_from_this();
+    return [weak_page](std::shared_ptr<container_wnd>& container, std::shared_ptr<renderer>& r,
+                       info_box_annotation_list& out) {
+        const auto page = std::dynamic_pointer_cast<const oannotation_info_box_wnd>(weak_page.lock());
+        if (!page) {
+            container.reset();
+            r.reset();
+            out.clear();
+            return 0;
+        }
+        return page->find_selection(container, r, out);
+    };
+}
+
 void oannotation_info_box_wnd::update_from(const container_wnd* source)
 {
     const auto owner = get_owner();
@@ -99,12 +136,10 @@ void oannotation_info_box_wnd::update_from(const container_wnd* source)
         ours = ours || c.get() == source;
     if (!ours)
         return; // another viewer page's container
-    info_box_container_list active;
-    owner->list_containers(active, 1);
     std::shared_ptr<container_wnd> container;
     std::shared_ptr<renderer> r;
     info_box_annotation_list list;
-    collect_info_box_selection(active, container, r, list);
+    find_selection(container, r, list);
 
     const auto plan = plan_info_box_pages(list, page_height(m_basic), page_height(m_surface), page_height(m_export));
     wnd_rect client;
@@ -158,6 +193,13 @@ std::shared_ptr<oannotation_info_box_page_type> create_annotation_info_box_page_
 
 void install_annotation_info_box_page_type()
 {
+    auto& pages = default_annotation_info_box_sub_page_factories();
+    pages.surface = [](const std::shared_ptr<application>& app) {
+        return std::static_pointer_cast<oannotation_info_box_sub_page>(create_annotation_info_box_surface_wnd(app));
+    };
+    pages.export_page = [](const std::shared_ptr<application>& app) {
+        return std::static_pointer_cast<oannotation_info_box_sub_page>(create_annotation_info_box_export_wnd(app));
+    };
     default_graphic_manager_factories().info_box_page_type = [](const std::shared_ptr<application>& app) {
         return std::static_pointer_cast<object>(create_annotation_info_box_page_type(app, L"ANNOTATIONS", L"Annotations"));
     };

@@ -11,15 +11,19 @@
 namespace vemi::graphics {
 
 // A sub-page of the annotation page: a child dialog stacked inside it and
-// refreshed with the selection.  GUI thread only.
+// refreshed with the selection.  The page that makes it gives it
+// `selection_finder`, its own search of the selection.  GUI thread only.
 class oannotation_info_box_sub_page : public wnd
 {
 public:
     using wnd::wnd;
-    // Creates the dialog as a shown child of `parent`; 1 on success.
-    virtual int create_page(const std::shared_ptr<base_wnd>& parent) = 0;
+    // Creates the dialog as a shown child of `parent`; 1 on success (a page
+    // without a dialog of the window layer makes none: 0).
+    virtual int create_page(const std::shared_ptr<base_wnd>& /*parent*/) { return 0; }
     // The selection of `r` changed (never called with an empty list).
     virtual void refresh(const std::shared_ptr<renderer>& /*r*/, const info_box_annotation_list& /*list*/) {}
+
+    info_box_selection_finder selection_finder;
 };
 
 // How the page makes its surface and export sub-pages (set at start-up by
@@ -49,6 +53,12 @@ public:
     // Creates the page's dialog inside `parent`, shown without activation.
     int create_page(const std::shared_ptr<base_wnd>& parent);
     std::shared_ptr<info_box> get_owner() const { return m_owner.lock(); }
+    // The selection this page describes (collect_info_box_selection over
+    // the owner's active containers); 0 and empty outputs without one.
+    int find_selection(std::shared_ptr<container_wnd>& container, std::shared_ptr<renderer>& r,
+                       info_box_annotation_list& out) const;
+    // find_selection of this page while it lives, for its sub-pages.
+    info_box_selection_finder selection_finder_of_page() const;
 
     void on_init() override;
     void on_destroy() override;
@@ -91,7 +101,8 @@ private:
 std::shared_ptr<oannotation_info_box_page_type> create_annotation_info_box_page_type(
     const std::shared_ptr<application>& app, const std::wstring& id, const std::wstring& title);
 
-// Makes the graphic manager hand out the annotation page type.
+// Makes the graphic manager hand out the annotation page type, and the page
+// make the surface and export sub-pages of the window layer.
 void install_annotation_info_box_page_type();
 
 } // namespace vemi::graphics

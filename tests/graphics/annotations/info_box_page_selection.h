@@ -2,10 +2,14 @@
 
 #include "graphics/annotations/windows/oannotation_info_box_surface_wnd.h"
 #include "gui/gui_dialog.h"
+#include "platform/common_dialogs.h"
 #include "gui/wnd.h"
 
 #include <list>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // The selection the information box's sub-pages find in their tests: the
 // renderer `view` and the annotations `selection` holds at that moment.
@@ -37,6 +41,20 @@ public:
             return nullptr;
         return w;
     }
+};
+
+// Answers the save dialog with one path and keeps what it was asked.
+class info_box_save_answer final : public platform::common_dialogs::responder
+{
+public:
+    std::vector<std::wstring> answer_paths(const platform::common_dialogs::request& r) override
+    {
+        asked.push_back(r);
+        return {path};
+    }
+    std::optional<platform::colorref> answer_colour(const platform::common_dialogs::request&) override { return {}; }
+    std::wstring path;
+    std::vector<platform::common_dialogs::request> asked;
 };
 
 } // namespace vemi::graphics::testing

@@ -365,20 +365,6 @@ TEST_F(export_page, texts_lose_what_xml_cannot_hold)
         EXPECT_EQ(xml_safe_text(row.in), row.out);
 }
 
-// Answers the save dialog with one path and keeps what it was asked.
-class export_page_save_answer final : public platform::common_dialogs::responder
-{
-public:
-    std::vector<std::wstring> answer_paths(const platform::common_dialogs::request& r) override
-    {
-        asked.push_back(r);
-        return {path};
-    }
-    std::optional<platform::colorref> answer_colour(const platform::common_dialogs::request&) override { return {}; }
-    std::wstring path;
-    std::vector<platform::common_dialogs::request> asked;
-};
-
 TEST_F(export_page, the_dialog_button_asks_for_a_new_file_and_writes_it)
 {
     make_scene();
@@ -391,7 +377,7 @@ TEST_F(export_page, the_dialog_button_asks_for_a_new_file_and_writes_it)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->button().get_text(), L"Export XML");
 
-    auto answer = std::make_shared<export_page_save_answer>();
+    auto answer = std::make_shared<info_box_save_answer>();
     const std::string file = path("from_the_button.xml");
     answer->path = std::wstring(file.begin(), file.end());
     platform::common_dialogs::set_responder(answer);

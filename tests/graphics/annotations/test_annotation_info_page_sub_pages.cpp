@@ -1,0 +1,412 @@
+// The annotation page with the surface and export sub-pages of the window
+// layer, registered as the program registers them, over real kinds on an
+// image of write_shape_images.py (pydicom): which sub-pages a selection
+// shows and where, the surface page's area caption and the export button
+// writing the page's own selection.
+
+#include "annotation_fakes.h"
+#include "info_box_page_selection.h"
+
+#include "core/runtime/event_bus.h"
+#include "core/text/builtin_localisation.h"
+#include "core/text/localisation_table.h"
+#include "db/xml/xml_pdoc.h"
+#include "dicom/data/dicom_file.h"
+#include "dicom/dicom_manager.h"
+#include "entities/opened_image.h"
+#include "graphics/annotation_line_element.h"
+#include "graphics/annotations/annotation_surface.h"
+#include "graphics/annotations/oannotation_2d_arrow.h"
+#include "graphics/annotations/oannotation_2d_measure.h"
+#include "graphics/annotations/oannotation_2d_polygon.h"
+#include "graphics/annotations/oannotation_2d_text.h"
+#include "graphics/annotations/windows/dial_annotation_info_box_export.h"
+#include "graphics/annotations/windows/dial_annotation_info_box_surface.h"
+#include "graphics/annotations/windows/oannotation_info_box_export_wnd_mfc.h"
+#include "graphics/annotations/windows/oannotation_info_box_surface_wnd_mfc.h"
+#include "graphics/annotations/windows/oannotation_info_box_wnd.h"
+#include "graphics/ographic_manager.h"
+#include "gui/gui_dark_black_theme.h"
+#include "gui/gui_dialog.h"
+#include "platform/common_dialogs.h"
+#include "platform/control_messages.h"
+#include "platform/message.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace vemi::graphics::testing {
+namespace {
+
+// The application of these tests: the real event bus, English texts, the
+// dark theme, new XML documents and the messages it was asked to show.
+class sub_pages_app final : public container_test_app
+{
+public:
+    int add_listener(int event_id, void* data, event_listener callback) override
+    {
+        return bus.add_listener(event_id, data, callback);
+    }
+    void remove_listener(int event_id, void* data) override { bus.remove_listener(event_id, data); }
+    int broadcast(int event_id, std::intptr_t a, std::intptr_t b) override
+    {
+        return bus.broadcast(shared_from_this(), event_id, a, b);
+    }
+    const localisation_table& get_localisation_table() const override { return table; }
+    gui_theme* get_current_theme() const override { return theme.get(); }
+    std::shared_ptr<xml::pdoc> load_pdoc(const std::wstring& path) override { return xml::load_pdoc(nullptr, path); }
+    int show_message_box(const std::shared_ptr<wnd>&, const std::wstring& text, const std::wstring&,
+                         const std::wstring&, const std::wstring&, int) override
+    {
+        messages.push_back(text);
+        return 1;
+    }
+
+    core::event_bus bus;
+    localisation_table table = core::load_builtin_localisation_table(L"EN");
+    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
+    std::vector<std::wstring> messages;
+};
+
+// The information box over the fixture's one container.
+class sub_pages_box final : public info_box
+{
+public:
+    void layout() override { ++layouts; }
+    void list_containers(std::list<std::shared_ptr<container_wnd>>& out, int) override
+    {
+        if (container)
+            out.push_back(container);
+    }
+    std::shared_ptr<container_wnd> container;
+    int layouts = 0;
+};
+
+// The first square polygon of shapes.txt on mm1.dcm (64 x 64, 1 mm): its
+// vertices in pixels and the area the script counted, in cm2.
+struct sub_pages_square
+{
+    std::vector<point2> points;
+    double area = 0;
+};
+
+struct info_page_sub_pages : ::testing::Test
+{
+    std::shared_ptr<sub_pages_app> app = std::make_shared<sub_pages_app>();
+    std::shared_ptr<cell_renderer> r = std::make_shared<cell_renderer>(app);
+    std::shared_ptr<cell_container> c = std::make_shared<cell_container>(app, r);
+    std::shared_ptr<sub_pages_box> box = std::make_shared<sub_pages_box>();
+    test::temp_folder folder;
+    std::shared_ptr<opened_image> source;
+    std::shared_ptr<wnd> host;
+    std::shared_ptr<oannotation_info_box_wnd> page;
+    sub_pages_square square;
+    // Annotations hold their types weakly.
+    std::vector<std::shared_ptr<annotation_type>> types;
+    annotation_info_box_sub_page_factories saved_pages = default_annotation_info_box_sub_page_factories();
+    graphic_manager_factories saved_manager = default_graphic_manager_factories();
+
+    void SetUp() override
+    {
+        box->container = c;
+        app->dicom = create_dicom_manager(app);
+        const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
+                                    "/tests/graphics/annotations/write_shape_images.py\" \"" +
+                                    folder.narrow("") + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        read_square();
+        ASSERT_EQ(square.points.size(), 4u) << "no square polygon on mm1.dcm in shapes.txt";
+        auto file = app->dicom->create_file();
+        ASSERT_TRUE(file && file->load(folder.wide("mm1.dcm"), 0, 0));
+        source = opened_image::create();
+        source->set_file(file, 1, -1, -1, 0);
+        r->picture->set_opened_image(source);
+        r->picture->set_frame_data(0, 0, source->create_image(0, nullptr, nullptr));
+
+        // As at start-up: the page type with its sub-pages of the window layer.
+        install_annotation_info_box_page_type();
+        host = std::make_shared<wnd>(app);
+        ASSERT_EQ(host->create(nullptr, std::make_unique<gui_dialog>(1256), 0, true, nullptr, 1256, L"", 8, 1.0), 1);
+        host->get_dialog()->resize(400, 600);
+        auto made_type = std::dynamic_pointer_cast<info_box_page_type>(
+            default_graphic_manager_factories().info_box_page_type(app));
+        ASSERT_TRUE(made_type);
+        std::shared_ptr<wnd> made;
+        made_type->create_window(made, host, box);
+        page = std::dynamic_pointer_cast<oannotation_info_box_wnd>(made);
+        ASSERT_TRUE(page);
+    }
+    void TearDown() override
+    {
+        platform::common_dialogs::set_responder(nullptr);
+        if (page)
+            page->destroy_window();
+        if (host)
+            host->destroy_window();
+        default_annotation_info_box_sub_page_factories() = saved_pages;
+        default_graphic_manager_factories() = saved_manager;
+    }
+
+    void read_square()
+    {
+        std::ifstream in(folder.path("shapes.txt"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string kind, file;
+            int found = 0, unit = 0, count = 0;
+            double area = 0, cx = 0, cy = 0;
+            fields >> kind >> file >> found >> area >> unit >> cx >> cy >> count;
+            if (kind != "polygon" || file != "mm1.dcm" || !found || count != 4)
+                continue;
+            square.area = area;
+            for (int i = 0; i < count; ++i) {
+                point2 p;
+                fields >> p.x >> p.y;
+                square.points.push_back(p);
+            }
+            return;
+        }
+    }
+
+    // The image point of pixel (x, y) of mm1.dcm.
+    static point3 pixel(double x, double y) { return {x / 64.0 - 0.5, (64.0 - y) / 64.0 - 0.5, 0}; }
+
+    // A new annotation of kind `id` on the picture, selected when asked:
+    // the square polygon, a measure or arrow from (10, 40) to (50, 40), a
+    // text at (30, 30).
+    std::shared_ptr<annotation> add(const std::wstring& id, const std::wstring& name, int selected = 1)
+    {
+        std::shared_ptr<annotation_type> t;
+        if (id == L"2D_POLYGON")
+            t = create_annotation_2d_polygon_type(app, id, L"Polygon", 1);
+        else if (id == L"2D_MEASURE")
+            t = create_annotation_2d_measure_type(app, id, L"Measure", 1);
+        else if (id == L"2D_ARROW")
+            t = create_annotation_2d_arrow_type(app, id, L"Arrow", 1);
+        else
+            t = create_annotation_2d_text_type(app, id, L"Text", 1);
+        types.push_back(t);
+        auto a = t->create_annotation(L"2D", name, nullptr);
+        if (id == L"2D_POLYGON") {
+            for (std::size_t i = 0; i < square.points.size(); ++i) {
+                const point2& p = square.points[i];
+                const point2& q = square.points[(i + 1) % square.points.size()];
+                a->add_line_element(pixel(p.x, p.y), pixel(q.x, q.y));
+            }
+        } else if (id != L"2D_TEXT") {
+            a->get_line_element(0)->start = pixel(10, 40);
+            a->get_line_element(0)->end = pixel(50, 40);
+        } else if (auto text = std::dynamic_pointer_cast<oannotation_2d_text>(a)) {
+            text->set_anchor(pixel(30, 30));
+        }
+        EXPECT_TRUE(r->picture->add_annotation(a, nullptr));
+        if (selected)
+            a->set_selected(1, r);
+        return a;
+    }
+    void notify() { app->broadcast(2820, reinterpret_cast<std::intptr_t>(c.get()), 0); }
+
+    static int height_of(const std::shared_ptr<wnd>& w)
+    {
+        wnd_rect rect;
+        w->get_client_rect(rect);
+        return static_cast<int>(rect.height);
+    }
+    static int top_in_parent(const std::shared_ptr<wnd>& w)
+    {
+        auto* d = w->get_dialog();
+        const platform::point origin =
+            platform::window_from_handle(platform::get_parent(d->handle()))->client_to_screen({0, 0});
+        return d->window_rect().top - origin.y;
+    }
+    oannotation_info_box_surface_wnd_mfc* surface() const
+    {
+        return dynamic_cast<oannotation_info_box_surface_wnd_mfc*>(page->get_surface_page().get());
+    }
+    oannotation_info_box_export_wnd_mfc* exporter() const
+    {
+        return dynamic_cast<oannotation_info_box_export_wnd_mfc*>(page->get_export_page().get());
+    }
+    void press_export() const
+    {
+        dial_annotation_info_box_export* d = exporter()->dialog();
+        platform::send_message(d->handle(), platform::wm::command,
+                               platform::make_wparam(dial_annotation_info_box_export::button_id, platform::bn::clicked),
+                               platform::lparam(d->button().handle().value));
+    }
+};
+
+std::wstring sub_pages_caption(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return std::wstring(text, text + std::strlen(text));
+}
+
+TEST_F(info_page_sub_pages, start_up_registration_makes_the_window_layer_pages)
+{
+    ASSERT_NE(surface(), nullptr);
+    ASSERT_NE(exporter(), nullptr);
+    ASSERT_NE(surface()->dialog(), nullptr);
+    ASSERT_NE(exporter()->dialog(), nullptr);
+    EXPECT_EQ(surface()->get_parent().get(), page.get());
+    EXPECT_EQ(exporter()->get_parent().get(), page.get());
+    EXPECT_EQ(exporter()->dialog()->button().get_text(), L"Export XML");
+    EXPECT_EQ(surface()->dialog()->control(1)->get_text(), L"Area");
+    EXPECT_EQ(height_of(page), 0);
+}
+
+TEST_F(info_page_sub_pages, a_selection_shows_the_pages_of_its_kinds_stacked)
+{
+    const int basic = height_of(page->get_basic_page());
+    const int surface_height = height_of(page->get_surface_page());
+    const int export_height = height_of(page->get_export_page());
+    ASSERT_GT(basic, 0);
+    ASSERT_GT(surface_height, 0);
+    ASSERT_GT(export_height, 0);
+    struct shown_row
+    {
+        const wchar_t* kind;
+        bool surface_shown, export_shown;
+    };
+    // Every kind but the arrow measures something, the text too.
+    const shown_row rows[] = {
+        {L"2D_POLYGON", true, true},
+        {L"2D_MEASURE", false, true},
+        {L"2D_TEXT", false, true},
+        {L"2D_ARROW", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.kind, row.kind + std::wcslen(row.kind)));
+        r->picture->deselect_annotations(r);
+        add(row.kind, L"a");
+        notify();
+        int height = basic;
+        int surface_top = 0;
+        int export_top = 0;
+        if (row.surface_shown) {
+            surface_top = height + 1;
+            height = surface_top + surface_height;
+        }
+        if (row.export_shown) {
+            export_top = height + 1;
+            height = export_top + export_height;
+        }
+        EXPECT_EQ(height_of(page), height);
+        EXPECT_TRUE(page->get_basic_page()->get_dialog()->is_visible());
+        EXPECT_EQ(top_in_parent(page->get_basic_page()), 0);
+        EXPECT_EQ(page->get_surface_page()->get_dialog()->is_visible(), row.surface_shown);
+        EXPECT_EQ(page->get_export_page()->get_dialog()->is_visible(), row.export_shown);
+        if (row.surface_shown) {
+            EXPECT_EQ(top_in_parent(page->get_surface_page()), surface_top);
+            EXPECT_EQ(height_of(page->get_surface_page()), surface_height) << "the pages keep their heights";
+        }
+        if (row.export_shown) {
+            EXPECT_EQ(top_in_parent(page->get_export_page()), export_top);
+        }
+    }
+    r->picture->deselect_annotations(r);
+    notify();
+    EXPECT_EQ(height_of(page), 0);
+    EXPECT_FALSE(page->get_surface_page()->get_dialog()->is_visible());
+    EXPECT_FALSE(page->get_export_page()->get_dialog()->is_visible());
+}
+
+TEST_F(info_page_sub_pages, the_surface_page_shows_the_polygon_area)
+{
+    auto polygon = add(L"2D_POLYGON", L"p");
+    notify();
+    const std::wstring caption = sub_pages_caption("%0.3lf cm2", square.area);
+    EXPECT_EQ(surface()->dialog()->control(10)->get_text(), caption);
+
+    // Its setting edits reach the page's selection: the area leaves the label.
+    auto surface_kind = std::dynamic_pointer_cast<annotation_surface>(polygon);
+    ASSERT_TRUE(surface_kind);
+    const int before = surface_kind->label_items;
+    ASSERT_NE(before & 1, 0);
+    gui_check_box* area = surface()->dialog()->check(10);
+    ASSERT_EQ(area->get_check(), 1);
+    area->set_check(0); // what the click does to the automatic box
+    platform::send_message(surface()->dialog()->handle(), platform::wm::command,
+                           platform::make_wparam(dial_annotation_info_box_surface::control_ids[10],
+                                                 platform::bn::clicked),
+                           platform::lparam(area->handle().value));
+    EXPECT_EQ(surface_kind->label_items, before & ~1);
+    EXPECT_EQ(surface()->dialog()->check(10)->get_check(), 0);
+    // The page follows the change (2811): a second polygon that still
+    // prints its area makes the box mixed.
+    add(L"2D_POLYGON", L"q");
+    notify();
+    EXPECT_EQ(surface()->dialog()->check(10)->get_check(), 2);
+}
+
+TEST_F(info_page_sub_pages, the_export_button_writes_the_page_selection_in_order)
+{
+    add(L"2D_MEASURE", L"first");
+    add(L"2D_ARROW", L"not selected", 0);
+    add(L"2D_POLYGON", L"second");
+    notify();
+    ASSERT_TRUE(page->get_export_page()->get_dialog()->is_visible());
+    auto answer = std::make_shared<info_box_save_answer>();
+    const std::string file = folder.narrow("page.xml");
+    answer->path = std::wstring(file.begin(), file.end());
+    platform::common_dialogs::set_responder(answer);
+    press_export();
+    ASSERT_EQ(answer->asked.size(), 1u);
+    EXPECT_EQ(answer->asked[0].what, platform::common_dialogs::kind::save_file);
+    EXPECT_TRUE(app->messages.empty());
+
+    auto doc = xml::load_pdoc(nullptr, answer->path);
+    ASSERT_TRUE(doc);
+    const auto list = doc->get_array(L"Annotations");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2);
+    const struct
+    {
+        const wchar_t* name;
+        const wchar_t* type;
+    } expected[] = {{L"first", L"2D_MEASURE"}, {L"second", L"2D_POLYGON"}};
+    for (int i = 0; i < 2; ++i) {
+        const auto d = list->get_dictionary(i);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->get_string(L"Name"), expected[i].name);
+        EXPECT_EQ(d->get_string(L"Type ID"), expected[i].type);
+        EXPECT_TRUE(d->get_dictionary(L"Points")) << i;
+    }
+
+    // Nothing selected: the button asks for no file.
+    r->picture->deselect_annotations(r);
+    notify();
+    press_export();
+    EXPECT_EQ(answer->asked.size(), 1u);
+}
+
+TEST_F(info_page_sub_pages, a_finder_outliving_its_page_finds_nothing)
+{
+    add(L"2D_MEASURE", L"m");
+    const info_box_selection_finder finder = page->get_export_page()->selection_finder;
+    ASSERT_TRUE(finder);
+    std::shared_ptr<container_wnd> container;
+    std::shared_ptr<renderer> found;
+    info_box_annotation_list list;
+    EXPECT_EQ(finder(container, found, list), 1);
+    EXPECT_EQ(container, c);
+    EXPECT_EQ(found, r);
+    EXPECT_EQ(list.size(), 1u);
+    page->destroy_window();
+    page.reset();
+    EXPECT_EQ(finder(container, found, list), 0);
+    EXPECT_FALSE(container);
+    EXPECT_TRUE(list.empty());
+}
+
+} // namespace
+} // namespace vemi::graphics::testing
