@@ -66,6 +66,11 @@ std::unique_ptr<platform::bitmap> gui_check_box::render(bool enabled)
     return surface;
 }
 
+void gui_check_box::post_subclass_window()
+{
+    owner_drawing::make_owner_drawn_button(*this);
+}
+
 platform::lresult gui_check_box::on_message(platform::message& msg)
 {
     namespace wm = platform::wm;

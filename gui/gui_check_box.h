@@ -14,8 +14,9 @@ class gui_theme_dialog;
 
 // An owner-drawn check box: the state picture from the theme part's skin at
 // the left, then the text.  A click turns 1 into 0 and anything else into 1
-// and sends WM_COMMAND (id, 0) to the parent.  Attach it to a BS_OWNERDRAW
-// button with subclass().  GUI thread.
+// and sends WM_COMMAND (id, 0) to the parent.  Attach it to a button with
+// subclass(); a check box or radio button of a template is made owner-drawn
+// then, so that the state shown is this one.  GUI thread.
 class gui_check_box : public platform::control
 {
 public:
@@ -32,6 +33,7 @@ public:
 
     std::unique_ptr<platform::bitmap> render(bool enabled);
     platform::lresult on_message(platform::message& msg) override;
+    void post_subclass_window() override;
 
     // Written by the skin builder.
     platform::colorref white = 0xFFFFFF;

@@ -51,6 +51,11 @@ std::unique_ptr<platform::bitmap> gui_radio_button::render(int width, int height
     return result;
 }
 
+void gui_radio_button::post_subclass_window()
+{
+    owner_drawing::make_owner_drawn_button(*this);
+}
+
 platform::lresult gui_radio_button::on_message(platform::message& msg)
 {
     namespace wm = platform::wm;

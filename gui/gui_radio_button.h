@@ -13,8 +13,9 @@ class bitmap;
 // A themed radio button: its state image at the left, vertically centred,
 // and its text after it.  A click toggles `checked` and tells the parent
 // with WM_COMMAND (id, BN_CLICKED) and lParam 0; owners that want one of
-// many set the siblings themselves.  Attach it to a button made owner-drawn
-// with subclass(); it takes its parent gui_dialog's part on the first paint.
+// many set the siblings themselves.  Attach it to a button with subclass()
+// (a template's check box or radio button is made owner-drawn then); it
+// takes its parent gui_dialog's part on the first paint.
 // GUI thread.
 class gui_radio_button : public platform::control, public skinned_control
 {
@@ -29,6 +30,7 @@ public:
     // The picture for an item rectangle of width x height.
     std::unique_ptr<platform::bitmap> render(int width, int height, bool enabled);
     platform::lresult on_message(platform::message& msg) override;
+    void post_subclass_window() override;
 
     // Written by the skin builder.
     platform::colorref text_color = 0;

@@ -77,6 +77,18 @@ void blit_onto_parent(const platform::window& control, platform::dc& parent_dc, 
     parent_dc.bit_blt(r.left, r.top, picture->width(), picture->height(), *picture, 0, 0);
 }
 
+void make_owner_drawn_button(platform::window& control)
+{
+    namespace bs = platform::bs;
+    const std::uint32_t style = control.style();
+    const std::uint32_t kind = style & bs::type_mask;
+    if (kind == bs::check_box || kind == bs::auto_check_box || kind == bs::three_state ||
+        kind == bs::auto_three_state || kind == bs::radio_button || kind == bs::auto_radio_button) {
+        control.set_style((style & ~bs::type_mask) | bs::owner_draw);
+        control.invalidate(true);
+    }
+}
+
 void invalidate_with_margin(platform::window& control, int b)
 {
     if (!control.is_window())

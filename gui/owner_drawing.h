@@ -42,6 +42,10 @@ void blit_item(const platform::draw_item_struct& item, const platform::bitmap* p
 // control's place enlarged by b; nothing for a null picture.
 void blit_onto_parent(const platform::window& control, platform::dc& parent_dc, const platform::bitmap* picture,
                       int b);
+// Makes a button drawn by its owner (its other style bits kept), so that a
+// template's check box or radio button shows the state its C++ control
+// keeps rather than one of its own.
+void make_owner_drawn_button(platform::window& control);
 // Invalidates the control and, with b > 0, its margin on the parent (erased).
 void invalidate_with_margin(platform::window& control, int b);
 // What a bordered control paints onto its dialog's dc: nothing unless the

@@ -5,6 +5,7 @@
 #include "gui_test_env.h"
 
 #include "gui/bitmap.h"
+#include "gui/gui_check_box.h"
 #include "gui/gui_color_button.h"
 #include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
@@ -371,6 +372,59 @@ TEST(small_controls, in_the_dark_theme_read_back_and_saved)
             EXPECT_EQ(cmd.w, platform::wparam(102));
             EXPECT_EQ(cmd.l, 0);
         }
+    }
+}
+
+// A template's check boxes and radio buttons, taken over by the themed
+// controls, show the state the controls keep: the checked picture (blue box,
+// white dot) after set_check(1), the unchecked one (grey 62) after 0, and a
+// click still toggles once.
+TEST(small_controls, template_check_boxes_and_radios_show_the_state_their_controls_keep)
+{
+    platform::dialog_template t;
+    t.style = platform::ws::popup | platform::ws::visible;
+    t.cx = 120;
+    t.cy = 60;
+    const std::uint32_t child = platform::ws::child | platform::ws::visible | platform::ws::tab_stop;
+    t.controls.push_back({L"", 110, L"Button", child | platform::bs::auto_check_box, 10, 10, 16, 10});
+    t.controls.push_back({L"", 111, L"Button", child | platform::bs::auto_radio_button, 10, 30, 16, 10});
+    struct state_case
+    {
+        int state;
+        std::array<int, 3> box_fill;  // the check box's picture at (11, 11)
+        std::array<int, 3> radio_mid; // the radio's picture at (7, 7)
+    };
+    const state_case cases[] = {
+        {1, {54, 110, 180}, {255, 255, 255}},
+        {0, {62, 62, 62}, {62, 62, 62}},
+    };
+    for (const state_case& c : cases) {
+        gui_dark_black_theme theme;
+        command_scroll_dialog d;
+        ASSERT_TRUE(d.create_indirect(t, {}));
+        d.set_theme(theme.general_100);
+        gui_check_box check;
+        gui_radio_button radio;
+        ASSERT_TRUE(check.subclass(d.item(110)));
+        ASSERT_TRUE(radio.subclass(d.item(111)));
+        EXPECT_EQ(check.style() & platform::bs::type_mask, platform::bs::owner_draw);
+        EXPECT_EQ(radio.style() & platform::bs::type_mask, platform::bs::owner_draw);
+        check.set_check(c.state);
+        radio.set_check(c.state);
+        pump_for(std::chrono::milliseconds(40));
+        platform::bitmap shot = d.grab_client();
+        ASSERT_FALSE(shot.is_null());
+        const platform::rect cb = owner_drawing::rect_in_parent(check, 0);
+        const platform::rect rb = owner_drawing::rect_in_parent(radio, 0);
+        EXPECT_EQ(rgb_of(shot, cb.left + 11, cb.top + cb.height() / 2 - 8 + 11), c.box_fill) << c.state;
+        EXPECT_EQ(rgb_of(shot, rb.left + 7, rb.top + rb.height() / 2 - 8 + 7), c.radio_mid) << c.state;
+
+        d.commands.clear();
+        platform::notify_parent(check.handle(), platform::wm::command,
+                                platform::wparam(110 | (platform::bn::clicked << 16)),
+                                platform::lparam(check.handle().value));
+        EXPECT_EQ(check.get_check(), c.state == 1 ? 0 : 1);
+        EXPECT_EQ(d.commands.size(), 1u);
     }
 }
 
