@@ -36,6 +36,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // The export page of the information box: a scripted scene written into a
 // file, compared byte for byte, read back with Python's xml.etree, and the
@@ -131,8 +132,9 @@ struct export_page_fixture : ::testing::Test
 
     // The scripted scene: m1 on the defaults with a length marker under
     // it, a line with its own red colour, width 3 and a name holding markup
-    // and a control character, an angle and a triangle.  Everything is
-    // selected; the selection is the renderer's, in its order.
+    // and a control character, an angle, a triangle and a rectangle counting
+    // only the values from 60 to 80.  Everything is selected; the selection
+    // is the renderer's, in its order.
     void make_scene()
     {
         line_type = create_annotation_2d_line_type(app, L"2D_LINE", L"Line", 1);
@@ -151,14 +153,24 @@ struct export_page_fixture : ::testing::Test
         auto angle = angle_type->create_annotation(L"2D", L"angle", nullptr);
         angle->add_line_element(at(20, 60), at(40, 44));
         angle->add_line_element(at(40, 44), at(64, 58));
-        auto triangle = polygon_type->create_annotation(L"2D", L"triangle", nullptr);
-        const point2 corners[] = {{70, 10}, {110, 14}, {84, 40}};
-        for (std::size_t i = 0; i < 3; ++i) {
-            const point2& from = corners[i];
-            const point2& to = corners[(i + 1) % 3];
-            triangle->add_line_element(at(from.x, from.y), at(to.x, to.y));
-        }
-        for (const auto& a : {first, second, angle, triangle})
+        const auto polygon = [&](const wchar_t* name, const std::vector<point2>& corners) {
+            auto p = polygon_type->create_annotation(L"2D", name, nullptr);
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                const point2& from = corners[i];
+                const point2& to = corners[(i + 1) % corners.size()];
+                p->add_line_element(at(from.x, from.y), at(to.x, to.y));
+            }
+            return p;
+        };
+        auto triangle = polygon(L"triangle", {{70, 10}, {110, 14}, {84, 40}});
+        auto band = polygon(L"band", {{4, 48}, {30, 48}, {30, 62}, {4, 62}});
+        auto band_surface = std::dynamic_pointer_cast<oannotation_2d_polygon>(band);
+        ASSERT_TRUE(band_surface);
+        band_surface->min_threshold_enabled = 1;
+        band_surface->min_threshold = 60;
+        band_surface->max_threshold_enabled = 1;
+        band_surface->max_threshold = 80;
+        for (const auto& a : {first, second, angle, triangle, band})
             ASSERT_TRUE(view->picture->add_annotation(a, nullptr));
         auto marker = std::dynamic_pointer_cast<oannotation_2d_length_marker>(
             length_type->create_annotation(L"2D", L"", nullptr));
@@ -168,10 +180,10 @@ struct export_page_fixture : ::testing::Test
         ASSERT_TRUE(view->picture->add_annotation(marker, first));
         marker->update_segments(view, {});
         ASSERT_EQ(marker->is_valid(), 1);
-        for (const auto& a : {first, std::static_pointer_cast<annotation>(marker), second, angle, triangle})
+        for (const auto& a : {first, std::static_pointer_cast<annotation>(marker), second, angle, triangle, band})
             a->set_selected(1, view);
         view->collect_annotations(selection, 1);
-        ASSERT_EQ(selection.size(), 5u);
+        ASSERT_EQ(selection.size(), 6u);
     }
 
     std::string path(const char* name) { return folder.narrow(name); }
@@ -217,6 +229,18 @@ const char* const export_page_expected =
     "<key>Min Value</key><string>80.000000</string><key>Max Value</key><string>124.000000</string>"
     "<key>Mean</key><string>109.147249</string><key>Standard Deviation</key><string>10.831274</string>"
     "<key>Total</key><string>67453.000000</string></dict></dict>"
+    "<dict><key>Name</key><string>band</string><key>Type ID</key><string>2D_POLYGON</string>"
+    "<key>Default Color</key><integer>1</integer><key>Default Line Width</key><integer>1</integer>"
+    "<key>Points</key><dict><key>Unit</key><string>Centimeters</string><key>Coordinates</key><array>"
+    "<string>{0.200000, 2.400000}</string><string>{1.500000, 2.400000}</string>"
+    "<string>{1.500000, 3.100000}</string><string>{0.200000, 3.100000}</string></array></dict>"
+    "<key>Surface</key><dict><key>Center Unit</key><string>Centimeters</string>"
+    "<key>Center Position</key><string>{0.850000, 2.750000}</string>"
+    "<key>Area Unit</key><string>cm2</string><key>Area Value</key><string>0.690000</string>"
+    "<key>Min Value</key><string>60.000000</string><key>Max Value</key><string>80.000000</string>"
+    "<key>Mean</key><string>70.365942</string><key>Standard Deviation</key><string>5.808552</string>"
+    "<key>Total</key><string>19421.000000</string><key>Min Threshold</key><string>60.000000</string>"
+    "<key>Max Threshold</key><string>80.000000</string></dict></dict>"
     "</array></root>";
 
 // The script's own reading of a written file: "ok" when it agrees with the

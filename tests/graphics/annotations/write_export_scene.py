@@ -15,7 +15,10 @@ The scene, in the order the export lists it (pixel positions):
               test names it with a control character, which is dropped);
   angle       an angle (20, 60), (40, 44), (64, 58);
   triangle    a polygon (70, 10), (110, 14), (84, 40) with its statistics
-              over the mask of docs/mask-rule.md (write_surface_images.py)."""
+              over the mask of docs/mask-rule.md (write_surface_images.py);
+  band        a polygon (4, 48), (30, 48), (30, 62), (4, 62) counting only
+              the values from 60 to 80: its area is that of the pixels
+              counted."""
 
 import math
 import os
@@ -36,6 +39,8 @@ M1 = [(10, 20), (110, 20)]
 SECOND = [(20, 40), (60, 10)]
 ANGLE = [(20, 60), (40, 44), (64, 58)]
 TRIANGLE = [(70, 10), (110, 14), (84, 40)]
+BAND = [(4, 48), (30, 48), (30, 62), (4, 62)]
+BAND_THRESHOLDS = (1, 60.0, 1, 80.0)
 
 
 def point(p):
@@ -57,31 +62,40 @@ def common(name, type_id, colour=None, width=None):
     return d
 
 
-def triangle_surface():
-    flat = [float(v) for p in TRIANGLE for v in p]
-    fields = surfaces.statistics(IMAGE, 0, "polygon", flat, surfaces.OFF).split()
+def polygon_surface(vertices, thresholds):
+    """The "Surface" entries: the centre is the mean of the vertices; the
+    area the outline's (shoelace) without thresholds, else the counted
+    pixels'."""
+    flat = [float(v) for p in vertices for v in p]
+    fields = surfaces.statistics(IMAGE, 0, "polygon", flat, thresholds).split()
     valid, count = int(fields[0]), int(fields[1])
     assert valid == 1 and count > 0, fields
     minimum, maximum, mean, sd, total = (float(v) for v in fields[2:7])
-    n = len(TRIANGLE)
-    cx = sum(p[0] for p in TRIANGLE) / n
-    cy = sum(p[1] for p in TRIANGLE) / n
+    n = len(vertices)
+    cx = sum(p[0] for p in vertices) / n
+    cy = sum(p[1] for p in vertices) / n
     twice = 0.0
     for i in range(n):
-        x0, y0 = TRIANGLE[i][0] * SX, TRIANGLE[i][1] * SY
-        x1, y1 = TRIANGLE[(i + 1) % n][0] * SX, TRIANGLE[(i + 1) % n][1] * SY
+        x0, y0 = vertices[i][0] * SX, vertices[i][1] * SY
+        x1, y1 = vertices[(i + 1) % n][0] * SX, vertices[(i + 1) % n][1] * SY
         twice += x0 * y1 - x1 * y0
-    return {
+    thresholded = thresholds[0] or thresholds[2]
+    out = {
         "Center Unit": "Centimeters",
         "Center Position": point((cx, cy)),
         "Area Unit": "cm2",
-        "Area Value": "%f" % (abs(twice) / 2.0),
+        "Area Value": "%f" % (float(fields[8]) if thresholded else abs(twice) / 2.0),
         "Min Value": "%f" % minimum,
         "Max Value": "%f" % maximum,
         "Mean": "%f" % mean,
         "Standard Deviation": "%f" % sd,
         "Total": "%f" % total,
     }
+    if thresholds[0]:
+        out["Min Threshold"] = "%f" % thresholds[1]
+    if thresholds[2]:
+        out["Max Threshold"] = "%f" % thresholds[3]
+    return out
 
 
 def expected_scene():
@@ -97,8 +111,11 @@ def expected_scene():
     angle["Points"] = points("Centimeters", ANGLE)
     triangle = common("triangle", "2D_POLYGON")
     triangle["Points"] = points("Centimeters", TRIANGLE)
-    triangle["Surface"] = triangle_surface()
-    return [m1, marker, second, angle, triangle]
+    triangle["Surface"] = polygon_surface(TRIANGLE, surfaces.OFF)
+    band = common("band", "2D_POLYGON")
+    band["Points"] = points("Centimeters", BAND)
+    band["Surface"] = polygon_surface(BAND, BAND_THRESHOLDS)
+    return [m1, marker, second, angle, triangle, band]
 
 
 def read_value(element):
