@@ -268,7 +268,7 @@ TEST_F(support_set_fixture, the_fourteen_kinds_and_seven_annotation_actions_in_t
     EXPECT_TRUE(set->find_annotation_action(L"2D_ANGLE"));
 }
 
-// The angle and its marker, and the length marker, made through their rows.
+// The angle, the markers and the derived lines, made through their rows.
 TEST_F(support_set_fixture, angle_and_marker_kinds_are_registered)
 {
     app->table = core::load_builtin_localisation_table(L"EN");
@@ -284,6 +284,9 @@ TEST_F(support_set_fixture, angle_and_marker_kinds_are_registered)
         {L"2D_ANGLE", L"Angle", 1},
         {L"2D_LENGTH_MARKER", L"Length Marker", 0},
         {L"2D_ANGLE_MARKER", L"Angle Marker", 0},
+        {L"2D_ORTHOGONAL", L"Orthogonal", 0},
+        {L"2D_PARALLEL", L"Parralel", 0},
+        {L"2D_RATIO_MARKER", L"Ratio Marker", 0},
     };
     for (const auto& row : rows) {
         const auto type = set->find_annotation_type(row.id);
