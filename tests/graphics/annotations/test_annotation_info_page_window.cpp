@@ -481,6 +481,13 @@ TEST_F(info_page_window, enter_and_leaving_the_name_edit_apply_the_typed_name)
     vemi::testing::pump_until([&] { return platform::get_focus() != edit.handle(); }, 2s);
     EXPECT_EQ(a->get_name(), L"q");
     EXPECT_EQ(app->modified_broadcasts, 2);
+    // Enter while another control has the focus names nothing.
+    edit.set_text(L"elsewhere");
+    ASSERT_NE(platform::get_focus(), edit.handle());
+    platform::simulate::key_press(platform::input::vk::return_);
+    EXPECT_TRUE(basic_dialog().is_window());
+    EXPECT_EQ(a->get_name(), L"q");
+    EXPECT_EQ(app->modified_broadcasts, 2);
 }
 
 TEST_F(info_page_window, preference_changes_refresh_the_viewer_colour_group_only)
