@@ -15,14 +15,19 @@
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
+#include "graphics/annotation_action.h"
+#include "graphics/annotation_type.h"
+#include "graphics/container_action.h"
 #include "graphics/container_controller_type.h"
 #include "graphics/container_support_set.h"
+#include "graphics/container_tool.h"
 #include "graphics/driver.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
 #include "graphics/view_type.h"
 #include "platform/message_queue.h"
 #include "sources/folder/local_sources_plugin.h"
+#include "support/support_set_2D_rows.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +295,58 @@ TEST(start_up, registers_the_2d_support_set_which_the_shut_down_removes)
               1);
     EXPECT_TRUE(gone);
     EXPECT_EQ(removed, 1);
+}
+
+// The start-up fills the "2D" set with the four lists of the registration
+// tables, in their orders, titled in the start-up language (English here).
+TEST(start_up, the_2d_support_set_holds_the_four_lists_in_the_tables_order)
+{
+    temp_folder folder;
+    process_state state = state_over(folder);
+    start_application(state);
+    ASSERT_TRUE(state.app);
+    const auto manager = state.app->get_graphic_manager();
+    const auto set = manager ? manager->find_container_support_set(L"2D") : nullptr;
+    ASSERT_TRUE(set);
+    using namespace vemi::testing;
+    const auto titles_of = [](const auto& entries) {
+        std::vector<std::wstring> out;
+        for (const auto& e : entries)
+            out.push_back(e->get_title());
+        return out;
+    };
+    const auto row_titles = [](const std::vector<support_set_2D_row>& rows) {
+        std::vector<std::wstring> out;
+        for (const auto& r : rows)
+            out.push_back(r.title);
+        return out;
+    };
+    EXPECT_EQ(set->get_tools().size(), 8u);
+    EXPECT_EQ(set->get_actions().size(), 42u);
+    EXPECT_EQ(set->get_annotation_types().size(), 14u);
+    EXPECT_EQ(set->get_annotation_actions().size(), 7u);
+    EXPECT_EQ(ids_of_2D_entries(set->get_tools()), ids_of_2D_rows(expected_2D_tools()));
+    EXPECT_EQ(titles_of(set->get_tools()), row_titles(expected_2D_tools()));
+    EXPECT_EQ(ids_of_2D_entries(set->get_actions()), ids_of_2D_rows(expected_2D_container_actions()));
+    EXPECT_EQ(titles_of(set->get_actions()), row_titles(expected_2D_container_actions()));
+    EXPECT_EQ(ids_of_2D_entries(set->get_annotation_types()), ids_of_2D_rows(expected_2D_annotation_types()));
+    EXPECT_EQ(titles_of(set->get_annotation_types()), row_titles(expected_2D_annotation_types()));
+    EXPECT_EQ(ids_of_2D_entries(set->get_annotation_actions()), ids_of_2D_rows(expected_2D_annotation_actions()));
+    EXPECT_EQ(titles_of(set->get_annotation_actions()), row_titles(expected_2D_annotation_actions()));
+    for (const auto& tool : set->get_tools())
+        EXPECT_EQ(tool->can_have_shortcut(), std::wstring(tool->get_id()) == L"IMGTOOL_SLIDER" ? 0 : 1);
+    auto kind = expected_2D_annotation_types().begin();
+    for (const auto& type : set->get_annotation_types()) {
+        EXPECT_EQ(type->get_category(), 1);
+        EXPECT_EQ(type->get_type_flag(), (kind++)->flag) << type->get_id();
+    }
+    // "2D_PARALLEL" is in both lists, each lookup finding its own entry.
+    const auto parallel_type = set->find_annotation_type(L"2D_PARALLEL");
+    const auto parallel_action = set->find_annotation_action(L"2D_PARALLEL");
+    ASSERT_TRUE(parallel_type && parallel_action);
+    EXPECT_EQ(parallel_type->get_title(), L"Parralel");
+    EXPECT_EQ(parallel_action->get_title(), L"Parallel");
+    EXPECT_EQ(shutdown_application(state), 1);
 }
 
 TEST(start_up, registers_the_2d_view_type_which_the_shut_down_removes_before_the_release)

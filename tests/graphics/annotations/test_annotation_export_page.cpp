@@ -1,5 +1,6 @@
 #include "annotation_fakes.h"
 #include "info_box_page_selection.h"
+#include "marker_fixture.h"
 
 #include "graphics/annotations/windows/oannotation_info_box_export_wnd.h"
 
@@ -17,7 +18,10 @@
 #include "dicom/image/dicom_image.h"
 #include "entities/opened_image.h"
 #include "graphics/annotation_line_element.h"
+#include "graphics/annotations/oannotation_2d_angle.h"
+#include "graphics/annotations/oannotation_2d_length_marker.h"
 #include "graphics/annotations/oannotation_2d_line.h"
+#include "graphics/annotations/oannotation_2d_polygon.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +36,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // The export page of the information box: a scripted scene written into a
 // file, compared byte for byte, read back with Python's xml.etree, and the
@@ -95,8 +100,9 @@ std::string export_page_read(const std::string& path)
     return s.str();
 }
 
-// A line on half_mm.dcm of write_line_images.py (128 x 64, 0.5 mm): its
-// points in centimetres are the pixel positions x 0.05.
+// The scene of write_export_scene.py on its image (128 x 64, 0.5 mm, pixel
+// values (column + row) % 256): points in centimetres are the pixel
+// positions x 0.05.
 struct export_page_fixture : ::testing::Test
 {
     std::shared_ptr<export_page_app> app = std::make_shared<export_page_app>();
@@ -110,11 +116,11 @@ struct export_page_fixture : ::testing::Test
     {
         app->dicom = create_dicom_manager(app);
         const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
-                                    "/tests/graphics/annotations/write_line_images.py\" \"" +
+                                    "/tests/graphics/annotations/write_export_scene.py\" write \"" +
                                     folder.narrow("") + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         auto file = app->dicom->create_file();
-        ASSERT_TRUE(file && file->load(folder.wide("half_mm.dcm"), 0, 0));
+        ASSERT_TRUE(file && file->load(folder.wide("scene.dcm"), 0, 0));
         source = opened_image::create();
         source->set_file(file, 1, -1, -1, 0);
         view->picture->set_opened_image(source);
@@ -124,11 +130,17 @@ struct export_page_fixture : ::testing::Test
 
     point3 at(double x, double y) const { return {x / 128.0 - 0.5, (64.0 - y) / 64.0 - 0.5, 0}; }
 
-    // The scripted scene: m1 on the defaults, and a line with its own red
-    // colour, width 3 and a name holding markup and a control character.
+    // The scripted scene: m1 on the defaults with a length marker under
+    // it, a line with its own red colour, width 3 and a name holding markup
+    // and a control character, an angle, a triangle and a rectangle counting
+    // only the values from 60 to 80.  Everything is selected; the selection
+    // is the renderer's, in its order.
     void make_scene()
     {
         line_type = create_annotation_2d_line_type(app, L"2D_LINE", L"Line", 1);
+        length_type = create_annotation_2d_length_marker_type(app, L"2D_LENGTH_MARKER", L"Length Marker", 0);
+        angle_type = create_annotation_2d_angle_type(app, L"2D_ANGLE", L"Angle", 1);
+        polygon_type = create_annotation_2d_polygon_type(app, L"2D_POLYGON", L"Polygon", 1);
         auto first = line_type->create_annotation(L"2D", L"m1", nullptr);
         first->get_line_element(0)->start = at(10, 20);
         first->get_line_element(0)->end = at(110, 20);
@@ -138,16 +150,49 @@ struct export_page_fixture : ::testing::Test
         const std::uint32_t red = 0xFF0000FFu;
         second->set_line_colour(0, &red);
         second->set_line_width(0, 3);
-        for (const auto& a : {first, second}) {
+        auto angle = angle_type->create_annotation(L"2D", L"angle", nullptr);
+        angle->add_line_element(at(20, 60), at(40, 44));
+        angle->add_line_element(at(40, 44), at(64, 58));
+        const auto polygon = [&](const wchar_t* name, const std::vector<point2>& corners) {
+            auto p = polygon_type->create_annotation(L"2D", name, nullptr);
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                const point2& from = corners[i];
+                const point2& to = corners[(i + 1) % corners.size()];
+                p->add_line_element(at(from.x, from.y), at(to.x, to.y));
+            }
+            return p;
+        };
+        auto triangle = polygon(L"triangle", {{70, 10}, {110, 14}, {84, 40}});
+        auto band = polygon(L"band", {{4, 48}, {30, 48}, {30, 62}, {4, 62}});
+        auto band_surface = std::dynamic_pointer_cast<oannotation_2d_polygon>(band);
+        ASSERT_TRUE(band_surface);
+        band_surface->min_threshold_enabled = 1;
+        band_surface->min_threshold = 60;
+        band_surface->max_threshold_enabled = 1;
+        band_surface->max_threshold = 80;
+        for (const auto& a : {first, second, angle, triangle, band})
             ASSERT_TRUE(view->picture->add_annotation(a, nullptr));
-            selection.push_back(a);
-        }
+        auto marker = std::dynamic_pointer_cast<oannotation_2d_length_marker>(
+            length_type->create_annotation(L"2D", L"", nullptr));
+        ASSERT_TRUE(marker);
+        marker->parent_element = 0;
+        marker->segments.push_back(marker_images::whole(first, 0));
+        ASSERT_TRUE(view->picture->add_annotation(marker, first));
+        marker->update_segments(view, {});
+        ASSERT_EQ(marker->is_valid(), 1);
+        for (const auto& a : {first, std::static_pointer_cast<annotation>(marker), second, angle, triangle, band})
+            a->set_selected(1, view);
+        view->collect_annotations(selection, 1);
+        ASSERT_EQ(selection.size(), 6u);
     }
 
     std::string path(const char* name) { return folder.narrow(name); }
 
     // Annotations hold their type weakly.
     std::shared_ptr<annotation_type> line_type;
+    std::shared_ptr<annotation_type> length_type;
+    std::shared_ptr<annotation_type> angle_type;
+    std::shared_ptr<annotation_type> polygon_type;
 };
 
 // The document of the scene, spelled out.
@@ -158,41 +203,53 @@ const char* const export_page_expected =
     "<key>Default Color</key><integer>1</integer><key>Default Line Width</key><integer>1</integer>"
     "<key>Points</key><dict><key>Unit</key><string>Centimeters</string><key>Coordinates</key><array>"
     "<string>{0.500000, 1.000000}</string><string>{5.500000, 1.000000}</string></array></dict></dict>"
+    "<dict><key>Name</key><string/><key>Type ID</key><string>2D_LENGTH_MARKER</string>"
+    "<key>Default Color</key><integer>1</integer><key>Default Line Width</key><integer>1</integer>"
+    "<key>Measure</key><dict><key>Unit</key><string>Centimeters</string><key>Length</key><string>5.000000</string>"
+    "</dict><key>Segments</key><dict><key>Unit</key><string>Centimeters</string><key>Coordinates</key><array>"
+    "<string>{0.500000, 1.000000}</string><string>{5.500000, 1.000000}</string></array></dict></dict>"
     "<dict><key>Name</key><string>a&lt;&amp;&gt;bc</string><key>Type ID</key><string>2D_LINE</string>"
     "<key>Default Color</key><integer>0</integer><key>Line Color</key><string>255, 0, 0</string>"
     "<key>Default Line Width</key><integer>0</integer><key>Line Width</key><string>3.000000</string>"
     "<key>Points</key><dict><key>Unit</key><string>Centimeters</string><key>Coordinates</key><array>"
     "<string>{1.000000, 2.000000}</string><string>{3.000000, 0.500000}</string></array></dict></dict>"
+    "<dict><key>Name</key><string>angle</string><key>Type ID</key><string>2D_ANGLE</string>"
+    "<key>Default Color</key><integer>1</integer><key>Default Line Width</key><integer>1</integer>"
+    "<key>Points</key><dict><key>Unit</key><string>Centimeters</string><key>Coordinates</key><array>"
+    "<string>{1.000000, 3.000000}</string><string>{2.000000, 2.200000}</string>"
+    "<string>{3.200000, 2.900000}</string></array></dict></dict>"
+    "<dict><key>Name</key><string>triangle</string><key>Type ID</key><string>2D_POLYGON</string>"
+    "<key>Default Color</key><integer>1</integer><key>Default Line Width</key><integer>1</integer>"
+    "<key>Points</key><dict><key>Unit</key><string>Centimeters</string><key>Coordinates</key><array>"
+    "<string>{3.500000, 0.500000}</string><string>{5.500000, 0.700000}</string>"
+    "<string>{4.200000, 2.000000}</string></array></dict>"
+    "<key>Surface</key><dict><key>Center Unit</key><string>Centimeters</string>"
+    "<key>Center Position</key><string>{4.400000, 1.066667}</string>"
+    "<key>Area Unit</key><string>cm2</string><key>Area Value</key><string>1.430000</string>"
+    "<key>Min Value</key><string>80.000000</string><key>Max Value</key><string>124.000000</string>"
+    "<key>Mean</key><string>109.147249</string><key>Standard Deviation</key><string>10.831274</string>"
+    "<key>Total</key><string>67453.000000</string></dict></dict>"
+    "<dict><key>Name</key><string>band</string><key>Type ID</key><string>2D_POLYGON</string>"
+    "<key>Default Color</key><integer>1</integer><key>Default Line Width</key><integer>1</integer>"
+    "<key>Points</key><dict><key>Unit</key><string>Centimeters</string><key>Coordinates</key><array>"
+    "<string>{0.200000, 2.400000}</string><string>{1.500000, 2.400000}</string>"
+    "<string>{1.500000, 3.100000}</string><string>{0.200000, 3.100000}</string></array></dict>"
+    "<key>Surface</key><dict><key>Center Unit</key><string>Centimeters</string>"
+    "<key>Center Position</key><string>{0.850000, 2.750000}</string>"
+    "<key>Area Unit</key><string>cm2</string><key>Area Value</key><string>0.690000</string>"
+    "<key>Min Value</key><string>60.000000</string><key>Max Value</key><string>80.000000</string>"
+    "<key>Mean</key><string>70.365942</string><key>Standard Deviation</key><string>5.808552</string>"
+    "<key>Total</key><string>19421.000000</string><key>Min Threshold</key><string>60.000000</string>"
+    "<key>Max Threshold</key><string>80.000000</string></dict></dict>"
     "</array></root>";
 
-// What xml.etree reads of the file: one line an entry, "name=value".
-const char* const export_page_python = R"(
-import sys
-import xml.etree.ElementTree as ET
-root = ET.parse(sys.argv[1]).getroot()
-assert root.tag == 'root' and root[0].tag == 'key' and root[0].text == 'Annotations'
-for d in root[1]:
-    items = list(d)
-    for k, v in zip(items[0::2], items[1::2]):
-        if v.tag == 'dict':
-            sub = list(v)
-            coords = [s.text for s in sub[3]]
-            print(k.text + '=' + sub[1].text + ';' + ';'.join(coords))
-        else:
-            print(k.text + '=' + v.tag + ':' + v.text)
-    print('--')
-)";
-
-const char* const export_page_python_expected =
-    "Name=string:m1\nType ID=string:2D_LINE\nDefault Color=integer:1\nDefault Line Width=integer:1\n"
-    "Points=Centimeters;{0.500000, 1.000000};{5.500000, 1.000000}\n--\n"
-    "Name=string:a<&>bc\nType ID=string:2D_LINE\nDefault Color=integer:0\nLine Color=string:255, 0, 0\n"
-    "Default Line Width=integer:0\nLine Width=string:3.000000\n"
-    "Points=Centimeters;{1.000000, 2.000000};{3.000000, 0.500000}\n--\n";
+// The script's own reading of a written file: "ok" when it agrees with the
+// scene the script computes.
+const char* const export_page_python_expected = "ok\n";
 
 std::string export_page_run_python(const std::string& script_path, const std::string& file)
 {
-    const std::string command = "/usr/bin/python3 \"" + script_path + "\" \"" + file + "\"";
+    const std::string command = "/usr/bin/python3 \"" + script_path + "\" check \"" + file + "\"";
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -226,7 +283,6 @@ using export_page = export_page_fixture;
 TEST_F(export_page, writes_the_scene_byte_for_byte_under_every_locale)
 {
     make_scene();
-    std::ofstream(path("read.py")) << export_page_python;
     const std::string comma = export_page_comma_locale(folder);
     ASSERT_FALSE(comma.empty()) << "no locale with a decimal comma";
     const char* locales[] = {"C", comma.c_str()};
@@ -245,7 +301,8 @@ TEST_F(export_page, writes_the_scene_byte_for_byte_under_every_locale)
         std::setlocale(LC_NUMERIC, "C");
         EXPECT_TRUE(app->messages.empty());
         EXPECT_EQ(export_page_read(file), export_page_expected);
-        EXPECT_EQ(export_page_run_python(path("read.py"), file), export_page_python_expected);
+        EXPECT_EQ(export_page_run_python(VEMI_SOURCE_DIR "/tests/graphics/annotations/write_export_scene.py", file),
+                  export_page_python_expected);
     }
     unsetenv("LOCPATH");
 }

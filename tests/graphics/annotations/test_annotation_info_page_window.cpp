@@ -435,6 +435,61 @@ TEST_F(info_page_window, width_menu_and_name_edit)
     EXPECT_EQ(basic_dialog().get_logic_window(), &basic());
 }
 
+// The name edit driven by the keyboard: typing names nothing, Enter applies
+// the text (announced only when it changed) and selects it all, and moving
+// the focus away applies it too.
+TEST_F(info_page_window, enter_and_leaving_the_name_edit_apply_the_typed_name)
+{
+    auto a = add('l', L"a", r);
+    notify(c);
+    auto& edit = basic_dialog().name_edit();
+    ASSERT_TRUE(edit.is_enabled());
+    edit.set_focus();
+    vemi::testing::pump_until([&] { return platform::get_focus() == edit.handle(); }, 2s);
+    ASSERT_EQ(platform::get_focus(), edit.handle());
+    edit.send_message(platform::em::set_sel, 0, -1);
+    for (const int letter : {'Z', 'E', 'D'})
+        platform::simulate::key_press(letter);
+    EXPECT_EQ(edit.get_text(), L"zed");
+    EXPECT_EQ(a->get_name(), L"a") << "typing alone names nothing";
+    EXPECT_EQ(app->modified_broadcasts, 0);
+
+    platform::simulate::key_press(platform::input::vk::return_);
+    EXPECT_EQ(a->get_name(), L"zed");
+    EXPECT_EQ(app->modified_broadcasts, 1);
+    EXPECT_TRUE(basic_dialog().is_window()) << "Enter never closes the page";
+    EXPECT_EQ(platform::get_focus(), edit.handle());
+    // The whole text is selected: the next letter replaces it.
+    platform::simulate::key_press(platform::input::vk::return_);
+    EXPECT_EQ(app->modified_broadcasts, 1) << "the same name again announces nothing";
+    platform::simulate::key_press('Q');
+    EXPECT_EQ(edit.get_text(), L"q");
+    platform::simulate::key_press(platform::input::vk::escape);
+    EXPECT_TRUE(basic_dialog().is_window()) << "Escape never closes the page";
+    EXPECT_EQ(a->get_name(), L"zed") << "Escape applies nothing";
+    EXPECT_EQ(app->modified_broadcasts, 1);
+
+    // The focus moves on: the edit's text is applied.
+    basic_dialog().check_box().set_focus();
+    vemi::testing::pump_until([&] { return platform::get_focus() != edit.handle(); }, 2s);
+    EXPECT_EQ(a->get_name(), L"q");
+    EXPECT_EQ(app->modified_broadcasts, 2);
+    // In and out again without typing: nothing to announce.
+    edit.set_focus();
+    vemi::testing::pump_until([&] { return platform::get_focus() == edit.handle(); }, 2s);
+    basic_dialog().check_box().set_focus();
+    vemi::testing::pump_until([&] { return platform::get_focus() != edit.handle(); }, 2s);
+    EXPECT_EQ(a->get_name(), L"q");
+    EXPECT_EQ(app->modified_broadcasts, 2);
+    // Enter while another control has the focus names nothing.
+    edit.set_text(L"elsewhere");
+    ASSERT_NE(platform::get_focus(), edit.handle());
+    platform::simulate::key_press(platform::input::vk::return_);
+    EXPECT_TRUE(basic_dialog().is_window());
+    EXPECT_EQ(a->get_name(), L"q");
+    EXPECT_EQ(app->modified_broadcasts, 2);
+}
+
 TEST_F(info_page_window, preference_changes_refresh_the_viewer_colour_group_only)
 {
     auto a = add('l', L"a", r);

@@ -8,12 +8,15 @@
 #include "graphics/annotation.h"
 #include "graphics/annotation_action.h"
 #include "graphics/annotation_type.h"
+#include "graphics/annotations/actions/oannotation_2d_action_orthogonal.h"
+#include "graphics/annotations/oannotation_2d_parallel.h"
 #include "graphics/container_action.h"
 #include "graphics/container_support_set.h"
 #include "graphics/container_tool.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
 #include "viewer/container/container_support_set_2D.h"
+#include "support/support_set_2D_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -176,15 +179,14 @@ TEST_F(support_set_fixture, without_a_graphic_manager_nothing_is_registered)
     EXPECT_TRUE(app->broadcasts.empty());
 }
 
-TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
+TEST_F(support_set_fixture, the_fourteen_kinds_and_seven_annotation_actions_in_the_tables_order)
 {
     register_container_support_set_2D(app);
     const auto set = registered();
     ASSERT_TRUE(set);
-    // The built kinds are registered under their ids, titled in the start-up
-    // language, category 1, drawn by the user; the rows still without a kind
-    // and the annotation actions are left out, and the lookups of the two
-    // lists stay apart.
+    // Every kind is registered under its id, titled in the start-up
+    // language, category 1, in the menu or made only by the actions; the
+    // lookups of the two lists stay apart.
     struct case_t
     {
         const wchar_t* id;
@@ -200,11 +202,19 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
                             {L"2D_ELLIPSE", "ANNOT2D_TITLE_ELLIPSE", 1},
                             {L"2D_ARROW", "ANNOT2D_TITLE_ARROW", 1},
                             {L"2D_TEXT", "ANNOT2D_TITLE_TEXT", 1},
+                            {L"2D_ORTHOGONAL", "ANNOT2D_TITLE_ORTHO", 0},
+                            {L"2D_PARALLEL", "ANNOT2D_TITLE_PARALLEL", 0},
                             {L"2D_LENGTH_MARKER", "ANNOT2D_TITLE_LENMARKER", 0},
-                            {L"2D_ANGLE_MARKER", "ANNOT2D_TITLE_ANGLEMARKER", 0}};
+                            {L"2D_ANGLE_MARKER", "ANNOT2D_TITLE_ANGLEMARKER", 0},
+                            {L"2D_RATIO_MARKER", "ANNOT2D_TITLE_RATIOMARKER", 0}};
+    const auto types = set->get_annotation_types();
+    ASSERT_EQ(types.size(), std::size(built));
+    auto listed = types.begin();
     for (const case_t& k : built) {
         const auto type = set->find_annotation_type(k.id);
         ASSERT_TRUE(type) << std::wstring(k.id);
+        EXPECT_EQ(*listed++, type) << std::wstring(k.id) << ": the table's order";
+        EXPECT_FALSE(type->get_title().empty()) << std::wstring(k.id);
         EXPECT_EQ(type->get_title(), app->table[k.title_key]);
         EXPECT_EQ(type->get_category(), 1);
         EXPECT_EQ(type->get_type_flag(), k.drawn_by_user);
@@ -215,22 +225,8 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
         EXPECT_EQ(status, 0);
         EXPECT_EQ(made->get_type(), type);
     }
-    std::vector<std::wstring> ids;
-    for (const auto& type : set->get_annotation_types())
-        ids.push_back(type->get_id());
-    // The table's order: measure, angle, line, polyline, rectangle, polygon,
-    // ellipse, arrow, text, ... the length and angle markers.
-    const auto at = [&](const wchar_t* id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
-    EXPECT_LT(at(L"2D_MEASURE"), at(L"2D_ANGLE"));
-    EXPECT_LT(at(L"2D_ANGLE"), at(L"2D_LINE"));
-    EXPECT_LT(at(L"2D_LINE"), at(L"2D_POLYLINE"));
-    EXPECT_LT(at(L"2D_POLYLINE"), at(L"2D_RECTANGLE"));
-    EXPECT_LT(at(L"2D_RECTANGLE"), at(L"2D_POLYGON"));
-    EXPECT_LT(at(L"2D_POLYGON"), at(L"2D_ELLIPSE"));
-    EXPECT_LT(at(L"2D_ELLIPSE"), at(L"2D_ARROW"));
-    EXPECT_LT(at(L"2D_ARROW"), at(L"2D_TEXT"));
-    EXPECT_LT(at(L"2D_TEXT"), at(L"2D_LENGTH_MARKER"));
-    EXPECT_LT(at(L"2D_LENGTH_MARKER"), at(L"2D_ANGLE_MARKER"));
+    EXPECT_EQ(vemi::testing::ids_of_2D_entries(types),
+              vemi::testing::ids_of_2D_rows(vemi::testing::expected_2D_annotation_types()));
     for (const auto& type : set->get_annotation_types())
         EXPECT_EQ(set->find_annotation_type(type->get_id()), type);
     EXPECT_TRUE(set->find_annotation_type(L"2D_ORTHOGONAL"));
@@ -260,15 +256,19 @@ TEST_F(support_set_fixture, the_annotation_tables_hold_only_built_kinds)
         EXPECT_EQ((*action)->active, 0);
         ++action;
     }
-    // "2D_PARALLEL" names a kind and an action.
-    EXPECT_TRUE(set->find_annotation_type(L"2D_PARALLEL"));
-    EXPECT_TRUE(set->find_annotation_action(L"2D_PARALLEL"));
+    // "2D_PARALLEL" names a kind and an action: each lookup finds its own.
+    const auto parallel_type = set->find_annotation_type(L"2D_PARALLEL");
+    ASSERT_TRUE(parallel_type);
+    EXPECT_TRUE(std::dynamic_pointer_cast<graphics::oannotation_2d_parallel>(
+        parallel_type->create_annotation(L"2D", L"p", nullptr)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<graphics::oannotation_2d_action_parallel>(
+        set->find_annotation_action(L"2D_PARALLEL")));
     // Kinds and actions are looked up apart: "2D_ANGLE" names one of each.
     EXPECT_TRUE(set->find_annotation_type(L"2D_ANGLE"));
     EXPECT_TRUE(set->find_annotation_action(L"2D_ANGLE"));
 }
 
-// The angle and its marker, and the length marker, made through their rows.
+// The angle, the markers and the derived lines, made through their rows.
 TEST_F(support_set_fixture, angle_and_marker_kinds_are_registered)
 {
     app->table = core::load_builtin_localisation_table(L"EN");
@@ -284,6 +284,9 @@ TEST_F(support_set_fixture, angle_and_marker_kinds_are_registered)
         {L"2D_ANGLE", L"Angle", 1},
         {L"2D_LENGTH_MARKER", L"Length Marker", 0},
         {L"2D_ANGLE_MARKER", L"Angle Marker", 0},
+        {L"2D_ORTHOGONAL", L"Orthogonal", 0},
+        {L"2D_PARALLEL", L"Parralel", 0},
+        {L"2D_RATIO_MARKER", L"Ratio Marker", 0},
     };
     for (const auto& row : rows) {
         const auto type = set->find_annotation_type(row.id);

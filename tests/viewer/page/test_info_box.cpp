@@ -1,4 +1,5 @@
 #include "viewer_test_support.h"
+#include "../view2d/view2d_test_support.h"
 
 #include "gui/gui_button.h"
 #include "gui/gui_dialog.h"
@@ -6,8 +7,13 @@
 #include "viewer/page/oinfo_box_stack_page.h"
 #include "viewer/page/oinfo_box_stack_wnd.h"
 #include "viewer/page/oinfo_box_wnd.h"
+#include "viewer/page/oviewer_info_box_container_info.h"
+#include "viewer/page/oviewer_page_wnd.h"
 
 #include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
 
 namespace vemi::test {
 namespace {
@@ -168,6 +174,114 @@ TEST(info_box, scrolling_is_clamped_to_the_content)
     stack->on_vscroll(sb::page_down, 0);
     stack->on_vscroll(sb::line_down, 0);
     EXPECT_EQ(stack->get_scroll_position(), 0);
+}
+
+// The containers the box lists for its pages: those of the views of its own
+// viewer page, all of them or the active view's only, and none of another
+// page's.
+using listed_container = std::shared_ptr<graphics::container_wnd>;
+
+// A viewer page window that shows a layout made by the test (its window is
+// never created: the box only asks it for its layout).
+class listing_page_wnd final : public oviewer_page_wnd
+{
+public:
+    listing_page_wnd(std::shared_ptr<application> app, std::shared_ptr<graphics::view_layout> layout)
+        : oviewer_page_wnd(std::move(app), std::weak_ptr<page>())
+    {
+        m_view_layout = std::move(layout);
+    }
+};
+
+// A page over a layout of `rows` x `cols` 2D views, and its info box.
+struct listing_page
+{
+    listing_page(view2d_testing::view_world& world, const std::wstring& name, int rows, int cols)
+    {
+        world.make_view(name);
+        layout = world.layouts.back();
+        layout->set_grid(rows, cols);
+        layout->activate_first_leaf(0);
+        window = std::make_shared<listing_page_wnd>(world.app, layout);
+        info = std::make_shared<oviewer_info_box_container_info>(world.app, window);
+        box = create_info_box_wnd(world.app, info);
+    }
+    std::list<listed_container> listed(int active_only) const
+    {
+        std::list<listed_container> out;
+        box->list_containers(out, active_only);
+        return out;
+    }
+    // The active container of each leaf's view, in the layout's order.
+    std::list<listed_container> leaf_containers() const
+    {
+        std::list<listed_container> out;
+        graphics::view_layout::window_list leaves;
+        layout->get_leaf_windows(leaves);
+        for (const auto& leaf : leaves) {
+            std::shared_ptr<graphics::view_wnd> view;
+            leaf->get_view(view);
+            out.push_back(view ? view->get_active_container() : nullptr);
+        }
+        return out;
+    }
+
+    std::shared_ptr<graphics::view_layout> layout;
+    std::shared_ptr<listing_page_wnd> window;
+    std::shared_ptr<oviewer_info_box_container_info> info;
+    std::shared_ptr<oinfo_box_wnd> box;
+};
+
+TEST(info_box_containers, all_or_the_active_one_of_its_own_page_only)
+{
+    view2d_testing::view_world world;
+    listing_page own(world, L"OWN", 1, 3);
+    listing_page other(world, L"OTHER", 1, 2);
+
+    const std::list<listed_container> leaves = own.leaf_containers();
+    ASSERT_EQ(leaves.size(), 3u);
+    for (const auto& c : leaves)
+        ASSERT_TRUE(c);
+    EXPECT_EQ(own.listed(0), leaves) << "every view's container, in the layout's order";
+
+    // The active node's container alone; it follows the active node.
+    std::shared_ptr<graphics::view_layout_node> first;
+    own.layout->get_active_node(first);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(own.listed(1), std::list<listed_container>{leaves.front()});
+    graphics::view_layout::window_list windows;
+    own.layout->get_leaf_windows(windows);
+    std::shared_ptr<graphics::view_layout_node> last;
+    windows.back()->get_node(last);
+    ASSERT_TRUE(last);
+    own.layout->set_active_node(last, 0);
+    EXPECT_EQ(own.listed(1), std::list<listed_container>{leaves.back()});
+    EXPECT_EQ(own.listed(0), leaves) << "all of them still";
+
+    // The other page's containers are not this box's.
+    const std::list<listed_container> others = other.leaf_containers();
+    ASSERT_EQ(others.size(), 2u);
+    for (const int active_only : {0, 1})
+        for (const auto& c : own.listed(active_only))
+            for (const auto& foreign : others)
+                EXPECT_NE(c, foreign);
+    EXPECT_EQ(other.listed(0), others);
+
+    // Without an active node the box lists no active container.
+    own.layout->set_active_node(nullptr, 0);
+    EXPECT_TRUE(own.listed(1).empty());
+    EXPECT_EQ(own.listed(0), leaves);
+
+    // The list is appended to, never cleared.
+    std::list<listed_container> out{nullptr};
+    own.box->list_containers(out, 0);
+    EXPECT_EQ(out.size(), 4u);
+    EXPECT_EQ(out.front(), nullptr);
+
+    // A page window that is gone leaves nothing to list.
+    own.window.reset();
+    EXPECT_TRUE(own.listed(0).empty());
+    EXPECT_TRUE(own.listed(1).empty());
 }
 
 } // namespace

@@ -34,7 +34,7 @@ using button_wnd = on_container<oview_type_2D_widget_button_wnd_mfc>;
 using export_wnd = on_container<oview_type_2D_widget_export_wnd_mfc>;
 
 std::vector<std::shared_ptr<toolbar_widget>> keep_widgets;
-std::shared_ptr<view2d_testing::view_application> make_app()
+std::shared_ptr<view2d_testing::view_application> make_widget_buttons_app()
 {
     auto app = std::make_shared<view2d_testing::view_application>();
     app->table = localisation_table(localisation_table::map_type{
@@ -91,7 +91,7 @@ TEST(widget_buttons, geometry_and_icons_by_display_scale)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::string(c.member, c.member + std::wcslen(c.member)) << " at "
                                         << c.scale);
-        auto app = make_app();
+        auto app = make_widget_buttons_app();
         const auto host = make_host(app, c.scale);
         const auto w = make_window(app, host, c.member, nullptr);
         ASSERT_TRUE(w);
@@ -117,7 +117,7 @@ TEST(widget_buttons, geometry_and_icons_by_display_scale)
 
 TEST(widget_buttons, background_is_two_lines_and_the_disabled_icon_shows)
 {
-    auto app = make_app();
+    auto app = make_widget_buttons_app();
     const auto host = make_host(app, 2.0);
     const auto w = make_window(app, host, L"FLIP", nullptr);
     ASSERT_TRUE(w);
@@ -161,7 +161,7 @@ TEST(widget_buttons, enable_rules_follow_the_container)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto app = make_app();
+        auto app = make_widget_buttons_app();
         const auto host = make_host(app, 1.0);
         auto container = std::make_shared<widget_container>(app);
         auto controller = std::make_shared<view2d_testing::series_controller>(app);
@@ -183,7 +183,7 @@ TEST(widget_buttons, enable_rules_follow_the_container)
 
 TEST(widget_buttons, clicks_run_the_action_and_always_call_the_host)
 {
-    auto app = make_app();
+    auto app = make_widget_buttons_app();
     const auto host = make_host(app, 1.0);
     auto container = std::make_shared<widget_container>(app);
     auto controller = std::make_shared<view2d_testing::series_controller>(app);
@@ -214,7 +214,7 @@ TEST(widget_buttons, clicks_run_the_action_and_always_call_the_host)
 
 TEST(widget_buttons, tooltips_by_control_cut_at_79)
 {
-    auto app = make_app();
+    auto app = make_widget_buttons_app();
     const auto host = make_host(app, 1.0);
     const auto w = make_window(app, host, L"FLIP", nullptr);
     ASSERT_TRUE(w);
@@ -315,7 +315,7 @@ TEST(widget_export, the_click_follows_the_export_switches)
 
 TEST(widget_export, the_popup_model_lists_custom_then_template)
 {
-    auto app = make_app();
+    auto app = make_widget_buttons_app();
     const auto host = make_host(app, 1.0);
     const auto w = make_window<export_wnd>(app, host, L"EXPORT", nullptr);
     ASSERT_TRUE(w);
