@@ -6,6 +6,7 @@
 
 #include "annotation_fakes.h"
 #include "info_box_page_selection.h"
+#include "info_page_test_app.h"
 
 #include "core/runtime/event_bus.h"
 #include "core/text/builtin_localisation.h"
@@ -46,22 +47,11 @@
 namespace vemi::graphics::testing {
 namespace {
 
-// The application of these tests: the real event bus, English texts, the
-// dark theme, new XML documents and the messages it was asked to show.
-class sub_pages_app final : public container_test_app
+// The application of these tests, which also makes new XML documents and
+// keeps the messages it was asked to show.
+class sub_pages_app final : public info_page_test_app
 {
 public:
-    int add_listener(int event_id, void* data, event_listener callback) override
-    {
-        return bus.add_listener(event_id, data, callback);
-    }
-    void remove_listener(int event_id, void* data) override { bus.remove_listener(event_id, data); }
-    int broadcast(int event_id, std::intptr_t a, std::intptr_t b) override
-    {
-        return bus.broadcast(shared_from_this(), event_id, a, b);
-    }
-    const localisation_table& get_localisation_table() const override { return table; }
-    gui_theme* get_current_theme() const override { return theme.get(); }
     std::shared_ptr<xml::pdoc> load_pdoc(const std::wstring& path) override { return xml::load_pdoc(nullptr, path); }
     int show_message_box(const std::shared_ptr<wnd>&, const std::wstring& text, const std::wstring&,
                          const std::wstring&, const std::wstring&, int) override
@@ -70,9 +60,6 @@ public:
         return 1;
     }
 
-    core::event_bus bus;
-    localisation_table table = core::load_builtin_localisation_table(L"EN");
-    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
     std::vector<std::wstring> messages;
 };
 

@@ -3,6 +3,7 @@
 // relayout request, the basic page's controls and its edits through the
 // colour chooser, the width menu and the name edit.
 
+#include "info_page_test_app.h"
 #include "test_annotation_info_page_kinds.h"
 
 #include "core/runtime/event_bus.h"
@@ -30,28 +31,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The application of these tests: the real event bus, English texts, the
-// dark theme; counts the 2811 broadcasts.
-class info_page_app final : public container_test_app
+// The application of these tests; counts the 2811 broadcasts.
+class info_page_app final : public info_page_test_app
 {
 public:
-    int add_listener(int event_id, void* data, event_listener callback) override
-    {
-        return bus.add_listener(event_id, data, callback);
-    }
-    void remove_listener(int event_id, void* data) override { bus.remove_listener(event_id, data); }
     int broadcast(int event_id, std::intptr_t a, std::intptr_t b) override
     {
         if (event_id == 2811)
             ++modified_broadcasts;
-        return bus.broadcast(shared_from_this(), event_id, a, b);
+        return info_page_test_app::broadcast(event_id, a, b);
     }
-    const localisation_table& get_localisation_table() const override { return table; }
-    gui_theme* get_current_theme() const override { return theme.get(); }
-
-    core::event_bus bus;
-    localisation_table table = core::load_builtin_localisation_table(L"EN");
-    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
     int modified_broadcasts = 0;
 };
 
