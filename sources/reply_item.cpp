@@ -12,26 +12,38 @@ std::shared_ptr<db::item_base<wchar_t>> decode_reply_item(const property_map_bas
                                                           const std::wstring& name, int kind, bool& bad)
 {
     // One look-up of the name serves both readings.
-    const auto property = values.get_property(name);
+    const auto* property = values.property_at(name);
     if (!property)
         return nullptr;
     std::shared_ptr<db::item_base<wchar_t>> r;
     int error = 0;
-    if (const auto unknown = property->get_unknown_custom_value(error); unknown && !error) {
-        if (const auto& content = unknown->content()) {
-            content->seek_read(0);
-            r = db::read_entity_record(*content);
-        }
-    } else {
-        error = 0;
-        if (const auto value = property->get_custom_value(error); value && !error)
-            r = db::read_entity_record(value);
+    if (property->type() == property_type::unknown_custom) {
+        if (const auto unknown = property->get_unknown_custom_value(error); unknown && !error)
+            if (const auto& content = unknown->content()) {
+                content->seek_read(0);
+                r = db::read_entity_record(*content);
+            }
+    } else if (const auto value = property->get_custom_value(error); value && !error) {
+        r = db::read_entity_record(value);
     }
     if (!r || r->kind() != kind) {
         bad = true;
         return nullptr;
     }
     return r;
+}
+
+void fetch_reply_values_ahead(const std::vector<const property_map_base<wchar_t>*>& replies, std::size_t next)
+{
+    // Replies between two levels: enough for a level's fetch to arrive
+    // before the next level reads it.
+    constexpr std::size_t spacing = 2;
+    constexpr int levels = property_map_base<wchar_t>::fetch_levels;
+    for (int level = 0; level < levels; ++level) {
+        const std::size_t i = next + std::size_t(levels - level) * spacing;
+        if (i < replies.size() && replies[i])
+            replies[i]->fetch_ahead(level);
+    }
 }
 
 } // namespace vemi

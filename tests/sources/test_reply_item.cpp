@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace vemi {
 namespace {
 
@@ -41,6 +45,43 @@ TEST(reply_item, absent_names_are_no_fault_and_other_kinds_are)
     bool bad = true;
     EXPECT_TRUE(decode_reply_item(values, L"patient", 0, bad));
     EXPECT_TRUE(bad);
+}
+
+// Fetching a run of replies' values ahead reads maps of every shape (records,
+// other values, none, a missing map) and leaves each reply decoding to the
+// very records it holds.
+TEST(reply_item, fetching_ahead_leaves_the_records_as_they_are)
+{
+    std::vector<std::unique_ptr<connection_response_base>> replies;
+    std::vector<std::shared_ptr<db::item_base<wchar_t>>> patients, studies;
+    std::vector<const property_map_base<wchar_t>*> values;
+    for (int i = 0; i < 40; ++i) {
+        auto reply = std::make_unique<connection_response_base>(-1);
+        auto& v = reply->parameters();
+        std::shared_ptr<db::item_base<wchar_t>> patient, study;
+        if (i % 5 != 4) {
+            patient = db::patient_base::create();
+            study = db::study_base::create();
+            v.set_custom_value(L"patient", patient);
+            v.set_custom_value(L"study", study);
+        }
+        if (i % 3 == 0)
+            v.set_string(L"source", L"S" + std::to_wstring(i));
+        patients.push_back(patient);
+        studies.push_back(study);
+        values.push_back(i == 17 ? nullptr : &v);
+        replies.push_back(std::move(reply));
+    }
+    for (std::size_t i = 0; i <= values.size(); ++i)
+        fetch_reply_values_ahead(values, i);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i])
+            continue;
+        bool bad = false;
+        EXPECT_EQ(decode_reply_item(*values[i], L"patient", 0, bad), patients[i]) << i;
+        EXPECT_EQ(decode_reply_item(*values[i], L"study", 1, bad), studies[i]) << i;
+        EXPECT_FALSE(bad) << i;
+    }
 }
 
 } // namespace
