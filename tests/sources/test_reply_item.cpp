@@ -4,6 +4,7 @@
 #include "sources/reply_item.h"
 
 #include "db/items/records.h"
+#include "db/items/report_base.h"
 #include "db/preferences/property_map_base.h"
 #include "sources/connection_response_base.h"
 
@@ -23,6 +24,9 @@ TEST(reply_item, absent_names_are_no_fault_and_other_kinds_are)
     values.set_custom_value(L"patient", db::patient_base::create());
     values.set_custom_value(L"study", db::study_base::create());
     values.set_string(L"text", L"not a record");
+    values.set_custom_value(L"series 1", db::series_base::create());
+    values.set_custom_value(L"image 1", db::image_base::create());
+    values.set_custom_value(L"report 1", db::report_base::create());
     struct row
     {
         const wchar_t* name;
@@ -32,6 +36,8 @@ TEST(reply_item, absent_names_are_no_fault_and_other_kinds_are)
     const row rows[] = {
         {L"patient", 0, true, false}, {L"study", 1, true, false}, {L"series", 2, false, false},
         {L"study", 2, false, true},   {L"patient", 9, false, true}, {L"text", 0, false, true},
+        {L"series 1", 2, true, false}, {L"image 1", 3, true, false}, {L"report 1", 9, true, false},
+        {L"image 1", 2, false, true},  {L"series 1", 3, false, true}, {L"report 1", 0, false, true},
     };
     for (const row& r : rows) {
         bool bad = false;
