@@ -476,8 +476,8 @@ void window::set_background(std::optional<colorref> colour)
 namespace {
 
 // A dc on a window's back buffer outside painting; what it drew is shown
-// when it goes: the area it drew as the paint handler would, or the whole
-// window repainted.
+// when it goes: the area it drew as the paint handler would, or else the
+// whole window painted again by its handler.
 class window_dc final : public dc
 {
 public:
@@ -493,7 +493,7 @@ public:
         if (m_drawn)
             m_host->present(*m_drawn);
         else
-            m_host->update();
+            m_host->update_content();
     }
 
 private:
