@@ -498,6 +498,7 @@ void host_widget::paintEvent(QPaintEvent* event)
         m_buffer.fill(Qt::black);
         apply_dpi(m_buffer, m_dpi);
         m_erase_pending = true;
+        m_drawn = QRegion(); // drawn into the buffer that went
     }
     const QRect area = event->rect().intersected(rect());
     // Areas a dc drew since the last paint, and nothing asked for again,
