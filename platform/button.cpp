@@ -81,12 +81,12 @@ public:
                 m_space = false;
                 set_pushed(host, false);
             }
-            host.update();
+            host.update_content();
             if (host.style & bs::notify)
                 notify_command(host, m_focused ? bn::set_focus : bn::kill_focus);
             return 0;
         case wm::enable:
-            host.update();
+            host.update_content();
             return 0;
         case wm::get_dialog_code: {
             lresult code = dlgc::button;
@@ -103,7 +103,7 @@ public:
         case bm::set_check:
             if (m_check != int(msg.w)) {
                 m_check = int(msg.w);
-                host.update();
+                host.update_content();
             }
             return 0;
         case bm::get_state:
@@ -114,7 +114,7 @@ public:
         case bm::set_style:
             host.style = (host.style & ~0xFFFFu) | std::uint32_t(msg.w & 0xFFFF);
             if (msg.l)
-                host.update();
+                host.update_content();
             return 0;
         case bm::click:
             click(host);
@@ -124,7 +124,7 @@ public:
         }
     }
 
-    void text_changed(host_widget& host) override { host.update(); }
+    void text_changed(host_widget& host) override { host.update_content(); }
 
 private:
     void set_pushed(host_widget& host, bool pushed)
@@ -132,7 +132,7 @@ private:
         if (m_pushed == pushed)
             return;
         m_pushed = pushed;
-        host.update();
+        host.update_content();
     }
 
     // Auto buttons change their state first; then the parent hears of the
@@ -142,14 +142,14 @@ private:
         const std::uint32_t kind = host.style & bs::type_mask;
         if (kind == bs::auto_check_box) {
             m_check = m_check == bst_checked ? bst_unchecked : bst_checked;
-            host.update();
+            host.update_content();
         } else if (kind == bs::auto_three_state) {
             m_check = (m_check + 1) % 3;
-            host.update();
+            host.update_content();
         } else if (kind == bs::auto_radio_button) {
             uncheck_group_radios(host);
             m_check = bst_checked;
-            host.update();
+            host.update_content();
         }
         notify_command(host, bn::clicked);
     }

@@ -231,6 +231,15 @@ void host_widget::mark_dirty(const QRect& area, bool erase)
     update(clipped);
 }
 
+void host_widget::present(const QRect& area)
+{
+    const QRect clipped = area.intersected(rect());
+    if (clipped.isEmpty())
+        return;
+    m_drawn += clipped;
+    update(clipped);
+}
+
 void host_widget::deliver_size_if_changed()
 {
     const wparam type = isMinimized() ? size_minimized : (isMaximized() ? size_maximized : size_restored);
@@ -401,6 +410,12 @@ bool host_widget::event(QEvent* event)
         }
         return QWidget::event(event);
     }
+    // Whatever else happens to the window may change how it looks (the
+    // toolkit repaints on its own after many events): what dcs drew is then
+    // painted again.  Calls this layer queues to the window (the list box's
+    // scroll bars) say themselves when they change the content.
+    if (event->type() != QEvent::Paint && event->type() != QEvent::MetaCall)
+        m_drawn = QRegion();
     switch (event->type()) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
@@ -483,17 +498,23 @@ void host_widget::paintEvent(QPaintEvent* event)
         m_buffer.fill(Qt::black);
         apply_dpi(m_buffer, m_dpi);
         m_erase_pending = true;
+        m_drawn = QRegion(); // drawn into the buffer that went
     }
     const QRect area = event->rect().intersected(rect());
+    // Areas a dc drew since the last paint, and nothing asked for again,
+    // are only shown.
+    const QRegion handled = QRegion(area) - (m_drawn - m_dirty);
     m_dirty = QRegion();
-    if (m_owner && !m_destroying && !area.isEmpty()) {
+    m_drawn -= area;
+    if (m_owner && !m_destroying && !handled.isEmpty()) {
         QPointer<host_widget> self(this);
         {
             // One dc on the back buffer, clipped to the area being painted,
             // serves the erase and the paint, as the desktop's paint dc does.
             m_painting = true;
             std::unique_ptr<dc> buffer_dc = qt::make_dc(m_buffer);
-            const platform::rect clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+            const QRect painted = handled.boundingRect();
+            const platform::rect clip{painted.left(), painted.top(), painted.right() + 1, painted.bottom() + 1};
             buffer_dc->intersect_clip_rect(clip);
             if (m_erase_pending) {
                 m_erase_pending = false;

@@ -55,6 +55,16 @@ public:
     QImage& back_buffer() { return m_buffer; }
 
     void mark_dirty(const QRect& area, bool erase);
+    // A dc outside painting drew `area` as the paint handler would: the area
+    // is shown as it is, the handler running there again only when something
+    // asks for a repaint before the next paint.
+    void present(const QRect& area);
+    // The content changed: the next paint runs the handler everywhere.
+    void update_content()
+    {
+        m_drawn = QRegion();
+        update();
+    }
     void deliver_size_if_changed();
 
     bool set_timer(std::uint32_t id, std::uint32_t period_ms);
@@ -109,6 +119,7 @@ private:
     bool m_erase_pending = true;
     bool m_painting = false; // a paint handler is drawing into m_buffer
     QRegion m_dirty;
+    QRegion m_drawn; // drawn by dcs since the last paint: only to be shown
     QSize m_last_size{-1, -1};
     wparam m_last_size_type = size_restored;
     std::unordered_map<std::uint32_t, int> m_timer_by_id;  // our id -> toolkit timer id

@@ -279,7 +279,7 @@ public:
             select_only(valid(i) ? i : -1);
             if (valid(i))
                 ensure_visible(host, i);
-            host.update();
+            host.update_content();
             return valid(i) ? i : lb_err;
         }
         case lb::get_cur_sel:
@@ -299,7 +299,7 @@ public:
             } else {
                 return lb_err;
             }
-            host.update();
+            host.update_content();
             return 0;
         }
         case lb::get_sel_items: {
@@ -316,6 +316,7 @@ public:
         case lb::set_sel_items: {
             if (!multi(host))
                 return lb_err;
+            const bool none_before = m_selected == 0;
             if (m_selected > 0)
                 for (item& it : m_items)
                     it.selected = false;
@@ -324,7 +325,9 @@ public:
             for (std::size_t k = 0; rows && k < std::size_t(msg.w); ++k)
                 if (valid(rows[k]))
                     select(rows[k], true);
-            host.update();
+            // No selection before nor after: nothing to repaint.
+            if (!none_before || m_selected > 0)
+                host.update_content();
             return m_selected;
         }
         case lb::get_sel:
@@ -406,7 +409,7 @@ public:
             bar.info.pos = std::clamp(int(msg.l), bar.info.min, std::max(bar.info.min, bar.info.max));
             if (vertical && m_top != bar.info.pos && valid(bar.info.pos)) {
                 m_top = bar.info.pos;
-                host.update();
+                host.update_content();
             }
             sync_bar(bar);
             return previous;
@@ -480,7 +483,7 @@ public:
             return dlgc::want_arrows | dlgc::want_chars;
         case wm::set_focus:
         case wm::kill_focus:
-            host.update();
+            host.update_content();
             if (host.style & lbs::notify)
                 notify_command(host, msg.number == wm::set_focus ? lbn::set_focus : lbn::kill_focus);
             return 0;
@@ -723,7 +726,7 @@ private:
         if (m_burst)
             return;
         m_burst = true;
-        host.update();
+        host.update_content();
         m_bars_pending = (host.style & (ws::vscroll | ws::hscroll)) != 0;
         QTimer::singleShot(0, &host, [this, h = &host] {
             m_burst = false;
@@ -786,7 +789,7 @@ private:
         } else {
             select_only(i);
         }
-        host.update();
+        host.update_content();
         if (host.style & lbs::notify)
             notify_command(host, lbn::sel_change);
     }
@@ -808,10 +811,13 @@ private:
             m_vbar.present = want_v && total_height(host) > view_height(host);
             m_hbar.present = want_h && m_extent > view_width(host);
         }
+        const int top = m_top, left = m_hbar.info.pos;
         m_top = std::clamp(m_top, 0, max_top(host));
         m_vbar.info = {0, max_top(host), std::max(1, visible_rows(host)), m_top};
         const int hmax = std::max(0, m_extent - view_width(host));
         m_hbar.info = {0, hmax, std::max(1, view_width(host)), std::clamp(m_hbar.info.pos, 0, hmax)};
+        if (m_top != top || m_hbar.info.pos != left)
+            host.update_content();
         show_bar(host, m_vbar, rect{host.width() - bar_thickness, 0, host.width(), view_height(host)}, sbs::vert);
         show_bar(host, m_hbar, rect{0, host.height() - bar_thickness, view_width(host), host.height()}, sbs::horz);
         m_placing = false;

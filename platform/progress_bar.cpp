@@ -23,7 +23,7 @@ public:
             m_min = loword(std::uintptr_t(msg.l));
             m_max = hiword(std::uintptr_t(msg.l));
             m_pos = clamp(m_pos);
-            host.update();
+            host.update_content();
             return previous;
         }
         case pbm::set_range32: {
@@ -31,7 +31,7 @@ public:
             m_min = int(std::intptr_t(msg.w));
             m_max = int(msg.l);
             m_pos = clamp(m_pos);
-            host.update();
+            host.update_content();
             return previous;
         }
         case pbm::get_range:
@@ -39,13 +39,13 @@ public:
         case pbm::set_pos: {
             const int previous = m_pos;
             m_pos = clamp(int(std::intptr_t(msg.w)));
-            host.update();
+            host.update_content();
             return previous;
         }
         case pbm::delta_pos: {
             const int previous = m_pos;
             m_pos = clamp(m_pos + int(std::intptr_t(msg.w)));
-            host.update();
+            host.update_content();
             return previous;
         }
         case pbm::get_pos:

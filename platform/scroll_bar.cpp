@@ -23,7 +23,7 @@ public:
             m_min = int(std::intptr_t(msg.w));
             m_max = int(msg.l);
             m_pos = std::clamp(m_pos, m_min, std::max(m_min, m_max));
-            host.update();
+            host.update_content();
             return 0;
         case sbm::get_range:
             if (msg.w)
@@ -35,7 +35,7 @@ public:
             const int previous = m_pos;
             m_pos = std::clamp(int(std::intptr_t(msg.w)), m_min, std::max(m_min, m_max));
             if (msg.l)
-                host.update();
+                host.update_content();
             return previous;
         }
         case sbm::get_pos:

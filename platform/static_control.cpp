@@ -27,14 +27,14 @@ public:
         case wm::get_dialog_code:
             return dlgc::static_;
         case wm::enable:
-            host.update();
+            host.update_content();
             return 0;
         default:
             return std::nullopt;
         }
     }
 
-    void text_changed(host_widget& host) override { host.update(); }
+    void text_changed(host_widget& host) override { host.update_content(); }
 
 private:
     void paint(host_widget& host, dc& d) override

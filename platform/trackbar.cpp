@@ -36,14 +36,14 @@ public:
         case tbm::set_pos:
             m_pos = clamp(int(msg.l));
             if (msg.w)
-                host.update();
+                host.update_content();
             return 0;
         case tbm::set_range:
             m_min = std::int16_t(loword(std::uintptr_t(msg.l)));
             m_max = std::int16_t(hiword(std::uintptr_t(msg.l)));
             m_pos = clamp(m_pos);
             if (msg.w)
-                host.update();
+                host.update_content();
             return 0;
         case tbm::set_range_min:
             m_min = int(msg.l);
@@ -183,7 +183,7 @@ private:
         pos = clamp(pos);
         if (pos != m_pos) {
             m_pos = pos;
-            host.update();
+            host.update_content();
         }
         notify(host, code, m_pos);
     }

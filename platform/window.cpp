@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 namespace vemi::platform {
@@ -392,7 +393,7 @@ void window::set_text(const std::wstring& text)
     if (m_host->behaviour)
         m_host->behaviour->text_changed(*m_host);
     else
-        m_host->update();
+        m_host->update_content();
 }
 
 std::wstring window::get_text() const
@@ -475,25 +476,44 @@ void window::set_background(std::optional<colorref> colour)
 namespace {
 
 // A dc on a window's back buffer outside painting; what it drew is shown
-// when it goes.
+// when it goes: the area it drew as the paint handler would, or else the
+// whole window painted again by its handler.
 class window_dc final : public dc
 {
 public:
-    window_dc(std::unique_ptr<impl> state, host_widget* host) : dc(std::move(state)), m_host(host) {}
+    window_dc(std::unique_ptr<impl> state, host_widget* host, std::optional<QRect> drawn)
+        : dc(std::move(state)), m_host(host), m_drawn(drawn)
+    {
+    }
     ~window_dc() override
     {
         native().end();
-        if (m_host)
-            m_host->update();
+        if (!m_host)
+            return;
+        if (m_drawn)
+            m_host->present(*m_drawn);
+        else
+            m_host->update_content();
     }
 
 private:
     QPointer<host_widget> m_host;
+    std::optional<QRect> m_drawn;
 };
 
 } // namespace
 
 std::unique_ptr<dc> window::get_dc()
+{
+    return make_window_dc(nullptr);
+}
+
+std::unique_ptr<dc> window::get_dc_for(const rect& area)
+{
+    return make_window_dc(&area);
+}
+
+std::unique_ptr<dc> window::make_window_dc(const rect* drawn)
 {
     if (!is_window())
         return nullptr;
@@ -503,7 +523,10 @@ std::unique_ptr<dc> window::get_dc()
         buffer.fill(Qt::black);
         m_host->set_dpi(m_host->dpi());
     }
-    auto result = std::make_unique<window_dc>(std::make_unique<dc::impl>(), m_host);
+    std::optional<QRect> shown;
+    if (drawn)
+        shown = QRect(drawn->left, drawn->top, drawn->width(), drawn->height());
+    auto result = std::make_unique<window_dc>(std::make_unique<dc::impl>(), m_host, shown);
     result->native().begin(buffer);
     return result;
 }

@@ -166,6 +166,10 @@ public:
     // reaches the screen when it is destroyed.  Null without an OS window.
     // It answers the window's dots per inch.
     std::unique_ptr<dc> get_dc();
+    // The same for drawing `area` exactly as the paint handler would: the
+    // area is then shown as drawn, and the handler runs there again only when
+    // something asks for a repaint before the next paint.
+    std::unique_ptr<dc> get_dc_for(const rect& area);
     // The dots per inch the window's dcs answer (96 unless set).
     void set_dpi(int dpi);
     // The client area as it paints now, children included: a 32-bit
@@ -204,6 +208,9 @@ protected:
 private:
     friend class host_widget;
     friend void destroy_host(host_widget* host);
+
+    // A dc on the back buffer; `drawn`: the area it draws as the handler would.
+    std::unique_ptr<dc> make_window_dc(const rect* drawn);
 
     host_widget* m_host = nullptr; // the OS window; owned through Qt's tree
     std::atomic<window_handle> m_handle; // read by any thread (post, send)

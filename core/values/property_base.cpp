@@ -195,6 +195,32 @@ std::shared_ptr<unknown_custom_property_value> property_base<Char>::get_unknown_
 }
 
 template <typename Char>
+void property_base<Char>::fetch_value_ahead(int level) const
+{
+    if (m_thread_safe)
+        return;
+    const void* stored = nullptr;
+    const void* object = nullptr;
+    if (m_type == pt::custom) {
+        const auto* value = std::any_cast<std::shared_ptr<custom_property_value>>(&m_value);
+        stored = value;
+        object = value && level > 0 ? value->get() : nullptr;
+    } else if (m_type == pt::unknown_custom) {
+        const auto* value = std::any_cast<std::shared_ptr<unknown_custom_property_value>>(&m_value);
+        stored = value;
+        object = value && level > 0 ? value->get() : nullptr;
+    }
+    if (level <= 0) {
+        if (stored)
+            __builtin_prefetch(stored);
+    } else if (object) {
+        // A shared object made in one block has its counts just before it.
+        __builtin_prefetch(static_cast<const char*>(object) - 2 * sizeof(void*));
+        __builtin_prefetch(object);
+    }
+}
+
+template <typename Char>
 void property_base<Char>::get_color(color& out, int& error) const
 {
     if (error)

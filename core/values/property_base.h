@@ -122,6 +122,12 @@ public:
     file_transfer_type get_file_transfer(int& error) const;
     std::shared_ptr<binary_property_value> get_binary_value(int& error) const;
 
+    // Fetches ahead the memory that reading a custom or unknown custom value
+    // will touch, `level` steps deep: 0 the stored value, 1 the shared object
+    // it points to (read from what level 0 fetched).  Nothing for other types
+    // nor for a thread-safe property.
+    void fetch_value_ahead(int level) const;
+
     // ---- setters (see the class comment) ----
     bool set_char(std::int8_t value);
     bool set_short(std::int16_t value);

@@ -255,22 +255,26 @@ void ostudies_series_icons_view_type_wnd::decode_replies(std::uintptr_t code, in
         }
         if (record && !record->done && record->request) {
             command = record->request->command;
-            // The partial replies come first; their values are fetched
-            // ahead while they are counted, for the decoding below.
+            // The partial replies come first; their statuses are fetched
+            // ahead while they are counted, and their values (the closing
+            // reply's too) gathered for the decoding below.
             const auto& replies = record->replies;
             auto end = replies.begin(), ahead = replies.begin();
             for (std::size_t i = 0; i < fetch_distance && ahead != replies.end(); ++i)
                 ++ahead;
+            std::vector<const property_map_base<wchar_t>*> values;
             while (end != replies.end() && (*end)->status == 5) {
                 if (ahead != replies.end()) {
                     fetch_ahead(&(*ahead)->status);
-                    fetch_ahead(&(*ahead)->parameters());
                     ++ahead;
                 }
+                values.push_back(&(*end)->parameters());
                 ++end;
             }
             if (end != record->replies.end()) {
+                // The closing reply may carry records too.
                 closing = *end;
+                values.push_back(&closing->parameters());
                 ++end;
                 bool bad = false;
                 // The value names once, not once per reply.
@@ -279,22 +283,23 @@ void ostudies_series_icons_view_type_wnd::decode_replies(std::uintptr_t code, in
                 const bool studies = command == L"get study", series_level = command == L"get series",
                            image_level = command == L"get image";
                 if (studies)
-                    patients.reserve(record->replies.size());
-                for (auto it = record->replies.begin(); it != end && !bad; ++it) {
-                    const auto& values = (*it)->parameters();
+                    patients.reserve(values.size());
+                for (std::size_t i = 0; i < values.size() && !bad; ++i) {
+                    fetch_reply_values_ahead(values, i);
+                    const auto& reply = *values[i];
                     if (studies) {
-                        const auto patient = decode_reply_item(values, patient_name, 0, bad);
-                        const auto study = bad ? nullptr : decode_reply_item(values, study_name, 1, bad);
+                        auto patient = decode_reply_item(reply, patient_name, 0, bad);
+                        const auto study = bad ? nullptr : decode_reply_item(reply, study_name, 1, bad);
                         if (!bad && patient && study) {
                             study->set_parent(patient);
-                            patients.push_back(std::static_pointer_cast<db::patient_base>(patient));
+                            patients.push_back(std::static_pointer_cast<db::patient_base>(std::move(patient)));
                         }
                     } else if (series_level) {
-                        if (const auto s = decode_reply_item(values, series_name, 2, bad); s && !bad)
-                            series.push_back(s);
+                        if (auto s = decode_reply_item(reply, series_name, 2, bad); s && !bad)
+                            series.push_back(std::move(s));
                     } else if (image_level) {
-                        if (const auto i = decode_reply_item(values, image_name, 3, bad); i && !bad)
-                            images.push_back(i);
+                        if (auto image = decode_reply_item(reply, image_name, 3, bad); image && !bad)
+                            images.push_back(std::move(image));
                     }
                 }
                 if (bad) {

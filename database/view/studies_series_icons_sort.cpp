@@ -117,24 +117,8 @@ public:
 private:
     static constexpr std::int64_t unset_date = std::numeric_limits<std::int64_t>::max();
 
-    // Smaller numbers first when `smaller_first`; ties by row.  The pairs
-    // sit side by side, so the sort does not reach back into the records.
-    std::vector<int> by_number(bool smaller_first) const
-    {
-        std::vector<std::pair<std::int64_t, int>> pairs(m_numbers.size());
-        for (std::size_t i = 0; i < pairs.size(); ++i)
-            pairs[i] = {m_numbers[i], int(i)};
-        if (smaller_first)
-            std::sort(pairs.begin(), pairs.end());
-        else
-            std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-                return a.first != b.first ? a.first > b.first : a.second < b.second;
-            });
-        std::vector<int> order(pairs.size());
-        for (std::size_t i = 0; i < pairs.size(); ++i)
-            order[i] = pairs[i].second;
-        return order;
-    }
+    // Smaller numbers first when `smaller_first`; ties by row.
+    std::vector<int> by_number(bool smaller_first) const { return order_of_numbers(m_numbers, smaller_first); }
 
     template <typename Before>
     std::vector<int> by_index(Before before) const
@@ -243,6 +227,42 @@ int series_column_order_kind(int column_id)
     case SERIES_COL_STATION: return text_order;
     default: return no_order;
     }
+}
+
+std::vector<int> order_of_numbers(const std::vector<std::int64_t>& numbers, bool smaller_first)
+{
+    // The numbers as unsigned keys that order as wanted (the sign bit turned
+    // over orders signed numbers; every bit turned over puts the larger
+    // first), sorted a digit at a time from the lowest, each pass keeping
+    // the order of equal digits: equal numbers keep their index order.
+    // Digits all keys share are skipped.
+    const std::size_t n = numbers.size();
+    std::vector<std::uint64_t> keys(n);
+    std::uint64_t differing = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t key = std::uint64_t(numbers[i]) ^ (std::uint64_t(1) << 63);
+        keys[i] = smaller_first ? key : ~key;
+        differing |= keys[i] ^ keys[0];
+    }
+    std::vector<int> order(n), next(n);
+    std::iota(order.begin(), order.end(), 0);
+    constexpr int digit_bits = 11;
+    constexpr std::uint64_t digit_mask = (std::uint64_t(1) << digit_bits) - 1;
+    std::vector<std::size_t> starts(std::size_t(digit_mask) + 1);
+    for (int shift = 0; shift < 64; shift += digit_bits) {
+        if (((differing >> shift) & digit_mask) == 0)
+            continue;
+        std::fill(starts.begin(), starts.end(), 0);
+        for (int row : order)
+            ++starts[(keys[std::size_t(row)] >> shift) & digit_mask];
+        std::size_t start = 0;
+        for (std::size_t& s : starts)
+            start += std::exchange(s, start);
+        for (int row : order)
+            next[starts[(keys[std::size_t(row)] >> shift) & digit_mask]++] = row;
+        order.swap(next);
+    }
+    return order;
 }
 
 std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_base>>& rows, int column_id,

@@ -7,6 +7,7 @@
 // of every row is computed once per sort and the rows are ordered with a
 // stable sort; no state outlives a call.  GUI thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,10 @@ inline void fetch_ahead(const void* address)
 
 // The rows a step fetches ahead of the one it reads.
 inline constexpr std::size_t fetch_distance = 16;
+
+// The order of `numbers` (their indexes), the smaller first or the larger
+// first; equal numbers keep their index order.
+std::vector<int> order_of_numbers(const std::vector<std::int64_t>& numbers, bool smaller_first);
 
 // The new order of the study rows (old row indexes) for a study column and
 // direction (1 ascending, 0 descending); the identity order for a column

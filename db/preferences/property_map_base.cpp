@@ -1,8 +1,29 @@
 #include "db/preferences/property_map_base.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vemi {
 
 namespace pt = property_type;
+
+namespace {
+
+// Up to this many entries a look-up compares names for equality (only names
+// of the same length are read); longer maps search by halving.
+constexpr std::size_t scanned_entries = 8;
+// The entries whose memory fetch_ahead fetches.
+constexpr std::size_t fetched_entries = 8;
+
+void fetch_lines(const void* first, const void* end)
+{
+    constexpr std::uintptr_t line = 64;
+    for (std::uintptr_t a = reinterpret_cast<std::uintptr_t>(first) & ~(line - 1);
+         a < reinterpret_cast<std::uintptr_t>(end); a += line)
+        __builtin_prefetch(reinterpret_cast<const void*>(a));
+}
+
+} // namespace
 
 template <typename Char>
 std::shared_ptr<property_map_base<Char>> property_map_base<Char>::create(const string_type& name, bool sorted,
@@ -20,12 +41,34 @@ property_map_base<Char>::property_map_base(const string_type& name, bool sorted,
 }
 
 template <typename Char>
+std::size_t property_map_base<Char>::sorted_position(const string_type& name) const
+{
+    const auto at = std::lower_bound(m_index.begin(), m_index.end(), name,
+                                     [](const sorted_entry& entry, const string_type& n) { return entry.first < n; });
+    return std::size_t(at - m_index.begin());
+}
+
+template <typename Char>
+const typename property_map_base<Char>::sorted_entry* property_map_base<Char>::find_sorted(
+    const string_type& name) const
+{
+    if (m_index.size() <= scanned_entries) {
+        for (const sorted_entry& entry : m_index)
+            if (entry.first == name)
+                return &entry;
+        return nullptr;
+    }
+    const std::size_t i = sorted_position(name);
+    return i < m_index.size() && m_index[i].first == name ? &m_index[i] : nullptr;
+}
+
+template <typename Char>
 typename property_map_base<Char>::property_pointer property_map_base<Char>::get_property(
     const string_type& name) const
 {
     if (m_sorted) {
-        auto it = m_index.find(name);
-        return it == m_index.end() ? nullptr : it->second;
+        const sorted_entry* entry = find_sorted(name);
+        return entry ? entry->second : nullptr;
     }
     for (const auto& entry : m_ordered)
         if (entry.name == name)
@@ -34,14 +77,52 @@ typename property_map_base<Char>::property_pointer property_map_base<Char>::get_
 }
 
 template <typename Char>
+const typename property_map_base<Char>::property* property_map_base<Char>::property_at(
+    const string_type& name) const
+{
+    if (m_sorted) {
+        const sorted_entry* entry = find_sorted(name);
+        return entry ? entry->second.get() : nullptr;
+    }
+    for (const auto& entry : m_ordered)
+        if (entry.name == name)
+            return entry.value.get();
+    return nullptr;
+}
+
+template <typename Char>
+void property_map_base<Char>::fetch_ahead(int level) const
+{
+    if (!m_sorted)
+        return;
+    if (level <= 0) {
+        __builtin_prefetch(&m_index);
+        return;
+    }
+    const sorted_entry* first = m_index.data();
+    const sorted_entry* end = first + std::min(m_index.size(), fetched_entries);
+    if (level == 1) {
+        fetch_lines(first, end);
+        return;
+    }
+    for (const sorted_entry* entry = first; entry != end; ++entry) {
+        if (level == 2) {
+            __builtin_prefetch(entry->first.data());
+            __builtin_prefetch(entry->second.get());
+        } else if (entry->second) {
+            entry->second->fetch_value_ahead(level - 3);
+        }
+    }
+}
+
+template <typename Char>
 typename property_map_base<Char>::property_pointer property_map_base<Char>::find_property(const string_type& name,
                                                                                           bool create,
                                                                                           std::int32_t type)
 {
     if (m_sorted) {
-        auto it = m_index.find(name);
-        if (it != m_index.end())
-            return it->second;
+        if (const sorted_entry* entry = find_sorted(name))
+            return entry->second;
     } else {
         for (const auto& entry : m_ordered)
             if (entry.name == name)
@@ -59,7 +140,11 @@ template <typename Char>
 void property_map_base<Char>::store(const string_type& name, property_pointer value, bool append_blindly)
 {
     if (m_sorted) {
-        m_index[name] = std::move(value);
+        const std::size_t i = sorted_position(name);
+        if (i < m_index.size() && m_index[i].first == name)
+            m_index[i].second = std::move(value);
+        else
+            m_index.emplace(m_index.begin() + std::ptrdiff_t(i), name, std::move(value));
         return;
     }
     if (!append_blindly)
@@ -100,8 +185,13 @@ void property_map_base<Char>::clear()
 template <typename Char>
 bool property_map_base<Char>::remove_property(const string_type& name)
 {
-    if (m_sorted)
-        return m_index.erase(name) > 0;
+    if (m_sorted) {
+        const std::size_t i = sorted_position(name);
+        if (i >= m_index.size() || m_index[i].first != name)
+            return false;
+        m_index.erase(m_index.begin() + std::ptrdiff_t(i));
+        return true;
+    }
     for (auto it = m_ordered.begin(); it != m_ordered.end(); ++it)
         if (it->name == name) {
             m_ordered.erase(it);
@@ -191,10 +281,10 @@ const typename property_map_base<Char>::property* property_map_base<Char>::looku
 {
     if (error)
         return nullptr;
-    property_pointer p = get_property(name);
+    const property* p = property_at(name);
     if (missing)
         *missing = p ? 0 : 1;
-    return p.get(); // kept alive by the map for the caller's statement
+    return p;
 }
 
 template <typename Char>

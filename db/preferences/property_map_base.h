@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vemi {
 
@@ -67,6 +68,9 @@ public:
     }
 
     property_pointer get_property(const string_type& name) const;
+    // The property of that name borrowed from the map (valid while the map
+    // keeps it); null when there is none.
+    const property* property_at(const string_type& name) const;
     // The existing property of that name, whatever its type; else, with
     // `create`, a new one of `type` stored under the name.
     property_pointer find_property(const string_type& name, bool create, std::int32_t type);
@@ -104,6 +108,16 @@ public:
     std::shared_ptr<binary_property_value> get_binary_value(const string_type& name, int& error,
                                                             int* missing) const;
 
+    // Fetches ahead the memory that looking up and reading this map's values
+    // will touch, `level` steps deep (0 to fetch_levels - 1): the map, its
+    // entries, their names and properties, then the values as
+    // property_base::fetch_value_ahead does.  Each level reads only what the
+    // level before fetched, so a caller going through many maps fetches the
+    // levels of each a few maps apart and finds every step in cache.  Sorted
+    // mode only; the first entries only.
+    static constexpr int fetch_levels = 5;
+    void fetch_ahead(int level) const;
+
     // Fills `target` with clones of this map's properties: a sorted source
     // clears the target first; an ordered one appends to it.
     void copy_to(property_map_base& target) const;
@@ -115,6 +129,12 @@ public:
     void merge_from(const property_map_base& source, bool overwrite);
 
 private:
+    using sorted_entry = std::pair<string_type, property_pointer>;
+
+    // Sorted mode: where an entry of that name is or would go.
+    std::size_t sorted_position(const string_type& name) const;
+    // Sorted mode: the entry of that name; null when there is none.
+    const sorted_entry* find_sorted(const string_type& name) const;
     // The property for a scalar getter, handling the error and missing flags.
     const property* lookup(const string_type& name, const int& error, int* missing) const;
     void store(const string_type& name, property_pointer value, bool append_blindly);
@@ -122,7 +142,9 @@ private:
     string_type m_name;
     std::uint32_t m_user_value;
     bool m_sorted;
-    std::map<string_type, property_pointer> m_index; // sorted mode
+    // Sorted mode: the entries in name order in one block, so that a look-up
+    // reads one block and the names of the right length only.
+    std::vector<sorted_entry> m_index;
     std::list<ordered_entry> m_ordered;             // ordered mode
     std::int32_t m_version;
 };

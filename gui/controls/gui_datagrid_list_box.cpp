@@ -338,15 +338,20 @@ void gui_datagrid_list_box::redraw_visible_rows()
     if (!is_window() || !is_visible())
         return;
     const int n = item_count();
-    std::unique_ptr<dc> client = get_dc();
+    // Every visible row is painted whole, as the paint handler paints it: the
+    // rows' area is shown as drawn.
+    const int first = std::max(0, top_index());
+    int last = first;
+    while (last < n && item_rect(last).top < height)
+        ++last;
+    if (last == first)
+        return;
+    const rect drawn{0, std::max(0, item_rect(first).top), width, std::min(height, item_rect(last - 1).bottom)};
+    std::unique_ptr<dc> client = get_dc_for(drawn);
     if (!client)
         return;
-    for (int i = std::max(0, top_index()); i < n; ++i) {
-        const rect r = item_rect(i);
-        if (r.top >= height)
-            break;
-        paint_row_on(*client, i, false, false, r, false, nullptr);
-    }
+    for (int i = first; i < last; ++i)
+        paint_row_on(*client, i, false, false, item_rect(i), false, nullptr);
 }
 
 void gui_datagrid_list_box::sort_rows(gui_datagrid_col_info* column)

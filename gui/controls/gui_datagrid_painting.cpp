@@ -425,15 +425,16 @@ void gui_datagrid_list_box::paint_below_rows()
     const int b = n > 0 ? std::max(0, item_rect(n - 1).bottom) : 0;
     if (client_h - b <= 0)
         return;
+    const rect area{0, b, client_w, client_h};
     std::unique_ptr<dc> own;
     dc* target = m_paint_dc;
     if (!target) {
-        own = get_dc();
+        // Painted as the paint handler paints it: shown as drawn.
+        own = get_dc_for(area);
         target = own.get();
     }
     if (!target)
         return;
-    const rect area{0, b, client_w, client_h};
     OSMemDC buffer(*target, &area, false, &m_row_pixels);
     dc& d = buffer.dc();
     const int step = std::max(1, owner->row_height);

@@ -506,6 +506,78 @@ TEST(windows, a_client_dc_outside_painting_draws_into_the_window)
     EXPECT_EQ(buffer.pixel(7, 7) & 0xFFFFFF, 0xC80A14u);
 }
 
+// A dc that draws an area as the paint handler would has the area shown
+// as drawn: the handler runs there again only when something asks for a
+// repaint before the next paint; a plain dc repaints the whole window.
+TEST(windows, what_a_dc_drew_as_the_handler_would_is_shown_without_painting_again)
+{
+    const colorref drawn = rgb(200, 10, 20), painted = rgb(10, 20, 200);
+    struct row
+    {
+        const char* what;
+        bool whole;       // the dc draws the whole client, else its left half
+        bool plain;       // a plain dc (the whole window repainted)
+        int then;         // 0 nothing, 1 the right half invalidated, 2 the window disabled
+        int paints;       // handler runs after the drawing (0, or some)
+        colorref left, right;
+    };
+    const row rows[] = {
+        {"whole area", true, false, 0, 0, drawn, drawn},
+        {"left half", false, false, 0, 0, drawn, painted},
+        {"left half, right half asked for", false, false, 1, 1, drawn, painted},
+        {"whole area, then a change", true, false, 2, 1, painted, painted},
+        {"plain dc", true, true, 0, 1, painted, painted},
+    };
+    for (const row& r : rows) {
+        recording_window parent;
+        ASSERT_TRUE(parent.create(top_params({0, 0, 80, 40})));
+        recording_window w;
+        int paints = 0;
+        rect last_area{};
+        w.reply = [&](message& m) -> std::optional<lresult> {
+            if (m.number == wm::erase_background)
+                return 1;
+            if (m.number != wm::paint || !m.paint_dc)
+                return std::nullopt;
+            ++paints;
+            last_area = m.update_area;
+            m.paint_dc->fill_solid_rect(w.client_rect(), painted);
+            return 0;
+        };
+        ASSERT_TRUE(w.create(child_params(parent.handle(), {0, 0, 40, 20})));
+        w.show(sw_show_na);
+        parent.show(sw_show_na);
+        ASSERT_TRUE(pump_until([&] { return paints > 0; }, 2s)) << r.what;
+        pump_for(20ms);
+        paints = 0;
+        const rect area = r.whole ? rect{0, 0, 40, 20} : rect{0, 0, 20, 20};
+        {
+            std::unique_ptr<dc> d = r.plain ? w.get_dc() : w.get_dc_for(area);
+            ASSERT_NE(d, nullptr);
+            d->fill_solid_rect(area, drawn);
+        }
+        if (r.then == 1)
+            w.invalidate_rect({20, 0, 40, 20}, false);
+        else if (r.then == 2) {
+            w.enable(false);
+            w.invalidate_rect({0, 0, 1, 1}, false); // a paint to come either way
+        }
+        pump_for(50ms);
+        if (r.paints == 0)
+            EXPECT_EQ(paints, 0) << r.what;
+        else
+            EXPECT_GE(paints, 1) << r.what;
+        if (r.then == 1) {
+            EXPECT_EQ(last_area.left, 20) << r.what;
+        }
+        // The buffer holds 0xRRGGBB.
+        const auto as_pixel = [](colorref c) { return std::uint32_t((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF)); };
+        const QImage& buffer = find_host(w.handle())->back_buffer();
+        EXPECT_EQ(buffer.pixel(5, 10) & 0xFFFFFF, as_pixel(r.left)) << r.what;
+        EXPECT_EQ(buffer.pixel(35, 10) & 0xFFFFFF, as_pixel(r.right)) << r.what;
+    }
+}
+
 TEST(windows, an_and_eat_answer_to_mouse_activate_drops_the_click)
 {
     recording_window w;

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -336,6 +337,39 @@ TEST(view_sorting, studies_of_rows_are_the_first_child_studies)
 
 // Rows follow an order that names each of them once; any other order
 // leaves them as they are (no row lost or doubled).
+// Numbers come in the order a comparison sort by number, then index, gives:
+// both directions, negative and extreme numbers, ties, numbers differing
+// only in high or low bits, and lists of every small length.
+TEST(view_sorting, numbers_order_as_a_sort_by_number_then_index)
+{
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    std::vector<std::vector<std::int64_t>> lists = {
+        {}, {5}, {2, 1}, {1, 1, 1}, {0, -1, 1, bottom, top, -1, 0, top},
+        {std::int64_t(1) << 40, 1, (std::int64_t(1) << 40) + 1, 1, std::int64_t(1) << 62},
+    };
+    std::vector<std::int64_t> many(5000);
+    std::uint64_t state = 12345;
+    for (std::int64_t& n : many) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        // Dates to the second, some unset, some equal.
+        n = state % 7 == 0 ? top : std::int64_t(63000000000 + (state >> 20) % 400000);
+    }
+    lists.push_back(many);
+    for (const auto& numbers : lists)
+        for (bool smaller_first : {true, false}) {
+            std::vector<int> expected(numbers.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const std::int64_t x = numbers[std::size_t(a)], y = numbers[std::size_t(b)];
+                if (x != y)
+                    return smaller_first ? x < y : x > y;
+                return a < b;
+            });
+            EXPECT_EQ(order_of_numbers(numbers, smaller_first), expected) << numbers.size() << smaller_first;
+        }
+}
+
 TEST(view_sorting, rows_follow_only_an_order_naming_each_row_once)
 {
     struct order_case

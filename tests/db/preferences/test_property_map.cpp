@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using map = vemi::property_map_base<wchar_t>;
@@ -139,3 +143,77 @@ TEST(property_map, narrow_instantiation_behaves_alike)
 }
 
 } // namespace
+
+// Sorted maps of a few names and of many (past the length up to which a
+// look-up compares every name) find, replace and remove by name, keep name
+// order, and lend the same property get_property shares.
+TEST(property_map, sorted_lookups_short_and_long)
+{
+    for (int count : {0, 1, 3, 8, 9, 40}) {
+        auto m = map::create(L"", true, -1, 0);
+        std::vector<std::wstring> names;
+        for (int i = 0; i < count; ++i) {
+            // Inserted out of order, names of several lengths.
+            const int k = (i * 7) % count;
+            const std::wstring name = std::wstring(std::size_t(1 + k % 4), L"ab"[k % 2]) + std::to_wstring(k);
+            names.push_back(name);
+            ASSERT_TRUE(m->set_int(name, k)) << count;
+        }
+        std::vector<std::wstring> sorted_names = names;
+        std::sort(sorted_names.begin(), sorted_names.end());
+        EXPECT_EQ(names_of(*m), sorted_names) << count;
+        EXPECT_EQ(m->count(), std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const int k = (i * 7) % count;
+            int error = 0;
+            EXPECT_EQ(m->get_int(names[std::size_t(i)], error, nullptr), k) << count;
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(m->property_at(names[std::size_t(i)]), m->get_property(names[std::size_t(i)]).get());
+            // Setting again replaces; no second entry.
+            ASSERT_TRUE(m->set_int(names[std::size_t(i)], k + 100));
+        }
+        EXPECT_EQ(m->count(), std::size_t(count));
+        for (const wchar_t* absent : {L"", L"a", L"zz", L"b999"})
+            EXPECT_EQ(m->property_at(absent), nullptr) << count << absent;
+        for (int i = 0; i < count; i += 2) {
+            EXPECT_TRUE(m->remove_property(names[std::size_t(i)]));
+            EXPECT_FALSE(m->remove_property(names[std::size_t(i)]));
+        }
+        for (int i = 0; i < count; ++i) {
+            int error = 0;
+            const int value = m->get_int(names[std::size_t(i)], error, nullptr);
+            if (i % 2 == 0)
+                EXPECT_EQ(m->property_at(names[std::size_t(i)]), nullptr);
+            else
+                EXPECT_EQ(value, (i * 7) % count + 100);
+        }
+        EXPECT_EQ(m->count(), std::size_t(count / 2));
+    }
+}
+
+// Fetching ahead, at every level, reads the values of every kind of map
+// and changes none of them.
+TEST(property_map, fetching_ahead_changes_nothing)
+{
+    for (bool sorted : {true, false}) {
+        for (int count : {0, 2, 12}) {
+            auto m = map::create(L"", sorted, -1, 0);
+            for (int i = 0; i < count; ++i) {
+                const std::wstring name = L"value " + std::to_wstring(i);
+                if (i % 4 == 0)
+                    m->set_int(name, i);
+                else if (i % 4 == 1)
+                    m->set_string(name, L"text " + std::to_wstring(i));
+                else if (i % 4 == 2)
+                    m->find_property(name, true, vemi::property_type::custom); // no value
+                else
+                    m->find_property(name, true, vemi::property_type::unknown_custom); // an empty value
+            }
+            const auto before = m->clone();
+            for (int level = -1; level <= map::fetch_levels; ++level)
+                m->fetch_ahead(level);
+            EXPECT_FALSE(m->is_different(*before)) << sorted << count;
+            EXPECT_EQ(names_of(*m), names_of(*before));
+        }
+    }
+}
