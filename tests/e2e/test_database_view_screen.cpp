@@ -335,6 +335,65 @@ TEST(database_view_screen, opens_a_series_by_double_click_and_exports_a_study_in
         << grey_levels(display, frame, 300, 200, 1000, 800) << " grey levels";
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(screenshot(shown, (out_dir / "database_view_6_viewer.png").string()), 0);
+
+    // Back on the database page, the list's menu exports the study.
+    constexpr int database_tab_x = 610, database_tab_y = 1006;
+    ASSERT_EQ(session.click(database_tab_x, database_tab_y, "1"), 0);
+    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 1; }, 20s)) << "the list did not come back";
+    const fs::path target = session.folder / "exported";
+    fs::create_directories(target);
+    const int menu_x = 450, menu_y = first_row_top + 10;
+    ASSERT_EQ(session.click(menu_x, menu_y, "1"), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(session.click(menu_x, menu_y, "3"), 0);
+    std::this_thread::sleep_for(700ms);
+    ASSERT_EQ(session.click(menu_x + 60, menu_y + export_row, "1"), 0);
+    Window options = 0;
+    ASSERT_TRUE(poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 20s))
+        << "no export options window";
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_7_export_options.png").string()), 0);
+    // Its Export button (the keyboard stays with the frame without a window
+    // manager, so Return does not reach the window).
+    {
+        constexpr int export_button_x = 296, export_button_y = 286;
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, options, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        ASSERT_EQ(run_shell(xdo + "mousemove " + std::to_string(left + export_button_x) + " " +
+                            std::to_string(top + export_button_y) + " click 1"),
+                  0);
+    }
+
+    // The folder dialog: the folder's path typed into its name field.
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Select a directory:") != 0; }, 20s))
+        << "no folder dialog";
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(run_shell(xdo + "type --delay 20 '" + target.string() + "'"), 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_8_folder_dialog.png").string()), 0);
+    // The name field's completion may take the first Return.
+    for (int attempt = 0; attempt < 3 && find_window(display, "Select a directory:") != 0; ++attempt) {
+        ASSERT_EQ(run_shell(xdo + "key Return"), 0);
+        poll_until([&] { return find_window(display, "Select a directory:") == 0; }, 3s);
+    }
+    ASSERT_EQ(find_window(display, "Select a directory:"), 0u) << "the folder dialog stayed";
+
+    // The export writes "Export" in the folder; each file reads in dcmdump.
+    const fs::path exported = target / "Export";
+    EXPECT_TRUE(poll_until([&] { return !files_under(exported).empty(); }, 30s)) << "nothing exported";
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_9_exported.png").string()), 0);
+    const std::vector<fs::path> files = files_under(exported);
+    EXPECT_FALSE(files.empty());
+    for (const fs::path& file : files)
+        EXPECT_EQ(run_shell("dcmdump '" + file.string() + "' >/dev/null 2>&1"), 0) << file;
+    if (const Window progress = find_window(display, "Export images"))
+        ask_to_close(display, progress);
+    std::this_thread::sleep_for(500ms);
+
+    session.quit();
+    EXPECT_EQ(read_file((session.media / "b1_s1.dcm").string()), before) << "the files stay as they were";
 }
 
 } // namespace
