@@ -8,7 +8,11 @@
 // menu (its modify, attach and delete items are greyed: the folder source
 // offers none of them, so choosing "Attach to a Different Patient..." on
 // patient B's study opens no wizard), and one on the series icon the icons'
-// menu.  Each step's screenshot goes to e2e_output.
+// menu.  A double click on the series icon opens the series on the viewer
+// page; back on the database page, the list's Export runs the export
+// options window and the folder dialog (a path typed into it), and the
+// typed folder receives "Export" with files dcmdump reads.  Each step's
+// screenshot goes to e2e_output.
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,11 @@ int shown_rows(Display* display, Window frame)
     return rows;
 }
 
+fs::path output_folder()
+{
+    return fs::path(VEMI_BINARY_DIR) / "e2e_output";
+}
+
 // The program in a folder of its own beside "DICOMIMG" holding the
 // studies, on a private X server, with its frame found.
 struct view_session
@@ -128,7 +137,7 @@ struct view_session
     // False (with the failure recorded) when a step of the start failed.
     bool start(const char* errors_name)
     {
-        const fs::path out_dir = fs::path(VEMI_BINARY_DIR) / "e2e_output";
+        const fs::path out_dir = output_folder();
         fs::create_directories(out_dir);
         char pattern[] = "/tmp/vemi_e2e_view_XXXXXX";
         if (::mkdtemp(pattern) == nullptr) {
@@ -193,11 +202,6 @@ struct view_session
             fs::remove_all(folder, error);
     }
 };
-
-fs::path output_folder()
-{
-    return fs::path(VEMI_BINARY_DIR) / "e2e_output";
-}
 
 TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources_studies)
 {
