@@ -20,6 +20,7 @@
 #include "graphics/renderers/renderer_2d_type.h"
 #include "graphics/graphic_manager.h"
 #include "gui/gui_dark_black_theme.h"
+#include "gui/platform_services.h"
 #include "sources/folder/local_sources_plugin.h"
 #include "sources/xml_control.h"
 #include "viewer/page/monitor_startup.h"
@@ -43,6 +44,9 @@ bool set_up_process_globals(process_state& s)
 {
     s.app.reset();
     s.theme = new gui_dark_black_theme();
+    // The cursors and the folder dialog of browse_for_folder reach the
+    // platform through these.
+    install_window_layer_services();
     return true;
 }
 

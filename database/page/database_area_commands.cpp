@@ -4,6 +4,7 @@
 #include "core/text/localisation_table.h"
 #include "database/page/odatabase_page_type_attach_hosts.h"
 #include "database/page/odatabase_page_type_delete_progress_wnd_mfc.h"
+#include "database/page/odatabase_page_type_export_option_wnd_mfc.h"
 #include "database/page/odatabase_page_type_modify_image_wnd.h"
 #include "database/page/odatabase_page_type_modify_patient_wnd.h"
 #include "database/page/odatabase_page_type_modify_series_wnd.h"
@@ -14,7 +15,15 @@ namespace vemi {
 
 export_options_runner& export_options_window()
 {
-    static export_options_runner runner;
+    static export_options_runner runner = [](const std::shared_ptr<application>& app,
+                                             const std::shared_ptr<base_wnd>& parent, export_options& options) {
+        const auto window = create_export_option_wnd(app);
+        window->options = options;
+        if (window->run(parent) != 1)
+            return 0;
+        options = window->options;
+        return 1;
+    };
     return runner;
 }
 

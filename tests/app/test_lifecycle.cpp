@@ -11,6 +11,7 @@
 #include "core/managers/node.h"
 #include "core/managers/node_manager.h"
 #include "core/pages/monitor_config.h"
+#include "core/runtime/file_utils.h"
 #include "core/text/localisation_table.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
@@ -25,6 +26,7 @@
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
 #include "graphics/view_type.h"
+#include "platform/common_dialogs.h"
 #include "platform/message_queue.h"
 #include "sources/folder/local_sources_plugin.h"
 #include "support/support_set_2D_rows.h"
@@ -145,6 +147,36 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
 
 // The graphic manager made at start-up takes the tolerance only within
 // 0.5..1.0 and starts as many decoder threads as "System" asks (0: 2).
+// The program's folder choices (an area's export, an import from a folder)
+// reach the platform's folder dialog once the program has started.
+TEST(start_up, the_folder_dialog_answers_folder_choices)
+{
+    struct responder final : platform::common_dialogs::responder
+    {
+        int asked = 0;
+        std::vector<std::wstring> answer_paths(const platform::common_dialogs::request& r) override
+        {
+            ++asked;
+            EXPECT_EQ(r.what, platform::common_dialogs::kind::folder);
+            return {L"/data/exports"};
+        }
+        std::optional<platform::colorref> answer_colour(const platform::common_dialogs::request&) override
+        {
+            return std::nullopt;
+        }
+    };
+    set_folder_chooser(nullptr);
+    temp_folder folder;
+    process_state state = state_over(folder);
+    ASSERT_TRUE(start_application(state, {}));
+    const auto answer = std::make_shared<responder>();
+    platform::common_dialogs::set_responder(answer);
+    EXPECT_EQ(browse_for_folder(L"/data", nullptr), L"/data/exports");
+    EXPECT_EQ(answer->asked, 1);
+    platform::common_dialogs::set_responder(nullptr);
+    EXPECT_EQ(shutdown_application(state), 1);
+}
+
 TEST(start_up, the_graphic_manager_takes_the_settings_tolerance_and_thread_count)
 {
     struct case_t

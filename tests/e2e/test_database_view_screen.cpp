@@ -8,7 +8,11 @@
 // menu (its modify, attach and delete items are greyed: the folder source
 // offers none of them, so choosing "Attach to a Different Patient..." on
 // patient B's study opens no wizard), and one on the series icon the icons'
-// menu.  Each step's screenshot goes to e2e_output.
+// menu.  A double click on the series icon opens the series on the viewer
+// page; back on the database page, the list's Export runs the export
+// options window and the folder dialog (a path typed into it), and the
+// typed folder receives "Export" with files dcmdump reads.  Each step's
+// screenshot goes to e2e_output.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 // Last: it brings Xlib, whose macros clash with other headers.
 #include "x_session.h"
@@ -112,42 +118,105 @@ int shown_rows(Display* display, Window frame)
     return rows;
 }
 
-TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources_studies)
+fs::path output_folder()
 {
-    if (std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pydicom is missing";
-    const fs::path out_dir = fs::path(VEMI_BINARY_DIR) / "e2e_output";
-    fs::create_directories(out_dir);
-    char pattern[] = "/tmp/vemi_e2e_view_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path folder(pattern);
-    const fs::path bin = folder / "bin";
-    const fs::path media = folder / "DICOMIMG";
-    fs::create_directories(bin);
-    fs::create_directories(media);
-    ASSERT_TRUE(write_studies(media));
-    const fs::path binary = bin / "vemi";
-    std::error_code error;
-    fs::create_hard_link(VEMI_EXECUTABLE, binary, error);
-    if (error)
-        fs::copy_file(VEMI_EXECUTABLE, binary);
-    std::ofstream(bin / "vemi_settings.xml") << "<?xml version='1.0' encoding='UTF-8'?>\n<root></root>\n";
-    const std::string before = read_file((media / "b1_s1.dcm").string());
+    return fs::path(VEMI_BINARY_DIR) / "e2e_output";
+}
 
+// The program in a folder of its own beside "DICOMIMG" holding the
+// studies, on a private X server, with its frame found.
+struct view_session
+{
+    fs::path folder, media;
     x_display x;
-    ASSERT_TRUE(x.open()) << "Xvfb did not start";
-    Display* display = x.display.get();
-    child_process program(start_with_errors(binary.string(), x.name, (out_dir / "database_view_stderr.txt").string()));
-    ASSERT_GT(program.pid(), 0);
+    Display* display = nullptr;
+    std::optional<child_process> program;
     Window frame = 0;
-    ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
-    const std::string xdo = "DISPLAY=" + x.name + " xdotool ";
-    const auto click = [&](int fx, int fy, const char* button) {
+    std::string xdo;
+
+    // False (with the failure recorded) when a step of the start failed.
+    bool start(const char* errors_name)
+    {
+        const fs::path out_dir = output_folder();
+        fs::create_directories(out_dir);
+        char pattern[] = "/tmp/vemi_e2e_view_XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            ADD_FAILURE() << "no scratch folder";
+            return false;
+        }
+        folder = pattern;
+        const fs::path bin = folder / "bin";
+        media = folder / "DICOMIMG";
+        fs::create_directories(bin);
+        fs::create_directories(media);
+        if (!write_studies(media)) {
+            ADD_FAILURE() << "pydicom did not write the studies";
+            return false;
+        }
+        const fs::path binary = bin / "vemi";
+        std::error_code error;
+        fs::create_hard_link(VEMI_EXECUTABLE, binary, error);
+        if (error)
+            fs::copy_file(VEMI_EXECUTABLE, binary);
+        std::ofstream(bin / "vemi_settings.xml") << "<?xml version='1.0' encoding='UTF-8'?>\n<root></root>\n";
+        if (!x.open()) {
+            ADD_FAILURE() << "Xvfb did not start";
+            return false;
+        }
+        display = x.display.get();
+        program.emplace(start_with_errors(binary.string(), x.name, (out_dir / errors_name).string()));
+        if (program->pid() <= 0) {
+            ADD_FAILURE() << "the program did not start";
+            return false;
+        }
+        if (!poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s)) {
+            ADD_FAILURE() << "no frame";
+            return false;
+        }
+        xdo = "DISPLAY=" + x.name + " xdotool ";
+        return true;
+    }
+
+    // Moves the pointer to a point of the frame and clicks `button`
+    // (xdotool's click arguments).
+    int click(int fx, int fy, const std::string& button)
+    {
         int rx = 0, ry = 0;
         Window child = 0;
         XTranslateCoordinates(display, frame, DefaultRootWindow(display), fx, fy, &rx, &ry, &child);
         return run_shell(xdo + "mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " click " + button);
-    };
+    }
+
+    // Quits through the quit question; the scratch folder goes.
+    void quit()
+    {
+        const std::optional<int> status = quit_through_question(x, frame, *program);
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+
+    ~view_session()
+    {
+        std::error_code error;
+        if (!folder.empty())
+            fs::remove_all(folder, error);
+    }
+};
+
+TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources_studies)
+{
+    if (std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pydicom is missing";
+    view_session session;
+    ASSERT_TRUE(session.start("database_view_stderr.txt"));
+    const fs::path out_dir = output_folder();
+    const fs::path media = session.media;
+    Display* display = session.display;
+    const Window frame = session.frame;
+    x_display& x = session.x;
+    const std::string& xdo = session.xdo;
+    const auto click = [&](int fx, int fy, const char* button) { return session.click(fx, fy, button); };
+    const std::string before = read_file((media / "b1_s1.dcm").string());
 
     // The three studies under the area's title, over the theme's stripes.
     EXPECT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s))
@@ -201,11 +270,134 @@ TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources
         poll_until([&] { return pixel_at(display, frame, icon_x + 70, icon_y + 20) == under_icon_menu; }, 10s))
         << "the icon menu stayed";
 
-    const std::optional<int> status = quit_through_question(x, frame, program);
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    session.quit();
     EXPECT_EQ(read_file((media / "b1_s1.dcm").string()), before) << "the files stay as they were";
-    fs::remove_all(folder, error);
+}
+
+// The distinct grey levels (equal channels) read on a grid of the frame's
+// rectangle: an image of a CT slice draws many, the lists a few.
+std::size_t grey_levels(Display* display, Window frame, int left, int top, int right, int bottom)
+{
+    std::set<unsigned long> levels;
+    for (int y = top; y < bottom; y += 4)
+        for (int x = left; x < right; x += 4) {
+            const unsigned long p = pixel_at(display, frame, x, y);
+            if (((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF))
+                levels.insert(p & 0xFF);
+        }
+    return levels.size();
+}
+
+// Every regular file under `folder`.
+std::vector<fs::path> files_under(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file())
+            files.push_back(it->path());
+    return files;
+}
+
+// A double click on the study's series icon opens the series on the viewer
+// page through the retrieve window; back on the database page, the list's
+// Export runs the export options window and the folder dialog, and the
+// export writes "Export" into the typed folder with files dcmdump reads.
+TEST(database_view_screen, opens_a_series_by_double_click_and_exports_a_study_into_a_typed_folder)
+{
+    if (std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pydicom is missing";
+    if (std::system("command -v dcmdump >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "dcmdump is missing";
+    view_session session;
+    ASSERT_TRUE(session.start("database_view_open_export_stderr.txt"));
+    const fs::path out_dir = output_folder();
+    Display* display = session.display;
+    const Window frame = session.frame;
+    const std::string& xdo = session.xdo;
+    const std::string shown = session.x.name;
+    const std::string before = read_file((session.media / "b1_s1.dcm").string());
+
+    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
+    ASSERT_EQ(session.click(450, band_y, "1"), 0);
+    std::this_thread::sleep_for(700ms);
+    ASSERT_EQ(run_shell(xdo + "type BRAVO"), 0);
+    ASSERT_EQ(run_shell(xdo + "key Return"), 0);
+    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 1; }, 20s));
+    ASSERT_EQ(session.click(450, first_row_top + 10, "1"), 0);
+    constexpr int icon_x = 822, icon_y = 632;
+    ASSERT_TRUE(poll_until([&] { return grey_levels(display, frame, icon_x - 40, icon_y - 40, icon_x + 40,
+                                                    icon_y + 40) > 16; },
+                           20s))
+        << "no thumbnail";
+
+    // The double click: the retrieve window runs (too briefly for a
+    // picture with one local file), then the viewer page shows the series'
+    // image.
+    ASSERT_EQ(session.click(icon_x, icon_y, "--repeat 2 --delay 80 1"), 0);
+    EXPECT_TRUE(poll_until([&] { return grey_levels(display, frame, 300, 200, 1000, 800) > 48; }, 30s))
+        << grey_levels(display, frame, 300, 200, 1000, 800) << " grey levels";
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_6_viewer.png").string()), 0);
+
+    // Back on the database page, the list's menu exports the study.
+    constexpr int database_tab_x = 610, database_tab_y = 1006;
+    ASSERT_EQ(session.click(database_tab_x, database_tab_y, "1"), 0);
+    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 1; }, 20s)) << "the list did not come back";
+    const fs::path target = session.folder / "exported";
+    fs::create_directories(target);
+    const int menu_x = 450, menu_y = first_row_top + 10;
+    ASSERT_EQ(session.click(menu_x, menu_y, "1"), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(session.click(menu_x, menu_y, "3"), 0);
+    std::this_thread::sleep_for(700ms);
+    ASSERT_EQ(session.click(menu_x + 60, menu_y + export_row, "1"), 0);
+    Window options = 0;
+    ASSERT_TRUE(poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 20s))
+        << "no export options window";
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_7_export_options.png").string()), 0);
+    // Its Export button (the keyboard stays with the frame without a window
+    // manager, so Return does not reach the window).
+    {
+        constexpr int export_button_x = 296, export_button_y = 286;
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, options, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        ASSERT_EQ(run_shell(xdo + "mousemove " + std::to_string(left + export_button_x) + " " +
+                            std::to_string(top + export_button_y) + " click 1"),
+                  0);
+    }
+
+    // The folder dialog: the folder's path typed into its name field.
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Select a directory:") != 0; }, 20s))
+        << "no folder dialog";
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(run_shell(xdo + "type --delay 20 '" + target.string() + "'"), 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_8_folder_dialog.png").string()), 0);
+    // The name field's completion may take the first Return.
+    for (int attempt = 0; attempt < 3 && find_window(display, "Select a directory:") != 0; ++attempt) {
+        ASSERT_EQ(run_shell(xdo + "key Return"), 0);
+        poll_until([&] { return find_window(display, "Select a directory:") == 0; }, 3s);
+    }
+    ASSERT_EQ(find_window(display, "Select a directory:"), 0u) << "the folder dialog stayed";
+
+    // The export writes "Export" in the folder; each file reads in dcmdump.
+    const fs::path exported = target / "Export";
+    EXPECT_TRUE(poll_until([&] { return !files_under(exported).empty(); }, 30s)) << "nothing exported";
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_9_exported.png").string()), 0);
+    const std::vector<fs::path> files = files_under(exported);
+    EXPECT_FALSE(files.empty());
+    for (const fs::path& file : files)
+        EXPECT_EQ(run_shell("dcmdump '" + file.string() + "' >/dev/null 2>&1"), 0) << file;
+    if (const Window progress = find_window(display, "Export images"))
+        ask_to_close(display, progress);
+    std::this_thread::sleep_for(500ms);
+
+    session.quit();
+    EXPECT_EQ(read_file((session.media / "b1_s1.dcm").string()), before) << "the files stay as they were";
 }
 
 } // namespace

@@ -645,6 +645,7 @@ struct export_sample : area_sample
     int options_answer = 1;
     int root_folder = 1;
     std::filesystem::path folder;
+    export_options_runner previous = export_options_window();
 
     export_sample()
     {
@@ -668,7 +669,7 @@ struct export_sample : area_sample
     }
     ~export_sample()
     {
-        export_options_window() = nullptr;
+        export_options_window() = previous;
         set_folder_chooser(nullptr);
         std::filesystem::remove_all(folder);
     }

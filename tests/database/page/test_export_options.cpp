@@ -1,10 +1,18 @@
 // The export options window's rules on a window whose controls are kept in
-// a table: formats, the preview boxes, burning and reading back.
+// a table: formats, the preview boxes, burning and reading back; and the
+// area's export command running the real window on its template.
 
 #include "page_test_support.h"
 
+#include "database/page/database_area_commands.h"
 #include "database/page/odatabase_page_type_export_option_wnd.h"
+#include "platform/control.h"
+#include "platform/control_messages.h"
+#include "platform/window.h"
+#include "support/gui_loop.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -135,6 +143,48 @@ TEST(export_options, dicom_reads_the_compression_and_the_dicomdir)
     EXPECT_EQ(w->options.format, 0);
     EXPECT_EQ(w->options.compression, 2);
     EXPECT_EQ(w->options.dicom_dir, 1);
+}
+
+// The area's export command runs the export options window itself: the
+// choice made in the window (JPEG compression) reaches the caller's record
+// through Export and not through Cancel.
+TEST(export_options, the_area_runs_the_window_and_takes_the_record_only_on_export)
+{
+    const auto app = make_application();
+    const auto& runner = export_options_window();
+    ASSERT_TRUE(runner) << "the export command would do nothing";
+    constexpr int jpeg_radio_id = 2332;
+    struct case_row
+    {
+        int button;
+        int answer;
+        int compression_after;
+    };
+    for (const case_row& row : {case_row{platform::id_ok, 1, 1},
+                                case_row{platform::id_cancel, 0, 0}}) {
+        export_options o;
+        o.format = 0;
+        o.compression = 0;
+        testing::soon([button = row.button] {
+            // The dialog: the one visible top-level window, found by the
+            // window under its centre.
+            platform::window_handle dialog;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible()) {
+                    const QPoint centre = top->geometry().center();
+                    dialog = platform::window_from_point({centre.x(), centre.y()});
+                }
+            while (dialog && platform::get_parent(dialog))
+                dialog = platform::get_parent(dialog);
+            ASSERT_TRUE(dialog) << "no dialog shows";
+            platform::send_message(dialog, platform::wm::command,
+                                   platform::make_wparam(jpeg_radio_id, platform::bn::clicked), 0);
+            platform::send_message(dialog, platform::wm::command, platform::make_wparam(button, 0), 0);
+        });
+        EXPECT_EQ(runner(app, nullptr, o), row.answer) << row.button;
+        EXPECT_EQ(o.compression, row.compression_after) << row.button;
+        EXPECT_EQ(o.format, 0) << row.button;
+    }
 }
 
 } // namespace
