@@ -13,6 +13,7 @@ using window_type = odatabase_page_type_export_option_wnd;
 
 constexpr int label_ids[] = {2336, 2338, 2339};
 constexpr int selector_id = 2050;
+constexpr int frame_id = 2337;
 // All Frames, root folder, DICOMDIR, viewer, preferences, annotations.
 constexpr int box_ids[] = {2328, 2329, 2330, 2334, 2335, 2340};
 constexpr int box_numbers[] = {window_type::all_frames_box, window_type::root_folder_box, window_type::dicom_dir_box,
@@ -40,6 +41,7 @@ void dial_database_page_type_export_options::do_data_exchange()
     }
     for (int i = 0; i < 6; ++i)
         bind(box_ids[i], m_boxes[i]);
+    bind(frame_id, m_frame);
     bind(selector_id, m_selector);
     bind(1, m_export);
     bind(2, m_cancel);

@@ -3,6 +3,7 @@
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_dialog.h"
+#include "gui/gui_group.h"
 #include "gui/gui_radio_button.h"
 #include "gui/gui_static.h"
 
@@ -44,6 +45,7 @@ private:
     void show_format_menu();
 
     odatabase_page_type_export_option_wnd& m_window;
+    gui_group m_frame;
     gui_static m_labels[3];
     gui_button m_selector;
     gui_check_box m_boxes[6];

@@ -23,6 +23,7 @@
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
 #include "db/xml/xml_pdoc.h"
+#include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
 #include "gui/wnd.h"
 #include "platform/control_messages.h"
@@ -126,6 +127,15 @@ public:
     int close_answer = 1;
     std::vector<std::pair<int, std::intptr_t>> events;
     std::list<std::pair<drag_and_drop_callback, void*>> drop_handlers;
+};
+
+// The application with the program's dark theme, for tests that look at
+// the windows' pixels.
+class themed_application : public page_application
+{
+public:
+    gui_theme* get_current_theme() const override { return theme.get(); }
+    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
 };
 
 inline std::shared_ptr<page_application> make_application()

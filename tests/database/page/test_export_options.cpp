@@ -6,7 +6,10 @@
 
 #include "database/page/database_area_commands.h"
 #include "database/page/odatabase_page_type_export_option_wnd.h"
+#include "gui/owner_drawing.h"
+#include "platform/bitmap.h"
 #include "platform/control.h"
+#include "platform/dialog.h"
 #include "platform/control_messages.h"
 #include "platform/window.h"
 #include "support/gui_loop.h"
@@ -15,6 +18,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <map>
 
 namespace vemi::page_testing {
@@ -53,6 +58,17 @@ public:
 protected:
     void end_run(int result) override { ended = result; }
 };
+
+// (red, green, blue) of a pixel of a 32-bit bitmap.
+std::array<int, 3> page_pixel(platform::bitmap& b, int x, int y)
+{
+    if (!b.lock())
+        return {-1, -1, -1};
+    const std::uint8_t* p = b.bits() + y * b.stride() + 4 * x;
+    std::array<int, 3> out{p[2], p[1], p[0]};
+    b.unlock();
+    return out;
+}
 
 std::shared_ptr<table_window> opened(const export_options& o)
 {
@@ -150,7 +166,8 @@ TEST(export_options, dicom_reads_the_compression_and_the_dicomdir)
 // through Export and not through Cancel.
 TEST(export_options, the_area_runs_the_window_and_takes_the_record_only_on_export)
 {
-    const auto app = make_application();
+    const auto app = std::make_shared<themed_application>();
+    app->start();
     const auto& runner = export_options_window();
     ASSERT_TRUE(runner) << "the export command would do nothing";
     constexpr int jpeg_radio_id = 2332;
@@ -177,6 +194,17 @@ TEST(export_options, the_area_runs_the_window_and_takes_the_record_only_on_expor
             while (dialog && platform::get_parent(dialog))
                 dialog = platform::get_parent(dialog);
             ASSERT_TRUE(dialog) << "no dialog shows";
+            // The frame round the options is the theme's: the dialog's
+            // background inside it as outside it.
+            if (auto* w = dynamic_cast<platform::dialog*>(platform::window_from_handle(dialog))) {
+                platform::bitmap shot = w->grab_client();
+                platform::window* frame = platform::window_from_handle(w->item(2337));
+                ASSERT_TRUE(frame);
+                ASSERT_FALSE(shot.is_null());
+                const platform::rect f = owner_drawing::rect_in_parent(*frame, 0);
+                const int y = f.top + f.height() / 2;
+                EXPECT_EQ(page_pixel(shot, f.left + 4, y), page_pixel(shot, f.left - 4, y));
+            }
             platform::send_message(dialog, platform::wm::command,
                                    platform::make_wparam(jpeg_radio_id, platform::bn::clicked), 0);
             platform::send_message(dialog, platform::wm::command, platform::make_wparam(button, 0), 0);

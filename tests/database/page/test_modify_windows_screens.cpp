@@ -25,13 +25,6 @@
 namespace vemi::page_testing {
 namespace {
 
-class themed_application : public page_application
-{
-public:
-    gui_theme* get_current_theme() const override { return theme.get(); }
-    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
-};
-
 std::shared_ptr<themed_application> make_themed()
 {
     auto app = std::make_shared<themed_application>();
