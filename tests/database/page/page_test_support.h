@@ -26,10 +26,12 @@
 #include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
 #include "gui/wnd.h"
+#include "platform/bitmap.h"
 #include "platform/control_messages.h"
 #include "platform/dialog_template.h"
 #include "support/message_pump.h"
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -128,6 +130,13 @@ public:
     std::vector<std::pair<int, std::intptr_t>> events;
     std::list<std::pair<drag_and_drop_callback, void*>> drop_handlers;
 };
+
+// 0xRRGGBB of a pixel of a locked 32-bit picture.
+inline std::uint32_t pixel_rgb(const platform::bitmap& image, int x, int y)
+{
+    const std::uint8_t* p = image.bits() + std::size_t(y) * std::size_t(image.stride()) + std::size_t(x) * 4;
+    return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+}
 
 // The application with the program's dark theme, for tests that look at
 // the windows' pixels.

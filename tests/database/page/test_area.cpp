@@ -33,13 +33,6 @@
 namespace vemi::page_testing {
 namespace {
 
-// 0xRRGGBB of a pixel of a 32-bit picture.
-std::uint32_t pixel_rgb(const platform::bitmap& image, int x, int y)
-{
-    const std::uint8_t* p = image.bits() + std::size_t(y) * std::size_t(image.stride()) + std::size_t(x) * 4;
-    return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-}
-
 // ---- natural order and sex texts ----
 
 TEST(natural_order, compares_tokens_by_value_and_folded_text)

@@ -7,7 +7,6 @@
 #include "database/page/database_area_commands.h"
 #include "database/page/odatabase_page_type_export_option_wnd.h"
 #include "gui/owner_drawing.h"
-#include "platform/bitmap.h"
 #include "platform/control.h"
 #include "platform/dialog.h"
 #include "platform/control_messages.h"
@@ -18,8 +17,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
 #include <map>
 
 namespace vemi::page_testing {
@@ -58,17 +55,6 @@ public:
 protected:
     void end_run(int result) override { ended = result; }
 };
-
-// (red, green, blue) of a pixel of a 32-bit bitmap.
-std::array<int, 3> page_pixel(platform::bitmap& b, int x, int y)
-{
-    if (!b.lock())
-        return {-1, -1, -1};
-    const std::uint8_t* p = b.bits() + y * b.stride() + 4 * x;
-    std::array<int, 3> out{p[2], p[1], p[0]};
-    b.unlock();
-    return out;
-}
 
 std::shared_ptr<table_window> opened(const export_options& o)
 {
@@ -201,9 +187,11 @@ TEST(export_options, the_area_runs_the_window_and_takes_the_record_only_on_expor
                 platform::window* frame = platform::window_from_handle(w->item(2337));
                 ASSERT_TRUE(frame);
                 ASSERT_FALSE(shot.is_null());
+                ASSERT_TRUE(shot.lock());
                 const platform::rect f = owner_drawing::rect_in_parent(*frame, 0);
                 const int y = f.top + f.height() / 2;
-                EXPECT_EQ(page_pixel(shot, f.left + 4, y), page_pixel(shot, f.left - 4, y));
+                EXPECT_EQ(pixel_rgb(shot, f.left + 4, y), pixel_rgb(shot, f.left - 4, y));
+                shot.unlock();
             }
             platform::send_message(dialog, platform::wm::command,
                                    platform::make_wparam(jpeg_radio_id, platform::bn::clicked), 0);

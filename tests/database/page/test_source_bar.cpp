@@ -98,19 +98,12 @@ item_type* item_of(odatabase_page_type_source_bar_wnd& bar, const std::shared_pt
     return dynamic_cast<item_type*>(bar.find_item(n, nullptr));
 }
 
-// 0xRRGGBB of a locked 32-bit picture.
-std::uint32_t pixel(const platform::bitmap& image, int x, int y)
-{
-    const std::uint8_t* p = image.bits() + std::size_t(y) * std::size_t(image.stride()) + std::size_t(x) * 4;
-    return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-}
-
 int count_colour(const platform::bitmap& image, int top, int bottom, std::uint32_t rgb)
 {
     int n = 0;
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < image.width(); ++x)
-            n += pixel(image, x, y) == rgb ? 1 : 0;
+            n += pixel_rgb(image, x, y) == rgb ? 1 : 0;
     return n;
 }
 
@@ -148,15 +141,15 @@ TEST(source_bar, rows_are_painted_in_the_page_colours)
     ASSERT_TRUE(shot.lock());
     const int right = shot.width() - 3;
     // The first category: a 2-pixel grey band above its black part.
-    EXPECT_EQ(pixel(shot, right, 0), 0x3C3C3Cu);
-    EXPECT_EQ(pixel(shot, right, 2), 0x000000u);
+    EXPECT_EQ(pixel_rgb(shot, right, 0), 0x3C3C3Cu);
+    EXPECT_EQ(pixel_rgb(shot, right, 2), 0x000000u);
     // The second: 8 pixels of grey, then black.
-    EXPECT_EQ(pixel(shot, right, 24 + 7), 0x3C3C3Cu);
-    EXPECT_EQ(pixel(shot, right, 24 + 8), 0x000000u);
-    EXPECT_EQ(pixel(shot, right, 24 + 29), 0x000000u);
+    EXPECT_EQ(pixel_rgb(shot, right, 24 + 7), 0x3C3C3Cu);
+    EXPECT_EQ(pixel_rgb(shot, right, 24 + 8), 0x000000u);
+    EXPECT_EQ(pixel_rgb(shot, right, 24 + 29), 0x000000u);
     // A source below a category: grey over the whole row.
-    EXPECT_EQ(pixel(shot, right, 54), 0x3C3C3Cu);
-    EXPECT_EQ(pixel(shot, right, 54 + 23), 0x3C3C3Cu);
+    EXPECT_EQ(pixel_rgb(shot, right, 54), 0x3C3C3Cu);
+    EXPECT_EQ(pixel_rgb(shot, right, 54 + 23), 0x3C3C3Cu);
     // Category names in bold RGB(200, 200, 200) (solid strokes reach the
     // colour), source names in white in the dialog font.
     EXPECT_GT(count_colour(shot, 0, 24, 0xC8C8C8), 5);
