@@ -123,6 +123,12 @@ struct program_folder
         fs::create_hard_link(VEMI_EXECUTABLE, bin / "vemi", error);
         if (error)
             fs::copy_file(VEMI_EXECUTABLE, bin / "vemi");
+        // The site preferences the build writes beside the program go with
+        // it, as an installation holds them.
+        fs::copy_file(fs::path(VEMI_EXECUTABLE).parent_path() / "site_user_preferences.cfg",
+                      bin / "site_user_preferences.cfg", error);
+        if (error)
+            return false;
         std::ofstream(bin / "vemi_settings.xml") << settings;
         if (with_protocol)
             return run_shell(std::string("'") + VEMI_WRITE_HP_PREFERENCES_PROGRAM + "' '" + bin.string() + "'") == 0;
