@@ -146,9 +146,11 @@ void view_type_2D_wnd::on_init()
         return;
     const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(m_container);
     if (container) {
-        // The tools, actions and annotation kinds of a 2D container.
+        // The tools, actions and annotation kinds of a 2D container; its
+        // renderers apply the viewer's auto-hide preference.
         if (manager)
             container->set_support_set(manager->find_container_support_set(L"2D"));
+        container->set_auto_hide(1);
         if (const auto toolbar = container->get_toolbar()) {
             toolbar->enabled = 1;
             toolbar->visible = 1;

@@ -79,6 +79,9 @@ TEST(view_type_2D_wnd, a_new_view_fills_its_cell_with_one_container_of_the_2d_co
     container->get_support_set(set);
     EXPECT_EQ(set, std::static_pointer_cast<graphics::container_support_set>(w.support))
         << "the container takes its tools from the registered \"2D\" set";
+    // Its renderers apply the viewer's auto-hide preference: cells smaller
+    // than "AUTO_HIDE_RES" show no image texts and no rulers.
+    EXPECT_EQ(container->get_auto_hide(), 1);
     std::shared_ptr<graphics::view_type> type;
     view->get_view_type(type, 0);
     EXPECT_EQ(type, w.type);
