@@ -179,13 +179,7 @@ TEST(close_all, twenty_opens_and_closes_of_a_study_give_its_memory_back)
     hooks.quit = [](int) {};
     auto frame = std::make_unique<main_frame>(std::move(hooks));
     ASSERT_TRUE(frame->create_frame({0, 0, 1280, 900}));
-    state.main_view = frame->view().handle();
-    state.application_made = [&state, &frame] {
-        const platform::window_handle frame_handle = frame->handle();
-        const platform::window_handle view_handle = frame->view().handle();
-        state.app->set_main_wnd(frame_handle);
-        state.app->set_main_view_source([view_handle] { return view_handle; });
-    };
+    hand_frame_to_start_up(state, *frame);
     start_application(state);
     state.application_made = nullptr;
     ASSERT_TRUE(state.app);
