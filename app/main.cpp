@@ -38,14 +38,7 @@ int main(int argc, char** argv)
         if (splash)
             splash->present();
     };
-    state.main_view = frame->view().handle();
-    // The monitor frames (start-up step 18) live in the main view.
-    state.application_made = [&state, &frame] {
-        const platform::window_handle frame_handle = frame->handle();
-        const platform::window_handle view_handle = frame->view().handle();
-        state.app->set_main_wnd(frame_handle);
-        state.app->set_main_view_source([view_handle] { return view_handle; });
-    };
+    hand_frame_to_start_up(state, *frame);
     start_application(state);
     state.show_splash = nullptr;
     state.present_splash = nullptr;

@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/oapplication.h"
+#include "app/process_lifecycle.h"
 #include "app/settings_readers.h"
 #include "app/vemi_main_view.h"
 #include "core/pages/monitor_config.h"
@@ -208,6 +209,17 @@ platform::lresult main_frame::on_message(platform::message& msg)
     default:
         return default_message(msg);
     }
+}
+
+void hand_frame_to_start_up(process_state& state, main_frame& frame)
+{
+    const platform::window_handle frame_handle = frame.handle();
+    const platform::window_handle view_handle = frame.view().handle();
+    state.main_view = view_handle;
+    state.application_made = [&state, frame_handle, view_handle] {
+        state.app->set_main_wnd(frame_handle);
+        state.app->set_main_view_source([view_handle] { return view_handle; });
+    };
 }
 
 } // namespace vemi

@@ -12,6 +12,7 @@ namespace vemi {
 class application;
 class oapplication;
 class vemi_main_view;
+struct process_state;
 
 // The command id of the general shortcuts' accelerators: an accelerator's
 // WM_COMMAND wparam is its command | (1 << 16).  Raises event 1850 with the
@@ -88,5 +89,10 @@ private:
     image_loading_order m_loading_order;
     int m_timer_period = 0;
 };
+
+// Hands a made frame to the start-up of `state`: the monitor frames (step
+// 18) live in its view, and the application gets the frame and the view once
+// it exists (step 5).
+void hand_frame_to_start_up(process_state& state, main_frame& frame);
 
 } // namespace vemi

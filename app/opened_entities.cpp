@@ -18,6 +18,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace vemi {
 
 namespace {
@@ -37,6 +41,17 @@ std::shared_ptr<T> clone_record(const std::shared_ptr<T>& record)
 std::intptr_t word(const void* p)
 {
     return reinterpret_cast<std::intptr_t>(p);
+}
+
+// Gives the memory of closed images back to the system.  Their pixel buffers
+// are freed with them, but the allocator keeps freed blocks of every thread's
+// arena for later requests, so the process would stay as large as when they
+// were open.
+void return_freed_memory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -176,16 +191,25 @@ void opened_entities::show(const entities_to_open& what, const std::list<std::sh
 int opened_entities::close_patients(const std::list<std::shared_ptr<opened_patient>>* patients, int show_database)
 {
     const std::list<std::shared_ptr<opened_patient>> all = patients ? *patients : m_patients;
+    bool closed = false;
+    int result = 1;
     for (const auto& patient : all) {
         if (!patient)
             continue;
         std::list<std::shared_ptr<opened_study>> studies;
         patient->get_studies(studies, -1, true);
-        if (close_studies(studies, 0, show_database) == 0)
-            return 0;
+        if (close_studies(studies, 0, show_database) == 0) {
+            result = 0;
+            break;
+        }
         m_app.broadcast(event_patient_closed, word(patient.get()), 0);
         m_patients.remove(patient);
+        closed = true;
     }
+    if (closed)
+        return_freed_memory();
+    if (result == 0)
+        return 0;
     if (m_patients.empty() && show_database)
         show_database_page();
     return 1;

@@ -1,5 +1,7 @@
 #include "database/view/dial_studies_series_icons_series.h"
 
+#include "core/application.h"
+#include "core/text/localisation_table.h"
 #include "database/view/ostudies_series_icons_view_type.h"
 #include "database/view/ostudies_series_icons_view_type_wnd_mfc.h"
 #include "database/view/studies_series_icons_grid.h"
@@ -32,7 +34,14 @@ void dial_studies_series_icons_series::fill(int row, datagrid_item_info& cell)
     case SERIES_COL_MOD: set_text_cell(cell, series->modality); break;
     case SERIES_COL_NUM: set_text_cell(cell, series->series_number); break;
     case SERIES_COL_BODY: set_text_cell(cell, series->body_part); break;
-    case SERIES_COL_DESC: set_text_cell(cell, series->description); break;
+    case SERIES_COL_DESC:
+        // As the series' icon names it: a series with no description (real
+        // files often carry no modality, number, date or station either)
+        // would otherwise show a row of empty cells, as if the study had no
+        // series.
+        set_text_cell(cell, series->description.empty() && app ? app->get_localisation_table()["DB_VTDEF_ICON_NO_DESC"]
+                                                               : series->description);
+        break;
     case SERIES_COL_DATE: set_text_cell(cell, series->series_date.format(1)); break;
     case SERIES_COL_STATION: set_text_cell(cell, series->station_name); break;
     case SERIES_COL_IMCNT: set_number_cell(cell, series->image_count, false); break;

@@ -27,15 +27,20 @@ constexpr colorref window_text_colour = 0x000000;
 
 pen solid_pen(colorref c) { return pen{pen::style::solid, 1, c}; }
 
+// The format of a cell, title or filter text.  These texts are data (a
+// patient's or series' description, a filter typed by the user, a column
+// named after a tag): an '&' in them is drawn as it stands, never taken for
+// a mnemonic prefix.
 unsigned align_flags(std::uint8_t align)
 {
+    constexpr unsigned line = dt_vcenter | dt_singleline | dt_noprefix;
     switch (align) {
     case 2:
-        return dt_right | dt_vcenter | dt_singleline;
+        return dt_right | line;
     case 1:
-        return dt_center | dt_vcenter | dt_singleline;
+        return dt_center | line;
     default:
-        return dt_left | dt_vcenter | dt_singleline;
+        return dt_left | line;
     }
 }
 

@@ -776,6 +776,76 @@ TEST(gui_datagrid_painting, updating_paints_no_row_but_the_area_below)
     EXPECT_EQ(pixel_at(b, 100, 90), colour_px(0xFF0000)); // below the rows painted
 }
 
+// The columns of [x0, x1) that hold ink in the rows [y0, y1): some pixel
+// differs from white.
+std::vector<int> ink_columns(picture& b, int x0, int x1, int y0, int y1)
+{
+    std::vector<int> out;
+    for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y)
+            if (pixel_at(b, x, y) != colour_px(0xFFFFFF)) {
+                out.push_back(x);
+                break;
+            }
+    return out;
+}
+
+// The ink of `text` drawn black on white into a w x h box with the grid's
+// text margins and font, '&' read as an ordinary character or as a prefix.
+std::vector<int> reference_ink(const std::wstring& text, const font& f, int w, int h, bool prefix)
+{
+    memory_dc d(w, h);
+    d.fill_solid_rect({0, 0, w, h}, 0xFFFFFF);
+    d.select_font(f);
+    d.set_text_color(0x000000);
+    d.set_bk_mode(background_mode::transparent);
+    rect box{5, 0, w - 5, h};
+    d.draw_text(text, box, dt_left | dt_vcenter | dt_singleline | (prefix ? 0u : dt_noprefix));
+    return ink_columns(d.target(), 1, w - 5, 1, h - 1);
+}
+
+// Cells, column titles and the filter band hold data (a series described
+// "PS LAX MR & AI", a filter typed by the user): an '&' in them is drawn, not
+// taken for a mnemonic that underlines the next character.
+TEST(gui_datagrid_painting, an_ampersand_is_drawn_as_it_stands_in_cells_titles_and_the_filter_band)
+{
+    const std::wstring text = L"PS & AI";
+    grid_fixture f;
+    f.grid.even_row_color = f.grid.header_back_color = f.grid.band_back_color = 0xFFFFFF;
+    f.grid.text_color = f.grid.header_text_color = f.grid.band_text_color = 0x000000;
+    f.grid.header_line = 0;
+    auto* col = f.add(200, cell_text, text.c_str());
+    col->band_enabled = 1;
+    col->band_text = text;
+    f.grid.show_band_row();
+    f.serve(1);
+    f.data.text = {{text}};
+    f.grid.refresh();
+    f.grid.header->redraw_visible_rows();
+    const font body_font = f.grid.body->window_font().value_or(default_gui_font());
+    const font header_font = f.grid.header->window_font().value_or(default_gui_font());
+    // The test tells the two readings apart.
+    ASSERT_NE(reference_ink(text, body_font, 200, 20, false), reference_ink(text, body_font, 200, 20, true));
+    picture body = f.body_picture();
+    picture header = f.header_picture();
+    gallery::save(header, "datagrid_ampersand_header.png");
+    gallery::save(body, "datagrid_ampersand_body.png");
+    struct place
+    {
+        const char* name;
+        picture* b;
+        int top;
+        const font* f;
+    };
+    for (const place& p : {place{"cell", &body, 0, &body_font}, place{"title", &header, 0, &header_font},
+                           place{"filter band", &header, f.grid.header_height, &header_font}}) {
+        SCOPED_TRACE(p.name);
+        const std::vector<int> drawn = ink_columns(*p.b, 1, 195, p.top + 1, p.top + 19);
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn, reference_ink(text, *p.f, 200, 20, false));
+    }
+}
+
 // ---- input
 
 TEST(gui_datagrid_input, title_clicks_sort_then_flip)
