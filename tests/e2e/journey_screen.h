@@ -1,0 +1,128 @@
+#pragma once
+
+// What the first-session journey reads off the screen: the texts of a part
+// of the screen (Tesseract over a screenshot, enlarged and turned black on
+// white), the extent of a grey, and the clicks and keys of xdotool.
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Last: it brings Xlib (through x_session.h), whose macros clash with other headers.
+#include "viewer_study_folder.h"
+
+namespace vemi::testing::e2e {
+
+struct screen_box
+{
+    int left = -1, top = -1, right = -1, bottom = -1;
+    bool found() const { return left >= 0; }
+    int centre_x() const { return (left + right) / 2; }
+    int centre_y() const { return (top + bottom) / 2; }
+};
+
+inline bool has_tesseract()
+{
+    return std::system("tesseract --version >/dev/null 2>&1") == 0;
+}
+
+// The text Tesseract reads in the screen's rectangle (x, y, width, height):
+// the screenshot `shot` is cropped, enlarged three times, turned to grey,
+// negated (the program draws light text on dark) and thresholded.
+inline std::string read_screen_text(const std::string& shot, int x, int y, int width, int height)
+{
+    const std::string crop = shot + ".crop.png";
+    const std::string convert = "convert '" + shot + "' -crop " + std::to_string(width) + "x" +
+                                std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                " +repage -resize 300% -colorspace Gray -negate -threshold 50% '" + crop + "'";
+    if (std::system(convert.c_str()) != 0)
+        return {};
+    const std::string text_file = shot + ".ocr";
+    const std::string ocr = "tesseract '" + crop + "' '" + text_file + "' --psm 6 >/dev/null 2>&1";
+    const int status = std::system(ocr.c_str());
+    std::remove(crop.c_str());
+    if (status != 0)
+        return {};
+    std::string text = read_file(text_file + ".txt");
+    std::remove((text_file + ".txt").c_str());
+    return text;
+}
+
+// The number that follows `label` in `text` (digits, a point and a sign),
+// or `fallback`.
+inline double number_after(const std::string& text, const std::string& label, double fallback = -1e300)
+{
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos)
+        return fallback;
+    std::size_t i = at + label.size();
+    while (i < text.size() && (text[i] == ' ' || text[i] == ':' || text[i] == '='))
+        ++i;
+    std::size_t end = i;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                                 (end == i && text[end] == '-')))
+        ++end;
+    if (end == i)
+        return fallback;
+    return std::strtod(text.substr(i, end - i).c_str(), nullptr);
+}
+
+// The grey (r = g = b) of a screen pixel, or -1.
+inline int grey_at(Display* display, int x, int y)
+{
+    const unsigned long p = pixel_at(display, DefaultRootWindow(display), x, y) & 0xFFFFFF;
+    const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+    return r == g && g == b ? r : -1;
+}
+
+// The box of the screen's greys within 4 of `level` along row `y` (the
+// longest run) and then down and up its middle column.
+inline screen_box grey_extent(Display* display, int y, int level, int x0, int x1, int height)
+{
+    const std::vector<int> row = grey_row(display, y, x0, x1);
+    int best_start = -1, best_length = 0, start = -1;
+    for (int i = 0; i <= int(row.size()); ++i) {
+        const bool in = i < int(row.size()) && row[std::size_t(i)] >= 0 && std::abs(row[std::size_t(i)] - level) <= 4;
+        if (in && start < 0)
+            start = i;
+        if (!in && start >= 0) {
+            if (i - start > best_length) {
+                best_length = i - start;
+                best_start = start;
+            }
+            start = -1;
+        }
+    }
+    screen_box box;
+    if (best_length < 20)
+        return box;
+    box.left = x0 + best_start;
+    box.right = x0 + best_start + best_length - 1;
+    const int column = box.centre_x();
+    const auto matches = [&](int yy) {
+        const int g = grey_at(display, column, yy);
+        return g >= 0 && std::abs(g - level) <= 4;
+    };
+    box.top = box.bottom = y;
+    while (box.top > 0 && matches(box.top - 1))
+        --box.top;
+    while (box.bottom + 1 < height && matches(box.bottom + 1))
+        ++box.bottom;
+    return box;
+}
+
+inline int xdo(const x_display& x, const std::string& arguments)
+{
+    return run_shell("DISPLAY=" + x.name + " xdotool " + arguments);
+}
+
+inline void click_at(const x_display& x, int sx, int sy, int times = 1)
+{
+    xdo(x, "mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click --repeat " + std::to_string(times) +
+               " --delay 80 1");
+}
+
+} // namespace vemi::testing::e2e

@@ -1,0 +1,96 @@
+# Writes the studies of the first-session journey: journey_studies.py ct|mr|many <folder>
+import sys, struct, os
+import pydicom
+from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.uid import generate_uid, ExplicitVRLittleEndian
+
+FOR = '1.2.826.0.1.3680043.8.498.999.1'
+
+def image(patient, pid, study, date, modality, series, number, desc, index, rows, cols, spacing,
+          position, orientation, pixels, wc, ww, intercept):
+    ds = Dataset()
+    ds.file_meta = FileMetaDataset()
+    ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
+    sop_class = '1.2.840.10008.5.1.4.1.1.2' if modality == 'CT' else '1.2.840.10008.5.1.4.1.1.4'
+    ds.file_meta.MediaStorageSOPClassUID = sop_class
+    ds.SOPClassUID = sop_class
+    ds.SOPInstanceUID = generate_uid()
+    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
+    ds.PatientName = patient
+    ds.PatientID = pid
+    ds.PatientBirthDate = '19600101'
+    ds.StudyInstanceUID = study
+    ds.StudyDate = date
+    ds.StudyTime = '101500'
+    ds.StudyDescription = modality + ' JOURNEY'
+    ds.Modality = modality
+    ds.SeriesInstanceUID = series
+    ds.SeriesNumber = number
+    ds.SeriesDescription = desc
+    ds.InstanceNumber = index + 1
+    ds.FrameOfReferenceUID = FOR
+    ds.ImagePositionPatient = position
+    ds.ImageOrientationPatient = orientation
+    ds.PixelSpacing = [spacing, spacing]
+    ds.SliceThickness = 2
+    ds.Rows = rows
+    ds.Columns = cols
+    ds.SamplesPerPixel = 1
+    ds.PhotometricInterpretation = 'MONOCHROME2'
+    ds.BitsAllocated = 16
+    ds.BitsStored = 16
+    ds.HighBit = 15
+    ds.PixelRepresentation = 0
+    ds.RescaleIntercept = intercept
+    ds.RescaleSlope = 1
+    ds.WindowCenter = wc
+    ds.WindowWidth = ww
+    ds.PixelData = struct.pack('<%dH' % (rows * cols), *pixels)
+    ds.is_little_endian = True
+    ds.is_implicit_VR = False
+    return ds
+
+def ct(folder, slices=20):
+    # 256 x 256 at 0.5 mm: two marks 200 pixels (100 mm) apart on row 64,
+    # a 100 HU square (rows and columns 120..199) on 0 HU water, -1000 HU
+    # air outside a 240-pixel disc; a block at the top left whose HU tells
+    # the slice (slice k: -150 + 20 k).
+    study = generate_uid(); series = generate_uid()
+    for k in range(slices):
+        px = []
+        for r in range(256):
+            for c in range(256):
+                hu = 0
+                if (r - 128) ** 2 + (c - 128) ** 2 > 120 ** 2:
+                    hu = -1000
+                if 120 <= r < 200 and 120 <= c < 200:
+                    hu = 100
+                if 60 <= r < 69 and (c in range(24, 33) or c in range(224, 233)):
+                    hu = 1000
+                if r < 24 and c < 24:
+                    hu = -150 + 20 * k
+                px.append(hu + 1024)
+        ds = image('JOURNEY^ALICE', 'J0001', study, '20240315', 'CT', series, 2, 'AXIAL CT', k, 256, 256, 0.5,
+                   [-64, -64, -40 + 2 * k], [1, 0, 0, 0, 1, 0], px, 40, 400, -1024)
+        ds.save_as(os.path.join(folder, 'ct_%03d.dcm' % k), write_like_original=False)
+
+def mr(folder, slices=10):
+    study = generate_uid(); series = generate_uid()
+    for k in range(slices):
+        px = [(200 + 40 * k if 40 <= r < 88 and 40 <= c < 88 else 50) for r in range(128) for c in range(128)]
+        ds = image('JOURNEY^ALICE', 'J0001', study, '20240316', 'MR', series, 3, 'SAG MR', k, 128, 128, 1.0,
+                   [-10 + 2 * k, -64, 64], [0, 1, 0, 0, 0, -1], px, 300, 600, 0)
+        ds.save_as(os.path.join(folder, 'mr_%03d.dcm' % k), write_like_original=False)
+
+def many(folder, studies=150, per=20):
+    for s in range(studies):
+        study = generate_uid(); series = generate_uid()
+        px = [s * 10] * (64 * 64)
+        for k in range(per):
+            ds = image('MANY^%03d' % s, 'M%04d' % s, study, '20230101', 'CT', series, 1, 'Bulk', k, 64, 64, 1.0,
+                       [0, 0, k], [1, 0, 0, 0, 1, 0], px, 40, 400, -1024)
+            ds.save_as(os.path.join(folder, 's%03d_%03d.dcm' % (s, k)), write_like_original=False)
+
+if __name__ == '__main__':
+    os.makedirs(sys.argv[2], exist_ok=True)
+    {'ct': ct, 'mr': mr, 'many': many}[sys.argv[1]](sys.argv[2])
