@@ -56,17 +56,16 @@ int shown_rows(Display* display, Window frame)
 }
 
 // The left column lies at the left end of the monitor frame's status strip
-// (70 pixels high, at the bottom); its "+" button near the column's
-// top-left corner.  Answers the middle of the light pixels of the button's
-// face (its "+" and border) found in that corner, or nothing.
+// along the bottom (below the source bar's scroll bar); its "+" button near
+// the column's top-left corner.  Answers the middle of the light pixels of
+// the button's "+" in the frame's bottom-left corner, or nothing.
 std::optional<std::pair<int, int>> plus_button(Display* display, Window frame)
 {
     XWindowAttributes a;
     if (!XGetWindowAttributes(display, frame, &a))
         return std::nullopt;
-    const int top = a.height - 70;
     int left = a.width, right = -1, upper = a.height, lower = -1;
-    for (int y = top; y < top + 40; ++y)
+    for (int y = a.height - 30; y < a.height; ++y)
         for (int x = 0; x < 60; ++x)
             if (is_text(pixel_at(display, frame, x, y))) {
                 left = std::min(left, x);
@@ -102,8 +101,8 @@ struct folder_session
         fs::create_directories(bin);
         fs::create_directories(studies);
         fs::create_directories(staging);
-        // A CT series of ALPHA in the folder the user opens; an MR-less
-        // second study of BRAVO written aside, copied in later.
+        // A CT series of ALPHA in the folder the user opens; a series of a
+        // second patient, BRAVO, written aside and copied in later.
         if (!run_python(ct_study_script("PA", "ALPHA^ANNE", "20240105", "[(1, '101010', [100, 200, 300])]"),
                         studies.string(), studies.string()) ||
             !run_python(ct_study_script("PB", "BRAVO^BEN", "20240220", "[(7, '111111', [400, 500])]"),
@@ -209,8 +208,10 @@ TEST(folder_source_screen, opens_a_folder_from_the_left_column_and_refresh_lists
     const std::optional<int> status = quit_through_question(s.x, frame, *s.program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    // The toolkit warned of nothing on the way (menu, chooser, scans).
     const std::string text = read_file(errors.string());
-    EXPECT_EQ(text.find("QFileDialog"), std::string::npos) << text;
+    EXPECT_EQ(text.find("QPainter"), std::string::npos) << text;
+    EXPECT_EQ(text.find("QWidget"), std::string::npos) << text;
 }
 
 } // namespace

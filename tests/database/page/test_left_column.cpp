@@ -105,6 +105,8 @@ TEST(left_column, the_button_shows_while_the_page_has_an_item)
     ASSERT_TRUE(window);
     dial_database_page_type_left* d = left_dialog(p);
     ASSERT_TRUE(d);
+    // The host shows the page's windows when it shows the page.
+    std::dynamic_pointer_cast<wnd>(p->get_second_window())->show(true, false);
     EXPECT_TRUE(d->is_visible());
     EXPECT_FALSE(d->button().is_visible()) << "no item: nothing to offer";
 

@@ -273,15 +273,24 @@ struct scan_gate
     }
 };
 
-// The images of a session, as (study uid, sop uid) in list order.
-std::vector<std::pair<std::wstring, std::wstring>> images_of(const std::vector<std::shared_ptr<db::patient_base>>& patients)
+// Each image record of the patients, in list order, with its study.
+template <typename F>
+void for_each_image(const std::vector<std::shared_ptr<db::patient_base>>& patients, F f)
 {
-    std::vector<std::pair<std::wstring, std::wstring>> out;
     for (const auto& p : patients)
         for (const auto& study : p->children())
             for (const auto& series : study->children())
                 for (const auto& image : series->children())
-                    out.emplace_back(study->header().id, image->header().id);
+                    f(*study, std::dynamic_pointer_cast<db::image_base>(image));
+}
+
+// The images of a session, as (study uid, sop uid) in list order.
+std::vector<std::pair<std::wstring, std::wstring>> images_of(const std::vector<std::shared_ptr<db::patient_base>>& patients)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> out;
+    for_each_image(patients, [&](const auto& study, const auto& image) {
+        out.emplace_back(study.header().id, image->header().id);
+    });
     return out;
 }
 
@@ -373,11 +382,8 @@ std::vector<std::wstring> image_files(const std::shared_ptr<dicom_manager>& mana
     folder_scan direct(manager, L"");
     std::atomic<bool> no{false};
     std::vector<std::wstring> out;
-    for (const auto& p : direct.run(folder.wstring(), no).patients)
-        for (const auto& study : p->children())
-            for (const auto& series : study->children())
-                for (const auto& image : series->children())
-                    out.push_back(std::dynamic_pointer_cast<db::image_base>(image)->file_path);
+    for_each_image(direct.run(folder.wstring(), no).patients,
+                   [&](const auto&, const auto& image) { out.push_back(image->file_path); });
     return out;
 }
 
