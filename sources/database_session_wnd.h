@@ -40,6 +40,10 @@ public:
     virtual int refresh_session(std::intptr_t a, std::intptr_t b, std::intptr_t c, std::intptr_t d) = 0;
     virtual int session_query_b(std::intptr_t a, std::intptr_t b, std::intptr_t c, std::intptr_t d,
                                 std::intptr_t e, std::intptr_t f) = 0;
+    // The area's refresh: a source whose session is a snapshot of its
+    // content (a scanned folder) reads it again and answers true; false
+    // (the default) leaves the refresh to the area's view.
+    virtual bool rescan() { return false; }
 
 private:
     std::weak_ptr<object> m_owner;

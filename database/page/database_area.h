@@ -50,6 +50,12 @@ public:
     virtual std::shared_ptr<database_session_wnd> get_session_window() = 0;
     // The view window of the current view type, or empty.
     virtual database_view_window* get_view_window() = 0;
+    // The refresh of the page toolbar: the view searches again (start 1).
+    virtual void refresh()
+    {
+        if (database_view_window* view = get_view_window())
+            view->search_studies(1);
+    }
     // Closes the node's connection and its opened entities.
     virtual void disconnect() = 0;
     virtual void export_selection(int level) = 0;

@@ -25,10 +25,17 @@ void database_page_type::create_main_window(std::shared_ptr<page_window>& out, c
                                                         std::weak_ptr<page_type>(shared_from_this()));
 }
 
-void database_page_type::create_second_window(std::shared_ptr<page_window>& out, const std::shared_ptr<page>& /*p*/,
+void database_page_type::create_second_window(std::shared_ptr<page_window>& out, const std::shared_ptr<page>& p,
                                               const std::shared_ptr<page_window>& /*area*/)
 {
-    out = std::make_shared<odatabase_page_type_left_wnd_mfc>(get_application());
+    auto column = std::make_shared<odatabase_page_type_left_wnd_mfc>(get_application());
+    // The column and the page window know each other: the button follows
+    // the page's items.
+    if (const auto window = std::dynamic_pointer_cast<odatabase_page_type_wnd>(p ? p->get_main_window() : nullptr)) {
+        window->set_left_column(column);
+        column->set_page_window(window);
+    }
+    out = std::move(column);
 }
 
 std::shared_ptr<page_type> register_database_page_type(const std::shared_ptr<application>& app)

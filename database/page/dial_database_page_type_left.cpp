@@ -33,6 +33,12 @@ bool dial_database_page_type_left::on_init_dialog()
     return true;
 }
 
+void dial_database_page_type_left::show_button(bool shown)
+{
+    if (m_button.is_window())
+        m_button.show(shown ? platform::sw_show_na : platform::sw_hide);
+}
+
 std::unique_ptr<platform::menu> dial_database_page_type_left::build_popup(odatabase_page_type_wnd* page)
 {
     auto popup = std::make_unique<platform::menu>();

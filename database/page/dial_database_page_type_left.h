@@ -13,9 +13,10 @@ namespace platform {
 class menu;
 }
 
-// The left column's dialog: the button 2050 ("+"), hidden from the start;
-// a click shows the menu of the page's left column items, whose choice runs
-// the item's callback.  It erases no background.  GUI thread only.
+// The left column's dialog: the button 2050 ("+"), hidden from the start
+// until its window shows it (while the page has items); a click shows the
+// menu of the page's left column items, whose choice runs the item's
+// callback.  It erases no background.  GUI thread only.
 class dial_database_page_type_left : public gui_dialog
 {
 public:
@@ -27,6 +28,7 @@ public:
     ~dial_database_page_type_left() override;
 
     gui_button& button() { return m_button; }
+    void show_button(bool shown);
     // A menu bar with one popup "TEST" holding the page's item texts as
     // commands 46000, 46001, ...; the popup is its item 0.
     static std::unique_ptr<platform::menu> build_menu(odatabase_page_type_wnd* page);

@@ -371,6 +371,13 @@ database_view_window* odatabase_page_type_area_wnd::get_view_window()
     return current_window() ? this : nullptr;
 }
 
+void odatabase_page_type_area_wnd::refresh()
+{
+    if (m_session_window && m_session_window->rescan())
+        return;
+    search_studies(1);
+}
+
 bool odatabase_page_type_area_wnd::has_selection(int level)
 {
     const auto w = current_window();

@@ -105,6 +105,10 @@ public:
     // Also the command-file control's session window.
     std::shared_ptr<database_session_wnd> get_session_window() override;
     database_view_window* get_view_window() override;
+    // The session window reads the node's content again when it can (a
+    // folder is scanned anew, its list stays until the new one is
+    // complete); otherwise the view searches again.
+    void refresh() override;
     void disconnect() override;
     void export_selection(int level) override;
     void create_cd(int level) override;

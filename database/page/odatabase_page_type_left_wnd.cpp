@@ -3,12 +3,33 @@
 #include "core/application.h"
 #include "database/page/database_page_stand_in.h"
 #include "database/page/dial_database_page_type_left.h"
+#include "database/page/odatabase_page_type_wnd.h"
 #include "gui/gui_theme.h"
 
 namespace vemi {
 
 odatabase_page_type_left_wnd::~odatabase_page_type_left_wnd() = default;
 odatabase_page_type_left_wnd_mfc::~odatabase_page_type_left_wnd_mfc() = default;
+
+void odatabase_page_type_left_wnd::on_init()
+{
+    update_button();
+}
+
+void odatabase_page_type_left_wnd::set_page_window(const std::shared_ptr<odatabase_page_type_wnd>& page)
+{
+    m_page = page;
+    update_button();
+}
+
+void odatabase_page_type_left_wnd::update_button()
+{
+    auto* d = dynamic_cast<dial_database_page_type_left*>(get_dialog());
+    if (!d)
+        return;
+    const auto page = m_page.lock();
+    d->show_button(page && page->get_left_column_item_count() > 0);
+}
 
 int odatabase_page_type_left_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent, int /*flag*/,
                                                       int show)

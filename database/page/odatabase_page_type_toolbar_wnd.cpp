@@ -302,8 +302,7 @@ void odatabase_page_type_toolbar_wnd::on_preference_box(
     } else if (pressed == 1) {
         const auto page = get_page();
         if (database_area* area = area_of(page ? page->get_current_source() : nullptr))
-            if (database_view_window* view = area->get_view_window())
-                view->search_studies(1);
+            area->refresh();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/values/property_base.h"
 #include "database/page/database_area.h"
 #include "database/page/database_view_types.h"
+#include "database/page/odatabase_page_type_left_wnd.h"
 #include "database/page/odatabase_page_type_source_bar_wnd.h"
 #include "database/page/odatabase_page_type_toolbar_wnd.h"
 #include "db/items/item_base.h"
@@ -393,12 +394,21 @@ int odatabase_page_type_wnd::add_left_column_item(const std::wstring& text, left
 {
     const int id = m_next_item_id++;
     m_left_column_items.push_back({id, text, std::move(callback)});
+    if (const auto column = m_left_column.lock())
+        column->update_button();
     return id;
 }
 
 void odatabase_page_type_wnd::remove_left_column_item(int id)
 {
     m_left_column_items.remove_if([id](const left_column_item& item) { return item.id == id; });
+    if (const auto column = m_left_column.lock())
+        column->update_button();
+}
+
+void odatabase_page_type_wnd::set_left_column(const std::shared_ptr<odatabase_page_type_left_wnd>& column)
+{
+    m_left_column = column;
 }
 
 void odatabase_page_type_wnd::get_left_column_item_texts(std::list<std::wstring>& out) const

@@ -12,6 +12,7 @@
 
 namespace vemi {
 
+class odatabase_page_type_left_wnd;
 class odatabase_page_type_source_bar_wnd;
 class odatabase_page_type_toolbar_wnd;
 class page_type;
@@ -77,6 +78,9 @@ public:
     bool can_transfer(const std::shared_ptr<node>& target) override;
 
     void get_left_column_item_texts(std::list<std::wstring>& out) const;
+    int get_left_column_item_count() const { return int(m_left_column_items.size()); }
+    // The left column whose button follows the items (shown while there is one).
+    void set_left_column(const std::shared_ptr<odatabase_page_type_left_wnd>& column);
     // Runs the callback of the item at `index`; other indexes do nothing.
     void run_left_column_item(int index);
 
@@ -158,6 +162,7 @@ private:
     std::vector<std::wstring> m_default_modalities;
     export_options m_export_options;
     std::list<left_column_item> m_left_column_items;
+    std::weak_ptr<odatabase_page_type_left_wnd> m_left_column;
     int m_next_item_id = 1;
     std::uint32_t m_refresh_timer = 0;
 };

@@ -25,12 +25,14 @@ struct folder_scan_job
 {
     std::atomic<bool> cancel{false};
     std::uint64_t window = 0; // the dialog's handle, posted to
+    folder_node_session_wnd::scan_observer observer;
 
     mutable std::mutex lock; // guards the fields below
     std::condition_variable ended_signal;
     std::wstring current_folder;
     std::int32_t found = 0;
-    bool ended = false;
+    bool ready = false; // `result` is complete
+    bool ended = false; // the thread has nothing left to do
     folder_scan_result result;
     bool handed_over = false;
 };
@@ -55,14 +57,23 @@ void run_folder_scan(std::shared_ptr<folder_scan_job> job, std::shared_ptr<dicom
         if (count_moved)
             dialog_operations::post(job->window, folder_node_session_wnd::count_changed, 0);
     });
-    folder_scan_result result = scan.run(folder, job->cancel);
+    if (job->observer)
+        scan.set_added(job->observer);
+    // The result goes to the window before the scan waits for its readers.
+    scan.set_result([&job](const folder_scan_result& result) {
+        {
+            std::lock_guard guard(job->lock);
+            job->result = result;
+            job->ready = true;
+        }
+        dialog_operations::post(job->window, folder_node_session_wnd::scan_ended, 0);
+    });
+    scan.run(folder, job->cancel);
     {
         std::lock_guard guard(job->lock);
-        job->result = std::move(result);
         job->ended = true;
     }
     job->ended_signal.notify_all();
-    dialog_operations::post(job->window, folder_node_session_wnd::scan_ended, 0);
 }
 
 } // namespace
@@ -85,7 +96,7 @@ folder_node_session_wnd::~folder_node_session_wnd()
 bool folder_node_session_wnd::needs_session()
 {
     auto n = get_owner_node();
-    return n && !n->get_session();
+    return n && (!n->get_session() || is_scanning());
 }
 
 int folder_node_session_wnd::refresh_session(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
@@ -137,9 +148,50 @@ int folder_node_session_wnd::on_app_event(std::shared_ptr<application>&, int eve
     return 0;
 }
 
+bool folder_node_session_wnd::is_scanning() const
+{
+    if (!m_job)
+        return false;
+    std::lock_guard guard(m_job->lock);
+    return !m_job->handed_over;
+}
+
 bool folder_node_session_wnd::can_start_scan()
 {
-    return !m_thread.joinable() && !m_job && is_closed();
+    return !m_job && !m_thread.joinable() && is_closed();
+}
+
+bool folder_node_session_wnd::rescan()
+{
+    auto n = get_owner_node();
+    if (!n || m_closing)
+        return false;
+    if (is_scanning())
+        return true;
+    if (!n->get_session())
+        return false; // the first scan starts when the page selects the node
+    start_scan();
+    if (!is_scanning())
+        return false;
+    // The panel in place of the list while the folder is read again.
+    if (auto page = find_database_host(get_application()); page && page->get_selected_node() == n)
+        page->select_node(n);
+    return true;
+}
+
+void folder_node_session_wnd::release_thread()
+{
+    if (!m_thread.joinable())
+        return;
+    bool ended = true;
+    if (m_job) {
+        std::lock_guard guard(m_job->lock);
+        ended = m_job->ended;
+    }
+    if (ended)
+        m_thread.join(); // it only returns from run
+    else
+        m_thread.detach(); // stuck in a read: the job keeps what it uses
 }
 
 void folder_node_session_wnd::start_scan()
@@ -147,18 +199,25 @@ void folder_node_session_wnd::start_scan()
     auto n = get_owner_node();
     if (!n)
         return;
+    release_thread();
     m_folder_path = n->get_name();
     m_job = std::make_shared<folder_scan_job>();
+    m_job->observer = m_observer;
     if (mfc_dialog* d = get_dialog())
         m_job->window = d->handle().value;
+    set_control_text(2, L"");
+    set_control_text(4, L"");
     const auto& app = get_application();
     auto manager = app ? app->get_dicom_manager() : nullptr;
     try {
         m_thread = std::thread(run_folder_scan, m_job, manager, m_folder_path);
     }
     catch (const std::system_error&) {
-        // No thread: the node gets an empty session at once.
+        // No thread: an empty, unfinished result at once (a first scan
+        // gives the node an empty session, a rescan keeps the list).
         std::lock_guard guard(m_job->lock);
+        m_job->result.cancelled = true;
+        m_job->ready = true;
         m_job->ended = true;
         post(scan_ended, 0);
     }
@@ -174,7 +233,7 @@ bool folder_node_session_wnd::join_within(int milliseconds)
                                           [&] { return m_job->ended; }))
             return false;
     }
-    m_thread.join(); // the thread only posts after it set `ended`
+    m_thread.join(); // the thread only returns after it set `ended`
     return true;
 }
 
@@ -182,12 +241,13 @@ void folder_node_session_wnd::stop_scan(int /*unused*/)
 {
     if (m_job)
         m_job->cancel = true;
-    if (m_thread.joinable() && !join_within(1000)) {
-        // Stuck in a read: it ends on its own and its late result is
-        // dropped; a window that stays gives its node what it has (nothing).
-        m_thread.detach();
-        if (!m_closing)
-            finish_scan();
+    if (!m_closing)
+        return; // the result arrives as 1234
+    if (m_thread.joinable() && !join_within(1000))
+        m_thread.detach(); // stuck in a read: it ends on its own, its result dropped
+    if (m_job) {
+        std::lock_guard guard(m_job->lock);
+        m_job->handed_over = true; // a closed window hands nothing over
     }
 }
 
@@ -211,12 +271,12 @@ void folder_node_session_wnd::on_post(std::uintptr_t wparam, std::intptr_t /*lpa
 {
     switch (wparam) {
     case scan_ended:
-        if (!m_job || !join_within(1000))
+        if (!m_job || m_closing)
             return;
         {
             std::lock_guard guard(m_job->lock);
-            if (m_job->handed_over)
-                return; // given up on earlier
+            if (!m_job->ready || m_job->handed_over)
+                return;
         }
         finish_scan();
         break;
@@ -234,21 +294,29 @@ void folder_node_session_wnd::on_post(std::uintptr_t wparam, std::intptr_t /*lpa
 void folder_node_session_wnd::finish_scan()
 {
     auto n = get_owner_node();
+    bool changed = true;
     if (n && m_job) {
         std::vector<std::shared_ptr<db::patient_base>> patients;
+        bool complete = false;
         {
-            // A scan still running (given up on) hands over nothing of its own.
+            // A result not ready yet hands over nothing.
             std::lock_guard guard(m_job->lock);
-            if (m_job->ended && !m_job->handed_over)
+            if (m_job->ready && !m_job->handed_over) {
                 patients = std::move(m_job->result.patients);
+                complete = !m_job->result.cancelled;
+            }
             m_job->handed_over = true;
         }
-        if (!n->get_session()) {
+        // A first scan gives what it found, also when cancelled; a scan of a
+        // node that has its list replaces it only once complete.
+        if (!n->get_session() || complete) {
             // The records carry the node's source identifier, as requests name it.
             const std::wstring source = n->get_source_uid();
             for (auto& p : patients)
                 p->header().pair1_text = source;
             n->set_session(std::make_shared<folder_session_info>(source, std::move(patients)), 0);
+        } else {
+            changed = false;
         }
     }
     if (!n)
@@ -258,8 +326,9 @@ void folder_node_session_wnd::finish_scan()
             page->select_node(n);
         page->refresh_source_tree();
     }
-    if (auto area = n->get_area())
-        area->search();
+    if (changed)
+        if (auto area = n->get_area())
+            area->search();
 }
 
 // ---- folder_node_session_wnd_mfc ----

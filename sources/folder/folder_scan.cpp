@@ -552,6 +552,8 @@ struct folder_scan::state
                 continue;
             }
             apply(*entry.fields);
+            if (owner.m_added)
+                owner.m_added(result.found);
             progress(false);
         }
     }
@@ -605,6 +607,16 @@ void folder_scan::set_progress(progress_function progress)
     m_progress = std::move(progress);
 }
 
+void folder_scan::set_added(added_function added)
+{
+    m_added = std::move(added);
+}
+
+void folder_scan::set_result(result_function result)
+{
+    m_result = std::move(result);
+}
+
 void folder_scan::set_readers(int readers)
 {
     m_readers = readers < 0 ? 0 : readers;
@@ -634,20 +646,23 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
         }
     }
     s.apply_all(readers.empty());
+    // A walk cut short by the cancel ends like one the cancel stopped.
+    if (cancel.load())
+        s.result.cancelled = true;
 
-    // Whatever is still walking or reading stops at its next entry.
+    // Whatever is still walking or reading stops at its next entry; the
+    // records are complete already (the threads never touch them).
     s.stop = true;
     s.changed.notify_all();
+    s.finish();
+    s.current_folder = folder;
+    s.progress(true);
+    if (m_result)
+        m_result(s.result);
     if (walker.joinable())
         walker.join();
     for (auto& reader : readers)
         reader.join();
-
-    if (cancel.load())
-        s.result.cancelled = true;
-    s.finish();
-    s.current_folder = folder;
-    s.progress(true);
     return std::move(s.result);
 }
 

@@ -52,13 +52,20 @@ struct folder_scan_result
 // up to its top-level Pixel Data; the caller's thread applies the readers'
 // results in walk order, so any number of readers gives the records, numbers
 // and counts of one.  `cancel` may be set from any thread and is looked at
-// before each entry is applied: what was found so far stays.
+// before each entry is applied: what was found so far stays.  The callbacks
+// all run on run's thread.
 class folder_scan
 {
 public:
     // Called at most every 100 ms with the folder being walked and the
     // number of files added so far, and once at the end.
     using progress_function = std::function<void(const std::wstring& folder, std::int32_t found)>;
+    // Called after each file is added, with the number added so far.
+    using added_function = std::function<void(std::int32_t found)>;
+    // Called once with the complete result (also a cancelled one), before
+    // run waits for the walk's and the readers' threads: a reader stuck in
+    // a read delays run's return, never this.
+    using result_function = std::function<void(const folder_scan_result& result)>;
 
     // `source_uid` goes into every patient record; `manager` reads the files.
     folder_scan(std::shared_ptr<dicom_manager> manager, std::wstring source_uid);
@@ -67,6 +74,8 @@ public:
     folder_scan& operator=(const folder_scan&) = delete;
 
     void set_progress(progress_function progress);
+    void set_added(added_function added);
+    void set_result(result_function result);
     // The number of reader threads; 0 (the default) is one per core.
     void set_readers(int readers);
     folder_scan_result run(const std::wstring& folder, const std::atomic<bool>& cancel);
@@ -76,6 +85,8 @@ private:
     std::shared_ptr<dicom_manager> m_manager;
     std::wstring m_source_uid;
     progress_function m_progress;
+    added_function m_added;
+    result_function m_result;
     int m_readers = 0;
 };
 

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -166,6 +167,7 @@ public:
     }
     void show(bool s, bool) override { shown = s; }
     void destroy_window() override { ++destroyed; }
+    void search_studies(int start) override { searches.push_back(start); }
     void refresh(const std::list<std::wstring>* sources) override
     {
         refreshes.push_back(sources ? std::vector<std::wstring>(sources->begin(), sources->end())
@@ -186,6 +188,7 @@ public:
     bool shown = false;
     int destroyed = 0;
     std::vector<std::vector<std::wstring>> refreshes;
+    std::vector<int> searches;
     record_list selection;
     std::weak_ptr<node> source;
 };
@@ -286,6 +289,33 @@ class concerned_node : public test_node
 public:
     using test_node::test_node;
     int concerns_source(const std::wstring& uid) override { return uid.rfind(L"S-", 0) == 0 ? 1 : 0; }
+    std::shared_ptr<wnd> create_session_window(const std::shared_ptr<object>& owner) override
+    {
+        return make_session_window ? make_session_window(owner) : nullptr;
+    }
+    std::function<std::shared_ptr<wnd>(const std::shared_ptr<object>&)> make_session_window;
+};
+
+// A session window whose rescan answers what the test sets.
+class rescanning_session_wnd : public database_session_wnd
+{
+public:
+    using database_session_wnd::database_session_wnd;
+    int create_modeless(const std::shared_ptr<page_window>&, int, int) override { return 1; }
+    bool needs_session() override { return false; }
+    int refresh_session(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) override { return 0; }
+    int session_query_b(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                        std::intptr_t) override
+    {
+        return 0;
+    }
+    bool rescan() override
+    {
+        ++rescans;
+        return answer;
+    }
+    int rescans = 0;
+    bool answer = true;
 };
 
 class fake_retrieve_wnd : public odatabase_page_type_retrieve_series_progress_wnd
@@ -372,10 +402,18 @@ struct area_sample
     std::shared_ptr<parent_wnd> parent;
     std::shared_ptr<test_area> area;
 
-    explicit area_sample(double scale = 1.0, bool with_view = true)
+    std::shared_ptr<rescanning_session_wnd> session_window;
+
+    // `rescanning`: the node gives the area a session window that rescans.
+    explicit area_sample(double scale = 1.0, bool with_view = true, bool rescanning = false)
     {
         auto conn = std::make_shared<named_connection>(app, L"Source");
         source = std::make_shared<concerned_node>(app, type, L"Source", conn);
+        if (rescanning)
+            source->make_session_window = [this](const std::shared_ptr<object>& owner) {
+                session_window = std::make_shared<rescanning_session_wnd>(owner);
+                return session_window;
+            };
         source->set_parent(app->nodes->get_root(), 1);
         if (with_view)
             app->views->set(first, 1);
@@ -439,6 +477,27 @@ TEST(database_area, view_types_come_and_go)
     EXPECT_EQ(first_window->destroyed, 1);
     EXPECT_FALSE(s.area->get_current_view_type());
     EXPECT_EQ(s.area->get_view_window(), nullptr);
+}
+
+// The page toolbar's refresh: a session window that reads its source again
+// (a folder scanned anew) takes it; otherwise the view searches again.
+TEST(database_area, refresh_rescans_through_the_session_window_or_searches)
+{
+    {
+        area_sample s(1.0, true, true);
+        ASSERT_TRUE(s.session_window);
+        ASSERT_EQ(s.area->get_session_window(), s.session_window);
+        s.area->refresh();
+        EXPECT_EQ(s.session_window->rescans, 1);
+        EXPECT_TRUE(s.view().searches.empty()) << "the scan's end searches";
+        s.session_window->answer = false;
+        s.area->refresh();
+        EXPECT_EQ(s.session_window->rescans, 2);
+        EXPECT_EQ(s.view().searches, std::vector<int>{1});
+    }
+    area_sample plain;
+    plain.area->refresh();
+    EXPECT_EQ(plain.view().searches, std::vector<int>{1});
 }
 
 TEST(database_area, refresh_period_follows_the_preferences)

@@ -2,6 +2,10 @@
 
 #include "page_window_fixture.h"
 
+#include "core/pages/page.h"
+#include "core/pages/page_window.h"
+#include "database/page/database_page_stand_in.h"
+#include "database/page/database_page_type.h"
 #include "database/page/dial_database_page_type_left.h"
 #include "database/page/odatabase_page_type_left_wnd.h"
 #include "platform/menu.h"
@@ -54,6 +58,87 @@ TEST(left_column, the_menu_lists_the_items_and_runs_the_chosen_one)
     dial_database_page_type_left::run_choice(p.page.get(), 46002);
     dial_database_page_type_left::run_choice(p.page.get(), 0);
     EXPECT_EQ(ran, std::vector<int>{3});
+}
+
+// A host as the monitor frame is one: the page window in its frame, the
+// left column in its side area.
+class side_area_host : public page_host, public database_page_frame
+{
+public:
+    side_area_host(std::shared_ptr<page_application> app)
+        : frame(std::make_shared<parent_wnd>(app, 1.0)), side(std::make_shared<parent_wnd>(app, 1.0))
+    {
+        EXPECT_TRUE(frame->open(900, 600));
+        EXPECT_TRUE(side->open(300, 70));
+    }
+    ~side_area_host() override
+    {
+        side->destroy_window();
+        frame->destroy_window();
+    }
+    int create_modeless(const std::shared_ptr<page_window>&, int, int) override { return 1; }
+    void destroy_window() override {}
+    std::shared_ptr<page_window> get_side_area() override { return side; }
+    std::shared_ptr<base_wnd> get_frame_window() override { return frame; }
+
+    std::shared_ptr<parent_wnd> frame, side;
+};
+
+dial_database_page_type_left* left_dialog(const std::shared_ptr<page>& p)
+{
+    const auto column = std::dynamic_pointer_cast<odatabase_page_type_left_wnd>(p->get_second_window());
+    return column ? dynamic_cast<dial_database_page_type_left*>(column->get_dialog()) : nullptr;
+}
+
+// The page type makes the column beside its page window: the button shows
+// while the page has an item (as the folder source's, added after the page
+// is made) and hides when the last one goes.
+TEST(left_column, the_button_shows_while_the_page_has_an_item)
+{
+    auto app = make_application();
+    auto type = std::make_shared<database_page_type>(app);
+    auto host = std::make_shared<side_area_host>(app);
+    std::shared_ptr<page> p;
+    type->create_page(p, host);
+    ASSERT_TRUE(p);
+    const auto window = std::dynamic_pointer_cast<odatabase_page_type_wnd>(p->get_main_window());
+    ASSERT_TRUE(window);
+    dial_database_page_type_left* d = left_dialog(p);
+    ASSERT_TRUE(d);
+    // The host shows the page's windows when it shows the page.
+    std::dynamic_pointer_cast<wnd>(p->get_second_window())->show(true, false);
+    EXPECT_TRUE(d->is_visible());
+    EXPECT_FALSE(d->button().is_visible()) << "no item: nothing to offer";
+
+    std::vector<int> ran;
+    const int first = window->add_left_column_item(
+        L"Find DICOM Files from a folder",
+        [&ran](const std::shared_ptr<database_page_type_wnd>&, int id) { ran.push_back(id); });
+    EXPECT_TRUE(d->button().is_visible());
+    const int second = window->add_left_column_item(L"other", nullptr);
+    window->remove_left_column_item(first);
+    EXPECT_TRUE(d->button().is_visible()) << "one item is left";
+    window->remove_left_column_item(second);
+    EXPECT_FALSE(d->button().is_visible());
+
+    // The menu the button opens is the page's: its one entry runs the item.
+    window->add_left_column_item(L"Find DICOM Files from a folder", [&ran](const std::shared_ptr<database_page_type_wnd>&,
+                                                                             int id) { ran.push_back(id); });
+    auto popup = dial_database_page_type_left::build_popup(window.get());
+    ASSERT_EQ(popup->item_count(), 1);
+    EXPECT_EQ(popup->item_at(0).text, L"Find DICOM Files from a folder");
+    dial_database_page_type_left::run_choice(window.get(), popup->item_at(0).command_id);
+    EXPECT_EQ(ran, std::vector<int>{3});
+
+    // The button lies inside the column, where the host placed it.
+    const platform::rect column = d->window_rect();
+    const platform::rect button = d->button().window_rect();
+    EXPECT_GE(button.left, column.left);
+    EXPECT_LE(button.right, column.right);
+    EXPECT_GE(button.top, column.top);
+    EXPECT_LE(button.bottom, column.bottom);
+
+    p->close();
 }
 
 } // namespace

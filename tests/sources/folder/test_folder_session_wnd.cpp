@@ -11,7 +11,9 @@
 #include "gui/gui_dialog.h"
 #include "gui/wnd.h"
 #include "platform/bitmap.h"
+#include "platform/control.h"
 #include "platform/dialog.h"
+#include "platform/message.h"
 #include "sources/folder/dial_folder_node_session.h"
 #include "sources/folder/folder_connection.h"
 #include "sources/folder/folder_node.h"
@@ -25,7 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -225,18 +230,226 @@ TEST_F(folder_session_wnd_test, the_panel_mid_scan)
     std::filesystem::remove_all(big);
 }
 
-TEST_F(folder_session_wnd_test, cancel_before_the_first_entry_still_gives_a_session)
+// Holds the scan thread when a given number of files has been added, until
+// the test lets it go (also when the test fails first).
+struct scan_gate
 {
+    struct state
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::int32_t hold_at = -1;
+        bool held = false;
+        bool released = false;
+    };
+    std::shared_ptr<state> s = std::make_shared<state>();
+
+    explicit scan_gate(std::int32_t at) { s->hold_at = at; }
+    ~scan_gate() { release(); }
+    folder_node_session_wnd::scan_observer observer() const
+    {
+        return [s = s](std::int32_t found) {
+            std::unique_lock guard(s->lock);
+            if (found != s->hold_at)
+                return;
+            s->held = true;
+            s->changed.notify_all();
+            s->changed.wait(guard, [&] { return s->released; });
+        };
+    }
+    // Waits until the scan is held; false when it never came there.
+    bool wait_held()
+    {
+        std::unique_lock guard(s->lock);
+        return s->changed.wait_for(guard, 60s, [&] { return s->held; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard guard(s->lock);
+            s->released = true;
+        }
+        s->changed.notify_all();
+    }
+};
+
+// Each image record of the patients, in list order, with its study.
+template <typename F>
+void for_each_image(const std::vector<std::shared_ptr<db::patient_base>>& patients, F f)
+{
+    for (const auto& p : patients)
+        for (const auto& study : p->children())
+            for (const auto& series : study->children())
+                for (const auto& image : series->children())
+                    f(*study, std::dynamic_pointer_cast<db::image_base>(image));
+}
+
+// The images of a session, as (study uid, sop uid) in list order.
+std::vector<std::pair<std::wstring, std::wstring>> images_of(const std::vector<std::shared_ptr<db::patient_base>>& patients)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> out;
+    for_each_image(patients, [&](const auto& study, const auto& image) {
+        out.emplace_back(study.header().id, image->header().id);
+    });
+    return out;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> images_of(const std::shared_ptr<node>& n)
+{
+    auto s = std::dynamic_pointer_cast<folder_session_info>(n->get_session());
+    return s ? images_of(s->patients()) : std::vector<std::pair<std::wstring, std::wstring>>{};
+}
+
+// Presses the panel's Cancel as a click does.
+void press_cancel(folder_node_session_wnd_mfc& w)
+{
+    auto* d = w.session_dialog();
+    ASSERT_TRUE(d);
+    platform::send_message(d->strip().panel().handle(), platform::wm::command,
+                           platform::make_wparam(folder_session_first_control + 4, platform::bn::clicked), 0);
+}
+
+// Cancel pressed while the scan has added three of the eight files: the
+// node gets those three, the records a scan cancelled at the same file
+// makes, and its list is searched; the area's refresh then scans the whole
+// folder again.
+TEST_F(folder_session_wnd_test, cancel_mid_scan_hands_over_what_was_found)
+{
+    folder_scan direct(app->manager, L"");
+    std::atomic<bool> stop{false};
+    direct.set_added([&](std::int32_t found) { stop = found == 3; });
+    const auto first_three = images_of(direct.run(folder.wstring(), stop).patients);
+    ASSERT_EQ(first_three.size(), 3u);
+
     auto w = std::make_shared<folder_node_session_wnd_mfc>(owner);
     ASSERT_EQ(w->create_window(host, 0, true), 1);
+    scan_gate gate(3);
+    w->set_scan_observer(gate.observer());
     select();
-    w->stop_scan(1); // the Cancel button
+    ASSERT_TRUE(gate.wait_held());
+    press_cancel(*w);
+    vemi::testing::pump_for(50ms);
+    EXPECT_EQ(the_node->get_session(), nullptr) << "nothing before the scan sees the cancel";
+    EXPECT_TRUE(w->is_scanning());
+    gate.release();
     ASSERT_TRUE(pump_until([&] { return the_node->get_session() != nullptr; }, 30s));
-    auto s = std::dynamic_pointer_cast<folder_session_info>(the_node->get_session());
-    ASSERT_TRUE(s);
-    EXPECT_LE(s->patients().size(), 8u);
+    EXPECT_FALSE(w->is_scanning());
+    EXPECT_EQ(images_of(the_node), first_three);
     EXPECT_EQ(area->searches, 1);
+    EXPECT_FALSE(w->needs_session());
+
+    // The refresh reads the whole folder.
+    EXPECT_TRUE(w->rescan());
+    ASSERT_TRUE(pump_until([&] { return images_of(the_node).size() == 8u; }, 30s));
+    EXPECT_EQ(area->searches, 2);
     w->destroy_window();
+}
+
+// A folder of the scan folder's files, half of them at first.
+struct growing_folder
+{
+    std::filesystem::path root;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> later; // from, to
+
+    growing_folder(const std::filesystem::path& source, const std::vector<std::wstring>& files)
+    {
+        root = source.string() + "_growing";
+        std::filesystem::remove_all(root);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::filesystem::path from = files[i];
+            const std::filesystem::path to = root / std::filesystem::relative(from, source);
+            if (i % 2 == 0)
+                copy(from, to);
+            else
+                later.emplace_back(from, to);
+        }
+    }
+    ~growing_folder() { std::filesystem::remove_all(root); }
+    static void copy(const std::filesystem::path& from, const std::filesystem::path& to)
+    {
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(from, to);
+    }
+    void add_the_rest()
+    {
+        for (const auto& [from, to] : later)
+            copy(from, to);
+    }
+};
+
+std::vector<std::wstring> image_files(const std::shared_ptr<dicom_manager>& manager, const std::filesystem::path& folder)
+{
+    folder_scan direct(manager, L"");
+    std::atomic<bool> no{false};
+    std::vector<std::wstring> out;
+    for_each_image(direct.run(folder.wstring(), no).patients,
+                   [&](const auto&, const auto& image) { out.push_back(image->file_path); });
+    return out;
+}
+
+// Files copied into a listed folder: the refresh scans it again; the node
+// keeps its list (and the page the panel) until the new scan is complete,
+// then the new list replaces it and is searched.  A refresh cancelled
+// midway keeps the list it had; the next one reads everything.
+TEST_F(folder_session_wnd_test, refresh_rescans_and_keeps_the_list_until_the_new_one_is_complete)
+{
+    const auto files = image_files(app->manager, folder);
+    ASSERT_EQ(files.size(), 8u);
+    growing_folder grown(folder, files);
+    auto grown_connection = connection_type_->create_connection(grown.root.wstring());
+    auto grown_node = type->create_node(L"", grown.root.wstring(), L"", grown_connection);
+    grown_node->set_area(area);
+    owner->shown = grown_node;
+
+    auto w = std::make_shared<folder_node_session_wnd_mfc>(owner);
+    ASSERT_EQ(w->create_window(host, 0, true), 1);
+    EXPECT_FALSE(w->rescan()) << "no list yet: the selection scans first";
+    app->broadcast(folder_node_session_wnd::event_source_selected, std::intptr_t(grown_node.get()), 0);
+    ASSERT_TRUE(pump_until([&] { return grown_node->get_session() != nullptr; }, 30s));
+    const auto first = grown_node->get_session();
+    EXPECT_EQ(images_of(grown_node).size(), 4u);
+    EXPECT_EQ(area->searches, 1);
+
+    grown.add_the_rest();
+    // Selected again or searched again, the list stays the scan's.
+    app->broadcast(folder_node_session_wnd::event_source_selected, std::intptr_t(grown_node.get()), 0);
+    EXPECT_FALSE(w->is_scanning());
+
+    struct case_t
+    {
+        bool cancel;
+        std::size_t images_after;
+        int searches_after;
+    };
+    for (const case_t c : {case_t{true, 4u, 1}, case_t{false, 8u, 2}}) {
+        SCOPED_TRACE(c.cancel ? "cancelled" : "complete");
+        const auto before = grown_node->get_session();
+        scan_gate gate(2);
+        w->set_scan_observer(gate.observer());
+        ASSERT_TRUE(w->rescan());
+        EXPECT_TRUE(w->rescan()) << "one scan at a time";
+        ASSERT_TRUE(gate.wait_held());
+        EXPECT_TRUE(w->is_scanning());
+        EXPECT_TRUE(w->needs_session()) << "the panel shows while the folder is read";
+        EXPECT_EQ(grown_node->get_session(), before) << "the list stays meanwhile";
+        if (c.cancel)
+            press_cancel(*w);
+        gate.release();
+        ASSERT_TRUE(pump_until([&] { return !w->is_scanning(); }, 30s));
+        EXPECT_FALSE(w->needs_session());
+        EXPECT_EQ(images_of(grown_node).size(), c.images_after);
+        EXPECT_EQ(grown_node->get_session() == before, c.cancel);
+        EXPECT_EQ(area->searches, c.searches_after);
+        EXPECT_EQ(panel_text(*w, 4), std::to_wstring(c.cancel ? 2 : 8)) << "the count of this scan";
+    }
+    EXPECT_NE(grown_node->get_session(), first);
+    auto s = std::dynamic_pointer_cast<folder_session_info>(grown_node->get_session());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->session_id, grown_node->get_source_uid()) << "the same source, a new list";
+    for (const auto& p : s->patients())
+        EXPECT_EQ(p->header().pair1_text, grown_node->get_source_uid());
+    w->destroy_window();
+    owner->shown = the_node;
 }
 
 TEST_F(folder_session_wnd_test, without_its_area_the_window_does_nothing_for_the_node)
