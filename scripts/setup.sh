@@ -11,7 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libsdl2-dev
   libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgdcm-tools
-  xvfb xauth xdotool xclip imagemagick python3-pydicom
+  xvfb xauth xdotool xclip imagemagick python3-pydicom tesseract-ocr tesseract-ocr-eng
   xorriso ffmpeg
   fonts-dejavu-core fonts-ipafont-gothic
   locales libx11-dev libxrandr-dev

@@ -25,7 +25,7 @@ using namespace vemi::testing::e2e;
 // client area, inside a 1-pixel border; rows and the tag list's header row
 // are 20 pixels high; the tag list starts 270 pixels from the left.
 constexpr int list_top = 10 + 1;
-constexpr int row_height = 20;
+constexpr int tag_row_height = 20;
 constexpr int group_list_x = 10 + 40;
 constexpr int tag_list_x = 270 + 60;
 
@@ -68,7 +68,7 @@ TEST(tag_windows, browse_ct_small_then_pick_patients_name)
     s.shoot(browser, "tag_browser_opened.png");
 
     // Group rows: 0 all tags, 1 [0002], 2 [0008], 3 [0009], 4 [0010].
-    s.click(browser, group_list_x, list_top + 4 * row_height + row_height / 2);
+    s.click(browser, group_list_x, list_top + 4 * tag_row_height + tag_row_height / 2);
     ASSERT_TRUE(poll_until(
         [&] { return read_file(output).find("browser group 4 [0010:0010] Patient's Name | CompressedSamples^CT1") !=
                      std::string::npos; },
@@ -83,7 +83,7 @@ TEST(tag_windows, browse_ct_small_then_pick_patients_name)
     ASSERT_TRUE(poll_until([&] { return (picker = find_window(s.x.display.get(), "DICOM Tags")) != 0; }, 20s))
         << "no window named DICOM Tags";
     s.shoot(picker, "tag_picker_opened.png");
-    s.click(picker, group_list_x, list_top + 3 * row_height + row_height / 2);
+    s.click(picker, group_list_x, list_top + 3 * tag_row_height + tag_row_height / 2);
     std::smatch found;
     const std::regex listed("picker group 0010 row ([0-9]+)");
     ASSERT_TRUE(poll_until(
@@ -94,7 +94,7 @@ TEST(tag_windows, browse_ct_small_then_pick_patients_name)
         10s))
         << read_file(output);
     const int row = std::stoi(found[1]);
-    s.click(picker, tag_list_x, list_top + row_height + row * row_height + row_height / 2);
+    s.click(picker, tag_list_x, list_top + tag_row_height + row * tag_row_height + tag_row_height / 2);
     s.shoot(picker, "tag_picker_0010_0010.png");
     ASSERT_EQ(run_shell("DISPLAY=" + s.x.name + " xdotool key Return"), 0);
 

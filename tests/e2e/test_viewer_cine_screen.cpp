@@ -27,7 +27,7 @@ constexpr int screen_width = 1280, screen_height = 1024;
 // Image i holds the value 200 + 70 i, shown through the window 500 / 1000:
 // the first one draws grey 51.
 constexpr int first_grey = 51;
-constexpr int glyph_grey = 173;
+constexpr int cine_glyph_grey = 173;
 
 const std::string cine_study =
     ct_study_script("PCINE", "CINE^CARL", "20240106", "((1, '100000', [200 + 70 * i for i in range(10)]),)");
@@ -64,7 +64,7 @@ bool find_play_button(Display* display, int& x, int& y)
     for (int row = top; row < top + 34; ++row) {
         const auto line = grey_row(display, row, 300, screen_width - 25);
         for (int i = int(line.size()) - 1; i > right - 300; --i)
-            if (line[std::size_t(i)] == glyph_grey) {
+            if (line[std::size_t(i)] == cine_glyph_grey) {
                 right = 300 + i;
                 break;
             }
@@ -82,14 +82,14 @@ int play_glyph(Display* display, int x, int y)
     const auto row = grey_row(display, y, x - 24, x + 24);
     int left = -1, right = -1;
     for (int i = 0; i < int(row.size()); ++i)
-        if (row[std::size_t(i)] == glyph_grey) {
+        if (row[std::size_t(i)] == cine_glyph_grey) {
             if (left < 0)
                 left = i;
             right = i;
         }
     if (left < 0 || right - left < 15)
         return -1;
-    return row[std::size_t((left + right) / 2)] == glyph_grey ? 1 : 0;
+    return row[std::size_t((left + right) / 2)] == cine_glyph_grey ? 1 : 0;
 }
 
 TEST(viewer_cine_screen, play_changes_the_view)

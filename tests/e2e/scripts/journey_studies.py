@@ -82,14 +82,27 @@ def mr(folder, slices=10):
                    [-10 + 2 * k, -64, 64], [0, 1, 0, 0, 0, -1], px, 300, 600, 0)
         ds.save_as(os.path.join(folder, 'mr_%03d.dcm' % k), write_like_original=False)
 
-def many(folder, studies=150, per=20):
+def many(folder, studies=1000, per=20):
+    # Written from one template whose identifiers are replaced by others of
+    # the same length: twenty thousand files in a few seconds.
+    study_mark, series_mark, sop_mark = '1.2.826.0.1.3680043.8.498.7.1.9%05d', '1.2.826.0.1.3680043.8.498.7.2.9%05d', '1.2.826.0.1.3680043.8.498.7.3.9%08d'
+    px = [1024] * (8 * 8)
+    ds = image('MANY^00000', 'M00000', study_mark % 0, '20230101', 'CT', series_mark % 0, 1, 'Bulk', 0, 8, 8, 1.0,
+               [0, 0, 0], [1, 0, 0, 0, 1, 0], px, 40, 400, -1024)
+    ds.SOPInstanceUID = sop_mark % 0
+    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
+    from io import BytesIO
+    buffer = BytesIO()
+    ds.save_as(buffer, write_like_original=False)
+    template = buffer.getvalue()
     for s in range(studies):
-        study = generate_uid(); series = generate_uid()
-        px = [s * 10] * (64 * 64)
+        per_study = (template.replace(b'MANY^00000', b'MANY^%05d' % s).replace(b'M00000', b'M%05d' % s)
+                     .replace((study_mark % 0).encode(), (study_mark % s).encode())
+                     .replace((series_mark % 0).encode(), (series_mark % s).encode()))
         for k in range(per):
-            ds = image('MANY^%03d' % s, 'M%04d' % s, study, '20230101', 'CT', series, 1, 'Bulk', k, 64, 64, 1.0,
-                       [0, 0, k], [1, 0, 0, 0, 1, 0], px, 40, 400, -1024)
-            ds.save_as(os.path.join(folder, 's%03d_%03d.dcm' % (s, k)), write_like_original=False)
+            data = per_study.replace((sop_mark % 0).encode(), (sop_mark % (s * per + k)).encode())
+            with open(os.path.join(folder, 's%05d_%02d.dcm' % (s, k)), 'wb') as f:
+                f.write(data)
 
 if __name__ == '__main__':
     os.makedirs(sys.argv[2], exist_ok=True)
