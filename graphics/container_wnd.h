@@ -85,6 +85,9 @@ public:
     // Makes `tool` (may be empty) the tool of the left button; `notify` set:
     // the change is broadcast.
     virtual void set_current_tool(const std::shared_ptr<container_tool>& /*tool*/, int /*notify*/) {}
+    // The annotation kind chosen with the current tool (empty: none), from
+    // which the annotation tool makes new annotations.
+    virtual void set_current_annotation_type(const std::shared_ptr<annotation_type>& /*type*/) {}
 
     // What the tools, the controllers and the per-view synchronization,
     // scout and propagation items ask of a container; the image container

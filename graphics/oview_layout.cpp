@@ -236,8 +236,13 @@ void oview_layout::apply_current_tool()
         std::shared_ptr<container_support_set> support;
         c.get_support_set(support);
         std::shared_ptr<container_tool> tool;
-        if (support && support->get_current_tool(m_current_tool_name, tool))
+        if (support && support->get_current_tool(m_current_tool_name, tool)) {
+            // The annotation kind chosen with the tool goes with it.
+            std::shared_ptr<annotation_type> type;
+            support->get_current_tool(tool, m_current_tool_name, &type);
+            c.set_current_annotation_type(type);
             c.set_current_tool(tool, 1);
+        }
     });
 }
 

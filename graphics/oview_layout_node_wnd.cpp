@@ -46,8 +46,12 @@ void apply_layout_settings(view_layout& layout, view_wnd& view)
         std::shared_ptr<container_support_set> support;
         c->get_support_set(support);
         std::shared_ptr<container_tool> tool;
-        if (support && support->get_current_tool(tool_name, tool))
+        if (support && support->get_current_tool(tool_name, tool)) {
+            std::shared_ptr<annotation_type> type;
+            support->get_current_tool(tool, tool_name, &type);
+            c->set_current_annotation_type(type);
             c->set_current_tool(tool, 0);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 namespace vemi::platform {
 
@@ -233,8 +234,10 @@ const QFont& dc::impl::qfont()
 
 void dc::impl::apply()
 {
-    if (!active())
+    if (!is_active())
         return;
+    if (share)
+        share->state_owner = this;
     const QPoint d = offset();
     painter->setWorldTransform(QTransform::fromTranslate(d.x(), d.y()) * base_transform);
     if (clip)
@@ -243,22 +246,36 @@ void dc::impl::apply()
         painter->setClipping(false);
 }
 
+bool dc::impl::active()
+{
+    if (!is_active())
+        return false;
+    if (share && share->state_owner != this)
+        apply();
+    return true;
+}
+
 void dc::impl::begin(QImage& target)
 {
     image = &target;
-    own_painter = std::make_unique<QPainter>();
-    if (!target.isNull())
-        own_painter->begin(&target);
-    painter = own_painter.get();
+    bool joined = false;
+    share = qt::share_painter(target, joined);
+    painter = share ? &share->painter : nullptr;
+    borrowed = joined;
+    if (joined)
+        painter->save();
     base_transform = QTransform();
     apply();
 }
 
 void dc::impl::end()
 {
-    if (own_painter && own_painter->isActive())
-        own_painter->end();
-    own_painter.reset();
+    if (borrowed && is_active())
+        painter->restore();
+    if (share && share->state_owner == this)
+        share->state_owner = nullptr;
+    borrowed = false;
+    share.reset();
     painter = nullptr;
     image = nullptr;
 }
@@ -267,14 +284,71 @@ void dc::impl::end()
 
 dc::dc(std::unique_ptr<impl> state) : m_impl(std::move(state)) {}
 
-dc::~dc()
-{
-    if (m_impl->borrowed && m_impl->active())
-        m_impl->painter->restore();
-    m_impl->end();
-}
+dc::~dc() { m_impl->end(); }
 
 namespace qt {
+
+namespace {
+
+// The painters drawing into images now, by image.  Never destroyed, so that
+// a painter let go during the program's exit still finds it.
+struct painter_registry
+{
+    std::mutex lock;
+    std::unordered_map<const QImage*, std::weak_ptr<shared_painter>> painters;
+
+    static painter_registry& instance()
+    {
+        static auto* registry = new painter_registry();
+        return *registry;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<shared_painter> share_painter(QImage& image, bool& joined)
+{
+    joined = false;
+    if (image.isNull())
+        return nullptr;
+    painter_registry& registry = painter_registry::instance();
+    {
+        std::lock_guard<std::mutex> hold(registry.lock);
+        const auto found = registry.painters.find(&image);
+        if (found != registry.painters.end()) {
+            if (auto painting = found->second.lock(); painting && painting->painter.isActive()) {
+                joined = true;
+                return painting;
+            }
+        }
+    }
+    const QImage* key = &image;
+    std::shared_ptr<shared_painter> result(new shared_painter(), [key](shared_painter* p) {
+        if (p->painter.isActive())
+            p->painter.end();
+        painter_registry& r = painter_registry::instance();
+        {
+            std::lock_guard<std::mutex> hold(r.lock);
+            const auto found = r.painters.find(key);
+            if (found != r.painters.end() && found->second.expired())
+                r.painters.erase(found);
+        }
+        delete p;
+    });
+    if (!result->painter.begin(&image))
+        return nullptr;
+    std::lock_guard<std::mutex> hold(registry.lock);
+    registry.painters[&image] = result;
+    return result;
+}
+
+bool is_being_painted(const QImage& image)
+{
+    painter_registry& registry = painter_registry::instance();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    const auto found = registry.painters.find(&image);
+    return found != registry.painters.end() && !found->second.expired();
+}
 
 namespace {
 class toolkit_dc : public dc

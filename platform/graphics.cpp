@@ -358,8 +358,8 @@ void qt::forget_laid_out_texts() { shape_cache::of_this_thread().clear(); }
 struct graphics::impl
 {
     QPainter* painter = nullptr;
-    std::unique_ptr<QPainter> own_painter;
-    bool borrowed = false;
+    std::shared_ptr<qt::shared_painter> share; // on a bitmap
+    bool borrowed = false;                     // the painter drew before: its state is restored at the end
     QTransform base;                // logical (or bitmap) coordinates to device pixels
     std::optional<QRegion> base_clip; // device pixels; the dc's clip
     QTransform world;
@@ -369,7 +369,19 @@ struct graphics::impl
     pixel_offset_mode pixel_offset = pixel_offset_mode::none;
     text_rendering rendering = text_rendering::system_default;
 
-    bool active() const { return painter && painter->isActive(); }
+    // Whether the graphics can draw; on a bitmap's shared painter whose
+    // state another holder set last, the clip set here is lost and the
+    // graphics draws unclipped again.
+    bool active()
+    {
+        if (!painter || !painter->isActive())
+            return false;
+        if (share && share->state_owner != this) {
+            share->state_owner = this;
+            apply_base_clip();
+        }
+        return true;
+    }
 
     void set_common()
     {
@@ -482,22 +494,27 @@ graphics::graphics(dc& target) : m_impl(std::make_unique<impl>())
 
 graphics::graphics(bitmap& target) : m_impl(std::make_unique<impl>())
 {
-    QImage& image = qt::image_of(target);
-    if (image.isNull())
+    bool joined = false;
+    m_impl->share = qt::share_painter(qt::image_of(target), joined);
+    if (!m_impl->share)
         return;
-    m_impl->own_painter = std::make_unique<QPainter>(&image);
-    m_impl->painter = m_impl->own_painter.get();
+    m_impl->painter = &m_impl->share->painter;
+    m_impl->borrowed = joined;
+    if (joined)
+        m_impl->painter->save();
+    m_impl->share->state_owner = m_impl.get();
+    m_impl->apply_base_clip();
 }
 
 graphics::~graphics()
 {
-    if (m_impl->borrowed && m_impl->active())
+    if (m_impl->borrowed && m_impl->painter && m_impl->painter->isActive())
         m_impl->painter->restore();
-    if (m_impl->own_painter && m_impl->own_painter->isActive())
-        m_impl->own_painter->end();
+    if (m_impl->share && m_impl->share->state_owner == m_impl.get())
+        m_impl->share->state_owner = nullptr;
 }
 
-bool graphics::is_valid() const { return m_impl->active(); }
+bool graphics::is_valid() const { return m_impl->painter && m_impl->painter->isActive(); }
 
 void graphics::set_transform(const matrix& m) { m_impl->world = qt::to_qtransform(m); }
 matrix graphics::transform() const { return qt::from_qtransform(m_impl->world); }

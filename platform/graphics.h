@@ -45,8 +45,10 @@ enum class text_rendering
 
 // Anti-aliased drawing with transforms on a dc or a bitmap.  Made for one
 // drawing job and then destroyed; a graphics on a dc borrows the dc's target
-// and leaves the dc's own state as it found it.  While a graphics on a bitmap
-// lives, nothing else may draw into that bitmap.  One thread at a time.
+// and leaves the dc's own state as it found it.  Dcs and other graphics may
+// draw into the bitmap of a graphics meanwhile (they share one painter); a
+// clip set here is lost when one of them draws in between.  One thread at a
+// time.
 class graphics
 {
 public:

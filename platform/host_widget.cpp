@@ -233,11 +233,13 @@ void host_widget::mark_dirty(const QRect& area, bool erase)
 
 void host_widget::present(const QRect& area)
 {
-    const QRect clipped = area.intersected(rect());
-    if (clipped.isEmpty())
+    QRegion shown = QRegion(area.intersected(rect()));
+    if (m_painting)
+        shown -= m_paint_area;
+    if (shown.isEmpty())
         return;
-    m_drawn += clipped;
-    update(clipped);
+    m_drawn += shown;
+    update(shown);
 }
 
 void host_widget::deliver_size_if_changed()
@@ -246,7 +248,7 @@ void host_widget::deliver_size_if_changed()
     const QSize client = type == size_minimized ? QSize(0, 0) : size();
     // While a paint handler draws into the buffer it cannot be replaced; the
     // next paint makes the new one.
-    if (client != m_buffer.size() && type != size_minimized && !m_painting) {
+    if (client != m_buffer.size() && type != size_minimized && !m_painting && !qt::is_being_painted(m_buffer)) {
         // A new size repaints everything, background first.
         m_buffer = QImage(client, QImage::Format_ARGB32_Premultiplied);
         m_buffer.fill(Qt::black);
@@ -493,7 +495,8 @@ bool host_widget::event(QEvent* event)
 
 void host_widget::paintEvent(QPaintEvent* event)
 {
-    if (m_buffer.size() != size()) {
+    // A dc still drawing into the buffer keeps it until it goes.
+    if (m_buffer.size() != size() && !qt::is_being_painted(m_buffer)) {
         m_buffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         m_buffer.fill(Qt::black);
         apply_dpi(m_buffer, m_dpi);
@@ -512,6 +515,7 @@ void host_widget::paintEvent(QPaintEvent* event)
             // One dc on the back buffer, clipped to the area being painted,
             // serves the erase and the paint, as the desktop's paint dc does.
             m_painting = true;
+            m_paint_area = area;
             std::unique_ptr<dc> buffer_dc = qt::make_dc(m_buffer);
             const QRect painted = handled.boundingRect();
             const platform::rect clip{painted.left(), painted.top(), painted.right() + 1, painted.bottom() + 1};

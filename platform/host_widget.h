@@ -55,10 +55,13 @@ public:
     QImage& back_buffer() { return m_buffer; }
 
     void mark_dirty(const QRect& area, bool erase);
-    // A dc outside painting drew `area` as the paint handler would: the area
-    // is shown as it is, the handler running there again only when something
-    // asks for a repaint before the next paint.
+    // A dc other than the paint dc drew `area` as the paint handler would:
+    // the area is shown as it is, the handler running there again only when
+    // something asks for a repaint before the next paint.  During painting,
+    // the part that the paint going on shows needs nothing more.
     void present(const QRect& area);
+    // Whether the paint handler is drawing into the back buffer now.
+    bool is_painting() const { return m_painting; }
     // The content changed: the next paint runs the handler everywhere.
     void update_content()
     {
@@ -118,6 +121,7 @@ private:
     QImage m_buffer;
     bool m_erase_pending = true;
     bool m_painting = false; // a paint handler is drawing into m_buffer
+    QRect m_paint_area;      // what the paint going on shows
     QRegion m_dirty;
     QRegion m_drawn; // drawn by dcs since the last paint: only to be shown
     QSize m_last_size{-1, -1};

@@ -13,8 +13,9 @@ class memory_dc : public dc
 public:
     // Its own image of width x height device pixels (none when a side is below 1).
     memory_dc(int width, int height);
-    // Draws into target, which must outlive this dc; target must not be
-    // given to another dc or graphics while this one lives.
+    // Draws into target, which must outlive this dc.  Other dcs and graphics
+    // may draw into target meanwhile: they share one painter, each with its
+    // own origins and clip.
     explicit memory_dc(bitmap& target);
     ~memory_dc() override;
 

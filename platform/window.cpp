@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 
@@ -22,11 +21,6 @@
 
 namespace vemi::platform {
 namespace {
-
-QColor to_qcolor(colorref c)
-{
-    return QColor(get_r(c), get_g(c), get_b(c));
-}
 
 // A top-level window given the focus while hidden (see set_focus).
 constexpr const char* activate_on_show = "vemi_activate_on_show";
@@ -183,8 +177,8 @@ lresult window::default_message(message& msg)
             // The dc is clipped to the area being painted.
             msg.paint_dc->fill_solid_rect(client_rect(), *m_host->background());
         } else {
-            QPainter painter(&m_host->back_buffer());
-            painter.fillRect(m_host->back_buffer().rect(), to_qcolor(*m_host->background()));
+            const std::unique_ptr<dc> buffer_dc = qt::make_dc(m_host->back_buffer());
+            buffer_dc->fill_solid_rect(client_rect(), *m_host->background());
         }
         return 1;
     }
@@ -475,9 +469,11 @@ void window::set_background(std::optional<colorref> colour)
 
 namespace {
 
-// A dc on a window's back buffer outside painting; what it drew is shown
-// when it goes: the area it drew as the paint handler would, or else the
-// whole window painted again by its handler.
+// A dc on a window's back buffer; what it drew is shown when it goes: the
+// area it drew as the paint handler would, or else the whole window painted
+// again by its handler.  Made while the window paints, it draws with the
+// paint's painter, and what it drew is shown as it is: the paint handler
+// that made it is what would draw it again.
 class window_dc final : public dc
 {
 public:
@@ -492,6 +488,8 @@ public:
             return;
         if (m_drawn)
             m_host->present(*m_drawn);
+        else if (m_host->is_painting())
+            m_host->present(m_host->rect());
         else
             m_host->update_content();
     }
@@ -518,7 +516,7 @@ std::unique_ptr<dc> window::make_window_dc(const rect* drawn)
     if (!is_window())
         return nullptr;
     QImage& buffer = m_host->back_buffer();
-    if (buffer.size() != m_host->size()) {
+    if (buffer.size() != m_host->size() && !qt::is_being_painted(buffer)) {
         buffer = QImage(m_host->size(), QImage::Format_ARGB32_Premultiplied);
         buffer.fill(Qt::black);
         m_host->set_dpi(m_host->dpi());

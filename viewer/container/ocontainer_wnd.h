@@ -673,7 +673,7 @@ public:
     }
     // The annotation type chosen with the current tool (kept weakly; empty:
     // none): the annotation tool creates annotations of that type.
-    void set_current_annotation_type(const std::shared_ptr<graphics::annotation_type>& type)
+    void set_current_annotation_type(const std::shared_ptr<graphics::annotation_type>& type) override
     {
         m_current_annotation_type = type;
     }

@@ -135,6 +135,12 @@ std::shared_ptr<base_wnd> ocontainer_wnd_mfc::get_parent_window() const
     return m_window ? m_window->get_parent() : nullptr;
 }
 
+int ocontainer_wnd_mfc::show_message_box(const std::wstring& text, int default_button, const std::wstring& first,
+                                         const std::wstring& second, const std::wstring& third)
+{
+    return m_window ? m_window->show_message(text, default_button, first, second, third) : 0;
+}
+
 void ocontainer_wnd_mfc::host_init()
 {
     on_init();

@@ -52,6 +52,9 @@ public:
     std::shared_ptr<graphics::container_wnd> shared_container() const;
 
     std::shared_ptr<base_wnd> get_parent_window() const override;
+    // The message box runs over the container's window (0 without one).
+    int show_message_box(const std::wstring& text, int default_button, const std::wstring& first,
+                         const std::wstring& second, const std::wstring& third) override;
     // 1 when the container's dialog has the keyboard focus.
     int has_focus() const;
     void activate() override;

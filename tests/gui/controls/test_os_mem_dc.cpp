@@ -81,10 +81,12 @@ TEST(os_mem_dc, a_printing_target_is_drawn_straight_through)
         EXPECT_FALSE(direct.is_memory());
         EXPECT_EQ(OSMemDC::live_buffers(), 0);
         direct.dc().fill_solid_rect({2, 2, 4, 4}, platform::rgb(0, 255, 0));
-        painter.end();
         EXPECT_EQ(page.pixel(3, 3) & 0xFFFFFF, 0x00FF00u); // there before the buffer goes
         EXPECT_EQ(page.pixel(8, 8) & 0xFFFFFF, 0xFFFFFFu);
     }
+    // The lent painter ends after the dc that borrowed it.
+    printer.reset();
+    painter.end();
 }
 
 TEST(os_mem_dc, ten_thousand_row_buffers_leave_no_live_bitmap)

@@ -1,0 +1,352 @@
+// Measuring in the real program: a CT image of 256 x 256 pixels of 0.5 mm,
+// air with two bright marks 200 pixels (100 mm) apart and a square of
+// 100 HU, is opened from the database page.  The viewer toolbar's ruler is
+// pushed and dragged from one mark to the other: a line joins them on the
+// screen and its length is written above it.  The toolbar's ellipse is
+// dragged inside the square: its outline and its statistics show.
+// Annotations > Delete All, answered "Delete", takes both away.  Standard
+// error holds no painter or widget warning of the toolkit.  The screenshots
+// go to e2e_output.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Last: they bring Xlib, whose macros clash with other headers.
+#include "viewer_study_folder.h"
+
+namespace {
+
+using namespace vemi::testing::e2e;
+namespace fs = std::filesystem;
+
+constexpr int screen_width = 1920, screen_height = 1080;
+// The viewer frame at display scale 1: its menu bar's "Annotations" and the
+// "Delete All" item of that menu; the toolbar's ruler and ellipse buttons
+// (centres, on row 1 of the toolbar).
+constexpr int annotations_menu_x = 319, menu_bar_y = 8;
+constexpr int delete_all_x = 332, delete_all_y = 237;
+constexpr int ruler_x = 611, ellipse_x = 815, toolbar_y = 37;
+// The grey of a pushed toolbar button's background, 13 pixels left of and
+// 11 above its centre.
+constexpr unsigned long pushed_grey = 0x6C6C6C;
+// 100 HU through the stored window 50 / 400; the marks are white.
+constexpr int square_grey = 159;
+
+const std::string marks_study =
+    "import sys, struct, pydicom\n"
+    "from pydicom.uid import generate_uid\n"
+    "src = '/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm'\n"
+    "size = 256\n"
+    "air, mark, square = 24, 2024, 1124  # stored: -1000, 1000 and 100 HU\n"
+    "pixels = [air] * (size * size)\n"
+    "def fill(r0, r1, c0, c1, v):\n"
+    "    for r in range(r0, r1):\n"
+    "        for c in range(c0, c1):\n"
+    "            pixels[r * size + c] = v\n"
+    "fill(62, 67, 26, 31, mark)\n"
+    "fill(62, 67, 226, 231, mark)\n"
+    "fill(150, 210, 98, 158, square)\n"
+    "ds = pydicom.dcmread(src)\n"
+    "ds.PatientID = 'PMEAS'\n"
+    "ds.PatientName = 'MEASURE^MARY'\n"
+    "ds.StudyInstanceUID = generate_uid()\n"
+    "ds.StudyDate = '20240301'\n"
+    "ds.Modality = 'CT'\n"
+    "ds.SeriesInstanceUID = generate_uid()\n"
+    "ds.SeriesNumber = 1\n"
+    "ds.SeriesDescription = 'Marks'\n"
+    "ds.InstanceNumber = 1\n"
+    "ds.SOPInstanceUID = generate_uid()\n"
+    "ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID\n"
+    "ds.Rows = size\n"
+    "ds.Columns = size\n"
+    "ds.BitsAllocated = 16\n"
+    "ds.BitsStored = 16\n"
+    "ds.HighBit = 15\n"
+    "ds.PixelRepresentation = 0\n"
+    "ds.RescaleSlope = 1\n"
+    "ds.RescaleIntercept = -1024\n"
+    "ds.PixelSpacing = [0.5, 0.5]\n"
+    "ds.WindowCenter = 50\n"
+    "ds.WindowWidth = 400\n"
+    "ds.ImagePositionPatient = [0, 0, 0]\n"
+    "ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]\n"
+    "ds.PixelData = struct.pack('<%dH' % (size * size), *pixels)\n"
+    "ds.save_as('%s/marks.dcm' % sys.argv[1])\n";
+
+// The screen's pixels (0xRRGGBB), read at once.
+struct screen_picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned long> pixels;
+
+    bool read(Display* display)
+    {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, screen_width, screen_height, AllPlanes,
+                                  ZPixmap);
+        if (!image)
+            return false;
+        width = screen_width;
+        height = screen_height;
+        pixels.resize(std::size_t(width) * std::size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = XGetPixel(image, x, y) & 0xFFFFFF;
+        XDestroyImage(image);
+        return true;
+    }
+    unsigned long at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    static bool is_grey(unsigned long p, int level, int tolerance = 2)
+    {
+        const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        return r == g && g == b && std::abs(r - level) <= tolerance;
+    }
+    // A pixel of colour: neither grey nor black, as the annotations draw.
+    static bool is_coloured(unsigned long p)
+    {
+        const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        return std::max({r, g, b}) - std::min({r, g, b}) > 60;
+    }
+};
+
+struct box
+{
+    int left = 0, top = 0, right = -1, bottom = -1; // inclusive; empty when right < left
+    bool empty() const { return right < left; }
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+    void add(int x, int y)
+    {
+        if (empty()) {
+            left = right = x;
+            top = bottom = y;
+            return;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// Where the image shows: the square, and the two marks above it (the view
+// area: right of the history bar, left of the information box).
+struct image_places
+{
+    box square, left_mark, right_mark;
+};
+
+image_places find_image(const screen_picture& s)
+{
+    image_places out;
+    constexpr int view_left = 200, view_right = 1680, view_top = 120, view_bottom = 1030;
+    // The square's rows: runs of its grey at least 20 pixels long (the
+    // toolbars' glyphs and texts have none).
+    for (int y = view_top; y < view_bottom; ++y) {
+        int run = 0;
+        for (int x = view_left; x < view_right; ++x) {
+            run = screen_picture::is_grey(s.at(x, y), square_grey) ? run + 1 : 0;
+            if (run >= 20) {
+                out.square.add(x - run + 1, y);
+                out.square.add(x, y);
+            }
+        }
+    }
+    if (out.square.empty())
+        return out;
+    const int middle = (out.square.left + out.square.right) / 2;
+    for (int y = view_top; y < out.square.top - 10; ++y)
+        for (int x = view_left; x < view_right; ++x)
+            if (s.at(x, y) == 0xFFFFFF)
+                (x < middle ? out.left_mark : out.right_mark).add(x, y);
+    return out;
+}
+
+// Of the columns strictly between the marks (the marks themselves and 8
+// pixels next to each left out), the share that has a pixel of colour
+// within 3 rows of the marks' middle row.
+double share_of_line_drawn(const screen_picture& s, const image_places& at)
+{
+    const int row = (at.left_mark.top + at.left_mark.bottom) / 2;
+    const int from = at.left_mark.right + 8, to = at.right_mark.left - 8;
+    int drawn = 0;
+    for (int x = from; x < to; ++x) {
+        bool coloured = false;
+        for (int y = row - 3; y <= row + 3 && !coloured; ++y)
+            coloured = screen_picture::is_coloured(s.at(x, y));
+        drawn += coloured ? 1 : 0;
+    }
+    return to > from ? double(drawn) / double(to - from) : 0.0;
+}
+
+// Pixels of colour in the rows from `top` to `bottom` between the marks,
+// 4 rows above the line: its length label.
+int label_pixels(const screen_picture& s, const image_places& at)
+{
+    const int row = (at.left_mark.top + at.left_mark.bottom) / 2;
+    int n = 0;
+    for (int y = row - 40; y < row - 4; ++y)
+        for (int x = at.left_mark.right; x < at.right_mark.left; ++x)
+            n += screen_picture::is_coloured(s.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+// Pixels of colour inside the square and up to 40 rows below it (the
+// ellipse's outline and its statistics).
+int ellipse_pixels(const screen_picture& s, const image_places& at)
+{
+    int n = 0;
+    for (int y = at.square.top; y <= std::min(at.square.bottom + 40, s.height - 1); ++y)
+        for (int x = at.square.left; x <= at.square.right + 60; ++x)
+            n += screen_picture::is_coloured(s.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The drawing warnings of the toolkit in a standard error text, one line each.
+std::vector<std::string> drawing_warnings(const std::string& errors)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < errors.size()) {
+        std::size_t end = errors.find('\n', at);
+        if (end == std::string::npos)
+            end = errors.size();
+        const std::string line = errors.substr(at, end - at);
+        if (line.rfind("QPainter", 0) == 0 || line.rfind("QWidget", 0) == 0)
+            out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
+TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and_delete_all_clears)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    const fs::path out = output_folder();
+    for (const char* old : {"annotations_1_opened.png", "annotations_2_ruler.png", "annotations_3_ellipse.png",
+                            "annotations_4_question.png", "annotations_5_deleted.png"})
+        fs::remove(out / old);
+    program_folder folder;
+    ASSERT_TRUE(folder.make("vemi_e2e_annotations", plain_settings, false, marks_study));
+    x_display x;
+    ASSERT_TRUE(x.open("1920x1080x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    child_process program;
+    const std::string errors_file = (out / "annotations_stderr.txt").string();
+    const Window frame = open_the_study(x, program, folder, errors_file);
+    ASSERT_NE(frame, 0u) << "the study did not show in the list";
+    const std::string xdo = "DISPLAY=" + x.name + " xdotool ";
+    const Window root = DefaultRootWindow(display);
+
+    screen_picture s;
+    image_places at;
+    ASSERT_TRUE(poll_until(
+        [&] {
+            if (!s.read(display))
+                return false;
+            at = find_image(s);
+            return !at.square.empty() && !at.left_mark.empty() && !at.right_mark.empty();
+        },
+        30s))
+        << "the image did not show";
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(s.read(display));
+    at = find_image(s);
+    EXPECT_EQ(screenshot(x.name, (out / "annotations_1_opened.png").string()), 0);
+    // The picture as written: the marks 200 pixels apart, the square 60 wide.
+    const double scale = at.square.width() / 60.0;
+    const int left_x = (at.left_mark.left + at.left_mark.right) / 2, right_x = (at.right_mark.left + at.right_mark.right) / 2;
+    const int mark_y = (at.left_mark.top + at.left_mark.bottom) / 2;
+    EXPECT_NEAR(right_x - left_x, 200 * scale, 2 * scale + 1);
+    EXPECT_LT(share_of_line_drawn(s, at), 0.01) << "something joins the marks before the ruler";
+
+    // The ruler: pushed, then dragged from mark to mark.
+    run_shell(xdo + "mousemove " + std::to_string(ruler_x) + " " + std::to_string(toolbar_y) + " click 1");
+    EXPECT_TRUE(poll_until([&] { return pixel_at(display, root, ruler_x - 13, toolbar_y - 11) == pushed_grey; }, 5s))
+        << "the ruler button is not pushed";
+    run_shell(xdo + "mousemove " + std::to_string(left_x) + " " + std::to_string(mark_y) + " mousedown 1");
+    for (int step = 1; step <= 4; ++step) {
+        std::this_thread::sleep_for(150ms);
+        run_shell(xdo + "mousemove " + std::to_string(left_x + (right_x - left_x) * step / 4) + " " +
+                  std::to_string(mark_y));
+    }
+    std::this_thread::sleep_for(200ms);
+    run_shell(xdo + "mouseup 1");
+    EXPECT_TRUE(poll_until([&] { return s.read(display) && share_of_line_drawn(s, at) > 0.95; }, 10s))
+        << "no line joins the marks (" << share_of_line_drawn(s, at) << " of it drawn)";
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(s.read(display));
+    EXPECT_GT(label_pixels(s, at), 40) << "no length written above the line";
+    EXPECT_EQ(screenshot(x.name, (out / "annotations_2_ruler.png").string()), 0);
+
+    // The ellipse, dragged from a fifth to four fifths of the square.
+    const int before_ellipse = ellipse_pixels(s, at);
+    run_shell(xdo + "mousemove " + std::to_string(ellipse_x) + " " + std::to_string(toolbar_y) + " click 1");
+    EXPECT_TRUE(poll_until([&] { return pixel_at(display, root, ellipse_x - 13, toolbar_y - 11) == pushed_grey; }, 5s))
+        << "the ellipse button is not pushed";
+    const int x0 = at.square.left + at.square.width() / 5, y0 = at.square.top + at.square.height() / 5;
+    const int x1 = at.square.left + at.square.width() * 4 / 5, y1 = at.square.top + at.square.height() * 4 / 5;
+    run_shell(xdo + "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1");
+    for (int step = 1; step <= 4; ++step) {
+        std::this_thread::sleep_for(150ms);
+        run_shell(xdo + "mousemove " + std::to_string(x0 + (x1 - x0) * step / 4) + " " +
+                  std::to_string(y0 + (y1 - y0) * step / 4));
+    }
+    std::this_thread::sleep_for(200ms);
+    run_shell(xdo + "mouseup 1");
+    // The outline crosses the square's middle row at the ellipse's sides.
+    const int middle_y = (y0 + y1) / 2;
+    const auto outline_drawn = [&] {
+        if (!s.read(display))
+            return false;
+        int left = 0, right = 0;
+        for (int x = x0 - 3; x <= x0 + 3; ++x)
+            left += screen_picture::is_coloured(s.at(x, middle_y)) ? 1 : 0;
+        for (int x = x1 - 3; x <= x1 + 3; ++x)
+            right += screen_picture::is_coloured(s.at(x, middle_y)) ? 1 : 0;
+        return left > 0 && right > 0;
+    };
+    EXPECT_TRUE(poll_until(outline_drawn, 10s)) << "no ellipse outline on the square";
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(s.read(display));
+    // The outline and two lines of statistics.
+    EXPECT_GT(ellipse_pixels(s, at) - before_ellipse, 400) << "no ellipse or statistics drawn";
+    EXPECT_GT(share_of_line_drawn(s, at), 0.95) << "the ruler went";
+    EXPECT_EQ(screenshot(x.name, (out / "annotations_3_ellipse.png").string()), 0);
+
+    // Annotations > Delete All, then "Delete" in the question (the focus
+    // starts on "Cancel").
+    const std::size_t windows_before = windows_named(display, "VEMI").size();
+    run_shell(xdo + "mousemove " + std::to_string(annotations_menu_x) + " " + std::to_string(menu_bar_y) + " click 1");
+    std::this_thread::sleep_for(1200ms);
+    run_shell(xdo + "mousemove " + std::to_string(delete_all_x) + " " + std::to_string(delete_all_y - 6));
+    std::this_thread::sleep_for(400ms);
+    run_shell(xdo + "mousemove " + std::to_string(delete_all_x) + " " + std::to_string(delete_all_y) + " click 1");
+    const bool asked = poll_until([&] { return windows_named(display, "VEMI").size() > windows_before; }, 10s);
+    EXPECT_TRUE(asked) << "Delete All asked nothing";
+    if (asked) {
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(screenshot(x.name, (out / "annotations_4_question.png").string()), 0);
+        run_shell(xdo + "key shift+Tab");
+        std::this_thread::sleep_for(300ms);
+        run_shell(xdo + "key Return");
+    }
+    EXPECT_TRUE(poll_until([&] { return s.read(display) && share_of_line_drawn(s, at) < 0.01; }, 10s))
+        << "the ruler is still drawn";
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(s.read(display));
+    EXPECT_LT(ellipse_pixels(s, at), 20) << "the ellipse is still drawn";
+    EXPECT_EQ(screenshot(x.name, (out / "annotations_5_deleted.png").string()), 0);
+
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    EXPECT_TRUE(status.has_value()) << "the program did not end";
+    const std::vector<std::string> warnings = drawing_warnings(read_file(errors_file));
+    EXPECT_TRUE(warnings.empty()) << warnings.size() << " toolkit warnings, the first: " << warnings.front();
+}
+
+} // namespace
