@@ -58,6 +58,38 @@ constexpr int journey_name_left = 355, journey_name_right = 640;
 constexpr int cancel_x = 1280, cancel_y = 582;
 constexpr int found_left = 900, found_right = 960, found_top = 572, found_bottom = 586;
 constexpr int status_line_x = 250, status_line_y = 1025;
+// The viewer page: the toolbar's window-level tool, ruler and ellipse on
+// row 1; "Annotations" and its "Delete All"; "File" and its "Close All".
+constexpr int toolbar_y = 37;
+constexpr int window_level_tool_x = 330, ruler_x = 611, ellipse_x = 815;
+constexpr int annotations_menu_x = 319, delete_all_x = 332, delete_all_y = 237;
+constexpr int file_menu_x = 53;
+
+void drag(const x_display& x, int x0, int y0, int x1, int y1)
+{
+    xdo(x, "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1");
+    for (int step = 1; step <= 4; ++step)
+        xdo(x, "mousemove " + std::to_string(x0 + (x1 - x0) * step / 4) + " " +
+                   std::to_string(y0 + (y1 - y0) * step / 4));
+    xdo(x, "mouseup 1");
+}
+
+// The numbers written just before `unit` in `text`.
+std::vector<double> numbers_before(const std::string& text, const std::string& unit)
+{
+    std::vector<double> out;
+    for (std::size_t at = text.find(unit); at != std::string::npos; at = text.find(unit, at + 1)) {
+        std::size_t end = at;
+        while (end > 0 && text[end - 1] == ' ')
+            --end;
+        std::size_t start = end;
+        while (start > 0 && (std::isdigit(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '.'))
+            --start;
+        if (start < end)
+            out.push_back(std::strtod(text.substr(start, end - start).c_str(), nullptr));
+    }
+    return out;
+}
 
 bool journey_is_text(unsigned long p)
 {
@@ -316,10 +348,15 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     const std::string wheeled = box_texts();
     EXPECT_NE(number_after(wheeled, "Im"), paged_image) << wheeled;
 
-    // 4. Window level: the toolbar's window-level tool, a drag to the
-    // right widens the window (the square's grey moves towards water's).
-    // TODO positions
+    // 4. Window level: the toolbar's window-level tool, then a drag across
+    // the picture changes the square's grey.
+    click_at(j.x, window_level_tool_x, toolbar_y);
+    std::this_thread::sleep_for(500ms);
+    drag(j.x, int(p.image_x(60)), int(p.image_y(60)), int(p.image_x(60)) + 120, int(p.image_y(60)) + 60);
+    std::this_thread::sleep_for(800ms);
     j.shot("window_level");
+    const int dragged = grey_at(display, p.square.centre_x(), p.square.centre_y());
+    EXPECT_TRUE(dragged < 0 || std::abs(dragged - square_grey) > 8) << "the drag left the grey at " << dragged;
 
     // Image > Window Levels > Lung: the water turns to the lung window's
     // grey.  Right opens the sub-menu, Down x5 passes Original, Brain,
@@ -345,7 +382,39 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     const std::string lung_texts = box_texts();
     EXPECT_NE(lung_texts.find("1500"), std::string::npos) << lung_texts;
 
-    // 6. Measurements.  TODO
+    // 6. The ruler from one mark's centre to the other's: its label reads
+    // 100 mm within one pixel's spacing.
+    click_at(j.x, ruler_x, toolbar_y);
+    std::this_thread::sleep_for(500ms);
+    drag(j.x, int(std::lround(p.image_x(mark_left))), int(std::lround(p.image_y(mark_row))),
+         int(std::lround(p.image_x(mark_right))), int(std::lround(p.image_y(mark_row))));
+    std::this_thread::sleep_for(1s);
+    j.shot("ruler");
+    const std::string measured = box_texts();
+    const std::vector<double> lengths = numbers_before(measured, "mm");
+    EXPECT_TRUE(std::any_of(lengths.begin(), lengths.end(), [](double v) { return std::abs(v - 100) <= 0.5; }))
+        << measured;
+
+    // An ellipse inside the 100 HU square: its mean reads 100 within 1.
+    click_at(j.x, ellipse_x, toolbar_y);
+    std::this_thread::sleep_for(500ms);
+    drag(j.x, int(p.image_x(square_first + 12)), int(p.image_y(square_first + 12)),
+         int(p.image_x(square_first + square_size - 12)), int(p.image_y(square_first + square_size - 12)));
+    std::this_thread::sleep_for(1s);
+    j.shot("ellipse");
+    const std::string stats = box_texts();
+    EXPECT_NEAR(number_after(stats, "Mean"), 100, 1) << stats;
+
+    // Annotations > Delete All, answered "Delete" (Shift+Tab from Cancel).
+    click_at(j.x, annotations_menu_x, 8);
+    std::this_thread::sleep_for(800ms);
+    click_at(j.x, delete_all_x, delete_all_y);
+    std::this_thread::sleep_for(1s);
+    j.keys("shift+Tab Return");
+    std::this_thread::sleep_for(1s);
+    j.shot("deleted");
+    const std::string cleared = box_texts();
+    EXPECT_EQ(cleared.find("Mean"), std::string::npos) << cleared;
 
     // 7. A larger folder whose scan is cancelled mid-way: once the panel
     // counts found files, the program is held (SIGSTOP) while the click on
