@@ -353,6 +353,10 @@ TEST(viewer_keys_screen, one_click_on_play_plays_the_multi_frame_image)
     int play_x = 0, play_y = 0;
     ASSERT_TRUE(find_play_button(display, image, play_x, play_y)) << "no movie bar";
     EXPECT_EQ(frame_shown(display), 0) << "the image plays before play";
+    // The pointer leaves the box until the bar hides, then comes back onto
+    // the play button in one move and clicks at once.
+    run.move(screen_width - 60, screen_height / 2);
+    std::this_thread::sleep_for(2500ms);
     run.click(play_x, play_y);
     // One click plays: other frames show.
     EXPECT_TRUE(poll_until([&] { const int f = frame_shown(display); return f > 0; }, 5s))
