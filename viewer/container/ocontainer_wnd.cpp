@@ -808,6 +808,12 @@ void ocontainer_wnd::paint_box(int box)
         }
         d.set_viewport(x, y, w, h);
     }
+    // The slider is placed again for this paint: since its last placement
+    // the grid, the box sizes, the page or the series shown may have changed,
+    // and a slider drawn where it stood then would cross the image (or stand
+    // over a series that has a single page).
+    if (m_page_slider && m_page_slider->box_index == box)
+        place_page_slider(box);
     if (m_page_slider && m_page_slider->box_index == box && m_page_slider->maximum > m_page_slider->minimum) {
         graphics::render_info info{nullptr};
         graphics::make_ortho_matrix(info.projection, 0, w, 0, h, -1, 1);

@@ -293,6 +293,10 @@ public:
     // The first active preset whose key is held: the user's set before the
     // site's, "WL", "CL", "OT", "CF" in that order, each kind in list order.
     std::shared_ptr<db::preference_item_base<wchar_t>> find_shortcut_preset();
+    // Pages for a navigation key that no shortcut took (Page Down, Down and
+    // Right on; Page Up, Up and Left back; Home, End), without modifiers;
+    // false for any other key.
+    bool page_by_key(int key, int shift, int ctrl);
     // 1 once a tool, the slider, an item or an annotation action used the
     // click in progress: its release then leaves the selection alone.
     int get_click_handled() const { return m_click_handled; }

@@ -16,6 +16,9 @@
 #include "graphics/container_tool.h"
 #include "graphics/containers/ocontainer_tool.h"
 #include "graphics/shortcut_pressed.h"
+#include "platform/input.h"
+
+#include <algorithm>
 
 namespace vemi::viewer {
 
@@ -153,8 +156,10 @@ int ocontainer_wnd::dispatch_key_down(int box, int key, int shift, int ctrl)
         return 0;
     }
     const auto preset = find_shortcut_preset();
-    if (!preset)
+    if (!preset) {
+        page_by_key(key, shift, ctrl);
         return 0;
+    }
     if (const auto wl = std::dynamic_pointer_cast<db::window_level_base<wchar_t>>(preset))
         set_window_level_preset(wl, 1, 1, 1, nullptr, 1);
     else if (const auto cl = std::dynamic_pointer_cast<db::color_lut_base<wchar_t>>(preset))
@@ -165,6 +170,36 @@ int ocontainer_wnd::dispatch_key_down(int box, int key, int shift, int ctrl)
         set_convolution_filter(cf, 1, 1, nullptr, 1);
     show_page(get_current_page(), 1);
     return 0;
+}
+
+// The navigation keys page when no shortcut took them: Page Down, Down and
+// Right one page on, Page Up, Up and Left one page back, Home and End to the
+// first and the last page.  Only without Shift, Ctrl and Alt, which the
+// user's own shortcuts may combine with these keys.
+bool ocontainer_wnd::page_by_key(int key, int shift, int ctrl)
+{
+    namespace vk = platform::input::vk;
+    if (shift || ctrl || platform::input::is_key_down(vk::menu))
+        return false;
+    switch (key) {
+    case vk::next:
+    case vk::down:
+    case vk::right:
+        next_page();
+        return true;
+    case vk::prior:
+    case vk::up:
+    case vk::left:
+        previous_page();
+        return true;
+    case vk::home:
+    case vk::end:
+        show_page(key == vk::home ? 0 : std::max(0, get_page_count() - 1), 0);
+        resynchronize();
+        return true;
+    default:
+        return false;
+    }
 }
 
 int ocontainer_wnd::dispatch_key_up(int box, int key, int shift, int ctrl)

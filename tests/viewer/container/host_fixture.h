@@ -187,10 +187,12 @@ inline std::ostream& operator<<(std::ostream& out, const recording_host::call& c
     return out << c.what << "(" << c.box << ", " << c.x << ", " << c.y << ")";
 }
 
-// A container of `renderers` recording renderers in a window of w x h.
-struct host_setup
+// A container of class C (the recording one by default) of `renderers`
+// recording renderers in a window of w x h.
+template <class C>
+struct basic_host_setup
 {
-    host_setup(int w, int h, int renderers, bool opengl_monitor = false)
+    basic_host_setup(int w, int h, int renderers, bool opengl_monitor = false)
         : app(std::make_shared<host_application>()), controller(std::make_shared<fake_controller>())
     {
         app->manager = std::make_shared<ographic_manager>(nullptr, graphic_manager_factories{});
@@ -201,13 +203,13 @@ struct host_setup
         else
             parent = std::make_shared<top_wnd>(app);
         made = parent->make(w, h);
-        container = std::make_shared<recording_host>(app, controller, parent);
+        container = std::make_shared<C>(app, controller, parent);
         container->set_self(container);
         container->create_window(parent, true);
         if (auto* d = dialog())
             d->set_position(0, 0, w, h, platform::swp_no_zorder);
     }
-    ~host_setup()
+    ~basic_host_setup()
     {
         container->destroy_window();
         if (parent)
@@ -221,7 +223,9 @@ struct host_setup
     std::vector<std::shared_ptr<recording_renderer>> items;
     std::shared_ptr<top_wnd> parent;
     int made = 0;
-    std::shared_ptr<recording_host> container;
+    std::shared_ptr<C> container;
 };
+
+using host_setup = basic_host_setup<recording_host>;
 
 } // namespace vemi::viewer::testing

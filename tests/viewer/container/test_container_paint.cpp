@@ -149,6 +149,65 @@ TEST(ContainerPaint, SavesAThreeByThreePicture)
     EXPECT_TRUE(near(p.at(600 - 24 + 3, 6), sync_face(2))) << p.at(600 - 24 + 3, 6);
 }
 
+// White pixels (the slider's track and thumb) in the columns x0..x1 of the
+// rows y0..y1.
+int white_in(painted& p, int x0, int x1, int y0, int y1)
+{
+    int n = 0;
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) {
+            const rgb c = p.at(x, y);
+            n += c.r >= 250 && c.g >= 250 && c.b >= 250 ? 1 : 0;
+        }
+    return n;
+}
+
+// The columns around the slider's track in a box: 5 pixels from its right
+// edge plus half the slider's 15-pixel thickness.
+struct track_columns
+{
+    int x0, x1, y0, y1;
+};
+
+track_columns slider_place(painted& p, int box)
+{
+    double x = 0, y = 0, w = 0, h = 0;
+    p.setup.container->get_box_rect(box, x, y, w, h);
+    const int centre = int(x + w - 12.5);
+    return {centre - 8, centre + 8, int(y + h / 4), int(y + h * 3 / 4)};
+}
+
+TEST(ContainerPaint, ThePageSliderIsPlacedAgainForEveryPaint)
+{
+    painted p(400, 400, 12);
+    p.setup.container->set_grid(2, 2, 0);
+    p.setup.container->place_page_slider(0);
+    p.setup.container->get_page_slider()->box_index = 0;
+    p.setup.container->paint();
+    const track_columns small = slider_place(p, 0);
+    EXPECT_GT(white_in(p, small.x0, small.x1, small.y0, small.y1), 20) << "no slider at box 0's right edge";
+    // One box now: the slider stands at the new box's right edge, not where
+    // the old box ended (the middle of the new one).
+    p.setup.container->set_grid(1, 1, 0);
+    p.setup.container->paint();
+    const track_columns big = slider_place(p, 0);
+    EXPECT_GT(white_in(p, big.x0, big.x1, big.y0, big.y1), 20) << "no slider at the new box's right edge";
+    EXPECT_EQ(white_in(p, small.x0, small.x1, 0, 399), 0) << "the slider still stands where box 0 used to end";
+}
+
+TEST(ContainerPaint, NoPageSliderOverASeriesOfOnePage)
+{
+    // A slider left over from a series of many pages, with its old range.
+    painted p(300, 300, 1);
+    p.setup.container->set_grid(1, 1, 0);
+    auto slider = p.setup.container->get_page_slider();
+    slider->box_index = 0;
+    slider->set_range(0, 119);
+    slider->set_value(60, 0);
+    p.setup.container->paint();
+    EXPECT_EQ(white_in(p, 0, 299, 0, 299), 0) << "a slider over a single page";
+}
+
 TEST(ContainerPaint, TheRubberBandIsDrawnOverItsBox)
 {
     // 1 x 1 on 102 x 102: the box is 100 x 100 at (1, 1).
