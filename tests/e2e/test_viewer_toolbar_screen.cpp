@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // The second monitor's page at display scale 1: the toolbar's top edge on
 // the screen, found from the first row of pixels of the glyph grey.
 constexpr int monitor_x = 1024;
-constexpr int glyph_grey = 173;
+constexpr int toolbar_glyph_grey = 173;
 
 fs::path output_folder()
 {
@@ -85,7 +85,7 @@ screen_pixel at(Display* display, int x, int y)
 
 bool is_glyph(const screen_pixel& p)
 {
-    return p.r == glyph_grey && p.g == glyph_grey && p.b == glyph_grey;
+    return p.r == toolbar_glyph_grey && p.g == toolbar_glyph_grey && p.b == toolbar_glyph_grey;
 }
 
 // The x (screen) of the first glyph-grey pixel along row y from x0 to x1,
