@@ -1,12 +1,15 @@
 // The vemi program: the main frame made hidden, every subsystem brought up in
 // order, the frame shown; closing it asks, and Quit takes everything down in
-// order and ends the process with 0.
+// order and ends the process with 0.  SIGTERM or SIGINT ends every running
+// loop (modal runs included) and takes everything down the same way without
+// asking anyone; a second such signal ends the process at once.
 
 #include "app/main_frame.h"
 #include "app/message_hooks.h"
 #include "app/process_lifecycle.h"
 #include "app/splash_screen.h"
 #include "platform/application.h"
+#include "platform/termination_signals.h"
 
 #include <memory>
 
@@ -14,11 +17,19 @@ int main(int argc, char** argv)
 {
     using namespace vemi;
     platform::application loop(argc, argv);
+    // A termination signal ends the loops; the shut-down runs once they have
+    // all returned, below, with no window of theirs still on the stack.
+    bool terminating = false;
+    const platform::termination_signals termination([&loop, &terminating](int) {
+        terminating = true;
+        loop.quit(0);
+    });
 
     process_state state;
     main_frame::hooks hooks;
     hooks.app = [&state] { return state.app; };
     hooks.shutdown = [&state] { return shutdown_application(state); };
+    hooks.shutdown_unrefusable = [&state] { shutdown_application(state, {}, shutdown_kind::unrefusable); };
     hooks.quit = [&loop](int code) { loop.quit(code); };
     auto frame = std::make_unique<main_frame>(std::move(hooks));
     if (!frame->create_frame({0, 0, 1024, 768}))
@@ -54,11 +65,15 @@ int main(int argc, char** argv)
     frame->update_now();
     splash.reset();
 
-    const int code = loop.run();
+    // A signal during start-up may have ended a loop that ran then.
+    const int code = terminating ? 0 : loop.run();
     loop.set_pre_translate_hook({});
     loop.set_idle_hook({});
+    // The loop ended without the shut-down body (a termination signal): the
+    // body runs now, and no listener keeps the program.
+    frame->end_without_asking();
     frame.reset();
-    if (state.app) // the loop ended without the shut-down body
-        shutdown_application(state);
+    if (state.app)
+        shutdown_application(state, {}, shutdown_kind::unrefusable);
     return code;
 }

@@ -164,6 +164,22 @@ void main_frame::on_close()
         start_image_loading_timer();
         return;
     }
+    close_after_shutdown();
+}
+
+void main_frame::end_without_asking()
+{
+    if (!m_hooks.app || !m_hooks.app())
+        return;
+    kill_timer(loading_order_timer);
+    m_timer_period = 0;
+    if (m_hooks.shutdown_unrefusable)
+        m_hooks.shutdown_unrefusable();
+    close_after_shutdown();
+}
+
+void main_frame::close_after_shutdown()
+{
     m_view.destroy();
     destroy();
     if (m_hooks.quit)

@@ -42,7 +42,8 @@ private:
 // The program's top-level window, titled "VEMI", with no menu, hidden until
 // start-up ends.  WM_CLOSE asks the quit question; Quit stops timer 2 and runs
 // the shut-down body, whose 1 destroys the frame and ends the message loop
-// with 0.  Timer 2 is the image-loading-order timer: each tick runs one
+// with 0.  `end_without_asking` does the same without the question and with
+// the body nothing refuses (a termination signal).  Timer 2 is the image-loading-order timer: each tick runs one
 // pass of the loading order (while the application exists).  GUI thread.
 class main_frame final : public platform::window
 {
@@ -57,6 +58,8 @@ public:
         std::function<std::shared_ptr<oapplication>()> app;
         // The shut-down body: 0 when vetoed, 1 when done.
         std::function<int()> shutdown;
+        // The shut-down body that no listener can refuse.
+        std::function<void()> shutdown_unrefusable;
         // Ends the message loop with this code.
         std::function<void(int)> quit;
         // Asks the quit question (1 Quit, 2 Cancel); empty: the application's
@@ -79,10 +82,17 @@ public:
     // The orders timer 2's passes sent, at most one per series.
     const image_loading_order& loading_order() const { return m_loading_order; }
 
+    // Ends the program without the quit question: stops timer 2, runs the
+    // unrefusable shut-down body, destroys the frame and ends the message
+    // loop with 0.  Nothing when there is no application.
+    void end_without_asking();
+
     platform::lresult on_message(platform::message& msg) override;
 
 private:
     void on_close();
+    // After the shut-down body answered 1: the frame goes, the loop ends.
+    void close_after_shutdown();
 
     hooks m_hooks;
     main_view_window m_view;

@@ -67,6 +67,9 @@ bool register_video_codecs(process_state&)
 
 bool initialise_sdl(process_state& s)
 {
+    // SDL would turn SIGINT and SIGTERM into quit events nobody reads; the
+    // program's own termination signals end it (main.cpp).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     s.sdl_started = SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0;
     if (!s.sdl_started)
         std::cerr << "vemi: SDL did not start (" << SDL_GetError() << "); start-up goes on without it\n";
@@ -485,7 +488,7 @@ const std::vector<lifecycle_step>& startup_steps()
 const std::vector<lifecycle_step>& shutdown_steps()
 {
     static const std::vector<lifecycle_step> steps = {
-        {1, "broadcast_close_requested", &close_requested},
+        {1, "broadcast_close_requested", &close_requested, nullptr, false, true},
         {2, "set_closing", &set_closing_flag},
         {3, "broadcast_closing", &closing_event},
         {4, "stop_xml_control", &stop_control_step},
@@ -526,11 +529,13 @@ std::shared_ptr<oapplication> start_application(process_state& state, const step
     return state.app;
 }
 
-int shutdown_application(process_state& state, const step_observer& observer)
+int shutdown_application(process_state& state, const step_observer& observer, shutdown_kind kind)
 {
     const bool with_application = state.app != nullptr;
     for (const lifecycle_step& step : shutdown_steps()) {
         if (!with_application && !step.without_application)
+            continue;
+        if (step.refusable_only && kind == shutdown_kind::unrefusable)
             continue;
         if (!step.run) {
             announce_skip("shut-down", step);

@@ -57,6 +57,8 @@ struct lifecycle_step
     const char* missing = nullptr; // "graphics" in "... skipped: graphics not built"
     // Shut-down: also without an application.
     bool without_application = false;
+    // Shut-down: only in a body that its listeners may refuse.
+    bool refusable_only = false;
 };
 
 // Told of every step in order: ran or skipped.
@@ -71,9 +73,18 @@ const std::vector<lifecycle_step>& shutdown_steps();
 // pointer.  Nothing fails: a step whose object is missing skips what needs it.
 std::shared_ptr<oapplication> start_application(process_state& state, const step_observer& observer = {});
 
+// Whether the listeners of event 51 are asked (and may keep the program
+// running) before the shut-down.
+enum class shutdown_kind
+{
+    refusable,   // Quit: event 51 first, a veto ends the body there
+    unrefusable, // a termination signal: no event 51, nothing stops the body
+};
+
 // Takes the subsystems down in order.  Answers 0 when a listener of event 51
 // vetoes the close (nothing has changed), else 1.  Without an application
 // only the last steps run (codecs, SDL).
-int shutdown_application(process_state& state, const step_observer& observer = {});
+int shutdown_application(process_state& state, const step_observer& observer = {},
+                         shutdown_kind kind = shutdown_kind::refusable);
 
 } // namespace vemi

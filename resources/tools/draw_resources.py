@@ -10,6 +10,9 @@ Run from anywhere; writes next to this script's parent folder:
                               the nine display scales
   images/about_logo_1329.png  the About window's logo (96 x 96, the icon's motif)
   images/layout_button_1244.bmp .. 1247  a layout cell strip's close and maximize buttons (15 x 15, 24-bit; odd ids pressed)
+  images/history_menu_button_<id>.bmp  the history bar's patient menu button at the
+                              nine display scales (16 to 48 pixels, 24-bit): 1248 at
+                              scale 1, 1412 .. 1419 at 1.25 .. 3
   cursors/cross.png           cross-hair cursor (hot spot 15, 15)
   cursors/<name>.png          the other shared cursors (32 x 32; hot spots in
                               resources/CMakeLists.txt)
@@ -309,6 +312,22 @@ def layout_toolbar_buttons():
             theme_artwork.write_bmp(os.path.join(ROOT, "images", "layout_button_%d.bmp" % (base_id + pressed)), rows)
 
 
+def history_bar_menu_buttons():
+    """The history bar's patient menu button: a light arrow pointing down
+    over three list lines, on the header's black; 16 x scale pixels square,
+    24-bit."""
+    import theme_artwork
+    arrow = [(0.2, 0.2), (0.8, 0.2), (0.5, 0.5)]
+    lines = [((0.2, y), (0.8, y)) for y in (0.64, 0.76, 0.88)]
+    layers = [((200, 200, 200), lambda x, y: inside_polygon(x, y, arrow)),
+              ((200, 200, 200), stroked(lines, 0.07))]
+    for index, size in enumerate(range(16, 49, 4)):
+        picture_id = 1248 if index == 0 else 1411 + index
+        rows = [[tuple(round(c * a / 255) for c in (r, g, b)) for r, g, b, a in row]
+                for row in render(size, layers)]
+        theme_artwork.write_bmp(os.path.join(ROOT, "images", "history_menu_button_%d.bmp" % picture_id), rows)
+
+
 def main():
     source_icons()
     indicator_icons()
@@ -317,6 +336,7 @@ def main():
     write_png(os.path.join(ROOT, "icons", "vemi_256.png"), 256, 256, render(256, icon_layers(), samples=2))
     about_logo()
     layout_toolbar_buttons()
+    history_bar_menu_buttons()
     size, rows = cross_cursor()
     write_png(os.path.join(ROOT, "cursors", "cross.png"), size, size, rows)
     for name, layers in CURSORS.items():
@@ -335,5 +355,7 @@ if __name__ == "__main__":
     import sys
     if sys.argv[1:] == ["indicators"]:
         indicator_icons()
+    elif sys.argv[1:] == ["history"]:
+        history_bar_menu_buttons()
     else:
         main()

@@ -235,6 +235,35 @@ TEST(shut_down, a_veto_of_event_51_changes_nothing)
     }
 }
 
+TEST(shut_down, the_unrefusable_body_asks_no_listener_and_saves_the_preferences)
+{
+    for (auto listener : {&answer_1, &answer_2}) {
+        temp_folder folder;
+        process_state state = state_over(folder);
+        start_application(state);
+        ASSERT_TRUE(state.app);
+        const fs::path private_folder(state.app->get_data_folder(1));
+        write_bytes(private_folder / "left_over.tmp", "x");
+        int asked = 0;
+        int closing = 0;
+        state.app->add_listener(51, &asked, listener);
+        state.app->add_listener(51, &asked, &count_event);
+        state.app->add_listener(52, &closing, &count_event);
+        std::vector<step_record> records;
+        EXPECT_EQ(shutdown_application(
+                      state, [&](const lifecycle_step& s, bool ran) { records.push_back({s.number, s.name, ran}); },
+                      shutdown_kind::unrefusable),
+                  1);
+        EXPECT_EQ(asked, 0) << "no event 51";
+        EXPECT_EQ(closing, 1) << "event 52";
+        ASSERT_EQ(records.size(), shutdown_steps().size() - 1);
+        EXPECT_EQ(records.front().name, "set_closing");
+        EXPECT_TRUE(fs::exists(folder / "local_user_preferences.cfg"));
+        EXPECT_FALSE(fs::exists(private_folder)) << "the temporary files went with their folder";
+        EXPECT_FALSE(state.app);
+    }
+}
+
 TEST(start_up, brings_up_the_folder_source_and_the_connections_of_the_settings)
 {
     temp_folder folder;
@@ -525,6 +554,8 @@ struct frame_run
     int shutdown_answer = 1;
     std::vector<int> quits;
 
+    int unrefusable_shutdowns = 0;
+
     main_frame::hooks hooks()
     {
         main_frame::hooks h;
@@ -533,6 +564,7 @@ struct frame_run
             ++shutdowns;
             return shutdown_answer;
         };
+        h.shutdown_unrefusable = [this] { ++unrefusable_shutdowns; };
         h.quit = [this](int code) { quits.push_back(code); };
         h.ask = [this](oapplication&) {
             ++asked;
@@ -582,6 +614,33 @@ TEST(main_frame_close, cancel_veto_and_quit)
     EXPECT_FALSE(frame.is_window());
     EXPECT_EQ(run.quits, (std::vector<int>{0}));
     run.app->shutdown();
+}
+
+TEST(main_frame_close, ending_without_asking_runs_the_unrefusable_body_and_quits_with_0)
+{
+    temp_folder folder;
+    frame_run run;
+    run.app = make_app(folder.path());
+    run.shutdown_answer = 0; // a listener would refuse: nobody asks it
+    main_frame frame(run.hooks());
+    ASSERT_TRUE(frame.create_frame({0, 0, 300, 200}));
+    frame.start_image_loading_timer();
+    frame.end_without_asking();
+    EXPECT_EQ(run.asked, 0);
+    EXPECT_EQ(run.shutdowns, 0);
+    EXPECT_EQ(run.unrefusable_shutdowns, 1);
+    EXPECT_EQ(frame.timer_period(), 0);
+    EXPECT_FALSE(frame.is_window());
+    EXPECT_EQ(run.quits, (std::vector<int>{0}));
+    run.app->shutdown();
+    // Without an application (the loop ended after Quit): nothing.
+    frame_run after;
+    main_frame other(after.hooks());
+    ASSERT_TRUE(other.create_frame({0, 0, 300, 200}));
+    other.end_without_asking();
+    EXPECT_EQ(after.unrefusable_shutdowns, 0);
+    EXPECT_TRUE(other.is_window());
+    EXPECT_TRUE(after.quits.empty());
 }
 
 TEST(main_frame_close, no_application_no_question)

@@ -42,15 +42,6 @@ int on_bar_event(std::shared_ptr<application>& /*app*/, int event_id, void* data
     return 0;
 }
 
-// The bitmap of the patient menu button by display scale.
-int button_bitmap_for(double scale)
-{
-    const int step = int(std::lround((scale - 1.0) / 0.25));
-    if (step >= 1 && step <= 8 && std::fabs(1.0 + 0.25 * step - scale) < 1e-9)
-        return 1411 + step;
-    return 1248;
-}
-
 // The strip's dialog: its paint, size and mouse messages go to the strip.
 class dial_default_history_bar_timeline final : public gui_dialog
 {
@@ -208,6 +199,14 @@ oviewer_default_history_bar_wnd::~oviewer_default_history_bar_wnd()
     if (m_listening && m_application)
         for (int id : events)
             m_application->remove_listener(id, this);
+}
+
+int oviewer_default_history_bar_wnd::button_bitmap_for(double scale)
+{
+    const int step = int(std::lround((scale - 1.0) / 0.25));
+    if (step >= 1 && step <= 8 && std::fabs(1.0 + 0.25 * step - scale) < 1e-9)
+        return 1411 + step;
+    return 1248;
 }
 
 int oviewer_default_history_bar_wnd::create_modeless(const std::shared_ptr<page_window>& parent, int flag, int show)

@@ -29,6 +29,9 @@ public:
     static constexpr int strip_template_id = 2030;
     static constexpr int header_line_ids[3] = {2063, 2064, 2065};
     static constexpr int patient_button_id = 2066;
+    // The "BITMAP" resource of the patient menu button at a display scale:
+    // 1412 to 1419 at 1.25 to 3.0, 1248 at any other (1.0 included).
+    static int button_bitmap_for(double scale);
 
     explicit oviewer_default_history_bar_wnd(const std::shared_ptr<viewer_history_bar_type>& owner);
     ~oviewer_default_history_bar_wnd() override;
