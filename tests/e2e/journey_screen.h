@@ -30,18 +30,20 @@ inline bool has_tesseract()
 }
 
 // The text Tesseract reads in the screen's rectangle (x, y, width, height):
-// the screenshot `shot` is cropped, enlarged three times, turned to grey,
-// negated (the program draws light text on dark) and thresholded.
-inline std::string read_screen_text(const std::string& shot, int x, int y, int width, int height)
+// the screenshot `shot` is cropped, enlarged three times, reduced to its red
+// channel (the program's texts are white, yellow or red on dark), negated
+// and thresholded.  `layout` is Tesseract's page segmentation mode: 6 for a
+// block of text, 11 for texts scattered over a picture.
+inline std::string read_screen_text(const std::string& shot, int x, int y, int width, int height, int layout = 6)
 {
     const std::string crop = shot + ".crop.png";
     const std::string convert = "convert '" + shot + "' -crop " + std::to_string(width) + "x" +
                                 std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-                                " +repage -resize 300% -colorspace Gray -negate -threshold 50% '" + crop + "'";
+                                " +repage -resize 300% -channel R -separate +channel -negate -threshold 50% '" + crop + "'";
     if (std::system(convert.c_str()) != 0)
         return {};
     const std::string text_file = shot + ".ocr";
-    const std::string ocr = "tesseract '" + crop + "' '" + text_file + "' --psm 6 >/dev/null 2>&1";
+    const std::string ocr = "tesseract '" + crop + "' '" + text_file + "' --psm " + std::to_string(layout) + " >/dev/null 2>&1";
     const int status = std::system(ocr.c_str());
     std::remove(crop.c_str());
     if (status != 0)

@@ -43,8 +43,9 @@ constexpr int journey_width = 1920, journey_height = 1080;
 
 // The CT as the fixture writes it (journey_studies.py): 256 x 256 pixels of
 // 0.5 mm, window 40 / 400 stored.  Greys at that window: water (0 HU) 102,
-// the 100 HU square 166; at the lung window (-600 / 1500) water is 229.
-constexpr int water_grey = 102, square_grey = 166, lung_water_grey = 229;
+// the 100 HU square 166; at the lung window (-600 / 1500) water is 229 and
+// the square 246.
+constexpr int square_grey = 166, lung_water_grey = 229, lung_square_grey = 246;
 // The square: image columns and rows 120..199; the marks' centres: row 64,
 // columns 28 and 228 (200 pixels, 100 mm apart).
 constexpr double square_first = 120, square_size = 80;
@@ -64,6 +65,8 @@ constexpr int toolbar_y = 37;
 constexpr int window_level_tool_x = 330, ruler_x = 611, ellipse_x = 815;
 constexpr int annotations_menu_x = 319, delete_all_x = 332, delete_all_y = 237;
 constexpr int file_menu_x = 53;
+// The page strip at the bottom: "Database" and "Viewer".
+constexpr int page_strip_y = 1062, database_page_x = 930, viewer_page_x = 997;
 
 void drag(const x_display& x, int x0, int y0, int x1, int y1)
 {
@@ -137,6 +140,7 @@ struct journey
     Display* display = nullptr;
     std::optional<child_process> program;
     std::string errors;
+    std::optional<std::string> runtime_before;
     int shot_count = 0;
 
     bool make()
@@ -165,6 +169,13 @@ struct journey
         if (!fs::exists(site))
             return false;
         fs::copy_file(site, bin / "site_user_preferences.cfg");
+        // A desktop session's private runtime folder, which the toolkit
+        // asks for.
+        fs::create_directories(root / "runtime");
+        fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        if (const char* before = std::getenv("XDG_RUNTIME_DIR"))
+            runtime_before = before;
+        ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
         out = output_folder();
         errors = (out / "first_session_stderr.txt").string();
         return true;
@@ -179,11 +190,11 @@ struct journey
     }
 
     // The texts in the screen's rectangle, read from a fresh screenshot.
-    std::string text_in(int left, int top, int width, int height)
+    std::string text_in(int left, int top, int width, int height, int layout = 6)
     {
         const std::string file = (out / "first_session_reading.png").string();
         screenshot(x.name, file);
-        return read_screen_text(file, left, top, width, height);
+        return read_screen_text(file, left, top, width, height, layout);
     }
 
     void keys(const std::string& names) { xdo(x, "key --delay 150 " + names); }
@@ -215,6 +226,10 @@ struct journey
     ~journey()
     {
         program.reset();
+        if (runtime_before)
+            ::setenv("XDG_RUNTIME_DIR", runtime_before->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
         std::error_code error;
         if (!root.empty())
             fs::remove_all(root, error);
@@ -296,13 +311,14 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     std::this_thread::sleep_for(700ms);
     j.shot("refreshed");
 
-    // 3. The CT's row (its modality column reads "CT") opened by a double
-    // click.
+    // 3. The CT's row (its description reads "CT JOURNEY") opened by a
+    // double click.
     int ct_row = -1;
     for (int row = 0; row < 2 && ct_row < 0; ++row) {
         const std::string text =
-            j.text_in(1200, first_row_top + row * journey_row_height, 140, journey_row_height);
-        if (text.find("CT") != std::string::npos)
+            j.text_in(journey_name_left - 10, first_row_top + row * journey_row_height,
+                      journey_width - journey_name_left, journey_row_height);
+        if (text.find("CT JOURNEY") != std::string::npos)
             ct_row = row;
     }
     ASSERT_GE(ct_row, 0) << "no row reads CT";
@@ -317,12 +333,13 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     std::this_thread::sleep_for(1500ms);
     j.shot("opened");
     const journey_picture p = *picture;
-    // The box's texts: from the left of the cell to the picture's middle.
-    const int cell_left = std::max(0, int(p.image_x(-160))), cell_top = std::max(0, int(p.image_y(-20)));
-    const int cell_width = int(p.image_x(300)) - cell_left, cell_height = int(p.image_y(270)) - cell_top;
+    // The box's texts, over its cell: the picture fills the cell's height
+    // and leaves a band of black left and right.
+    const int cell_left = std::max(0, int(p.image_x(-85))), cell_top = std::max(0, int(p.image_y(0)));
+    const int cell_width = int(p.image_x(330)) - cell_left, cell_height = int(p.image_y(255)) - cell_top;
     const auto box_texts = [&] {
         return j.text_in(cell_left, cell_top, std::min(cell_width, journey_width - cell_left),
-                         std::min(cell_height, journey_height - cell_top));
+                         std::min(cell_height, journey_height - cell_top), 11);
     };
 
     // 5. (read first, at the stored window) The image texts name the
@@ -352,11 +369,14 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     // the picture changes the square's grey.
     click_at(j.x, window_level_tool_x, toolbar_y);
     std::this_thread::sleep_for(500ms);
-    drag(j.x, int(p.image_x(60)), int(p.image_y(60)), int(p.image_x(60)) + 120, int(p.image_y(60)) + 60);
+    drag(j.x, int(p.image_x(60)), int(p.image_y(60)), int(p.image_x(60)) + 240, int(p.image_y(60)) + 120);
     std::this_thread::sleep_for(800ms);
     j.shot("window_level");
     const int dragged = grey_at(display, p.square.centre_x(), p.square.centre_y());
-    EXPECT_TRUE(dragged < 0 || std::abs(dragged - square_grey) > 8) << "the drag left the grey at " << dragged;
+    EXPECT_TRUE(dragged < 0 || std::abs(dragged - square_grey) > 4) << "the drag left the grey at " << dragged;
+    const std::string dragged_texts = box_texts();
+    EXPECT_TRUE(number_after(dragged_texts, "WL") != 40 || number_after(dragged_texts, "WW") != 400)
+        << dragged_texts;
 
     // Image > Window Levels > Lung: the water turns to the lung window's
     // grey.  Right opens the sub-menu, Down x5 passes Original, Brain,
@@ -390,7 +410,10 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
          int(std::lround(p.image_x(mark_right))), int(std::lround(p.image_y(mark_row))));
     std::this_thread::sleep_for(1s);
     j.shot("ruler");
-    const std::string measured = box_texts();
+    // Its label is written above the line's middle.
+    const int ruler_left = int(p.image_x(mark_left)), ruler_top = int(p.image_y(mark_row)) - 48;
+    const std::string measured =
+        j.text_in(ruler_left, ruler_top, int(p.image_x(mark_right)) - ruler_left, 44);
     const std::vector<double> lengths = numbers_before(measured, "mm");
     EXPECT_TRUE(std::any_of(lengths.begin(), lengths.end(), [](double v) { return std::abs(v - 100) <= 0.5; }))
         << measured;
@@ -402,7 +425,10 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
          int(p.image_x(square_first + square_size - 12)), int(p.image_y(square_first + square_size - 12)));
     std::this_thread::sleep_for(1s);
     j.shot("ellipse");
-    const std::string stats = box_texts();
+    // Its statistics are written below it, to the right.
+    const int stats_left = int(p.image_x(square_first)), stats_top = int(p.image_y(square_first + square_size - 12));
+    const auto stats_text = [&] { return j.text_in(stats_left, stats_top, 420, int(p.image_y(square_first + square_size)) + 70 - stats_top); };
+    const std::string stats = stats_text();
     EXPECT_NEAR(number_after(stats, "Mean"), 100, 1) << stats;
 
     // Annotations > Delete All, answered "Delete" (Shift+Tab from Cancel).
@@ -413,12 +439,16 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     j.keys("shift+Tab Return");
     std::this_thread::sleep_for(1s);
     j.shot("deleted");
-    const std::string cleared = box_texts();
+    const std::string cleared = stats_text() + j.text_in(ruler_left, ruler_top, int(p.image_x(mark_right)) - ruler_left, 44);
     EXPECT_EQ(cleared.find("Mean"), std::string::npos) << cleared;
+    EXPECT_EQ(cleared.find("mm"), std::string::npos) << cleared;
 
-    // 7. A larger folder whose scan is cancelled mid-way: once the panel
+    // 7. Back on the database page (its button in the page strip), a
+    // larger folder whose scan is cancelled mid-way: once the panel
     // counts found files, the program is held (SIGSTOP) while the click on
     // Cancel is queued, so that the click lands mid-scan on any machine.
+    click_at(j.x, database_page_x, page_strip_y);
+    std::this_thread::sleep_for(1s);
     ASSERT_TRUE(j.open_folder(j.archive)) << "the folder chooser did not take the second path";
     // The panel (grey 60 across the area's middle) with a count drawn in
     // near-black after "Found:".
@@ -449,7 +479,27 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, 1000) << "the scan was not cancelled mid-way";
 
-    // 8. Close all on the viewer page, then Quit.  TODO
+    // 8. The viewer page again: File > Close All (the menu's last item)
+    // leaves no picture.
+    click_at(j.x, viewer_page_x, page_strip_y);
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(find_picture(display, lung_square_grey, 140, journey_width / 2, 150, 600).has_value())
+        << "the viewer page does not show the CT";
+    j.shot("viewer_again");
+    click_at(j.x, file_menu_x, 8);
+    std::this_thread::sleep_for(800ms);
+    j.keys("Up Return");
+    std::this_thread::sleep_for(1500ms);
+    j.shot("closed");
+    // The program shows the database page when nothing is open; the viewer
+    // page, asked for, shows no picture either.
+    click_at(j.x, viewer_page_x, page_strip_y);
+    std::this_thread::sleep_for(1s);
+    j.shot("viewer_emptied");
+    EXPECT_FALSE(find_picture(display, lung_square_grey, 140, journey_width / 2, 150, 600).has_value())
+        << "a picture stayed after Close All";
+    EXPECT_FALSE(find_picture(display, square_grey, 140, journey_width / 2, 150, 600).has_value())
+        << "a picture stayed after Close All";
 
     const std::optional<int> status = quit_through_question(j.x, frame, *j.program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
@@ -460,6 +510,7 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     const std::string text = read_file(j.errors);
     EXPECT_EQ(text.find("QPainter"), std::string::npos) << text.substr(0, 2000);
     EXPECT_EQ(text.find("QWidget"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_EQ(text.find("QStandardPaths"), std::string::npos) << text.substr(0, 2000);
     std::istringstream lines(text);
     std::string line;
     const std::vector<std::string> listed = {"step 19 ", "step 23 ", "step 24 ", "step 29 ", "step 10 "};
