@@ -219,6 +219,22 @@ int ellipse_pixels(const screen_picture& s, const image_places& at)
     return n;
 }
 
+// Waits until the image shows and has settled; its places in `at`, the
+// screen in `s`.
+bool wait_for_image(Display* display, screen_picture& s, image_places& at)
+{
+    const auto shown = [&] {
+        if (!s.read(display))
+            return false;
+        at = find_image(s);
+        return !at.square.empty() && !at.left_mark.empty() && !at.right_mark.empty();
+    };
+    if (!poll_until(shown, 30s))
+        return false;
+    std::this_thread::sleep_for(1000ms);
+    return shown();
+}
+
 // The drawing warnings of the toolkit in a standard error text, one line each.
 std::vector<std::string> drawing_warnings(const std::string& errors)
 {
@@ -309,22 +325,12 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     const Window frame = open_the_study(x, program, folder, errors_file);
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
     const std::string xdo = "DISPLAY=" + x.name + " xdotool ";
+    const pointer hand{xdo};
     const Window root = DefaultRootWindow(display);
 
     screen_picture s;
     image_places at;
-    ASSERT_TRUE(poll_until(
-        [&] {
-            if (!s.read(display))
-                return false;
-            at = find_image(s);
-            return !at.square.empty() && !at.left_mark.empty() && !at.right_mark.empty();
-        },
-        30s))
-        << "the image did not show";
-    std::this_thread::sleep_for(1000ms);
-    ASSERT_TRUE(s.read(display));
-    at = find_image(s);
+    ASSERT_TRUE(wait_for_image(display, s, at)) << "the image did not show";
     EXPECT_EQ(screenshot(x.name, (out / "annotations_1_opened.png").string()), 0);
     // The picture as written: the marks 200 pixels apart, the square 60 wide.
     const double scale = at.square.width() / 60.0;
@@ -337,14 +343,7 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     run_shell(xdo + "mousemove " + std::to_string(ruler_x) + " " + std::to_string(toolbar_y) + " click 1");
     EXPECT_TRUE(poll_until([&] { return pixel_at(display, root, ruler_x - 13, toolbar_y - 11) == pushed_grey; }, 5s))
         << "the ruler button is not pushed";
-    run_shell(xdo + "mousemove " + std::to_string(left_x) + " " + std::to_string(mark_y) + " mousedown 1");
-    for (int step = 1; step <= 4; ++step) {
-        std::this_thread::sleep_for(150ms);
-        run_shell(xdo + "mousemove " + std::to_string(left_x + (right_x - left_x) * step / 4) + " " +
-                  std::to_string(mark_y));
-    }
-    std::this_thread::sleep_for(200ms);
-    run_shell(xdo + "mouseup 1");
+    hand.drag(left_x, mark_y, right_x, mark_y);
     EXPECT_TRUE(poll_until([&] { return s.read(display) && share_of_line_drawn(s, at) > 0.95; }, 10s))
         << "no line joins the marks (" << share_of_line_drawn(s, at) << " of it drawn)";
     std::this_thread::sleep_for(500ms);
@@ -359,14 +358,7 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
         << "the ellipse button is not pushed";
     const int x0 = at.square.left + at.square.width() / 5, y0 = at.square.top + at.square.height() / 5;
     const int x1 = at.square.left + at.square.width() * 4 / 5, y1 = at.square.top + at.square.height() * 4 / 5;
-    run_shell(xdo + "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1");
-    for (int step = 1; step <= 4; ++step) {
-        std::this_thread::sleep_for(150ms);
-        run_shell(xdo + "mousemove " + std::to_string(x0 + (x1 - x0) * step / 4) + " " +
-                  std::to_string(y0 + (y1 - y0) * step / 4));
-    }
-    std::this_thread::sleep_for(200ms);
-    run_shell(xdo + "mouseup 1");
+    hand.drag(x0, y0, x1, y1);
     // The outline crosses the square's middle row at the ellipse's sides.
     const int middle_y = (y0 + y1) / 2;
     const auto outline_drawn = [&] {
@@ -443,18 +435,7 @@ TEST(annotations_screen, the_polyline_ends_on_a_double_click_and_the_polygon_clo
 
     screen_picture s;
     image_places at;
-    ASSERT_TRUE(poll_until(
-        [&] {
-            if (!s.read(display))
-                return false;
-            at = find_image(s);
-            return !at.square.empty() && !at.left_mark.empty() && !at.right_mark.empty();
-        },
-        30s))
-        << "the image did not show";
-    std::this_thread::sleep_for(1000ms);
-    ASSERT_TRUE(s.read(display));
-    at = find_image(s);
+    ASSERT_TRUE(wait_for_image(display, s, at)) << "the image did not show";
     const int left_x = (at.left_mark.left + at.left_mark.right) / 2, right_x = (at.right_mark.left + at.right_mark.right) / 2;
     const int mark_y = (at.left_mark.top + at.left_mark.bottom) / 2;
     const int below_y = mark_y + 200;
