@@ -4,13 +4,17 @@
 // pushed and dragged from one mark to the other: a line joins them on the
 // screen and its length is written above it.  The toolbar's ellipse is
 // dragged inside the square: its outline and its statistics show.
-// Annotations > Delete All, answered "Delete", takes both away.  Standard
-// error holds no painter or widget warning of the toolkit.  The screenshots
-// go to e2e_output.
+// Annotations > Delete All, answered "Delete", takes both away.  The
+// polyline is placed point by point and ended with a double click, the
+// polygon ended with Enter, which closes it.  Standard error holds no
+// painter or widget warning of the toolkit.  The screenshots go to
+// e2e_output.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,7 +33,7 @@ constexpr int screen_width = 1920, screen_height = 1080;
 // (centres, on row 1 of the toolbar).
 constexpr int annotations_menu_x = 319, menu_bar_y = 8;
 constexpr int delete_all_x = 332, delete_all_y = 237;
-constexpr int ruler_x = 611, ellipse_x = 815, toolbar_y = 37;
+constexpr int ruler_x = 611, polyline_x = 713, polygon_x = 781, ellipse_x = 815, toolbar_y = 37;
 // The grey of a pushed toolbar button's background, 13 pixels left of and
 // 11 above its centre.
 constexpr unsigned long pushed_grey = 0x6C6C6C;
@@ -158,11 +162,20 @@ image_places find_image(const screen_picture& s)
     }
     if (out.square.empty())
         return out;
+    // The marks: runs of white at least 12 pixels long (the image texts,
+    // white too, have none).
     const int middle = (out.square.left + out.square.right) / 2;
-    for (int y = view_top; y < out.square.top - 10; ++y)
-        for (int x = view_left; x < view_right; ++x)
-            if (s.at(x, y) == 0xFFFFFF)
-                (x < middle ? out.left_mark : out.right_mark).add(x, y);
+    for (int y = view_top; y < out.square.top - 10; ++y) {
+        int run = 0;
+        for (int x = view_left; x < view_right; ++x) {
+            run = s.at(x, y) == 0xFFFFFF ? run + 1 : 0;
+            if (run >= 12) {
+                box& mark = x < middle ? out.left_mark : out.right_mark;
+                mark.add(x - run + 1, y);
+                mark.add(x, y);
+            }
+        }
+    }
     return out;
 }
 
@@ -206,6 +219,22 @@ int ellipse_pixels(const screen_picture& s, const image_places& at)
     return n;
 }
 
+// Waits until the image shows and has settled; its places in `at`, the
+// screen in `s`.
+bool wait_for_image(Display* display, screen_picture& s, image_places& at)
+{
+    const auto shown = [&] {
+        if (!s.read(display))
+            return false;
+        at = find_image(s);
+        return !at.square.empty() && !at.left_mark.empty() && !at.right_mark.empty();
+    };
+    if (!poll_until(shown, 30s))
+        return false;
+    std::this_thread::sleep_for(1000ms);
+    return shown();
+}
+
 // The drawing warnings of the toolkit in a standard error text, one line each.
 std::vector<std::string> drawing_warnings(const std::string& errors)
 {
@@ -222,6 +251,61 @@ std::vector<std::string> drawing_warnings(const std::string& errors)
     }
     return out;
 }
+
+// The share of the points on the segment from (x0, y0) to (x1, y1), its
+// first and last 8 pixels left out, that have a pixel of colour within 3
+// pixels across.
+double share_of_segment_drawn(const screen_picture& s, int x0, int y0, int x1, int y1)
+{
+    const double length = std::hypot(double(x1 - x0), double(y1 - y0));
+    const int steps = int(length);
+    int drawn = 0, seen = 0;
+    for (int i = 8; i <= steps - 8; ++i) {
+        const int x = x0 + int(std::lround((x1 - x0) * double(i) / length));
+        const int y = y0 + int(std::lround((y1 - y0) * double(i) / length));
+        bool coloured = false;
+        for (int dy = -3; dy <= 3 && !coloured; ++dy)
+            for (int dx = -3; dx <= 3 && !coloured; ++dx)
+                coloured = screen_picture::is_coloured(s.at(x + dx, y + dy));
+        drawn += coloured ? 1 : 0;
+        ++seen;
+    }
+    return seen > 0 ? double(drawn) / double(seen) : 0.0;
+}
+
+// The pointer, driven through xdotool on one display.
+struct pointer
+{
+    std::string xdo;
+
+    void move(int x, int y) const { run_shell(xdo + "mousemove " + std::to_string(x) + " " + std::to_string(y)); }
+    // Moves in four steps, as a hand does.
+    void glide(int from_x, int from_y, int to_x, int to_y) const
+    {
+        for (int step = 1; step <= 4; ++step) {
+            std::this_thread::sleep_for(150ms);
+            move(from_x + (to_x - from_x) * step / 4, from_y + (to_y - from_y) * step / 4);
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    void drag(int from_x, int from_y, int to_x, int to_y) const
+    {
+        run_shell(xdo + "mousemove " + std::to_string(from_x) + " " + std::to_string(from_y) + " mousedown 1");
+        glide(from_x, from_y, to_x, to_y);
+        run_shell(xdo + "mouseup 1");
+    }
+    void click(int x, int y) const
+    {
+        run_shell(xdo + "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        std::this_thread::sleep_for(200ms);
+    }
+    void double_click(int x, int y) const
+    {
+        run_shell(xdo + "mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                  " click --repeat 2 --delay 80 1");
+        std::this_thread::sleep_for(200ms);
+    }
+};
 
 TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and_delete_all_clears)
 {
@@ -241,22 +325,12 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     const Window frame = open_the_study(x, program, folder, errors_file);
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
     const std::string xdo = "DISPLAY=" + x.name + " xdotool ";
+    const pointer hand{xdo};
     const Window root = DefaultRootWindow(display);
 
     screen_picture s;
     image_places at;
-    ASSERT_TRUE(poll_until(
-        [&] {
-            if (!s.read(display))
-                return false;
-            at = find_image(s);
-            return !at.square.empty() && !at.left_mark.empty() && !at.right_mark.empty();
-        },
-        30s))
-        << "the image did not show";
-    std::this_thread::sleep_for(1000ms);
-    ASSERT_TRUE(s.read(display));
-    at = find_image(s);
+    ASSERT_TRUE(wait_for_image(display, s, at)) << "the image did not show";
     EXPECT_EQ(screenshot(x.name, (out / "annotations_1_opened.png").string()), 0);
     // The picture as written: the marks 200 pixels apart, the square 60 wide.
     const double scale = at.square.width() / 60.0;
@@ -269,14 +343,7 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     run_shell(xdo + "mousemove " + std::to_string(ruler_x) + " " + std::to_string(toolbar_y) + " click 1");
     EXPECT_TRUE(poll_until([&] { return pixel_at(display, root, ruler_x - 13, toolbar_y - 11) == pushed_grey; }, 5s))
         << "the ruler button is not pushed";
-    run_shell(xdo + "mousemove " + std::to_string(left_x) + " " + std::to_string(mark_y) + " mousedown 1");
-    for (int step = 1; step <= 4; ++step) {
-        std::this_thread::sleep_for(150ms);
-        run_shell(xdo + "mousemove " + std::to_string(left_x + (right_x - left_x) * step / 4) + " " +
-                  std::to_string(mark_y));
-    }
-    std::this_thread::sleep_for(200ms);
-    run_shell(xdo + "mouseup 1");
+    hand.drag(left_x, mark_y, right_x, mark_y);
     EXPECT_TRUE(poll_until([&] { return s.read(display) && share_of_line_drawn(s, at) > 0.95; }, 10s))
         << "no line joins the marks (" << share_of_line_drawn(s, at) << " of it drawn)";
     std::this_thread::sleep_for(500ms);
@@ -291,14 +358,7 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
         << "the ellipse button is not pushed";
     const int x0 = at.square.left + at.square.width() / 5, y0 = at.square.top + at.square.height() / 5;
     const int x1 = at.square.left + at.square.width() * 4 / 5, y1 = at.square.top + at.square.height() * 4 / 5;
-    run_shell(xdo + "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1");
-    for (int step = 1; step <= 4; ++step) {
-        std::this_thread::sleep_for(150ms);
-        run_shell(xdo + "mousemove " + std::to_string(x0 + (x1 - x0) * step / 4) + " " +
-                  std::to_string(y0 + (y1 - y0) * step / 4));
-    }
-    std::this_thread::sleep_for(200ms);
-    run_shell(xdo + "mouseup 1");
+    hand.drag(x0, y0, x1, y1);
     // The outline crosses the square's middle row at the ellipse's sides.
     const int middle_y = (y0 + y1) / 2;
     const auto outline_drawn = [&] {
@@ -342,6 +402,104 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     ASSERT_TRUE(s.read(display));
     EXPECT_LT(ellipse_pixels(s, at), 20) << "the ellipse is still drawn";
     EXPECT_EQ(screenshot(x.name, (out / "annotations_5_deleted.png").string()), 0);
+
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    EXPECT_TRUE(status.has_value()) << "the program did not end";
+    const std::vector<std::string> warnings = drawing_warnings(read_file(errors_file));
+    EXPECT_TRUE(warnings.empty()) << warnings.size() << " toolkit warnings, the first: " << warnings.front();
+}
+
+// The polyline: pressed on the left mark, dragged off the marks' row and
+// released there (no point), the pointer taken to the right mark without a
+// button and clicked, then double-clicked below it.  The polygon: four
+// points inside the square, the release after the first drag again no
+// point, ended with Enter, which closes it and writes its statistics.
+TEST(annotations_screen, the_polyline_ends_on_a_double_click_and_the_polygon_closes_on_enter)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    const fs::path out = output_folder();
+    for (const char* old : {"annotations_6_polyline.png", "annotations_7_polygon.png"})
+        fs::remove(out / old);
+    program_folder folder;
+    ASSERT_TRUE(folder.make("vemi_e2e_polygons", plain_settings, false, marks_study));
+    x_display x;
+    ASSERT_TRUE(x.open("1920x1080x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    child_process program;
+    const std::string errors_file = (out / "polygons_stderr.txt").string();
+    const Window frame = open_the_study(x, program, folder, errors_file);
+    ASSERT_NE(frame, 0u) << "the study did not show in the list";
+    const pointer hand{"DISPLAY=" + x.name + " xdotool "};
+    const Window root = DefaultRootWindow(display);
+
+    screen_picture s;
+    image_places at;
+    ASSERT_TRUE(wait_for_image(display, s, at)) << "the image did not show";
+    const int left_x = (at.left_mark.left + at.left_mark.right) / 2, right_x = (at.right_mark.left + at.right_mark.right) / 2;
+    const int mark_y = (at.left_mark.top + at.left_mark.bottom) / 2;
+    const int below_y = mark_y + 200;
+    ASSERT_LT(below_y + 10, at.square.top) << "no room below the marks";
+
+    // The polyline.
+    hand.click(polyline_x, toolbar_y);
+    ASSERT_TRUE(poll_until([&] { return pixel_at(display, root, polyline_x - 13, toolbar_y - 11) == pushed_grey; }, 5s))
+        << "the polyline button is not pushed";
+    hand.drag(left_x, mark_y, left_x + 80, mark_y + 80);
+    hand.glide(left_x + 80, mark_y + 80, right_x, mark_y);
+    hand.click(right_x, mark_y);
+    hand.glide(right_x, mark_y, right_x, below_y);
+    hand.double_click(right_x, below_y);
+    const auto polyline_drawn = [&] {
+        return s.read(display) && share_of_segment_drawn(s, left_x, mark_y, right_x, mark_y) > 0.95 &&
+               share_of_segment_drawn(s, right_x, mark_y, right_x, below_y) > 0.95;
+    };
+    EXPECT_TRUE(poll_until(polyline_drawn, 10s))
+        << "the polyline is not drawn through its points ("
+        << share_of_segment_drawn(s, left_x, mark_y, right_x, mark_y) << " and "
+        << share_of_segment_drawn(s, right_x, mark_y, right_x, below_y) << " of its two segments)";
+    EXPECT_LT(share_of_segment_drawn(s, left_x, mark_y, left_x + 80, mark_y + 80), 0.2)
+        << "the release after the first drag made a point";
+    // Ended: nothing follows the pointer any more.
+    hand.glide(right_x, below_y, left_x, below_y);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(s.read(display));
+    EXPECT_LT(share_of_segment_drawn(s, right_x, below_y, left_x, below_y), 0.05)
+        << "a segment still follows the pointer after the double click";
+    EXPECT_GT(share_of_segment_drawn(s, left_x, mark_y, right_x, mark_y), 0.95) << "the polyline went";
+    EXPECT_EQ(screenshot(x.name, (out / "annotations_6_polyline.png").string()), 0);
+
+    // The polygon, a fifth inside the square's sides.
+    const int before_polygon = ellipse_pixels(s, at);
+    hand.click(polygon_x, toolbar_y);
+    ASSERT_TRUE(poll_until([&] { return pixel_at(display, root, polygon_x - 13, toolbar_y - 11) == pushed_grey; }, 5s))
+        << "the polygon button is not pushed";
+    const int x0 = at.square.left + at.square.width() / 5, y0 = at.square.top + at.square.height() / 5;
+    const int x1 = at.square.left + at.square.width() * 4 / 5, y1 = at.square.top + at.square.height() * 4 / 5;
+    hand.drag(x0, y0, (x0 + x1) / 2, (y0 + y1) / 2);
+    hand.glide((x0 + x1) / 2, (y0 + y1) / 2, x1, y0);
+    hand.click(x1, y0);
+    hand.glide(x1, y0, x1, y1);
+    hand.click(x1, y1);
+    hand.glide(x1, y1, x0, y1);
+    hand.click(x0, y1);
+    hand.glide(x0, y1, (x0 + x1) / 2, (y0 + y1) / 2);
+    run_shell(hand.xdo + "key Return");
+    // The closing side runs from the last point back to the first.
+    const auto polygon_closed = [&] { return s.read(display) && share_of_segment_drawn(s, x0, y1, x0, y0) > 0.95; };
+    EXPECT_TRUE(poll_until(polygon_closed, 10s))
+        << "Enter did not close the polygon (" << share_of_segment_drawn(s, x0, y1, x0, y0) << " of its last side)";
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(s.read(display));
+    for (const auto& [ax, ay, bx, by] : {std::array{x0, y0, x1, y0}, std::array{x1, y0, x1, y1},
+                                         std::array{x1, y1, x0, y1}})
+        EXPECT_GT(share_of_segment_drawn(s, ax, ay, bx, by), 0.95)
+            << "no side from (" << ax << ", " << ay << ") to (" << bx << ", " << by << ")";
+    EXPECT_LT(share_of_segment_drawn(s, x0, y0, (x0 + x1) / 2, (y0 + y1) / 2), 0.2)
+        << "the release after the first drag made a point, or a side follows the pointer";
+    // The outline and its statistics below it.
+    EXPECT_GT(ellipse_pixels(s, at) - before_polygon, 400) << "no polygon or statistics drawn";
+    EXPECT_EQ(screenshot(x.name, (out / "annotations_7_polygon.png").string()), 0);
 
     const std::optional<int> status = quit_through_question(x, frame, program);
     EXPECT_TRUE(status.has_value()) << "the program did not end";

@@ -186,11 +186,18 @@ platform::lresult dial_container::on_message(platform::message& msg)
         return 0;
     case wm::command:
         if (platform::command_id(msg) == platform::id_ok || platform::command_id(msg) == platform::id_cancel) {
-            // Enter arrives here as a release, Escape as a press.
-            if (platform::command_id(msg) == platform::id_ok)
-                m_container.host_key(box_for_keys(), false, vk::return_);
-            else
+            // Enter arrives here as a release, Escape as a press.  The
+            // dialog's keys are the container's keys too: Enter, which the
+            // dialog manager takes before the window sees its key-down, is
+            // then pressed as the window's own pre-translation of the key
+            // would press it (a polyline or polygon being drawn ends on it).
+            if (platform::command_id(msg) == platform::id_ok) {
+                const int box = box_for_keys();
+                m_container.host_key(box, false, vk::return_);
+                m_container.host_key(box, true, vk::return_);
+            } else {
                 m_container.host_key(box_for_keys(), true, vk::escape);
+            }
             return 0;
         }
         return gui_dialog::on_message(msg);

@@ -6,6 +6,7 @@
 #include "graphics/container_toolbar.h"
 #include "graphics/containers/container_synchro_item.h"
 #include "platform/input.h"
+#include "platform/input_simulation.h"
 #include "platform/bitmap.h"
 #include "platform/message.h"
 #include "platform/message_queue.h"
@@ -195,13 +196,14 @@ TEST(ContainerHost, KeysGoToTheCapturedBoxOrBoxZero)
     s.container->set_grid(1, 2, 0);
     platform::send(s.handle(), wm::key_down, platform::input::vk::next, 0);
     platform::send(s.handle(), wm::key_up, platform::input::vk::next, 0);
-    // Enter is reported as a release, Escape as a press.
+    // Enter is reported as a release, then pressed; Escape as a press.
     platform::send_command(s.handle(), platform::id_ok, 0, {});
     platform::send_command(s.handle(), platform::id_cancel, 0, {});
     const std::vector<recording_host::call> expected = {
         {"key_down", 0, double(platform::input::vk::next), 0},
         {"key_up", 0, double(platform::input::vk::next), 0},
         {"key_up", 0, 13, 0},
+        {"key_down", 0, 13, 0},
         {"key_down", 0, 27, 0},
     };
     EXPECT_EQ(s.container->calls, expected);
@@ -212,6 +214,32 @@ TEST(ContainerHost, KeysGoToTheCapturedBoxOrBoxZero)
     ASSERT_EQ(s.container->calls.size(), 1u);
     EXPECT_EQ(s.container->calls[0], (recording_host::call{"key_down", 1, 'A', 0}));
     s.container->end_capture(1);
+}
+
+// Typed with the focus on the container's dialog, Enter is taken by the
+// dialog manager before the window sees its key-down: the container still
+// gets it pressed (a polyline or polygon being drawn ends on Enter), and the
+// other keys as they come.
+TEST(ContainerHost, EnterTypedOnTheDialogReachesTheContainerAsAPress)
+{
+    host_setup s(200, 100, 4);
+    ASSERT_TRUE(s.made);
+    s.dialog()->set_focus();
+    ASSERT_TRUE(vemi::testing::pump_until([&] { return platform::get_focus() == s.handle(); },
+                                          std::chrono::seconds(2)));
+    s.container->calls.clear();
+    for (const int key : {int(platform::input::vk::return_), int(platform::input::vk::next)}) {
+        platform::simulate::key(key, true);
+        platform::simulate::key(key, false);
+    }
+    const std::vector<recording_host::call> expected = {
+        {"key_up", 0, 13, 0},
+        {"key_down", 0, 13, 0},
+        {"key_up", 0, 13, 0},
+        {"key_down", 0, double(platform::input::vk::next), 0},
+        {"key_up", 0, double(platform::input::vk::next), 0},
+    };
+    EXPECT_EQ(s.container->calls, expected);
 }
 
 TEST(ContainerHost, TheCapturedBoxGetsMovesOutsideIt)
