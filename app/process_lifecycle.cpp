@@ -535,8 +535,6 @@ int shutdown_application(process_state& state, const step_observer& observer, sh
     for (const lifecycle_step& step : shutdown_steps()) {
         if (!with_application && !step.without_application)
             continue;
-        if (step.refusable_only && kind == shutdown_kind::unrefusable)
-            continue;
         if (!step.run) {
             announce_skip("shut-down", step);
             if (observer)
@@ -546,7 +544,7 @@ int shutdown_application(process_state& state, const step_observer& observer, sh
         const bool go_on = step.run(state);
         if (observer)
             observer(step, true);
-        if (!go_on)
+        if (!go_on && !(step.refusable && kind == shutdown_kind::unrefusable))
             return 0;
     }
     return 1;

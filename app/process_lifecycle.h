@@ -57,8 +57,10 @@ struct lifecycle_step
     const char* missing = nullptr; // "graphics" in "... skipped: graphics not built"
     // Shut-down: also without an application.
     bool without_application = false;
-    // Shut-down: only in a body that its listeners may refuse.
-    bool refusable_only = false;
+    // Shut-down: its answer of false (a listener's refusal) ends a body that
+    // may be refused; an unrefusable body runs it all the same and goes on,
+    // so that listeners still keep their settings.
+    bool refusable = false;
 };
 
 // Told of every step in order: ran or skipped.

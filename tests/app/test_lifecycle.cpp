@@ -235,7 +235,7 @@ TEST(shut_down, a_veto_of_event_51_changes_nothing)
     }
 }
 
-TEST(shut_down, the_unrefusable_body_asks_no_listener_and_saves_the_preferences)
+TEST(shut_down, the_unrefusable_body_tells_the_listeners_ignores_their_refusal_and_saves_the_preferences)
 {
     for (auto listener : {&answer_1, &answer_2}) {
         temp_folder folder;
@@ -246,18 +246,21 @@ TEST(shut_down, the_unrefusable_body_asks_no_listener_and_saves_the_preferences)
         write_bytes(private_folder / "left_over.tmp", "x");
         int asked = 0;
         int closing = 0;
-        state.app->add_listener(51, &asked, listener);
+        int refused = 0;
         state.app->add_listener(51, &asked, &count_event);
+        state.app->add_listener(51, &refused, listener);
         state.app->add_listener(52, &closing, &count_event);
         std::vector<step_record> records;
         EXPECT_EQ(shutdown_application(
                       state, [&](const lifecycle_step& s, bool ran) { records.push_back({s.number, s.name, ran}); },
                       shutdown_kind::unrefusable),
                   1);
-        EXPECT_EQ(asked, 0) << "no event 51";
+        // Event 51 reaches the listeners (the pages keep their settings
+        // there); the refusal that follows is not heeded.
+        EXPECT_EQ(asked, 1) << "event 51";
         EXPECT_EQ(closing, 1) << "event 52";
-        ASSERT_EQ(records.size(), shutdown_steps().size() - 1);
-        EXPECT_EQ(records.front().name, "set_closing");
+        ASSERT_EQ(records.size(), shutdown_steps().size());
+        EXPECT_EQ(records.front().name, "broadcast_close_requested");
         EXPECT_TRUE(fs::exists(folder / "local_user_preferences.cfg"));
         EXPECT_FALSE(fs::exists(private_folder)) << "the temporary files went with their folder";
         EXPECT_FALSE(state.app);

@@ -7,7 +7,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,55 @@ inline screen_box grey_extent(Display* display, int y, int level, int x0, int x1
     while (box.bottom + 1 < height && matches(box.bottom + 1))
         ++box.bottom;
     return box;
+}
+
+// The database page at display scale 1: the studies list inside the
+// selected source's area, as the database view tests read it.
+constexpr int listed_row_height = 20;
+constexpr int listed_name_left = 355, listed_name_right = 640;
+
+// Light text (the lists' and buttons' texts on their dark greys).
+inline bool is_light_text(unsigned long p)
+{
+    return ((p >> 16) & 0xFF) >= 0xB0 && ((p >> 8) & 0xFF) >= 0xB0 && (p & 0xFF) >= 0xB0;
+}
+
+// The rows of the studies list that draw a name (frame coordinates).
+inline int listed_rows(Display* display, Window frame)
+{
+    int rows = 0;
+    for (; rows < 20; ++rows) {
+        const int y = first_row_top + rows * listed_row_height + listed_row_height / 2;
+        bool text = false;
+        for (int x = listed_name_left; x < listed_name_right && !text; ++x)
+            text = is_light_text(pixel_at(display, frame, x, y));
+        if (!text)
+            break;
+    }
+    return rows;
+}
+
+// The left column lies at the left end of the monitor frame's status strip
+// along the bottom (below the source bar's scroll bar); its "+" button near
+// the column's top-left corner.  Answers the middle of the light pixels of
+// the button's "+" in the frame's bottom-left corner, or nothing.
+inline std::optional<std::pair<int, int>> left_column_plus(Display* display, Window frame)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, frame, &a))
+        return std::nullopt;
+    int left = a.width, right = -1, upper = a.height, lower = -1;
+    for (int y = a.height - 30; y < a.height; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (is_light_text(pixel_at(display, frame, x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                upper = std::min(upper, y);
+                lower = std::max(lower, y);
+            }
+    if (right < 0)
+        return std::nullopt;
+    return std::make_pair((left + right) / 2, (upper + lower) / 2);
 }
 
 inline int xdo(const x_display& x, const std::string& arguments)

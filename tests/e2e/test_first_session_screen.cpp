@@ -51,11 +51,8 @@ constexpr int square_grey = 166, lung_water_grey = 229, lung_square_grey = 246;
 constexpr double square_first = 120, square_size = 80;
 constexpr double mark_row = 64, mark_left = 28, mark_right = 228;
 
-// The database page at display scale 1: the studies list's rows (as the
-// database view tests read them) and the scan panel's Cancel button and
-// "Found:" count in the middle of the area.
-constexpr int journey_row_height = 20;
-constexpr int journey_name_left = 355, journey_name_right = 640;
+// The database page at display scale 1: the scan panel's Cancel button and
+// "Found:" count in the middle of the area, and the status line.
 constexpr int cancel_x = 1280, cancel_y = 582;
 constexpr int found_left = 900, found_right = 960, found_top = 572, found_bottom = 586;
 constexpr int status_line_x = 250, status_line_y = 1025;
@@ -92,45 +89,6 @@ std::vector<double> numbers_before(const std::string& text, const std::string& u
             out.push_back(std::strtod(text.substr(start, end - start).c_str(), nullptr));
     }
     return out;
-}
-
-bool journey_is_text(unsigned long p)
-{
-    return ((p >> 16) & 0xFF) >= 0xB0 && ((p >> 8) & 0xFF) >= 0xB0 && (p & 0xFF) >= 0xB0;
-}
-
-int journey_rows(Display* display)
-{
-    const Window root = DefaultRootWindow(display);
-    int rows = 0;
-    for (; rows < 20; ++rows) {
-        const int y = first_row_top + rows * journey_row_height + journey_row_height / 2;
-        bool text = false;
-        for (int x = journey_name_left; x < journey_name_right && !text; ++x)
-            text = journey_is_text(pixel_at(display, root, x, y));
-        if (!text)
-            break;
-    }
-    return rows;
-}
-
-// The middle of the "+" of the left column's button in the bottom-left
-// corner of the screen, or nothing.
-std::optional<std::pair<int, int>> journey_plus(Display* display)
-{
-    const Window root = DefaultRootWindow(display);
-    int left = journey_width, right = -1, upper = journey_height, lower = -1;
-    for (int y = journey_height - 30; y < journey_height; ++y)
-        for (int x = 0; x < 60; ++x)
-            if (journey_is_text(pixel_at(display, root, x, y))) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                upper = std::min(upper, y);
-                lower = std::max(lower, y);
-            }
-    if (right < 0)
-        return std::nullopt;
-    return std::make_pair((left + right) / 2, (upper + lower) / 2);
 }
 
 struct journey
@@ -204,7 +162,7 @@ struct journey
     bool open_folder(const fs::path& folder)
     {
         std::optional<std::pair<int, int>> plus;
-        if (!poll_until([&] { return (plus = journey_plus(display)).has_value(); }, 30s))
+        if (!poll_until([&] { return (plus = left_column_plus(display, DefaultRootWindow(display))).has_value(); }, 30s))
             return false;
         click_at(x, plus->first, plus->second);
         std::this_thread::sleep_for(700ms);
@@ -291,14 +249,14 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s)) << "no frame";
     std::this_thread::sleep_for(1s);
     j.shot("started");
-    EXPECT_EQ(journey_rows(display), 0) << "a study was listed before any folder was opened";
+    EXPECT_EQ(listed_rows(display, DefaultRootWindow(display)), 0) << "a study was listed before any folder was opened";
 
     // 1. The folder, from the left column.
     ASSERT_TRUE(j.open_folder(j.studies)) << "the folder chooser did not take the path";
-    ASSERT_TRUE(poll_until([&] { return journey_rows(display) == 1; }, 60s)) << journey_rows(display) << " rows";
+    ASSERT_TRUE(poll_until([&] { return listed_rows(display, DefaultRootWindow(display)) == 1; }, 60s)) << listed_rows(display, DefaultRootWindow(display)) << " rows";
     std::this_thread::sleep_for(700ms);
     j.shot("listed");
-    EXPECT_NE(j.text_in(journey_name_left - 10, first_row_top, 600, journey_row_height).find("JOURNEY"),
+    EXPECT_NE(j.text_in(listed_name_left - 10, first_row_top, 600, listed_row_height).find("JOURNEY"),
               std::string::npos);
 
     // 2. The MR copied in; the refresh button of the Preference Set box
@@ -307,7 +265,7 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     for (const auto& e : fs::directory_iterator(j.later))
         fs::copy_file(e.path(), j.studies / e.path().filename());
     click_at(j.x, journey_width - 10 - 33, 20 + 20 + 11);
-    ASSERT_TRUE(poll_until([&] { return journey_rows(display) == 2; }, 60s)) << journey_rows(display) << " rows";
+    ASSERT_TRUE(poll_until([&] { return listed_rows(display, DefaultRootWindow(display)) == 2; }, 60s)) << listed_rows(display, DefaultRootWindow(display)) << " rows";
     std::this_thread::sleep_for(700ms);
     j.shot("refreshed");
 
@@ -316,13 +274,13 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     int ct_row = -1;
     for (int row = 0; row < 2 && ct_row < 0; ++row) {
         const std::string text =
-            j.text_in(journey_name_left - 10, first_row_top + row * journey_row_height,
-                      journey_width - journey_name_left, journey_row_height);
+            j.text_in(listed_name_left - 10, first_row_top + row * listed_row_height,
+                      journey_width - listed_name_left, listed_row_height);
         if (text.find("CT JOURNEY") != std::string::npos)
             ct_row = row;
     }
     ASSERT_GE(ct_row, 0) << "no row reads CT";
-    click_at(j.x, study_x, first_row_top + ct_row * journey_row_height + 10, 2);
+    click_at(j.x, study_x, first_row_top + ct_row * listed_row_height + 10, 2);
 
     // The first box of the view: the left half of the screen, upper part.
     std::optional<journey_picture> picture;

@@ -18,65 +18,18 @@
 #include <string>
 
 // Last: it brings Xlib, whose macros clash with other headers.
-#include "viewer_study_folder.h"
+#include "journey_screen.h"
 
 namespace {
 
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-// The studies list inside the selected source's area (display scale 1),
-// as the database view tests read it.
-constexpr int row_height = 20;
-constexpr int name_left = 355, name_right = 640;
 // The page lies below the frame's 20-pixel menu bar; the toolbar's
 // Preference Set box is 230 pixels wide, 10 from the right edge and 20
 // from the toolbar's top; its refresh button is the second from its right.
 constexpr int page_top = 20;
 constexpr int refresh_from_right = 33;
-
-bool is_text(unsigned long p)
-{
-    return ((p >> 16) & 0xFF) >= 0xB0 && ((p >> 8) & 0xFF) >= 0xB0 && (p & 0xFF) >= 0xB0;
-}
-
-// The rows of the studies list that draw a name.
-int shown_rows(Display* display, Window frame)
-{
-    int rows = 0;
-    for (; rows < 20; ++rows) {
-        const int y = first_row_top + rows * row_height + row_height / 2;
-        bool text = false;
-        for (int x = name_left; x < name_right && !text; ++x)
-            text = is_text(pixel_at(display, frame, x, y));
-        if (!text)
-            break;
-    }
-    return rows;
-}
-
-// The left column lies at the left end of the monitor frame's status strip
-// along the bottom (below the source bar's scroll bar); its "+" button near
-// the column's top-left corner.  Answers the middle of the light pixels of
-// the button's "+" in the frame's bottom-left corner, or nothing.
-std::optional<std::pair<int, int>> plus_button(Display* display, Window frame)
-{
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display, frame, &a))
-        return std::nullopt;
-    int left = a.width, right = -1, upper = a.height, lower = -1;
-    for (int y = a.height - 30; y < a.height; ++y)
-        for (int x = 0; x < 60; ++x)
-            if (is_text(pixel_at(display, frame, x, y))) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                upper = std::min(upper, y);
-                lower = std::max(lower, y);
-            }
-    if (right < 0)
-        return std::nullopt;
-    return std::make_pair((left + right) / 2, (upper + lower) / 2);
-}
 
 struct folder_session
 {
@@ -160,10 +113,10 @@ TEST(folder_source_screen, opens_a_folder_from_the_left_column_and_refresh_lists
     // Nothing is listed: the program's own DICOMIMG does not exist.  The
     // left column shows its button, since the folder source added its item.
     std::optional<std::pair<int, int>> plus;
-    ASSERT_TRUE(poll_until([&] { return (plus = plus_button(display, frame)).has_value(); }, 30s))
+    ASSERT_TRUE(poll_until([&] { return (plus = left_column_plus(display, frame)).has_value(); }, 30s))
         << "no button in the left column";
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(shown_rows(display, frame), 0);
+    EXPECT_EQ(listed_rows(display, frame), 0);
     EXPECT_EQ(screenshot(s.x.name, (out_dir / "folder_source_1_started.png").string()), 0);
 
     // The button's menu: its one entry opens the folder chooser.
@@ -187,8 +140,8 @@ TEST(folder_source_screen, opens_a_folder_from_the_left_column_and_refresh_lists
     ASSERT_EQ(find_window(display, "Select a directory:"), 0u) << "the folder chooser stayed";
 
     // The folder's node is selected and scanned: ALPHA's study is listed.
-    EXPECT_TRUE(poll_until([&] { return shown_rows(display, frame) == 1; }, 30s))
-        << shown_rows(display, frame) << " rows";
+    EXPECT_TRUE(poll_until([&] { return listed_rows(display, frame) == 1; }, 30s))
+        << listed_rows(display, frame) << " rows";
     std::this_thread::sleep_for(700ms);
     EXPECT_EQ(screenshot(s.x.name, (out_dir / "folder_source_4_listed.png").string()), 0);
 
@@ -200,8 +153,8 @@ TEST(folder_source_screen, opens_a_folder_from_the_left_column_and_refresh_lists
     ASSERT_TRUE(XGetWindowAttributes(display, frame, &a));
     const int refresh_x = a.width - 10 - refresh_from_right, refresh_y = page_top + 20 + 11;
     ASSERT_EQ(s.click(refresh_x, refresh_y), 0);
-    EXPECT_TRUE(poll_until([&] { return shown_rows(display, frame) == 2; }, 30s))
-        << shown_rows(display, frame) << " rows";
+    EXPECT_TRUE(poll_until([&] { return listed_rows(display, frame) == 2; }, 30s))
+        << listed_rows(display, frame) << " rows";
     std::this_thread::sleep_for(700ms);
     EXPECT_EQ(screenshot(s.x.name, (out_dir / "folder_source_5_refreshed.png").string()), 0);
 
