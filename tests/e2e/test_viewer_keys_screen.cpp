@@ -280,59 +280,12 @@ TEST(viewer_keys_screen, a_one_image_series_shows_no_page_slider)
     EXPECT_TRUE(run.quit()) << "the program did not end";
 }
 
-// A 40-frame ultrasound as scanners write them: 320 x 240 RGB, 30 frames
-// per second (Frame Time 33 ms, Cine Rate 30), frame f a flat grey of
-// 100 + 3 f; JPEG Baseline compressed (YBR_FULL_422, by the DICOM toolkit's
-// dcmcjpeg) when the argument after the folder says "jpeg".
+// A 40-frame ultrasound (scripts/ultrasound_study.py), JPEG Baseline
+// compressed or not; frame f a flat grey of 100 + 3 f.
 std::string ultrasound_study(bool jpeg)
 {
-    return std::string(R"(import sys, os, subprocess, tempfile, pydicom
-from pydicom.dataset import FileDataset, FileMetaDataset
-from pydicom.uid import generate_uid, ExplicitVRLittleEndian
-jpeg = )") + (jpeg ? "True" : "False") + R"(
-rows, cols, frames = 240, 320, 40
-meta = FileMetaDataset()
-meta.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.3.1'
-meta.MediaStorageSOPInstanceUID = generate_uid()
-meta.TransferSyntaxUID = ExplicitVRLittleEndian
-ds = FileDataset(None, {}, file_meta=meta, preamble=b'\0' * 128)
-ds.SOPClassUID = meta.MediaStorageSOPClassUID
-ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
-ds.PatientName = 'ECHO^ELLA'
-ds.PatientID = 'PECHO'
-ds.StudyInstanceUID = generate_uid()
-ds.SeriesInstanceUID = generate_uid()
-ds.StudyDate = '20240111'
-ds.StudyTime = '101010'
-ds.Modality = 'US'
-ds.SeriesNumber = 1
-ds.InstanceNumber = 1
-ds.SeriesDescription = 'Echo'
-ds.Rows = rows
-ds.Columns = cols
-ds.SamplesPerPixel = 3
-ds.PhotometricInterpretation = 'RGB'
-ds.PlanarConfiguration = 0
-ds.BitsAllocated = 8
-ds.BitsStored = 8
-ds.HighBit = 7
-ds.PixelRepresentation = 0
-ds.NumberOfFrames = frames
-ds.FrameTime = 33
-ds.CineRate = 30
-ds.FrameIncrementPointer = (0x0018, 0x1063)
-ds.PixelData = b''.join(bytes([100 + 3 * f]) * (rows * cols * 3) for f in range(frames))
-ds.is_little_endian = True
-ds.is_implicit_VR = False
-target = os.path.join(sys.argv[1], 'echo.dcm')
-if jpeg:
-    raw = tempfile.mkstemp(suffix='.dcm')[1]
-    ds.save_as(raw, write_like_original=False)
-    subprocess.run(['dcmcjpeg', '+eb', raw, target], check=True)
-    os.remove(raw)
-else:
-    ds.save_as(target, write_like_original=False)
-)";
+    return std::string("import subprocess, sys\nsubprocess.run(['/usr/bin/python3', '") + VEMI_E2E_SCRIPTS_DIR +
+           "/ultrasound_study.py', sys.argv[1]" + (jpeg ? ", 'jpeg'" : "") + "], check=True)\n";
 }
 
 // The multi-frame images played: the grey of their first frame.
@@ -458,7 +411,9 @@ TEST(viewer_keys_screen, one_click_on_play_plays_the_multi_frame_image)
             EXPECT_TRUE(poll_until(plays, 5s))
                 << g.name << ": one click on play (at " << play_x << ", " << play_y << ") did not play";
             EXPECT_EQ(screenshot(run.x.name, (out / (tag + "_2_playing_" + g.name + ".png")).string()), 0);
-            // The next click pauses: the frame shown stays.
+            // The next click (not so soon that it makes a double click)
+            // pauses: the frame shown stays.
+            std::this_thread::sleep_for(800ms);
             run.click(play_x, play_y);
             std::this_thread::sleep_for(500ms);
             shown_grey = grey_at(display, gx, gy);
