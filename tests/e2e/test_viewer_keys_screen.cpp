@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -278,16 +280,27 @@ TEST(viewer_keys_screen, a_one_image_series_shows_no_page_slider)
     EXPECT_TRUE(run.quit()) << "the program did not end";
 }
 
-// The grey of frame f of the multi-frame image.
-int frame_grey(int f) { return slice_grey(f); }
-
-int frame_shown(Display* display)
+// A 40-frame ultrasound (scripts/ultrasound_study.py), JPEG Baseline
+// compressed or not; frame f a flat grey of 100 + 3 f.
+std::string ultrasound_study(bool jpeg)
 {
-    const auto row = grey_row(display, probe_row, 0, 640);
-    for (int f = 0; f < 10; ++f)
-        if (runs_of(row, frame_grey(f), 100) > 0)
-            return f;
-    return -1;
+    return std::string("import subprocess, sys\nsubprocess.run(['/usr/bin/python3', '") + VEMI_E2E_SCRIPTS_DIR +
+           "/ultrasound_study.py', sys.argv[1]" + (jpeg ? ", 'jpeg'" : "") + "], check=True)\n";
+}
+
+// The multi-frame images played: the grey of their first frame.
+struct multi_frame_case
+{
+    const char* name;
+    std::string study;
+    int first_grey;
+};
+
+// The grey at (x, y) of the screen; -1 when it is not a grey.
+int grey_at(Display* display, int x, int y)
+{
+    const auto g = grey_row(display, y, x, x + 1);
+    return g.empty() ? -1 : g[0];
 }
 
 // The play button of the movie bar over the image: the bar (a dark band
@@ -299,7 +312,7 @@ bool find_play_button(Display* display, const extent& image, int& x, int& y)
     const int centre = (image.left + image.right) / 2;
     const int column = centre + 120;
     int run = 0;
-    for (int row = std::min(image.bottom + 40, screen_height - 1); row > image.top; --row) {
+    for (int row = std::min(image.bottom + 100, screen_height - 1); row > image.top; --row) {
         const auto g = grey_row(display, row, column, column + 1);
         const bool dark = !g.empty() && g[0] >= 34 && g[0] <= 46;
         if (dark) {
@@ -318,51 +331,97 @@ bool find_play_button(Display* display, const extent& image, int& x, int& y)
     return false;
 }
 
+// The pointer comes onto the play button in one move and clicks at once, or
+// rests on it for a second before the click (a hover shows the bar); either
+// way one click plays, with no further pointer move, and the next pauses.
 TEST(viewer_keys_screen, one_click_on_play_plays_the_multi_frame_image)
 {
     if (!has_pydicom())
         GTEST_SKIP() << "pydicom is missing";
+    const bool has_dcmcjpeg = std::system("dcmcjpeg --version >/dev/null 2>&1") == 0;
+    const multi_frame_case cases[] = {
+        {"loop", multi_frame_study, slice_grey(0)},
+        {"us_jpeg", ultrasound_study(true), 100},
+        {"us_raw", ultrasound_study(false), 100},
+    };
     const fs::path out = output_folder();
-    running_program run;
-    ASSERT_TRUE(run.start("vemi_e2e_loop", multi_frame_study, out / "viewer_loop_stderr.txt"))
-        << "the study did not open";
-    Display* display = run.x.display.get();
-    const bool shown = poll_until([&] { return frame_shown(display) == 0; }, 30s);
-    EXPECT_EQ(screenshot(run.x.name, (out / "viewer_loop_0_opened.png").string()), 0);
-    ASSERT_TRUE(shown) << "the first frame did not show";
-    const extent image = grey_extent(display, frame_grey(0));
-    ASSERT_GT(image.right - image.left, 50);
-    // The pointer over the image shows the movie bar at the bottom of the
-    // box; the box is as wide as the image's extent along the row at least.
-    run.move((image.left + image.right) / 2, (image.top + image.bottom) / 2);
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(screenshot(run.x.name, (out / "viewer_loop_1_bar.png").string()), 0);
-    {
-        const screen_picture picture(display);
-        ASSERT_TRUE(picture.image);
-        const white_run found =
-            longest_white_column(picture, image.left + 3, image.top + 3, image.right - 3, image.bottom - 3);
-        EXPECT_LT(found.length, 30) << "a white vertical line at x " << found.x;
+    for (const multi_frame_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "us_jpeg" && !has_dcmcjpeg) {
+            std::printf("%s: dcmcjpeg is missing, case skipped\n", c.name);
+            continue;
+        }
+        const std::string tag = std::string("viewer_play_") + c.name;
+        running_program run;
+        ASSERT_TRUE(run.start("vemi_e2e_loop", c.study, out / (tag + "_stderr.txt"))) << "the study did not open";
+        Display* display = run.x.display.get();
+        const auto first_shown = [&] { return runs_of(grey_row(display, probe_row, 0, 640), c.first_grey, 100) > 0; };
+        const bool shown = poll_until(first_shown, 30s);
+        EXPECT_EQ(screenshot(run.x.name, (out / (tag + "_0_opened.png")).string()), 0);
+        ASSERT_TRUE(shown) << "the first frame did not show";
+        const extent image = grey_extent(display, c.first_grey);
+        ASSERT_GT(image.right - image.left, 50);
+        // The point whose grey tells the frame.
+        const int gx = (image.left + image.right) / 2, gy = probe_row;
+        // Another frame than the one of grey `shown` is shown.
+        int shown_grey = c.first_grey;
+        const auto plays = [&] {
+            const int g = grey_at(display, gx, gy);
+            return g >= 0 && std::abs(g - shown_grey) > 4;
+        };
+        // The pointer over the image shows the movie bar at the bottom of the
+        // box, and no white line across the image.
+        run.move(gx, (image.top + image.bottom) / 2);
+        std::this_thread::sleep_for(800ms);
+        EXPECT_EQ(screenshot(run.x.name, (out / (tag + "_1_bar.png")).string()), 0);
+        {
+            const screen_picture picture(display);
+            ASSERT_TRUE(picture.image);
+            const white_run found =
+                longest_white_column(picture, image.left + 3, image.top + 3, image.right - 3, image.bottom - 3);
+            EXPECT_LT(found.length, 30) << "a white vertical line at x " << found.x;
+        }
+        std::this_thread::sleep_for(600ms);
+        EXPECT_FALSE(plays()) << "the image plays before play";
+        // The bar hides two seconds after the pointer rests: move it again.
+        run.move(gx + 7, (image.top + image.bottom) / 2);
+        std::this_thread::sleep_for(300ms);
+        int play_x = 0, play_y = 0;
+        ASSERT_TRUE(find_play_button(display, image, play_x, play_y)) << "no movie bar";
+        EXPECT_FALSE(plays()) << "the image plays before play";
+
+        struct gesture
+        {
+            const char* name;
+            bool rest; // the pointer rests on the button before the click
+        };
+        for (const gesture g : {gesture{"rest", true}, gesture{"at_once", false}}) {
+            // The pointer leaves the box until the bar hides, then comes
+            // back onto the play button in one move.
+            run.move(screen_width - 60, screen_height / 2);
+            std::this_thread::sleep_for(2500ms);
+            if (g.rest) {
+                run.move(play_x, play_y);
+                std::this_thread::sleep_for(1000ms);
+                run.click(play_x, play_y);
+            } else {
+                run.click(play_x, play_y);
+            }
+            // One click plays: other frames show.
+            EXPECT_TRUE(poll_until(plays, 5s))
+                << g.name << ": one click on play (at " << play_x << ", " << play_y << ") did not play";
+            EXPECT_EQ(screenshot(run.x.name, (out / (tag + "_2_playing_" + g.name + ".png")).string()), 0);
+            // The next click (not so soon that it makes a double click)
+            // pauses: the frame shown stays.
+            std::this_thread::sleep_for(800ms);
+            run.click(play_x, play_y);
+            std::this_thread::sleep_for(500ms);
+            shown_grey = grey_at(display, gx, gy);
+            std::this_thread::sleep_for(500ms);
+            EXPECT_FALSE(plays()) << g.name << ": the second click did not pause";
+        }
+        EXPECT_TRUE(run.quit()) << "the program did not end";
     }
-    // Still before play.
-    std::this_thread::sleep_for(600ms);
-    EXPECT_EQ(frame_shown(display), 0) << "the image plays before play";
-    // The bar hides two seconds after the pointer rests: move it again.
-    run.move((image.left + image.right) / 2 + 7, (image.top + image.bottom) / 2);
-    std::this_thread::sleep_for(300ms);
-    int play_x = 0, play_y = 0;
-    ASSERT_TRUE(find_play_button(display, image, play_x, play_y)) << "no movie bar";
-    EXPECT_EQ(frame_shown(display), 0) << "the image plays before play";
-    // The pointer leaves the box until the bar hides, then comes back onto
-    // the play button in one move and clicks at once.
-    run.move(screen_width - 60, screen_height / 2);
-    std::this_thread::sleep_for(2500ms);
-    run.click(play_x, play_y);
-    // One click plays: other frames show.
-    EXPECT_TRUE(poll_until([&] { const int f = frame_shown(display); return f > 0; }, 5s))
-        << "one click on play (at " << play_x << ", " << play_y << ") did not play";
-    EXPECT_EQ(screenshot(run.x.name, (out / "viewer_loop_2_playing.png").string()), 0);
-    EXPECT_TRUE(run.quit()) << "the program did not end";
 }
 
 } // namespace viewer_keys_e2e

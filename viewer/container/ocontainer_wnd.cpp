@@ -472,7 +472,6 @@ int ocontainer_wnd::show_page(int page, int redraw)
     std::list<renderer_ptr> leavers;
     std::vector<int> changed_boxes;
     int any_changed = 0;
-    int animates = 0;
     for (int i = 0; i < n; ++i) {
         renderer_ptr r = next < visible.size() ? visible[next++] : nullptr;
         auto& box = *m_boxes[std::size_t(i)];
@@ -481,8 +480,6 @@ int ocontainer_wnd::show_page(int page, int redraw)
             m_resume.erase(r.get());
             r->play(1);
         }
-        if (r && r->needs_continuous_redraw())
-            animates = 1;
         if (old == r) {
             if (r && (r->needs_redraw() || r->needs_continuous_redraw())) {
                 changed_boxes.push_back(i);
@@ -521,6 +518,26 @@ int ocontainer_wnd::show_page(int page, int redraw)
         paint();
     }
 
+    update_refresh_timer();
+
+    if (m_current_page != before)
+        broadcast_object(event_page_changed, static_cast<graphics::container_wnd*>(this));
+    m_shown_rows = m_rows;
+    m_shown_columns = m_columns;
+    return changed;
+}
+
+// A renderer learns whether it animates (a cine playing, a movie bar shown)
+// while it draws: the 1 ms refresh timer follows its shown renderers after
+// every placement and every drawing, so that a movie bar shown by a hover or
+// a play pressed on it keeps drawing without a further pointer move.
+void ocontainer_wnd::update_refresh_timer()
+{
+    int animates = 0;
+    const int n = std::min(m_rows * m_columns, int(m_boxes.size()));
+    for (int i = 0; i < n && !animates; ++i)
+        if (const renderer_ptr r = m_boxes[std::size_t(i)]->get_renderer(); r && r->needs_continuous_redraw())
+            animates = 1;
     if (animates && !m_animation_timer_on) {
         m_animation_timer_on = 1;
         start_window_timer(4, 1);
@@ -528,12 +545,6 @@ int ocontainer_wnd::show_page(int page, int redraw)
         m_animation_timer_on = 0;
         stop_window_timer(4);
     }
-
-    if (m_current_page != before)
-        broadcast_object(event_page_changed, static_cast<graphics::container_wnd*>(this));
-    m_shown_rows = m_rows;
-    m_shown_columns = m_columns;
-    return changed;
 }
 
 void ocontainer_wnd::next_page()
@@ -934,6 +945,7 @@ void ocontainer_wnd::draw_box_content(int box)
         d->clear();
     }
     context->present();
+    update_refresh_timer();
 }
 
 void ocontainer_wnd::paint()
@@ -1016,6 +1028,7 @@ void ocontainer_wnd::paint()
         m_toolbar->render(m_driver, info);
     }
     m_context->present();
+    update_refresh_timer();
 }
 
 void ocontainer_wnd::prepare_surface_box(int box, double px, double py)
@@ -1064,6 +1077,7 @@ void ocontainer_wnd::paint_boxes(std::vector<int> boxes)
     d.set_viewport(0, 0, w, h);
     d.enable_clipping(0);
     m_context->present();
+    update_refresh_timer();
 }
 
 // ---- timers and jobs ----

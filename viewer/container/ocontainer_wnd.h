@@ -844,6 +844,8 @@ private:
     // Draws only these boxes on the single surface, then presents; a whole
     // paint when something drawn over several boxes is shown.
     void paint_boxes(std::vector<int> boxes);
+    // Starts or stops the 1 ms refresh timer as the shown renderers ask.
+    void update_refresh_timer();
 };
 
 // The graphic manager's container factory: a container inside `parent`

@@ -76,25 +76,8 @@ struct real_container
         graphics::register_renderer_types(app);
         app->user_set = db::preference_set_base<wchar_t>::create();
         write_marked_image(folder.narrow("marked.dcm"));
-        const auto type = app->manager->find_renderer_type(L"2D RENDERER");
-        for (int i = 0; i < renderers; ++i) {
-            auto file = app->dicom->create_file();
-            EXPECT_TRUE(file && file->load(folder.wide("marked.dcm"), 0, 0));
-            auto source = opened_image::create();
-            source->set_file(file, 1, -1, -1, 0);
-            source->set_status(operation_result{0, 0, {}});
-            auto r = std::dynamic_pointer_cast<graphics::renderer_2d>(type->create_renderer());
-            auto picture = graphics::image::create(L"image");
-            picture->set_application(app);
-            picture->set_opened_image(source);
-            picture->set_parent(r->get_images_group());
-            r->set_main_image(picture);
-            r->set_current_image(picture);
-            files.push_back(file);
-            sources.push_back(source);
-            items.push_back(r);
-            controller->renderers.push_back(r);
-        }
+        for (int i = 0; i < renderers; ++i)
+            add_renderer("marked.dcm");
         container = make_container(controller, window);
         target = std::make_shared<platform::bitmap>(width, height, platform::pixel_format::bgra32_premultiplied);
         driver = graphics::create_gdi_driver(nullptr);
@@ -140,6 +123,30 @@ struct real_container
         made->on_init();
         containers.push_back(made);
         return made;
+    }
+
+    // A 2D renderer of its own load of the file `name` of the folder, last
+    // in the controller's list.
+    std::shared_ptr<graphics::renderer_2d> add_renderer(const std::string& name)
+    {
+        auto file = app->dicom->create_file();
+        EXPECT_TRUE(file && file->load(folder.wide(name), 0, 0)) << name;
+        auto source = opened_image::create();
+        source->set_file(file, 1, -1, -1, 0);
+        source->set_status(operation_result{0, 0, {}});
+        const auto type = app->manager->find_renderer_type(L"2D RENDERER");
+        auto r = std::dynamic_pointer_cast<graphics::renderer_2d>(type->create_renderer());
+        auto picture = graphics::image::create(L"image");
+        picture->set_application(app);
+        picture->set_opened_image(source);
+        picture->set_parent(r->get_images_group());
+        r->set_main_image(picture);
+        r->set_current_image(picture);
+        files.push_back(file);
+        sources.push_back(source);
+        items.push_back(r);
+        controller->renderers.push_back(r);
+        return r;
     }
 
     std::shared_ptr<graphics::camera> camera(int i) const { return items[std::size_t(i)]->get_camera(); }
