@@ -823,9 +823,10 @@ void ocontainer_wnd::paint_box(int box)
     // the grid, the box sizes, the page or the series shown may have changed,
     // and a slider drawn where it stood then would cross the image (or stand
     // over a series that has a single page).
-    if (m_page_slider && m_page_slider->box_index == box)
+    const bool slider_here = m_page_slider && m_page_slider->box_index == box;
+    if (slider_here)
         place_page_slider(box);
-    if (m_page_slider && m_page_slider->box_index == box && m_page_slider->maximum > m_page_slider->minimum) {
+    if (slider_here && m_page_slider->maximum > m_page_slider->minimum) {
         graphics::render_info info{nullptr};
         graphics::make_ortho_matrix(info.projection, 0, w, 0, h, -1, 1);
         d.set_color_bytes(255, 255, 255, 255);
