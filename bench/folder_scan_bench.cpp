@@ -1,17 +1,26 @@
 // The folder scan, the product's speed-critical path, against the command-line
 // scanner of another DICOM library (gdcmscanner, package libgdcm-tools).
 //
-// Writes nested trees of 2,500, 5,000 and 10,000 files (20 studies x 10
-// series, 256 x 256 16-bit images, 2 % junk files), warms the cache, then
+// Writes nested trees of 2,500, 5,000 and 10,000 files shaped like real
+// exports: most studies in ISO_IR 100 with accented names, some in ISO_IR 192
+// and some in ISO 2022 IR 87 (Japanese names), a third of the series with
+// files without extension, 2 % junk files.  It warms the cache, then
 // alternates five runs of our headless scan (complete records) with five of
 //   gdcmscanner -r -d DIR -t 0010,0020 -t 0020,000d -t 0020,000e -t 0008,0018
-// on the 5,000-file tree and prints the medians; then our time per file at each
-// size, and one reader against one per core.
+// on the 5,000-file tree and prints every run and the medians.  The other
+// scanner's process start (the same command over a one-file folder) is
+// measured apart and printed beside the ratio.  Then one reader against one
+// per usable core, and our time per file at each size.
 //
-// Usage: vemi_bench_folder_scan_bench [work folder]   (default: the temporary
-// folder; the trees are made once and kept for later runs)
+// Usage: vemi_bench_folder_scan_bench [work folder]     (default: the temporary
+//        folder; the trees are made once and kept for later runs)
+//        vemi_bench_folder_scan_bench --folder DIR     (scan DIR only: ours
+//        against gdcmscanner, five runs each)
+// Run it under taskset to measure at fewer cores: the scan starts one reader
+// per core it may use.
 
 #include "core/application.h"
+#include "core/runtime/thread.h"
 #include "core/text/localisation_table.h"
 #include "dicom/dicom_manager.h"
 #include "sources/folder/folder_scan.h"
@@ -24,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,9 +85,32 @@ void element_us(std::string& out, std::uint16_t group, std::uint16_t elem, std::
     element(out, group, elem, "US", value);
 }
 
+// The character set a study's files declare, with the patient name and study
+// description written in it.
+struct study_text
+{
+    const char* charset;
+    std::string patient_name;
+    std::string description;
+};
+
+study_text text_for_study(int study)
+{
+    using namespace std::string_literals;
+    const std::string n = std::to_string(study);
+    if (study % 20 == 19) // Japanese: ideographic and phonetic groups in JIS X 0208
+        return {"\\ISO 2022 IR 87",
+                "Yamada^Tarou" + n + "=\x1b$B;3ED\x1b(B^\x1b$BB@O:\x1b(B=\x1b$B$d$^$@\x1b(B^\x1b$B$?$m$&\x1b(B"s,
+                "CT thorax"};
+    if (study % 10 == 9) // UTF-8
+        return {"ISO_IR 192", "M\xc3\xbcller^Zo\xc3\xab" + n, "Thorax \xc3\xa0 l'\xc3\xa9tage"};
+    return {"ISO_IR 100", "M\xfcller^Zo\xeb \xc5ngstr\xf6m" + n, "Thorax s\xe9rie f\xe9m\xf4rale"};
+}
+
 std::string dicom_file_bytes(const std::string& study, const std::string& series, const std::string& sop,
                              int patient, int instance, const std::string& pixels)
 {
+    const study_text text = text_for_study(patient);
     const std::string ct = "1.2.840.10008.5.1.4.1.1.2";
     std::string meta;
     // OB and OW have the long length form: written by hand.
@@ -99,6 +132,7 @@ std::string dicom_file_bytes(const std::string& study, const std::string& series
     put32(out, std::uint32_t(meta.size()));
     out += meta;
 
+    element(out, 0x0008, 0x0005, "CS", text.charset);
     element(out, 0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\AXIAL");
     element(out, 0x0008, 0x0016, "UI", ct);
     element(out, 0x0008, 0x0018, "UI", sop);
@@ -107,9 +141,9 @@ std::string dicom_file_bytes(const std::string& study, const std::string& series
     element(out, 0x0008, 0x0050, "SH", "ACC" + std::to_string(patient));
     element(out, 0x0008, 0x0060, "CS", "CT");
     element(out, 0x0008, 0x0080, "LO", "Bench Hospital");
-    element(out, 0x0008, 0x1030, "LO", "Bench study");
+    element(out, 0x0008, 0x1030, "LO", text.description);
     element(out, 0x0008, 0x103E, "LO", "Bench series");
-    element(out, 0x0010, 0x0010, "PN", "Bench^Patient" + std::to_string(patient));
+    element(out, 0x0010, 0x0010, "PN", text.patient_name);
     element(out, 0x0010, 0x0020, "LO", "PID" + std::to_string(patient));
     element(out, 0x0010, 0x0030, "DA", "19700101");
     element(out, 0x0010, 0x0040, "CS", "O");
@@ -159,7 +193,12 @@ void make_tree(const fs::path& root, int files)
             const std::string series_uid = study_uid + "." + std::to_string(se + 1);
             for (int im = 0; im < per_series && written < files; ++im) {
                 const std::string sop = series_uid + "." + std::to_string(im + 1);
-                std::ofstream out(folder / ("img" + std::to_string(im) + ".dcm"), std::ios::binary);
+                // A third of the series name their files as many modalities
+                // export them: no extension.
+                char no_extension[16];
+                std::snprintf(no_extension, sizeof no_extension, "IM%06d", im);
+                const std::string name = se % 3 == 2 ? std::string(no_extension) : "img" + std::to_string(im) + ".dcm";
+                std::ofstream out(folder / name, std::ios::binary);
                 out << dicom_file_bytes(study_uid, series_uid, sop, st, per_series - im, pixels);
                 ++written;
                 if (written % 50 == 0) {
@@ -214,49 +253,97 @@ double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+void print_runs(const char* label, const std::vector<double>& runs)
+{
+    std::printf("  %-12s", label);
+    for (double t : runs)
+        std::printf(" %.3f", t);
+    std::printf("  (median %.3f s)\n", median(runs));
+}
+
+// gdcmscanner's own start and exit, over a folder of one file: it is part of
+// each of its runs, and is reported beside the ratio instead of hidden in it.
+double gdcm_process_start(const fs::path& work, const fs::path& tree)
+{
+    const fs::path one = work / "one_file";
+    if (!fs::exists(one / "one.dcm")) {
+        fs::create_directories(one);
+        for (const auto& e : fs::recursive_directory_iterator(tree)) {
+            if (e.is_regular_file() && e.path().extension() == ".dcm") {
+                fs::copy_file(e.path(), one / "one.dcm", fs::copy_options::overwrite_existing);
+                break;
+            }
+        }
+    }
+    std::vector<double> runs;
+    for (int run = 0; run < 5; ++run)
+        runs.push_back(gdcm_scan(one));
+    return median(runs);
+}
+
+// Five runs of each scanner, alternating, every run printed; our median.
+double compare(const std::shared_ptr<bench_application>& app, const fs::path& tree, double gdcm_start)
+{
+    our_scan(app, tree, 0, nullptr); // one untimed run of each
+    gdcm_scan(tree);
+    std::vector<double> ours, theirs;
+    int found = 0;
+    for (int run = 0; run < 5; ++run) {
+        ours.push_back(our_scan(app, tree, 0, &found));
+        theirs.push_back(gdcm_scan(tree));
+    }
+    const double our_median = median(ours), their_median = median(theirs);
+    std::printf("%s (%d images found), %d usable cores:\n", tree.string().c_str(), found, vemi::core::usable_cores());
+    print_runs("our scan", ours);
+    print_runs("gdcmscanner", theirs);
+    std::printf("  ratio %.2f (ours / gdcmscanner); gdcmscanner's process start %.3f s, without it the ratio is %.2f\n",
+                their_median > 0 ? our_median / their_median : 0.0, gdcm_start,
+                their_median > gdcm_start ? our_median / (their_median - gdcm_start) : 0.0);
+    return our_median;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vemi_folder_scan_bench";
-    const int sizes[] = {2500, 5000, 10000};
-    for (int n : sizes)
-        make_tree(work / ("n" + std::to_string(n)), n);
-    for (int n : sizes)
-        warm(work / ("n" + std::to_string(n)));
-
     auto app = std::make_shared<bench_application>();
     app->manager = vemi::create_dicom_manager(app);
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    std::printf("cores: %d\n", cores);
+    const int cores = vemi::core::usable_cores();
+    std::printf("usable cores: %d\n", cores);
 
-    const fs::path main_tree = work / "n5000";
-    our_scan(app, main_tree, 0, nullptr); // one untimed run of each
-    gdcm_scan(main_tree);
-    std::vector<double> ours, theirs;
-    int found = 0;
-    for (int run = 0; run < 5; ++run) {
-        ours.push_back(our_scan(app, main_tree, 0, &found));
-        theirs.push_back(gdcm_scan(main_tree));
+    if (argc > 2 && std::strcmp(argv[1], "--folder") == 0) {
+        const fs::path tree = argv[2];
+        warm(tree);
+        compare(app, tree, gdcm_process_start(fs::temp_directory_path() / "vemi_folder_scan_bench", tree));
+        return 0;
     }
-    const double our_median = median(ours), their_median = median(theirs);
-    std::printf("5,000 files (%d images found): our scan median %.3f s, gdcmscanner median %.3f s, ratio %.2f\n",
-                found, our_median, their_median, their_median > 0 ? our_median / their_median : 0.0);
+
+    const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vemi_folder_scan_bench";
+    const int sizes[] = {2500, 5000, 10000};
+    const auto tree_of = [&work](int n) { return work / ("export" + std::to_string(n)); };
+    for (int n : sizes)
+        make_tree(tree_of(n), n);
+    for (int n : sizes)
+        warm(tree_of(n));
+
+    const fs::path main_tree = tree_of(5000);
+    const double our_median = compare(app, main_tree, gdcm_process_start(work, main_tree));
 
     std::vector<double> one_reader;
     for (int run = 0; run < 3; ++run)
         one_reader.push_back(our_scan(app, main_tree, 1, nullptr));
-    const double one = median(one_reader);
-    std::printf("one reader: %.3f s (%.2fx our median, %.2fx gdcmscanner); %d readers are %.2fx faster\n", one,
-                one / our_median, their_median > 0 ? one / their_median : 0.0, cores, one / our_median);
+    print_runs("one reader", one_reader);
+    std::printf("  %d readers are %.2fx faster than one\n", cores, median(one_reader) / our_median);
 
     for (int n : sizes) {
         std::vector<double> times;
         int images = 0;
         for (int run = 0; run < 3; ++run)
-            times.push_back(our_scan(app, work / ("n" + std::to_string(n)), 0, &images));
-        const double t = median(times);
-        std::printf("%5d files: %.3f s, %.1f us per file (%d images)\n", n, t, t * 1e6 / images, images);
+            times.push_back(our_scan(app, tree_of(n), 0, &images));
+        std::printf("%5d files (%d images):", n, images);
+        for (double t : times)
+            std::printf(" %.1f", t * 1e6 / std::max(1, images));
+        std::printf(" us per file\n");
     }
     return 0;
 }

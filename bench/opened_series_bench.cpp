@@ -3,9 +3,10 @@
 // 300 slices of a 512 x 512 signed 16-bit CT are written with the toolkit,
 // served by a connection of the benchmarks' own (bench/served_series.h),
 // received by the application's download scheduler and application-thread
-// window (offscreen), and each slice's pixels are decoded once (the decoded images released at once).
-// The heap in use (mallinfo2) may grow by at most 1.2 times the raw pixel
-// bytes.  For comparison the same files are loaded fully by the toolkit
+// window (offscreen), and each slice's pixels are decoded and held, as a
+// viewed series' container holds every frame it has shown.  With all the
+// decoded images held, the heap in use (mallinfo2) may grow by at most 1.2
+// times the raw pixel bytes.  For comparison the same files are loaded fully by the toolkit
 // alone.  Prints the figures; answers 1 when the heap grew too much.
 
 #include "bench/served_series.h"
@@ -115,14 +116,16 @@ int main(int argc, char** argv)
         start = std::chrono::steady_clock::now();
         int count = 0;
         const auto* images = series->get_images(&count);
-        int decoded = 0;
+        std::vector<std::shared_ptr<dicom_image>> held; // as the renderer's image objects keep them
+        held.reserve(std::size_t(count));
         for (int i = 0; i < count; ++i) {
             if (!images[i])
                 continue;
             operation_result result;
-            if (images[i]->create_image(0, nullptr, &result))
-                ++decoded;
+            if (std::shared_ptr<dicom_image> decoded = images[i]->create_image(0, nullptr, &result))
+                held.push_back(std::move(decoded));
         }
+        const int decoded = int(held.size());
         const double decode_seconds = seconds_since(start);
         const std::size_t after_pixels = heap_in_use();
         const double growth = double(after_pixels) - double(before);
@@ -130,7 +133,7 @@ int main(int argc, char** argv)
         std::printf("download path: %d of %d slices received in %.2f s (state %d), heap +%.1f MB\n", count,
                     slice_count, download_seconds, series->get_status().state,
                     (double(after_download) - double(before)) / 1e6);
-        std::printf("pixels loaded once: %d decoded in %.2f s; total %.2f s\n", decoded, decode_seconds,
+        std::printf("viewed: %d decoded and held in %.2f s; total %.2f s\n", decoded, decode_seconds,
                     download_seconds + decode_seconds);
         std::printf("heap growth %.1f MB = %.3f x raw pixel bytes (%.0f); limit 1.2 x\n", growth / 1e6,
                     growth / raw_pixel_bytes, raw_pixel_bytes);

@@ -96,4 +96,9 @@ private:
     event m_wake; // signalled while the queue may hold messages
 };
 
+// The number of cores this process may run on (its CPU affinity, which
+// taskset and container limits narrow), at least 1.  The count of the
+// machine's cores would start more workers than can run.
+int usable_cores();
+
 } // namespace vemi::core

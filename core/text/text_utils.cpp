@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace vemi {
 
@@ -134,25 +136,50 @@ const char* iconv_name(unsigned code_page)
     return nullptr;
 }
 
-// One iconv descriptor, closed on scope exit.
-class iconv_handle
+// The descriptors a thread has opened, kept open for the thread's life.
+// Opening one loads its converter module and closing the last unloads it,
+// which costs far more than a conversion: a folder scan would pay it per file
+// and per value.  Each use starts from the initial shift state.
+class iconv_cache
 {
 public:
-    iconv_handle(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~iconv_handle()
+    iconv_cache() = default;
+    iconv_cache(const iconv_cache&) = delete;
+    iconv_cache& operator=(const iconv_cache&) = delete;
+    ~iconv_cache()
     {
-        if (valid())
-            iconv_close(m_cd);
+        for (const entry& e : m_entries)
+            iconv_close(e.cd);
     }
-    iconv_handle(const iconv_handle&) = delete;
-    iconv_handle& operator=(const iconv_handle&) = delete;
 
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return m_cd; }
+    // An invalid descriptor when iconv knows no such conversion.
+    iconv_t get(const char* to, const char* from)
+    {
+        for (const entry& e : m_entries) {
+            if (std::strcmp(e.to, to) == 0 && std::strcmp(e.from, from) == 0) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+                return e.cd;
+            }
+        }
+        const iconv_t cd = iconv_open(to, from);
+        if (cd != invalid())
+            m_entries.push_back({to, from, cd});
+        return cd;
+    }
+
+    static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
 
 private:
-    iconv_t m_cd;
+    // The names are the static texts of iconv_name and the literals below.
+    struct entry { const char* to; const char* from; iconv_t cd; };
+    std::vector<entry> m_entries;
 };
+
+iconv_t thread_converter(const char* to, const char* from)
+{
+    thread_local iconv_cache cache;
+    return cache.get(to, from);
+}
 
 // Windows-1252 leaves five bytes unassigned; the platform converter maps them
 // to the C1 controls of the same value, glibc refuses them.
@@ -167,8 +194,8 @@ std::wstring decode_with_iconv(std::string_view bytes, unsigned code_page)
     const char* name = iconv_name(code_page);
     if (!name)
         return out;
-    iconv_handle cd("WCHAR_T", name);
-    if (!cd.valid())
+    const iconv_t cd = thread_converter("WCHAR_T", name);
+    if (cd == iconv_cache::invalid())
         return out;
 
     char* in = const_cast<char*>(bytes.data());
@@ -177,7 +204,7 @@ std::wstring decode_with_iconv(std::string_view bytes, unsigned code_page)
     while (in_left > 0) {
         char* dst = reinterpret_cast<char*>(buffer);
         std::size_t dst_left = sizeof buffer;
-        const std::size_t r = iconv(cd.get(), &in, &in_left, &dst, &dst_left);
+        const std::size_t r = iconv(cd, &in, &in_left, &dst, &dst_left);
         out.append(buffer, reinterpret_cast<wchar_t*>(dst) - buffer);
         if (r != static_cast<std::size_t>(-1))
             continue;
@@ -208,8 +235,8 @@ void encode_with_iconv(std::wstring_view text, unsigned code_page, std::string& 
     const char* name = iconv_name(code_page);
     if (!name)
         return;
-    iconv_handle cd(name, "WCHAR_T");
-    if (!cd.valid())
+    const iconv_t cd = thread_converter(name, "WCHAR_T");
+    if (cd == iconv_cache::invalid())
         return;
 
     // Stop at the first NUL, as the result would.
@@ -225,8 +252,8 @@ void encode_with_iconv(std::wstring_view text, unsigned code_page, std::string& 
         std::size_t dst_left = sizeof buffer;
         // A null input flushes a stateful encoder back to its initial shift.
         const bool flushing = in_left == 0;
-        const std::size_t r = flushing ? iconv(cd.get(), nullptr, nullptr, &dst, &dst_left)
-                                       : iconv(cd.get(), &in, &in_left, &dst, &dst_left);
+        const std::size_t r = flushing ? iconv(cd, nullptr, nullptr, &dst, &dst_left)
+                                       : iconv(cd, &in, &in_left, &dst, &dst_left);
         out.append(buffer, dst - buffer);
         if (r != static_cast<std::size_t>(-1)) {
             if (flushing)
@@ -244,7 +271,7 @@ void encode_with_iconv(std::wstring_view text, unsigned code_page, std::string& 
             std::size_t q_left = sizeof question;
             dst = buffer;
             dst_left = sizeof buffer;
-            if (iconv(cd.get(), &q, &q_left, &dst, &dst_left) == static_cast<std::size_t>(-1))
+            if (iconv(cd, &q, &q_left, &dst, &dst_left) == static_cast<std::size_t>(-1))
                 out.push_back('?');
             else
                 out.append(buffer, dst - buffer);

@@ -1,5 +1,6 @@
 #include "sources/folder/folder_scan.h"
 
+#include "core/runtime/thread.h"
 #include "core/text/text_utils.h"
 #include "core/values/date_time.h"
 #include "db/items/records.h"
@@ -627,7 +628,7 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
     state s{*this, cancel};
     s.current_folder = folder;
     const std::string root = to_utf8(folder);
-    const int wanted = m_readers > 0 ? m_readers : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int wanted = m_readers > 0 ? m_readers : core::usable_cores();
 
     std::thread walker;
     try {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <utility>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -222,6 +225,30 @@ TEST(text_conversion, code_page_encoding_edge_cases)
         SCOPED_TRACE(describe(c, code_points(c.wide)));
         expect_encodes(c);
     }
+}
+
+// Converters are kept open between calls: each call must start in the
+// initial state, whatever the previous call on the thread left behind (a
+// text that ends inside JIS X 0208, or inside a character).
+TEST(text_conversion, each_conversion_starts_in_the_initial_state)
+{
+    const std::pair<std::string_view, std::wstring_view> left_behind[] = {
+        {"\x1b$B\x46\x7c"sv, L"\x65e5"sv},
+        {"\x1b$B\x46"sv, L"\xfffd"sv},
+    };
+    const auto check = [&] {
+        for (const auto& [bytes, wide] : left_behind) {
+            SCOPED_TRACE(hex(bytes));
+            EXPECT_EQ(vemi::code_page_to_wide(bytes, 50222), wide);
+            EXPECT_EQ(vemi::code_page_to_wide("FOab"sv, 50222), L"FOab");
+            std::string out;
+            EXPECT_EQ(vemi::wide_to_code_page(L"ab", 50222, out), "ab");
+        }
+    };
+    check();
+    std::thread other(check); // another thread, its own converters
+    other.join();
+    check();
 }
 
 struct zero_flags_case
