@@ -12,7 +12,8 @@
 //     releases the emptied rows meanwhile (shown apart); the replies are
 //     made and handed to the window's callback on a worker thread, as a
 //     source's connection does.
-// Anchor in the same run: std::sort of the same records by the same field.
+// Anchor in the same run: std::sort of the same rows by the same field, over
+// keys taken beforehand (only the sort timed).
 // Budgets: median <= 16.7 ms and 99th percentile <= 33 ms per update; the
 // sort <= 2x the anchor (4x for natural order).
 //
@@ -182,30 +183,48 @@ int main(int argc, char** argv)
             auto start = clock_type::now();
             const auto order = study_row_order(rows, c, 1, nullptr, {});
             ours.push_back(ms_since(start));
-            auto copy = rows;
-            start = clock_type::now();
-            if (c == STUDY_COL_DATE)
-                std::sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) {
-                    return compare_date_times(std::static_pointer_cast<db::study_base>(a->children().front())->study_date,
-                                              std::static_pointer_cast<db::study_base>(b->children().front())->study_date) < 0;
+            // The anchor: std::sort over keys taken beforehand (as the list
+            // keeps its rows' sort keys), no display string or cast per
+            // comparison; only the sort is timed.
+            std::vector<std::size_t> index(rows.size());
+            for (std::size_t i = 0; i < index.size(); ++i)
+                index[i] = i;
+            const auto timed_sort = [&](const auto& keys, auto less) {
+                start = clock_type::now();
+                std::sort(index.begin(), index.end(),
+                          [&](std::size_t a, std::size_t b) { return less(keys[a], keys[b]); });
+            };
+            if (c == STUDY_COL_DATE) {
+                std::vector<core::date_time> keys;
+                keys.reserve(rows.size());
+                for (const auto& r : rows)
+                    keys.push_back(study_of(r)->study_date);
+                timed_sort(keys, [](const core::date_time& a, const core::date_time& b) {
+                    return compare_date_times(a, b) < 0;
                 });
-            else if (c == STUDY_COL_NAME)
-                std::sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) {
-                    return format_person_name_groups_for_display(a->name_alphabetic, a->name_ideographic, a->name_phonetic) <
-                           format_person_name_groups_for_display(b->name_alphabetic, b->name_ideographic, b->name_phonetic);
+            } else if (c == STUDY_COL_NAME) {
+                std::vector<std::wstring> keys;
+                keys.reserve(rows.size());
+                for (const auto& r : rows)
+                    keys.push_back(format_person_name_groups_for_display(r->name_alphabetic, r->name_ideographic,
+                                                                         r->name_phonetic));
+                timed_sort(keys, [](const std::wstring& a, const std::wstring& b) { return a < b; });
+            } else if (c == STUDY_COL_PID) {
+                std::vector<std::wstring> keys;
+                keys.reserve(rows.size());
+                for (const auto& r : rows)
+                    keys.push_back(r->header().id);
+                timed_sort(keys, [](const std::wstring& a, const std::wstring& b) {
+                    return compare_natural(a, b, false) < 0;
                 });
-            else if (c == STUDY_COL_PID)
-                std::sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) {
-                    return compare_natural(a->header().id, b->header().id, false) < 0;
-                });
-            else if (c == STUDY_COL_SEQ)
-                std::sort(copy.begin(), copy.end(), [&](const auto& a, const auto& b) {
-                    return study_of(a)->header().value > study_of(b)->header().value;
-                });
-            else
-                std::sort(copy.begin(), copy.end(), [&](const auto& a, const auto& b) {
-                    return study_of(a)->image_count < study_of(b)->image_count;
-                });
+            } else {
+                std::vector<long long> keys;
+                keys.reserve(rows.size());
+                for (const auto& r : rows)
+                    keys.push_back(c == STUDY_COL_SEQ ? -static_cast<long long>(study_of(r)->header().value)
+                                                      : static_cast<long long>(study_of(r)->image_count));
+                timed_sort(keys, [](long long a, long long b) { return a < b; });
+            }
             anchor.push_back(ms_since(start));
         }
         const double o = summarise(ours).median, a = summarise(anchor).median;

@@ -4,21 +4,30 @@ namespace vemi {
 
 namespace {
 
-std::wstring group_for_display(std::wstring_view group_text)
+// Appends the group's components joined by one space (empty ones skipped);
+// false when it appended nothing.  Without a copy per component: the studies
+// list makes this text for every row when it sorts by name.
+bool append_group_for_display(std::wstring& out, std::wstring_view text)
 {
-    std::wstring out;
-    if (group_text.empty())
-        return out;
-    std::array<std::wstring, 5> group;
-    person_name_rules::split_group<std::wstring, std::wstring_view>(group_text, group);
-    for (const std::wstring& component : group) {
+    constexpr std::size_t components = 5;
+    bool appended = false;
+    for (std::size_t i = 0; i < components && !text.empty(); ++i) {
+        const std::size_t caret = text.find(L'^');
+        std::wstring_view component = text;
+        if (i == components - 1 || caret == std::wstring_view::npos) {
+            text = {};
+        } else {
+            component = text.substr(0, caret);
+            text.remove_prefix(caret + 1);
+        }
         if (component.empty())
             continue;
-        if (!out.empty())
+        if (appended)
             out.push_back(L' ');
-        out += component;
+        out.append(component);
+        appended = true;
     }
-    return out;
+    return appended;
 }
 
 } // namespace
@@ -36,13 +45,15 @@ std::wstring format_person_name_for_display(std::wstring_view value)
 std::wstring format_person_name_groups_for_display(std::wstring_view alphabetic, std::wstring_view ideographic,
                                                    std::wstring_view phonetic)
 {
-    std::wstring out = group_for_display(alphabetic);
-    const std::wstring b = group_for_display(ideographic);
-    const std::wstring c = group_for_display(phonetic);
-    if (!b.empty())
-        out += L" = " + b;
-    if (!c.empty())
-        out += L" = " + c;
+    std::wstring out;
+    out.reserve(alphabetic.size() + ideographic.size() + phonetic.size() + 6);
+    append_group_for_display(out, alphabetic);
+    for (const std::wstring_view group : {ideographic, phonetic}) {
+        const std::size_t before = out.size();
+        out += L" = ";
+        if (!append_group_for_display(out, group))
+            out.resize(before);
+    }
     return out;
 }
 

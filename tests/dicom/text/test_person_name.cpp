@@ -91,9 +91,18 @@ TEST(person_name, display_text)
         {L"Smith^John^^Dr", L"Smith John Dr"},
         {L"Smith^John=\u5c71\u7530=Yamada", L"Smith John = \u5c71\u7530 = Yamada"},
         {L"", L""},
+        {L"=Yamada", L" = Yamada"},
+        {L"==Yamada", L" = Yamada"},
+        {L"A^B^C^D^E^F", L"A B C D E^F"},
+        {L"^^Mid^^", L"Mid"},
+        {L"^^=^^=^", L""},
+        {L"A=^^=B", L"A = B"},
     };
     for (const row& r : rows)
         EXPECT_EQ(format_person_name_for_display(r.value), r.expected) << to_utf8(r.value);
+    // A patient record's three group fields, as the studies list sorts them.
+    EXPECT_EQ(format_person_name_groups_for_display(L"", L"^Taro", L"^^"), L" = Taro");
+    EXPECT_EQ(format_person_name_groups_for_display(L"Smith^", L"", L"S^J"), L"Smith = S J");
 }
 
 TEST(person_name, length_limit_per_group)
