@@ -9,7 +9,7 @@
 
 #include "gui/gui_dialog.h"
 #include "gui/gui_menu.h"
-#include "platform/dialog.h"
+#include "platform/tab_order.h"
 #include "platform/control_messages.h"
 #include "platform/dc.h"
 #include "platform/input.h"
@@ -284,8 +284,7 @@ void gui_datagrid_list_box::edit_next_band()
     // it is the only one).
     if (owner->body)
         owner->body->set_focus();
-    if (auto* d = dynamic_cast<platform::dialog*>(window_from_handle(owner->parent())))
-        d->next_tab_stop(false);
+    platform::tab_from(owner->handle(), false);
 }
 
 void gui_datagrid_list_box::commit_text(int row, gui_datagrid_col_info* column, const std::wstring& text)

@@ -12,7 +12,7 @@
 #include "platform/control_messages.h"
 #include "platform/cursor.h"
 #include "platform/dc.h"
-#include "platform/dialog.h"
+#include "platform/tab_order.h"
 #include "platform/image_list.h"
 #include "platform/input.h"
 #include "platform/memory_dc.h"
@@ -522,10 +522,8 @@ lresult gui_datagrid_list_box::on_message(message& msg)
             return 0;
         }
         if (msg.virtual_key == input::vk::tab) {
-            if (input::is_key_down(input::vk::shift) || !edit_first_band()) {
-                if (auto* d = dynamic_cast<dialog*>(window_from_handle(owner->parent())))
-                    d->next_tab_stop(input::is_key_down(input::vk::shift));
-            }
+            if (input::is_key_down(input::vk::shift) || !edit_first_band())
+                tab_from(handle(), input::is_key_down(input::vk::shift));
             return 0;
         }
         if (on_navigation_key(msg))
@@ -614,6 +612,10 @@ void gui_datagrid_list_box::on_left_down(message& msg)
 {
     const int x = msg.position.x, y = msg.position.y;
     end_all_edits();
+    // A click on the rows gives them the keyboard, also where it hits no
+    // row (the hidden editor left the focus elsewhere).
+    if (!is_header)
+        set_focus();
     const int row = row_at(x, y);
     if (row == -1)
         return;
