@@ -39,6 +39,18 @@ const std::wstring invisible_text = L"BUGMENU";
 
 } // namespace
 
+std::wstring literal_menu_text(std::wstring_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (c == L'&')
+            out += L'&';
+        out += c;
+    }
+    return out;
+}
+
 gui_menu::gui_menu() = default;
 
 gui_menu::~gui_menu()
@@ -135,18 +147,23 @@ void gui_menu::measure_item(platform::measure_item_struct& item)
         item.item_width = 10;
         return;
     }
+    // Measured as draw_item draws it: one line, mnemonic markers taken out.
+    auto width_in = [&](platform::dc& d) {
+        d.select_font(*m_font);
+        platform::rect r{0, 0, 0, 0};
+        d.draw_text(text, r, platform::dt_calcrect | platform::dt_singleline);
+        return r.width();
+    };
     int text_width = 0;
     std::unique_ptr<platform::dc> owner_dc;
     if (m_owner && m_owner->is_window())
         owner_dc = m_owner->get_dc();
     if (owner_dc) {
-        owner_dc->select_font(*m_font);
-        text_width = owner_dc->text_extent(text).cx;
+        text_width = width_in(*owner_dc);
     } else {
         platform::bitmap scratch(1, 1, platform::pixel_format::bgra32_premultiplied);
         platform::memory_dc d(scratch);
-        d.select_font(*m_font);
-        text_width = d.text_extent(text).cx;
+        text_width = width_in(d);
     }
     item.item_height = unsigned(int(23 * s));
     item.item_width = unsigned(text_width + int(5 * s) + 3 * int(10 * s));

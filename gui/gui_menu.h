@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vemi {
@@ -17,6 +18,12 @@ struct draw_item_struct;
 struct measure_item_struct;
 } // namespace platform
 class mfc_dialog;
+
+// The menu text that shows `text` exactly as it stands: every '&' doubled,
+// so none is taken for a mnemonic marker.  For item texts that come from
+// data (DICOM values, file names, what the user typed); texts the program
+// defines keep their mnemonics.
+std::wstring literal_menu_text(std::wstring_view text);
 
 // A popup menu whose every item is owner-drawn at the display scale of its
 // owner dialog (its logic window's scale and font size), in the window
@@ -51,7 +58,8 @@ public:
 
     // Fills in an item's height and width: a separator trunc(5s) by 10; an
     // empty text trunc(23s) by 50; "BUGMENU" 0 by 10; any other text
-    // trunc(23s) high and as wide as the text in the menu font plus
+    // trunc(23s) high and as wide as the text as drawn (a mnemonic marker
+    // takes no room, "&&" the room of one '&') in the menu font plus
     // trunc(5s) + 3 trunc(10s).  s is the owner's scale; the menu font is
     // made at the first measurement.
     void measure_item(platform::measure_item_struct& item);

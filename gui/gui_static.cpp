@@ -36,6 +36,36 @@ void gui_static::set_text(const std::wstring& text)
     invalidate(true);
 }
 
+unsigned gui_static::text_format() const
+{
+    // The text's own lines, and words wrapped at the label's width for the
+    // left, centred and right-aligned kinds, as the system's labels do.
+    unsigned format = platform::dt_expandtabs;
+    switch (style() & platform::ss::type_mask) {
+    case platform::ss::left:
+        format |= platform::dt_wordbreak;
+        break;
+    case platform::ss::center:
+        format |= platform::dt_center | platform::dt_wordbreak;
+        break;
+    case platform::ss::right:
+        format |= platform::dt_right | platform::dt_wordbreak;
+        break;
+    default:
+        break;
+    }
+    if (style() & platform::ss::no_prefix)
+        format |= platform::dt_noprefix;
+    return format;
+}
+
+platform::size gui_static::measure_text(platform::dc& d, const std::wstring& text) const
+{
+    platform::rect r{0, 0, 0, 0};
+    d.draw_text(text, r, (text_format() & ~unsigned(platform::dt_wordbreak)) | platform::dt_calcrect);
+    return {r.width(), r.height()};
+}
+
 void gui_static::paint(platform::dc& d)
 {
     // The label takes its dialog's part and colours the first time it paints.
@@ -58,26 +88,8 @@ void gui_static::paint(platform::dc& d)
     d.select_font(window_font().value_or(platform::default_gui_font()));
     d.set_bk_mode(platform::background_mode::transparent);
     d.set_text_color(m_highlight || is_enabled() ? m_text_color : m_disabled_text_color);
-    // The text's own lines, and words wrapped at the label's width for the
-    // left, centred and right-aligned kinds, as the system's labels do.
-    unsigned format = platform::dt_expandtabs;
-    switch (style() & platform::ss::type_mask) {
-    case platform::ss::left:
-        format |= platform::dt_wordbreak;
-        break;
-    case platform::ss::center:
-        format |= platform::dt_center | platform::dt_wordbreak;
-        break;
-    case platform::ss::right:
-        format |= platform::dt_right | platform::dt_wordbreak;
-        break;
-    default:
-        break;
-    }
-    if (style() & platform::ss::no_prefix)
-        format |= platform::dt_noprefix;
     platform::rect text_area = area;
-    d.draw_text(get_text(), text_area, format);
+    d.draw_text(get_text(), text_area, text_format());
 }
 
 platform::lresult gui_static::on_message(platform::message& msg)

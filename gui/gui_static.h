@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/control.h"
+#include "platform/geometry.h"
 
 #include <string>
 
@@ -23,6 +24,14 @@ public:
     gui_theme_dialog* get_theme() const { return m_theme; }
     // Sets the text and repaints the dialog under the label.
     void set_text(const std::wstring& text);
+    // The draw_text format of the label's text by its style: the alignment,
+    // words wrapped at the label's width for the left, centred and right
+    // kinds, tabs expanded, and '&' drawn as it stands with SS_NOPREFIX (the
+    // style of every label that shows data) or taken for a mnemonic.
+    unsigned text_format() const;
+    // The size of `text` as the label draws it in `d`'s selected font, lines
+    // broken at line feeds only; a label of this size shows all of it.
+    platform::size measure_text(platform::dc& d, const std::wstring& text) const;
 
     platform::colorref get_text_color() const { return m_text_color; }
     platform::colorref get_disabled_text_color() const { return m_disabled_text_color; }

@@ -17,6 +17,9 @@ namespace {
 
 using platform::window_handle;
 
+// The label kind that draws its lines as they stand, never wrapping words.
+constexpr std::uint32_t label_left_no_wordwrap = 0xC;
+
 // The general dialog part 100 of the application's current theme.
 gui_theme_dialog* general_part(const std::shared_ptr<application>& app)
 {
@@ -49,16 +52,19 @@ void apply_theme(gui_dialog& d, gui_static& label, gui_button (&buttons)[3], gui
     }
 }
 
-// The text's size in the dialog's font; line breaks make lines, nothing wraps.
-platform::size measure(gui_dialog& d, const std::wstring& text)
+// The message is data (it names studies, files and what the user typed):
+// the label draws its '&' as it stands and its lines as they are, never
+// wrapping a word again inside the measured width.  Answers the text's size
+// in the dialog's font as the label draws it.
+platform::size measure_as_data(gui_dialog& d, gui_static& label, const std::wstring& text)
 {
+    if (label.is_window())
+        label.set_style((label.style() & ~platform::ss::type_mask) | label_left_no_wordwrap | platform::ss::no_prefix);
     std::unique_ptr<platform::dc> dc = d.get_dc();
     if (!dc)
         return {};
     dc->select_font(d.dialog_font());
-    platform::rect r{0, 0, 0, 0};
-    dc->draw_text(text, r, platform::dt_calcrect | platform::dt_noprefix);
-    return {r.width(), r.height()};
+    return label.measure_text(*dc, text);
 }
 
 // Centres the window over `parent` (over the first monitor without one).
@@ -117,7 +123,7 @@ bool message_box::on_init_dialog()
         platform::send_message(handle(), platform::wm::set_icon, 1, m_application->load_application_icon());
     apply_theme(*this, m_label, m_buttons, general_part(m_application));
 
-    const platform::size t = measure(*this, m_text);
+    const platform::size t = measure_as_data(*this, m_label, m_text);
     const int tw = t.cx, th = t.cy;
     m_label.set_position(int(70 * s), int(20 * s), tw, th, platform::swp_no_zorder);
     m_label.set_text(m_text);
@@ -251,7 +257,7 @@ bool disapproval_message_box::on_init_dialog()
 {
     gui_dialog::on_init_dialog();
     apply_theme(*this, m_label, m_buttons, general_part(m_application));
-    const platform::size t = measure(*this, m_text);
+    const platform::size t = measure_as_data(*this, m_label, m_text);
     m_label.set_position(70, 20, t.cx, t.cy, platform::swp_no_zorder);
     m_label.set_text(m_text);
     const platform::rect b1 = m_buttons[0].client_rect();

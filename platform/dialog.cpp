@@ -1,4 +1,5 @@
 #include "platform/dialog.h"
+#include "platform/tab_order.h"
 
 #include "platform/control.h"
 #include "platform/gui_dispatcher.h"
@@ -207,14 +208,68 @@ std::vector<window_handle> dialog::items() const
     return out;
 }
 
+namespace {
+
+// A child dialog whose controls join its parent's Tab order (DS_CONTROL).
+dialog* control_parent(host_widget* c)
+{
+    if (!c || !(c->style & ds::control) || (c->style & ws::popup) || c->isWindow())
+        return nullptr;
+    return dynamic_cast<dialog*>(c->owner());
+}
+
+// The shown, enabled WS_TABSTOP controls of `d` in order, those of its
+// DS_CONTROL child dialogs in their place.
+void collect_tab_stops(const dialog& d, std::vector<window_handle>& stops)
+{
+    for (const window_handle h : d.items()) {
+        host_widget* c = find_host(h);
+        if (!c || !c->isEnabled() || c->isHidden())
+            continue;
+        if (dialog* inner = control_parent(c))
+            collect_tab_stops(*inner, stops);
+        else if (c->style & ws::tab_stop)
+            stops.push_back(h);
+    }
+}
+
+// The dialog nearest to `h` (itself included) that hosts a dialog.
+host_widget* dialog_host_from(host_widget* h)
+{
+    for (; h; h = h->isWindow() ? nullptr : host_of(h->parentWidget()))
+        if (!h->is_destroying() && dynamic_cast<dialog*>(h->owner()))
+            return h;
+    return nullptr;
+}
+
+// The outermost dialog whose DS_CONTROL children lead down to the dialog
+// hosted by `h`: Tab walks its order.
+dialog* outermost_tab_owner(host_widget* h)
+{
+    dialog* owner = h ? dynamic_cast<dialog*>(h->owner()) : nullptr;
+    while (owner && control_parent(h)) {
+        host_widget* up = dialog_host_from(host_of(h->parentWidget()));
+        if (!up)
+            break;
+        owner = dynamic_cast<dialog*>(up->owner());
+        h = up;
+    }
+    return owner;
+}
+
+} // namespace
+
+void tab_from(window_handle from, bool backward)
+{
+    host_widget* h = dialog_host_from(find_host(from));
+    if (dialog* owner = outermost_tab_owner(h))
+        owner->next_tab_stop(backward);
+}
+
 void dialog::next_tab_stop(bool backward)
 {
     std::vector<window_handle> stops;
-    for (const window_handle h : items()) {
-        host_widget* c = find_host(h);
-        if (c && (c->style & ws::tab_stop) && c->isEnabled() && !c->isHidden())
-            stops.push_back(h);
-    }
+    collect_tab_stops(*this, stops);
     if (stops.empty())
         return;
     const window_handle focus = get_focus();
@@ -299,11 +354,12 @@ bool handle_dialog_key(QObject* receiver, QKeyEvent* key)
     }
     if (!owner || !dialog_host->isEnabled())
         return false;
+    dialog* tab_owner = outermost_tab_owner(dialog_host);
     const lresult code = focused && focused != dialog_host ? dialog_code(focused) : 0;
     if (tab) {
         if (code & (dlgc::want_tab | dlgc::want_all_keys))
             return false;
-        owner->next_tab_stop(k == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+        tab_owner->next_tab_stop(k == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
         return true;
     }
     if (code & dlgc::want_all_keys)

@@ -2,6 +2,7 @@
 
 #include "database/view/ostudies_series_icons_view_type_wnd_mfc.h"
 #include "database/view/studies_series_icons_grid.h"
+#include "gui/controls/gui_datagrid_list_box.h"
 #include "platform/control_messages.h"
 #include "platform/input.h"
 #include "platform/message.h"
@@ -100,6 +101,13 @@ lresult dial_studies_series_icons_grid_pane::on_message(message& msg)
     case wm::erase_background:
         return 1;
     case wm::command:
+        // Enter on the list's rows opens what is selected, as a double click
+        // on a row does.
+        if (command_id(msg) == id_ok && msg.l == 0) {
+            if (m_grid.body && m_grid.body->is_window() && get_focus() == m_grid.body->handle())
+                m_host.open_selection(m_table + 1, input::is_key_down(input::vk::shift));
+            return 0;
+        }
         if (command_id(msg) == m_grid_id) {
             if (command_code(msg) == lbn::sel_change) {
                 if (m_table == 0)

@@ -415,6 +415,14 @@ platform::lresult gui_datagrid::on_message(platform::message& msg)
         return 0;
     case wm::erase_background:
         return 1;
+    case wm::set_focus:
+        // The grid's own list box lies empty under the header and the body:
+        // the focus goes on to the rows.
+        if (body && body->is_window() && body->is_enabled()) {
+            body->set_focus();
+            return 0;
+        }
+        return default_message(msg);
     case wm::size: {
         const lresult r = default_message(msg);
         const rect c = client_rect();

@@ -26,8 +26,11 @@ lresult gui_datagrid_button::on_message(message& msg)
     case wm::erase_background:
         return 1;
     case wm::key_down:
-        if (msg.virtual_key == input::vk::tab && list && in_body) {
-            list->edit_next_cell();
+        if (msg.virtual_key == input::vk::tab && list) {
+            if (in_body)
+                list->edit_next_cell();
+            else
+                list->edit_next_band();
             return 1;
         }
         break;

@@ -16,11 +16,25 @@ gui_datagrid_date_control::~gui_datagrid_date_control()
         destroy();
 }
 
+void gui_datagrid_date_control::keep_shown()
+{
+    m_has_shown = send_message(dtm::get_system_time, 0, lparam(&m_shown)) == 0;
+}
+
 void gui_datagrid_date_control::set_value(const core::date_time& value)
 {
     none = value.is_valid() ? 0 : 1;
-    if (!value.is_valid())
+    if (!value.is_valid()) {
+        if (!m_has_shown) {
+            keep_shown();
+            return;
+        }
+        const int was = active;
+        active = 0; // showing a value is not a change
+        send_message(dtm::set_system_time, 0, lparam(&m_shown));
+        active = was;
         return;
+    }
     system_time t;
     t.year = value.year();
     t.month = value.month();
@@ -32,6 +46,7 @@ void gui_datagrid_date_control::set_value(const core::date_time& value)
     active = 0; // showing a value is not a change
     send_message(dtm::set_system_time, 0, lparam(&t));
     active = was;
+    keep_shown();
 }
 
 core::date_time gui_datagrid_date_control::get_value(int& is_none)

@@ -6,6 +6,7 @@
 
 #include "core/values/date_time.h"
 #include "platform/control.h"
+#include "platform/control_messages.h"
 
 namespace vemi {
 
@@ -16,8 +17,13 @@ public:
     ~gui_datagrid_date_control() override;
 
     platform::lresult on_message(platform::message& msg) override;
-    // Shows the value; an invalid one shows as none.
+    // Shows the value.  An invalid one (none) shows what the control showed
+    // before: the picker has no empty state, so an empty cell keeps the date
+    // it opened with, also after a refused change.
     void set_value(const core::date_time& value);
+    // The value shown now becomes the one set_value(none) comes back to
+    // (after an accepted change).
+    void keep_shown();
     // The shown value; is_none is 1 when the control holds none.
     core::date_time get_value(int& is_none);
 
@@ -25,6 +31,10 @@ public:
     int allow_none = 0;
     int time_only = 0;
     int none = 0;
+
+private:
+    platform::system_time m_shown{}; // what set_value(none) shows again
+    bool m_has_shown = false;
 };
 
 } // namespace vemi

@@ -29,6 +29,19 @@ void gui_datagrid_edit::select_all()
     send_message(em::scroll_caret);
 }
 
+void gui_datagrid_edit::commit()
+{
+    auto* list = dynamic_cast<gui_datagrid_list_box*>(window_from_handle(parent()));
+    if (!active || !list || !is_window() || !is_visible())
+        return;
+    gui_datagrid_col_info* column = list->owner->find_column(column_key);
+    const std::wstring text = get_text();
+    if (in_body)
+        list->commit_text(row, column, text);
+    else
+        list->commit_band_text(column, text);
+}
+
 lresult gui_datagrid_edit::on_message(message& msg)
 {
     auto* list = dynamic_cast<gui_datagrid_list_box*>(window_from_handle(parent()));
@@ -59,6 +72,10 @@ lresult gui_datagrid_edit::on_message(message& msg)
                 return 1;
             }
         } else {
+            if (msg.virtual_key == input::vk::tab) {
+                list->edit_next_band();
+                return 1;
+            }
             if (msg.virtual_key == input::vk::return_) {
                 list->commit_band_text(list->open_band_column, get_text());
                 select_all();
@@ -78,12 +95,7 @@ lresult gui_datagrid_edit::on_message(message& msg)
         // EN_KILLFOCUS: a text edit that loses the focus commits.
         if (command_code(msg) == en::kill_focus && active && list && is_visible()) {
             gui_datagrid* grid = list->owner;
-            gui_datagrid_col_info* column = grid->find_column(column_key);
-            const std::wstring text = get_text();
-            if (in_body)
-                list->commit_text(row, column, text);
-            else
-                list->commit_band_text(column, text);
+            commit();
             set_position(0, -1000, 0, 0, swp_no_size | swp_no_zorder | swp_no_activate);
             show(sw_hide);
             if (!in_body && grid->is_window())

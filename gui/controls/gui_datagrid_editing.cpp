@@ -9,6 +9,7 @@
 
 #include "gui/gui_dialog.h"
 #include "gui/gui_menu.h"
+#include "platform/tab_order.h"
 #include "platform/control_messages.h"
 #include "platform/dc.h"
 #include "platform/input.h"
@@ -221,6 +222,71 @@ void gui_datagrid_list_box::hide_column_popup()
         paint_row(1, nullptr, nullptr, nullptr);
 }
 
+void gui_datagrid_list_box::end_all_edits()
+{
+    if (owner->body && owner->body->cell_edit)
+        owner->body->cell_edit->commit();
+    if (owner->header && owner->header->band_edit)
+        owner->header->band_edit->commit();
+    hide_all_editors();
+}
+
+gui_datagrid_col_info* gui_datagrid_list_box::band_cell_from(const gui_datagrid_col_info* from, int step) const
+{
+    if (!owner->band_visible)
+        return nullptr;
+    const auto visible = visible_columns();
+    const int n = int(visible.size());
+    int at = step > 0 ? -1 : n;
+    for (int i = 0; i < n && from; ++i)
+        if (visible[std::size_t(i)].first == from)
+            at = i;
+    for (int i = at + step; i >= 0 && i < n; i += step) {
+        gui_datagrid_col_info* c = visible[std::size_t(i)].first;
+        if (c->band_enabled && wide_enough(*this, c) &&
+            (c->band_editor == band_editor_text || c->band_editor == band_editor_choice))
+            return c;
+    }
+    return nullptr;
+}
+
+bool gui_datagrid_list_box::edit_first_band()
+{
+    gui_datagrid_list_box* h = owner->header;
+    gui_datagrid_col_info* first = h ? h->band_cell_from(nullptr, 1) : nullptr;
+    if (!first || !h->is_visible())
+        return false;
+    h->show_band_editor(first, 0);
+    return true;
+}
+
+void gui_datagrid_list_box::edit_next_band()
+{
+    if (!is_header)
+        return;
+    const int step = input::is_key_down(input::vk::shift) ? -1 : 1;
+    gui_datagrid_col_info* current = open_band_column;
+    if (band_edit)
+        band_edit->commit();
+    gui_datagrid_col_info* next = band_cell_from(current, step);
+    hide_column_popup();
+    if (next) {
+        show_band_editor(next, 0);
+        return;
+    }
+    if (step < 0) {
+        if (owner->body)
+            owner->body->set_focus();
+        return;
+    }
+    // Past the last filter: back to the rows, and from there on to the
+    // dialog's next control (the grid itself, and so its rows again, when
+    // it is the only one).
+    if (owner->body)
+        owner->body->set_focus();
+    platform::tab_from(owner->handle(), false);
+}
+
 void gui_datagrid_list_box::commit_text(int row, gui_datagrid_col_info* column, const std::wstring& text)
 {
     datagrid_item_info* cell = column ? find_cell(row, column) : nullptr;
@@ -271,6 +337,8 @@ void gui_datagrid_list_box::commit_date(int row, gui_datagrid_col_info* column, 
                 cell->date_time = value;
             }
         }
+        if (date_control && date_control->is_window())
+            date_control->keep_shown();
     } else if (date_control && date_control->is_window() && cell) {
         date_control->set_value(cell->empty ? core::date_time() : cell->date_time);
     }
@@ -330,7 +398,7 @@ std::unique_ptr<menu> gui_datagrid_list_box::build_choice_menu(const gui_datagri
         std::stable_sort(listed.begin(), listed.end(), less_without_case);
     auto m = std::make_unique<menu>();
     for (std::size_t i = 0; i < listed.size(); ++i)
-        m->append_string(first_choice_id + int(i), listed[i]);
+        m->append_string(first_choice_id + int(i), literal_menu_text(listed[i])); // choices are data
     return m;
 }
 

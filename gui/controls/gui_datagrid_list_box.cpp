@@ -12,6 +12,7 @@
 #include "platform/control_messages.h"
 #include "platform/cursor.h"
 #include "platform/dc.h"
+#include "platform/tab_order.h"
 #include "platform/image_list.h"
 #include "platform/input.h"
 #include "platform/memory_dc.h"
@@ -422,9 +423,7 @@ lresult gui_datagrid_list_box::on_message(message& msg)
         return 1;
     case wm::size: {
         const lresult r = default_message(msg);
-        hide_editors();
-        if (is_header)
-            hide_column_popup();
+        end_all_edits();
         const rect c = client_rect();
         width = c.width();
         height = c.height();
@@ -436,14 +435,14 @@ lresult gui_datagrid_list_box::on_message(message& msg)
         on_hscroll(msg);
         return 0;
     case wm::vscroll: {
-        hide_all_editors();
+        end_all_edits();
         const lresult r = default_message(msg);
         redraw_visible_rows();
         paint_below_rows();
         return r;
     }
     case wm::mouse_wheel: {
-        hide_all_editors();
+        end_all_edits();
         const int n = item_count();
         if (!is_header && n > 0) {
             const int h = int(send_message(lb::get_item_height, 0));
@@ -507,9 +506,28 @@ lresult gui_datagrid_list_box::on_message(message& msg)
     case wm::right_button_up:
         on_context_menu(msg);
         return default_message(msg);
+    case wm::get_dialog_code: {
+        // Tab on the rows belongs to the grid while it has a filter row to
+        // go to.
+        const lresult code = default_message(msg);
+        return !is_header && owner->header && owner->header->band_cell_from(nullptr, 1) ? code | dlgc::want_tab
+                                                                                         : code;
+    }
     case wm::key_down:
-        if (!is_header && msg.virtual_key == input::vk::delete_ && owner->delete_pressed)
-            owner->delete_pressed(owner);
+        if (is_header)
+            return default_message(msg);
+        if (msg.virtual_key == input::vk::delete_) {
+            if (owner->delete_pressed)
+                owner->delete_pressed(owner);
+            return 0;
+        }
+        if (msg.virtual_key == input::vk::tab) {
+            if (input::is_key_down(input::vk::shift) || !edit_first_band())
+                tab_from(handle(), input::is_key_down(input::vk::shift));
+            return 0;
+        }
+        if (on_navigation_key(msg))
+            return 0;
         return default_message(msg);
     case wm::command:
         on_command(msg);
@@ -522,9 +540,31 @@ lresult gui_datagrid_list_box::on_message(message& msg)
     }
 }
 
+bool gui_datagrid_list_box::on_navigation_key(message& msg)
+{
+    namespace vk = input::vk;
+    const int key = msg.virtual_key;
+    if (key != vk::up && key != vk::down && key != vk::prior && key != vk::next && key != vk::home && key != vk::end)
+        return false;
+    end_all_edits();
+    // The rows' own keys select the row they reach alone, as a click on it
+    // does, with the same notifications; in multiple selection (where the
+    // list's own step toggles a row) the selection is emptied first so the
+    // step leaves that one row selected.
+    if (owner->selection_mode == 2 && item_count() > 0) {
+        const int caret = int(send_message(lb::get_caret_index));
+        if (caret >= 0 && (key == vk::up ? caret > 0 : key == vk::down ? caret + 1 < item_count() : true))
+            send_message(lb::set_sel, 0, -1);
+    }
+    default_message(msg);
+    redraw_visible_rows();
+    paint_below_rows();
+    return true;
+}
+
 void gui_datagrid_list_box::on_hscroll(message& msg)
 {
-    hide_all_editors();
+    end_all_edits();
     scroll_info info;
     get_scroll_info(handle(), sb_horz, info);
     int pos = info.pos;
@@ -571,7 +611,11 @@ void gui_datagrid_list_box::on_hscroll(message& msg)
 void gui_datagrid_list_box::on_left_down(message& msg)
 {
     const int x = msg.position.x, y = msg.position.y;
-    hide_all_editors();
+    end_all_edits();
+    // A click on the rows gives them the keyboard, also where it hits no
+    // row (the hidden editor left the focus elsewhere).
+    if (!is_header)
+        set_focus();
     const int row = row_at(x, y);
     if (row == -1)
         return;
@@ -832,7 +876,7 @@ void gui_datagrid_list_box::on_capture_changed(message& msg)
 
 void gui_datagrid_list_box::begin_drag(int x, int y)
 {
-    hide_all_editors();
+    end_all_edits();
     drag_armed = 0;
     dragging = 1;
     drag_image.reset();
@@ -863,7 +907,7 @@ void gui_datagrid_list_box::begin_drag(int x, int y)
 void gui_datagrid_list_box::on_double_click(message& msg)
 {
     const int x = msg.position.x, y = msg.position.y;
-    hide_all_editors();
+    end_all_edits();
     if (!is_header) {
         const int row = single_selected_row();
         gui_datagrid_col_info* c = column_at(x, y, 0);

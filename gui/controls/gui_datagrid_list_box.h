@@ -107,11 +107,28 @@ public:
     gui_datagrid_col_info* editable_cell_from(const gui_datagrid_row& record, int from, int step);
     // The choice menu of a column: one entry per choice, ids first_choice_id
     // + i in the listed order (sorted case-insensitively with sort_choices);
-    // `listed` receives the texts in menu order.
+    // `listed` receives the texts in menu order.  An '&' in a choice shows as it
+    // stands.
     static std::unique_ptr<platform::menu> build_choice_menu(const gui_datagrid_col_info& column,
                                                              std::vector<std::wstring>& listed);
     // Hides the body's cell editors and the header's band editors.
     void hide_all_editors();
+    // Ends every open edit of the grid as the user's click, wheel, scroll,
+    // drag or resize does: the typed text of the body's cell edit and of the
+    // header's band edit is offered to the owner first, then the editors
+    // are hidden.
+    void end_all_edits();
+    // Tab in the filter row (header): the band text is committed and the
+    // next band cell with an editor opens (the previous one with Shift);
+    // past the last one the focus goes on to the dialog's next control,
+    // before the first one back to the rows.
+    void edit_next_band();
+    // Tab on the rows (body): opens the first band cell's editor; false when
+    // the grid shows no band cell that can be edited.
+    bool edit_first_band();
+    // The band cell after (step 1) or before (step -1) `from` in display
+    // order that has an editor (null `from`: the first or the last).
+    gui_datagrid_col_info* band_cell_from(const gui_datagrid_col_info* from, int step) const;
 
     int is_header = 0;
     gui_datagrid* owner = nullptr;
@@ -161,6 +178,9 @@ private:
     void on_paint(platform::message& msg);
     void on_command(platform::message& msg);
     void on_notify(platform::message& msg);
+    // The body's keys that move the selection (arrows, Page Up/Down,
+    // Home/End): true when the key was one of them.
+    bool on_navigation_key(platform::message& msg);
     void begin_drag(int x, int y);
     void click_sort_or_filter(int x, int y);
     void set_row_drop_index(int index);

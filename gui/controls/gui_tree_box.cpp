@@ -178,6 +178,14 @@ platform::lresult gui_tree_box::on_message(platform::message& msg)
         return 0;
     case wm::erase_background:
         return 1;
+    case wm::set_focus:
+        // The box's own list box lies empty under the header and the rows:
+        // the focus goes on to the rows.
+        if (body && body->is_window() && body->is_enabled()) {
+            body->set_focus();
+            return 0;
+        }
+        return default_message(msg);
     case wm::size: {
         const platform::lresult r = default_message(msg);
         width = platform::get_x_lparam(msg.l);

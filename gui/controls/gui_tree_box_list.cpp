@@ -672,6 +672,75 @@ void gui_tree_box_list::on_left_down(platform::message& msg)
     }
 }
 
+bool gui_tree_box_list::on_navigation_key(int virtual_key)
+{
+    namespace vk = platform::input::vk;
+    int step = 0;
+    switch (virtual_key) {
+    case vk::down:
+    case vk::next:
+    case vk::home:
+        step = 1;
+        break;
+    case vk::up:
+    case vk::prior:
+    case vk::end:
+        step = -1;
+        break;
+    default:
+        return false;
+    }
+    const int n = row_count();
+    if (n <= 0)
+        return true;
+    int from = int(send_message(lb::get_caret_index));
+    if (from < 0 || from >= n || !is_selected(from)) {
+        const std::list<int> selected = selected_rows();
+        from = selected.empty() ? -1 : selected.front();
+    }
+    const int row_height = std::max(1, row_rect(std::max(from, 0)).height());
+    const int page = std::max(1, height / row_height);
+    int target = from;
+    switch (virtual_key) {
+    case vk::down: target = from + 1; break;
+    case vk::up: target = from < 0 ? 0 : from - 1; break;
+    case vk::next: target = from < 0 ? 0 : std::min(n - 1, from + page); break;
+    case vk::prior: target = std::max(0, from - page); break;
+    case vk::home: target = 0; break;
+    default: target = n - 1; break;
+    }
+    // Rows that cannot be selected are passed over in the key's direction;
+    // at the end of the list the nearest selectable one before it counts.
+    auto selectable = [&](int row) {
+        gui_tree_item* item = item_of(row);
+        return item && item->is_selectable();
+    };
+    int found = -1;
+    for (int r = target; r >= 0 && r < n && found < 0; r += step)
+        if (selectable(r))
+            found = r;
+    for (int r = target - step; r >= 0 && r < n && found < 0 && virtual_key != vk::up && virtual_key != vk::down;
+         r -= step)
+        if (selectable(r))
+            found = r;
+    if (found < 0 || (found == from && is_selected(from) && selected_rows().size() == 1))
+        return true;
+    hide_editor();
+    clear_selection();
+    select_row(found);
+    send_message(lb::set_anchor_index, wparam(found));
+    send_message(lb::set_caret_index, wparam(found));
+    // Into view: the row's top below the client top, its bottom above the
+    // client bottom where the row fits.
+    if (row_rect(found).top < 0)
+        send_message(lb::set_top_index, wparam(found));
+    for (int top = int(send_message(lb::get_top_index)); row_rect(found).bottom > height && top < found; ++top)
+        send_message(lb::set_top_index, wparam(top + 1));
+    announce_selection();
+    redraw_visible();
+    return true;
+}
+
 void gui_tree_box_list::on_left_up(platform::message& msg)
 {
     const int x = msg.position.x, y = msg.position.y;
@@ -997,6 +1066,8 @@ platform::lresult gui_tree_box_list::on_message(platform::message& msg)
                                  msg.virtual_key == platform::input::vk::right ||
                                  msg.virtual_key == platform::input::vk::up ||
                                  msg.virtual_key == platform::input::vk::down))
+            return 0;
+        if (!is_header && owner && on_navigation_key(msg.virtual_key))
             return 0;
         return default_message(msg);
     case wm::left_button_down:

@@ -107,6 +107,11 @@ private:
     void announce_selection();
     void repaint_row(int row);
     void on_left_down(platform::message& msg);
+    // Up, Down, Page Up/Down, Home and End on the rows: the selectable row
+    // they reach becomes the only selected one, as a click on it makes it
+    // (the owner hears the same selection change) and is scrolled into
+    // view.  False for any other key.
+    bool on_navigation_key(int virtual_key);
     void on_left_up(platform::message& msg);
     void on_double_click(platform::message& msg);
     void on_mouse_move(platform::message& msg);

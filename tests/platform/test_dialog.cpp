@@ -15,6 +15,7 @@
 
 #include <QFontMetrics>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -342,6 +343,55 @@ TEST(dialog, tab_moves_among_tab_stops_and_space_clicks_the_focused_button)
     EXPECT_EQ(get_focus(), d.item(103));
     simulate::key_press(vk::tab);
     EXPECT_EQ(get_focus(), d.item(101));
+}
+
+// The controls of a DS_CONTROL child dialog take their place in the Tab
+// order of the dialog around it (both ways); those of a plain child dialog
+// do not, and Tab inside it keeps to its own controls.
+TEST(dialog, tab_walks_into_and_out_of_control_child_dialogs)
+{
+    // Shift+Tab as the keyboard sends it.
+    const auto back_tab = [] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    };
+    for (const bool control_child : {true, false}) {
+        recording_dialog outer;
+        ASSERT_TRUE(outer.create_indirect(simple_template(ws::visible), {}, 1.0));
+        outer.show(sw_show);
+        dialog_template t = parse_or_fail(R"(STYLE WS_CHILD | WS_VISIBLE | DS_SETFONT
+SIZE 0 0 100 20
+FONT 8 400 0 1 "MS Shell Dlg"
+CONTROL "Inner 1" 201 "Button" WS_CHILD | WS_VISIBLE | WS_TABSTOP 0 0 40 14
+CONTROL "Inner 2" 202 "Button" WS_CHILD | WS_VISIBLE | WS_TABSTOP 45 0 40 14
+)");
+        if (control_child)
+            t.style |= ds::control;
+        recording_dialog inner;
+        ASSERT_TRUE(inner.create_indirect(t, outer.handle(), 1.0));
+        window_from_handle(outer.item(103))->set_focus();
+        ASSERT_TRUE(pump_until([&] { return get_focus() == outer.item(103); }, 2s));
+        const std::vector<window_handle> forward =
+            control_child ? std::vector<window_handle>{inner.item(201), inner.item(202), outer.item(101)}
+                          : std::vector<window_handle>{outer.item(101), outer.item(102), outer.item(103)};
+        for (const window_handle expected : forward) {
+            simulate::key_press(vk::tab);
+            EXPECT_EQ(get_focus(), expected) << control_child;
+        }
+        back_tab();
+        EXPECT_EQ(get_focus(), control_child ? inner.item(202) : outer.item(102)) << control_child;
+        if (control_child) {
+            back_tab();
+            EXPECT_EQ(get_focus(), inner.item(201));
+        } else {
+            // Inside a plain child dialog, Tab goes round its own controls.
+            window_from_handle(inner.item(202))->set_focus();
+            simulate::key_press(vk::tab);
+            EXPECT_EQ(get_focus(), inner.item(201));
+        }
+        inner.destroy();
+        outer.destroy();
+    }
 }
 
 // A parent that records what its controls tell it; draw-item answers 1.

@@ -20,6 +20,7 @@
 #include "platform/host_widget.h"
 #include "platform/window_registry.h"
 #include "platform/input.h"
+#include "platform/input_simulation.h"
 #include "platform/memory_dc.h"
 #include "platform/menu.h"
 
@@ -1213,6 +1214,219 @@ TEST(gui_datagrid_input, tab_in_the_date_control_walks_to_the_next_editable_cell
     QCoreApplication::sendEvent(field, &tab);
     EXPECT_EQ(f.grid.body->edit_row, 0);
     EXPECT_EQ(f.grid.body->edit_column, f.note);
+}
+
+// Whatever ends an edit offers the typed text first: a click on another row
+// or on a title, the wheel, a scroll either way and a resize of the grid,
+// for the body's cell edit and for the filter row's edit alike.
+TEST(gui_datagrid_input, every_way_an_edit_ends_commits_the_typed_text)
+{
+    struct way
+    {
+        const char* name;
+        void (*end)(gui_datagrid& grid);
+    };
+    static const way ways[] = {
+        {"click on another row", [](gui_datagrid& g) { send_mouse(*g.body, wm::left_button_down, 150, 50); }},
+        {"click on a title", [](gui_datagrid& g) { send_mouse(*g.header, wm::left_button_down, 150, 10); }},
+        {"wheel",
+         [](gui_datagrid& g) {
+             message m = mouse(*g.body, wm::mouse_wheel, 10, 10);
+             m.wheel = -wheel_delta;
+             m.w = make_wparam(0, -wheel_delta);
+             g.body->on_message(m);
+         }},
+        {"vertical scroll",
+         [](gui_datagrid& g) {
+             message m = make_message(g.body->handle(), wm::vscroll, make_wparam(sb::line_down, 0), 0);
+             g.body->on_message(m);
+         }},
+        {"horizontal scroll",
+         [](gui_datagrid& g) {
+             message m = make_message(g.body->handle(), wm::hscroll, make_wparam(sb::line_down, 0), 0);
+             g.body->on_message(m);
+         }},
+        {"resize", [](gui_datagrid& g) { g.set_position(0, 0, 380, 190, swp_no_zorder); }},
+    };
+    static std::vector<std::wstring> offered;
+    for (const way& w : ways) {
+        for (const bool band : {false, true}) {
+            editing_fixture f;
+            offered.clear();
+            f.grid.fill_cell = nullptr; // the cells keep what was accepted
+            f.grid.text_edited = [](gui_datagrid*, int, int, const std::wstring& text) {
+                offered.push_back(text);
+                return 1;
+            };
+            f.grid.band_text_edited = [](gui_datagrid*, int, std::wstring& text) {
+                offered.push_back(text);
+                return 1;
+            };
+            f.name->band_enabled = 1;
+            f.grid.show_band_row();
+            f.grid.body->send_message(lb::set_cur_sel, 0);
+            gui_datagrid_edit* edit = nullptr;
+            if (band) {
+                f.grid.show_column_popup(f.name->key);
+                edit = f.grid.header->band_edit.get();
+            } else {
+                f.grid.body->begin_edit(0, f.name, 0);
+                edit = f.grid.body->cell_edit.get();
+            }
+            ASSERT_NE(edit, nullptr) << w.name;
+            ASSERT_TRUE(edit->is_visible()) << w.name;
+            edit->set_text(L"typed");
+            w.end(f.grid);
+            EXPECT_EQ(offered, std::vector<std::wstring>{L"typed"}) << w.name << (band ? " (filter row)" : " (cell)");
+            EXPECT_FALSE(edit->is_visible()) << w.name;
+            if (band) {
+                EXPECT_EQ(f.name->band_text, L"typed") << w.name;
+            } else {
+                EXPECT_EQ(f.grid.body->find_cell(0, f.name)->text, L"typed") << w.name;
+            }
+        }
+    }
+}
+
+// The picker has no empty state: an empty date cell opens showing some
+// date, and a refused change puts exactly that date back.
+TEST(gui_datagrid_input, a_refused_date_on_an_empty_cell_leaves_the_picker_as_it_was)
+{
+    grid_fixture f;
+    auto* date = f.add(120, cell_date);
+    date->editable = 1;
+    date->editor = editor_date;
+    f.serve(1);
+    f.grid.fill_cell = nullptr;
+    datagrid_item_info* cell = f.grid.body->find_cell(0, date);
+    ASSERT_TRUE(cell->empty);
+    static int answer;
+    answer = 0;
+    f.grid.date_edited = [](gui_datagrid*, int, int, int, core::date_time) { return answer; };
+    f.grid.body->send_message(lb::set_cur_sel, 0);
+    f.grid.body->begin_edit(0, date, 0);
+    gui_datagrid_date_control& picker = *f.grid.body->date_control;
+    const auto shown = [&] {
+        system_time t;
+        picker.send_message(dtm::get_system_time, 0, lparam(&t));
+        return std::vector<int>{t.year, t.month, t.day};
+    };
+    const std::vector<int> opened = shown();
+    const auto change_to_day = [&](int day) {
+        system_time t;
+        picker.send_message(dtm::get_system_time, 0, lparam(&t));
+        t.day = day;
+        picker.send_message(dtm::set_system_time, 0, lparam(&t));
+        date_change_notification n;
+        n.header.from = picker.handle();
+        n.header.id_from = gui_datagrid_list_box::date_control_id;
+        n.header.code = dtn_date_time_change;
+        message m = make_message(f.grid.body->handle(), wm::notify, wparam(n.header.id_from), lparam(&n));
+        f.grid.body->on_message(m);
+    };
+    change_to_day(opened[2] == 3 ? 4 : 3);
+    EXPECT_EQ(shown(), opened);
+    EXPECT_TRUE(cell->empty);
+    // Accepted, the new date stays; a later refusal comes back to it.
+    answer = 1;
+    change_to_day(opened[2] == 3 ? 4 : 3);
+    const std::vector<int> accepted = shown();
+    EXPECT_NE(accepted, opened);
+    EXPECT_FALSE(cell->empty);
+    answer = 0;
+    change_to_day(opened[2] == 5 ? 6 : 5);
+    EXPECT_EQ(shown(), accepted);
+}
+
+// Focus given to the grid reaches its rows; the rows' keys move the
+// selection one row, a page, or to the ends, telling the dialog as a click
+// does; in multiple selection a step leaves one row selected.
+TEST(gui_datagrid_input, the_keyboard_reaches_the_rows_and_moves_the_selection)
+{
+    namespace vk = input::vk;
+    for (const int mode : {0, 1, 2}) {
+        grid_fixture f(202, 142); // body 120 high: a page of six rows
+        f.add(60);
+        f.serve(20);
+        f.grid.set_selection_mode(mode);
+        gui_datagrid_list_box& body = *f.grid.body;
+        f.grid.set_focus();
+        pump_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(get_focus(), body.handle()) << mode;
+        struct step
+        {
+            int key;
+            int row;
+        };
+        constexpr step steps[] = {{vk::down, 0}, {vk::down, 1}, {vk::next, 7}, {vk::up, 6}, {vk::end, 19},
+                                  {vk::down, 19}, {vk::prior, 13}, {vk::home, 0}, {vk::up, 0}};
+        for (const step& s : steps) {
+            f.dialog.commands.clear();
+            const std::vector<int> before = body.selected_rows();
+            simulate::key_press(s.key);
+            EXPECT_EQ(body.selected_rows(), std::vector<int>{s.row}) << "mode " << mode << " key " << s.key;
+            const bool told = std::any_of(f.dialog.commands.begin(), f.dialog.commands.end(), [](const auto& c) {
+                return c.id == grid_id && c.code == lbn::sel_change;
+            });
+            EXPECT_EQ(told, before != body.selected_rows()) << "mode " << mode << " key " << s.key;
+        }
+        // The last row reached is shown.
+        simulate::key_press(vk::end);
+        const rect last = [&] {
+            rect r;
+            body.send_message(lb::get_item_rect, 19, lparam(&r));
+            return r;
+        }();
+        EXPECT_LE(last.bottom, body.client_rect().bottom) << mode;
+        EXPECT_GE(last.top, 0) << mode;
+    }
+}
+
+// Tab on the rows goes to the filter row; Tab there commits the typed text
+// and walks the filter cells (Shift+Tab back), past the last one to the
+// dialog's next control: here the grid again, so its rows.
+TEST(gui_datagrid_input, tab_walks_from_the_rows_through_the_filter_row_and_on)
+{
+    namespace vk = input::vk;
+    editing_fixture f;
+    static std::vector<std::pair<int, std::wstring>> offered;
+    offered.clear();
+    f.grid.band_text_edited = [](gui_datagrid*, int key, std::wstring& text) {
+        offered.emplace_back(key, text);
+        return 1;
+    };
+    f.name->band_enabled = 1;
+    f.note->band_enabled = 1;
+    f.grid.show_band_row();
+    gui_datagrid_list_box& header = *f.grid.header;
+    f.grid.set_focus();
+    pump_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(get_focus(), f.grid.body->handle());
+    simulate::key_press(vk::tab);
+    ASSERT_EQ(header.open_band_column, f.name);
+    ASSERT_TRUE(header.band_edit);
+    EXPECT_EQ(get_focus(), header.band_edit->handle());
+    header.band_edit->set_text(L"ann");
+    simulate::key_press(vk::tab);
+    EXPECT_EQ(header.open_band_column, f.note);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], std::make_pair(f.name->key, std::wstring(L"ann")));
+    EXPECT_EQ(get_focus(), header.band_edit->handle());
+    simulate::hold(vk::shift, true);
+    simulate::key_press(vk::tab);
+    simulate::hold(vk::shift, false);
+    EXPECT_EQ(header.open_band_column, f.name);
+    EXPECT_EQ(header.band_edit->get_text(), L"ann");
+    simulate::key_press(vk::tab);
+    simulate::key_press(vk::tab); // past the last filter
+    EXPECT_EQ(header.open_band_column, nullptr);
+    EXPECT_EQ(get_focus(), f.grid.body->handle());
+    EXPECT_EQ(offered.size(), 1u); // unchanged texts are not offered again
+    // Without a filter row, Tab on the rows is the dialog's.
+    editing_fixture plain;
+    plain.grid.set_focus();
+    pump_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(plain.grid.body->send_message(wm::get_dialog_code) & dlgc::want_tab, 0);
 }
 
 } // namespace

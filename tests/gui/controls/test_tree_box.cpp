@@ -479,6 +479,43 @@ TEST(gui_tree_box, blocked_arrow_keys_change_nothing)
     EXPECT_EQ(t.dialog.count(tree_id, platform::lbn::sel_change), 1);
 }
 
+// Focus given to the tree box reaches its rows; the keys pass over rows that
+// cannot be selected, select the row they reach alone and announce it as a
+// click does, in single and multiple selection.
+TEST(gui_tree_box, the_keyboard_reaches_the_rows_and_moves_over_selectable_ones)
+{
+    namespace vk = platform::input::vk;
+    for (const int multiple : {0, 1}) {
+        tree_on_dialog t(200, 300, multiple);
+        t.a->expand();
+        t.b->expand();
+        t.tree.refresh(); // A A1 A2 B B1 C
+        t.a2->selectable = 0;
+        pump_for(std::chrono::milliseconds(20));
+        t.tree.set_focus();
+        pump_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(platform::get_focus(), t.body().handle()) << multiple;
+        struct step
+        {
+            int key;
+            int row;
+        };
+        constexpr step steps[] = {{vk::down, 0}, {vk::down, 1}, {vk::down, 3}, {vk::up, 1},
+                                  {vk::end, 5},  {vk::home, 0}, {vk::next, 5}, {vk::prior, 0}};
+        for (const step& s : steps) {
+            t.dialog.commands.clear();
+            platform::simulate::key_press(s.key);
+            EXPECT_EQ(t.selection(), std::vector<int>{s.row}) << multiple << " key " << s.key;
+            EXPECT_EQ(t.dialog.count(tree_id, platform::lbn::sel_change), 1) << multiple << " key " << s.key;
+        }
+        // At the top, Up changes and announces nothing.
+        t.dialog.commands.clear();
+        platform::simulate::key_press(vk::up);
+        EXPECT_EQ(t.selection(), std::vector<int>{0});
+        EXPECT_EQ(t.dialog.count(tree_id, platform::lbn::sel_change), 0);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Renaming
 

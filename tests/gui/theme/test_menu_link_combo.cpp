@@ -6,6 +6,8 @@
 #include "gui_test_env.h"
 
 #include "gui/button_link.h"
+#include "gui/controls/gui_datagrid_cells.h"
+#include "gui/controls/gui_datagrid_list_box.h"
 #include "gui/gui_combo_box.h"
 #include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
@@ -250,6 +252,70 @@ TEST(theme_gallery, menu_with_separator_checked_grayed_selected_and_shortcut_ite
                 ink += pixel_at(picture, x, y) == px{240, 240, 240, 255} ? 0 : 1;
         EXPECT_GT(ink, 0);
     }
+}
+
+TEST(theme_gallery, literal_menu_texts_double_every_ampersand)
+{
+    const std::pair<std::wstring, std::wstring> table[] = {
+        {L"", L""}, {L"CHEST", L"CHEST"}, {L"CHEST & ABDOMEN", L"CHEST && ABDOMEN"}, {L"&&", L"&&&&"}, {L"R&D", L"R&&D"}};
+    for (const auto& [text, literal] : table)
+        EXPECT_EQ(literal_menu_text(text), literal) << std::string(text.begin(), text.end());
+}
+
+// A choice menu lists data: "CHEST & ABDOMEN" is measured and drawn with its
+// '&', exactly as the text drawn without mnemonics, in the owner-drawn form.
+TEST(theme_gallery, a_choice_from_data_is_measured_and_drawn_with_its_ampersand)
+{
+    const std::wstring choice = L"CHEST & ABDOMEN";
+    gui_datagrid_col_info column;
+    column.choices = {choice};
+    std::vector<std::wstring> listed;
+    auto built = gui_datagrid_list_box::build_choice_menu(column, listed);
+    ASSERT_EQ(listed, std::vector<std::wstring>{choice}); // the owner is handed the data itself
+    auto owner = make_owner(1.0);
+    gui_menu wrapper;
+    wrapper.attach_owner_drawn(std::move(built), owner->get_dialog());
+    const platform::menu& m = *wrapper.get_menu();
+    const platform::window_handle h = owner->get_dialog()->handle();
+    const platform::measure_item_struct measure = measure_through_owner(m, 0, h);
+    ASSERT_TRUE(wrapper.font());
+    const auto width_of = [&](unsigned prefix_flag) {
+        platform::memory_dc d(1, 1);
+        d.select_font(*wrapper.font());
+        platform::rect r{0, 0, 0, 0};
+        d.draw_text(choice, r, platform::dt_calcrect | platform::dt_singleline | prefix_flag);
+        return r.width();
+    };
+    ASSERT_NE(width_of(platform::dt_noprefix), width_of(0)); // the two readings differ
+    EXPECT_EQ(int(measure.item_width), width_of(platform::dt_noprefix) + 5 + 3 * 10);
+    const int w = int(measure.item_width) + 40, h_px = int(measure.item_height);
+    platform::bitmap drawn(w, h_px, platform::pixel_format::bgra32_premultiplied);
+    {
+        platform::memory_dc d(drawn);
+        platform::draw_item_struct draw;
+        draw.ctl_type = platform::odt_menu;
+        draw.item_id = unsigned(m.item_at(0).command_id);
+        draw.item_action = platform::oda_draw_entire;
+        draw.item_dc = &d;
+        draw.item_rect = {0, 0, w, h_px};
+        draw.item_data = m.item_at(0).data;
+        platform::send_message(h, platform::wm::draw_item, 0, platform::lparam(&draw));
+    }
+    platform::bitmap expected(w, h_px, platform::pixel_format::bgra32_premultiplied);
+    {
+        platform::memory_dc d(expected);
+        d.fill_solid_rect({0, 0, w, h_px}, platform::menu_colours::background);
+        d.select_font(*wrapper.font());
+        d.set_text_color(platform::menu_colours::text);
+        d.set_bk_mode(platform::background_mode::transparent);
+        platform::rect area{5 + 20, 0, w - 10, h_px};
+        d.draw_text(choice, area, platform::dt_singleline | platform::dt_vcenter | platform::dt_noprefix);
+    }
+    int differing = 0;
+    for (int y = 0; y < h_px; ++y)
+        for (int x = 0; x < w; ++x)
+            differing += pixel_at(drawn, x, y) == pixel_at(expected, x, y) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(theme_gallery, a_tracked_menu_is_measured_through_its_owner)

@@ -179,6 +179,10 @@ TEST(theme_gallery, message_boxes_with_one_to_three_buttons)
         {L"Delete the selected studies from the local database for good?", L"Yes", L"No", L"", 1, 2, 2},
         {L"Save the changes?\nThe layout was modified.", L"Save", L"Discard", L"Cancel", 2, 3, 3},
         {L"Button 3 without button 2", L"OK", L"", L"Three", 0, 1, 1},
+        // A message that names data: its '&' is drawn, and its long last
+        // word stays on its line inside the measured width.
+        {L"Delete the study \"CHEST & ABDOMEN\" of ALPHA^ANNE?\nIt holds Thoracoabdominal_reconstructions",
+         L"Yes", L"No", L"", 1, 2, 2},
     };
     for (double s : {1.0, 2.0}) {
         int index = 0;
@@ -208,6 +212,18 @@ TEST(theme_gallery, message_boxes_with_one_to_three_buttons)
                 EXPECT_EQ(platform::get_focus(), box.button(r.default_button).handle());
                 platform::bitmap shot = box.grab_client();
                 ASSERT_FALSE(shot.is_null());
+                // The label is as wide as the measured text, shows '&' as it
+                // stands, and its ink reaches its right end: no word of the
+                // widest line was wrapped out of view.
+                const platform::rect label = owner_drawing::rect_in_parent(box.label(), 0);
+                EXPECT_EQ(label.width(), t.cx);
+                EXPECT_TRUE(box.label().style() & platform::ss::no_prefix);
+                int rightmost = -1;
+                for (int y = label.top; y < label.bottom; ++y)
+                    for (int x = label.left; x < label.right; ++x)
+                        if (pixel_at(shot, x, y) != (px{60, 60, 60, 255}))
+                            rightmost = std::max(rightmost, x);
+                EXPECT_GE(rightmost, label.right - 4) << index << " at " << s;
                 save(shot, "message_box_" + std::to_string(r.count) + "_" + std::to_string(index) + "_" +
                                scale_name(s) + ".png");
                 // A bordered button's clear corner shows the dialog's grey 60, not
