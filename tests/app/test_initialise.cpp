@@ -7,6 +7,7 @@
 #include "app/settings_readers.h"
 
 #include "core/managers/cursor_manager.h"
+#include "core/managers/device_manager.h"
 #include "core/runtime/file.h"
 #include "core/runtime/logger.h"
 #include "core/text/localisation_table.h"
@@ -337,6 +338,8 @@ TEST(application_start, managers_exist_until_shutdown_and_records_go)
     auto app = make_app(folder.path());
     EXPECT_TRUE(app->get_logger());
     EXPECT_TRUE(app->get_device_manager());
+    // The device manager hands out the machine's optical drive object.
+    EXPECT_TRUE(app->get_device_manager()->get_optical_drive());
     EXPECT_TRUE(app->get_plugin_manager());
     EXPECT_TRUE(app->get_dicom_manager());
     EXPECT_TRUE(app->get_cursor_manager());
