@@ -3,15 +3,18 @@
 // start-up removes only the folders whose process has ended, and each
 // process's folder goes with it.  The main frame opens on the whole work
 // area of its screen, the page strip at its bottom in view, at 1920x1080 as
-// at 1024x768.  Screenshots go to e2e_output.
+// at 1024x768, under a window manager when one is installed.  Screenshots go to e2e_output.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // Last: it brings Xlib, whose macros clash with other headers.
 #include "viewer_study_folder.h"
@@ -29,6 +32,32 @@ std::vector<fs::path> process_folders(const fs::path& user)
         if (it->path().filename().string().rfind("proc-", 0) == 0)
             out.push_back(it->path());
     return out;
+}
+
+// A viewable window of this name at any depth below `under` (a window
+// manager reparents the top-level windows into its frames), or 0.
+Window window_named_below(Display* display, Window under, const char* name, int depth = 3)
+{
+    Window root = 0, parent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (depth < 0 || !XQueryTree(display, under, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* window_name = nullptr;
+        XWindowAttributes attributes{};
+        if (XFetchName(display, children[i], &window_name) && window_name) {
+            if (std::string(window_name) == name && XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                found = children[i];
+            XFree(window_name);
+        }
+        if (!found)
+            found = window_named_below(display, children[i], name, depth - 1);
+    }
+    if (children)
+        XFree(children);
+    return found;
 }
 
 // The frame's outer rectangle on the root window, and the screen's size.
@@ -127,10 +156,20 @@ TEST(instances_screen, the_frame_opens_on_the_screens_work_area_with_its_page_st
         ASSERT_TRUE(x.open(screen)) << "Xvfb did not start";
         Display* display = x.display.get();
         const fs::path out_dir = output_folder();
+        // Under a window manager (setup installs one), whose title bar
+        // pushes a screen-sized window's bottom off the screen.
+        child_process manager;
+        if (::access("/usr/bin/openbox", X_OK) == 0) {
+            manager.adopt(start_on_display("/usr/bin/openbox", x.name));
+            std::this_thread::sleep_for(1500ms);
+        } else {
+            std::cerr << "no window manager: the frame is placed by the bare X server\n";
+        }
         child_process program(start_with_errors((folder.bin / "vemi").string(), x.name,
                                                 (out_dir / (std::string("placement_") + screen + ".txt")).string()));
         Window frame = 0;
-        ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
+        ASSERT_TRUE(poll_until(
+            [&] { return (frame = window_named_below(display, DefaultRootWindow(display), "VEMI")) != 0; }, 30s));
         std::this_thread::sleep_for(1500ms);
         const frame_place p = place_of(display, frame);
         EXPECT_GE(p.x, 0);
