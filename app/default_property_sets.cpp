@@ -2,7 +2,6 @@
 
 #include "app/oapplication.h"
 #include "core/pages/monitor_config.h"
-#include "core/pages/page.h"
 #include "core/text/localisation_table.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
@@ -308,28 +307,14 @@ void sync_annotation_action_shortcut(oapplication& app, const graphics::containe
 
 namespace {
 
-// The viewer page window shown on the first configuration's current
-// monitor, or empty (another page, or none).
-std::shared_ptr<viewer_page_wnd> current_viewer_page_window(application& app)
-{
-    const auto config = app.get_monitor_config();
-    const auto current = config ? config->get_current_monitor() : nullptr;
-    const auto window = current ? current->get_window() : nullptr;
-    const auto shown = window ? window->get_current_page() : nullptr;
-    const auto type = shown ? shown->get_type() : nullptr;
-    if (!type || type->get_id() != L"VIEWER")
-        return nullptr;
-    return std::dynamic_pointer_cast<viewer_page_wnd>(shown->get_main_window());
-}
-
 // "TOOLBAR", "INFOBOX" and "HISTORY" show or hide that bar of the viewer
 // page on the current monitor, in turn; answers whether `name` is one of
 // them.
-bool toggle_viewer_page_bar(application& app, const std::wstring& name)
+bool toggle_viewer_page_bar(const std::shared_ptr<application>& app, const std::wstring& name)
 {
     if (name != L"TOOLBAR" && name != L"INFOBOX" && name != L"HISTORY")
         return false;
-    const auto page = current_viewer_page_window(app);
+    const auto page = std::dynamic_pointer_cast<viewer_page_wnd>(find_current_page_window(app, L"VIEWER"));
     if (!page)
         return true;
     if (name == L"TOOLBAR")
@@ -360,7 +345,7 @@ int on_shortcut_event(std::shared_ptr<application>& app, int event_id, void* dat
         else if (*name == L"USER_PREF")
             app->show_user_preferences(1);
         else
-            toggle_viewer_page_bar(*app, *name);
+            toggle_viewer_page_bar(app, *name);
         return 0;
     }
     case 2750:
