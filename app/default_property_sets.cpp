@@ -1,6 +1,7 @@
 #include "app/default_property_sets.h"
 
 #include "app/oapplication.h"
+#include "core/pages/monitor_config.h"
 #include "core/text/localisation_table.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
@@ -10,6 +11,7 @@
 #include "graphics/container_action.h"
 #include "graphics/container_support_set.h"
 #include "graphics/container_tool.h"
+#include "viewer/page/viewer_page_wnd.h"
 
 #include <array>
 
@@ -303,6 +305,29 @@ void sync_annotation_action_shortcut(oapplication& app, const graphics::containe
                        });
 }
 
+namespace {
+
+// "TOOLBAR", "INFOBOX" and "HISTORY" show or hide that bar of the viewer
+// page on the current monitor, in turn; answers whether `name` is one of
+// them.
+bool toggle_viewer_page_bar(const std::shared_ptr<application>& app, const std::wstring& name)
+{
+    if (name != L"TOOLBAR" && name != L"INFOBOX" && name != L"HISTORY")
+        return false;
+    const auto page = std::dynamic_pointer_cast<viewer_page_wnd>(find_current_page_window(app, L"VIEWER"));
+    if (!page)
+        return true;
+    if (name == L"TOOLBAR")
+        page->show_toolbar(page->is_toolbar_visible() ? 0 : 1, 1);
+    else if (name == L"INFOBOX")
+        page->show_info_box(page->is_info_box_visible() ? 0 : 1, 1);
+    else
+        page->show_history_bar(page->is_history_bar_visible() ? 0 : 1, 1);
+    return true;
+}
+
+} // namespace
+
 int on_shortcut_event(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
                       std::intptr_t b)
 {
@@ -319,8 +344,8 @@ int on_shortcut_event(std::shared_ptr<application>& app, int event_id, void* dat
             app->show_system_preferences(1);
         else if (*name == L"USER_PREF")
             app->show_user_preferences(1);
-        // "TOOLBAR", "INFOBOX" and "HISTORY" toggle the bars of the viewer
-        // page shown on the current monitor; they act once that page exists.
+        else
+            toggle_viewer_page_bar(app, *name);
         return 0;
     }
     case 2750:

@@ -61,7 +61,9 @@ int main(int argc, char** argv)
     loop.set_idle_hook([&state] { run_idle_redraws(state.app.get()); });
 
     frame->start_image_loading_timer();
-    frame->show(platform::sw_show);
+    // Maximised: the whole work area of its display, title bar and page strip
+    // included, whatever the window manager adds around it.
+    frame->show(platform::sw_show_maximized);
     frame->update_now();
     splash.reset();
 
@@ -69,11 +71,11 @@ int main(int argc, char** argv)
     const int code = terminating ? 0 : loop.run();
     loop.set_pre_translate_hook({});
     loop.set_idle_hook({});
-    // The loop ended without the shut-down body (a termination signal): the
-    // body runs now, and no listener keeps the program.
+    // The loop ended without the shut-down body (a termination signal, or
+    // any other end of the loop): the body runs now, once, and no listener
+    // keeps the program.  After a completed body nothing runs again.
     frame->end_without_asking();
     frame.reset();
-    if (state.app)
-        shutdown_application(state, {}, shutdown_kind::unrefusable);
+    shutdown_application(state, {}, shutdown_kind::unrefusable);
     return code;
 }

@@ -11,6 +11,7 @@
 #include "db/preferences/property_set_base.h"
 #include "gui/base_wnd.h"
 #include "gui/mfc_dialog.h"
+#include "gui/wnd.h"
 #include "platform/message.h"
 
 namespace vemi {
@@ -84,15 +85,7 @@ platform::lresult main_view_window::on_message(platform::message& msg)
         // The monitor windows take the view's size once they exist.
         if (m_main_view)
             m_main_view->on_size(int(msg.w), cx, cy);
-        // The primary monitor frame fills the view.
-        if (const auto app = m_app ? m_app() : nullptr)
-            if (const auto config = app->get_monitor_config())
-                for (const auto& m : config->get_monitors())
-                    if (m && m->is_active() && m->get_window()) {
-                        if (const auto frame = std::dynamic_pointer_cast<base_wnd>(m->get_window()))
-                            frame->set_position(0, 0, cx, cy);
-                        break;
-                    }
+        size_monitor_frames(cx, cy);
         return 0;
     }
     case platform::wm::destroy:
@@ -102,6 +95,28 @@ platform::lresult main_view_window::on_message(platform::message& msg)
     default:
         return default_message(msg);
     }
+}
+
+void main_view_window::size_monitor_frames(double cx, double cy)
+{
+    const auto app = m_app ? m_app() : nullptr;
+    const auto config = app ? app->get_monitor_config() : nullptr;
+    if (!config)
+        return;
+    const auto place = [cx, cy](const std::shared_ptr<monitor>& m) {
+        if (const auto frame = m ? std::dynamic_pointer_cast<base_wnd>(m->get_window()) : nullptr)
+            frame->set_position(0, 0, cx, cy);
+    };
+    const auto monitors = config->get_monitors();
+    // The first active monitor's frame fills the view ...
+    for (const auto& m : monitors)
+        if (m && m->is_active() && m->get_window()) {
+            place(m);
+            break;
+        }
+    // ... and so does the configuration's first monitor's.
+    if (!monitors.empty())
+        place(monitors.front());
 }
 
 // ---- the frame --------------------------------------------------------------
@@ -150,10 +165,7 @@ void main_frame::on_close()
     if (m_hooks.ask) {
         answer = m_hooks.ask(*app);
     } else {
-        const localisation_table& table = app->get_localisation_table();
-        // The database page window owns the question once it exists.
-        answer = app->show_message_box(nullptr, table["DIAL_MAIN_QUIT_STATIC_CONFIRM"], table["DIAL_MAIN_QUIT_BUT"],
-                                       table["GEN_CANCEL"], L"", 1);
+        answer = ask_quit_question(app);
     }
     if (answer != 1)
         return;
@@ -165,6 +177,38 @@ void main_frame::on_close()
         return;
     }
     close_after_shutdown();
+}
+
+int main_frame::ask_quit_question(const std::shared_ptr<oapplication>& app)
+{
+    const localisation_table& table = app->get_localisation_table();
+    // The database page window owns the question (none without the page).
+    const auto owner = std::dynamic_pointer_cast<wnd>(find_database_page(app));
+    return app->show_message_box(owner, table["DIAL_MAIN_QUIT_STATIC_CONFIRM"], table["DIAL_MAIN_QUIT_BUT"],
+                                 table["GEN_CANCEL"], L"", 1);
+}
+
+void main_frame::on_activated()
+{
+    const auto app = m_hooks.app ? m_hooks.app() : nullptr;
+    const auto config = app ? app->get_monitor_config() : nullptr;
+    if (!config)
+        return;
+    // The monitor found at an earlier activation, while it exists.
+    if (const auto remembered = m_active_monitor.lock()) {
+        config->set_current_monitor(remembered);
+        return;
+    }
+    // Else the monitor whose frame lives in this window, remembered.
+    for (const auto& m : config->get_monitors()) {
+        const auto frame = m ? std::dynamic_pointer_cast<base_wnd>(m->get_window()) : nullptr;
+        const platform::window* dialog = frame ? frame->get_dialog() : nullptr;
+        if (dialog && platform::is_child(handle(), dialog->handle())) {
+            m_active_monitor = m;
+            config->set_current_monitor(m);
+            return;
+        }
+    }
 }
 
 void main_frame::end_without_asking()
@@ -203,20 +247,12 @@ platform::lresult main_frame::on_message(platform::message& msg)
         if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)
             route_general_shortcut(*app, msg.w);
         return 0;
-    case platform::wm::activate:
-        // The monitor whose frame lives in this window becomes current.
+    case platform::wm::activate: {
+        const platform::lresult answer = default_message(msg);
         if (platform::loword(msg.w) != platform::wa_inactive)
-            if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)
-                if (const auto config = app->get_monitor_config())
-                    for (const auto& m : config->get_monitors()) {
-                        const auto frame = m ? std::dynamic_pointer_cast<base_wnd>(m->get_window()) : nullptr;
-                        const platform::window* dialog = frame ? frame->get_dialog() : nullptr;
-                        if (dialog && platform::is_child(handle(), dialog->handle())) {
-                            config->set_current_monitor(m);
-                            break;
-                        }
-                    }
-        return default_message(msg);
+            on_activated();
+        return answer;
+    }
     case platform::wm::timer:
         if (msg.w == loading_order_timer)
             if (const auto app = m_hooks.app ? m_hooks.app() : nullptr)

@@ -10,6 +10,7 @@
 namespace vemi {
 
 class application;
+class monitor;
 class oapplication;
 class vemi_main_view;
 struct process_state;
@@ -35,6 +36,10 @@ public:
     vemi_main_view* main_view() const { return m_main_view; }
 
 private:
+    // The frames of the first active monitor and of the configuration's
+    // first monitor take the view's size.
+    void size_monitor_frames(double cx, double cy);
+
     std::function<std::shared_ptr<oapplication>()> m_app;
     vemi_main_view* m_main_view = nullptr; // counted: released with the window object
 };
@@ -91,6 +96,11 @@ public:
 
 private:
     void on_close();
+    // The quit question, owned by the database page window when it exists.
+    static int ask_quit_question(const std::shared_ptr<oapplication>& app);
+    // Makes the monitor whose frame lives in this window the current one
+    // (remembered from the first activation that finds it).
+    void on_activated();
     // After the shut-down body answered 1: the frame goes, the loop ends.
     void close_after_shutdown();
 
@@ -98,6 +108,7 @@ private:
     main_view_window m_view;
     image_loading_order m_loading_order;
     int m_timer_period = 0;
+    std::weak_ptr<monitor> m_active_monitor;
 };
 
 // Hands a made frame to the start-up of `state`: the monitor frames (step

@@ -8,7 +8,9 @@
 #include "app/source_sign_out.h"
 #include "app/settings_readers.h"
 #include "app/system_settings.h"
+#include "gui/base_wnd.h"
 #include "gui/gui_theme.h"
+#include "gui/mfc_dialog.h"
 #include "gui/message_box.h"
 #include "graphics/annotations/windows/oannotation_info_box_wnd.h"
 #include "graphics/graphic_manager.h"
@@ -47,6 +49,7 @@
 #include "platform/message_queue.h"
 #include "sources/connection_task_wnd.h"
 #include "sources/local_texts.h"
+#include "sources/ooptical_drive.h"
 #include "viewer/container/ocontainer_wnd.h"
 
 #include <algorithm>
@@ -73,6 +76,15 @@ bool is_preference_kind(std::wstring_view type)
 std::filesystem::path folder_path(const std::wstring& folder)
 {
     return std::filesystem::path(to_utf8(folder));
+}
+
+// While a modal run is on, the monitor frames take no input: their windows
+// are disabled and enabled again at its end.
+void enable_monitor_window(const std::shared_ptr<monitor_wnd>& window, bool enabled)
+{
+    const auto frame = std::dynamic_pointer_cast<base_wnd>(window);
+    if (platform::window* dialog = frame ? frame->get_dialog() : nullptr)
+        dialog->enable(enabled);
 }
 
 } // namespace
@@ -149,7 +161,7 @@ void oapplication::initialise()
 
     // Managers, in creation order; those whose subsystems have not landed
     // stay empty (report, print, monitors).
-    m_device_manager = std::make_shared<odevice_manager>(self, nullptr);
+    m_device_manager = std::make_shared<odevice_manager>(self, ooptical_drive::create(self));
     m_plugin_manager = std::make_shared<oplugin_manager>(self);
     m_dicom_manager = create_dicom_manager(self);
     viewer::install_container_window_factory();
@@ -168,7 +180,7 @@ void oapplication::initialise()
     m_downloads.set_record_window(m_thread_wnd);
     m_icons.set_reply_window(m_thread_wnd);
 
-    m_temporary_folder = prepare_private_temporary_folder(settings_temporary_folder(m_system_settings));
+    use_temporary_folder_in(settings_temporary_folder(m_system_settings));
 
     for (int id : own_events)
         m_bus.add_listener(id, this, &oapplication::on_application_event);
@@ -176,6 +188,7 @@ void oapplication::initialise()
 
     m_closing = 0;
     m_active_dialog = nullptr;
+    set_window_enabler(&enable_monitor_window);
 }
 
 // ---- the application's own listener and shut-down -----------------------
@@ -308,6 +321,21 @@ int oapplication::set_folder(int kind, const std::wstring& path, int /*flag*/)
         return 0;
     m_temporary_folder = path;
     return 1;
+}
+
+std::wstring oapplication::use_temporary_folder_in(const std::wstring& base)
+{
+    if (!m_own_temporary_folder || m_own_temporary_folder->base() != base) {
+        m_own_temporary_folder.reset();
+        m_own_temporary_folder = process_temporary_folder::create(base);
+    }
+    m_temporary_folder = m_own_temporary_folder ? m_own_temporary_folder->path() : std::wstring();
+    return m_temporary_folder;
+}
+
+std::unique_ptr<process_temporary_folder> oapplication::take_temporary_folder()
+{
+    return std::move(m_own_temporary_folder);
 }
 
 std::wstring oapplication::get_temporary_folder() const

@@ -27,6 +27,7 @@
 namespace vemi {
 
 class accelerator_table;
+class process_temporary_folder;
 class monitor_wnd;
 class oapplication_thread_wnd;
 
@@ -155,6 +156,13 @@ public:
     std::shared_ptr<logger> get_logger() override { return m_logger; }
     std::wstring get_data_folder(int kind) const override;
     int set_folder(int kind, const std::wstring& path, int flag) override;
+    // Makes this process's own temporary folder inside `base` (see
+    // process_temporary_folder) the temporary folder and answers it; the one
+    // already made for the same `base` is kept.  Empty when none can be had.
+    std::wstring use_temporary_folder_in(const std::wstring& base);
+    // Hands over this process's own temporary folder (removed when the
+    // answer is destroyed), for the shut-down to remove after the release.
+    std::unique_ptr<process_temporary_folder> take_temporary_folder();
 
     void post_task(application_task_function function, const std::shared_ptr<void>& target, void* user_data,
                    int argument, int synchronous) override;
@@ -419,6 +427,7 @@ private:
     std::shared_ptr<monitor_config> m_monitor_config2;
 
     std::wstring m_temporary_folder;
+    std::unique_ptr<process_temporary_folder> m_own_temporary_folder;
     std::shared_ptr<xml::pdoc> m_system_settings;
     const std::chrono::steady_clock::time_point m_clock_origin;
     cached_font m_default_font;

@@ -398,8 +398,8 @@ bool unregister_view_type_2D_step(process_state& s)
 
 bool final_clean_up(process_state& s)
 {
-    s.private_temporary_folder = s.app->get_data_folder(1);
     clean_temporary_files(*s.app);
+    s.private_temporary_folder = s.app->take_temporary_folder();
     return true;
 }
 
@@ -422,7 +422,7 @@ bool release_application(process_state& s)
 
 bool remove_private_folder(process_state& s)
 {
-    remove_folder_when_empty(s.private_temporary_folder);
+    s.private_temporary_folder.reset();
     return true;
 }
 
@@ -478,7 +478,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {26, "select_default_source", &select_default_source_step},
         {27, "set_startup_value", &startup_value_step},
         {28, "broadcast_startup_finished", &startup_finished_step},
-        {29, "centre_preference_windows", nullptr, "monitor windows"},
+        {29, "centre_preference_windows", nullptr, "user preference window"},
         {30, "apply_control_settings", &control_settings_step},
         {31, "answer_application", &answer_step},
     };
@@ -531,6 +531,8 @@ std::shared_ptr<oapplication> start_application(process_state& state, const step
 
 int shutdown_application(process_state& state, const step_observer& observer, shutdown_kind kind)
 {
+    if (state.shut_down)
+        return 1;
     const bool with_application = state.app != nullptr;
     for (const lifecycle_step& step : shutdown_steps()) {
         if (!with_application && !step.without_application)
@@ -547,6 +549,7 @@ int shutdown_application(process_state& state, const step_observer& observer, sh
         if (!go_on && !(step.refusable && kind == shutdown_kind::unrefusable))
             return 0;
     }
+    state.shut_down = true;
     return 1;
 }
 

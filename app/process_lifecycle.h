@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data_folders.h"
 #include "app/oapplication.h"
 #include "platform/window_handle.h"
 
@@ -33,9 +34,12 @@ struct process_state
     std::function<void()> application_made;
     // The shut-down releases the application (its last owner here).
     bool release = true;
-    // The application's private temporary folder, taken before its shutdown
-    // and removed at the end when empty.
-    std::wstring private_temporary_folder;
+    // The process's own temporary folder, taken from the application before
+    // its shutdown and removed, with what is left in it, after the release.
+    std::unique_ptr<process_temporary_folder> private_temporary_folder;
+    // Set once a shut-down body has run to its end: the body never runs
+    // twice in a process.
+    bool shut_down = false;
     // Whether SDL started (start-up step 4).
     bool sdl_started = false;
     // The built-in folder source (start-up step 22 to the shut-down's stop).
@@ -85,7 +89,8 @@ enum class shutdown_kind
 
 // Takes the subsystems down in order.  Answers 0 when a listener of event 51
 // vetoes the close (nothing has changed), else 1.  Without an application
-// only the last steps run (codecs, SDL).
+// only the last steps run (codecs, SDL).  Once a body has run to its end,
+// a later call does nothing and answers 1.
 int shutdown_application(process_state& state, const step_observer& observer = {},
                          shutdown_kind kind = shutdown_kind::refusable);
 

@@ -1,6 +1,7 @@
 #include "app/settings_readers.h"
 
 #include "app/data_folders.h"
+#include "app/oapplication.h"
 #include "core/application.h"
 #include "core/managers/connection_manager.h"
 #include "core/managers/connection_type.h"
@@ -38,7 +39,7 @@ bool flush_to_disk(const std::string& path)
 
 } // namespace
 
-void apply_system_settings(application& app, const std::shared_ptr<xml::pdoc>& settings)
+void apply_system_settings(oapplication& app, const std::shared_ptr<xml::pdoc>& settings)
 {
     const auto system = section(settings, L"System");
     if (!system)
@@ -46,8 +47,9 @@ void apply_system_settings(application& app, const std::shared_ptr<xml::pdoc>& s
     if (const auto folders = system->get_dictionary(L"Folders")) {
         // The named folder may be shared with other programs and users: the
         // application keeps its own private folder inside it.
-        const std::wstring base = folders->get_string(L"Temporary");
-        const std::wstring own = prepare_private_temporary_folder(base);
+        // Made once per process: the application already holds the one of
+        // the same folder.
+        const std::wstring own = app.use_temporary_folder_in(folders->get_string(L"Temporary"));
         if (!own.empty())
             app.set_folder(1, own, 0);
     }
@@ -217,7 +219,12 @@ void clean_temporary_folder(const std::wstring& folder)
 
 void clean_temporary_files(application& app)
 {
-    clean_temporary_folder(app.get_data_folder(1));
+    const std::wstring folder = app.get_data_folder(1);
+    clean_temporary_folder(folder);
+    // The folders of this user's other instances that have ended; a
+    // running instance's folder stays with its files.
+    if (is_process_temporary_folder(folder))
+        remove_abandoned_process_folders(from_utf8(std::filesystem::path(to_utf8(folder)).parent_path().string()));
 }
 
 void remove_folder_when_empty(const std::wstring& folder)

@@ -9,6 +9,7 @@
 namespace vemi {
 
 class application;
+class oapplication;
 
 namespace xml {
 class pdoc;
@@ -22,7 +23,7 @@ class pdoc;
 // which the application's private temporary folder is kept (its data folder
 // 1); "Preference Set Mode" is stored; "Concurrent series downloads" only when
 // above 0.
-void apply_system_settings(application& app, const std::shared_ptr<xml::pdoc>& settings);
+void apply_system_settings(oapplication& app, const std::shared_ptr<xml::pdoc>& settings);
 
 // The root text "Sync orientation tolerance" when it is a decimal number from
 // 0.5 to 1.0 inclusive.  Anything else (also an empty text) stores

@@ -12,7 +12,7 @@ packages=(
   libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgdcm-tools
   xvfb xauth xdotool xclip imagemagick python3-pydicom tesseract-ocr tesseract-ocr-eng
-  xorriso ffmpeg
+  xorriso ffmpeg openbox
   fonts-dejavu-core fonts-ipafont-gothic
   locales libx11-dev libxrandr-dev
   clang-14 libclang-rt-14-dev

@@ -115,7 +115,10 @@ void show_burn_failure(std::shared_ptr<application>& app, std::weak_ptr<void>&, 
 
 std::shared_ptr<optical_drive> ooptical_drive::create(std::shared_ptr<application> app)
 {
-    return std::make_shared<ooptical_drive>(std::move(app), places{});
+    places where;
+    if (const char* named = std::getenv("VEMI_OPTICAL_DRIVE"); named && named[0] != '\0')
+        where.recorder = named;
+    return std::make_shared<ooptical_drive>(std::move(app), std::move(where));
 }
 
 ooptical_drive::ooptical_drive(std::shared_ptr<application> app, places where)
@@ -150,6 +153,10 @@ std::vector<std::string> ooptical_drive::list_recorders() const
     std::vector<std::string> out;
     if (program().empty())
         return out;
+    if (!m_places.recorder.empty()) {
+        out.push_back(m_places.recorder);
+        return out;
+    }
     std::ifstream table(m_places.drive_table);
     std::string line;
     std::vector<std::string> names, cd_r, dvd_r;

@@ -26,8 +26,14 @@ public:
         std::string drive_prefix = "/dev/"; // joined to a table's drive name
         std::string program;                // the burning program; empty: "xorriso" on PATH
         std::wstring staging_folder;        // empty: $XDG_DATA_HOME/vemi/burn
+        // A recorder named outright, in place of the table (a device path,
+        // or the burning program's "stdio:" image file that stands for a
+        // drive); empty: the table's.
+        std::string recorder;
     };
 
+    // The machine's drives; the environment's VEMI_OPTICAL_DRIVE, when set,
+    // names the recorder outright (a "stdio:" image file simulates one).
     static std::shared_ptr<optical_drive> create(std::shared_ptr<application> app);
     ooptical_drive(std::shared_ptr<application> app, places where);
     ~ooptical_drive() override;

@@ -38,6 +38,9 @@ struct transfer_process::choice
     std::shared_ptr<transfer_image> image;
     std::shared_ptr<transfer_frame> frame;
     std::shared_ptr<transfer_stream_file> stream;
+    // Frame by frame: the image's file must be read for its number of
+    // frames before a frame can be chosen (done outside the lock).
+    bool count_frames = false;
 };
 
 transfer_process::transfer_process(std::shared_ptr<application> app)
@@ -495,29 +498,47 @@ bool transfer_process::is_ready(const std::shared_ptr<transfer_image>& image, ch
         return false;
     if (!frame_by_frame || !starts_with_dcm(image->format))
         return true;
-    // One file per frame: the number of frames decides the slots.
-    auto file = load_dicom(image->file_path, true);
-    if (!file) {
-        image->result = {1, GEN_ERR_INVALID_DCM, L"Invalid DICOM file received from the source."};
-        return true;
+    // One file per frame: the number of frames decides the slots, read by
+    // split_into_frames once the lock is let go.
+    chosen.count_frames = true;
+    return true;
+}
+
+void transfer_process::split_into_frames(choice& chosen)
+{
+    std::wstring path;
+    {
+        std::lock_guard guard(m_lock);
+        path = chosen.image->file_path;
     }
-    std::string text;
+    // The header is read without the lock: receiving goes on meanwhile, and
+    // this turn (m_busy) is the only one that touches the current image.
+    const auto file = load_dicom(path, true);
     long frames = 1;
-    if (file->get_raw_string(text, 0x00280008, "IS")) {
-        char* end = nullptr;
-        frames = std::strtol(text.c_str(), &end, 10);
-        if (end == text.c_str() || frames < 1 || frames > 999999)
-            frames = 1;
+    if (file) {
+        std::string text;
+        if (file->get_raw_string(text, 0x00280008, "IS")) {
+            char* end = nullptr;
+            frames = std::strtol(text.c_str(), &end, 10);
+            if (end == text.c_str() || frames < 1 || frames > 999999)
+                frames = 1;
+        }
     }
-    image->frame_count = static_cast<std::int32_t>(frames);
-    image->frames.resize(static_cast<std::size_t>(frames));
+    std::lock_guard guard(m_lock);
+    transfer_image& image = *chosen.image;
+    if (!file) {
+        image.result = {1, GEN_ERR_INVALID_DCM, L"Invalid DICOM file received from the source."};
+        return;
+    }
+    image.frame_count = static_cast<std::int32_t>(frames);
+    image.frames.resize(static_cast<std::size_t>(frames));
     for (long f = 0; f < frames; ++f) {
         auto frame = std::make_shared<transfer_frame>();
         frame->frame_index = static_cast<std::int32_t>(f);
-        image->frames[static_cast<std::size_t>(f)] = frame;
+        image.frames[static_cast<std::size_t>(f)] = frame;
     }
-    chosen.frame = image->frames.front();
-    return true;
+    chosen.frame = image.frames.front();
+    m_current.frame = chosen.frame;
 }
 
 bool transfer_process::choose(choice& chosen)
@@ -579,6 +600,8 @@ void transfer_process::schedule()
         finish();
         return;
     }
+    if (chosen.count_frames)
+        split_into_frames(chosen);
     prepared_item prepared = prepare_item(chosen.image, chosen.frame, chosen.stream);
     {
         std::lock_guard guard(m_lock);

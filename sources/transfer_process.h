@@ -143,6 +143,7 @@ private:
     void schedule();
     bool choose(choice& chosen);
     bool is_ready(const std::shared_ptr<transfer_image>& image, choice& chosen);
+    void split_into_frames(choice& chosen);
     void register_item(int index, int frame_index, int frame_count, bool pieces, std::uint32_t remaining,
                        const operation_result& result, const std::wstring& path, const std::wstring& format,
                        bool& took_file);

@@ -159,7 +159,9 @@ void xml_control_thread::on_start()
 {
     set_timer(2, 30000);
     m_stop_fd = ::eventfd(0, EFD_CLOEXEC);
-    if (m_folder_fd >= 0 && m_stop_fd >= 0)
+    // The folder is watched before the first scan: a file written between
+    // the two is never left for the 30-second timer.
+    if (m_folder_fd >= 0 && m_stop_fd >= 0 && start_watching())
         m_watcher = std::thread([this] { watch(); });
     post_message(message_kind, scan_message, 0);
 }
@@ -176,11 +178,11 @@ void xml_control_thread::on_exit()
     kill_timer(2);
 }
 
-void xml_control_thread::watch()
+bool xml_control_thread::start_watching()
 {
     const int notify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (notify < 0)
-        return;
+        return false;
     // The path was checked when the folder was opened; IN_DONT_FOLLOW refuses
     // it should it have become a link since.
     const std::string path = to_utf8(m_folder);
@@ -189,8 +191,15 @@ void xml_control_thread::watch()
     if (::inotify_add_watch(notify, path.c_str(), mask) < 0) {
         log(log_level_warning, L"the folder cannot be watched; it is scanned every 30 seconds");
         ::close(notify);
-        return;
+        return false;
     }
+    m_notify_fd = notify;
+    return true;
+}
+
+void xml_control_thread::watch()
+{
+    const int notify = m_notify_fd;
     pollfd fds[2] = {{notify, POLLIN, 0}, {m_stop_fd, POLLIN, 0}};
     alignas(inotify_event) char buffer[4096];
     for (;;) {

@@ -50,6 +50,8 @@ public:
 private:
     void scan();
     void next_file();
+    // Starts watching the folder; false when it cannot be watched.
+    bool start_watching();
     void watch();
 
     std::wstring m_folder;
@@ -57,6 +59,7 @@ private:
     std::shared_ptr<command_file_host> m_host;
     int m_folder_fd = -1;
     int m_stop_fd = -1;
+    int m_notify_fd = -1; // watched before the first scan; the watcher closes it
     std::thread m_watcher;
     bool m_folder_refused_logged = false;
 };

@@ -92,4 +92,9 @@ public:
 // application's first monitor configuration; empty when none shows one.
 std::shared_ptr<page_window> find_database_page(const std::shared_ptr<application>& app);
 
+// The main window of the page shown on the first configuration's current
+// monitor when that page's type id is `type_id`; empty otherwise.
+std::shared_ptr<page_window> find_current_page_window(const std::shared_ptr<application>& app,
+                                                     const std::wstring& type_id);
+
 } // namespace vemi

@@ -21,4 +21,17 @@ std::shared_ptr<page_window> find_database_page(const std::shared_ptr<applicatio
     return nullptr;
 }
 
+std::shared_ptr<page_window> find_current_page_window(const std::shared_ptr<application>& app,
+                                                     const std::wstring& type_id)
+{
+    const auto config = app ? app->get_monitor_config() : nullptr;
+    const auto current = config ? config->get_current_monitor() : nullptr;
+    const auto window = current ? current->get_window() : nullptr;
+    const auto shown = window ? window->get_current_page() : nullptr;
+    const auto type = shown ? shown->get_type() : nullptr;
+    if (!type || type->get_id() != type_id)
+        return nullptr;
+    return shown->get_main_window();
+}
+
 } // namespace vemi

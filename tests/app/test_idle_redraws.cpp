@@ -6,6 +6,7 @@
 
 #include "app/message_hooks.h"
 #include "graphics/container_wnd.h"
+#include "graphics/containers/container_synchro_item.h"
 #include "graphics/graphic_manager.h"
 #include "platform/dc.h"
 #include "support/temp_folder.h"
@@ -40,12 +41,59 @@ public:
         m_current = position;
         shown.push_back(position);
     }
+    void get_synchro_item(std::shared_ptr<graphics::container_synchro_item>& out) override { out = group; }
 
     std::vector<int> shown;
+    std::shared_ptr<graphics::container_synchro_item> group;
 
 private:
     int m_current;
 };
+
+// A synchronization group that records who asked it to bring the others
+// into line, and after which position was shown.
+class recording_group final : public graphics::container_synchro_item
+{
+public:
+    using container_synchro_item::container_synchro_item;
+    void update(const container_ptr& source, container_list* list) override
+    {
+        const auto shown = std::dynamic_pointer_cast<position_container>(source);
+        updates.push_back({source.get(), shown ? shown->get_position() : -100, list != nullptr && list->empty()});
+    }
+    struct call
+    {
+        const void* source;
+        int position;
+        bool fresh_list;
+        bool operator==(const call&) const = default;
+    };
+    std::vector<call> updates;
+};
+
+TEST(idle_redraws, a_request_with_its_flag_brings_the_containers_group_into_line)
+{
+    temp_folder folder;
+    auto app = make_app(folder.path());
+    const auto manager = app->get_graphic_manager();
+    ASSERT_TRUE(manager);
+    const auto group = std::make_shared<recording_group>(app, L"SYNC");
+    auto asks = std::make_shared<position_container>(app, 4);
+    auto quiet = std::make_shared<position_container>(app, 6);
+    auto alone = std::make_shared<position_container>(app, 8); // no group
+    asks->group = quiet->group = group;
+    manager->request_container_redraw(asks, 9, 1);
+    manager->request_container_redraw(quiet, -1, 0);
+    manager->request_container_redraw(alone, -1, 1);
+    run_idle_redraws(app.get());
+    // Once, from the container that asked, after it moved.
+    EXPECT_EQ(group->updates, (std::vector<recording_group::call>{{asks.get(), 9, true}}));
+    EXPECT_EQ(alone->shown, std::vector<int>{8});
+    asks.reset();
+    quiet.reset();
+    alone.reset();
+    app->shutdown();
+}
 
 TEST(idle_redraws, each_live_container_is_shown_once_at_its_requested_or_current_position)
 {

@@ -3,7 +3,11 @@
 
 #include "app_test_support.h"
 
+#include "app/data_folders.h"
+#include "app/settings_readers.h"
+
 #include "core/managers/cursor_manager.h"
+#include "core/managers/device_manager.h"
 #include "core/runtime/file.h"
 #include "core/runtime/logger.h"
 #include "core/text/localisation_table.h"
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vemi::test {
@@ -149,6 +154,20 @@ TEST(application_start, unreadable_local_file_is_moved_aside_once)
     }
 }
 
+// The folder of one process: "proc-XXXXXX" inside `user`, mode 0700.
+void expect_process_folder(const fs::path& used, const fs::path& user)
+{
+    EXPECT_EQ(used.parent_path(), user);
+    EXPECT_EQ(used.filename().string().rfind("proc-", 0), 0u) << used;
+    for (const fs::path& folder : {used, user}) {
+        struct stat st{};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+        EXPECT_EQ(st.st_uid, ::geteuid()) << folder;
+    }
+}
+
 TEST(application_start, data_folders)
 {
     temp_folder folder;
@@ -157,14 +176,11 @@ TEST(application_start, data_folders)
     fs::create_directories(folder / "tmp");
     auto app = make_app(folder.path());
     EXPECT_EQ(app->get_data_folder(0), folder.wide());
-    const fs::path expected = folder / "tmp" / ("vemi-" + std::to_string(::geteuid()));
-    EXPECT_EQ(app->get_data_folder(1), expected.wstring());
+    const fs::path user = folder / "tmp" / ("vemi-" + std::to_string(::geteuid()));
+    const fs::path expected(app->get_data_folder(1));
+    expect_process_folder(expected, user);
     EXPECT_EQ(app->get_temporary_folder(), expected.wstring());
     EXPECT_EQ(app->get_data_folder(2), L"");
-    struct stat st{};
-    ASSERT_EQ(::lstat(expected.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     // Temporary names and files live there.
     const std::wstring path = app->make_temporary_path();
@@ -174,16 +190,21 @@ TEST(application_start, data_folders)
     const auto temporary = app->open_temporary_file();
     ASSERT_TRUE(temporary);
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(expected)) {
-        ++files;
-        EXPECT_EQ(entry.path().extension(), ".tmp");
-    }
+    for (const auto& entry : fs::directory_iterator(expected))
+        if (entry.path().filename() != ".lock") {
+            ++files;
+            EXPECT_EQ(entry.path().extension(), ".tmp");
+        }
     EXPECT_EQ(files, 1);
 
     EXPECT_EQ(app->set_folder(2, L"/elsewhere", 0), 0);
     EXPECT_EQ(app->set_folder(1, (folder / "other").wstring(), 0), 1);
     EXPECT_EQ(app->get_data_folder(1), (folder / "other").wstring());
     app->shutdown();
+    // The process's own folder goes with the application.
+    app.reset();
+    EXPECT_FALSE(fs::exists(expected));
+    EXPECT_TRUE(fs::is_directory(user));
 }
 
 TEST(application_start, temporary_folder_refusals)
@@ -216,18 +237,99 @@ TEST(application_start, temporary_folder_refusals)
         auto app = make_app(folder.path());
         const fs::path used(app->get_data_folder(1));
         SCOPED_TRACE(static_cast<int>(p));
-        EXPECT_NE(used, planted);
-        EXPECT_EQ(used.parent_path(), folder / "tmp");
-        EXPECT_EQ(used.filename().string().rfind(planted.filename().string() + "-", 0), 0u);
-        struct stat st{};
-        ASSERT_EQ(::lstat(used.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(st.st_mode & 0777, 0700u);
-        EXPECT_EQ(st.st_uid, ::geteuid());
+        const fs::path fresh = used.parent_path();
+        EXPECT_NE(fresh, planted);
+        EXPECT_EQ(fresh.parent_path(), folder / "tmp");
+        EXPECT_EQ(fresh.filename().string().rfind(planted.filename().string() + "-", 0), 0u);
+        expect_process_folder(used, fresh);
         // Nothing was created through the link.
         EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
         app->shutdown();
+        // The fresh folder was made once and goes with the application:
+        // only what was planted is left.
+        app.reset();
+        std::vector<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(folder / "tmp"))
+            left.push_back(entry.path());
+        EXPECT_EQ(left, std::vector<fs::path>{planted});
     }
+}
+
+// A process folder whose owner ended without its clean-up (killed): a child
+// process makes it, writes a file there and leaves at once.
+fs::path folder_of_an_ended_process(const fs::path& base)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        auto made = process_temporary_folder::create(base.wstring());
+        std::string path = made ? fs::path(made->path()).string() : std::string();
+        if (made)
+            write_bytes(fs::path(path) / "VEMI1.tmp", "image");
+        (void)!::write(channel[1], path.data(), path.size());
+        ::_exit(0); // no destructor runs: the folder stays, its lock goes
+    }
+    ::close(channel[1]);
+    std::string path;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        path.append(buffer, std::size_t(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return path;
+}
+
+TEST(application_start, instances_of_one_user_keep_each_others_temporary_files)
+{
+    temp_folder folder;
+    fs::create_directories(folder / "tmp");
+    fs::create_directories(folder / "elsewhere");
+    write_bytes(folder / "elsewhere" / "VEMI9.tmp", "not ours");
+    write_settings(folder.path(), "<key>Folders</key><dict><key>Temporary</key><string>" +
+                                      (folder / "tmp").string() + "</string></dict>");
+    const fs::path user = folder / "tmp" / ("vemi-" + std::to_string(::geteuid()));
+
+    auto first = make_app(folder.path());
+    const fs::path first_folder(first->get_data_folder(1));
+    // A downloaded image the first instance holds.
+    write_bytes(first_folder / "VEMI1.tmp", "image");
+    const fs::path ended = folder_of_an_ended_process(folder / "tmp");
+    ASSERT_FALSE(ended.empty());
+    ASSERT_TRUE(fs::exists(ended / "VEMI1.tmp"));
+    // A process folder without its lock file (its maker died making it), a
+    // link named like a process folder and a folder of someone else's.
+    fs::create_directory(user / "proc-nolock");
+    fs::create_directory_symlink(folder / "elsewhere", user / "proc-link");
+    fs::create_directory(user / "keep");
+
+    auto second = make_app(folder.path());
+    const fs::path second_folder(second->get_data_folder(1));
+    EXPECT_NE(first_folder, second_folder);
+    expect_process_folder(second_folder, user);
+    // The second instance's start-up clean-up.
+    apply_system_settings(*second, second->get_system_settings());
+    EXPECT_EQ(second->get_data_folder(1), second_folder.wstring()) << "one folder per process";
+    clean_temporary_files(*second);
+
+    EXPECT_TRUE(fs::exists(first_folder / "VEMI1.tmp")) << "the running instance's file";
+    EXPECT_FALSE(fs::exists(ended)) << "the ended process's folder";
+    EXPECT_FALSE(fs::exists(user / "proc-nolock"));
+    EXPECT_TRUE(fs::is_symlink(user / "proc-link"));
+    EXPECT_TRUE(fs::exists(folder / "elsewhere" / "VEMI9.tmp")) << "nothing removed through a link";
+    EXPECT_TRUE(fs::is_directory(user / "keep"));
+
+    // The second instance ends: the first one's file stays.
+    second->shutdown();
+    second.reset();
+    EXPECT_FALSE(fs::exists(second_folder));
+    EXPECT_TRUE(fs::exists(first_folder / "VEMI1.tmp"));
+    first->shutdown();
+    first.reset();
+    EXPECT_FALSE(fs::exists(first_folder));
 }
 
 TEST(application_start, managers_exist_until_shutdown_and_records_go)
@@ -236,6 +338,8 @@ TEST(application_start, managers_exist_until_shutdown_and_records_go)
     auto app = make_app(folder.path());
     EXPECT_TRUE(app->get_logger());
     EXPECT_TRUE(app->get_device_manager());
+    // The device manager hands out the machine's optical drive object.
+    EXPECT_TRUE(app->get_device_manager()->get_optical_drive());
     EXPECT_TRUE(app->get_plugin_manager());
     EXPECT_TRUE(app->get_dicom_manager());
     EXPECT_TRUE(app->get_cursor_manager());

@@ -26,18 +26,25 @@
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
 #include "graphics/view_type.h"
+#include "gui/base_wnd.h"
+#include "gui/mfc_dialog.h"
 #include "platform/common_dialogs.h"
 #include "platform/message_queue.h"
 #include "sources/folder/local_sources_plugin.h"
+#include "viewer/page/viewer_page_wnd.h"
 #include "support/support_set_2D_rows.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <set>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vemi::test {
 namespace {
@@ -318,7 +325,7 @@ TEST(shut_down, runs_its_steps_in_order_and_releases_the_application)
     const std::weak_ptr<oapplication> weak = state.app;
     const fs::path private_folder(state.app->get_data_folder(1));
     ASSERT_TRUE(fs::is_directory(private_folder));
-    EXPECT_EQ(private_folder.parent_path(), folder / "tmp");
+    EXPECT_EQ(private_folder.parent_path().parent_path(), folder / "tmp");
     int closing = 0;
     state.app->add_listener(52, &closing, &count_event);
     std::vector<step_record> records;
@@ -337,6 +344,59 @@ TEST(shut_down, runs_its_steps_in_order_and_releases_the_application)
     EXPECT_TRUE(weak.expired());
     EXPECT_TRUE(fs::exists(folder / "local_user_preferences.cfg"));
     EXPECT_FALSE(fs::exists(private_folder)) << "the empty private folder goes";
+}
+
+// The body runs once per process: a second call (the end of the message
+// loop after Quit, with the application still held elsewhere) asks no
+// listener again and takes nothing down twice, also when it could be refused.
+TEST(shut_down, runs_once_whoever_calls_it_again)
+{
+    for (const shutdown_kind second_kind : {shutdown_kind::refusable, shutdown_kind::unrefusable}) {
+        temp_folder folder;
+        process_state state = state_over(folder);
+        state.release = false;
+        start_application(state);
+        ASSERT_TRUE(state.app);
+        int asked = 0;
+        state.app->add_listener(51, &asked, &count_event);
+        EXPECT_EQ(shutdown_application(state), 1);
+        EXPECT_EQ(asked, 1);
+        ASSERT_TRUE(state.app) << "kept by this test";
+        EXPECT_TRUE(fs::exists(folder / "local_user_preferences.cfg"));
+        fs::remove(folder / "local_user_preferences.cfg");
+        // A listener that would now refuse: the second call answers 1.
+        int refusing = 0;
+        state.app->add_listener(51, &refusing, &answer_1);
+        int steps = 0;
+        EXPECT_EQ(shutdown_application(state, [&](const lifecycle_step&, bool) { ++steps; }, second_kind), 1);
+        EXPECT_EQ(steps, 0);
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(fs::exists(folder / "local_user_preferences.cfg")) << "nothing saved twice";
+        state.app.reset();
+    }
+}
+
+// A refused user folder: the fresh one is made once and nothing of it is
+// left after the shut-down.
+TEST(shut_down, leaves_no_fresh_folder_when_the_users_folder_is_refused)
+{
+    temp_folder folder;
+    process_state state = state_over(folder);
+    const fs::path planted = folder / "tmp" / ("vemi-" + std::to_string(::geteuid()));
+    fs::create_directory(planted);
+    fs::permissions(planted, fs::perms::all);
+    start_application(state);
+    ASSERT_TRUE(state.app);
+    int fresh = 0;
+    for (const auto& entry : fs::directory_iterator(folder / "tmp"))
+        fresh += entry.path() != planted;
+    EXPECT_EQ(fresh, 1) << "one fresh folder per start";
+    EXPECT_EQ(fs::path(state.app->get_data_folder(1)).parent_path().parent_path(), folder / "tmp");
+    EXPECT_EQ(shutdown_application(state), 1);
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(folder / "tmp"))
+        left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{planted});
 }
 
 TEST(start_up, registers_the_2d_support_set_which_the_shut_down_removes)
@@ -482,6 +542,126 @@ TEST(general_shortcuts, command_ids_map_to_positions_of_the_general_group)
     EXPECT_EQ(caught.names, (std::vector<std::wstring>{L"QUIT"}));
     app->remove_listener(1850, &caught);
     app->shutdown();
+}
+
+// The program as `vemi` starts it: the main frame, then the start-up.
+struct framed_program
+{
+    explicit framed_program(const temp_folder& folder) : state(state_over(folder))
+    {
+        main_frame::hooks hooks;
+        hooks.app = [this] { return state.app; };
+        hooks.shutdown = [this] { return shutdown_application(state); };
+        hooks.quit = [](int) {};
+        frame = std::make_unique<main_frame>(std::move(hooks));
+        if (!frame->create_frame({0, 0, 1280, 900}))
+            return;
+        hand_frame_to_start_up(state, *frame);
+        start_application(state);
+        state.application_made = nullptr;
+    }
+    ~framed_program()
+    {
+        shutdown_application(state);
+        frame.reset();
+    }
+    process_state state;
+    std::unique_ptr<main_frame> frame;
+};
+
+// A modal run keeps the monitor frames from taking input until it ends.
+TEST(start_up, the_modal_state_disables_the_monitor_frames)
+{
+    temp_folder folder;
+    framed_program program(folder);
+    ASSERT_TRUE(program.state.app);
+    const auto& app = program.state.app;
+    std::vector<platform::window*> dialogs;
+    for (const auto& m : app->get_monitor_config()->get_monitors())
+        if (const auto frame = m ? std::dynamic_pointer_cast<base_wnd>(m->get_window()) : nullptr)
+            dialogs.push_back(frame->get_dialog());
+    ASSERT_FALSE(dialogs.empty());
+    const auto all_enabled = [&](bool expected) {
+        return std::all_of(dialogs.begin(), dialogs.end(),
+                           [&](platform::window* d) { return d && d->is_enabled() == expected; });
+    };
+    EXPECT_TRUE(all_enabled(true));
+    ASSERT_EQ(app->is_modal_state_off(), 1);
+    app->begin_modal_state();
+    app->begin_modal_state();
+    EXPECT_TRUE(all_enabled(false));
+    app->end_modal_state();
+    EXPECT_TRUE(all_enabled(false)) << "one modal run is still on";
+    app->end_modal_state();
+    EXPECT_TRUE(all_enabled(true));
+}
+
+// Activating the main frame makes the monitor whose frame it holds the
+// current one; sizing its view sizes that monitor's frame.
+TEST(start_up, the_main_frame_makes_its_monitor_current_and_gives_it_the_views_size)
+{
+    temp_folder folder;
+    framed_program program(folder);
+    ASSERT_TRUE(program.state.app);
+    const auto config = program.state.app->get_monitor_config();
+    const auto monitors = config->get_monitors();
+    ASSERT_FALSE(monitors.empty());
+    const auto first = std::dynamic_pointer_cast<base_wnd>(monitors.front()->get_window());
+    ASSERT_TRUE(first && first->get_dialog());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round); // the second time from the remembered monitor
+        config->set_current_monitor(nullptr);
+        platform::send(program.frame->handle(), platform::wm::activate, platform::wa_active, 0);
+        EXPECT_EQ(config->get_current_monitor(), monitors.front());
+    }
+    program.frame->view().set_position(0, 0, 640, 480, platform::swp_no_zorder);
+    const platform::rect placed = first->get_dialog()->client_rect();
+    EXPECT_EQ(placed.width(), 640);
+    EXPECT_EQ(placed.height(), 480);
+}
+
+// "TOOLBAR", "INFOBOX" and "HISTORY" show or hide the bars of the viewer
+// page on the current monitor in turn; over the database page they do
+// nothing.
+TEST(general_shortcuts, the_bar_shortcuts_toggle_the_bars_of_the_viewer_page_shown)
+{
+    temp_folder folder;
+    framed_program program(folder);
+    process_state& state = program.state;
+    ASSERT_TRUE(state.app);
+    const auto current = state.app->get_monitor_config()->get_current_monitor();
+    ASSERT_TRUE(current && current->get_window());
+    const auto window = current->get_window();
+    const auto viewer_page = window->find_page(L"VIEWER");
+    ASSERT_TRUE(viewer_page);
+    const auto viewer = std::dynamic_pointer_cast<viewer_page_wnd>(viewer_page->get_main_window());
+    ASSERT_TRUE(viewer);
+
+    struct bar_case
+    {
+        const wchar_t* name;
+        int (viewer_page_wnd::*visible)();
+    };
+    const bar_case cases[] = {{L"TOOLBAR", &viewer_page_wnd::is_toolbar_visible},
+                              {L"INFOBOX", &viewer_page_wnd::is_info_box_visible},
+                              {L"HISTORY", &viewer_page_wnd::is_history_bar_visible}};
+    const auto press = [&](const wchar_t* name) {
+        std::wstring text = name;
+        state.app->broadcast(1850, reinterpret_cast<std::intptr_t>(&text), 0);
+    };
+    for (const bar_case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+        const int before = ((*viewer).*c.visible)();
+        if (window->show_page(L"DATABASE", 0)) {
+            press(c.name);
+            EXPECT_EQ(((*viewer).*c.visible)(), before) << "over the database page";
+        }
+        window->show_page(L"VIEWER", 0);
+        press(c.name);
+        EXPECT_EQ(((*viewer).*c.visible)(), before ? 0 : 1);
+        press(c.name);
+        EXPECT_EQ(((*viewer).*c.visible)(), before);
+    }
 }
 
 // A window that keeps the WM_COMMAND it is sent.

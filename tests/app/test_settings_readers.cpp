@@ -144,7 +144,7 @@ TEST(settings_readers, system_section)
     write_settings(folder.path(), "<key>Folders</key><dict><key>Temporary</key><string>" + shared.path().string() +
                                       "</string></dict>");
     apply_system_settings(*app, load(folder));
-    EXPECT_EQ(fs::path(app->get_data_folder(1)).parent_path(), shared.path());
+    EXPECT_EQ(fs::path(app->get_data_folder(1)).parent_path().parent_path(), shared.path());
     app->shutdown();
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,7 @@ namespace fs = std::filesystem;
 // in.  Rows from the menu's top: "Export..." 66, "Attach to a Different
 // Patient..." 162.
 constexpr int menu_text_left = 28, menu_text_right = 190;
-constexpr int export_row = 66, attach_row = 162;
+constexpr int export_row = 66, create_cd_row = 90, attach_row = 162;
 
 // The darkest channel sum along the text of a menu row, read from the
 // screen (the menu is a window of its own over the frame): an enabled
@@ -237,6 +238,107 @@ TEST(database_view_screen, opens_a_series_by_double_click_and_exports_a_study_in
 
     session.quit();
     EXPECT_EQ(read_file((session.media / "b1_s1.dcm").string()), before) << "the files stay as they were";
+}
+
+// What a shell command prints on its standard output.
+std::string command_output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// A disc named by VEMI_OPTICAL_DRIVE (here the burning program's "stdio:"
+// image file, a blank disc): the list's "Create CD" runs the export options
+// window, exports the study into the staging folder and burns it; the
+// image then holds the study's files, which read back as DICOM.
+TEST(database_view_screen, burns_a_study_from_the_disc_command_onto_a_named_drive)
+{
+    if (std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pydicom is missing";
+    if (std::system("command -v xorriso >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xorriso is missing";
+    char pattern[] = "/tmp/vemi_e2e_disc_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path place(pattern);
+    const fs::path disc = place / "disc.iso";
+    // The program inherits them: its drive and its staging folder.
+    struct environment_for_the_program
+    {
+        environment_for_the_program(const fs::path& disc, const fs::path& data)
+        {
+            ::setenv("VEMI_OPTICAL_DRIVE", ("stdio:" + disc.string()).c_str(), 1);
+            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        }
+        ~environment_for_the_program()
+        {
+            ::unsetenv("VEMI_OPTICAL_DRIVE");
+            ::unsetenv("XDG_DATA_HOME");
+        }
+    };
+    view_session session;
+    {
+        const environment_for_the_program environment(disc, place / "data");
+        ASSERT_TRUE(session.start("database_view_disc_stderr.txt"));
+    }
+    const fs::path out_dir = output_folder();
+    Display* display = session.display;
+    const Window frame = session.frame;
+    const std::string shown = session.x.name;
+
+    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
+    const int menu_x = 450, menu_y = first_row_top + 10;
+    ASSERT_EQ(session.click(menu_x, menu_y, "1"), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(session.click(menu_x, menu_y, "3"), 0);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_disc_1_menu.png").string()), 0);
+    ASSERT_EQ(session.click(menu_x + 60, menu_y + create_cd_row, "1"), 0);
+    Window options = 0;
+    ASSERT_TRUE(poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 20s))
+        << "no export options window (no drive, or no blank disc)";
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_disc_2_options.png").string()), 0);
+    {
+        constexpr int export_button_x = 296, export_button_y = 286;
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, options, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        ASSERT_EQ(run_shell(session.xdo + "mousemove " + std::to_string(left + export_button_x) + " " +
+                            std::to_string(top + export_button_y) + " click 1"),
+                  0);
+    }
+    // The burn writes the image once the export has ended.
+    const auto listing = [&] {
+        return command_output("xorriso -indev 'stdio:" + disc.string() + "' -find / -type f 2>/dev/null");
+    };
+    EXPECT_TRUE(poll_until([&] { return listing().find(".dcm'") != std::string::npos; }, 60s))
+        << "nothing burnt: " << listing();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_disc_3_burnt.png").string()), 0);
+    // Read back from the disc, each file reads in dcmdump.
+    const fs::path read_back = place / "read";
+    ASSERT_EQ(run_shell("xorriso -osirrox on -indev 'stdio:" + disc.string() + "' -extract / '" +
+                        read_back.string() + "' >/dev/null 2>&1"),
+              0);
+    int images = 0;
+    for (const fs::path& file : files_under(read_back))
+        if (file.extension() == ".dcm") {
+            ++images;
+            EXPECT_EQ(run_shell("dcmdump '" + file.string() + "' >/dev/null 2>&1"), 0) << file;
+        }
+    EXPECT_GT(images, 0);
+    if (const Window progress = find_window(display, "Export images"))
+        ask_to_close(display, progress);
+    std::this_thread::sleep_for(500ms);
+    session.quit();
+    std::error_code error;
+    fs::remove_all(place, error);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -109,6 +110,30 @@ TEST_F(optical_drive_test, the_staging_folder_is_private_and_cleared_without_fol
     fs::create_directory_symlink(root / "burn", root / "linked");
     linked.staging_folder = (root / "linked").wstring();
     EXPECT_EQ(ooptical_drive(app, linked).get_staging_folder(), L"");
+}
+
+// A recorder named outright (the environment's VEMI_OPTICAL_DRIVE for the
+// machine's drive object) stands in for the table: here an image file the
+// burning program treats as a blank disc.
+TEST_F(optical_drive_test, a_named_recorder_stands_in_for_the_table)
+{
+    if (!have_xorriso())
+        GTEST_SKIP() << "xorriso is not installed";
+    const std::string named = "stdio:" + (root / "named.iso").string();
+    auto w = where;
+    w.drive_table = (root / "nothing").string();
+    w.recorder = named;
+    ooptical_drive drive(app, w);
+    EXPECT_EQ(drive.list_recorders(), std::vector<std::string>{named});
+    int blank = 0;
+    ASSERT_TRUE(drive.is_blank_media(blank));
+    EXPECT_EQ(blank, 1);
+
+    ::setenv("VEMI_OPTICAL_DRIVE", named.c_str(), 1);
+    const auto made = std::dynamic_pointer_cast<ooptical_drive>(ooptical_drive::create(app));
+    ::unsetenv("VEMI_OPTICAL_DRIVE");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->list_recorders(), std::vector<std::string>{named});
 }
 
 TEST_F(optical_drive_test, a_burn_writes_the_staging_folder_to_the_disc)

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +37,29 @@ class process_application : public application
 public:
     const localisation_table& get_localisation_table() const override { return table; }
     std::wstring get_status_text(int) const override { return {}; }
-    std::shared_ptr<dicom_manager> get_dicom_manager() const override { return manager; }
+    std::shared_ptr<dicom_manager> get_dicom_manager() const override
+    {
+        // Whoever reaches the DICOM manager is about to read a file: `probe`
+        // (when set) then runs on another thread and must get through.  A
+        // probe still waiting after a minute is kept (not joined here, where
+        // the waited-for lock may be held) and counted as blocked.
+        if (probe) {
+            ++probes;
+            auto run = std::async(std::launch::async, probe);
+            if (run.wait_for(std::chrono::minutes(1)) == std::future_status::ready)
+                run.get();
+            else {
+                ++blocked;
+                waiting.push_back(std::move(run));
+            }
+        }
+        return manager;
+    }
     std::wstring get_temporary_folder() const override { return temporary; }
+    std::function<void()> probe;
+    mutable int probes = 0;
+    mutable int blocked = 0;
+    mutable std::vector<std::future<void>> waiting;
     localisation_table table{localisation_table::map_type{}};
     std::shared_ptr<dicom_manager> manager;
     std::wstring temporary;
@@ -236,6 +259,32 @@ TEST_F(transfer_process_test, frame_by_frame_without_a_frame_count_is_one_frame)
     process->sent[0]->parameters().get_file_transfer(L"file", f, error, nullptr);
     EXPECT_EQ(f.kind, L"bmp");
     EXPECT_EQ(process->last().status, 0);
+}
+
+// Frame by frame, the number of frames comes from the received file's
+// header: it is read while responses can still be received, and every file
+// read of the turn happens without the transfer's lock.
+TEST_F(transfer_process_test, frame_by_frame_reads_the_header_without_holding_the_lock)
+{
+    process->frame_by_frame = true;
+    process->output_format = L"bmp";
+    const std::weak_ptr<recording_process> weak = process;
+    app->probe = [weak] {
+        if (const auto p = weak.lock())
+            p->is_finished(); // takes the transfer's lock
+    };
+    process->run();
+    process->receive_image(image_response(0, image("frames.dcm")));
+    process->receive_image(final_response());
+    process->drain();
+    app->probe = nullptr;
+    EXPECT_GT(app->probes, 0);
+    EXPECT_EQ(app->blocked, 0);
+    int error = 0;
+    ASSERT_GE(process->sent.size(), 2u);
+    EXPECT_EQ(process->sent[0]->parameters().get_int(L"frame count", error, nullptr), 5);
+    EXPECT_EQ(process->last().status, 0);
+    app->waiting.clear();
 }
 
 TEST_F(transfer_process_test, conversion_failures_name_their_cause)

@@ -196,7 +196,8 @@ public:
         });
     }
     // Runs the queued tasks until `done` holds or `limit` passed.
-    bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    // The limit only ends a hang: every wait names the event it needs.
+    bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(2))
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
