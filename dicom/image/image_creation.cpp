@@ -391,7 +391,7 @@ void take_modality_lut(DcmDataset& dataset, odicom_image& image)
 //   kept for the image's users spans the table's inputs.
 // - Otherwise the window spans the frame's values after the modality
 //   transform, so that the smallest shows black and the largest white (a
-//   1-bit frame included).  It ends a 65,536th of its width below the
+//   1-bit frame included).  It ends a 2^20th of its width below the
 //   largest value, which keeps that value at or past the window's top
 //   whatever the rounding of the conversion to stored units.
 // - Without a known range, the whole range of the sample type.
@@ -416,7 +416,7 @@ void default_window(odicom_image& image, DcmDataset& dataset, double& centre, do
             std::swap(min, max);
         if (max > min) {
             width = max - min;
-            centre = (min + max) / 2.0 - width / 65536.0;
+            centre = (min + max) / 2.0 - width / 1048576.0;
         }
         else {
             width = 1.0;

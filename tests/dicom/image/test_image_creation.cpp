@@ -104,12 +104,12 @@ TEST_F(image_creation, ct_window_rescale_and_stored_range)
         double expected_width;
     };
     // Stored 24 ... 3524; converted -1000 ... 2500; without a stored window
-    // the window spans the converted range, a 65,536th of it lower, so that
+    // the window spans the converted range, a 2^20th of it lower, so that
     // -1000 shows black and 2500 white.
     constexpr window_case cases[] = {
         {"two windows: the first", "40\\400", "400\\1500", 40, 400},
-        {"no window elements", nullptr, nullptr, 750 - 3500 / 65536.0, 3500},
-        {"centre 0 and width 0 count as absent", "0", "0", 750 - 3500 / 65536.0, 3500},
+        {"no window elements", nullptr, nullptr, 750 - 3500 / 1048576.0, 3500},
+        {"centre 0 and width 0 count as absent", "0", "0", 750 - 3500 / 1048576.0, 3500},
         {"width 0 with a centre is a window", "7", "0", 7, 0},
     };
     for (const auto& c : cases) {
