@@ -192,9 +192,10 @@ TEST_F(lookup_tables, a_window_over_the_modality_table_works_in_its_output_units
     double low = 0;
     double high = 0;
     ASSERT_TRUE(image->get_min_max(low, high, false));
-    // The table's outputs for the stored 128 ... 2191 (entries 28 ... 2091).
-    EXPECT_GT(low, 5000);
-    EXPECT_GT(high, 45000);
+    // The table's outputs for the stored 128 ... 2191: entries 28 ... 2091
+    // of 65535 x sqrt(i / 4095).
+    EXPECT_EQ(low, 5419);
+    EXPECT_EQ(high, 46830);
     image->set_color_window(30000, 20000);
     EXPECT_LE(worst_difference(*image, theirs("ct_modality_lut.dcm", "+Ww 30000 20000")), 1);
 }
