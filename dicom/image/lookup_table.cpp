@@ -11,24 +11,34 @@
 
 namespace vemi {
 
+namespace {
+
+// The entry of an input value, limited to the table; a value that is not a
+// number takes the first entry.
+std::size_t index_of(const lookup_table& table, double value)
+{
+    const double index = std::floor(value) - static_cast<double>(table.first_mapped);
+    const double last = static_cast<double>(table.entries.size() - 1);
+    if (!(index > 0.0))
+        return 0;
+    return static_cast<std::size_t>(std::min(index, last));
+}
+
+} // namespace
+
 std::uint16_t lookup_table::at(double value) const
 {
-    const double index = std::floor(value) - static_cast<double>(first_mapped);
-    const double last = static_cast<double>(entries.size() - 1);
-    return entries[static_cast<std::size_t>(std::clamp(index, 0.0, last))];
+    return entries[index_of(*this, value)];
 }
 
 void lookup_table::output_range(double low, double high, double& min, double& max) const
 {
-    if (low > high)
-        std::swap(low, high);
-    const auto index = [this](double value) {
-        const double i = std::floor(value) - static_cast<double>(first_mapped);
-        return static_cast<std::size_t>(std::clamp(i, 0.0, static_cast<double>(entries.size() - 1)));
-    };
-    const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(index(low));
-    const auto end = entries.begin() + static_cast<std::ptrdiff_t>(index(high)) + 1;
-    const auto [smallest, largest] = std::minmax_element(begin, end);
+    std::size_t first = index_of(*this, low);
+    std::size_t last = index_of(*this, high);
+    if (first > last)
+        std::swap(first, last);
+    const auto [smallest, largest] = std::minmax_element(entries.begin() + static_cast<std::ptrdiff_t>(first),
+                                                         entries.begin() + static_cast<std::ptrdiff_t>(last) + 1);
     min = *smallest;
     max = *largest;
 }

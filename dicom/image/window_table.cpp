@@ -35,10 +35,18 @@ namespace {
 
 std::uint8_t rounded_grey(double v)
 {
+    if (!(v > 0.0))
+        return 0;
     double e = std::trunc(v);
     if (v - std::floor(v) >= 0.5)
         e += 1.0;
     return static_cast<std::uint8_t>(std::clamp(e, 0.0, 255.0));
+}
+
+// 0 for what is not a number (a window of a hostile file).
+std::uint8_t truncated_grey(double v)
+{
+    return v > 0.0 ? static_cast<std::uint8_t>(std::min(std::trunc(v), 255.0)) : 0;
 }
 
 // The table when a lookup table takes part: every entry is worked out from
@@ -90,7 +98,7 @@ void build_transformed_table(std::uint8_t* table, const sample_index_map& map, c
         if (input.voi_lut_function == 1)
             table[i] = rounded_grey(255.0 / (1.0 + std::exp(-4.0 * (m - centre) / width)));
         else
-            table[i] = static_cast<std::uint8_t>(std::clamp(std::trunc((m - lo) * s), 0.0, 255.0));
+            table[i] = truncated_grey((m - lo) * s);
     }
 }
 

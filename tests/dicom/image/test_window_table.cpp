@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace vemi {
 namespace {
@@ -83,6 +84,15 @@ window_table_input through_tables(bool modality, bool voi, bool window)
     return in;
 }
 
+// A hostile file's rescale and window that are not numbers.
+window_table_input not_numbers(bool voi)
+{
+    window_table_input in = through_tables(!voi, voi, true);
+    in.rescale_slope = std::numeric_limits<double>::quiet_NaN();
+    in.centre = std::numeric_limits<double>::quiet_NaN();
+    return in;
+}
+
 int look_up(const table_case& c)
 {
     std::array<std::uint8_t, window_table_size> table{};
@@ -138,6 +148,8 @@ TEST(window_table, worked_examples)
         {"voi table inverted", 16, true, true, through_tables(false, true, true), 6, 235},
         {"both tables 0", 16, false, false, through_tables(true, true, true), 0, 10},
         {"both tables 1", 16, false, false, through_tables(true, true, true), 1, 20},
+        {"not a number into the voi table", 16, true, false, not_numbers(true), 5, 10},
+        {"window not a number over the modality table", 16, true, false, not_numbers(false), 1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(look_up(c), c.expected) << c.name;
