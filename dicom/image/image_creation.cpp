@@ -3,6 +3,7 @@
 #include "core/runtime/status_codes.h"
 #include "core/text/text_utils.h"
 #include "dicom/data/dicom_file.h"
+#include "dicom/image/lookup_table.h"
 #include "dicom/image/odicom_image.h"
 
 #include "platform/bitmap.h"
@@ -82,7 +83,9 @@ std::string_view first_value(std::string_view text)
 // Loads palette k (0 red, 1 green, 2 blue) into the image's table; false
 // when the descriptor or the data are invalid.  The descriptor's three values
 // are read from the toolkit data set: the element getters give only the
-// first value of a binary element.
+// first value of a binary element.  Every entry the descriptor declares is
+// kept (1 to 65,536, of 8 or 16 bits), so that each sample looks its own
+// entry up.
 bool load_palette(dicom_file& file, DcmDataset& dataset, odicom_image& image, int k)
 {
     palette_table& table = *image.get_palette(k);
@@ -102,13 +105,17 @@ bool load_palette(dicom_file& file, DcmDataset& dataset, odicom_image& image, in
             return false;
         };
         Uint16 entries = 0;
+        Uint16 first = 0;
         Uint16 bits = 0;
-        if (!value(0, entries))
+        if (!value(0, entries) || !value(1, first))
             return false;
         if (element->getVM() < 3 || !value(2, bits) || (bits != 8 && bits != 16))
             return false;
+        Uint16 pixel_representation = 0;
+        dataset.findAndGetUint16(DCM_PixelRepresentation, pixel_representation);
         table.entries = entries == 0 ? 65536 : entries;
         table.bits = bits;
+        table.first_mapped = pixel_representation == 1 ? static_cast<Sint16>(first) : first;
     }
 
     std::int32_t length = 0;
@@ -118,45 +125,33 @@ bool load_palette(dicom_file& file, DcmDataset& dataset, odicom_image& image, in
         !bytes || length <= 0)
         return false;
 
-    if (table.bits == 16) {
-        std::int32_t is_signed = 0;
-        const std::int32_t pixel_bits = image.get_pixel_format(is_signed);
-        if (pixel_bits == 8) {
-            // Little-endian 16-bit entries down to 256 bytes.
-            const auto entry = [&](std::int32_t i) {
-                const unsigned v = static_cast<unsigned>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-                return static_cast<std::uint8_t>(v * 255u / 65535u);
-            };
-            std::vector<std::uint8_t> data(256, 0);
-            const std::int32_t n = length / 2;
-            if (length == 512) {
-                for (std::int32_t i = 0; i < 256; ++i)
-                    data[static_cast<std::size_t>(i)] = entry(i);
-            }
-            else if (n <= 256) {
-                for (std::int32_t i = 0; i < n; ++i)
-                    data[static_cast<std::size_t>(i)] = entry(i);
-            }
-            else {
-                for (std::int32_t j = 0; j < 256; ++j)
-                    data[static_cast<std::size_t>(j)] = entry(j * (n - 1) / 255);
-            }
+    const std::size_t declared = table.entries == 0 ? 65536 : static_cast<std::size_t>(table.entries);
+    const std::size_t words = static_cast<std::size_t>(length) / 2;
+    if (table.bits == 8 && words >= declared) {
+        // 8-bit entries one to a word: the low bytes, unless the words hold
+        // larger values, which make it a table of 16-bit entries.
+        std::vector<std::uint8_t> data(declared);
+        bool wide = false;
+        for (std::size_t i = 0; i < declared && !wide; ++i) {
+            wide = bytes[2 * i + 1] != 0;
+            data[i] = bytes[2 * i];
+        }
+        if (!wide) {
+            table.entries = static_cast<std::int32_t>(declared);
             table.data = std::move(data);
-            // The table now holds bytes: one entry is 8 bits wide.
-            table.bits = 8;
             return true;
         }
-        if (pixel_bits == 16 && length == 131072) {
-            table.data.assign(bytes.get(), bytes.get() + length);
-            return true;
-        }
+        table.bits = 16;
+    }
+    // Entries packed one after the other; a table shorter than declared
+    // keeps the entries it holds.
+    const std::size_t stored = table.bits == 16 ? words : static_cast<std::size_t>(length);
+    const std::size_t kept = std::min(declared, stored);
+    if (kept == 0)
         return false;
-    }
-    if (table.bits == 8 && length == 256) {
-        table.data.assign(bytes.get(), bytes.get() + length);
-        return true;
-    }
-    return false;
+    table.entries = static_cast<std::int32_t>(kept);
+    table.data.assign(bytes.get(), bytes.get() + kept * (table.bits == 16 ? 2 : 1));
+    return true;
 }
 
 void take_overlays(DicomImage& toolkit, odicom_image& image)
@@ -375,6 +370,66 @@ std::wstring check_frame(DcmDataset& dataset, std::uint32_t frame_index)
     return {};
 }
 
+bool has_signed_pixels(DcmDataset& dataset)
+{
+    Uint16 pixel_representation = 0;
+    return dataset.findAndGetUint16(DCM_PixelRepresentation, pixel_representation).good() &&
+           pixel_representation == 1;
+}
+
+// A file without rescale may give its modality transform as a table: the
+// first item of its Modality LUT Sequence.
+void take_modality_lut(DcmDataset& dataset, odicom_image& image)
+{
+    lookup_table table;
+    if (read_lookup_table(dataset, 0x3000, has_signed_pixels(dataset), table))
+        image.set_modality_lut(std::move(table));
+}
+
+// The first display of a grey frame whose file gives no window.
+// - With a VOI LUT Sequence its first table is the display, and the window
+//   kept for the image's users spans the table's inputs.
+// - Otherwise the window spans the frame's values after the modality
+//   transform, so that the smallest shows black and the largest white (a
+//   1-bit frame included).  It ends a 2^20th of its width below the
+//   largest value, which keeps that value at or past the window's top
+//   whatever the rounding of the conversion to stored units.
+// - Without a known range, the whole range of the sample type.
+void default_window(odicom_image& image, DcmDataset& dataset, double& centre, double& width)
+{
+    double min = 0.0;
+    double max = 0.0;
+    const bool has_range = image.get_min_max(min, max, false);
+    lookup_table voi;
+    const bool signed_input = has_signed_pixels(dataset) || (has_range && std::min(min, max) < 0.0);
+    if (read_lookup_table(dataset, 0x3010, signed_input, voi)) {
+        const double first = voi.first_mapped;
+        const double last = first + static_cast<double>(voi.entries.size() - 1);
+        width = std::max(1.0, last - first);
+        centre = (first + last) / 2.0;
+        image.set_voi_lut(std::move(voi));
+        return;
+    }
+    if (has_range) {
+        // A negative slope turns the converted extremes round.
+        if (min > max)
+            std::swap(min, max);
+        if (max > min) {
+            width = max - min;
+            centre = (min + max) / 2.0 - width / 1048576.0;
+        }
+        else {
+            width = 1.0;
+            centre = min + 0.5;
+        }
+        return;
+    }
+    std::int32_t is_signed = 0;
+    const std::int32_t bits = image.get_pixel_format(is_signed);
+    width = bits == 16 || bits == 32 ? 65536.0 : 256.0;
+    centre = is_signed != 0 ? 0.0 : width / 2.0;
+}
+
 std::shared_ptr<odicom_image> make_image(std::shared_ptr<application> app)
 {
     try {
@@ -483,6 +538,8 @@ std::shared_ptr<dicom_image> create_unguarded(const std::shared_ptr<dicom_file>&
                 if (!intercept.empty() && !slope.empty())
                     image->set_rescale(string_to_double(first_value(slope)),
                                        string_to_double(first_value(intercept)));
+                else if (!colour && photometric != "PALETTE COLOR")
+                    take_modality_lut(*format->getDataset(), *image);
 
                 const std::wstring refused = guard_toolkit_call(
                     "Checking a frame", std::wstring(L"The frame could not be read."),
@@ -544,22 +601,8 @@ std::shared_ptr<dicom_image> create_unguarded(const std::shared_ptr<dicom_file>&
                             image->set_min_max(min, max, true);
                             double centre = 0.0;
                             double width = 0.0;
-                            if (!read_window_center_width(*file, centre, width)) {
-                                if (image->get_min_max(min, max, false)) {
-                                    // A negative slope turns the converted
-                                    // extremes round.
-                                    if (min > max)
-                                        std::swap(min, max);
-                                    width = max - min + 1.0;
-                                    centre = min + width * 0.5;
-                                }
-                                else {
-                                    std::int32_t is_signed = 0;
-                                    const std::int32_t bits = image->get_pixel_format(is_signed);
-                                    width = bits == 16 || bits == 32 ? 65536.0 : 256.0;
-                                    centre = is_signed != 0 ? 0.0 : width / 2.0;
-                                }
-                            }
+                            if (!read_window_center_width(*file, centre, width))
+                                default_window(*image, *format->getDataset(), centre, width);
                             image->set_window(centre, width);
                             image->set_color_window(centre, width);
                         }

@@ -146,6 +146,10 @@ void odicom_image::render_grey(int bits, bool invert, int width, int height, std
     input.has_range = get_min_max(input.min_value, input.max_value, true);
     get_rescale(input.rescale_slope, input.rescale_intercept);
     input.voi_lut_function = get_voi_lut_function();
+    if (!m_modality_lut.empty())
+        input.modality_lut = &m_modality_lut;
+    if (shows_voi_lut())
+        input.voi_lut = &m_voi_lut;
 
     std::array<std::uint8_t, window_table_size> table;
     build_window_table(table.data(), map, (m_invert != 0) != invert, input);
@@ -238,14 +242,17 @@ void odicom_image::expand_palette(std::uint8_t* red, std::uint8_t* green, std::u
             std::memset(planes[k], 0, count);
             continue;
         }
-        // One byte per possible sample value, then one lookup per pixel.
+        // One byte per possible sample value, then one lookup per pixel.  A
+        // sample shows entry (sample - first mapped value), limited to the
+        // table.
         const std::size_t values = bits == 8 ? 256 : 65536;
         std::vector<std::uint8_t> bytes(values);
         for (std::size_t v = 0; v < values; ++v) {
             const long long sample = is_signed != 0 ? static_cast<long long>(v) - static_cast<long long>(values / 2)
                                                     : static_cast<long long>(v);
+            const long long offset = sample - table.first_mapped;
             const std::size_t index =
-                sample <= 0 ? 0 : std::min(static_cast<std::size_t>(sample), entries - 1);
+                offset <= 0 ? 0 : std::min(static_cast<std::size_t>(offset), entries - 1);
             bytes[v] = table.bits == 16 ? static_cast<std::uint8_t>(table.word(index) * 255u / 65535u)
                                         : table.data[index];
         }

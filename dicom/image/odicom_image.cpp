@@ -384,11 +384,34 @@ bool odicom_image::get_min_max(double& min, double& max, bool raw)
         min = m_min_value;
         max = m_max_value;
     }
+    else if (!m_modality_lut.empty()) {
+        m_modality_lut.output_range(m_min_value, m_max_value, min, max);
+    }
     else {
         min = m_min_value * m_rescale_slope + m_rescale_intercept;
         max = m_max_value * m_rescale_slope + m_rescale_intercept;
     }
     return true;
+}
+
+void odicom_image::set_modality_lut(lookup_table table)
+{
+    std::lock_guard lock(m_mutex);
+    m_modality_lut = std::move(table);
+}
+
+void odicom_image::set_voi_lut(lookup_table table)
+{
+    std::lock_guard lock(m_mutex);
+    m_voi_lut = std::move(table);
+}
+
+bool odicom_image::shows_voi_lut()
+{
+    std::lock_guard lock(m_mutex);
+    return !m_voi_lut.empty() &&
+           (m_has_color_window == 0 ||
+            (m_color_window_center == m_window_center && m_color_window_width == m_window_width));
 }
 
 bool odicom_image::set_min_max(double a, double b, bool raw)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dicom/image/dicom_image.h"
+#include "dicom/image/lookup_table.h"
 #include "dicom/image/render_rows.h"
 
 #include <array>
@@ -65,6 +66,13 @@ public:
     DicomImage* get_toolkit_image();
     void set_invert(bool invert);
     void make_video(std::shared_ptr<platform::bitmap> picture);
+    // The modality transform's table, applied in place of the rescale.
+    void set_modality_lut(lookup_table table);
+    // The VOI transform's table: the image's default display.  It is shown
+    // while the rendering window is unset or equal to the window kept for
+    // the image's users (set_window), so a window set later replaces it and
+    // going back to the image's own window brings it back.
+    void set_voi_lut(lookup_table table);
 
     // Writes the three 8-bit planes (width x height bytes each, rows in frame
     // order) of a PALETTE COLOR frame.
@@ -72,6 +80,7 @@ public:
 
 private:
     bool is_usable();
+    bool shows_voi_lut();
     // Renders the frame into rows `row_length` bytes apart.  The caller
     // holds the lock and has checked that the image is usable and the size
     // positive.
@@ -106,6 +115,8 @@ private:
     double m_min_value = 0.0;
     double m_max_value = 0.0;
     std::array<palette_table, 3> m_palettes;
+    lookup_table m_modality_lut;
+    lookup_table m_voi_lut;
 };
 
 } // namespace vemi

@@ -5,13 +5,15 @@
 
 namespace vemi {
 
-// One PALETTE COLOR lookup table (red, green or blue).  `data` holds 256
-// bytes for 8-bit tables and 65,536 16-bit little-endian words
-// (131,072 bytes) for 16-bit tables; empty until loaded.
+// One PALETTE COLOR lookup table (red, green or blue).  `data` holds one
+// byte per entry for 8-bit tables and one 16-bit little-endian word per
+// entry for 16-bit tables; empty until loaded.  A sample v shows entry
+// v - first_mapped, limited to the table.
 struct palette_table
 {
     std::int32_t entries = 0; // entries declared by the descriptor, 0 meaning 65,536
     std::int32_t bits = 8;    // width of one entry of data: 8 or 16
+    std::int32_t first_mapped = 0; // the sample value that entry 0 maps
     std::vector<std::uint8_t> data;
 
     bool has_data() const { return !data.empty(); }

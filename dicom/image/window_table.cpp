@@ -1,5 +1,7 @@
 #include "dicom/image/window_table.h"
 
+#include "dicom/image/lookup_table.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -29,9 +31,94 @@ sample_index_map index_map_for_range(std::int64_t min_value, std::int64_t max_va
     return map;
 }
 
+namespace {
+
+std::uint8_t rounded_grey(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    double e = std::trunc(v);
+    if (v - std::floor(v) >= 0.5)
+        e += 1.0;
+    return static_cast<std::uint8_t>(std::clamp(e, 0.0, 255.0));
+}
+
+// 0 for what is not a number (a window of a hostile file).
+std::uint8_t truncated_grey(double v)
+{
+    return v > 0.0 ? static_cast<std::uint8_t>(std::min(std::trunc(v), 255.0)) : 0;
+}
+
+// The table when a lookup table takes part: every entry is worked out from
+// the stored value it stands for, through both transforms.
+void build_transformed_table(std::uint8_t* table, const sample_index_map& map, const window_table_input& input)
+{
+    const auto modality = [&input](double stored) {
+        if (input.modality_lut != nullptr)
+            return static_cast<double>(input.modality_lut->at(stored));
+        return stored * input.rescale_slope + input.rescale_intercept;
+    };
+    const int last_index = map.last;
+    if (input.voi_lut != nullptr) {
+        for (int i = 0; i <= last_index; ++i)
+            table[i] = input.voi_lut->grey(modality(map.value_of(i)));
+        return;
+    }
+
+    // The window in modality units.
+    double lo = 0.0;
+    double hi = 0.0;
+    if (input.has_window) {
+        lo = input.centre - input.width / 2.0;
+        hi = input.centre + input.width / 2.0;
+    }
+    else {
+        const double first = input.has_range ? input.min_value : map.value_of(0.0);
+        const double last = input.has_range ? input.max_value : map.value_of(last_index);
+        if (input.modality_lut != nullptr) {
+            input.modality_lut->output_range(first, last, lo, hi);
+        }
+        else {
+            lo = modality(first);
+            hi = modality(last);
+            if (lo > hi)
+                std::swap(lo, hi);
+        }
+    }
+    if (hi - lo < 1.0) {
+        const double centre = (lo + hi) / 2.0;
+        lo = centre - 0.5;
+        hi = centre + 0.5;
+    }
+    const double centre = (lo + hi) / 2.0;
+    const double width = hi - lo;
+    const double s = 255.0 / width;
+    for (int i = 0; i <= last_index; ++i) {
+        const double m = modality(map.value_of(i));
+        if (input.voi_lut_function == 1)
+            table[i] = rounded_grey(255.0 / (1.0 + std::exp(-4.0 * (m - centre) / width)));
+        else
+            table[i] = truncated_grey((m - lo) * s);
+    }
+}
+
+void invert_table(std::uint8_t* table, int last_index)
+{
+    for (int i = 0; i <= last_index; ++i)
+        table[i] = static_cast<std::uint8_t>(255 - table[i]);
+}
+
+} // namespace
+
 void build_window_table(std::uint8_t* table, const sample_index_map& map, bool inverted,
                         const window_table_input& input)
 {
+    if (input.modality_lut != nullptr || input.voi_lut != nullptr) {
+        build_transformed_table(table, map, input);
+        if (inverted)
+            invert_table(table, map.last);
+        return;
+    }
     const int last_index = map.last;
     const double step = static_cast<double>(1ll << map.shift);
 
@@ -73,11 +160,7 @@ void build_window_table(std::uint8_t* table, const sample_index_map& map, bool i
     const double direction = mirrored ? -1.0 : 1.0;
     if (input.voi_lut_function == 1) {
         for (int i = 0; i <= last_index; ++i) {
-            const double v = 255.0 / (1.0 + std::exp(direction * -4.0 * (i - centre) / width));
-            double e = std::trunc(v);
-            if (v - std::floor(v) >= 0.5)
-                e += 1.0;
-            table[i] = static_cast<std::uint8_t>(std::clamp(e, 0.0, 255.0));
+            table[i] = rounded_grey(255.0 / (1.0 + std::exp(direction * -4.0 * (i - centre) / width)));
         }
     }
     else {
@@ -98,10 +181,8 @@ void build_window_table(std::uint8_t* table, const sample_index_map& map, bool i
             std::memset(table + last + 1, mirrored ? 0 : 255, static_cast<std::size_t>(last_index - last));
     }
 
-    if (inverted) {
-        for (int i = 0; i <= last_index; ++i)
-            table[i] = static_cast<std::uint8_t>(255 - table[i]);
-    }
+    if (inverted)
+        invert_table(table, last_index);
 }
 
 } // namespace vemi

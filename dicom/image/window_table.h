@@ -8,6 +8,8 @@
 
 namespace vemi {
 
+struct lookup_table;
+
 constexpr std::size_t window_table_size = 65536;
 
 // index = (value - base) >> shift, limited to 0 ... last.  For 8- and 16-bit
@@ -40,6 +42,12 @@ struct window_table_input
     double rescale_slope = 1.0;
     double rescale_intercept = 0.0;
     int voi_lut_function = 0; // 1 sigmoid, anything else linear
+    // The modality transform's table, used in place of the rescale; null
+    // without one.
+    const lookup_table* modality_lut = nullptr;
+    // The VOI transform's table, used in place of the window; null without
+    // one.
+    const lookup_table* voi_lut = nullptr;
 };
 
 // Fills entries 0 ... map.last of `table` (window_table_size bytes owned by
@@ -47,7 +55,10 @@ struct window_table_input
 // through the rescale, else the stored range, else the whole table; a width
 // below 1 becomes 1.  A negative rescale slope mirrors the table, so that
 // grey still rises with the modality value.  `inverted` turns every entry e
-// into 255 - e.
+// into 255 - e.  With a modality or VOI table the stored value goes through
+// the modality transform (the table, else the rescale), then through the VOI
+// transform (the table, else the window in modality units, else the
+// transformed stored range).
 void build_window_table(std::uint8_t* table, const sample_index_map& map, bool inverted,
                         const window_table_input& input);
 

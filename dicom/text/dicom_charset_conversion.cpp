@@ -134,8 +134,9 @@ std::wstring decode_dicom_string(const std::shared_ptr<application>& app, std::s
         std::string escape;
         const dicom_charset* charset = read_escape_sequence(*manager, raw, i, &info, escape);
         current = charset && info ? info : default_info(*manager);
-        // The ISO 2022 Japanese code pages need the designation itself.
-        if (charset && charset->infos.size() > 1)
+        // The ISO 2022 code pages read the designation themselves; every
+        // other code page gets the bytes after it.
+        if (charset && current->code_page >= 50220 && current->code_page <= 50222)
             piece = escape;
         if (!escape.empty())
             i += escape.size() - 1;

@@ -191,7 +191,8 @@ int renderer_2d::get_pixel_value(double width, double height, double x, double y
         const long count = std::min(declared, stored);
         if (count <= 0)
             return 0;
-        const long e = index < 0 ? 0 : index >= count ? count - 1 : index;
+        const long entry = index - table->first_mapped;
+        const long e = entry < 0 ? 0 : entry >= count ? count - 1 : entry;
         int channel = 0;
         if (table->bits == 16)
             channel = int(table->word(std::size_t(e)) * 255 / 65535);

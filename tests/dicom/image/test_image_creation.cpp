@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -103,11 +104,12 @@ TEST_F(image_creation, ct_window_rescale_and_stored_range)
         double expected_width;
     };
     // Stored 24 ... 3524; converted -1000 ... 2500; without a stored window
-    // the window spans the converted range plus one.
+    // the window spans the converted range, a 2^20th of it lower, so that
+    // -1000 shows black and 2500 white.
     constexpr window_case cases[] = {
         {"two windows: the first", "40\\400", "400\\1500", 40, 400},
-        {"no window elements", nullptr, nullptr, -1000 + 3501 * 0.5, 3501},
-        {"centre 0 and width 0 count as absent", "0", "0", -1000 + 3501 * 0.5, 3501},
+        {"no window elements", nullptr, nullptr, 750 - 3500 / 1048576.0, 3500},
+        {"centre 0 and width 0 count as absent", "0", "0", 750 - 3500 / 1048576.0, 3500},
         {"width 0 with a centre is a window", "7", "0", 7, 0},
     };
     for (const auto& c : cases) {
@@ -282,7 +284,7 @@ TEST_F(image_creation, palettes)
     };
     constexpr palette_case cases[] = {
         {"256 entries of 16 bits", {256, 0, 16}, 3, 256, 0},
-        {"128 entries: the rest 0", {128, 0, 16}, 3, 128, 0},
+        {"128 entries: samples past them take the last", {128, 0, 16}, 3, 128, 0},
         {"bits 12 refused", {256, 0, 12}, 3, 256, 900},
         {"no bits value refused", {256, 0, 0}, 2, 256, 900},
     };
@@ -323,18 +325,24 @@ TEST_F(image_creation, palettes)
         EXPECT_EQ(centre, 128);
         EXPECT_EQ(width, 255);
         EXPECT_EQ(image->get_color_window(nullptr, nullptr), 0) << "no rendering window";
+        // Every declared entry is kept as it is in the file.
         const palette_table* red = image->get_palette(0);
-        ASSERT_EQ(red->data.size(), 256u) << c.name;
-        for (int i = 0; i < 256; ++i) {
-            const int expected = i < c.entries ? i * 257 * 255 / 65535 : 0;
-            ASSERT_EQ(red->data[static_cast<std::size_t>(i)], expected) << c.name << " entry " << i;
-        }
+        EXPECT_EQ(red->entries, c.entries) << c.name;
+        EXPECT_EQ(red->bits, 16) << c.name;
+        ASSERT_EQ(red->data.size(), 2u * static_cast<std::size_t>(c.entries)) << c.name;
+        for (int i = 0; i < c.entries; ++i)
+            ASSERT_EQ(red->word(static_cast<std::size_t>(i)), i * 257) << c.name << " entry " << i;
         std::vector<std::uint8_t> buffer(4 * 4);
         image->render_to_buffer(32, 0, buffer.data());
-        // Pixel 100: red = 100, green = 255 - 100, blue = 40000 x 255 / 65535.
-        EXPECT_EQ(buffer[8 + 2], 100) << c.name;
-        EXPECT_EQ(buffer[8 + 1], 155) << c.name;
-        EXPECT_EQ(buffer[8 + 0], 40000 * 255 / 65535) << c.name;
+        // Sample s shows entry min(s, entries - 1): red = entry x 257 x 255 /
+        // 65535, green = 255 - red, blue = 40000 x 255 / 65535.
+        const int samples[4] = {0, 1, 100, 255};
+        for (int x = 0; x < 4; ++x) {
+            const int entry = std::min(samples[x], c.entries - 1);
+            EXPECT_EQ(buffer[4 * x + 2], entry * 257 * 255 / 65535) << c.name << " sample " << samples[x];
+            EXPECT_EQ(buffer[4 * x + 1], (65535 - entry * 257) * 255 / 65535) << c.name << " sample " << samples[x];
+            EXPECT_EQ(buffer[4 * x + 0], 40000 * 255 / 65535) << c.name << " sample " << samples[x];
+        }
     }
 }
 

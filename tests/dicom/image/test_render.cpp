@@ -177,6 +177,26 @@ TEST(render, palette_with_16_bit_samples)
     }
 }
 
+TEST(render, palette_entries_start_at_the_first_mapped_value)
+{
+    // Entry i maps sample 10 + i: samples below take entry 0, above the last.
+    auto image = make_grey_image<std::uint8_t>(5, 1, {0, 10, 11, 13, 200});
+    for (int k = 0; k < 3; ++k) {
+        palette_table& table = *image->get_palette(k);
+        table.entries = 4;
+        table.bits = 8;
+        table.first_mapped = 10;
+        table.data = {static_cast<std::uint8_t>(10 + k), 20, 30, static_cast<std::uint8_t>(40 + k)};
+    }
+    std::vector<std::uint8_t> buffer(20);
+    image->render_to_buffer(32, 0, buffer.data());
+    const int red[5] = {10, 10, 20, 40, 40};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(buffer[4 * x + 2], red[x]) << x;
+        EXPECT_EQ(buffer[4 * x], red[x] == 10 ? 12 : (red[x] == 40 ? 42 : red[x])) << x;
+    }
+}
+
 TEST(render, filter_only_when_the_frame_is_large_enough)
 {
     struct size_case

@@ -2,12 +2,14 @@
 // rendering contract.
 
 #include "dicom/image/display_table.h"
+#include "dicom/image/lookup_table.h"
 #include "dicom/image/window_table.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace vemi {
 namespace {
@@ -61,6 +63,36 @@ window_table_input negative_slope()
     return in;
 }
 
+// Stored 0, 1, 2 give the modality values 0, 100, 200.
+const lookup_table modality_table{0, 16, {0, 100, 200}};
+// Modality 50 shows grey 10, 51 and above grey 20.
+const lookup_table voi_table{50, 8, {10, 20}};
+
+window_table_input through_tables(bool modality, bool voi, bool window)
+{
+    window_table_input in;
+    in.has_window = window;
+    in.centre = 100; // 20 ... 180
+    in.width = 160;
+    in.has_range = true;
+    in.min_value = 0;
+    in.max_value = 2;
+    in.rescale_slope = 2;
+    in.rescale_intercept = 40;
+    in.modality_lut = modality ? &modality_table : nullptr;
+    in.voi_lut = voi ? &voi_table : nullptr;
+    return in;
+}
+
+// A hostile file's rescale and window that are not numbers.
+window_table_input not_numbers(bool voi)
+{
+    window_table_input in = through_tables(!voi, voi, true);
+    in.rescale_slope = std::numeric_limits<double>::quiet_NaN();
+    in.centre = std::numeric_limits<double>::quiet_NaN();
+    return in;
+}
+
 int look_up(const table_case& c)
 {
     std::array<std::uint8_t, window_table_size> table{};
@@ -99,6 +131,25 @@ TEST(window_table, worked_examples)
         {"negative slope 960", 16, true, false, negative_slope(), 960, 127},
         {"negative slope 1161", 16, true, false, negative_slope(), 1161, 0},
         {"negative slope 900", 16, true, false, negative_slope(), 900, 165},
+        // The modality table replaces the rescale; the window works on its
+        // outputs.
+        {"modality table 0", 16, true, false, through_tables(true, false, true), 0, 0},
+        {"modality table 1", 16, true, false, through_tables(true, false, true), 1, 127},
+        {"modality table 2", 16, true, false, through_tables(true, false, true), 2, 255},
+        {"modality table past its end", 16, true, false, through_tables(true, false, true), 900, 255},
+        {"modality table before its start", 16, true, false, through_tables(true, false, true), -5, 0},
+        {"modality table inverted", 16, true, true, through_tables(true, false, true), 1, 128},
+        {"modality table, stored range", 8, false, false, through_tables(true, false, false), 1, 127},
+        // The VOI table replaces the window, after the rescale (2 x stored +
+        // 40) or the modality table.
+        {"voi table after rescale 5", 16, true, false, through_tables(false, true, true), 5, 10},
+        {"voi table after rescale 6", 16, true, false, through_tables(false, true, true), 6, 20},
+        {"voi table after rescale, low", 16, true, false, through_tables(false, true, true), -100, 10},
+        {"voi table inverted", 16, true, true, through_tables(false, true, true), 6, 235},
+        {"both tables 0", 16, false, false, through_tables(true, true, true), 0, 10},
+        {"both tables 1", 16, false, false, through_tables(true, true, true), 1, 20},
+        {"not a number into the voi table", 16, true, false, not_numbers(true), 5, 10},
+        {"window not a number over the modality table", 16, true, false, not_numbers(false), 1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(look_up(c), c.expected) << c.name;

@@ -40,6 +40,12 @@ TEST_F(decoding_test, decodes_values_by_escape_and_first_term)
         {"\xd4\xcf\xc0\xde", "ISO 2022 IR 13\\ISO 2022 IR 87", L"\uff94\uff8f\uff80\uff9e"},
         // Katakana designated into G1 by escape.
         {"\x1b)I\xd4\xcf", "\\ISO 2022 IR 13", L"\uff94\uff8f"},
+        // GB 2312 designated into G1 (ISO 2022 IR 58): the escapes are not text.
+        {"Zhang^XiaoDong=\x1b$)A\xd5\xc5^\x1b$)A\xd0\xa1\xb6\xab=", "\\ISO 2022 IR 58",
+         L"Zhang^XiaoDong=\u5f20^\u5c0f\u4e1c="},
+        // KS X 1001 designated into G1 (ISO 2022 IR 149).
+        {"Hong^Gildong=\x1b$)C\xfb\xf3^\x1b$)C\xd1\xce\xd4\xd7=\x1b$)C\xc8\xab^\x1b$)C\xb1\xe6\xb5\xbf",
+         "\\ISO 2022 IR 149", L"Hong^Gildong=\u6d2a^\u5409\u6d1e=\ud64d^\uae38\ub3d9"},
         // A first term the table lacks falls back to the default set.
         {"abc", "ISO_IR 999", L"abc"},
         // Windows-1252 for bytes above 127 without a character set.

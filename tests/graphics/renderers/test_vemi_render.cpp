@@ -78,6 +78,26 @@ pnm read_pnm(const std::filesystem::path& path)
     return in ? out : pnm{};
 }
 
+// The largest difference of one channel between a picture of vemi-render
+// and one of the converter, and where it is.
+struct difference
+{
+    int worst = 0, x = 0, y = 0;
+};
+
+difference compare(platform::bitmap& a, const pnm& b)
+{
+    difference d;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const rgba p = testing::pixel_of(a, x, y), q = b.at(x, y);
+            const int e = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            if (e > d.worst)
+                d = {e, x, y};
+        }
+    return d;
+}
+
 struct vemi_render_test : ::testing::Test
 {
     test::temp_folder folder;
@@ -244,20 +264,50 @@ TEST_F(vemi_render_test, one_pixel_per_pixel_equals_the_converter)
         ASSERT_EQ(a.width(), c.width);
         ASSERT_EQ(b.width, c.width) << c.file;
         ASSERT_EQ(b.height, c.height) << c.file;
-        int worst = 0, worst_x = 0, worst_y = 0;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                const rgba p = testing::pixel_of(a, x, y), q = b.at(x, y);
-                const int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-                if (d > worst) {
-                    worst = d;
-                    worst_x = x;
-                    worst_y = y;
-                }
-            }
-        EXPECT_LE(worst, 1) << c.file << " at " << worst_x << ", " << worst_y << ": "
-                            << testing::pixel_of(a, worst_x, worst_y) << " against "
-                            << b.at(worst_x, worst_y);
+        const difference d = compare(a, b);
+        EXPECT_LE(d.worst, 1) << c.file << " at " << d.x << ", " << d.y << ": " << testing::pixel_of(a, d.x, d.y)
+                              << " against " << b.at(d.x, d.y);
+    }
+}
+
+// Files whose display comes from their own tables, opened as the viewer
+// opens them and left at their first display: a 4096-entry palette, a
+// Modality LUT Sequence without rescale, a VOI LUT Sequence without window,
+// and a 1-bit frame without window (black and white).
+TEST_F(vemi_render_test, files_show_their_own_tables_as_the_converter_does)
+{
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" VEMI_SOURCE_DIR "/tests/dicom/image/lookup_table_files.py' " +
+                           path("")).c_str()),
+              0);
+    ASSERT_EQ(std::system(("dcmquant -q +pe +pc 4096 " + path("rgb.dcm") + " " + path("palette.dcm")).c_str()), 0);
+    struct table_case
+    {
+        std::string file;
+        int width, height;
+        std::string converter_options;
+    };
+    const table_case cases[] = {
+        {"palette.dcm", 96, 80, ""},
+        {"ct_modality_lut.dcm", 128, 128, "+Wm"},
+        {"mr_voi_lut.dcm", 64, 64, "+Wl 1"},
+        {"one_bit.dcm", 24, 16, "+Wm"},
+    };
+    for (const table_case& c : cases) {
+        const std::string ours = c.file + ".png", theirs = c.file + ".pnm";
+        ASSERT_EQ(std::system(("dcmj2pnm -q " + c.converter_options + " " + path(c.file) + " " + path(theirs)).c_str()),
+                  0)
+            << c.file;
+        const run_result r = run_tool(path(c.file) + " -o " + path(ours) + " --zoom 1 --no-info --no-rulers --size " +
+                                      std::to_string(c.width) + "x" + std::to_string(c.height));
+        ASSERT_EQ(r.status, 0) << r.output;
+        platform::bitmap a = load_png(folder.path(ours));
+        const pnm b = read_pnm(folder.path(theirs));
+        ASSERT_EQ(a.width(), c.width) << c.file;
+        ASSERT_EQ(b.width, c.width) << c.file;
+        ASSERT_EQ(b.height, c.height) << c.file;
+        const difference d = compare(a, b);
+        EXPECT_LE(d.worst, 1) << c.file << " at " << d.x << ", " << d.y << ": " << testing::pixel_of(a, d.x, d.y)
+                              << " against " << b.at(d.x, d.y);
     }
 }
 
