@@ -4,6 +4,9 @@
 
 #include "view2d_test_support.h"
 
+#include "core/text/text_utils.h"
+#include "dicom/codec/dicom_codecs.h"
+#include "dicom/media/dicom_dir_writer.h"
 #include "support/message_pump.h"
 #include "support/run_command.h"
 #include "viewer/view2d/export/oview_type_2D_export_progress_thread.h"
@@ -101,6 +104,31 @@ struct export_run
     std::wstring root_folder;
 };
 
+// Exports the renderers of `run` one request at a time, as the progress
+// window does, and keeps the replies.
+void export_worker_drive(view_world& w, export_run& run, const std::shared_ptr<view_type_2D_export_info>& settings,
+                         const fs::path& target)
+{
+    auto owner = std::make_shared<export_owner_wnd>(w.app);
+    owner->create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256);
+    auto worker = create_view_type_2D_export_progress_thread(w.app, owner);
+    worker->set_settings(settings);
+    worker->set_target_folder(target.wstring());
+    worker->start();
+    for (const auto& r : run.renderers) {
+        worker->set_current_request(make_view_type_2D_export_request(w.app, r, -1, -1));
+        const std::size_t before = owner->replies.size();
+        worker->post_message(10, 1234, 0);
+        EXPECT_TRUE(testing::pump_until([&] { return owner->replies.size() > before; }));
+    }
+    worker->stop();
+    run.results = owner->replies;
+    run.root_folder = worker->get_root_folder();
+    if (const auto dir = worker->get_dicomdir())
+        EXPECT_TRUE(dir->write());
+    owner->destroy_window();
+}
+
 // Opens the sources into their series and exports them one request at a
 // time, as the progress window does.
 export_run export_worker_run(view_world& w, const std::vector<export_source>& sources,
@@ -124,24 +152,7 @@ export_run export_worker_run(view_world& w, const std::vector<export_source>& so
         run.images.push_back(image);
         run.renderers.push_back(export_worker_renderer(w, image));
     }
-    auto owner = std::make_shared<export_owner_wnd>(w.app);
-    owner->create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256);
-    auto worker = create_view_type_2D_export_progress_thread(w.app, owner);
-    worker->set_settings(settings);
-    worker->set_target_folder(target.wstring());
-    worker->start();
-    for (const auto& r : run.renderers) {
-        worker->set_current_request(make_view_type_2D_export_request(w.app, r, -1, -1));
-        const std::size_t before = owner->replies.size();
-        worker->post_message(10, 1234, 0);
-        EXPECT_TRUE(testing::pump_until([&] { return owner->replies.size() > before; }));
-    }
-    worker->stop();
-    run.results = owner->replies;
-    run.root_folder = worker->get_root_folder();
-    if (const auto dir = worker->get_dicomdir())
-        EXPECT_TRUE(dir->write());
-    owner->destroy_window();
+    export_worker_drive(w, run, settings, target);
     return run;
 }
 
@@ -207,7 +218,7 @@ TEST(view_type_2D_export_worker, copies_source_pixels_into_captures_that_indepen
     const export_run run = export_worker_run(w, sources, settings, target);
     ASSERT_EQ(run.results.size(), sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i)
-        EXPECT_EQ(run.results[i].status, 0) << sources[i].file << ": " << testing::PrintToString(run.results[i].message);
+        EXPECT_EQ(run.results[i].status, 0) << sources[i].file << ": " << ::testing::PrintToString(run.results[i].message);
 
     const fs::path root = target / "Export0000";
     EXPECT_EQ(fs::path(run.root_folder), root);
@@ -303,12 +314,20 @@ TEST(view_type_2D_export_worker, jpeg_lossless_captures_decode_to_the_source)
     if (!export_worker_pydicom_available())
         GTEST_SKIP() << "no pydicom";
     view_world w;
+    // The codecs the program registers at start-up.
+    struct codecs
+    {
+        codecs() { register_dicom_codecs(); }
+        ~codecs() { unregister_dicom_codecs(); }
+    } registered;
     const fs::path target = export_worker_output();
     auto settings = export_worker_settings(0);
     settings->compression = 1;
     settings->create_series_folders = 0;
     const export_run run = export_worker_run(w, {{"ct1.dcm", 1}, {"rgb_planar1.dcm", 2}}, settings, target);
     ASSERT_EQ(run.results.size(), 2u);
+    for (const auto& r : run.results)
+        EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.message);
     const std::vector<std::pair<std::string, std::string>> pairs = {{"ct1.dcm", "IMG0001.dcm"},
                                                                    {"rgb_planar1.dcm", "IMG0002.dcm"}};
     for (const auto& [source, capture] : pairs) {
@@ -316,9 +335,10 @@ TEST(view_type_2D_export_worker, jpeg_lossless_captures_decode_to_the_source)
         export_worker_clean_in_dcmtk(file);
         EXPECT_EQ(export_worker_read({file})["Export0000/" + capture]["TransferSyntax"], "1.2.840.10008.1.2.4.70");
         const fs::path a = target / (source + ".png"), b = target / (capture + ".png");
-        test::run_command("dcm2pnm --write-png +Ww 40 400 \"" + (export_worker_sources() / source).string() + "\" \"" +
-                          a.string() + "\"");
-        test::run_command("dcmj2pnm --write-png +Ww 40 400 \"" + file.string() + "\" \"" + b.string() + "\"");
+        const std::string window = source == "ct1.dcm" ? " +Ww 40 400" : "";
+        test::run_command("dcm2pnm --write-png" + window + " \"" + (export_worker_sources() / source).string() +
+                          "\" \"" + a.string() + "\"");
+        test::run_command("dcmj2pnm --write-png" + window + " \"" + file.string() + "\" \"" + b.string() + "\"");
         EXPECT_EQ(export_worker_difference(a, b), "0") << source;
     }
 }
@@ -346,7 +366,7 @@ TEST(view_type_2D_export_worker, rendered_pictures_are_opaque_rgb_files_named_by
         settings->templates.front()->height = 90;
         const export_run run = export_worker_run(w, {{"frames3.dcm", 1}, {"ct1.dcm", 2}}, settings, target);
         for (const auto& r : run.results)
-            EXPECT_EQ(r.status, 0) << testing::PrintToString(r.message);
+            EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.message);
         const fs::path root = target / "Export0000";
         for (const std::string name : {"IMG0001_FRM0", "IMG0001_FRM1", "IMG0001_FRM2", "IMG0002"}) {
             const fs::path file = root / (name + c.extension);
@@ -368,16 +388,18 @@ TEST(view_type_2D_export_worker, rendered_captures_carry_the_output_geometry)
     auto settings = export_worker_settings(0);
     settings->create_series_folders = 0;
     settings->templates.front()->size_mode = 2;
-    // Twice each image's size: the ultrasound's spacing halves.
+    // Twice each image's size.
     settings->templates.front()->width = 120;
     settings->templates.front()->height = 80;
+    fs::create_directories(target / "us");
+    fs::create_directories(target / "ct");
     export_run run = export_worker_run(w, {{"us.dcm", 1}}, settings, target / "us");
     settings->templates.front()->width = 128;
     settings->templates.front()->height = 96;
     const export_run ct = export_worker_run(w, {{"ct1.dcm", 1}}, settings, target / "ct");
     run.results.insert(run.results.end(), ct.results.begin(), ct.results.end());
     for (const auto& r : run.results)
-        EXPECT_EQ(r.status, 0) << testing::PrintToString(r.message);
+        EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.message);
     const fs::path us_file = target / "us" / "Export0000" / "IMG0001.dcm";
     const fs::path ct_file = target / "ct" / "Export0000" / "IMG0001.dcm";
     export_worker_clean_in_dcmtk(us_file);
@@ -385,7 +407,9 @@ TEST(view_type_2D_export_worker, rendered_captures_carry_the_output_geometry)
     // Both files have the same short name: read them one at a time.
     auto us = export_worker_read({us_file})["Export0000/IMG0001.dcm"];
     auto c = export_worker_read({ct_file})["Export0000/IMG0001.dcm"];
-    EXPECT_EQ(us["PixelSpacing"], "0.15000000\\0.10000000");
+    // 40 rows of 0.3 mm fill the 80 output rows: output pixels are square,
+    // half the source's larger spacing.
+    EXPECT_EQ(us["PixelSpacing"], "0.15000000\\0.15000000");
     EXPECT_EQ(us["Rows"], "80");
     EXPECT_EQ(us["Columns"], "120");
     EXPECT_EQ(c["Rows"], "96");
@@ -477,7 +501,7 @@ TEST(view_type_2D_export_names, names_follow_the_settings_and_never_leave_or_rep
                 s = opened_series::create();
             const std::wstring path = names.make_export_file_path(*w.app->dicom, *settings, s, *image, spec.frame);
             const std::string expected = c.expected[i].empty() ? "" : (folder / c.expected[i]).string();
-            EXPECT_EQ(to_utf8(path), expected) << i;
+            EXPECT_EQ(vemi::to_utf8(path), expected) << i;
             if (!path.empty())
                 std::ofstream(fs::path(path)) << "written";
         }
@@ -571,24 +595,14 @@ TEST(view_type_2D_export_worker, failures_report_their_row_and_the_export_goes_o
     const std::vector<std::shared_ptr<graphics::renderer>> renderers = {
         export_worker_renderer(w, good), type->create_renderer(), export_worker_renderer(w, without_file),
         export_worker_renderer(w, good)};
-    auto owner = std::make_shared<export_owner_wnd>(w.app);
-    owner->create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256);
-    auto worker = create_view_type_2D_export_progress_thread(w.app, owner);
-    worker->set_settings(settings);
-    worker->set_target_folder(target.wstring());
-    worker->start();
-    for (const auto& r : renderers) {
-        worker->set_current_request(make_view_type_2D_export_request(w.app, r, -1, -1));
-        const std::size_t before = owner->replies.size();
-        worker->post_message(10, 1234, 0);
-        ASSERT_TRUE(testing::pump_until([&] { return owner->replies.size() > before; }));
-    }
-    worker->stop();
-    ASSERT_EQ(owner->replies.size(), 4u);
-    EXPECT_EQ(owner->replies[0].status, 0);
-    EXPECT_EQ(owner->replies[1].message, L"Invalid parameters.");
-    EXPECT_EQ(owner->replies[2].message, L"Dicom file not found.");
-    EXPECT_EQ(owner->replies[3].status, 0);
+    export_run run;
+    run.renderers = renderers;
+    export_worker_drive(w, run, settings, target);
+    ASSERT_EQ(run.results.size(), 4u);
+    EXPECT_EQ(run.results[0].status, 0);
+    EXPECT_EQ(run.results[1].message, L"Invalid parameters.");
+    EXPECT_EQ(run.results[2].message, L"Dicom file not found.");
+    EXPECT_EQ(run.results[3].status, 0);
     EXPECT_TRUE(fs::exists(target / "Export0000" / "IMG0001.dcm"));
     EXPECT_TRUE(fs::exists(target / "Export0000" / "IMG0002.dcm"));
     // A window that is gone gets no reply and nothing is written for it.
@@ -602,7 +616,6 @@ TEST(view_type_2D_export_worker, failures_report_their_row_and_the_export_goes_o
     orphan->post_message(10, 1234, 0);
     orphan->stop();
     EXPECT_FALSE(fs::exists(target / "orphan"));
-    owner->destroy_window();
 }
 
 } // namespace

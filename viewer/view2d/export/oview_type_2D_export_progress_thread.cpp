@@ -311,6 +311,11 @@ void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& man
         if (rendered->has_matrix)
             write_image_orientation_position(source, *capture, rendered->matrix);
     } else {
+        // The source's own bytes: the pixel record's text would be encoded
+        // again in the capture's character set.
+        std::string rescale_type;
+        if (source.get_raw_string(rescale_type, 0x00281054, "LO") && !rescale_type.empty())
+            capture->set_raw_string(0x00281054, "LO", rescale_type, 1);
         write_window_level(*capture, source, request->window_shown, request->window_centre, request->window_width);
         double matrix[16];
         if (request->image->get_geometry_matrix(matrix, 0))

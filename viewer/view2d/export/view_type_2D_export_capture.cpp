@@ -116,18 +116,6 @@ export_pixel_error copy_grey(dicom_image& frame, dicom_pixel_data_info& pixels, 
     const auto* data = static_cast<const std::uint8_t*>(frame.get_pixel_data(&length));
     if (!data || bits == 0 || count == 0)
         return export_pixel_error::internal;
-    double slope = 1, intercept = 0;
-    frame.get_rescale(slope, intercept);
-    if (slope != 1 || intercept != 0) {
-        // The decoder holds modality values: write them as they are, with an
-        // identity rescale, rather than rescale them a second time.
-        pixels.bits_allocated = pixels.bits_stored = static_cast<std::uint16_t>(bits);
-        pixels.high_bit = static_cast<std::uint16_t>(bits - 1);
-        pixels.pixel_representation = is_signed ? 1 : 0;
-        pixels.rescale_intercept = L"0";
-        pixels.rescale_slope = L"1";
-        pixels.pixel_padding_value.clear();
-    }
     const int allocated = pixels.bits_allocated;
     if (allocated != 8 && allocated != 16 && allocated != 32)
         return export_pixel_error::internal;
@@ -151,21 +139,34 @@ export_pixel_error copy_grey(dicom_image& frame, dicom_pixel_data_info& pixels, 
 export_pixel_error copy_colour(dicom_image& frame, dicom_pixel_data_info& pixels, int columns, int rows,
                                bool planar)
 {
-    std::unique_ptr<std::uint8_t[]> rendered(frame.render_to_buffer(24, 0, nullptr));
-    if (!rendered)
-        return export_pixel_error::extract;
     const std::size_t count = std::size_t(columns) * std::size_t(rows);
     auto buffer = allocate(count * 3);
     if (!buffer)
         return export_pixel_error::memory;
-    const std::size_t stride = std::size_t(columns) * 3 + (4 - (std::size_t(columns) * 3) % 4) % 4;
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* in = rendered.get() + stride * std::size_t(y);
-        for (int x = 0; x < columns; ++x, in += 3) {
-            const std::size_t i = std::size_t(y) * std::size_t(columns) + std::size_t(x);
-            const std::uint8_t rgb[3] = {in[2], in[1], in[0]};
-            for (std::size_t c = 0; c < 3; ++c)
-                buffer[planar ? c * count + i : i * 3 + c] = rgb[c];
+    const auto put = [&](std::size_t i, const std::uint8_t (&rgb)[3]) {
+        for (std::size_t c = 0; c < 3; ++c)
+            buffer[planar ? c * count + i : i * 3 + c] = rgb[c];
+    };
+    // 8-bit colour samples are taken as decoded; any other colour frame
+    // (a palette, deeper samples) through its 24-bit rendering.
+    std::int32_t is_signed = 0;
+    std::uint32_t length = 0;
+    const void* decoded = frame.is_palette_color() || frame.get_pixel_format(is_signed) != 8
+                              ? nullptr
+                              : frame.get_pixel_data(&length);
+    if (decoded && length >= count * 3) {
+        const auto* planes = static_cast<const std::uint8_t* const*>(decoded);
+        for (std::size_t i = 0; i < count; ++i)
+            put(i, {planes[0][i], planes[1][i], planes[2][i]});
+    } else {
+        std::unique_ptr<std::uint8_t[]> rendered(frame.render_to_buffer(24, 0, nullptr));
+        if (!rendered)
+            return export_pixel_error::extract;
+        const std::size_t stride = std::size_t(columns) * 3 + (4 - (std::size_t(columns) * 3) % 4) % 4;
+        for (int y = 0; y < rows; ++y) {
+            const std::uint8_t* in = rendered.get() + stride * std::size_t(y);
+            for (int x = 0; x < columns; ++x, in += 3)
+                put(std::size_t(y) * std::size_t(columns) + std::size_t(x), {in[2], in[1], in[0]});
         }
     }
     // A colour picture is written as what it now is: 8-bit RGB (a PALETTE
@@ -345,8 +346,10 @@ view_type_2D_export_geometry derive_output_geometry(graphics::renderer& clone, i
     graphics::point3 column{py.x - p0.x, py.y - p0.y, py.z - p0.z};
     if (!(graphics::normalize_vector3(row) > 0) || !(graphics::normalize_vector3(column) > 0))
         return g;
+    // The scene graph unprojects a window row as GL does (height - y - 1),
+    // so the centre of output pixel (0, 0) is the window point (0.5, -0.5).
     graphics::point3 first;
-    if (!clone.map_to_patient(w, h, 0.5, 0.5, first))
+    if (!clone.map_to_patient(w, h, 0.5, -0.5, first))
         return g;
     const graphics::point3 normal{row.y * column.z - row.z * column.y, row.z * column.x - row.x * column.z,
                                   row.x * column.y - row.y * column.x};
