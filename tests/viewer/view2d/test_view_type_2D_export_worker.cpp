@@ -87,6 +87,9 @@ std::shared_ptr<graphics::renderer> export_worker_renderer(view_world& w, const 
     r->set_main_image(picture);
     r->set_current_image(picture);
     r->fit_to_view(100, 100);
+    // What a container hands its renderers before drawing.
+    r->set_auto_hide(0);
+    r->set_mode(0, 1.0);
     return r;
 }
 

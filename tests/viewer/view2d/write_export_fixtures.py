@@ -85,7 +85,8 @@ def ramp(rows, columns, low, high, plus=0):
 
 for number, name in ((1, "ct1.dcm"), (2, "ct2.dcm")):
     ds = base("ct", "CT", 1, number, 48, 64)
-    grey(ds, ramp(48, 64, -1024, 2000, number), 16, 16, True)
+    # Stored 824 ... 1401: -200 ... 377 HU, mostly inside the window.
+    grey(ds, ramp(48, 64, 824, 1400, number), 16, 16, True)
     ds.RescaleIntercept = "-1024"
     ds.RescaleSlope = "1"
     ds.RescaleType = "HU"
