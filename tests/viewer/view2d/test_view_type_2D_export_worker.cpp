@@ -3,6 +3,7 @@
 // exported trees stay in the build folder (export_worker/<test>).
 
 #include "view2d_test_support.h"
+#include "export_owner_wnd.h"
 
 #include "core/text/text_utils.h"
 #include "dicom/codec/dicom_codecs.h"
@@ -57,21 +58,6 @@ fs::path export_worker_output()
     fs::create_directories(f);
     return f;
 }
-
-// The window that drives the worker: keeps every reply's result.
-class export_owner_wnd final : public wnd, public view_type_2D_export_owner
-{
-public:
-    explicit export_owner_wnd(std::shared_ptr<application> app) : wnd(std::move(app)) {}
-    operation_result& get_export_result() override { return result; }
-    void on_post(std::uintptr_t wparam, std::intptr_t) override
-    {
-        if (wparam == 1234)
-            replies.push_back(result);
-    }
-    operation_result result;
-    std::vector<operation_result> replies;
-};
 
 // A 2D renderer showing `image` (frame 0), fitted to a 100 x 100 box.
 std::shared_ptr<graphics::renderer> export_worker_renderer(view_world& w, const std::shared_ptr<opened_image>& image)
