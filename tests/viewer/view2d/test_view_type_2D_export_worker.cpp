@@ -11,6 +11,7 @@
 #include "support/message_pump.h"
 #include "support/run_command.h"
 #include "viewer/view2d/export/oview_type_2D_export_progress_thread.h"
+#include "viewer/view2d/export/view_type_2D_export_capture.h"
 #include "viewer/view2d/export/view_type_2D_export_names.h"
 #include "viewer/view2d/export/view_type_2D_export_request.h"
 #include "viewer/view2d/view_type_2D_export_info.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -605,6 +607,36 @@ TEST(view_type_2D_export_worker, failures_report_their_row_and_the_export_goes_o
     orphan->post_message(10, 1234, 0);
     orphan->stop();
     EXPECT_FALSE(fs::exists(target / "orphan"));
+}
+
+// DS texts: the C locale's point whatever the process's locale, at most 16
+// characters.
+TEST(view_type_2D_export_capture, decimal_strings_fit_their_element)
+{
+    struct decimal_case
+    {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    constexpr decimal_case cases[] = {
+        {40, 3, "40.000"},
+        {-120.75, 3, "-120.750"},
+        {0.15, 8, "0.15000000"},
+        {1234567.125, 8, "1234567.12500000"},
+        {12345678.5, 8, "12345678.5000000"},
+        {-1e20, 3, "-1.000000000e+20"},
+    };
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string kept = previous ? previous : "C";
+    // A locale with a decimal comma when the system has one.
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    for (const decimal_case& c : cases) {
+        const std::string text = format_decimal_string(c.value, c.decimals);
+        EXPECT_EQ(text, c.text) << c.value;
+        EXPECT_LE(text.size(), 16u) << c.value;
+    }
+    std::setlocale(LC_NUMERIC, kept.c_str());
 }
 
 } // namespace

@@ -47,9 +47,9 @@ public:
     // The path of frame `frame` (-1: the image's only file) of `image` in
     // `series`; empty when no folder or name could be made.  Makes the root
     // and series folders and starts the DICOMDIR as needed; a number is
-    // taken at frame -1 or 0.  Without `overwrite`, an existing file is
-    // never named: IMG numbers move on to the next free one, template names
-    // get "_DUP" and a number.
+    // taken at frame -1 or 0.  Without `overwrite`, an image whose first
+    // file exists takes the next free IMG number, and a template name that
+    // exists gets "_DUP" and a number.
     std::wstring make_export_file_path(dicom_manager& manager, const view_type_2D_export_info& settings,
                                        const std::shared_ptr<opened_series>& series, opened_image& image,
                                        int frame);
