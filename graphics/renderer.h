@@ -142,6 +142,13 @@ public:
     {
         return 0;
     }
+    // A window point (y down, in a width x height viewport) to patient
+    // coordinates in millimetres through the shown image's geometry; 0 when
+    // the image has no orientation and position.
+    virtual int map_to_patient(double /*width*/, double /*height*/, double /*x*/, double /*y*/, point3& /*out*/)
+    {
+        return 0;
+    }
     // The pixel under a window point and its value or colour.
     virtual int get_pixel_value(double /*width*/, double /*height*/, double /*x*/, double /*y*/,
                                 pixel_position& /*out*/, int* /*is_grey*/, double* /*value*/,

@@ -8,6 +8,11 @@ namespace vemi {
 
 dicom_secondary_capture_info::~dicom_secondary_capture_info() = default;
 
+void dicom_secondary_capture_info::add_copied_attribute(std::uint32_t tag, std::wstring vr)
+{
+    tags_to_copy.push_back({tag, std::move(vr)});
+}
+
 namespace {
 
 using namespace sc_support;

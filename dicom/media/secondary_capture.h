@@ -32,6 +32,9 @@ class dicom_secondary_capture_info
 public:
     virtual ~dicom_secondary_capture_info();
 
+    // Appends one element to copy unchanged from the source.
+    void add_copied_attribute(std::uint32_t tag, std::wstring vr);
+
     std::wstring charset_id; // for the PN, LO and SH texts
     std::wstring sop_instance_uid;
     std::wstring patient_name;

@@ -132,6 +132,10 @@ public:
     int update_first_frame_ready() override;
     void get_extra_reference(std::shared_ptr<object>& out) override { out = m_extra_reference.lock(); }
     int needs_redraw() override;
+    // Through the current image's geometry matrix: the point's place in
+    // pixels (0 the centre of the first), times the pixel spacing of a
+    // centimetre region covering the image (1 mm a pixel without one).
+    int map_to_patient(double width, double height, double x, double y, point3& out) override;
     int window_to_region_point(double width, double height, double x, double y, point3& out,
                                int inside_only) override;
     int get_pixel_value(double width, double height, double x, double y, pixel_position& out, int* is_grey,

@@ -115,6 +115,31 @@ int renderer_2d::window_to_region_point(double width, double height, double x, d
     return 1;
 }
 
+int renderer_2d::map_to_patient(double width, double height, double x, double y, point3& out)
+{
+    const std::shared_ptr<image> current = get_current_image();
+    const std::shared_ptr<opened_image> source = current ? current->get_opened_image() : nullptr;
+    int columns = 0, rows = 0;
+    double m[16];
+    if (!source || !source->get_size(&columns, &rows) || columns <= 0 || rows <= 0 ||
+        !source->get_geometry_matrix(m, 0))
+        return 0;
+    point3 local;
+    if (!window_to_local(width, height, x, y, local))
+        return 0;
+    double spacing_x = 1.0, spacing_y = 1.0;
+    if (const std::shared_ptr<image_region> region = covering_region(*source, columns, rows, false)) {
+        spacing_x = std::fabs(region->delta_x) * 10;
+        spacing_y = std::fabs(region->delta_y) * 10;
+    }
+    const double column = (local.x + 0.5) * columns - 0.5;
+    const double row = (0.5 - local.y) * rows - 0.5;
+    matrix4 patient;
+    std::memcpy(patient.data(), m, sizeof m);
+    out = transform_affine(patient, {column * spacing_x, row * spacing_y, 0});
+    return std::isfinite(out.x + out.y + out.z) ? 1 : 0;
+}
+
 int renderer_2d::get_pixel_value(double width, double height, double x, double y, pixel_position& out,
                                  int* is_grey, double* value, unsigned char* rgb)
 {

@@ -80,13 +80,14 @@ bool view_type_2D_export_info::same_content(const view_type_2D_export_info& o) c
         use_template_naming != o.use_template_naming || naming_template != o.naming_template ||
         overwrite != o.overwrite || add_dicomdir != o.add_dicomdir)
         return false;
-    if (templates.size() != o.templates.size())
-        return false;
-    return std::all_of(templates.begin(), templates.end(), [&o](const template_ptr& mine) {
-        return std::any_of(o.templates.begin(), o.templates.end(), [&mine](const template_ptr& theirs) {
-            return mine && theirs ? mine->equals(*theirs) : mine == theirs;
-        });
-    });
+    // Position by position, names included: the same settings under
+    // swapped modalities are another record.
+    return std::equal(templates.begin(), templates.end(), o.templates.begin(), o.templates.end(),
+                      [](const template_ptr& mine, const template_ptr& theirs) {
+                          if (!mine || !theirs)
+                              return mine == theirs;
+                          return mine->name == theirs->name && mine->equals(*theirs);
+                      });
 }
 
 void view_type_2D_export_info::copy_content_to(view_type_2D_export_info& t) const

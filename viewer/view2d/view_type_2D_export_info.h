@@ -44,8 +44,8 @@ public:
 
 private:
     friend class custom_property_value_of<view_type_2D_export_info>;
-    // Fields equal and each template has an equal one (names aside) in the
-    // other list of the same length.
+    // Fields equal, and the template lists equal position by position, the
+    // templates' names compared exactly with their settings.
     bool same_content(const view_type_2D_export_info& other) const;
     // The fields, and the target's templates replaced by copies (names kept).
     void copy_content_to(view_type_2D_export_info& target) const;

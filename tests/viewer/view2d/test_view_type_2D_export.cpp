@@ -126,6 +126,54 @@ TEST(view_type_2D_export_info, copies_own_their_templates_and_keep_names_only_th
     EXPECT_TRUE(single->equals(*mr)) << "names take no part in the comparison";
 }
 
+// Records compare their template lists position by position with names; a
+// lone template stays name-blind.
+TEST(view_type_2D_export_info, equality_compares_templates_in_order_with_their_names)
+{
+    struct template_spec
+    {
+        const wchar_t* name;
+        std::uint8_t source;
+    };
+    struct equality_case
+    {
+        const char* what;
+        std::vector<template_spec> left;
+        std::vector<template_spec> right;
+        bool equal;
+    };
+    const std::vector<equality_case> cases = {
+        {"same list", {{L"", 0}, {L"CT", 1}, {L"MR", 2}}, {{L"", 0}, {L"CT", 1}, {L"MR", 2}}, true},
+        {"two modalities' settings swapped", {{L"CT", 1}, {L"MR", 2}}, {{L"CT", 2}, {L"MR", 1}}, false},
+        {"\"ct\" against \"CT\"", {{L"CT", 1}}, {{L"ct", 1}}, false},
+        {"same templates in another order", {{L"CT", 1}, {L"MR", 2}}, {{L"MR", 2}, {L"CT", 1}}, false},
+        {"equal settings repeated against distinct ones", {{L"CT", 1}, {L"CT", 1}}, {{L"CT", 1}, {L"CT", 2}}, false},
+        {"another length", {{L"CT", 1}}, {{L"CT", 1}, {L"MR", 1}}, false},
+        {"both empty", {}, {}, true},
+    };
+    const auto make = [](const std::vector<template_spec>& specs) {
+        auto info = create_view_type_2D_export_info();
+        for (const auto& spec : specs) {
+            auto t = create_view_type_2D_export_template();
+            t->name = spec.name;
+            t->source = spec.source;
+            t->same_as_default = 0;
+            info->templates.push_back(t);
+        }
+        return info;
+    };
+    for (const auto& c : cases) {
+        const auto left = make(c.left), right = make(c.right);
+        EXPECT_EQ(left->equals(*right), c.equal) << c.what;
+        EXPECT_EQ(right->equals(*left), c.equal) << c.what;
+        EXPECT_EQ(left->differs(*right), !c.equal) << c.what;
+    }
+    auto ct = create_view_type_2D_export_template(), mr = create_view_type_2D_export_template();
+    ct->name = L"CT";
+    mr->name = L"MR";
+    EXPECT_TRUE(ct->equals(*mr)) << "a template alone compares without its name";
+}
+
 // A property set "PS_GENERAL" with, in group "VIEWTYPE_2D", the property
 // `key` of type 16 or 17 (raw bytes), or none.
 std::shared_ptr<view_type_2D::property_set> general_with(const std::wstring& key, std::optional<int> type,
@@ -286,6 +334,30 @@ TEST(view_type_2D_export, the_settings_dialogs_store_only_confirmed_changes)
     EXPECT_EQ(w.type->get_templated_export_folder(), L"/data/exports");
     EXPECT_EQ(w.type->get_custom_export_folder(), L"");
     EXPECT_EQ(w.type->read_export_settings(set, false)->format, 3);
+
+    // Two modalities' settings swapped is an edit that is kept.
+    const auto set_modalities = [](int ct_source, int mr_source) {
+        return [ct_source, mr_source](view_type_2D_export_info& s) {
+            for (const auto& [name, source] : {std::pair{L"CT", ct_source}, std::pair{L"MR", mr_source}}) {
+                auto t = find_export_template(s, name);
+                if (!t) {
+                    t = create_view_type_2D_export_template();
+                    t->name = name;
+                    s.templates.push_back(t);
+                }
+                t->same_as_default = 0;
+                t->source = static_cast<std::uint8_t>(source);
+            }
+        };
+    };
+    windows->edit = set_modalities(1, 2);
+    EXPECT_EQ(w.type->edit_template_export_settings(nullptr, set), 1);
+    windows->edit = set_modalities(2, 1);
+    EXPECT_EQ(w.type->edit_template_export_settings(nullptr, set), 1);
+    const auto stored = w.type->read_export_settings(set, false);
+    ASSERT_TRUE(find_export_template(*stored, L"CT"));
+    EXPECT_EQ(find_export_template(*stored, L"CT")->source, 2);
+    EXPECT_EQ(find_export_template(*stored, L"MR")->source, 1);
 }
 
 struct export_world

@@ -1,0 +1,58 @@
+#pragma once
+
+// One image to export, taken from a shown renderer on the GUI thread: the
+// export worker draws and reads only what this record holds, never the
+// renderer, the image item or the fonts that the view goes on painting.
+
+#include <memory>
+#include <string>
+
+namespace vemi {
+
+class application;
+class opened_image;
+class opened_series;
+
+namespace db {
+template <typename Char>
+class annotation_set_base;
+}
+namespace graphics {
+class renderer;
+}
+
+// A text font of the export: face, size in points, colour (0x00BBGGRR).
+struct view_type_2D_export_font
+{
+    std::wstring face;
+    int size = 0;
+    int colour = 0xFFFFFF;
+};
+
+// Immutable once made; owned by the worker while it exports the image.
+struct view_type_2D_export_request
+{
+    std::shared_ptr<graphics::renderer> renderer; // a clone, the worker's own
+    std::shared_ptr<opened_image> image;
+    std::shared_ptr<opened_series> series;
+    int frame = 0;       // the frame the view shows
+    int frame_count = 0; // the opened image's frames
+    int window_shown = 0; // the item shows window_centre and window_width
+    double window_centre = 0;
+    double window_width = 0;
+    std::shared_ptr<db::annotation_set_base<wchar_t>> annotation_set;
+    view_type_2D_export_font fonts[2]; // 0 DICOM annotation texts, 1 annotation texts
+    int snapshot_width = 256;
+    int snapshot_height = 256;
+};
+
+// The record of `shown` (a renderer showing an image); GUI thread only.
+// Snapshot sizes of 0 or less keep 256 x 256.  Empty when the renderer
+// cannot be cloned; without an image item or opened image the record holds
+// none (the worker reports it).
+std::shared_ptr<const view_type_2D_export_request>
+make_view_type_2D_export_request(const std::shared_ptr<application>& app,
+                                 const std::shared_ptr<graphics::renderer>& shown, int snapshot_width,
+                                 int snapshot_height);
+
+} // namespace vemi
