@@ -188,8 +188,10 @@ platform::lresult editor_dialog::on_message(platform::message& msg)
         return gui_dialog::on_message(msg);
     const int id = platform::command_id(msg);
     const int row = row_of_id(id);
-    // Enter and Escape arrive without a sending control.
-    if (row < 0 || msg.l == 0 || id == platform::id_cancel)
+    // Enter and Escape arrive without a sending control (as do the clicks
+    // of the owner-drawn check boxes and radio buttons, by their own ids).
+    const bool key = (id == platform::id_ok || id == platform::id_cancel) && msg.l == 0;
+    if (row < 0 || key || id == platform::id_cancel)
         return gui_dialog::on_message(msg);
     m_client.on_control_command(m_table[std::size_t(row)].code, platform::command_code(msg));
     return 0;
