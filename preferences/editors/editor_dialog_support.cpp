@@ -1,9 +1,11 @@
 #include "core/application.h"
 #include "gui/gui_check_box.h"
+#include "gui/gui_color_button.h"
 #include "gui/gui_edit_box.h"
 #include "gui/gui_group.h"
 #include "gui/gui_radio_button.h"
 #include "gui/gui_theme.h"
+#include "gui/gui_theme_preference_panel.h"
 #include "platform/control_messages.h"
 #include "platform/message.h"
 #include "preferences/editors/preset_editor_mfc.h"
@@ -14,8 +16,15 @@ void dress_editor_dialog(const std::shared_ptr<application>& app, editor_dialog*
 {
     if (!dialog || !app)
         return;
-    if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
+    if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100) {
         dialog->set_theme(theme->general_100);
+        // The general part leaves colour buttons to the preference panel's
+        // part, which draws their swatch.
+        gui_theme_dialog* swatch = theme->preference_panel ? theme->preference_panel->dialog_part : nullptr;
+        for (const editor_control& c : dialog->table())
+            if (gui_color_button* b = dialog->colour(c.code); b && swatch)
+                b->set_skin_part(swatch);
+    }
     if (const int icon = app->load_application_icon())
         platform::send_message(dialog->handle(), platform::wm::set_icon, 1, icon);
 }
