@@ -15,7 +15,7 @@ dial_color_lut_bar_1_0_0_0* color_lut_1_0_0_0_wnd_mfc::bar() const
 
 void color_lut_1_0_0_0_wnd_mfc::on_dialog_ready(editor_dialog& d)
 {
-    platform::window* group = d.control(lut_group);
+    platform::window* group = d.control(table_group);
     if (!group)
         return;
     m_bar = std::make_unique<dial_color_lut_bar_1_0_0_0>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preferences/editors/color_lut_1_0_0_0_wnd.h"
+#include "preferences/editors/point_table_editor_wnd.h"
 #include "preferences/editors/dial_color_lut_bar_1_0_0_0.h"
 #include "preferences/editors/preset_editor_mfc.h"
 
@@ -9,7 +9,7 @@ namespace vemi {
 // The colour LUT editor over its dialog (template 2070) with the LUT bar
 // (template 2071) in the LUT group, and the colour button that recolours
 // the selected point through the standard colour chooser.
-class color_lut_1_0_0_0_wnd_mfc final : public preset_editor_mfc<color_lut_1_0_0_0_wnd>
+class color_lut_1_0_0_0_wnd_mfc : public preset_editor_mfc<color_lut_1_0_0_0_wnd>
 {
 public:
     using preset_editor_mfc::preset_editor_mfc;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "preferences/editors/dial_opacity_table_bar_1_0_0_0.h"
-#include "preferences/editors/opacity_table_1_0_0_0_wnd.h"
+#include "preferences/editors/point_table_editor_wnd.h"
 #include "preferences/editors/preset_editor_mfc.h"
 
 namespace vemi {

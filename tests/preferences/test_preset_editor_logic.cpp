@@ -5,7 +5,7 @@
 
 #include "db/preferences/convolution_filter_base.h"
 #include "db/preferences/window_level_base.h"
-#include "preferences/editors/color_lut_1_0_0_0_wnd.h"
+#include "preferences/editors/point_table_editor_wnd.h"
 #include "preferences/editors/convolution_filter_wnd.h"
 #include "preferences/editors/window_level_1_0_0_0_wnd.h"
 #include "platform/control_messages.h"
