@@ -1,7 +1,7 @@
 // Runs the colour LUT editor program on a private X server and edits with
 // xdotool as a user would: a click on the strip at entry 128 adds a point,
-// the colour button opens the standard colour chooser where a colour is
-// typed and confirmed, the point is dragged to entry 64, OK closes.  The
+// the colour button opens the standard colour chooser where red is typed
+// and confirmed, the point is dragged to entry 64, OK closes.  The
 // screenshot and the edited LUT (the program's output) are kept.
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 
 // Last: it brings Xlib, whose macros clash with other headers.
 #include "x_session.h"
@@ -72,7 +73,19 @@ TEST(color_lut_editor_screen, add_recolour_and_drag_a_point_with_the_mouse)
     ASSERT_TRUE(poll_until([&] { return (chooser = find_window(x.display.get(), "Select Color")) != 0; }, 20s))
         << "no colour chooser";
     std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(run(x.name, "xdotool " + std::string(VEMI_COLOUR_CHOOSER_KEYS)), 0);
+    // Alt+H focuses the chooser's HTML field; its OK button sits at its
+    // bottom right.
+    ASSERT_EQ(run(x.name, "xdotool key alt+h key ctrl+a type '#ff0000'"), 0);
+    XWindowAttributes chooser_size{};
+    ASSERT_TRUE(XGetWindowAttributes(x.display.get(), chooser, &chooser_size));
+    int chooser_x = 0;
+    int chooser_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.display.get(), chooser, DefaultRootWindow(x.display.get()), 0, 0, &chooser_x, &chooser_y,
+                          &child);
+    ASSERT_EQ(run(x.name, "xdotool mousemove " + std::to_string(chooser_x + chooser_size.width - 138) + " " +
+                              std::to_string(chooser_y + chooser_size.height - 23) + " click 1"),
+              0);
     ASSERT_TRUE(poll_until([&] { return find_window(x.display.get(), "Select Color") == 0; }, 20s))
         << "the chooser stayed open";
     std::this_thread::sleep_for(300ms);
