@@ -305,7 +305,7 @@ TEST(OpacityTableEditorDialog, AFullTableIsNotDragged)
                                               });
 }
 
-TEST(ConvolutionFilterEditorDialog, OnlyTheFocusedEditCounts)
+TEST(ConvolutionFilterEditorDialog, OnlyTheFocusedEditCountsAndTheRadiosSwitch)
 {
     auto app = std::make_shared<editor_application>();
     auto filter = db::oconvolution_filter_base_1_0_0_0<wchar_t>::create(L"CF", L"1.0.0.0", L"cf-1", L"Edge");
@@ -322,6 +322,16 @@ TEST(ConvolutionFilterEditorDialog, OnlyTheFocusedEditCounts)
             EXPECT_EQ(filter->get_kernel(n)[4], 7);
             EXPECT_EQ(count_events(*app, 102), 1);
             EXPECT_FALSE(w.dialog()->control(convolution_filter_wnd::first_cell)->is_enabled());
+            // A click on the 5 x 5 radio button switches the item at once.
+            platform::window* radio = w.dialog()->control(convolution_filter_wnd::radio_5x5);
+            ASSERT_NE(radio, nullptr);
+            sim::click(radio->client_to_screen({4, 4}));
+            pump_for(20ms);
+            EXPECT_EQ(filter->get_size(), 5);
+            EXPECT_EQ(filter->get_kernel(n)[12], 7) << "the centre block kept";
+            EXPECT_TRUE(w.dialog()->control(convolution_filter_wnd::first_cell)->is_enabled());
+            EXPECT_EQ(w.get_control_state(convolution_filter_wnd::radio_3x3), 0);
+            EXPECT_EQ(count_events(*app, 102), 2);
             platform::send_command(w.dialog()->handle(), 2, 0, w.dialog()->item(2));
         });
 }
