@@ -34,8 +34,8 @@ void set_editor_control_text(editor_dialog* dialog, int code, const std::wstring
     platform::window* c = dialog ? dialog->control(code) : nullptr;
     if (!c)
         return;
-    const editor_control* spec = dialog->find_code(code);
-    switch (spec->kind) {
+    const editor_control* row = dialog->find_code(code);
+    switch (row->kind) {
     case editor_control_kind::group: static_cast<gui_group*>(c)->set_caption(text); break;
     case editor_control_kind::chooser: static_cast<gui_combo_box*>(c)->set_text(text); break;
     case editor_control_kind::check: static_cast<gui_check_box*>(c)->set_text(text); break;
