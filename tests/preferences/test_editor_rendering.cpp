@@ -1,12 +1,13 @@
-// What an edited colour LUT does to an image: a 256 x 1 ramp written by
-// pydicom, rendered through create_dicom_image and make_bitmap once grey
-// and once with the LUT edited in the editor's bar; every column's colour
-// is the entry of the grey level in the tables that a Python oracle builds
-// from the item's points (linear between points, an exact half rounding
-// down).
+// What an edited colour LUT and opacity table do to an image: a 256 x 1
+// ramp written by pydicom, rendered through create_dicom_image and
+// make_bitmap grey, with the LUT and with the opacity table as the editors'
+// bars leave them; every column is the entry of its grey level in the
+// tables that a Python oracle builds from the items' points (linear between
+// points, an exact half rounding down).
 #include "editor_fixture.h"
 
 #include "db/preferences/color_lut_base.h"
+#include "db/preferences/opacity_table_base.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/image/dicom_image.h"
@@ -34,9 +35,10 @@ public:
     std::shared_ptr<dicom_manager> manager;
 };
 
-// Writes ramp.dcm (256 x 1, 8 bits, values 0 to 255) and, for the points
-// given as "position r g b" lines in points.txt, oracle.txt: 256 lines of
-// the red, green and blue table entries.
+// Writes ramp.dcm (256 x 1, 8 bits, values 0 to 255); for the points given
+// as "position r g b" lines in points.txt, oracle.txt: 256 lines of the
+// red, green and blue table entries; for the "position value" lines of
+// opacity.txt, opacity_oracle.txt: 256 lines of the opacity table.
 const char* const ramp_and_oracle = R"(
 import sys, pathlib
 import pydicom
@@ -76,6 +78,14 @@ for (p1, *a), (p2, *b) in zip(points, points[1:]):
         for c in range(3):
             table[p1 + k][c] = entry(a[c] + (b[c] - a[c]) * k / (p2 - p1))
 (folder / 'oracle.txt').write_text(''.join('%d %d %d\n' % tuple(t) for t in table))
+
+opacity = [l.split() for l in (folder / 'opacity.txt').read_text().splitlines() if l.strip()]
+opacity = [(int(p), float(v)) for p, v in opacity]
+grey = [0] * 256
+for (p1, a), (p2, b) in zip(opacity, opacity[1:]):
+    for k in range(p2 - p1 + 1):
+        grey[p1 + k] = entry(255 * (a + (b - a) * k / (p2 - p1)))
+(folder / 'opacity_oracle.txt').write_text(''.join('%d\n' % g for g in grey))
 )";
 
 std::vector<std::array<int, 3>> rendered_row(dicom_image& image)
@@ -95,7 +105,7 @@ std::vector<std::array<int, 3>> rendered_row(dicom_image& image)
     return row;
 }
 
-TEST(EditorRendering, AnEditedColourLutColoursTheRampAsTheOracleSays)
+TEST(EditorRendering, EditedColourLutAndOpacityTableMapTheRampAsTheOracleSays)
 {
     // The LUT as the editor leaves it: a point added at 128 and recoloured,
     // one at 40 (the bar's set_point and set_selected_color).
@@ -103,6 +113,12 @@ TEST(EditorRendering, AnEditedColourLutColoursTheRampAsTheOracleSays)
     lut->set_point(128, 0, 0, 0, true);
     lut->set_point(128, 255, 0, 0, true);
     lut->set_point(40, 10, 200, 31, true);
+
+    // The opacity table as the bar leaves it: a point added at 90 and
+    // dragged to 100 and up to 0.75.
+    auto table = db::oopacity_table_base_1_0_0_0<wchar_t>::create(L"OT", L"1.0.0.0", L"ot-1", L"Edited");
+    table->set_point(90, 0.2, true);
+    ASSERT_TRUE(table->move_point(90, 100, 0.75, true));
 
     test::temp_folder folder;
     {
@@ -114,6 +130,14 @@ TEST(EditorRendering, AnEditedColourLutColoursTheRampAsTheOracleSays)
             points << p << ' ' << int(r) << ' ' << int(g) << ' ' << int(b) << '\n';
         }
         std::ofstream(folder.path() / "oracle.py") << ramp_and_oracle;
+        std::ofstream opacity(folder.path() / "opacity.txt");
+        opacity.precision(17);
+        for (int i = 0; i < table->get_point_count(); ++i) {
+            std::int32_t p = 0;
+            double v = 0;
+            table->get_point(i, p, v);
+            opacity << p << ' ' << v << '\n';
+        }
     }
     const std::string command =
         "/usr/bin/python3 '" + (folder.path() / "oracle.py").string() + "' '" + folder.path().string() + "'";
@@ -148,6 +172,24 @@ TEST(EditorRendering, AnEditedColourLutColoursTheRampAsTheOracleSays)
     for (int x = 0; x < 256; ++x) {
         const int level = grey[std::size_t(x)][0];
         EXPECT_EQ(coloured[std::size_t(x)], oracle[std::size_t(level)]) << "column " << x << ", grey " << level;
+    }
+
+    std::vector<int> opacity_oracle;
+    {
+        std::ifstream in(folder.path() / "opacity_oracle.txt");
+        int g = 0;
+        while (in >> g)
+            opacity_oracle.push_back(g);
+    }
+    ASSERT_EQ(opacity_oracle.size(), 256u);
+    image->set_color_lut(nullptr);
+    const auto opacity_preset = graphics::make_opacity_table_preset(table);
+    image->set_opacity_table(opacity_preset);
+    const auto weighted = rendered_row(*image);
+    ASSERT_EQ(weighted.size(), 256u);
+    for (int x = 0; x < 256; ++x) {
+        const int g = opacity_oracle[std::size_t(grey[std::size_t(x)][0])];
+        EXPECT_EQ(weighted[std::size_t(x)], (std::array<int, 3>{g, g, g})) << "column " << x;
     }
     image.reset();
     file.reset();
