@@ -222,6 +222,21 @@ public:
     std::shared_ptr<xml::pdoc> get_system_settings() const override { return m_system_settings; }
     int save_system_settings() override;
 
+    // The preference item editors and the DICOM printer editor
+    // (oapplication_editors.cpp).
+    std::shared_ptr<wnd> create_window_level_wnd(const std::shared_ptr<preference_item>& item,
+                                                 const preference_item_list* siblings, int live_update) override;
+    std::shared_ptr<wnd> create_color_lut_wnd(const std::shared_ptr<preference_item>& item,
+                                              const preference_item_list* siblings, int live_update) override;
+    std::shared_ptr<wnd> create_opacity_table_wnd(const std::shared_ptr<preference_item>& item,
+                                                  const preference_item_list* siblings, int live_update) override;
+    std::shared_ptr<wnd> create_convolution_filter_wnd(const std::shared_ptr<preference_item>& item,
+                                                       const preference_item_list* siblings,
+                                                       int live_update) override;
+    std::shared_ptr<wnd> create_dicom_printer_wnd(
+        const std::shared_ptr<db::dicom_printer_base>& printer,
+        const std::vector<std::shared_ptr<db::dicom_printer_base>>* printers, int notify) override;
+
     std::shared_ptr<device_manager> get_device_manager() const override { return m_device_manager; }
     std::shared_ptr<plugin_manager> get_plugin_manager() const override { return m_plugin_manager; }
     std::shared_ptr<dicom_manager> get_dicom_manager() const override { return m_dicom_manager; }

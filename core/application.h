@@ -71,6 +71,7 @@ class study_base;
 class series_base;
 class image_base;
 class report_base;
+class dicom_printer_base;
 } // namespace db
 
 // What open_entities opens and shows.
@@ -329,6 +330,46 @@ public:
         return false;
     }
     virtual std::shared_ptr<wnd> create_info_box(const std::shared_ptr<object>& /*owner*/) { return nullptr; }
+
+    // ---- preference item editors (GUI thread) ----
+
+    // The modal editor of a window level, colour LUT, opacity table or
+    // convolution filter item (empty for an item of another kind), run with
+    // do_modal: 1 when confirmed.  `siblings` (may be null: no name checks)
+    // are the items its name must differ from; with `live_update` the
+    // table edits are announced with event 102 as they happen.
+    using preference_item_list = std::vector<std::shared_ptr<preference_item>>;
+    virtual std::shared_ptr<wnd> create_window_level_wnd(const std::shared_ptr<preference_item>& /*item*/,
+                                                         const preference_item_list* /*siblings*/,
+                                                         int /*live_update*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<wnd> create_color_lut_wnd(const std::shared_ptr<preference_item>& /*item*/,
+                                                      const preference_item_list* /*siblings*/, int /*live_update*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<wnd> create_opacity_table_wnd(const std::shared_ptr<preference_item>& /*item*/,
+                                                          const preference_item_list* /*siblings*/,
+                                                          int /*live_update*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<wnd> create_convolution_filter_wnd(const std::shared_ptr<preference_item>& /*item*/,
+                                                               const preference_item_list* /*siblings*/,
+                                                               int /*live_update*/)
+    {
+        return nullptr;
+    }
+    // The modal editor of a DICOM printer; `printers` is the list its name
+    // is checked against; with `notify` a confirmed change broadcasts 1812.
+    virtual std::shared_ptr<wnd> create_dicom_printer_wnd(
+        const std::shared_ptr<db::dicom_printer_base>& /*printer*/,
+        const std::vector<std::shared_ptr<db::dicom_printer_base>>* /*printers*/, int /*notify*/)
+    {
+        return nullptr;
+    }
 
     // ---- database page windows (GUI thread) ----
 

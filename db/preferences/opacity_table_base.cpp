@@ -59,6 +59,21 @@ bool oopacity_table_base_1_0_0_0<Char>::move_point(std::int32_t from, std::int32
 }
 
 template <typename Char>
+bool oopacity_table_base_1_0_0_0<Char>::move_point(std::int32_t from, std::int32_t to, double opacity, bool rebuild)
+{
+    if (!detail::move_point(m_points, from, to))
+        return false;
+    for (opacity_point& p : m_points)
+        if (p.position == to) {
+            p.opacity = opacity;
+            break;
+        }
+    if (rebuild)
+        build_table();
+    return true;
+}
+
+template <typename Char>
 void oopacity_table_base_1_0_0_0<Char>::remove_point(std::int32_t position, bool rebuild)
 {
     if (detail::erase_point(m_points, position) && rebuild)

@@ -38,6 +38,8 @@ public:
     // False, changing nothing, when `to` lies outside 0..255 or beyond the
     // last point, when another point sits at `to` or no point at `from`.
     virtual bool move_point(std::int32_t from, std::int32_t to, bool rebuild) = 0;
+    // The same, and the moved point takes `opacity`.
+    virtual bool move_point(std::int32_t from, std::int32_t to, double opacity, bool rebuild) = 0;
     // The points at 0 and 255 are never removed.
     virtual void remove_point(std::int32_t position, bool rebuild) = 0;
     virtual int get_point_count() const = 0;
@@ -62,6 +64,7 @@ public:
     void build_table() override;
     void set_point(std::int32_t position, double opacity, bool rebuild) override;
     bool move_point(std::int32_t from, std::int32_t to, bool rebuild) override;
+    bool move_point(std::int32_t from, std::int32_t to, double opacity, bool rebuild) override;
     void remove_point(std::int32_t position, bool rebuild) override;
     int get_point_count() const override { return static_cast<int>(m_points.size()); }
     void get_point(int index, std::int32_t& position, double& opacity) const override;
