@@ -100,6 +100,13 @@ lresult dial_studies_series_icons_grid_pane::on_message(message& msg)
     case wm::erase_background:
         return 1;
     case wm::command:
+        // Return in the list (the dialog's OK) opens its selection, as a
+        // double click on a row does.
+        if (command_id(msg) == id_ok) {
+            if (m_host.has_selection(m_table + 1))
+                m_host.open_selection(m_table + 1, input::is_key_down(input::vk::shift));
+            return 0;
+        }
         if (command_id(msg) == m_grid_id) {
             if (command_code(msg) == lbn::sel_change) {
                 if (m_table == 0)
