@@ -118,7 +118,10 @@ bool message_box::on_init_dialog()
     apply_theme(*this, m_label, m_buttons, general_part(m_application));
 
     const platform::size t = measure(*this, m_text);
-    const int tw = t.cx, th = t.cy;
+    // A few pixels beyond the measure: the label wraps its text at its
+    // width, and a line exactly as wide as the label may lose its last word
+    // ("quitter ?" drops the "?") to a row below the label.
+    const int tw = t.cx + int(6 * s), th = t.cy;
     m_label.set_position(int(70 * s), int(20 * s), tw, th, platform::swp_no_zorder);
     m_label.set_text(m_text);
 
