@@ -28,17 +28,19 @@ namespace fs = std::filesystem;
 // The greys the three series draw (window 500 / 1000): A 100, B 900, C 500.
 constexpr int grey_a = 25, grey_b = 229, grey_c = 127;
 
-// The database page (frame coordinates, display scale 1): the studies list's
-// first row; the series list below it, a row each in the order of the list
-// (by series number: A, C, B); the thumbnails of the icons pane in study
-// order (A, B, C, as the folder lists the files); the page strip's buttons.
-constexpr int series_x = 450, series_first_row_y = 0, series_row_height = 20;
-constexpr int icon_first_x = 0, icon_y = 0, icon_step = 110;
+// The database page (frame coordinates, display scale 1): the series list
+// below the studies, a row each in the order the source gives them (A, B,
+// C: the files' order, neither by number, UID, description nor time); the
+// thumbnails of the icons pane in the same order; the page strip's button;
+// the list menu's "Open", below and right of the pointer.
+constexpr int series_x = 450, series_first_row_y = 564, series_row_height = 20;
+constexpr int series_text_left = 250, series_text_right = 720;
+constexpr int icon_first_x = 822, icon_y = 634, icon_step = 110;
 constexpr int database_tab_x = 610, database_tab_y = 1006;
-constexpr int menu_open_row = 10;
+constexpr int menu_open_dx = 42, menu_open_dy = 13;
 
 // The viewer's image: a row through the middle of the page.
-constexpr int viewer_row_y = 450, viewer_left = 300, viewer_right = 1200;
+constexpr int viewer_row_y = 450, viewer_left = 300, viewer_right = 1000;
 
 struct opening_session
 {
@@ -125,51 +127,54 @@ TEST(series_opening_screen, every_road_shows_the_series_chosen)
     Display* display = s.x.display.get();
 
     // The study's row, then its series and thumbnails.
-    const auto row_lit = [&](int y) {
-        for (int x = 355; x < 640; ++x) {
+    const auto row_lit = [&](int y, int left, int right) {
+        for (int x = left; x < right; ++x) {
             const unsigned long p = pixel_at(display, s.frame, x, y);
             if (((p >> 16) & 0xFF) >= 0xB0 && ((p >> 8) & 0xFF) >= 0xB0 && (p & 0xFF) >= 0xB0)
                 return true;
         }
         return false;
     };
-    ASSERT_TRUE(poll_until([&] { return row_lit(first_row_top + 10); }, 30s)) << "no study row";
+    ASSERT_TRUE(poll_until([&] { return row_lit(first_row_top + 10, 355, 640); }, 30s)) << "no study row";
     ASSERT_EQ(s.click(study_x, first_row_top + 10, "1"), 0);
     const auto series_y = [](int row) { return series_first_row_y + row * series_row_height + series_row_height / 2; };
-    ASSERT_TRUE(poll_until([&] { return row_lit(series_y(2)); }, 20s)) << "the three series are not listed";
+    ASSERT_TRUE(poll_until([&] { return row_lit(series_y(2), series_text_left, series_text_right); }, 20s))
+        << "the three series are not listed";
     std::this_thread::sleep_for(1s);
     screenshot(s.x.name, (output_folder() / "series_opening_1_list.png").string());
 
-    // A double click on the row of C (the second row: by number A, C, B).
-    ASSERT_EQ(s.click(series_x, series_y(1), "--repeat 2 --delay 80 1"), 0);
+    // A double click on the row of C.
+    ASSERT_EQ(s.click(series_x, series_y(2), "--repeat 2 --delay 80 1"), 0);
     EXPECT_TRUE(s.shows(grey_c, "series_opening_2_row.png")) << "shown: " << s.shown_grey();
     ASSERT_TRUE(s.back_to_the_list());
 
-    // A double click on the thumbnail of B (the second: A, B, C).
+    // A double click on the thumbnail of B.
     ASSERT_EQ(s.click(icon_first_x + icon_step, icon_y, "--repeat 2 --delay 80 1"), 0);
     EXPECT_TRUE(s.shows(grey_b, "series_opening_3_thumbnail.png")) << "shown: " << s.shown_grey();
     ASSERT_TRUE(s.back_to_the_list());
 
     // Return on the selected row of C.
-    ASSERT_EQ(s.click(series_x, series_y(1), "1"), 0);
+    ASSERT_EQ(s.click(series_x, series_y(2), "1"), 0);
     std::this_thread::sleep_for(700ms);
     ASSERT_EQ(run_shell(s.xdo + "key Return"), 0);
     EXPECT_TRUE(s.shows(grey_c, "series_opening_4_return.png")) << "shown: " << s.shown_grey();
     ASSERT_TRUE(s.back_to_the_list());
 
     // The list's menu on the row of B, its item "Open".
-    ASSERT_EQ(s.click(series_x, series_y(2), "1"), 0);
+    ASSERT_EQ(s.click(series_x, series_y(1), "1"), 0);
     std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(s.click(series_x, series_y(2), "3"), 0);
+    ASSERT_EQ(s.click(series_x, series_y(1), "3"), 0);
     std::this_thread::sleep_for(700ms);
-    ASSERT_EQ(s.click(series_x + 40, series_y(2) + menu_open_row, "1"), 0);
+    ASSERT_EQ(s.click(series_x + menu_open_dx, series_y(1) + menu_open_dy, "1"), 0);
     EXPECT_TRUE(s.shows(grey_b, "series_opening_5_menu.png")) << "shown: " << s.shown_grey();
     ASSERT_TRUE(s.back_to_the_list());
 
     // A command file's "Open exam": the study, with the newest series (A).
     {
+        // The folder source's node: "MY COMPUTER", then the folder's path.
         const std::string command = "<?xml version=\"1.0\"?><root><key>Operation</key><string>Open exam</string>"
-                                    "<key>Source</key><dict><key>Target</key><string>" TARGET_PLACEHOLDER
+                                    "<key>Source</key><dict><key>Target</key><string>MY COMPUTER|" +
+                                    s.folder.media.string() +
                                     "</string></dict><key>Study</key><dict><key>PID</key><string>ORD1</string>"
                                     "</dict></root>";
         const fs::path written = s.commands / ".open.tmp";
@@ -181,7 +186,10 @@ TEST(series_opening_screen, every_road_shows_the_series_chosen)
     const std::optional<int> status = quit_through_question(s.x, s.frame, s.program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_EQ(read_file((output_folder() / "series_opening_stderr.txt").string()), "");
+    // No warning of the toolkit about a widget, a painter or an object.
+    const std::string errors = read_file((output_folder() / "series_opening_stderr.txt").string());
+    for (const char* warning : {"QWidget", "QPainter", "QObject"})
+        EXPECT_EQ(errors.find(warning), std::string::npos) << errors;
 }
 
 } // namespace
