@@ -187,7 +187,7 @@ std::wstring export_media_layout::next_image_name(const export_received_file& fi
     {
         // A frame that does not follow the previous one starts a new image,
         // also when the reply's first frame index is not 0.
-        if (file.frame_index == 0 || file.frame_index <= m_last_frame_index)
+        if (file.frame_index == 0 || m_last_frame_index < 0 || file.frame_index <= m_last_frame_index)
         {
             while (m_image_number <= max_image_number &&
                    path_exists(joined(m_series_folder, numbered(L"IMG%04d_%04d", m_image_number, 0) + extension)))

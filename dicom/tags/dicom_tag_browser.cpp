@@ -68,10 +68,10 @@ void dicom_tag_browser::read_elements()
             m_file->get_element_text_w(row.value, element, charset);
             const auto group = static_cast<std::uint16_t>(tag >> 16);
             row.name = get_tag_name_text(group, static_cast<std::uint16_t>(tag & 0xFFFF), m_tag_texts);
-            // A tag the built-in table lacks (the functional group sequences
-            // of enhanced multi-frame files, among others) takes the
-            // toolkit dictionary's name.
-            if (std::wstring keyword; row.name.empty() && m_file->get_tag_name_w(tag, keyword))
+            // A standard tag the built-in table lacks (the functional group
+            // sequences of enhanced multi-frame files, among others) takes
+            // the toolkit dictionary's name; private tags stay unnamed.
+            if (std::wstring keyword; row.name.empty() && group % 2 == 0 && m_file->get_tag_name_w(tag, keyword))
                 row.name = spaced_tag_keyword(keyword);
             auto it = std::find_if(m_groups.begin(), m_groups.end(),
                                    [group](const dicom_tag_group& g) { return g.group == group; });

@@ -187,8 +187,9 @@ TEST(file_utils, copy_file_exclusive_creates_new_files_only)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         EXPECT_EQ(copy_file_exclusive(tmp.wide(c.source), tmp.wide(c.target)), c.expected);
-        if (c.content)
+        if (c.content) {
             EXPECT_EQ(tmp.read(c.target), c.content);
+        }
     }
     EXPECT_FALSE(tmp.exists("other.dcm"));
     EXPECT_FALSE(tmp.exists("elsewhere")) << "the link is not followed";

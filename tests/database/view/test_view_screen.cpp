@@ -280,8 +280,16 @@ TEST(view_lists, host_operations)
     // Positions, visibility and the minimum width.
     EXPECT_EQ(s.view->get_column_position(0, 99), -1);
     EXPECT_EQ(s.view->is_column_visible(0, STUDY_COL_SEQ), 0);
+    // The minimum is the width the title takes ("Patient ID" and room for
+    // the sort mark), wider than the bare 20 pixels.
     s.view->set_column_width(0, STUDY_COL_PID, 0, 0);
-    EXPECT_EQ(s.frame().studies_pane()->grid().find_column(s.view->get_study_column_key(STUDY_COL_PID))->width, 20);
+    const auto* pid = s.frame().studies_pane()->grid().find_column(s.view->get_study_column_key(STUDY_COL_PID));
+    EXPECT_EQ(pid->width, pid->min_width);
+    EXPECT_GT(pid->min_width, 40);
+    // The sex column is as wide as the widest of its texts.
+    const auto* sex = s.frame().studies_pane()->grid().find_column(s.view->get_study_column_key(STUDY_COL_SEX));
+    EXPECT_GE(sex->width, sex->min_width);
+    EXPECT_GT(sex->min_width, 40);
 
     // Layout: the same ratios change nothing.
     const auto before = s.frame().get_layout();

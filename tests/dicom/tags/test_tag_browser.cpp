@@ -258,8 +258,9 @@ TEST_F(tag_browser_test, functional_group_sequences_are_named)
     EXPECT_EQ(names[0x52009229], L"Shared Functional Groups Sequence");
     EXPECT_EQ(names[0x52009230], L"Per Frame Functional Groups Sequence");
     for (const auto& [tag, name] : names)
-        if ((tag & 0xFFFF) != 0 && (tag >> 16) % 2 == 0)
+        if ((tag & 0xFFFF) != 0 && (tag >> 16) % 2 == 0) {
             EXPECT_FALSE(name.empty()) << std::hex << tag;
+        }
 
     const std::pair<const wchar_t*, const wchar_t*> keywords[] = {
         {L"PerFrameFunctionalGroupsSequence", L"Per Frame Functional Groups Sequence"},
