@@ -187,7 +187,11 @@ TEST(theme_gallery, message_boxes_with_one_to_three_buttons)
             const int answer = run_box(app, *w, s, [&](message_box& box) {
                 EXPECT_EQ(box.button_count(), r.count);
                 const platform::size t = text_size(box, r.text);
-                int width = int(std::max(double(int(t.cx + int(70 * s) + 25 * s)), 150 * s));
+                // The label is a few pixels wider than its text, so that its
+                // word wrap never drops the last word below it.
+                const int label_width = t.cx + int(6 * s);
+                EXPECT_EQ(box.label().client_rect().width(), label_width);
+                int width = int(std::max(double(int(label_width + int(70 * s) + 25 * s)), 150 * s));
                 const int bw = box.button(0).client_rect().width();
                 if (r.count == 3)
                     width = int(std::max(double(width), 3 * bw + 100 * s));
