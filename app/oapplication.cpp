@@ -44,6 +44,7 @@
 #include "dicom/tags/dicom_tag_picker_wnd.h"
 #include "graphics/container_support_set.h"
 #include "graphics/ographic_manager.h"
+#include "platform/common_dialogs.h"
 #include "platform/cursor.h"
 #include "platform/message.h"
 #include "platform/message_queue.h"
@@ -117,6 +118,8 @@ void oapplication::choose_localisation_language(const std::wstring& code)
     merge_local_texts(entries, m_table_language);
     merge_folder_texts(entries, m_table_language);
     m_table = localisation_table(std::move(entries));
+    // The toolkit's file and folder dialogs speak the same language.
+    platform::common_dialogs::use_language(m_table_language);
 }
 
 std::shared_ptr<application::preference_set> oapplication::load_preference_file(const char* name,

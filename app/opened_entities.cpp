@@ -164,6 +164,26 @@ void opened_entities::show(const entities_to_open& what, const std::list<std::sh
         }
     }
 
+    // The opened series of the records the user chose, in the order chosen.
+    std::list<std::shared_ptr<opened_series>> chosen;
+    if (patient && !what.show_series.empty()) {
+        std::list<std::shared_ptr<opened_study>> studies;
+        patient->get_studies(studies, -1, true);
+        for (const auto& wanted : what.show_series)
+            for (const auto& s : studies) {
+                std::list<std::shared_ptr<opened_series>> series;
+                s->get_series_list(series, -1, true);
+                const auto found = std::find_if(series.begin(), series.end(), [&](const auto& candidate) {
+                    const auto r = candidate ? candidate->get_record() : nullptr;
+                    return wanted && r && db::compare_entity_records(r, wanted) == 1;
+                });
+                if (found != series.end()) {
+                    chosen.push_back(*found);
+                    break;
+                }
+            }
+    }
+
     const auto types = m_app.get_page_type_manager();
     const std::shared_ptr<page_type> viewer = types ? types->find_by_id(L"VIEWER") : nullptr;
     if (!viewer)
@@ -185,7 +205,7 @@ void opened_entities::show(const entities_to_open& what, const std::list<std::sh
         }
     }
     if (opener)
-        opener->open_entities(protocol, layout, study, 1);
+        opener->open_entities(protocol, layout, study, 1, chosen);
 }
 
 int opened_entities::close_patients(const std::list<std::shared_ptr<opened_patient>>* patients, int show_database)

@@ -88,6 +88,10 @@ struct entities_to_open
     // The patient and study to show first (may be empty).
     std::shared_ptr<db::patient_base> show_patient;
     std::shared_ptr<db::study_base> show_study;
+    // The series the user chose to see (empty: the hanging protocol
+    // chooses); the viewer shows these rather than the protocol's pick when
+    // the protocol would hide them.
+    std::list<std::shared_ptr<db::series_base>> show_series;
     // The hanging protocol to use (empty: the best matching one, else a
     // temporary one) and the layout handed to the viewer with a protocol.
     std::shared_ptr<db::hanging_protocol_base<wchar_t>> protocol;

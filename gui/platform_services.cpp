@@ -1,5 +1,7 @@
 #include "gui/platform_services.h"
 
+#include "core/application.h"
+#include "core/text/localisation_table.h"
 #include "gui/mfc_dialog.h"
 #include "gui/wnd.h"
 #include "platform/common_dialogs.h"
@@ -32,6 +34,10 @@ std::wstring platform_folder_chooser::choose_folder(const std::wstring& title, c
     platform::common_dialogs::request r;
     r.what = platform::common_dialogs::kind::folder;
     r.title = title;
+    // The title in the user's language, where the table has it.
+    if (const auto app = owner ? owner->get_application() : nullptr)
+        if (std::wstring localised = app->get_localisation_table()["GEN_SELECT_DIRECTORY"]; !localised.empty())
+            r.title = std::move(localised);
     r.initial_folder = initial_folder;
     if (owner && owner->get_dialog())
         r.owner = owner->get_dialog()->handle();

@@ -3,9 +3,12 @@
 #include "platform/host_widget.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
 
 namespace vemi::platform::common_dialogs {
 namespace {
@@ -105,6 +108,24 @@ std::wstring save_file(const request& r)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return to_wide(dialog.selectedFiles().front());
+}
+
+void use_language(std::wstring_view language_code)
+{
+    static QTranslator* installed_translator = nullptr;
+    if (installed_translator) {
+        QCoreApplication::removeTranslator(installed_translator);
+        delete installed_translator;
+        installed_translator = nullptr;
+    }
+    const char* name = language_code == L"FR" ? "qtbase_fr" : language_code == L"JP" ? "qtbase_ja" : nullptr;
+    if (!name || !QCoreApplication::instance())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QString::fromLatin1(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    installed_translator = translator.release();
+    QCoreApplication::installTranslator(installed_translator);
 }
 
 std::wstring choose_folder(const request& r)

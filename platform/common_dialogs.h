@@ -63,6 +63,11 @@ std::vector<std::wstring> open_files(const request& r);
 std::wstring save_file(const request& r);
 // A folder, empty when cancelled.
 std::wstring choose_folder(const request& r);
+
+// The toolkit's own texts of these dialogs (labels, buttons, menus) in the
+// user-interface language ("EN", "FR" or "JP"); English when the system
+// holds no translation.  GUI thread, once the toolkit application exists.
+void use_language(std::wstring_view language_code);
 std::optional<colorref> choose_colour(const request& r);
 
 } // namespace vemi::platform::common_dialogs

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <list>
 #include <memory>
 
 namespace vemi {
 
 class opened_study;
+class opened_series;
 namespace db {
 template <typename Char>
 class hanging_protocol_base;
@@ -22,10 +24,13 @@ public:
 
     // Shows the opened entities under `protocol` and `layout`, starting
     // with `study` (may be empty); `flag` is 1 when entities were just
-    // opened.
+    // opened.  `chosen` holds the series the user picked to open (may be
+    // empty): when the protocol shows none of them, they take the place of
+    // what it put in the active view.
     virtual void open_entities(const std::shared_ptr<db::hanging_protocol_base<wchar_t>>& protocol,
                                const std::shared_ptr<db::hp_layout_base<wchar_t>>& layout,
-                               const std::shared_ptr<opened_study>& study, int flag) = 0;
+                               const std::shared_ptr<opened_study>& study, int flag,
+                               const std::list<std::shared_ptr<opened_series>>& chosen) = 0;
 };
 
 } // namespace vemi

@@ -3,10 +3,14 @@
 #include "core/runtime/file.h"
 #include "core/text/text_utils.h"
 
+#include <cerrno>
 #include <cwctype>
 #include <filesystem>
 #include <limits>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -202,6 +206,52 @@ bool copy_file_to(const std::wstring& source, const std::wstring& target)
     return fs::copy_file(to_path(source), to_path(target), fs::copy_options::overwrite_existing,
                          ec) &&
            !ec;
+}
+
+exclusive_copy copy_file_exclusive(const std::wstring& source, const std::wstring& target)
+{
+    const std::string from = to_utf8(source);
+    const std::string to = to_utf8(target);
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return exclusive_copy::failed;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error == EEXIST ? exclusive_copy::target_exists : exclusive_copy::failed;
+    }
+    bool complete = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            complete = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, std::size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                complete = false;
+                break;
+            }
+            done += put;
+        }
+        if (!complete)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        complete = false;
+    if (!complete) {
+        ::unlink(to.c_str());
+        return exclusive_copy::failed;
+    }
+    return exclusive_copy::copied;
 }
 
 bool path_exists(const std::wstring& path)

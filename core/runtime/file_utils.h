@@ -58,6 +58,21 @@ bool delete_file(const std::wstring& path);
 // Copies a file, overwriting the target; false on any error.
 bool copy_file_to(const std::wstring& source, const std::wstring& target);
 
+// How copy_file_exclusive ended.
+enum class exclusive_copy
+{
+    copied,
+    // Something exists at the target already (whoever made it, even
+    // between a check and this call); it is left as it was.
+    target_exists,
+    failed,
+};
+// Copies `source` into a new file `target`, created exclusively (O_EXCL:
+// never an existing file or link) with the user's default permissions (0666
+// less the umask), as any file the user saves.  A target left incomplete by
+// a failure is removed.
+exclusive_copy copy_file_exclusive(const std::wstring& source, const std::wstring& target);
+
 // Both true when anything exists at the path; an error counts as absent.
 bool path_exists(const std::wstring& path);
 bool folder_exists(const std::wstring& path);

@@ -52,7 +52,7 @@ std::wstring startup_language_code(std::wstring_view language_setting, const loc
 {
     if (language_setting.empty())
         return language_code_for_locale(environment);
-    if (language_setting == L"FR" || language_setting == L"EN")
+    if (language_setting == L"FR" || language_setting == L"EN" || language_setting == L"JP")
         return std::wstring(language_setting);
     return L"EN";
 }

@@ -27,8 +27,8 @@ locale_environment process_locale_environment();
 std::wstring language_code_for_locale(const locale_environment& environment);
 
 // The language the application loads at start-up: the "Language" setting
-// when it is "FR" or "EN"; "EN" for any other non-empty setting; with an
-// empty setting, the language of the process locale.
+// when it is "FR", "JP" or "EN"; "EN" for any other non-empty setting; with
+// an empty setting, the language of the process locale.
 std::wstring startup_language_code(std::wstring_view language_setting, const locale_environment& environment);
 
 } // namespace vemi::core

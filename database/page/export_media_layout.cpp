@@ -76,9 +76,33 @@ export_media_layout::~export_media_layout() = default;
 
 bool export_media_layout::begin()
 {
-    const std::wstring& output = m_options.output_directory;
+    std::wstring output = m_options.output_directory;
     if (output.empty() || !folder_exists(output))
         return false;
+    if (m_options.format == 0 && m_options.dicom_dir &&
+        (path_exists(joined(output, L"DICOMDIR")) || path_exists(joined(output, L"DICOMIMG"))))
+    {
+        // An earlier export lies here: its DICOMDIR keeps listing its files,
+        // and this export goes into a new folder beside them ("Export",
+        // else "Export0000" ...), made now so that nothing else takes it.
+        std::wstring made;
+        const std::wstring plain = joined(output, L"Export");
+        if (!path_exists(plain) && create_new_folder(plain))
+            made = plain;
+        else
+            try
+            {
+                made = create_unique_folder(output, L"Export", true);
+            }
+            catch (const std::exception&)
+            {
+                made.clear();
+            }
+        if (made.empty())
+            return false;
+        output = made;
+        m_options.output_directory = made;
+    }
     if (m_options.format != 0)
     {
         m_image_folder = output;
@@ -104,6 +128,7 @@ bool export_media_layout::begin_entry(int level)
     if (m_image_folder.empty())
         return false;
     m_entry_level = level;
+    m_last_frame_index = -1;
     if (level >= 3)
     {
         m_series_folder = m_image_folder;
@@ -138,31 +163,40 @@ std::wstring export_media_layout::next_image_name(const export_received_file& fi
     if (!m_dicom_dir)
     {
         const std::wstring& format = file.format;
-        if (format == L"bmp" || format == L"jpg" || format == L"png" || format == L"mpg" || format == L"mp4")
+        if (format == L"bmp" || format == L"jpg" || format == L"png" || format == L"tif" || format == L"mpg" ||
+            format == L"mp4")
             extension = L"." + format;
         else
             extension = L".dcm";
     }
     // Never overwrite what an earlier export left in the folder: take the
-    // next free number instead.
+    // next free number instead.  Empty when the numbers are used up.
     std::wstring name;
     if (file.frame_count == -1)
     {
-        while (m_image_number < 9999 &&
+        m_last_frame_index = -1;
+        while (m_image_number <= max_image_number &&
                path_exists(joined(m_series_folder, numbered(L"IMG%04d", m_image_number) + extension)))
             ++m_image_number;
+        if (m_image_number > max_image_number)
+            return {};
         name = numbered(L"IMG%04d", m_image_number) + extension;
         ++m_image_number;
     }
     else
     {
-        if (file.frame_index == 0)
+        // A frame that does not follow the previous one starts a new image,
+        // also when the reply's first frame index is not 0.
+        if (file.frame_index == 0 || m_last_frame_index < 0 || file.frame_index <= m_last_frame_index)
         {
-            while (m_image_number < 9999 &&
+            while (m_image_number <= max_image_number &&
                    path_exists(joined(m_series_folder, numbered(L"IMG%04d_%04d", m_image_number, 0) + extension)))
                 ++m_image_number;
+            if (m_image_number > max_image_number)
+                return {};
             ++m_image_number;
         }
+        m_last_frame_index = file.frame_index;
         name = numbered(L"IMG%04d_%04d", m_image_number - 1, file.frame_index) + extension;
     }
     if (m_entry_level >= 3)
@@ -185,15 +219,33 @@ void export_media_layout::remove_received(const std::wstring& path, bool tempora
 export_media_layout::write_result export_media_layout::write_file(const export_received_file& file,
                                                                   std::wstring* written_path)
 {
-    const std::wstring target = joined(m_series_folder, next_image_name(file));
+    // Each target is created exclusively: a name taken meanwhile (by
+    // another program, between the check and the copy) makes the next.
+    std::wstring target;
+    exclusive_copy copy = exclusive_copy::failed;
+    write_result result = write_result::file_write_failed;
+    for (int attempt = 0; !m_series_folder.empty() && attempt <= max_image_number; ++attempt)
+    {
+        const std::wstring name = next_image_name(file);
+        if (name.empty())
+        {
+            result = write_result::folder_full;
+            break;
+        }
+        target = joined(m_series_folder, name);
+        copy = copy_file_exclusive(file.path, target);
+        if (copy != exclusive_copy::target_exists)
+            break;
+        // A frame's image number was taken: its frames move to a new one.
+        m_last_frame_index = -1;
+    }
+    const bool copied = copy == exclusive_copy::copied;
     if (written_path)
-        *written_path = target;
-    write_result result = write_result::written;
-    const bool copied = !m_series_folder.empty() && copy_file_to(file.path, target);
-    if (!copied)
-        result = write_result::file_write_failed;
-    else if (m_dicom_dir && !m_dicom_dir->add_file(make_relative_path(target, m_dicom_dir->get_folder())))
-        result = write_result::dicom_dir_failed;
+        *written_path = copied ? target : std::wstring();
+    if (copied)
+        result = m_dicom_dir && !m_dicom_dir->add_file(make_relative_path(target, m_dicom_dir->get_folder()))
+                     ? write_result::dicom_dir_failed
+                     : write_result::written;
     remove_received(file.path, file.temporary);
 
     if (!file.properties_path.empty())
@@ -206,8 +258,10 @@ export_media_layout::write_result export_media_layout::write_file(const export_r
             {
                 while (!uid.empty() && (uid.back() == ' ' || uid.back() == '\0'))
                     uid.pop_back();
+                // One properties file a series: a later image of the series
+                // finds it made.
                 if (is_safe_uid(uid))
-                    copy_file_to(file.properties_path, joined(m_series_folder, from_utf8(uid) + L".spr"));
+                    copy_file_exclusive(file.properties_path, joined(m_series_folder, from_utf8(uid) + L".spr"));
             }
         }
         remove_received(file.properties_path, file.properties_temporary);

@@ -47,7 +47,10 @@ public:
         file_write_failed,
         // The file was copied but the DICOMDIR refused it.
         dicom_dir_failed,
+        // Every image name of the folder (IMG0001 ... IMG9999) is taken.
+        folder_full,
     };
+    static constexpr int max_image_number = 9999;
 
     // `manager` makes the DICOMDIR and reads the copied files (may be null:
     // then neither happens).  `temporary_folder` is the application's own
@@ -58,14 +61,16 @@ public:
     export_media_layout(const export_media_layout&) = delete;
     export_media_layout& operator=(const export_media_layout&) = delete;
 
-    // Makes the DICOMDIR (DICOM format with `dicom_dir` set) and takes or
+    // Makes the DICOMDIR (DICOM format with `dicom_dir` set; when the folder
+    // holds an earlier export, in a new folder "Export..." inside it) and takes or
     // creates the image folder.  False when the image folder cannot be had.
     bool begin();
     // A new entry of `level` (0 patient, 1 study, 2 series, 3 image): the
     // first three get a series folder of their own, the first free
     // "SR0000" ... "SR9999"; false when none can be made.
     bool begin_entry(int level);
-    // Names, copies and registers one received file, then removes the
+    // Names, copies (into a new file, never over one) and registers one
+    // received file, then removes the
     // received files that were made for this reply.  The final name goes to
     // `written_path` when given.
     write_result write_file(const export_received_file& file, std::wstring* written_path = nullptr);
@@ -88,6 +93,9 @@ public:
 
     bool building_dicom_dir() const { return m_dicom_dir != nullptr; }
     const std::wstring& image_folder() const { return m_image_folder; }
+    // The folder the export writes into: the one asked for, or the new
+    // folder begin made inside it beside an earlier export's DICOMDIR.
+    const std::wstring& output_folder() const { return m_options.output_directory; }
     const std::wstring& series_folder() const { return m_series_folder; }
 
     // The exact bytes of a disc's autorun.inf and readme.txt.
@@ -114,6 +122,9 @@ private:
     int m_entry_level = -1;
     int m_image_number = 1;
     int m_single_image_number = 1;
+    // The frame index of the last frame file written, -1 after a whole
+    // image: a frame that does not follow it starts a new image number.
+    int m_last_frame_index = -1;
 };
 
 } // namespace vemi

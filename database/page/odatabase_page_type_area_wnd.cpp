@@ -445,8 +445,7 @@ void odatabase_page_type_area_wnd::delete_selection(int level)
     order.preferred_node_key = n->get_source_key();
     order.items = &items;
     order.del_flags = permanent ? 2 : 0;
-    // The studies/series/icons view lists studies at its root.
-    order.study_root = 1;
+    order.study_root = w->get_study_root();
     runner(wnd::get_application(), w, order);
 }
 
@@ -717,8 +716,11 @@ void odatabase_page_type_area_wnd::open_selection(int level)
     std::shared_ptr<record> patient;
     std::shared_ptr<record> study;
     w->get_selection_context(level, items, &patients, &patient, &study);
-    if (!items.empty())
-        retrieve_and_open(patients, patient, study, nullptr, nullptr);
+    if (items.empty())
+        return;
+    record_list series;
+    database_view_type_wnd::chosen_series(items, series);
+    retrieve_and_open(patients, patient, study, nullptr, nullptr, series);
 }
 
 void odatabase_page_type_area_wnd::open_with_hanging_protocol(
@@ -739,7 +741,8 @@ void odatabase_page_type_area_wnd::retrieve_and_open(const record_list& patients
                                                      const std::shared_ptr<record>& patient,
                                                      const std::shared_ptr<record>& study,
                                                      const std::shared_ptr<db::hanging_protocol_base<wchar_t>>& protocol,
-                                                     const std::shared_ptr<db::hp_layout_base<wchar_t>>& layout)
+                                                     const std::shared_ptr<db::hp_layout_base<wchar_t>>& layout,
+                                                     const record_list& series)
 {
     if (m_retrieve_window || !current_window())
         return;
@@ -751,6 +754,7 @@ void odatabase_page_type_area_wnd::retrieve_and_open(const record_list& patients
     m_retrieve_patients = patients;
     m_open_patient = patient;
     m_open_study = study;
+    m_open_series = series;
     m_open_protocol = protocol;
     m_open_protocol_entry = layout;
     const auto n = get_node();
@@ -795,6 +799,9 @@ void odatabase_page_type_area_wnd::finish_retrieval(int success)
         what.reports = &reports;
         what.show_patient = std::dynamic_pointer_cast<db::patient_base>(m_open_patient);
         what.show_study = std::dynamic_pointer_cast<db::study_base>(m_open_study);
+        for (const auto& r : m_open_series)
+            if (auto s = std::dynamic_pointer_cast<db::series_base>(r))
+                what.show_series.push_back(std::move(s));
         what.protocol = m_open_protocol;
         what.layout = m_open_protocol_entry;
         app->open_entities(what);
@@ -803,6 +810,7 @@ void odatabase_page_type_area_wnd::finish_retrieval(int success)
     m_retrieve_extra_results.clear();
     m_open_patient.reset();
     m_open_study.reset();
+    m_open_series.clear();
     m_open_protocol.reset();
     m_open_protocol_entry.reset();
     m_retrieve_results.clear();

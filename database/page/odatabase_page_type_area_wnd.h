@@ -151,10 +151,12 @@ public:
 
     // Retrieves what is to be opened and opens it in the viewer; ignored
     // while a retrieval runs.  The view window's open_records goes first.
+    // `series`: the series records the user chose, which the viewer shows.
     void retrieve_and_open(const record_list& patients, const std::shared_ptr<record>& patient,
                            const std::shared_ptr<record>& study,
                            const std::shared_ptr<db::hanging_protocol_base<wchar_t>>& protocol,
-                           const std::shared_ptr<db::hp_layout_base<wchar_t>>& layout);
+                           const std::shared_ptr<db::hp_layout_base<wchar_t>>& layout,
+                           const record_list& series = {});
     bool is_retrieving() const { return m_retrieve_window != nullptr; }
     std::shared_ptr<odatabase_page_type_retrieve_series_progress_wnd> get_retrieve_window() const
     {
@@ -221,6 +223,7 @@ private:
     record_list m_retrieve_extra_results;
     std::shared_ptr<record> m_open_patient;
     std::shared_ptr<record> m_open_study;
+    record_list m_open_series;
     std::shared_ptr<db::hanging_protocol_base<wchar_t>> m_open_protocol;
     std::shared_ptr<db::hp_layout_base<wchar_t>> m_open_protocol_entry;
     record_list m_retrieve_results;

@@ -34,9 +34,9 @@ void odatabase_page_type_export_option_wnd::on_init()
     for (const wchar_t* name : {L"BMP (", L"JPEG (", L"PNG ("})
         add_control_item(format_selector, name + movies + L")");
 
-    // TIFF (4) is not offered: it leaves the selector without a choice.
-    if (options.format >= 0 && options.format <= 3)
-        set_control_value(format_selector, options.format);
+    // TIFF (4) is not offered: a stored format the list does not hold
+    // shows as DICOM, so the selector always shows what the export does.
+    set_control_value(format_selector, options.format >= 0 && options.format <= 3 ? options.format : 0);
     set_control_value(all_frames_box, options.all_frames);
     set_control_value(dicom_dir_box, options.dicom_dir);
     set_control_value(root_folder_box, options.root_folder);

@@ -96,6 +96,9 @@ void odatabase_page_type_export_progress_wnd::start()
         get_application() ? get_application()->get_dicom_manager() : nullptr, m_options,
         get_application() ? get_application()->get_temporary_folder() : std::wstring());
     const bool have_folder = m_layout->begin();
+    // The layout may have moved the export into a folder of its own.
+    if (have_folder)
+        m_options.output_directory = m_layout->output_folder();
     if (m_options.format == 0 && m_options.dicom_dir && have_folder && !m_layout->building_dicom_dir()) {
         m_cancelled = 1;
         add_failure(L"", text("DB_EXPORT_PROGRESS_ERROR_DICOMDIR_CREATE"));
@@ -240,6 +243,10 @@ void odatabase_page_type_export_progress_wnd::handle_transfer_reply(
         break;
     case export_media_layout::write_result::file_write_failed:
         add_failure(describe_current(), text("DB_EXPORT_PROGRESS_ERROR_FILEWR"));
+        break;
+    case export_media_layout::write_result::folder_full:
+        // Nothing is overwritten: the file is reported as not written.
+        add_failure(describe_current(), text("DB_EXPORT_PROGRESS_ERROR_FILEWR") + L" (IMG9999)");
         break;
     case export_media_layout::write_result::dicom_dir_failed:
         ++m_files_written;

@@ -1,5 +1,6 @@
 #include "database/page/odatabase_page_type_modify_wnd.h"
 
+#include "core/runtime/status_codes.h"
 #include "core/application.h"
 #include "core/managers/node.h"
 #include "core/runtime/operation_result.h"
@@ -126,8 +127,13 @@ void odatabase_page_type_modify_wnd::send(const std::wstring& command,
         fill(request);
         std::list<std::shared_ptr<connection_response_base>> responses;
         run_request(n, request, responses);
-        if (responses.size() != 1 || !responses.front())
+        if (responses.size() != 1 || !responses.front()) {
+            // No reply, or more than the one a modification gives: the
+            // change did not come through as asked, and the user is told.
+            const std::vector<response_outcome> outcomes{{GEN_ERR_NETWORK_RECEIVE, {}}};
+            show_request_failures(asker, get_application().get(), text(fail_key), outcomes);
             return;
+        }
         const auto& response = responses.front();
         if (response->status == response_success) {
             take_reply(response, reply_item, kind);

@@ -345,9 +345,12 @@ void odatabase_page_type_retrieve_series_progress_wnd::end_retrieval()
     if (result.state == 0) {
         argument = cancelled ? 0 : 1;
     } else if (result.state != 4 && result.status != GEN_ERR_INVALID_SESSION) {
+        // The source's own words when it gave any, else the text of the code.
         const auto& app = get_application();
-        ask(text("DB_SERIES_PROGRESS_ERROR"), app ? format_error_message(result.status, *app) : std::wstring(),
-            text("GEN_CLOSE"), L"");
+        std::wstring details = result.message;
+        if (details.empty() && app)
+            details = format_error_message(result.status, *app);
+        ask(text("DB_SERIES_PROGRESS_ERROR"), details, text("GEN_CLOSE"), L"");
     }
     if (const auto listener = m_listener.lock())
         listener->post(done_message, argument);

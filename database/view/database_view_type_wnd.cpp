@@ -5,6 +5,8 @@
 #include "database/view/database_view_type.h"
 #include "db/items/item_base.h"
 
+#include <algorithm>
+
 namespace vemi {
 
 namespace {
@@ -150,6 +152,18 @@ void database_view_type_wnd::get_selection_context(int kind, record_list& items,
         *patient = found_patient;
     if (study)
         *study = found_study;
+}
+
+void database_view_type_wnd::chosen_series(const record_list& items, record_list& out)
+{
+    for (auto item : items) {
+        if (item && item->kind() == 3)
+            item = item->get_parent();
+        if (!item || item->kind() != 2)
+            continue;
+        if (std::find(out.begin(), out.end(), item) == out.end())
+            out.push_back(item);
+    }
 }
 
 } // namespace vemi

@@ -51,6 +51,9 @@ public:
     bool can_delete(int kind);
     bool get_items_to_delete(int kind, record_list& out);
     virtual int on_delete_done() { return 0; }
+    // Whether the view lists studies at its root (1; the studies view
+    // always does): the delete request says so to the source.
+    virtual int get_study_root() { return 1; }
     // True when exactly one item of the kind is selected.
     bool can_modify(int kind);
     // The first selected item of the kind; empty without one or without support.
@@ -73,6 +76,9 @@ public:
     // (empty when the item lies above them).
     void get_selection_context(int kind, record_list& items, record_list* patients = nullptr,
                                std::shared_ptr<record>* patient = nullptr, std::shared_ptr<record>* study = nullptr);
+    // The series the user chose among `items`: each series record, or the
+    // series of an image record, once each, in the order of `items`.
+    static void chosen_series(const record_list& items, record_list& out);
 
 protected:
     // 1 when the source node exists and supports the operation.

@@ -104,7 +104,8 @@ lresult dial_studies_series_icons_grid_pane::on_message(message& msg)
         // Enter on the list's rows opens what is selected, as a double click
         // on a row does.
         if (command_id(msg) == id_ok && msg.l == 0) {
-            if (m_grid.body && m_grid.body->is_window() && get_focus() == m_grid.body->handle())
+            if (m_grid.body && m_grid.body->is_window() && get_focus() == m_grid.body->handle() &&
+                m_host.has_selection(m_table + 1))
                 m_host.open_selection(m_table + 1, input::is_key_down(input::vk::shift));
             return 0;
         }

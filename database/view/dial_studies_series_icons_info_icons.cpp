@@ -9,6 +9,7 @@
 #include "gui/gui_theme_database.h"
 #include "platform/bitmap.h"
 #include "platform/control_messages.h"
+#include "platform/input.h"
 #include "platform/dc.h"
 #include "platform/dialog_template.h"
 #include "platform/image_list.h"
@@ -297,6 +298,12 @@ lresult dial_studies_series_icons_info_icons::on_message(message& msg)
     case wm::command:
         if (command_id(msg) == rescan_command) {
             m_host.restart_icon_scan();
+            return 0;
+        }
+        // Return (the dialog's OK) opens the selected icons' series, as a
+        // double click does; Escape does nothing.
+        if (command_id(msg) == 1 && m_list.get_selected_count() > 0) {
+            m_host.open_selection(2, input::is_key_down(input::vk::shift));
             return 0;
         }
         if (command_id(msg) == 1 || command_id(msg) == 2)

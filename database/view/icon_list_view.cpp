@@ -19,6 +19,51 @@ constexpr int drag_threshold = 4;
 
 } // namespace
 
+std::vector<std::wstring> icon_list_view::caption_lines(const std::wstring& text, int width, std::size_t max_lines,
+                                                        const std::function<int(std::wstring_view)>& measure)
+{
+    std::vector<std::wstring> lines;
+    const auto fits = [&](const std::wstring& s) { return measure(s) <= width; };
+    // The longest start of `s` that fits with "..." after it.
+    const auto elided = [&](const std::wstring& s) {
+        if (fits(s))
+            return s;
+        std::wstring head = s;
+        while (!head.empty() && !fits(head + L"..."))
+            head.pop_back();
+        return head + L"...";
+    };
+    std::size_t paragraph = 0;
+    while (paragraph <= text.size() && lines.size() < max_lines) {
+        std::size_t paragraph_end = text.find(L'\n', paragraph);
+        if (paragraph_end == std::wstring::npos)
+            paragraph_end = text.size();
+        std::vector<std::wstring> words;
+        for (std::size_t at = paragraph; at < paragraph_end;) {
+            const std::size_t space = std::min(text.find(L' ', at), paragraph_end);
+            if (space > at)
+                words.push_back(text.substr(at, space - at));
+            at = space + 1;
+        }
+        std::size_t next = 0;
+        while (next < words.size() && lines.size() < max_lines) {
+            // As many whole words as fit; a word wider than the line is cut
+            // at its end, never at its start.
+            std::wstring line = words[next++];
+            while (next < words.size() && fits(line + L' ' + words[next]))
+                line += L' ' + words[next++];
+            if (lines.size() + 1 == max_lines)
+                while (next < words.size())
+                    line += L' ' + words[next++];
+            lines.push_back(elided(line));
+        }
+        paragraph = paragraph_end + 1;
+    }
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
 icon_list_view::icon_list_view() = default;
 
 icon_list_view::~icon_list_view() = default;
@@ -217,9 +262,16 @@ void icon_list_view::paint(dc& d)
             images->draw(d, image, {icon.left, icon.top});
         std::wstring text = get_text ? get_text(index) : std::wstring();
         if (!text.empty()) {
-            rect caption{cell.left + 2, icon.bottom + 1, cell.right - 2, cell.bottom};
+            const rect caption{cell.left + 2, icon.bottom + 1, cell.right - 2, cell.bottom};
             d.set_text_color(selected ? rgb(255, 255, 255) : text_colour);
-            d.draw_text(text, caption, dt_center | dt_wordbreak | dt_noprefix | dt_end_ellipsis);
+            const auto lines = caption_lines(text, caption.width(), std::size_t(std::max(1, caption.height() / caption_line)),
+                                             [&d](std::wstring_view s) { return d.text_extent(s).cx; });
+            int top = caption.top;
+            for (const auto& line : lines) {
+                rect row{caption.left, top, caption.right, top + caption_line};
+                d.draw_text(line, row, dt_center | dt_singleline | dt_noprefix);
+                top += caption_line;
+            }
         }
         ++painted_items;
     }

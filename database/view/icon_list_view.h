@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vemi {
@@ -25,6 +26,12 @@ class icon_list_view : public platform::window
 {
 public:
     static constexpr int icon_size = 100;
+
+    // A caption laid out in at most `max_lines` lines of `width` (as
+    // `measure` gives text widths): whole words per line; a word wider than
+    // the line, and the last line when text is left over, end in "...".
+    static std::vector<std::wstring> caption_lines(const std::wstring& text, int width, std::size_t max_lines,
+                                                   const std::function<int(std::wstring_view)>& measure);
 
     icon_list_view();
     ~icon_list_view() override;

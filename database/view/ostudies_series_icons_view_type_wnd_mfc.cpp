@@ -22,6 +22,7 @@
 #include "gui/gui_theme_datagrid.h"
 #include "gui/gui_theme_dialog.h"
 #include "platform/control_messages.h"
+#include "platform/dc.h"
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/message.h"
@@ -104,6 +105,22 @@ int ostudies_series_icons_view_type_wnd_mfc::key_of(int table, int column_id) co
 
 namespace {
 
+// The width `text` takes in the grid's font; 0 before the grid exists.
+int text_width(gui_datagrid* g, const std::wstring& text)
+{
+    if (!g || !g->body || text.empty())
+        return 0;
+    std::unique_ptr<platform::dc> d = g->body->get_dc();
+    if (!d)
+        return 0;
+    d->select_font(g->body->window_font().value_or(platform::default_gui_font()));
+    return d->text_extent(text).cx;
+}
+
+// Room beside a cell's text: its margins, and in the header the sort mark.
+constexpr int value_room = 12;
+constexpr int title_room = 24;
+
 int add_column(gui_datagrid* g, const std::wstring& caption, int value_kind, int editable, int filter, int choices)
 {
     if (!g)
@@ -115,7 +132,8 @@ int add_column(gui_datagrid* g, const std::wstring& caption, int value_kind, int
     column->band_enabled = filter;
     column->band_editor = choices ? band_editor_choice : band_editor_text;
     column->visible = 1;
-    column->min_width = 20;
+    // Never narrower than its title.
+    column->min_width = std::max(20, text_width(g, caption) + title_room);
     const int key = g->add_column(column.get());
     if (key)
         column.release(); // the grid owns it now
@@ -177,9 +195,18 @@ int ostudies_series_icons_view_type_wnd_mfc::set_column_width(int table, int col
 
 void ostudies_series_icons_view_type_wnd_mfc::add_filter_choice(int key, const std::wstring& text)
 {
-    if (gui_datagrid* g = grid(0))
-        if (gui_datagrid_col_info* c = g->find_column(key))
-            c->choices.push_back(text);
+    gui_datagrid* g = grid(0);
+    gui_datagrid_col_info* c = g ? g->find_column(key) : nullptr;
+    if (!c)
+        return;
+    c->choices.push_back(text);
+    // The sex column shows exactly its choices ("Masculin"): it is made as
+    // wide as the widest.
+    if (key == key_of(0, STUDY_COL_SEX)) {
+        c->min_width = std::max(c->min_width, text_width(g, text) + value_room);
+        if (c->width < c->min_width)
+            g->set_column_width(key, c->min_width, 0);
+    }
 }
 
 void ostudies_series_icons_view_type_wnd_mfc::clear_filter_choices(int key)

@@ -27,6 +27,7 @@
 #include "sources/connection_response_base.h"
 #include "sources/reply_item.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +142,31 @@ void ostudies_series_icons_view_type_wnd::start_queued_requests()
     // arrive (the lock is not held while it starts the request).
     operation_result result;
     conn->send_request(&pick->request_id, *pick->request, result);
+    if (result.state == 0 && result.status == 0)
+        return;
+    // Refused: the connection may never call back, so the refusal is the
+    // record's closing reply; otherwise it would count as running for good
+    // and block the queue.
+    auto failure = std::make_shared<connection_response_base>(-1);
+    failure->status = result.state != 0 ? result.state : 1;
+    failure->error_code = result.status;
+    failure->message = result.message;
+    int id = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        const bool closed = std::any_of(pick->replies.begin(), pick->replies.end(),
+                                        [](const response_pointer& r) { return r && r->status != 5 && r->status != 7; });
+        if (pick->done || closed)
+            return;
+        if (pick->request_id == 0) {
+            // No id was given: one no connection hands out.
+            static std::atomic<int> refused_ids{0};
+            pick->request_id = --refused_ids;
+        }
+        pick->replies.push_back(failure);
+        id = pick->request_id;
+    }
+    post(1234, id);
 }
 
 void ostudies_series_icons_view_type_wnd::cancel_all_requests()

@@ -7,6 +7,7 @@
 #include "dicom/tags/tag_labels.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <iterator>
 #include <mutex>
 
@@ -16,6 +17,26 @@ namespace {
 constexpr std::uint32_t specific_character_set = 0x00080005;
 
 } // namespace
+
+std::wstring spaced_tag_keyword(const std::wstring& keyword)
+{
+    std::wstring out;
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        const wchar_t c = keyword[i];
+        const bool upper = std::iswupper(c) != 0;
+        if (i > 0 && upper) {
+            const wchar_t before = keyword[i - 1];
+            const bool next_lower = i + 1 < keyword.size() && std::iswlower(keyword[i + 1]) != 0;
+            // A word starts at a capital after a small letter or a digit, or
+            // at the last capital of a run followed by a small letter
+            // ("SOPInstance": "SOP Instance").
+            if (std::iswlower(before) || std::iswdigit(before) || (std::iswupper(before) && next_lower))
+                out += L' ';
+        }
+        out += c;
+    }
+    return out;
+}
 
 dicom_tag_browser::dicom_tag_browser(std::shared_ptr<application> app, std::shared_ptr<dicom_file> file)
     : m_app(std::move(app)), m_file(std::move(file))
@@ -47,6 +68,11 @@ void dicom_tag_browser::read_elements()
             m_file->get_element_text_w(row.value, element, charset);
             const auto group = static_cast<std::uint16_t>(tag >> 16);
             row.name = get_tag_name_text(group, static_cast<std::uint16_t>(tag & 0xFFFF), m_tag_texts);
+            // A standard tag the built-in table lacks (the functional group
+            // sequences of enhanced multi-frame files, among others) takes
+            // the toolkit dictionary's name; private tags stay unnamed.
+            if (std::wstring keyword; row.name.empty() && group % 2 == 0 && m_file->get_tag_name_w(tag, keyword))
+                row.name = spaced_tag_keyword(keyword);
             auto it = std::find_if(m_groups.begin(), m_groups.end(),
                                    [group](const dicom_tag_group& g) { return g.group == group; });
             if (it == m_groups.end()) {

@@ -74,4 +74,9 @@ private:
     std::vector<dicom_tag_group> m_groups;
 };
 
+// A toolkit dictionary keyword as words: "PerFrameFunctionalGroupsSequence"
+// gives "Per Frame Functional Groups Sequence", "SOPInstanceUID" "SOP
+// Instance UID".
+std::wstring spaced_tag_keyword(const std::wstring& keyword);
+
 } // namespace vemi

@@ -29,6 +29,9 @@ void odicom_tag_wnd_mfc::on_init()
     dial_dicom_tag* d = dialog();
     if (!d)
         return;
+    // The template's button says "Close" in English only.
+    if (const std::wstring close = localised("GEN_CLOSE"); !close.empty() && d->close_button().is_window())
+        d->close_button().set_text(close);
     d->add_columns();
     d->apply_theme();
     // The size left by the last browser is applied once the window shows,

@@ -151,9 +151,10 @@ public:
     }
     void open_entities(const std::shared_ptr<db::hanging_protocol_base<wchar_t>>& protocol,
                        const std::shared_ptr<db::hp_layout_base<wchar_t>>& layout,
-                       const std::shared_ptr<opened_study>& study, int flag) override
+                       const std::shared_ptr<opened_study>& study, int flag,
+                       const std::list<std::shared_ptr<opened_series>>& chosen) override
     {
-        opens.push_back({protocol, layout, study, flag});
+        opens.push_back({protocol, layout, study, flag, chosen});
     }
     int can_close_series(const std::shared_ptr<opened_series>& series) override
     {
@@ -168,6 +169,7 @@ public:
         std::shared_ptr<db::hp_layout_base<wchar_t>> layout;
         std::shared_ptr<opened_study> study;
         int flag;
+        std::list<std::shared_ptr<opened_series>> chosen;
     };
     std::vector<open_call> opens;
     std::vector<const opened_series*> asked;

@@ -55,7 +55,7 @@ TEST(application_start, language_from_locale_and_setting)
         {"ja_JP.UTF-8", nullptr, L"JP", L"VEMIを終了"},
         {"fr_FR.UTF-8", "<key>Language</key><string>EN</string>", L"EN", L"Quit VEMI"},
         {"en_US.UTF-8", "<key>Language</key><string>FR</string>", L"FR", L"Quitter VEMI"},
-        {"fr_FR.UTF-8", "<key>Language</key><string>JP</string>", L"EN", L"Quit VEMI"},
+        {"fr_FR.UTF-8", "<key>Language</key><string>JP</string>", L"JP", L"VEMIを終了"},
         {"fr_FR.UTF-8", "<key>Language</key><string>DE</string>", L"EN", L"Quit VEMI"},
         // A settings file that does not parse counts as absent.
         {"fr_FR.UTF-8", "<key>Language</key><string>EN</string", L"FR", L"Quitter VEMI"},

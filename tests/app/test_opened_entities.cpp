@@ -245,6 +245,57 @@ TEST(opened_entities, without_a_matching_protocol_the_viewer_gets_a_temporary_on
     f.app->get_page_type_manager()->set(viewer, 0);
 }
 
+// The series the user double-clicked reach the viewer as the opened series
+// of the records the retrieval brought back (other objects with the same
+// keys), whatever order the study keeps them in.
+TEST(opened_entities, the_chosen_series_reach_the_viewer)
+{
+    source_fixture f;
+    auto viewer = std::make_shared<fake_viewer_type>(f.app);
+    f.app->get_page_type_manager()->set(viewer, 1);
+    auto record = make_patient(L"P1", 10);
+    auto study = add_study(record, L"S1", 20);
+    add_series(study, L"1.2.9", 30);
+    add_series(study, L"1.2.10", 31);
+    add_series(study, L"1.2.3", 32);
+    // What the database view held: copies with the same keys.
+    const auto chosen_copy = [](const std::wstring& uid, std::int64_t value) {
+        auto s = db::series_base::create();
+        s->header().id = uid;
+        s->header().value = value;
+        return s;
+    };
+    struct case_row
+    {
+        std::vector<std::pair<std::wstring, std::int64_t>> chosen;
+        std::vector<std::wstring> expected;
+    };
+    const case_row cases[] = {
+        {{{L"1.2.10", 31}}, {L"1.2.10"}},
+        {{{L"1.2.3", 32}, {L"1.2.9", 30}}, {L"1.2.3", L"1.2.9"}},
+        {{{L"1.2.10", 99}}, {}}, // same UID, another key: not that series
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        f.app->close_patients(nullptr, 0);
+        entities_to_open what;
+        what.source = f.source_node;
+        what.patients = {std::dynamic_pointer_cast<db::patient_base>(record->clone_tree(false, true))};
+        what.show_patient = record;
+        what.show_study = study;
+        for (const auto& [uid, value] : c.chosen)
+            what.show_series.push_back(chosen_copy(uid, value));
+        const std::size_t before = viewer->opens.size();
+        f.app->open_entities(what);
+        ASSERT_EQ(viewer->opens.size(), before + 1);
+        std::vector<std::wstring> got;
+        for (const auto& s : viewer->opens.back().chosen)
+            got.push_back(s->get_record()->header().id);
+        EXPECT_EQ(got, c.expected);
+    }
+    f.app->get_page_type_manager()->set(viewer, 0);
+}
+
 TEST(opened_entities, an_empty_source_opens_nothing)
 {
     source_fixture f;

@@ -21,6 +21,7 @@
 
 #include "tools/render_session.h"
 
+#include "dicom/codec/dicom_codecs.h"
 #include "graphics/camera.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
@@ -323,6 +324,12 @@ int main(int argc, char** argv)
     char* qt_argv[] = {argv[0], nullptr};
     platform::application gui(qt_argc, qt_argv);
     graphics::video::register_video_decoder();
+    // The compressed transfer syntaxes decode as in the program.
+    struct codecs
+    {
+        codecs() { register_dicom_codecs(); }
+        ~codecs() { unregister_dicom_codecs(); }
+    } registered;
 
     render_tool::session s;
     if (!o.prefs.empty()) {

@@ -311,13 +311,19 @@ public:
                                               std::shared_ptr<hp_layout>& layout);
     // The number of monitor windows the last protocol was spread over.
     int get_monitor_count() const { return monitor_count; }
-    // The application's open: apply_hanging_protocol.
+    // The application's open: apply_hanging_protocol, then the chosen
+    // series in the active view unless the protocol already shows one of
+    // them.
     void open_entities(const std::shared_ptr<hanging_protocol>& protocol, const std::shared_ptr<hp_layout>& layout,
-                       const std::shared_ptr<opened_study>& study, int flag) override;
+                       const std::shared_ptr<opened_study>& study, int flag,
+                       const std::list<std::shared_ptr<opened_series>>& chosen) override;
     // For every monitor of the first monitor configuration, in its order,
     // the main window of that monitor window's "VIEWER" page, when there is
     // one.
     void collect_viewer_page_windows(page_window_list& out);
+    // The active container of the current monitor's viewer page, when that
+    // page is shown.
+    std::shared_ptr<graphics::container_wnd> active_viewer_container();
 
 private:
     std::weak_ptr<hanging_protocol> current_protocol;

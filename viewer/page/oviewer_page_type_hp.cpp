@@ -9,6 +9,7 @@
 #include "db/preferences/hanging_protocol_base.h"
 #include "db/preferences/hp_layout_base.h"
 #include "graphics/container_wnd.h"
+#include "graphics/containers/container_controller.h"
 #include "graphics/containers/container_propagate_item.h"
 #include "graphics/containers/container_synchro_item.h"
 #include "graphics/graphic_manager.h"
@@ -125,9 +126,76 @@ void oviewer_page_type::get_current_hanging_protocol(std::shared_ptr<hanging_pro
 
 void oviewer_page_type::open_entities(const std::shared_ptr<hanging_protocol>& protocol,
                                       const std::shared_ptr<hp_layout>& layout,
-                                      const std::shared_ptr<opened_study>& study, int flag)
+                                      const std::shared_ptr<opened_study>& study, int flag,
+                                      const std::list<std::shared_ptr<opened_series>>& chosen)
 {
     apply_hanging_protocol(protocol, layout, study, flag);
+    if (chosen.empty())
+        return;
+    // A series the user picked is shown wherever the protocol put it;
+    // otherwise it replaces what the protocol chose for the active view, so
+    // the reader never sees other images than the ones opened.
+    page_window_list pages;
+    collect_viewer_page_windows(pages);
+    std::shared_ptr<graphics::container_wnd> first;
+    for (const auto& page_window : pages) {
+        layout_ptr view_layout;
+        if (page_window)
+            page_window->get_view_layout(view_layout);
+        if (!view_layout)
+            continue;
+        int rows = 0, columns = 0;
+        view_layout->get_grid(rows, columns);
+        for (const auto& container : current_containers(view_layout, rows, columns)) {
+            if (!first)
+                first = container;
+            std::shared_ptr<graphics::container_controller> controller;
+            container->get_controller(controller);
+            if (controller && std::any_of(chosen.begin(), chosen.end(),
+                                          [&](const auto& s) { return s && controller->contains_series(s) != 0; }))
+                return;
+        }
+    }
+    auto target = active_viewer_container();
+    if (!target)
+        target = first;
+    std::shared_ptr<graphics::container_controller> controller;
+    if (target)
+        target->get_controller(controller);
+    if (!controller)
+        return;
+    controller->clear(1, 1, nullptr);
+    for (const auto& s : chosen)
+        if (s)
+            controller->add_series(s, 1, nullptr, 0);
+    target->set_position(target->get_position());
+    if (const auto& app = get_application())
+        app->start_series_downloads();
+    target->refresh();
+}
+
+std::shared_ptr<graphics::container_wnd> oviewer_page_type::active_viewer_container()
+{
+    const auto& app = get_application();
+    const auto config = app ? app->get_monitor_config() : nullptr;
+    const auto current = config ? config->get_current_monitor() : nullptr;
+    const auto window = current ? current->get_window() : nullptr;
+    const auto shown = window ? window->get_current_page() : nullptr;
+    const auto type = shown ? shown->get_type() : nullptr;
+    if (!type || type->get_id() != viewer_page_id)
+        return nullptr;
+    const auto page_window = std::dynamic_pointer_cast<viewer_page_wnd>(shown->get_main_window());
+    layout_ptr view_layout;
+    if (page_window)
+        page_window->get_view_layout(view_layout);
+    std::shared_ptr<graphics::view_layout_node> node;
+    if (view_layout)
+        view_layout->get_active_node(node);
+    node_wnd_ptr cell;
+    if (node)
+        node->get_window(cell);
+    const auto view = view_of(cell);
+    return view ? view->get_active_container() : nullptr;
 }
 
 void oviewer_page_type::apply_hanging_protocol(const std::shared_ptr<hanging_protocol>& protocol,
@@ -168,24 +236,7 @@ void oviewer_page_type::apply_hanging_protocol(const std::shared_ptr<hanging_pro
 
     // Whatever was applied: the current monitor's viewer page takes up its
     // current container again.
-    const auto current = config ? config->get_current_monitor() : nullptr;
-    const auto window = current ? current->get_window() : nullptr;
-    const auto shown = window ? window->get_current_page() : nullptr;
-    const auto type = shown ? shown->get_type() : nullptr;
-    if (!type || type->get_id() != viewer_page_id)
-        return;
-    const auto page_window = std::dynamic_pointer_cast<viewer_page_wnd>(shown->get_main_window());
-    layout_ptr view_layout;
-    if (page_window)
-        page_window->get_view_layout(view_layout);
-    std::shared_ptr<graphics::view_layout_node> node;
-    if (view_layout)
-        view_layout->get_active_node(node);
-    node_wnd_ptr cell;
-    if (node)
-        node->get_window(cell);
-    const auto view = view_of(cell);
-    if (const auto container = view ? view->get_active_container() : nullptr)
+    if (const auto container = active_viewer_container())
         container->refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "graphics/annotations/windows/oannotation_info_box_wnd.h"
 
 #include "core/application.h"
+#include "core/text/localisation_table.h"
 #include "graphics/annotations/windows/annotation_dialog_theme.h"
 #include "graphics/annotations/windows/oannotation_info_box_basic_wnd_mfc.h"
 #include "graphics/annotations/windows/oannotation_info_box_export_wnd_mfc.h"
@@ -201,7 +202,11 @@ void install_annotation_info_box_page_type()
         return std::static_pointer_cast<oannotation_info_box_sub_page>(create_annotation_info_box_export_wnd(app));
     };
     default_graphic_manager_factories().info_box_page_type = [](const std::shared_ptr<application>& app) {
-        return std::static_pointer_cast<object>(create_annotation_info_box_page_type(app, L"ANNOTATIONS", L"Annotations"));
+        // The header the info box shows, in the user's language.
+        std::wstring title = app ? app->get_localisation_table()["VIEWTYPE_2D_MENU_ANNOT"] : std::wstring();
+        if (title.empty())
+            title = L"Annotations";
+        return std::static_pointer_cast<object>(create_annotation_info_box_page_type(app, L"ANNOTATIONS", title));
     };
 }
 

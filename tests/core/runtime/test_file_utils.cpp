@@ -157,6 +157,52 @@ TEST(file_utils, create_and_delete)
     EXPECT_FALSE(delete_file(L""));
 }
 
+// The exclusive copy never replaces what is there (a file, a link, a
+// folder) and gives the new file the user's default mode, whatever the
+// source's mode: a private temporary file copies to 0644 under umask 022.
+TEST(file_utils, copy_file_exclusive_creates_new_files_only)
+{
+    temp_folder tmp;
+    tmp.make_file("private.tmp", "pixels");
+    ASSERT_EQ(::chmod(tmp.narrow("private.tmp").c_str(), 0600), 0);
+    tmp.make_file("kept.dcm", "earlier");
+    tmp.make_folder("folder");
+    std::filesystem::create_symlink(tmp.path() / "elsewhere", tmp.path() / "link.dcm");
+    struct copy_case
+    {
+        const char* source;
+        const char* target;
+        exclusive_copy expected;
+        const char* content; // of the target after the copy
+    };
+    const copy_case cases[] = {
+        {"private.tmp", "new.dcm", exclusive_copy::copied, "pixels"},
+        {"private.tmp", "kept.dcm", exclusive_copy::target_exists, "earlier"},
+        {"private.tmp", "link.dcm", exclusive_copy::target_exists, nullptr},
+        {"private.tmp", "folder", exclusive_copy::target_exists, nullptr},
+        {"missing", "other.dcm", exclusive_copy::failed, nullptr},
+        {"private.tmp", "no/such/folder.dcm", exclusive_copy::failed, nullptr},
+    };
+    const mode_t previous = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(copy_file_exclusive(tmp.wide(c.source), tmp.wide(c.target)), c.expected);
+        if (c.content) {
+            EXPECT_EQ(tmp.read(c.target), c.content);
+        }
+    }
+    EXPECT_FALSE(tmp.exists("other.dcm"));
+    EXPECT_FALSE(tmp.exists("elsewhere")) << "the link is not followed";
+    struct stat made = {};
+    ASSERT_EQ(::stat(tmp.narrow("new.dcm").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0644u);
+    ::umask(027);
+    EXPECT_EQ(copy_file_exclusive(tmp.wide("private.tmp"), tmp.wide("group.dcm")), exclusive_copy::copied);
+    ASSERT_EQ(::stat(tmp.narrow("group.dcm").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0640u);
+    ::umask(previous);
+}
+
 TEST(file_utils, create_temporary_file_is_exclusive_and_private)
 {
     temp_folder tmp;

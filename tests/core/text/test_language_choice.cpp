@@ -70,7 +70,8 @@ constexpr setting_case setting_cases[] = {
     {L"", "en_US.UTF-8", L"EN"},
     {L"FR", "en_US.UTF-8", L"FR"},
     {L"EN", "fr_FR.UTF-8", L"EN"},
-    {L"JP", "ja_JP.UTF-8", L"EN"},   // the setting knows only "FR" and "EN"
+    {L"JP", "en_US.UTF-8", L"JP"},   // the setting selects Japanese as it selects French
+    {L"JP", "fr_FR.UTF-8", L"JP"},
     {L"DE", "fr_FR.UTF-8", L"EN"},
 };
 

@@ -191,6 +191,8 @@ public:
     std::vector<int> searches;
     record_list selection;
     std::weak_ptr<node> source;
+    int study_root = 1;
+    int get_study_root() override { return study_root; }
 };
 
 class fake_view_type : public database_view_type
@@ -217,6 +219,7 @@ public:
         ++opens;
         opened_patients = what.patients;
         shown_study = what.show_study;
+        shown_series = what.show_series;
     }
     std::shared_ptr<db::patient_base> modify_patient(const std::shared_ptr<wnd>&,
                                                      const std::shared_ptr<db::patient_base>& r,
@@ -273,6 +276,7 @@ public:
     int opens = 0;
     std::list<std::shared_ptr<db::patient_base>> opened_patients;
     std::shared_ptr<db::study_base> shown_study;
+    std::list<std::shared_ptr<db::series_base>> shown_series;
 };
 
 std::shared_ptr<area_application> make_area_application()
@@ -599,6 +603,45 @@ TEST(database_area, one_retrieval_at_a_time_and_open_on_success)
     EXPECT_EQ(s.app->opened_patients.front(), patient);
     EXPECT_EQ(s.app->shown_study, study);
     EXPECT_FALSE(s.area->is_retrieving());
+}
+
+// Opening series (rows of the series grid, or image icons) hands the viewer
+// the series chosen, once each, with the patient and study of the first.
+TEST(database_area, opening_series_shows_the_series_chosen)
+{
+    area_sample s;
+    auto patient = std::make_shared<db::patient_base>();
+    auto study = std::make_shared<db::study_base>();
+    study->set_parent(patient);
+    std::vector<std::shared_ptr<db::series_base>> series;
+    for (int i = 0; i < 3; ++i) {
+        series.push_back(std::make_shared<db::series_base>());
+        series.back()->set_parent(study);
+    }
+    auto image = std::make_shared<db::image_base>();
+    image->set_parent(series[0]);
+    struct case_row
+    {
+        std::vector<std::shared_ptr<database_view_type_wnd::record>> selection;
+        std::vector<std::shared_ptr<db::series_base>> expected;
+    };
+    const case_row cases[] = {
+        {{series[2]}, {series[2]}},
+        {{series[1], series[0]}, {series[1], series[0]}},
+        {{image, series[0], series[2]}, {series[0], series[2]}},
+        {{study}, {}},
+    };
+    for (const auto& c : cases) {
+        s.view().selection.assign(c.selection.begin(), c.selection.end());
+        s.area->open_selection(2);
+        ASSERT_TRUE(s.area->last_retrieve);
+        s.area->last_retrieve->entities_to_open->push_back(patient);
+        s.area->on_post(odatabase_page_type_retrieve_series_progress_wnd::done_message, 1);
+        EXPECT_EQ(s.app->shown_study, study);
+        EXPECT_EQ(std::vector<std::shared_ptr<db::series_base>>(s.app->shown_series.begin(), s.app->shown_series.end()),
+                  c.expected);
+        EXPECT_FALSE(s.area->is_retrieving());
+    }
 }
 
 TEST(database_area, open_without_a_view_does_nothing)
@@ -945,6 +988,21 @@ TEST(area_delete, the_confirmations_and_the_progress_window)
             EXPECT_EQ(runner.orders[0].key, s.source->get_source_key()) << r.name;
             EXPECT_EQ(runner.orders[0].study_root, 1) << r.name;
         }
+    }
+}
+
+// The delete request carries the view's own study-root flag.
+TEST(area_delete, the_order_takes_the_views_study_root)
+{
+    for (const int root : {0, 1}) {
+        command_sample s;
+        delete_runner runner;
+        s.view().study_root = root;
+        s.select(1);
+        s.area->confirm_answer = 1;
+        s.area->delete_selection(-1);
+        ASSERT_EQ(runner.orders.size(), 1u) << root;
+        EXPECT_EQ(runner.orders[0].study_root, root);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -176,7 +178,7 @@ TEST(export_media_layout, extensions_follow_the_format_text_without_a_dicomdir)
     std::ofstream(in.path / "f") << "x";
     const std::pair<const wchar_t*, const char*> cases[] = {
         {L"dcm", ".dcm"}, {L"bmp", ".bmp"}, {L"jpg", ".jpg"}, {L"png", ".png"},
-        {L"mpg", ".mpg"}, {L"mp4", ".mp4"}, {L"tif", ".dcm"}, {L"", ".dcm"}};
+        {L"mpg", ".mpg"}, {L"mp4", ".mp4"}, {L"tif", ".tif"}, {L"", ".dcm"}};
     export_media_layout layout(nullptr, dicom_options(out.path, 0), {});
     ASSERT_TRUE(layout.begin());
     ASSERT_TRUE(layout.begin_entry(2));
@@ -221,6 +223,133 @@ TEST(export_media_layout, single_images_never_overwrite_an_earlier_export)
     ASSERT_TRUE(layout.begin_entry(3));
     layout.write_file(received(in.path / "f"), &written);
     EXPECT_EQ(fs::path(written).filename(), "IMG0003.dcm");
+}
+
+// A multi-frame reply numbers its frames under one new image number, also
+// when its first frame index is not 0; a frame that does not follow the
+// previous one starts the next image.
+TEST(export_media_layout, frames_of_a_reply_share_a_new_image_number)
+{
+    temp_folder in, out;
+    std::ofstream(in.path / "f") << "x";
+    struct step
+    {
+        int frame_count;
+        int frame_index;
+        const char* name;
+    };
+    const step steps[] = {{3, 1, "IMG0001_0001.bmp"}, {3, 2, "IMG0001_0002.bmp"}, {3, 0, "IMG0002_0000.bmp"},
+                          {2, 1, "IMG0002_0001.bmp"}, {4, 1, "IMG0003_0001.bmp"}, {-1, 0, "IMG0004.bmp"},
+                          {2, 1, "IMG0005_0001.bmp"}};
+    export_options o = dicom_options(out.path, 0);
+    o.format = 1;
+    export_media_layout layout(nullptr, o, {});
+    ASSERT_TRUE(layout.begin());
+    ASSERT_TRUE(layout.begin_entry(2));
+    for (const auto& s : steps)
+    {
+        export_received_file f = received(in.path / "f", s.frame_count, s.frame_index);
+        f.format = L"bmp";
+        std::wstring written;
+        EXPECT_EQ(layout.write_file(f, &written), export_media_layout::write_result::written);
+        EXPECT_EQ(fs::path(written).filename().string(), s.name);
+    }
+}
+
+// Each image file is created exclusively: a name that the check misses (a
+// link to a file elsewhere, made by someone else) is never written through,
+// and with every number taken nothing is overwritten: the folder is full.
+TEST(export_media_layout, targets_are_created_exclusively_until_the_folder_is_full)
+{
+    temp_folder in, out, elsewhere;
+    std::ofstream(in.path / "f") << "new";
+    fs::create_directories(out.path / "DICOMIMG");
+    fs::create_symlink(elsewhere.path / "victim.dcm", out.path / "DICOMIMG" / "IMG0001.dcm");
+    export_media_layout layout(nullptr, dicom_options(out.path, 0), {});
+    ASSERT_TRUE(layout.begin());
+    ASSERT_TRUE(layout.begin_entry(3));
+    std::wstring written;
+    ASSERT_EQ(layout.write_file(received(in.path / "f"), &written), export_media_layout::write_result::written);
+    EXPECT_EQ(fs::path(written).filename(), "IMG0002.dcm");
+    EXPECT_FALSE(fs::exists(elsewhere.path / "victim.dcm")) << "written through the link";
+    EXPECT_TRUE(fs::is_symlink(out.path / "DICOMIMG" / "IMG0001.dcm"));
+
+    for (int n = 3; n <= export_media_layout::max_image_number; ++n)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG%04d.dcm", n);
+        std::ofstream(out.path / "DICOMIMG" / name) << "old";
+    }
+    EXPECT_EQ(layout.write_file(received(in.path / "f"), &written), export_media_layout::write_result::folder_full);
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(read_bytes(out.path / "DICOMIMG" / "IMG9999.dcm"), "old");
+    EXPECT_EQ(read_bytes(out.path / "DICOMIMG" / "IMG0002.dcm"), "new");
+}
+
+// Files made for the export (owner-only temporary files) and copied ones
+// get the same mode: the user's default.
+TEST(export_media_layout, exported_files_take_the_users_default_mode)
+{
+    temp_folder in, out;
+    std::ofstream(in.path / "made.tmp") << "transcoded";
+    std::ofstream(in.path / "stored.dcm") << "copied";
+    fs::permissions(in.path / "made.tmp", fs::perms::owner_read | fs::perms::owner_write);
+    const mode_t previous = ::umask(022);
+    export_media_layout layout(nullptr, dicom_options(out.path, 0), {});
+    ASSERT_TRUE(layout.begin());
+    ASSERT_TRUE(layout.begin_entry(2));
+    for (const char* name : {"made.tmp", "stored.dcm"})
+    {
+        std::wstring written;
+        ASSERT_EQ(layout.write_file(received(in.path / name), &written), export_media_layout::write_result::written);
+        EXPECT_EQ(fs::status(fs::path(written)).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read)
+            << name;
+    }
+    ::umask(previous);
+}
+
+// A second export with a DICOMDIR into a folder that holds one goes into a
+// new folder of its own: the first DICOMDIR stays as it was and still lists
+// every file it listed.
+TEST(export_media_layout, a_repeated_export_keeps_the_earlier_dicomdir)
+{
+    if (!have_pydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    temp_folder in, out;
+    write_images(in.path, {"a1:P1:1.2.3.1:1.2.3.1.1", "b1:P2:1.2.3.2:1.2.3.2.1"});
+    auto app = page_testing::make_application();
+    auto manager = create_dicom_manager(app);
+    const auto export_one = [&](const char* name, const fs::path& expected_folder) {
+        export_media_layout layout(manager, dicom_options(out.path, 1), {});
+        ASSERT_TRUE(layout.begin());
+        EXPECT_EQ(fs::path(layout.output_folder()), expected_folder);
+        ASSERT_TRUE(layout.building_dicom_dir());
+        ASSERT_TRUE(layout.begin_entry(1));
+        EXPECT_EQ(layout.write_file(received(in.path / name)), export_media_layout::write_result::written);
+        ASSERT_TRUE(layout.write_dicom_dir());
+    };
+    export_one("a1", out.path);
+    const std::string first = read_bytes(out.path / "DICOMDIR");
+    export_one("b1", out.path / "Export");
+    export_one("a1", out.path / "Export0000");
+    EXPECT_EQ(read_bytes(out.path / "DICOMDIR"), first);
+    EXPECT_EQ(listing(out.path), "DICOMDIR\n"
+                                 "DICOMIMG/\n"
+                                 "DICOMIMG/SR0000/\n"
+                                 "DICOMIMG/SR0000/IMG0001\n"
+                                 "Export/\n"
+                                 "Export/DICOMDIR\n"
+                                 "Export/DICOMIMG/\n"
+                                 "Export/DICOMIMG/SR0000/\n"
+                                 "Export/DICOMIMG/SR0000/IMG0001\n"
+                                 "Export0000/\n"
+                                 "Export0000/DICOMDIR\n"
+                                 "Export0000/DICOMIMG/\n"
+                                 "Export0000/DICOMIMG/SR0000/\n"
+                                 "Export0000/DICOMIMG/SR0000/IMG0001\n");
+    const std::string patients = run("dcmdump +P 0010,0020 \"" + (out.path / "Export" / "DICOMDIR").string() + "\" 2>&1");
+    EXPECT_NE(patients.find("P2"), std::string::npos) << patients;
 }
 
 TEST(export_media_layout, a_missing_received_file_is_a_write_failure)

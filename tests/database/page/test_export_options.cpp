@@ -75,22 +75,26 @@ TEST(export_options, the_list_offers_four_formats_without_tiff)
     EXPECT_EQ(w->texts[window_type::uncompressed_radio], L" Uncompress all files");
 }
 
-TEST(export_options, a_stored_tiff_selects_nothing_and_export_keeps_it_reading_all_frames)
+// A stored format the list does not offer (TIFF, 4, or any other number)
+// shows as DICOM and exports as DICOM: never an empty list whose hidden
+// choice writes files under another format's name.
+TEST(export_options, a_stored_format_not_offered_shows_and_exports_dicom)
 {
-    export_options o;
-    o.format = 4;
-    o.dicom_dir = 1;
-    const auto w = opened(o);
-    EXPECT_EQ(w->get_control_value(window_type::format_selector), -1);
-    EXPECT_FALSE(w->enabled[window_type::dicom_dir_box]);
-    EXPECT_FALSE(w->enabled[window_type::compression_radios]);
-    EXPECT_TRUE(w->enabled[window_type::all_frames_box]);
-    w->values[window_type::all_frames_box] = 1;
-    w->finish(1);
-    EXPECT_EQ(w->ended, 1);
-    EXPECT_EQ(w->options.format, 4);
-    EXPECT_EQ(w->options.all_frames, 1);
-    EXPECT_EQ(w->options.dicom_dir, 1) << "a general format keeps the DICOM-only values";
+    for (const int stored : {4, 7, -1}) {
+        SCOPED_TRACE(stored);
+        export_options o;
+        o.format = stored;
+        o.dicom_dir = 1;
+        const auto w = opened(o);
+        EXPECT_EQ(w->get_control_value(window_type::format_selector), 0);
+        EXPECT_TRUE(w->enabled[window_type::dicom_dir_box]);
+        EXPECT_TRUE(w->enabled[window_type::compression_radios]);
+        EXPECT_FALSE(w->enabled[window_type::all_frames_box]);
+        w->finish(1);
+        EXPECT_EQ(w->ended, 1);
+        EXPECT_EQ(w->options.format, 0);
+        EXPECT_EQ(w->options.dicom_dir, 1);
+    }
 }
 
 TEST(export_options, burning_disables_the_root_folder_and_leaves_it_in_the_record)

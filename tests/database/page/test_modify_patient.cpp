@@ -280,11 +280,11 @@ TEST(modify_patient, replies_that_keep_the_dialog_open)
     struct row
     {
         const char* name;
-        int responses; // 0 or 2: not exactly one
+        int responses; // 0 or 2: not exactly one, a failure shown too
         int status;
         std::size_t messages;
     };
-    const row rows[] = {{"no response", 0, 0, 0}, {"two responses", 2, 0, 0}, {"a failure", 1, 1, 1}};
+    const row rows[] = {{"no response", 0, 0, 1}, {"two responses", 2, 0, 1}, {"a failure", 1, 1, 1}};
     for (const row& r : rows) {
         modify_fixture f;
         const auto w = f.open<patient_wnd>(f.patient);

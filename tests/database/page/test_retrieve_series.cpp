@@ -252,6 +252,30 @@ TEST(retrieve_series, a_wrong_item_fails_with_101_and_a_final_reply_alone_counts
     EXPECT_EQ(r.window->asked[0].rfind(L"Failed to retrieve the series. | ", 0), 0u) << r.window->asked[0];
 }
 
+// The final error box shows the source's own message when it gave one, the
+// text of the code otherwise.
+TEST(retrieve_series, the_error_box_keeps_the_sources_message)
+{
+    struct message_case
+    {
+        std::wstring message;
+        bool own;
+    };
+    for (const message_case& c : {message_case{L"The archive is offline.", true}, message_case{L"", false}}) {
+        retrieval r([&](const connection_request_base&, int) { return reply_list{reply(1, 20, c.message)}; });
+        r.to_retrieve.push_back(r.study);
+        r.run();
+        EXPECT_EQ(r.listener->answers, std::vector<int>{0});
+        ASSERT_EQ(r.window->asked.size(), 1u);
+        const std::wstring& asked = r.window->asked[0];
+        if (c.own) {
+            EXPECT_EQ(asked, L"Failed to retrieve the series. | The archive is offline.");
+        } else {
+            EXPECT_GT(asked.size(), std::wstring(L"Failed to retrieve the series. | ").size()) << "no details";
+        }
+    }
+}
+
 TEST(retrieve_series, an_expired_session_is_renewed_and_the_request_sent_again)
 {
     retrieval r([](const connection_request_base&, int call) {

@@ -783,6 +783,29 @@ TEST(view_requests, series_requests_cancel_each_other_not_the_search)
     f.settle();
 }
 
+// A request the connection refuses at once (without ever calling back) ends
+// with the refusal on the status line instead of counting as running: the
+// queue goes on, and the next search fills the rows.
+TEST(view_requests, a_refused_request_ends_and_the_queue_goes_on)
+{
+    fixture f;
+    auto& c = f.connect([&](const connection_request_base&, int) {
+        return reply_list{study_reply(L"P1"), reply(0)};
+    });
+    c.refuse = L"get study";
+    for (int i = 0; i < 7; ++i)
+        f.w->search_studies(1);
+    f.settle();
+    EXPECT_TRUE(c.requests.empty());
+    EXPECT_TRUE(f.w->get_requests().empty()) << "a refused request stays counted as running";
+    EXPECT_EQ(f.w->status_alert, 1) << f.w->status;
+    c.refuse.clear();
+    f.w->search_studies(1);
+    f.settle();
+    EXPECT_EQ(f.w->get_study_row_count(), 1);
+    EXPECT_EQ(f.w->status_alert, 0) << f.w->status;
+}
+
 TEST(view_requests, session_expiry_renews_and_sends_again)
 {
     fixture f;

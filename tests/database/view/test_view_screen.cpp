@@ -280,8 +280,16 @@ TEST(view_lists, host_operations)
     // Positions, visibility and the minimum width.
     EXPECT_EQ(s.view->get_column_position(0, 99), -1);
     EXPECT_EQ(s.view->is_column_visible(0, STUDY_COL_SEQ), 0);
+    // The minimum is the width the title takes ("Patient ID" and room for
+    // the sort mark), wider than the bare 20 pixels.
     s.view->set_column_width(0, STUDY_COL_PID, 0, 0);
-    EXPECT_EQ(s.frame().studies_pane()->grid().find_column(s.view->get_study_column_key(STUDY_COL_PID))->width, 20);
+    const auto* pid = s.frame().studies_pane()->grid().find_column(s.view->get_study_column_key(STUDY_COL_PID));
+    EXPECT_EQ(pid->width, pid->min_width);
+    EXPECT_GT(pid->min_width, 40);
+    // The sex column is as wide as the widest of its texts.
+    const auto* sex = s.frame().studies_pane()->grid().find_column(s.view->get_study_column_key(STUDY_COL_SEX));
+    EXPECT_GE(sex->width, sex->min_width);
+    EXPECT_GT(sex->min_width, 40);
 
     // Layout: the same ratios change nothing.
     const auto before = s.frame().get_layout();
@@ -424,6 +432,35 @@ TEST(view_icons, captions_in_the_c_locale)
     image->slice_location = db::image_base::no_slice_location;
     image->instance_number = -1;
     EXPECT_EQ(image_icon_caption(*image), L"512x512\n");
+}
+
+// Captions keep their start: a word wider than the cell, and text left over
+// on the last line, are cut at their end with "...".
+TEST(view_icons, captions_are_cut_at_their_end)
+{
+    const auto seven_each = [](std::wstring_view s) { return int(s.size()) * 7; };
+    struct case_row
+    {
+        std::wstring text;
+        int width;
+        std::size_t lines;
+        std::vector<std::wstring> expected;
+    };
+    const case_row cases[] = {
+        {L"AAHead_Scout_32ch", 96, 2, {L"AAHead_Sco..."}},
+        {L"T1 axial", 96, 2, {L"T1 axial"}},
+        {L"anat scout localizer series long", 70, 2, {L"anat scout", L"localiz..."}},
+        {L"Series 12\n40 images", 96, 2, {L"Series 12", L"40 images"}},
+        {L"512x512\n", 96, 2, {L"512x512"}},
+        {L"a b c\nd e f\ng", 96, 2, {L"a b c", L"d e f"}},
+        {L"", 96, 2, {}},
+    };
+    for (const auto& c : cases) {
+        const auto lines = icon_list_view::caption_lines(c.text, c.width, c.lines, seven_each);
+        EXPECT_EQ(lines, c.expected);
+        for (const auto& line : lines)
+            EXPECT_LE(seven_each(line), c.width);
+    }
 }
 
 TEST(view_icons, two_thousand_icons_scrolled)

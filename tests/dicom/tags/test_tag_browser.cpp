@@ -244,6 +244,35 @@ TEST_F(tag_browser_test, groups_and_rows_of_ct_small)
     EXPECT_EQ(browser.get_value_text(patient, 0), L"CompressedSamples^CT1");
 }
 
+// An enhanced multi-frame file: its shared and per-frame functional group
+// sequences, which the built-in table lacks, are named rows like the
+// sequences it knows.
+TEST_F(tag_browser_test, functional_group_sequences_are_named)
+{
+    auto file = load(pydicom_file("liver_1frame.dcm"));
+    dicom_tag_browser browser(m_app, file);
+    browser.open();
+    std::map<std::uint32_t, std::wstring> names;
+    for (int i = 0; i < browser.get_tag_row_count(0); ++i)
+        names[browser.get_row(0, i)->tag] = browser.get_row(0, i)->name;
+    EXPECT_EQ(names[0x52009229], L"Shared Functional Groups Sequence");
+    EXPECT_EQ(names[0x52009230], L"Per Frame Functional Groups Sequence");
+    for (const auto& [tag, name] : names)
+        if ((tag & 0xFFFF) != 0 && (tag >> 16) % 2 == 0) {
+            EXPECT_FALSE(name.empty()) << std::hex << tag;
+        }
+
+    const std::pair<const wchar_t*, const wchar_t*> keywords[] = {
+        {L"PerFrameFunctionalGroupsSequence", L"Per Frame Functional Groups Sequence"},
+        {L"SOPInstanceUID", L"SOP Instance UID"},
+        {L"PatientID", L"Patient ID"},
+        {L"Rows", L"Rows"},
+        {L"", L""},
+    };
+    for (const auto& [keyword, spaced] : keywords)
+        EXPECT_EQ(spaced_tag_keyword(keyword), spaced);
+}
+
 TEST_F(tag_browser_test, private_group_and_empty_file)
 {
     DcmFileFormat format;

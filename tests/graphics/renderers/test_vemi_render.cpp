@@ -378,5 +378,28 @@ TEST_F(vemi_render_test, bad_input_is_refused_without_a_picture)
     EXPECT_TRUE(folder.exists("out.png"));
 }
 
+// Compressed pixel data (JPEG baseline, JPEG-LS, JPEG 2000, RLE) decode as
+// the program decodes them: the picture shows the image, not an error.
+TEST_F(vemi_render_test, compressed_frames_decode)
+{
+    const std::string data = "/usr/lib/python3/dist-packages/pydicom/data/test_files/";
+    for (const char* name : {"SC_rgb_jpeg_dcmtk.dcm", "MR_small_jpeg_ls_lossless.dcm", "JPEG2000.dcm",
+                             "MR_small_RLE.dcm", "JPEG-lossy.dcm"}) {
+        if (!std::filesystem::exists(data + name))
+            continue;
+        const std::string out = "out.png";
+        std::filesystem::remove(folder.path(out));
+        const run_result r = run_tool("'" + data + name + "' -o " + path(out) + " --size 64x64");
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.output;
+        platform::bitmap picture = load_png(folder.path(out));
+        ASSERT_EQ(picture.width(), 64) << name;
+        int lit = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                lit += testing::is_black(testing::pixel_of(picture, x, y)) ? 0 : 1;
+        EXPECT_GT(lit, 64) << name << ": the picture shows no image";
+    }
+}
+
 } // namespace
 } // namespace vemi::graphics

@@ -403,7 +403,7 @@ TEST(apply_hanging_protocol, the_application_open_reaches_it)
     w.world.add_monitor(0);
     w.describe(w.add_layout(L"open"), 1, 0, 2, 2);
     entity_page_opener& opener = *w.world.type;
-    opener.open_entities(w.protocol, nullptr, w.study, 1);
+    opener.open_entities(w.protocol, nullptr, w.study, 1, {});
     EXPECT_EQ(w.grid(0), std::make_pair(2, 2));
 }
 
