@@ -9,8 +9,11 @@
 #include <dcmtk/oflog/oflog.h>
 #include <dcmtk/oflog/spi/logevent.h>
 
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <new>
+#include <unordered_set>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -22,6 +25,62 @@ namespace {
 std::mutex g_logger_mutex;
 std::shared_ptr<logger> g_logger; // guarded by g_logger_mutex
 bool g_appender_installed = false; // guarded by g_logger_mutex
+
+// The one gate of the toolkit's messages: a damaged file can make the toolkit
+// warn for every element it reads (millions of lines for a file of zeros).
+// Within a period a message already written is counted, not written again,
+// and at most `lines_per_second` new lines pass each second; the next line
+// written after messages were held back says how many.
+class toolkit_log_limit
+{
+public:
+    static constexpr int lines_per_second = 20;
+    static constexpr std::size_t remembered = 4096;
+
+    // True when `message` is to be written; `held` is then the number of
+    // messages held back since the last line written (to be reported).
+    // A new destination starts with nothing seen or held.
+    void restart()
+    {
+        const std::lock_guard guard(m_mutex);
+        m_seen.clear();
+        m_period_start = m_second_start = std::chrono::steady_clock::now();
+        m_lines_this_second = 0;
+        m_held = 0;
+    }
+
+    bool pass(const std::string& message, std::uint64_t& held)
+    {
+        const std::lock_guard guard(m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_period_start >= std::chrono::minutes(1) || m_seen.size() >= remembered) {
+            m_period_start = now;
+            m_seen.clear();
+        }
+        if (now - m_second_start >= std::chrono::seconds(1)) {
+            m_second_start = now;
+            m_lines_this_second = 0;
+        }
+        if (m_lines_this_second >= lines_per_second || !m_seen.insert(message).second) {
+            ++m_held;
+            return false;
+        }
+        ++m_lines_this_second;
+        held = m_held;
+        m_held = 0;
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_set<std::string> m_seen;
+    std::chrono::steady_clock::time_point m_period_start{};
+    std::chrono::steady_clock::time_point m_second_start{};
+    int m_lines_this_second = 0;
+    std::uint64_t m_held = 0;
+};
+
+toolkit_log_limit g_toolkit_log_limit;
 
 // Sends the toolkit's log events to the layer's logger instead of standard
 // error, in the toolkit's own short form ("W: DcmMetaInfo: ...").
@@ -48,16 +107,20 @@ protected:
         else if (level < dcmtk::log4cplus::INFO_LOG_LEVEL) {
             letter = level < dcmtk::log4cplus::DEBUG_LOG_LEVEL ? "T" : "D";
         }
-        dicom_log(ours, std::string(letter) + ": " + event.getMessage().c_str());
+        const std::string line = std::string(letter) + ": " + event.getMessage().c_str();
+        std::uint64_t held = 0;
+        if (!g_toolkit_log_limit.pass(line, held))
+            return;
+        if (held > 0)
+            dicom_log(log_level_warning, "(" + std::to_string(held) +
+                                             " toolkit messages held back: repeated, or too many a second)");
+        dicom_log(ours, line);
     }
 };
 
-} // namespace
-
-void set_dicom_logger(std::shared_ptr<logger> log)
+// Puts the appender above in place of the toolkit's console output, once.
+void install_appender(const std::lock_guard<std::mutex>&)
 {
-    const std::lock_guard guard(g_logger_mutex);
-    g_logger = std::move(log);
     if (g_appender_installed)
         return;
     try {
@@ -74,10 +137,26 @@ void set_dicom_logger(std::shared_ptr<logger> log)
     }
 }
 
+} // namespace
+
+void set_dicom_logger(std::shared_ptr<logger> log)
+{
+    const std::lock_guard guard(g_logger_mutex);
+    g_logger = std::move(log);
+    g_toolkit_log_limit.restart();
+    install_appender(guard);
+}
+
 void configure_toolkit_reading()
 {
     static std::once_flag once;
-    std::call_once(once, [] { dcmEnableUnknownVRConversion.set(OFTrue); });
+    std::call_once(once, [] {
+        dcmEnableUnknownVRConversion.set(OFTrue);
+        // The toolkit's messages go through our gate in every program,
+        // whether or not it has a logger yet.
+        const std::lock_guard guard(g_logger_mutex);
+        install_appender(guard);
+    });
 }
 
 void dicom_log(int level, std::string_view message)

@@ -17,14 +17,18 @@ namespace vemi {
 class logger;
 
 // Where the layer's library messages and caught exceptions are written;
-// dropped without a logger.  Any thread may write.
+// dropped without a logger.  Any thread may write.  The toolkit's own
+// messages pass one rate limit first: a message repeated within a minute is
+// counted, not written again, and at most 20 lines a second pass.
 void set_dicom_logger(std::shared_ptr<logger> log);
 // `level` is one of the logger's levels (core/runtime/logger.h).
 void dicom_log(int level, std::string_view message);
 
 // The toolkit's reading settings of the layer, set once for the process:
 // elements stored as UN in explicit-VR data read by the dictionary's VR when
-// the dictionary knows the tag.  Every object that parses data calls it.
+// the dictionary knows the tag; the toolkit's messages routed as
+// set_dicom_logger says (never to standard error).  Every object that parses
+// data calls it.
 void configure_toolkit_reading();
 
 // Writes the one line for an exception caught at `operation`.

@@ -8,6 +8,7 @@
 #include "sources/xml_control_process.h"
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -123,11 +124,37 @@ xml_control_thread::~xml_control_thread()
     std::fill(m_password.begin(), m_password.end(), L'\0');
 }
 
+std::string escaped_log_text(const std::wstring& text)
+{
+    // A file name may hold a line feed or any other control character: each
+    // is written as \xNN (a backslash as \\), so that one message stays one
+    // line and no name can forge another.
+    const std::string raw = to_utf8(text);
+    std::string out;
+    out.reserve(raw.size());
+    static const char digits[] = "0123456789abcdef";
+    for (const char c : raw) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            out += "\\\\";
+        }
+        else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        }
+        else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void xml_control_thread::log(int level, const std::wstring& text) const
 {
     if (auto app = get_application())
         if (auto logger = app->get_logger())
-            logger->write(nullptr, level, "XML control: " + to_utf8(text), true);
+            logger->write(nullptr, level, "XML control: " + escaped_log_text(text), true);
 }
 
 bool xml_control_thread::open_folder(std::string& reason)
@@ -257,13 +284,25 @@ void xml_control_thread::scan()
     }
     ::rewinddir(dir);
     std::vector<std::string> names;
+    std::set<std::string> not_files;
     while (dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.' || !ends_with_xml(name) || entry->d_type == DT_DIR)
             continue;
+        // A socket named like a command file can be neither read nor taken
+        // away as one: said once, then left alone.
+        struct stat st{};
+        if ((entry->d_type == DT_SOCK || entry->d_type == DT_UNKNOWN) &&
+            ::fstatat(m_folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st.st_mode)) {
+            not_files.insert(name);
+            if (!m_not_files.count(name))
+                log(log_level_warning, L"command file " + from_utf8(name) + L" skipped: a socket");
+            continue;
+        }
         names.push_back(name);
     }
     ::closedir(dir);
+    m_not_files = std::move(not_files);
 
     bool appended = false;
     auto& state = control_state();

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -62,7 +63,12 @@ private:
     int m_notify_fd = -1; // watched before the first scan; the watcher closes it
     std::thread m_watcher;
     bool m_folder_refused_logged = false;
+    std::set<std::string> m_not_files; // sockets named *.xml, already logged
 };
+
+// `text` as one log line: control characters written as \xNN, a backslash
+// as two.
+std::string escaped_log_text(const std::wstring& text);
 
 // The state the worker and the GUI thread share; everything in it is guarded
 // by `lock`.

@@ -1,4 +1,5 @@
 #include "dicom/codec/j2k_engine.h"
+#include "dicom/codec/j2k_siz.h"
 
 #include "core/runtime/logger.h"
 #include "dicom/codec/codec_log.h"
@@ -221,6 +222,11 @@ OFCondition DJDecompressIJG2kBit::open_frame(std::span<const std::uint8_t> input
 {
     const j2k_stream_format format = detect_j2k_stream_format(input);
     if (format == j2k_stream_format::none)
+        return EC_J2KDecodeError;
+    // The declared size first: the library allocates every declared tile
+    // while it reads the header.
+    j2k_declared_size declared;
+    if (!read_j2k_size(input, format, declared) || !j2k_size_acceptable(declared, m_columns, m_rows, m_samples))
         return EC_J2KDecodeError;
 
     opj_dparameters_t parameters;

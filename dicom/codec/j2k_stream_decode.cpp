@@ -1,12 +1,14 @@
 #include "dicom/codec/j2k_stream_decode.h"
 
 #include "dicom/codec/chunked_memory_stream.h"
+#include "dicom/codec/j2k_siz.h"
 #include "dicom/codec/opj_handles.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace vemi {
 
@@ -135,6 +137,16 @@ std::unique_ptr<decoded_picture> decode_j2k_codestream(const j2k_decode_request&
     std::uint8_t marker[2] = {};
     if (memory->read(marker, 2) != 2 || !memory->seek(0) || marker[0] != 0xFF || marker[1] != 0x4F)
         return nullptr;
+    {
+        // The declared size before the library, which builds every declared
+        // tile while it reads the header.
+        std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(memory->size(), 6 + 65535)));
+        j2k_declared_size declared;
+        if (memory->read(head.data(), head.size()) != static_cast<std::int64_t>(head.size()) || !memory->seek(0) ||
+            !read_j2k_size(head, j2k_stream_format::codestream, declared) || declared.width > 65535 ||
+            declared.height > 65535 || !j2k_size_acceptable(declared, 0, 0, 0))
+            return nullptr;
+    }
 
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);

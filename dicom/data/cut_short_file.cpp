@@ -1,17 +1,21 @@
 #include "dicom/data/cut_short_file.h"
 
+#include "dicom/data/descriptor_stream.h"
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcistrmb.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vemi {
 
@@ -59,53 +63,50 @@ bool find_cut_pixel_data(const std::vector<std::uint8_t>& bytes, std::size_t& le
 
 } // namespace
 
-bool read_cut_short_file(DcmFileFormat& format, const std::string& path)
+bool read_cut_short_file(DcmFileFormat& format, int descriptor)
 {
+    struct stat st{};
+    if (::fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<std::uint64_t>(st.st_size) > largest_file)
+        return false;
     // Everything before the pixel data must read from the file as it is,
-    // with the toolkit's checks of each length against the file's size:
-    // only the pixel data may run past the end.
+    // each declared length within what remains: only the pixel data may run
+    // past the end.
     {
+        const DcmTagKey pixel_data = DCM_PixelData;
+        stream_read_options options;
+        options.stop_before = &pixel_data;
         DcmFileFormat before;
-        if (before.loadFileUntilTag(path.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect, DCM_PixelData)
-                .bad())
+        if (!read_from_descriptor(before, descriptor, options))
             return false;
     }
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || static_cast<std::uint64_t>(size) > largest_file)
-        return false;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return false;
 
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes->size()) {
+        const ssize_t got = ::pread(descriptor, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
     std::size_t length_at = 0;
     std::size_t value_at = 0;
-    if (!find_cut_pixel_data(bytes, length_at, value_at))
+    if (!find_cut_pixel_data(*bytes, length_at, value_at))
         return false;
-    const std::size_t present = (bytes.size() - value_at) & ~std::size_t{1};
-    write_le32(bytes.data() + length_at, static_cast<std::uint32_t>(present));
-    bytes.resize(value_at + present);
+    const std::size_t present = (bytes->size() - value_at) & ~std::size_t{1};
+    write_le32(bytes->data() + length_at, static_cast<std::uint32_t>(present));
+    bytes->resize(value_at + present);
 
-    DcmInputBufferStream stream;
-    stream.setBuffer(bytes.data(), static_cast<offile_off_t>(bytes.size()));
-    stream.setEos();
-    format.clear();
-    format.transferInit();
-    const OFCondition status = format.read(stream, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
-    format.transferEnd();
-    if (status.bad())
+    // Read again from memory, every value in memory in the end.
+    if (!read_from_memory(format, bytes))
         return false;
     // Only a data set held uncompressed whose pixel data is the element cut.
     DcmDataset* dataset = format.getDataset();
     DcmElement* pixels = nullptr;
-    if (!dataset || DcmXfer(dataset->getOriginalXfer()).isEncapsulated() ||
-        dataset->findAndGetElement(DCM_PixelData, pixels).bad() || !pixels || pixels->getLength() != present)
-        return false;
-    // The buffer goes with this function: every value must be in memory.
-    return dataset->loadAllDataIntoMemory().good();
+    return dataset && !DcmXfer(dataset->getOriginalXfer()).isEncapsulated() &&
+           dataset->findAndGetElement(DCM_PixelData, pixels).good() && pixels && pixels->getLength() == present;
 }
 
 } // namespace vemi

@@ -5,17 +5,17 @@
 // with the pixel data shortened to the bytes present, so that the frames
 // wholly in the file still show (image creation refuses the others).
 
-#include <string>
 
 class DcmFileFormat;
 
 namespace vemi {
 
-// Reads the file at `path` (UTF-8) into `format` when everything before its
+// Reads the regular file open on `descriptor` (with pread) into `format` when everything before its
 // Pixel Data reads soundly and that last element, little-endian and of
 // defined length, runs past the end of the file: its length is taken as the
-// bytes present (even), the file read from memory.  False, `format` unspecified, for any other file,
+// bytes present (even), the file read from memory.  No value is allocated
+// beyond the bytes present.  False, `format` unspecified, for any other file,
 // for files above 2 GiB, or when the toolkit still refuses it.
-bool read_cut_short_file(DcmFileFormat& format, const std::string& path);
+bool read_cut_short_file(DcmFileFormat& format, int descriptor);
 
 } // namespace vemi

@@ -59,6 +59,14 @@ public:
     // has_pixel_data and has_pixel_element answer as after load for every
     // element before that point.
     virtual bool load_header(const std::wstring& path) = 0;
+    // As load_header, but reads the regular file open on `descriptor` (with
+    // pread; the caller keeps and closes its descriptor) and never opens
+    // `path`, which becomes get_path().  False without reading further when
+    // the first bytes cannot begin a DICOM file (a preamble and "DICM", or a
+    // first group of 0002 or 0008), or when the header before the Pixel Data
+    // runs past header_byte_limit bytes.
+    virtual bool load_header_from(int descriptor, const std::wstring& path) = 0;
+    static constexpr std::uint64_t header_byte_limit = std::uint64_t{8} << 20;
     virtual bool is_loaded() = 0;
     // Empties the content; a file at the path flagged temporary is deleted
     // when it is a regular file inside the application's temporary folder (the

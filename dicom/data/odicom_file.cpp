@@ -5,6 +5,7 @@
 #include "core/runtime/file_utils.h"
 #include "core/text/text_utils.h"
 #include "dicom/data/cut_short_file.h"
+#include "dicom/data/descriptor_stream.h"
 #include "dicom/data/identity_keeping_file_format.h"
 #include "dicom/data/odicom_dataset.h"
 #include "dicom/data/odicom_sequence_item.h"
@@ -27,6 +28,10 @@
 #include <filesystem>
 #include <system_error>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vemi {
 
@@ -178,46 +183,61 @@ bool odicom_file::load_header(const std::wstring& path)
     return load_content(path, 0, 0, true);
 }
 
-bool odicom_file::load_content(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms,
-                               bool header_only)
+bool odicom_file::load_header_from(int descriptor, const std::wstring& path)
+{
+    return load_from(descriptor, path, true, true, false) == load_outcome::loaded;
+}
+
+namespace {
+
+// Opens `path` for reading without blocking (a FIFO or a device answers at
+// once) and keeps it only when it is a regular file; -1 otherwise.
+int open_regular_file(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+odicom_file::load_outcome odicom_file::load_from(int descriptor, const std::wstring& path, bool header_only,
+                                                 bool from_scan, bool cut_short_too)
 {
     std::lock_guard guard(m_mutex);
     renew_content();
     m_video_picture_set = 0;
-    const std::string native = toolkit_path(path);
-    const auto start = std::chrono::steady_clock::now();
-    bool loaded = false;
     bool parsed_badly = false;
-    while (m_file_format) {
-        OFCondition status = EC_IllegalCall;
-        const bool returned = guard_toolkit_call("Loading a DICOM file", [&] {
-            // Parsing stops at the first top-level tag above Pixel Data,
-            // whose own value (above 4096 bytes) is skipped, not read.
-            status = header_only ? m_file_format->loadFileUntilTag(native.c_str(), EXS_Unknown, EGL_noChange, 4096,
-                                                                   ERM_autoDetect, DcmTagKey(0x7FE0, 0x0011))
-                                 : m_file_format->loadFile(native.c_str(), EXS_Unknown, EGL_noChange, 4096,
-                                                           ERM_autoDetect);
-        });
-        if (returned && status.good()) {
-            loaded = true;
-            break;
+    bool loaded = false;
+    if (m_file_format) {
+        // Parsing stops at the first top-level tag above Pixel Data, whose
+        // own value (above 4096 bytes) is skipped, not read.
+        const DcmTagKey after_pixel_data(0x7FE0, 0x0011);
+        stream_read_options options;
+        options.stop_before = header_only ? &after_pixel_data : nullptr;
+        if (from_scan) {
+            options.byte_limit = header_byte_limit;
+            options.strict_start = true;
         }
+        else {
+            options.path_for_values = toolkit_path(path);
+        }
+        const bool returned = guard_toolkit_call("Loading a DICOM file", [&] {
+            loaded = read_from_descriptor(*m_file_format, descriptor, options);
+        });
         parsed_badly = !returned;
-        // A file the toolkit cannot parse stays so; only an open or read
-        // failure is worth another attempt.
-        if (!returned || wait_time_ms <= 0)
-            break;
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        if (elapsed.count() >= wait_time_ms)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(retry_period_ms, 0)));
     }
-    // Once the waiting is over, a file whose uncompressed pixel data stops
-    // early still shows the frames wholly present.
-    if (!loaded && !parsed_badly && m_file_format)
+    // A file whose uncompressed pixel data stops early still shows the
+    // frames wholly present.
+    if (!loaded && !parsed_badly && cut_short_too && m_file_format)
         loaded = guard_toolkit_call("Loading a DICOM file cut short", false,
-                                    [&] { return read_cut_short_file(*m_file_format, native); });
+                                    [&] { return read_cut_short_file(*m_file_format, descriptor); });
     if (loaded) {
         m_path = path;
         m_loaded = 1;
@@ -229,7 +249,40 @@ bool odicom_file::load_content(const std::wstring& path, std::int32_t retry_peri
     }
     m_stream_result.state = 5;
     m_stream_bytes = 0;
-    return loaded;
+    return loaded ? load_outcome::loaded : parsed_badly ? load_outcome::refused : load_outcome::failed;
+}
+
+bool odicom_file::load_content(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms,
+                               bool header_only)
+{
+    const std::string native = toolkit_path(path);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        // Once the waiting is over, a file whose uncompressed pixel data
+        // stops early still shows the frames wholly present.
+        const bool last = wait_time_ms <= 0 || elapsed.count() >= wait_time_ms;
+        const int fd = open_regular_file(native);
+        load_outcome outcome = load_outcome::failed;
+        if (fd >= 0) {
+            outcome = load_from(fd, path, header_only, false, last);
+            ::close(fd);
+        }
+        else {
+            std::lock_guard guard(m_mutex);
+            renew_content();
+            m_loaded = 0;
+            m_video_picture_set = 0;
+            m_stream_result.state = 5;
+            m_stream_bytes = 0;
+        }
+        // A file the toolkit threw on stays so; one not there yet, or still
+        // being written, is worth another attempt.
+        if (outcome != load_outcome::failed || last)
+            return outcome == load_outcome::loaded;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(retry_period_ms, 0)));
+    }
 }
 
 bool odicom_file::is_loaded()

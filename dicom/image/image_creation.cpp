@@ -154,28 +154,46 @@ bool load_palette(dicom_file& file, DcmDataset& dataset, odicom_image& image, in
     return true;
 }
 
-void take_overlays(DicomImage& toolkit, odicom_image& image)
+// The overlay planes held in the data set (groups 6000 to 601E, each with
+// its rows, columns and Overlay Data), frame 0 of each, one byte a pixel:
+// 255 where the plane's bit is set, 0 elsewhere.  Read here rather than
+// through the toolkit's image, whose overlay data cannot be freed safely.
+void take_overlays(DcmDataset& dataset, odicom_image& image)
 {
-    toolkit.hideAllOverlays();
-    const unsigned count = std::min(toolkit.getOverlayCount(), 16u);
-    for (unsigned p = 0; p < count; ++p) {
-        if (toolkit.showOverlay(p, EMO_Default, 1.0, 0.5) == 0)
+    unsigned plane = 0;
+    for (Uint16 group = 0x6000; group <= 0x601E && plane < 16; group += 2) {
+        Uint16 rows = 0, columns = 0, bits_allocated = 1, bit_position = 0;
+        if (dataset.findAndGetUint16(DcmTagKey(group, 0x0010), rows).bad() ||
+            dataset.findAndGetUint16(DcmTagKey(group, 0x0011), columns).bad() || rows == 0 || columns == 0)
             continue;
-        unsigned int width = 0;
-        unsigned int height = 0;
-        // Frame 0, 8 bits, foreground 255, background 0, the data set's own
-        // overlays (index 0).
-        const void* data = toolkit.getFullOverlayData(p, width, height, 0, 8, 255, 0, 0);
-        if (data != nullptr && width > 0 && height > 0) {
-            dicom_overlay& overlay = *image.get_overlay(p);
-            const std::size_t size = static_cast<std::size_t>(width) * height;
-            overlay.data = std::make_unique<std::uint8_t[]>(size);
-            std::copy_n(static_cast<const std::uint8_t*>(data), size, overlay.data.get());
-            overlay.width = static_cast<std::int32_t>(width);
-            overlay.height = static_cast<std::int32_t>(height);
-            overlay.active.store(0);
+        dataset.findAndGetUint16(DcmTagKey(group, 0x0100), bits_allocated);
+        dataset.findAndGetUint16(DcmTagKey(group, 0x0102), bit_position);
+        DcmElement* element = nullptr;
+        if (bits_allocated != 1 || bit_position != 0 ||
+            dataset.findAndGetElement(DcmTagKey(group, 0x3000), element).bad() || !element)
+            continue;
+        // OB bytes, or OW words in the host's order (little-endian bit order
+        // either way on this platform).
+        const Uint8* bits = nullptr;
+        Uint8* bytes = nullptr;
+        Uint16* words = nullptr;
+        if (element->getVR() == EVR_OW) {
+            if (element->getUint16Array(words).good())
+                bits = reinterpret_cast<const Uint8*>(words);
         }
-        toolkit.deleteOverlayData();
+        else if (element->getUint8Array(bytes).good()) {
+            bits = bytes;
+        }
+        const std::size_t size = static_cast<std::size_t>(rows) * columns;
+        if (!bits || static_cast<std::size_t>(element->getLength()) * 8 < size)
+            continue;
+        dicom_overlay& overlay = *image.get_overlay(plane++);
+        overlay.data = std::make_unique<std::uint8_t[]>(size);
+        for (std::size_t i = 0; i < size; ++i)
+            overlay.data[i] = (bits[i / 8] >> (i % 8)) & 1 ? 255 : 0;
+        overlay.width = columns;
+        overlay.height = rows;
+        overlay.active.store(0);
     }
 }
 
@@ -209,8 +227,8 @@ std::unique_ptr<DicomImage> decode_frame(DcmFileFormat& format, std::uint32_t fr
         return one;
     }
     auto single = make(CIF_MayDetachPixelData);
-    if (!colour && single->getStatus() == EIS_Normal)
-        take_overlays(*single, image);
+    if (!colour && single->getStatus() == EIS_Normal && copy->getDataset())
+        take_overlays(*copy->getDataset(), image);
     return single;
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cerrno>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -125,28 +126,36 @@ struct walk_entry
     std::string path;
     int skip = -1;
     bool is_file = false;
+    bool through_link = false; // the walk reached the file through a symbolic link
     bool ready = false;
     std::unique_ptr<file_fields> fields;
 };
 
-// Reads one file into `fields`; false with `skip` set when the file is left out.
-bool read_file(dicom_file& f, const std::string& path, file_fields& out, int& skip)
+// Reads one file into `fields`; false with `skip` set when the file is left
+// out.  The file is opened once, never blocking (a FIFO put in its place
+// since the walk would hang a blocking open or read) and not through a link
+// the walk did not see; the open descriptor is checked and read, the path
+// never opened again.
+bool read_file(dicom_file& f, const std::string& path, bool through_link, file_fields& out, int& skip)
 {
-    // Regular files only, never opened blocking (a FIFO would hang).
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (through_link ? 0 : O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        skip = static_cast<int>(folder_skip::unreadable);
+        // ELOOP: the entry became a link since the walk saw it.
+        skip = static_cast<int>(errno == ELOOP ? folder_skip::not_regular : folder_skip::unreadable);
         return false;
     }
     struct stat st{};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
     if (!regular) {
+        ::close(fd);
         skip = static_cast<int>(folder_skip::not_regular);
         return false;
     }
     out.path = from_utf8(path);
-    if (!f.load_header(out.path)) {
+    const bool loaded = f.load_header_from(fd, out.path);
+    ::close(fd);
+    if (!loaded) {
         skip = static_cast<int>(folder_skip::not_dicom);
         return false;
     }
@@ -194,8 +203,11 @@ constexpr std::size_t read_ahead = 4096;
 
 struct folder_scan::state
 {
+    // The owner and the caller's cancel flag are used on run's thread only:
+    // the walk and the readers may outlive run (see `running`).
     const folder_scan& owner;
     const std::atomic<bool>& cancel;
+    std::shared_ptr<dicom_manager> manager;
     folder_scan_result result;
     std::int64_t next_patient = 1, next_study = 1, next_series = 1, next_image = 1;
     struct study_entry
@@ -221,9 +233,32 @@ struct folder_scan::state
     std::atomic<bool> stop{false};
     std::set<file_key> folders_seen; // the walk's own
 
-    explicit state(const folder_scan& o, const std::atomic<bool>& c) : owner(o), cancel(c) {}
+    int running = 0; // walk and reader threads not yet ended, guarded by `lock`
 
-    bool stopping() const { return stop.load() || cancel.load(); }
+    explicit state(const folder_scan& o, const std::atomic<bool>& c) : owner(o), cancel(c), manager(o.m_manager) {}
+
+    bool stopping() const { return stop.load(); }
+
+    // Called by each walk or reader thread as its last step.
+    void thread_ended()
+    {
+        {
+            std::lock_guard guard(lock);
+            --running;
+        }
+        changed.notify_all();
+    }
+
+    // The caller's cancel, seen on run's thread: the other threads stop too.
+    bool cancelled()
+    {
+        if (!cancel.load())
+            return false;
+        result.cancelled = true;
+        stop = true;
+        changed.notify_all();
+        return true;
+    }
 
     void skip(int reason) { ++result.skipped[reason]; }
 
@@ -330,8 +365,15 @@ struct folder_scan::state
                 walk(path, wide_folder);
                 continue;
             }
+            if (!S_ISREG(entry.st_mode)) {
+                // FIFO, device, socket: never opened.
+                push_skip(wide_folder, folder_skip::not_regular);
+                continue;
+            }
+            struct stat own{};
             walk_entry file;
             file.folder = wide_folder;
+            file.through_link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
             file.path = std::move(path);
             file.is_file = true;
             push(std::move(file));
@@ -370,7 +412,7 @@ struct folder_scan::state
     {
         auto fields = std::make_unique<file_fields>();
         int reason = -1;
-        bool ok = f && read_file(*f, entry.path, *fields, reason);
+        bool ok = f && read_file(*f, entry.path, entry.through_link, *fields, reason);
         if (!f)
             reason = static_cast<int>(folder_skip::not_dicom);
         {
@@ -386,7 +428,7 @@ struct folder_scan::state
 
     void run_reader()
     {
-        auto f = owner.m_manager->create_file();
+        auto f = manager->create_file();
         std::unique_lock guard(lock);
         while (walk_entry* entry = take(guard, true)) {
             guard.unlock();
@@ -500,12 +542,10 @@ struct folder_scan::state
     // files itself.
     void apply_all(bool read_here)
     {
-        std::shared_ptr<dicom_file> own_file = read_here ? owner.m_manager->create_file() : nullptr;
+        std::shared_ptr<dicom_file> own_file = read_here ? manager->create_file() : nullptr;
         for (std::size_t index = 0;; ++index) {
-            if (cancel.load()) {
-                result.cancelled = true;
+            if (cancelled())
                 return;
-            }
             walk_entry entry;
             {
                 std::unique_lock guard(lock);
@@ -514,10 +554,8 @@ struct folder_scan::state
                         break;
                     if (walk_done && index >= entries.size())
                         return;
-                    if (cancel.load()) {
-                        result.cancelled = true;
+                    if (cancelled())
                         return;
-                    }
                     if (read_here && index < entries.size() && next_to_read <= index) {
                         walk_entry* own = take(guard, false);
                         if (own) {
@@ -625,31 +663,40 @@ void folder_scan::set_readers(int readers)
 
 folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomic<bool>& cancel)
 {
-    state s{*this, cancel};
+    // Shared with the walk and the readers, which may outlive this call.
+    auto shared = std::make_shared<state>(*this, cancel);
+    state& s = *shared;
     s.current_folder = folder;
     const std::string root = to_utf8(folder);
     const int wanted = m_readers > 0 ? m_readers : core::usable_cores();
 
-    std::thread walker;
-    try {
-        walker = std::thread([&s, &root] { s.run_walk(root); });
-    }
-    catch (const std::system_error&) {
-        s.run_walk(root); // no thread to spare: walk first, then read
-    }
-    std::vector<std::thread> readers;
-    for (int i = 0; i < wanted; ++i) {
+    std::vector<std::thread> threads;
+    auto start = [&](auto body) {
+        {
+            std::lock_guard guard(s.lock);
+            ++s.running;
+        }
         try {
-            readers.emplace_back([&s] { s.run_reader(); });
+            threads.emplace_back([shared, body] {
+                body(*shared);
+                shared->thread_ended();
+            });
+            return true;
         }
         catch (const std::system_error&) {
-            break;
+            std::lock_guard guard(s.lock);
+            --s.running;
+            return false;
         }
-    }
-    s.apply_all(readers.empty());
+    };
+    if (!start([root](state& own) { own.run_walk(root); }))
+        s.run_walk(root); // no thread to spare: walk first, then read
+    int readers = 0;
+    while (readers < wanted && start([](state& own) { own.run_reader(); }))
+        ++readers;
+    s.apply_all(readers == 0);
     // A walk cut short by the cancel ends like one the cancel stopped.
-    if (cancel.load())
-        s.result.cancelled = true;
+    s.cancelled();
 
     // Whatever is still walking or reading stops at its next entry; the
     // records are complete already (the threads never touch them).
@@ -660,10 +707,14 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
     s.progress(true);
     if (m_result)
         m_result(s.result);
-    if (walker.joinable())
-        walker.join();
-    for (auto& reader : readers)
-        reader.join();
+    // A thread stuck in a system call (a read on a hung file system) is
+    // left to end on its own; what it uses is shared with it.
+    {
+        std::unique_lock guard(s.lock);
+        s.changed.wait_for(guard, std::chrono::milliseconds(500), [&s] { return s.running == 0; });
+    }
+    for (auto& thread : threads)
+        thread.detach();
     return std::move(s.result);
 }
 

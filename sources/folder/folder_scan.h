@@ -49,7 +49,8 @@ struct folder_scan_result
 //
 // The folders are walked on a thread of their own, the files read by a pool
 // of readers (one per core unless set_readers says otherwise), each file only
-// up to its top-level Pixel Data; the caller's thread applies the readers'
+// up to its top-level Pixel Data, opened once without blocking and read
+// through the descriptor checked to be a regular file; the caller's thread applies the readers'
 // results in walk order, so any number of readers gives the records, numbers
 // and counts of one.  `cancel` may be set from any thread and is looked at
 // before each entry is applied: what was found so far stays.  The callbacks
@@ -63,8 +64,9 @@ public:
     // Called after each file is added, with the number added so far.
     using added_function = std::function<void(std::int32_t found)>;
     // Called once with the complete result (also a cancelled one), before
-    // run waits for the walk's and the readers' threads: a reader stuck in
-    // a read delays run's return, never this.
+    // run waits for the walk's and the readers' threads.  run waits half a
+    // second at most: a thread stuck in a system call is left to end on its
+    // own (it shares what it uses with the scan).
     using result_function = std::function<void(const folder_scan_result& result)>;
 
     // `source_uid` goes into every patient record; `manager` reads the files.

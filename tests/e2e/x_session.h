@@ -81,9 +81,8 @@ private:
     pid_t m_pid = -1;
 };
 
-// Starts Xvfb on a free display with one screen of the given size; answers
-// the display name (empty on failure).
-inline std::string start_x_server(child_process& server, const char* screen = "1280x1024x24")
+// One attempt of start_x_server.
+inline std::string start_x_server_once(child_process& server, const char* screen)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -119,6 +118,22 @@ inline std::string start_x_server(child_process& server, const char* screen = "1
     if (number.find('\n') == std::string::npos)
         return {};
     return ":" + number.substr(0, number.find('\n'));
+}
+
+// Starts Xvfb on a free display with one screen of the given size; answers
+// the display name (empty on failure).  Xvfb picks the first display number
+// whose lock it can take; another X server starting at the same moment may
+// take it first, and this Xvfb then ends: it is started again, a few times.
+inline std::string start_x_server(child_process& server, const char* screen = "1280x1024x24")
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string name = start_x_server_once(server, screen);
+        if (!name.empty())
+            return name;
+        server.terminate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 * (attempt + 1)));
+    }
+    return {};
 }
 
 // Starts `program` on the display (without the offscreen platform the test
@@ -293,19 +308,26 @@ struct x_display
     // either fails.
     bool open(const char* screen = "1280x1024x24")
     {
-        name = start_x_server(server, screen);
-        if (name.empty())
-            return false;
         // A window the program destroys between listing and asking its
         // name is no failure of the test: Xlib's default handler would end
         // the test process (and leave the program and server behind).
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        return poll_until(
-            [&] {
-                display.reset(XOpenDisplay(name.c_str()));
-                return display != nullptr;
-            },
-            10s);
+        // A server that took a display another one answers on is started
+        // again on the next free one.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            name = start_x_server(server, screen);
+            if (name.empty())
+                return false;
+            if (poll_until(
+                    [&] {
+                        display.reset(XOpenDisplay(name.c_str()));
+                        return display != nullptr;
+                    },
+                    10s))
+                return true;
+            server.terminate();
+        }
+        return false;
     }
 };
 

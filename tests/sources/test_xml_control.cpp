@@ -25,6 +25,7 @@
 #include "sources/folder/folder_scan.h"
 #include "sources/folder/folder_session_info.h"
 #include "sources/xml_control.h"
+#include "sources/xml_control_thread.h"
 
 #include "sources/fake_database_page.h"
 #include "dicom/recording_logger.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -46,7 +48,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vemi::test {
@@ -408,6 +412,56 @@ TEST_F(xml_control_test, a_hostile_corpus_is_deleted_and_does_nothing)
     }
     for (const auto& line : lines)
         EXPECT_EQ(line.find("xxxxx"), std::string::npos) << line;
+}
+
+// A file name holding a line feed cannot forge a second log line, and a
+// socket named like a command file is said once and left alone.
+TEST_F(xml_control_test, names_are_logged_escaped_and_a_socket_once)
+{
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (commands / "socket.xml").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    ASSERT_TRUE(start_xml_control(app, commands.wstring(), L"", host));
+    const std::string forged = "x.xml\n2024-01-01 00:00:00 forged line.xml";
+    drop_and_wait(forged, "<root>");
+    // Two more scans see the socket again.
+    drop_and_wait("a.xml", "<root>");
+    drop_and_wait("b.xml", "<root>");
+    EXPECT_TRUE(fs::exists(commands / "socket.xml"));
+    ::close(sock);
+
+    const auto lines = app->log->lines();
+    std::size_t socket_lines = 0;
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        if (line.find("socket.xml skipped") != std::string::npos)
+            ++socket_lines;
+    }
+    EXPECT_EQ(socket_lines, 1u);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("x.xml\\x0a2024-01-01 00:00:00 forged line.xml dropped: ") != std::string::npos;
+    }));
+
+    struct escape_case
+    {
+        std::wstring text;
+        std::string expected;
+    };
+    const escape_case cases[] = {
+        {L"plain.xml", "plain.xml"},
+        {L"a\nb\r\tc", "a\\x0ab\\x0d\\x09c"},
+        {L"back\\slash", "back\\\\slash"},
+        {std::wstring(L"del") + wchar_t(0x7F), "del\\x7f"},
+        {L"caf\u00e9", "caf\xc3\xa9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(escaped_log_text(c.text), c.expected) << c.expected;
 }
 
 TEST_F(xml_control_test, an_unsafe_folder_is_refused)

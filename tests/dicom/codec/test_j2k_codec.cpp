@@ -8,6 +8,7 @@
 #include "core/runtime/logger.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/codec/j2k_engine.h"
+#include "dicom/codec/j2k_siz.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -27,6 +28,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -599,6 +602,104 @@ TEST(j2k_stream_format, first_bytes_tell_the_container)
     };
     for (const auto& c : cases)
         EXPECT_EQ(detect_j2k_stream_format(c.bytes), c.expected) << c.name;
+}
+
+// SOC and a SIZ marker declaring `width` x `height` samples of `components`
+// components in tiles of `tile` x `tile`, then EOC.
+std::vector<std::uint8_t> siz_stream(std::uint32_t width, std::uint32_t height, std::uint32_t tile,
+                                     std::uint16_t components)
+{
+    std::vector<std::uint8_t> out = {0xFF, 0x4F, 0xFF, 0x51};
+    auto put16 = [&](std::uint32_t v) {
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+        out.push_back(static_cast<std::uint8_t>(v));
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(v >> 16);
+        put16(v & 0xFFFF);
+    };
+    put16(38 + 3u * components);
+    put16(0);
+    for (std::uint32_t v : {width, height, 0u, 0u, tile, tile, 0u, 0u})
+        put32(v);
+    put16(components);
+    for (std::uint16_t c = 0; c < components; ++c) {
+        out.push_back(7);
+        out.push_back(1);
+        out.push_back(1);
+    }
+    put16(0xFFD9);
+    return out;
+}
+
+// The size a code stream declares is read before the library sees it (the
+// library builds every declared tile while reading the header): a size
+// other than the data set's, or tiles far smaller than the image needs, is
+// refused; so is a malformed marker.
+TEST(j2k_declared_size, sizes_and_tile_counts_are_checked_before_the_library)
+{
+    std::vector<std::uint8_t> bad_length = siz_stream(64, 64, 64, 1);
+    bad_length[5] += 3;
+    std::vector<std::uint8_t> zero_tile = siz_stream(64, 64, 0, 1);
+    std::vector<std::uint8_t> jp2 = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A,
+                                     0x00, 0x00, 0x00, 0x14, 0x66, 0x74, 0x79, 0x70, 0x6A, 0x70, 0x32, 0x20,
+                                     0x00, 0x00, 0x00, 0x00, 0x6A, 0x70, 0x32, 0x20};
+    const std::vector<std::uint8_t> inner = siz_stream(300, 200, 512, 3);
+    const std::uint32_t box = 8 + static_cast<std::uint32_t>(inner.size());
+    for (std::uint32_t v : {box >> 24, box >> 16, box >> 8, box})
+        jp2.push_back(static_cast<std::uint8_t>(v));
+    jp2.insert(jp2.end(), {'j', 'p', '2', 'c'});
+    jp2.insert(jp2.end(), inner.begin(), inner.end());
+
+    struct size_case
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool readable;
+        std::uint64_t tiles;
+        std::uint16_t columns, rows, samples; // the data set's (samples 0: none)
+        bool acceptable;
+    };
+    const size_case cases[] = {
+        {"one tile, as the data set", siz_stream(512, 512, 512, 1), true, 1, 512, 512, 1, true},
+        {"other width", siz_stream(512, 512, 512, 1), true, 1, 256, 512, 1, false},
+        {"other components", siz_stream(512, 512, 512, 1), true, 1, 512, 512, 3, false},
+        {"64 x 64 tiles", siz_stream(1024, 1024, 64, 1), true, 256, 1024, 1024, 1, true},
+        {"8 x 8 tiles of a small image", siz_stream(16, 16, 8, 1), true, 4, 16, 16, 1, true},
+        {"tile bomb, no data set", siz_stream(458760, 8, 8, 1), true, 57345, 0, 0, 0, false},
+        {"8 x 8 tiles of a large image", siz_stream(1024, 1024, 8, 1), true, 16384, 1024, 1024, 1, false},
+        {"JP2 box", jp2, true, 1, 300, 200, 3, true},
+        {"marker length off", bad_length, false, 0, 0, 0, 0, false},
+        {"zero tile", zero_tile, false, 0, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        j2k_declared_size size;
+        const bool read = read_j2k_size(c.bytes, detect_j2k_stream_format(c.bytes), size);
+        ASSERT_EQ(read, c.readable) << c.name;
+        if (!read)
+            continue;
+        EXPECT_EQ(size.tiles, c.tiles) << c.name;
+        EXPECT_EQ(j2k_size_acceptable(size, c.columns, c.rows, c.samples), c.acceptable) << c.name;
+    }
+}
+
+// The 208-byte stream that once made the library allocate 57,345 tiles.
+TEST(j2k_declared_size, the_tile_bomb_fixture_is_refused)
+{
+#ifdef VEMI_HOSTILE_FIXTURES
+    const fs::path path = fs::path(VEMI_HOSTILE_FIXTURES) / "j2k-57345-tiles.j2k";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    j2k_declared_size size;
+    ASSERT_TRUE(read_j2k_size(bytes, j2k_stream_format::codestream, size));
+    EXPECT_EQ(size.width, 458760u);
+    EXPECT_EQ(size.tiles, 57345u);
+    EXPECT_FALSE(j2k_size_acceptable(size, 0, 0, 0));
+    EXPECT_FALSE(j2k_size_acceptable(size, 8, 8, 1));
+#else
+    GTEST_SKIP() << "no hostile fixtures";
+#endif
 }
 
 TEST(j2k_encode_plan, precision_and_rate)

@@ -7,6 +7,7 @@
 
 #include "folder_test_support.h"
 #include "recording_logger.h"
+#include "tags/allocation_counter.h"
 
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/data/dicom_file.h"
@@ -34,6 +35,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vemi {
 namespace {
@@ -402,6 +406,162 @@ TEST_F(hostile_files, toolkit_log_lines_go_to_the_logger)
     const std::string error_output = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(logged("W: DcmMetaInfo")) << "no toolkit warning in the log";
     EXPECT_EQ(error_output.find("DcmMetaInfo"), std::string::npos) << error_output;
+}
+
+// A damaged file can make the toolkit warn for every element: a message
+// repeated is counted, not written again, and the next line written says how
+// many were held back.
+TEST_F(hostile_files, a_repeated_toolkit_message_is_written_once)
+{
+    const fs::path repeating = fixture("rle-segment-offsets.dcm");
+    const fs::path other = fixture("load-3gb-value.dcm");
+    ASSERT_TRUE(fs::exists(repeating) && fs::exists(other));
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 30; ++i)
+        manager().create_file()->load(repeating.wstring(), 0, 0);
+    manager().create_file()->load(other.wstring(), 0, 0);
+    const std::string error_output = ::testing::internal::GetCapturedStderr();
+    const auto lines = m_log->lines();
+    const auto count = [&](std::string_view text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Invalid Element (0020,0020) found in Meta Information Header"), 1);
+    EXPECT_GE(count("toolkit messages held back"), 1);
+    EXPECT_TRUE(error_output.empty()) << error_output;
+}
+
+// An image with an overlay plane: the plane is taken from the data set (the
+// toolkit's own overlay data cannot be freed safely, which a sanitizer build
+// reports on every such image), one byte a pixel for each bit set.
+TEST_F(hostile_files, overlay_planes_come_from_the_data_set)
+{
+    const fs::path path = fixture("overlay-plane.dcm");
+    ASSERT_TRUE(fs::exists(path));
+    DcmFileFormat reference;
+    ASSERT_TRUE(reference.loadFile(path.c_str()).good());
+    Uint16 rows = 0, columns = 0;
+    ASSERT_TRUE(reference.getDataset()->findAndGetUint16(DcmTagKey(0x6000, 0x0010), rows).good());
+    ASSERT_TRUE(reference.getDataset()->findAndGetUint16(DcmTagKey(0x6000, 0x0011), columns).good());
+    // The fixture's plane is OW: words in the host's order, little-endian.
+    const Uint16* words = nullptr;
+    unsigned long count = 0;
+    ASSERT_TRUE(reference.getDataset()->findAndGetUint16Array(DcmTagKey(0x6000, 0x3000), words, &count).good());
+    const auto* bits = reinterpret_cast<const Uint8*>(words);
+    const std::size_t size = std::size_t{rows} * columns;
+    ASSERT_GE(count * 16, size);
+    std::size_t set = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        set += (bits[i / 8] >> (i % 8)) & 1;
+
+    auto image = create_dicom_image(load(path), 0, nullptr);
+    ASSERT_NE(image, nullptr);
+    const dicom_overlay* overlay = image->get_overlay(0);
+    ASSERT_NE(overlay->data, nullptr);
+    EXPECT_EQ(overlay->width, columns);
+    EXPECT_EQ(overlay->height, rows);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(overlay->data.get(), overlay->data.get() + size, 255)), set);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(overlay->data.get(), overlay->data.get() + size, 0)), size - set);
+}
+
+// The three ways a file is read: by path, by path up to its pixel data, and
+// through a descriptor the scan opened.  Answers whether each succeeded.
+struct read_outcomes
+{
+    bool loaded = false, header = false, header_from_descriptor = false;
+};
+
+read_outcomes read_three_ways(dicom_file& file, const fs::path& path)
+{
+    read_outcomes out;
+    out.loaded = file.load(path.wstring(), 0, 0);
+    out.header = file.load_header(path.wstring());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        out.header_from_descriptor = file.load_header_from(fd, path.wstring());
+        ::close(fd);
+    }
+    return out;
+}
+
+// Elements that declare gigabytes in files of a few hundred bytes, also in
+// deflated data and in the reread of a file cut short: every reading path
+// fails without allocating what the element declares.
+TEST_F(hostile_files, declared_lengths_never_size_an_allocation)
+{
+    for (const char* name : {"cut-short-huge-length.dcm", "dicom-image-timeout.dcm", "load-3gb-value.dcm"}) {
+        const fs::path path = fixture(name);
+        ASSERT_TRUE(fs::exists(path)) << path;
+        auto file = manager().create_file();
+        test::start_counting_allocations();
+        const read_outcomes outcomes = read_three_ways(*file, path);
+        test::stop_counting_allocations();
+        EXPECT_LT(test::largest_counted_allocation(), std::size_t{16} << 20) << name;
+        EXPECT_FALSE(outcomes.loaded) << name;
+    }
+}
+
+// A zero-filled file (a copy that never got its data) is refused at its
+// first bytes by every reading path, without a toolkit message.
+TEST_F(hostile_files, zero_filled_files_are_refused_at_their_first_bytes)
+{
+    const fs::path path = m_folder / "zeros.dcm";
+    { std::ofstream(path, std::ios::binary); }
+    fs::resize_file(path, std::uintmax_t{64} << 20);
+    auto file = manager().create_file();
+    const read_outcomes outcomes = read_three_ways(*file, path);
+    EXPECT_FALSE(outcomes.loaded);
+    EXPECT_FALSE(outcomes.header);
+    EXPECT_FALSE(outcomes.header_from_descriptor);
+    EXPECT_FALSE(logged("DcmItem")) << "the toolkit parsed the zeros";
+}
+
+// The Pixel Data value of a data set as bytes (OW words in the host's order).
+std::vector<Uint8> pixel_bytes(DcmDataset& dataset)
+{
+    DcmElement* element = nullptr;
+    if (dataset.findAndGetElement(DCM_PixelData, element).bad() || !element)
+        return {};
+    const std::size_t size = element->getLength();
+    const Uint8* bytes = nullptr;
+    Uint8* b8 = nullptr;
+    Uint16* b16 = nullptr;
+    if (element->getVR() == EVR_OW ? element->getUint16Array(b16).good() : element->getUint8Array(b8).good())
+        bytes = b16 ? reinterpret_cast<const Uint8*>(b16) : b8;
+    return bytes ? std::vector<Uint8>(bytes, bytes + size) : std::vector<Uint8>();
+}
+
+// Values left in the file by a header read through a descriptor, or by a
+// load of deflated data, read later as they are in the file: the same bytes
+// as the toolkit's own complete read, after the caller closed its descriptor.
+TEST_F(hostile_files, values_left_in_the_file_read_the_same_later)
+{
+    for (const char* name : {"CT_small.dcm", "image_dfl.dcm"}) {
+        const fs::path path = pydicom_files / name;
+        if (!fs::exists(path))
+            GTEST_SKIP() << "python3-pydicom's test files are missing";
+        DcmFileFormat reference;
+        ASSERT_TRUE(reference.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength).good());
+        const std::vector<Uint8> expected = pixel_bytes(*reference.getDataset());
+        ASSERT_GT(expected.size(), 4096u) << name;
+
+        for (bool through_descriptor : {false, true}) {
+            auto file = manager().create_file();
+            if (through_descriptor) {
+                const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                ASSERT_TRUE(file->load_header_from(fd, path.wstring())) << name;
+                ::close(fd);
+            }
+            else {
+                ASSERT_TRUE(file->load(path.wstring(), 0, 0)) << name;
+            }
+            EXPECT_EQ(file->get_path(), path.wstring());
+            auto* format = dynamic_cast<DcmFileFormat*>(file->get_toolkit_dataset());
+            ASSERT_NE(format, nullptr);
+            EXPECT_EQ(pixel_bytes(*format->getDataset()), expected) << name << " " << through_descriptor;
+        }
+    }
 }
 
 } // namespace

@@ -6,14 +6,18 @@
 namespace {
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
+thread_local std::size_t largest = 0;
 } // namespace
 
 namespace {
 
 void* counted_malloc(std::size_t size) noexcept
 {
-    if (counting)
+    if (counting) {
         ++allocations;
+        if (size > largest)
+            largest = size;
+    }
     return std::malloc(size ? size : 1);
 }
 
@@ -80,7 +84,13 @@ namespace vemi::test {
 void start_counting_allocations()
 {
     allocations = 0;
+    largest = 0;
     counting = true;
+}
+
+std::size_t largest_counted_allocation()
+{
+    return largest;
 }
 
 std::size_t stop_counting_allocations()

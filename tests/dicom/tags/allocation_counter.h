@@ -11,5 +11,7 @@ namespace vemi::test {
 void start_counting_allocations();
 // Stops counting and answers the calls made since the start.
 std::size_t stop_counting_allocations();
+// The largest size asked for since the last start.
+std::size_t largest_counted_allocation();
 
 } // namespace vemi::test

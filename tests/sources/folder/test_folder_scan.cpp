@@ -21,10 +21,12 @@
 #include <cwctype>
 #include <mutex>
 #include <regex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vemi::test {
@@ -280,6 +283,166 @@ TEST_F(folder_scan_test, progress_reports_the_final_count)
     auto result = scanner.run(folder.wstring(), cancel);
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), result.found);
+}
+
+// ---- trees that once hung or flooded the scan ----
+
+const std::filesystem::path small_ct = "/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm";
+
+// Ends the test program when a scan hangs, instead of hanging CI: started
+// before the scan, disarmed after it.  A hang guard, not a timing check.
+class hang_guard
+{
+public:
+    explicit hang_guard(const char* what) : m_what(what), m_thread([this] { watch(); }) {}
+    ~hang_guard()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_done = true;
+        }
+        m_signal.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock guard(m_lock);
+        if (!m_signal.wait_for(guard, std::chrono::minutes(2), [this] { return m_done; })) {
+            std::fprintf(stderr, "hang_guard: %s never ended\n", m_what);
+            std::_Exit(3);
+        }
+    }
+    const char* m_what;
+    std::mutex m_lock;
+    std::condition_variable m_signal;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// Standard error of the code under `call`, as lines.
+template <typename Call>
+std::size_t stderr_lines_of(Call&& call)
+{
+    ::testing::internal::CaptureStderr();
+    call();
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class hostile_tree_test : public folder_scan_test
+{
+protected:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(small_ct))
+            GTEST_SKIP() << "python3-pydicom's test files are missing";
+        folder_scan_test::SetUp();
+        tree = std::filesystem::temp_directory_path() / ("vemi_hostile_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(tree);
+        std::filesystem::create_directories(tree);
+    }
+    void TearDown() override
+    {
+        folder_scan_test::TearDown();
+        if (!tree.empty())
+            std::filesystem::remove_all(tree);
+    }
+    folder_scan_result scan_tree(const std::filesystem::path& root, int readers)
+    {
+        folder_scan scanner(app->manager, L"F1");
+        scanner.set_readers(readers);
+        std::atomic<bool> cancel{false};
+        return scanner.run(root.wstring(), cancel);
+    }
+    static void make_sparse(const std::filesystem::path& path, std::uintmax_t size)
+    {
+        { std::ofstream(path, std::ios::binary); }
+        std::filesystem::resize_file(path, size);
+    }
+    std::filesystem::path tree;
+};
+
+// Zero-filled files (sparse: a copy that never got its data) beside real
+// images: each is refused at its first bytes, quietly, and the images found.
+TEST_F(hostile_tree_test, zero_filled_files_are_refused_at_once_and_quietly)
+{
+    const std::filesystem::path zeros = tree / "zeros";
+    std::filesystem::create_directories(zeros);
+    make_sparse(zeros / "zeros.dcm", std::uintmax_t{64} << 20);
+    make_sparse(zeros / "big0.dcm", std::uintmax_t{3} << 30);
+    make_sparse(zeros / "big1.dcm", std::uintmax_t{3} << 30);
+    std::filesystem::copy_file(small_ct, zeros / "z_real.dcm");
+    for (int readers : {1, 4}) {
+        hang_guard guard("the scan of zero-filled files");
+        folder_scan_result result;
+        const std::size_t lines = stderr_lines_of([&] { result = scan_tree(zeros, readers); });
+        EXPECT_EQ(result.found, 1) << readers;
+        EXPECT_EQ(result.skip_count(folder_skip::not_dicom), 3) << readers;
+        EXPECT_LT(lines, 100u) << readers;
+    }
+}
+
+// Flips files between a real image and a FIFO while scans run, as a copy
+// tool or a hostile user might: no reader may block on a FIFO, every scan
+// ends, and a cancelled one ends too.
+TEST_F(hostile_tree_test, files_turning_into_fifos_never_hang_the_scan_or_its_cancel)
+{
+    const std::filesystem::path race = tree / "race", stage = tree / "stage";
+    std::filesystem::create_directories(race);
+    std::filesystem::create_directories(stage);
+    const std::filesystem::path real = stage / "real.dcm";
+    std::filesystem::copy_file(small_ct, real);
+    constexpr int files = 32;
+    auto name = [](const std::filesystem::path& folder, const char* prefix, int i) {
+        return (folder / (prefix + std::to_string(i) + ".dcm")).string();
+    };
+    for (int i = 0; i < files; ++i)
+        ASSERT_EQ(::link(real.c_str(), name(race, "r", i).c_str()), 0);
+
+    std::atomic<bool> stop_flipping{false};
+    std::thread flipper([&] {
+        while (!stop_flipping)
+            for (int i = 0; i < files && !stop_flipping; ++i) {
+                const std::string fifo = name(stage, "f", i), hard = name(stage, "h", i), target = name(race, "r", i);
+                ::unlink(fifo.c_str());
+                if (::mkfifo(fifo.c_str(), 0600) == 0)
+                    ::rename(fifo.c_str(), target.c_str());
+                ::unlink(hard.c_str());
+                if (::link(real.c_str(), hard.c_str()) == 0)
+                    ::rename(hard.c_str(), target.c_str());
+            }
+    });
+
+    hang_guard guard("a scan beside files turning into FIFOs");
+    for (int round = 0; round < 8; ++round) {
+        const auto result = scan_tree(race, 1 + round % 4);
+        EXPECT_FALSE(result.cancelled);
+        // Each entry is either an image or a FIFO left out, never lost.
+        EXPECT_EQ(result.found + result.skip_count(folder_skip::not_regular) +
+                      result.skip_count(folder_skip::unreadable),
+                  files)
+            << round;
+    }
+    // Cancel from another thread while the scan runs: the result comes back
+    // marked cancelled with what was found so far.
+    for (int round = 0; round < 4; ++round) {
+        folder_scan scanner(app->manager, L"F1");
+        scanner.set_readers(4);
+        std::atomic<bool> cancel{false};
+        scanner.set_added([&](std::int32_t found) {
+            if (found >= 2)
+                cancel = true;
+        });
+        const auto result = scanner.run(race.wstring(), cancel);
+        EXPECT_LE(result.found, files);
+        EXPECT_TRUE(result.cancelled || result.found < 2) << round;
+    }
+    stop_flipping = true;
+    flipper.join();
 }
 
 using collector = response_collector;
