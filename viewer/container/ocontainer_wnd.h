@@ -762,8 +762,8 @@ private:
     void resume_or_show_video(const renderer_ptr& r);
     // Hands the stored reference lines to `r` (none when not shown).
     void pass_reference_lines(graphics::renderer& r) const;
-    // The scout group draws the lines of this container's selected image
-    // again when this container is its reference.
+    // A selection made here makes this container the scout group's
+    // reference; the group then draws the lines of its selected image.
     void update_scout_lines();
     void make_surface_context();
     void clear_context_items();

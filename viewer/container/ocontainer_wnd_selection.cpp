@@ -194,6 +194,10 @@ int ocontainer_wnd::click_select(const renderer_ptr& r, int shift, int ctrl)
             boxes.push_back(box);
         redraw_boxes(boxes);
         announce_selection(result);
+        // A click on the image already selected still makes it the one
+        // whose plane the other containers show.
+        if (result == 0)
+            update_scout_lines();
         return 1;
     };
     if (!shift)
@@ -476,9 +480,14 @@ void ocontainer_wnd::update_scout_lines()
     const auto item = m_scout_item.lock();
     if (!item)
         return;
+    // The image the user selects here is the one whose plane the other
+    // containers show, even when this container had the focus already.
     std::shared_ptr<graphics::container_wnd> reference;
     item->get_reference_container(reference);
-    if (reference && reference.get() == static_cast<graphics::container_wnd*>(this))
+    const bool is_reference = reference && reference.get() == static_cast<graphics::container_wnd*>(this);
+    if (!is_reference && has_selection())
+        item->set_reference_container(m_self.lock());
+    if (is_reference || has_selection())
         item->update(nullptr, nullptr);
 }
 

@@ -87,9 +87,10 @@ def links(folder):
     # (z = -20 + 2k), series 2, 20 sagittal slices (x = -20 + 2k), both
     # 128 x 128 at 1 mm, window 40 / 400: water (0 HU) with a 100 HU square
     # (rows and columns 40..87) and a one-pixel checkerboard of -200 / 300 HU
-    # in rows and columns 96..111.
+    # in rows and columns 96..111; the axial's top left block (rows and
+    # columns 0..11) tells its slice: -150 + 20 k HU.
     study = generate_uid()
-    def picture():
+    def picture(block):
         px = []
         for r in range(128):
             for c in range(128):
@@ -98,12 +99,14 @@ def links(folder):
                     hu = 100
                 if 96 <= r < 112 and 96 <= c < 112:
                     hu = 300 if (r + c) % 2 else -200
+                if block is not None and r < 12 and c < 12:
+                    hu = block
                 px.append(hu + 1024)
         return px
-    px = picture()
     for number, desc, prefix in ((1, 'AXIAL', 'ax'), (2, 'SAGITTAL', 'sag')):
         series = generate_uid()
         for k in range(20):
+            px = picture(-150 + 20 * k if number == 1 else None)
             if number == 1:
                 position, orientation = [-64, -64, -20 + 2 * k], [1, 0, 0, 0, 1, 0]
             else:
