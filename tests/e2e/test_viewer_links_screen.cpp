@@ -20,6 +20,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,8 @@ namespace fs = std::filesystem;
 constexpr int screen_width = 1280, screen_height = 1024;
 // At the stored window 40 / 400: water (0 HU) and the 100 HU square.
 constexpr int water_grey = 102, square_grey = 166;
+// The history bar on the left, whose thumbnails hold the same greys.
+constexpr int history_width = 140;
 
 std::string study_script(const char* which)
 {
@@ -176,18 +179,28 @@ struct links_run
     // false when Tesseract reads none.  `where` receives the point clicked.
     bool click_text(const std::string& text, int x0, int y0, int width, int height, text_line* where = nullptr)
     {
-        // A final "$" asks for the whole line.
+        // A final "$" asks for the whole line; "a|b": holding a, not b.
         const bool whole = !text.empty() && text.back() == '$';
-        const std::string wanted = whole ? text.substr(0, text.size() - 1) : text;
+        const std::size_t bar = text.find('|');
+        const std::string wanted = whole ? text.substr(0, text.size() - 1) : text.substr(0, bar);
+        const std::string unwanted = bar == std::string::npos ? std::string() : text.substr(bar + 1);
         for (int attempt = 0; attempt < 3; ++attempt) {
-            for (const text_line& l : lines_in(x, out, x0, y0, width, height))
-                if (whole ? l.text == wanted : l.text.rfind(wanted, 0) == 0) {
+            for (text_line l : lines_in(x, out, x0, y0, width, height)) {
+                // A check mark before the text reads as a stray character.
+                while (!l.text.empty() && !std::isalnum(static_cast<unsigned char>(l.text.front())))
+                    l.text.erase(0, l.text.find_first_not_of(' ', 1) == std::string::npos
+                                        ? l.text.size()
+                                        : l.text.find_first_not_of(' ', 1));
+                if (whole ? l.text == wanted
+                          : l.text.find(wanted) != std::string::npos &&
+                                (unwanted.empty() || l.text.find(unwanted) == std::string::npos)) {
                     click_at(x, l.x, l.y);
                     if (where)
                         *where = l;
                     pause(700);
                     return true;
                 }
+            }
             pause(500);
         }
         return false;
@@ -199,11 +212,12 @@ struct links_run
         text_line at;
         if (!click_text(menu, 0, 0, 700, 20, &at))
             return false;
-        int left = std::max(0, at.x - 60);
+        int left = std::max(0, at.x - 60), top = 20;
         for (const std::string& item : path) {
-            if (!click_text(item, left, 20, screen_width - left, screen_height - 20, &at))
+            if (!click_text(item, left, top, std::min(450, screen_width - left), 700, &at))
                 return false;
             left = at.x + 20;
+            top = std::max(20, at.y - 15);
         }
         return true;
     }
@@ -212,16 +226,6 @@ struct links_run
         return quit_through_question(x, frame, program).has_value();
     }
 };
-
-// The grey of the axial's slice block tells its slice: -150 + 20 k HU.
-int axial_slice(const picture& p, const screen_box& axial)
-{
-    const int g = p.grey(axial.left + 3, axial.top + 3);
-    if (g < 0)
-        return -1;
-    const double hu = g / 255.0 * 400 - 200 + 40;
-    return int(std::lround((hu + 150) / 20));
-}
 
 TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
 {
@@ -234,54 +238,77 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
     ASSERT_TRUE(poll_until(
         [&] {
             const picture p(display);
-            return extent_of(p, square_grey, 0, half).found() && extent_of(p, square_grey, half, screen_width).found();
+            return extent_of(p, square_grey, history_width, half).found() &&
+                   extent_of(p, square_grey, half, screen_width).found();
         },
         30s))
         << "the two series are not side by side";
     run.pause(800);
+    // Each image from its square (image rows and columns 40..87).
+    double scale = 0;
+    const auto image_of = [&](const picture& p, int x0, int x1) {
+        // The square's longest run on the row through the views' middle,
+        // then up and down its centre column (texts drawn over the image
+        // hold such greys too, in short runs).
+        const auto near = [&](int x, int y) { return std::abs(p.grey(x, y) - square_grey) <= 4; };
+        const int y = screen_height / 2 + 20;
+        screen_box square;
+        for (int x = x0, start = -1; x <= x1; ++x) {
+            if (x < x1 && near(x, y)) {
+                start = start < 0 ? x : start;
+                continue;
+            }
+            if (start >= 0 && x - 1 - start > square.right - square.left) {
+                square.left = start;
+                square.right = x - 1;
+            }
+            start = -1;
+        }
+        const int cx = (square.left + square.right) / 2;
+        square.top = square.bottom = y;
+        while (square.top > 0 && near(cx, square.top - 1))
+            --square.top;
+        scale = (square.right - square.left + 1) / 48.0;
+        screen_box box;
+        box.left = int(std::lround(square.left - 40 * scale));
+        box.top = int(std::lround(square.top - 40 * scale));
+        box.right = int(std::lround(box.left + 128 * scale)) - 1;
+        box.bottom = int(std::lround(box.top + 128 * scale)) - 1;
+        return box;
+    };
     screen_box axial, sagittal;
     {
         const picture p(display);
-        axial = extent_of(p, water_grey, 0, half);
-        sagittal = extent_of(p, water_grey, half, screen_width);
+        axial = image_of(p, history_width, half);
+        sagittal = image_of(p, half, screen_width);
     }
     ASSERT_TRUE(axial.found() && sagittal.found());
-    const double scale = (sagittal.right - sagittal.left + 1) / 128.0;
 
     // 1. The axial's plane across the sagittal: z = -20 + 2k is the
     // sagittal's row 84 - 2k.
     click_at(run.x, axial.centre_x(), axial.centre_y());
-    run.pause(1000);
-    const auto line_at = [&](int& slice) {
-        const picture p(display);
-        slice = axial_slice(p, axial);
-        return green_rows(p, sagittal);
-    };
-    int slice = -1;
+    // The axial shows its first image (z = -20), after Page Down the next.
+    const auto line_rows = [&] { return green_rows(picture(display), sagittal); };
     std::vector<int> rows;
-    EXPECT_TRUE(poll_until([&] { return !(rows = line_at(slice)).empty(); }, 10s)) << "no scout line";
+    EXPECT_TRUE(poll_until([&] { return !(rows = line_rows()).empty(); }, 10s)) << "no scout line";
     run.shot("scout_line");
-    ASSERT_GE(slice, 0);
     ASSERT_FALSE(rows.empty());
     const auto expected_row = [&](int k) { return sagittal.top + (84 - 2 * k + 0.5) * scale; };
-    const double middle = (rows.front() + rows.back()) / 2.0;
-    EXPECT_NEAR(middle, expected_row(slice), 1.5 + scale / 2) << "slice " << slice;
+    EXPECT_NEAR((rows.front() + rows.back()) / 2.0, expected_row(0), 1.5 + scale / 2);
     EXPECT_TRUE(green_rows(picture(display), axial).empty()) << "the reference shows no line of its own";
 
     run.keys("Next");
-    run.pause(1000);
-    int next_slice = -1;
     std::vector<int> moved;
-    EXPECT_TRUE(poll_until([&] { return (moved = line_at(next_slice)).size() && next_slice != slice; }, 10s));
+    EXPECT_TRUE(poll_until([&] { return !(moved = line_rows()).empty() && moved != rows; }, 10s));
     run.shot("scout_line_paged");
     if (!moved.empty())
-        EXPECT_NEAR((moved.front() + moved.back()) / 2.0, expected_row(next_slice), 1.5 + scale / 2);
+        EXPECT_NEAR((moved.front() + moved.back()) / 2.0, expected_row(1), 1.5 + scale / 2);
 
     ASSERT_TRUE(run.choose("Image", {"Show Scout"})) << "no Show Scout Lines item";
-    EXPECT_TRUE(poll_until([&] { return line_at(slice).empty(); }, 10s)) << "the line stayed";
+    EXPECT_TRUE(poll_until([&] { return line_rows().empty(); }, 10s)) << "the line stayed";
     run.shot("scout_hidden");
     ASSERT_TRUE(run.choose("Image", {"Show Scout"}));
-    EXPECT_TRUE(poll_until([&] { return !line_at(slice).empty(); }, 10s)) << "the line did not come back";
+    EXPECT_TRUE(poll_until([&] { return !line_rows().empty(); }, 10s)) << "the line did not come back";
 
     // 2. Window level applied to both views.
     ASSERT_TRUE(run.choose("Image", {"Propagate", "All Properties", "All Views"})) << "no propagation menu";
@@ -309,27 +336,31 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
     // 3. The checkerboard (image rows and columns 96..111, one pixel of
     // black, one of white) magnified: nearest keeps it black and white,
     // linear draws greys between.
+    // The number of grey levels drawn inside the magnified checkerboard.
     const auto greys_between = [&] {
         const picture p(display);
-        int count = 0;
+        std::vector<int> seen(256, 0);
         for (int y = sagittal.top + int(98 * scale); y < sagittal.top + int(110 * scale); ++y)
-            for (int x = sagittal.left + int(98 * scale); x < sagittal.left + int(110 * scale); ++x) {
-                const int g = p.grey(x, y);
-                count += g > 60 && g < 200 ? 1 : 0;
-            }
-        return count;
+            for (int x = sagittal.left + int(98 * scale); x < sagittal.left + int(110 * scale); ++x)
+                if (const int g = p.grey(x, y); g >= 0)
+                    seen[std::size_t(g)] = 1;
+        return int(std::count(seen.begin(), seen.end(), 1));
     };
     click_at(run.x, sagittal.centre_x(), sagittal.centre_y());
     run.pause(500);
-    ASSERT_TRUE(run.choose("Image", {"Filter", "Nearest"}));
+    // The sub-menu opens on its first item, Nearest; Linear is the next.
+    ASSERT_TRUE(run.choose("Image", {"Filter|Convolution"}));
+    run.keys("Return");
     run.pause(800);
     run.shot("nearest");
     const int nearest = greys_between();
-    ASSERT_TRUE(run.choose("Image", {"Filter", "Linear"}));
+    ASSERT_TRUE(run.choose("Image", {"Filter|Convolution"}));
+    run.keys("Down Return");
     run.pause(800);
     run.shot("linear");
     const int linear = greys_between();
-    EXPECT_GT(linear, 4 * nearest + 20) << "nearest " << nearest << ", linear " << linear;
+    EXPECT_LE(nearest, 3) << "nearest draws the checkerboard's two greys";
+    EXPECT_GT(linear, 10) << "linear blends them: nearest " << nearest << ", linear " << linear;
 
     EXPECT_TRUE(run.quit()) << "the program did not end";
     const std::string errors = read_file((run.out / "vemi_e2e_links_stderr.txt").string());
@@ -391,7 +422,7 @@ TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
     for (const int view_x : {half / 2, half + half / 2}) {
         click_at(run.x, view_x, screen_height / 2);
         run.pause(500);
-        ASSERT_TRUE(run.choose("Synchro", {"Synchronize$"})) << "no Synchronize item";
+        ASSERT_TRUE(run.choose("Synchro", {"Synchronize|Mode"})) << "no Synchronize item";
         run.pause(800);
     }
     run.keys("Next Next Next");
