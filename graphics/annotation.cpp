@@ -9,6 +9,7 @@
 #include "dicom/image/dicom_image.h"
 #include "entities/image_region_info.h"
 #include "entities/opened_image.h"
+#include "entities/sized_object.h"
 #include "graphics/annotation_intersection.h"
 #include "graphics/annotation_line_element.h"
 #include "graphics/annotation_segment.h"
@@ -1072,23 +1073,54 @@ int annotation::merge_chain(const segment_list& chain, segment_list& out)
     return 1;
 }
 
+namespace {
+
+// The size of a decoded frame, as the opened image scales regions to it.
+class frame_size final : public sized_object
+{
+public:
+    frame_size(int w, int h) : m_width(w), m_height(h) {}
+    bool get_size(int& width, int& height) const override
+    {
+        width = m_width;
+        height = m_height;
+        return true;
+    }
+
+private:
+    int m_width;
+    int m_height;
+};
+
+} // namespace
+
+bool get_frame_regions(const image& holder, std::list<std::shared_ptr<image_region>>& out, int& width, int& height)
+{
+    const std::shared_ptr<opened_image> source = holder.get_opened_image();
+    std::shared_ptr<dicom_image> data;
+    holder.get_frame_data(holder.get_current_frame(), data, nullptr);
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    if (!source || !data || !data->get_size(&w, &h))
+        return false;
+    width = w;
+    height = h;
+    source->get_scaled_regions(std::make_shared<frame_size>(w, h), out);
+    return true;
+}
+
 std::shared_ptr<image_region> annotation::find_region_for_pixels(const renderer_ptr& r,
                                                                  const std::vector<point2>& pixels)
 {
     const std::shared_ptr<image> i = find_image_in(r);
-    const std::shared_ptr<opened_image> source = i ? i->get_opened_image() : nullptr;
-    if (!source)
+    std::list<std::shared_ptr<image_region>> scaled;
+    int w = 0;
+    int h = 0;
+    // A frame decoded at another size than the file's measures in regions
+    // scaled to it.
+    if (!i || !get_frame_regions(*i, scaled, w, h))
         return nullptr;
-    std::shared_ptr<dicom_image> data;
-    i->get_frame_data(i->get_current_frame(), data, nullptr);
-    std::int32_t w = 0;
-    std::int32_t h = 0;
-    if (!data || !data->get_size(&w, &h))
-        return nullptr;
-    const std::shared_ptr<image_region_info> info = source->get_region_info();
-    if (!info)
-        return nullptr;
-    const std::vector<std::shared_ptr<image_region>> regions(info->regions.begin(), info->regions.end());
+    const std::vector<std::shared_ptr<image_region>> regions(scaled.begin(), scaled.end());
     if (regions.size() == 1 && regions.front() && regions.front()->min_x == 0 && regions.front()->min_y == 0 &&
         regions.front()->max_x == w - 1 && regions.front()->max_y == h - 1)
         return regions.front();

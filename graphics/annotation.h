@@ -236,4 +236,11 @@ protected:
     std::list<std::shared_ptr<annotation_segment_info>> m_segment_infos;
 };
 
+// The calibration regions of the current frame of `holder`, scaled to the
+// decoded frame's size (the record's own regions when the sizes agree),
+// read under the opened image's lock; `width` and `height` receive the
+// frame size.  False without decoded data or opened image.
+bool get_frame_regions(const image& holder, std::list<std::shared_ptr<image_region>>& out, int& width,
+                       int& height);
+
 } // namespace vemi::graphics

@@ -98,9 +98,10 @@ public:
     // object rather than as an image of its container.
     virtual void* get_host() { return nullptr; }
     virtual void set_host(void*) {}
-    // 1 when the cell frame is drawn, that is the image box is selected.
-    virtual int get_frame_visible() { return 0; }
-    virtual void set_frame_visible(int) {}
+    // 1 when the cell frame is drawn, that is the image box is selected: the
+    // renderer's one selected flag (is_selected below).
+    virtual int get_frame_visible() { return is_selected(); }
+    virtual void set_frame_visible(int visible) { set_selected(visible ? 1 : 0); }
     virtual void set_smoothing(int) {}
     virtual void* get_highlight(void** /*companion*/) { return nullptr; }
     virtual void set_highlight(void*, void*) {}

@@ -49,6 +49,21 @@ void view_type::find_widget(std::shared_ptr<toolbar_widget>& out, const std::wst
     }
 }
 
+std::shared_ptr<container_propagate_item> view_type::create_propagate_item()
+{
+    return nullptr;
+}
+
+std::shared_ptr<container_synchro_item> view_type::create_synchro_item()
+{
+    return nullptr;
+}
+
+std::shared_ptr<container_scout_item> view_type::create_scout_item()
+{
+    return nullptr;
+}
+
 int view_type::get_option()
 {
     return 0;

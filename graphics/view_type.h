@@ -28,6 +28,9 @@ namespace graphics {
 
 class view_wnd;
 class hp_viewport_wnd;
+class container_propagate_item;
+class container_synchro_item;
+class container_scout_item;
 
 // A kind of view a cell of a view layout can show, registered in the graphic
 // manager under its id.  The base keeps the type's toolbar widgets (unique by
@@ -60,6 +63,12 @@ public:
 
     // A new view window of this type inside `parent` (empty on failure).
     virtual void create_view(std::shared_ptr<view_wnd>& out, const std::shared_ptr<wnd>& parent, int flag) = 0;
+
+    // The per-view items a page keeps one of for this type, named with the
+    // type's id (the base makes none).
+    virtual std::shared_ptr<container_propagate_item> create_propagate_item();
+    virtual std::shared_ptr<container_synchro_item> create_synchro_item();
+    virtual std::shared_ptr<container_scout_item> create_scout_item();
 
     virtual int get_option();
     virtual int can_export_template();

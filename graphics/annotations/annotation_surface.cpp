@@ -424,7 +424,7 @@ int annotation_surface::read(core::blob& b, int value, indexed_item_list* items)
         ok = 0;
     }
     label_items = parts;
-    if (std::isfinite(offset_x) && !std::isnan(offset_y)) {
+    if (std::isfinite(offset_x) && std::isfinite(offset_y)) {
         label_offset = {offset_x, offset_y};
     } else {
         ok = 0;

@@ -4,7 +4,6 @@
 #include "dicom/image/dicom_image.h"
 #include "entities/image_region_info.h"
 #include "entities/opened_image.h"
-#include "entities/sized_object.h"
 #include "graphics/annotation.h"
 #include "graphics/annotation_segment.h"
 #include "graphics/annotations/windows/oannotation_2d_action_segment_calibration_wnd.h"
@@ -23,23 +22,6 @@ namespace vemi::graphics {
 namespace {
 
 using container_ptr = annotation_action::container_ptr;
-
-// The size of a decoded frame, as opened_image scales regions to it.
-class frame_size final : public sized_object
-{
-public:
-    frame_size(int w, int h) : m_width(w), m_height(h) {}
-    bool get_size(int& width, int& height) const override
-    {
-        width = m_width;
-        height = m_height;
-        return true;
-    }
-
-private:
-    int m_width;
-    int m_height;
-};
 
 // Spatial format 1 with equal units in force, centimetres or pixels.
 bool is_suitable(const image_region& region)
@@ -74,16 +56,13 @@ std::shared_ptr<opened_image> source_of(const std::shared_ptr<annotation>& a, co
 
 // The position of the first region of the frame equal to `region`, -1 when
 // none is.
-int frame_region_index(opened_image& source, const image& holder, const image_region& region)
+int frame_region_index(const image& holder, const image_region& region)
 {
-    std::shared_ptr<dicom_image> data;
-    holder.get_frame_data(holder.get_current_frame(), data, nullptr);
-    std::int32_t w = 0;
-    std::int32_t h = 0;
-    if (!data || !data->get_size(&w, &h))
-        return -1;
     opened_image::region_list regions;
-    source.get_scaled_regions(std::make_shared<frame_size>(w, h), regions);
+    int w = 0;
+    int h = 0;
+    if (!get_frame_regions(holder, regions, w, h))
+        return -1;
     int index = 0;
     for (const auto& candidate : regions) {
         if (candidate && regions_equal(*candidate, region))
@@ -91,6 +70,26 @@ int frame_region_index(opened_image& source, const image& holder, const image_re
         ++index;
     }
     return -1;
+}
+
+// The cached statistics of every annotation the controller of `c` shows
+// are dropped, so that labels and the information box show the new area.
+void drop_statistics(const container_ptr& c)
+{
+    std::shared_ptr<container_controller> controller;
+    c->get_controller(controller);
+    const container_controller::renderer_list* renderers = controller ? controller->get_renderers() : nullptr;
+    if (!renderers)
+        return;
+    for (const auto& other : *renderers) {
+        if (!other)
+            continue;
+        renderer::annotation_list all;
+        other->collect_annotations(all, 2);
+        for (const auto& a : all)
+            if (a)
+                a->invalidate_statistics();
+    }
 }
 
 // The other images of `source`'s series that the controller of `c` shows
@@ -198,7 +197,7 @@ int apply_segment_calibration(const container_ptr& c, int cell, double new_lengt
     const std::shared_ptr<opened_image> source = source_of(s->get_annotation(), r, &holder);
     if (!source)
         return 0;
-    const int index = frame_region_index(*source, *holder, *measure.region);
+    const int index = frame_region_index(*holder, *measure.region);
     const std::shared_ptr<image_region_info> info = source->get_region_info();
     if (index < 0 || !info || info->regions.size() <= std::size_t(index))
         return 0;
@@ -208,6 +207,7 @@ int apply_segment_calibration(const container_ptr& c, int cell, double new_lengt
     int count = 1;
     if (info->regions.size() == 1)
         count += follow_in_series(c, r, source, size);
+    drop_statistics(c);
     return count;
 }
 

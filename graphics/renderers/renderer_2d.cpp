@@ -137,7 +137,7 @@ std::shared_ptr<renderer> renderer_2d::clone()
     if (m_camera && c->m_camera)
         c->m_camera->copy_from(m_camera);
     c->m_background_color = m_background_color;
-    c->m_frame_visible = m_frame_visible;
+    // A copy stands in no container: it is not selected and draws no frame.
     c->m_host = m_host;
     c->m_highlight = m_highlight;
     c->m_smoothing = m_smoothing;

@@ -90,8 +90,6 @@ public:
     void set_frame_color_bytes(int r, int g, int b, int a) override;
     void* get_host() override { return m_host; }
     void set_host(void* host) override;
-    int get_frame_visible() override { return m_frame_visible; }
-    void set_frame_visible(int visible) override { m_frame_visible = visible; }
     void set_smoothing(int smoothing) override { m_smoothing = smoothing; }
     int get_smoothing() override { return m_smoothing; }
     void* get_highlight(void** companion) override;
@@ -379,7 +377,6 @@ protected:
     std::weak_ptr<object> m_extra_reference;
     std::array<double, 4> m_background_color{0, 0, 0, 1};
     std::array<double, 4> m_frame_color{1, 1, 1, 1};
-    int m_frame_visible = 0;
     void* m_host = nullptr;
     void* m_highlight = nullptr;
     void* m_highlight_companion = nullptr;

@@ -662,8 +662,12 @@ bool renderer_2d::scout_segment(double width, double height, point2& a, point2& 
     matrix4 world;
     current->get_world_matrix(world, nullptr);
     point2 out[2];
+    // The image's position is the centre of its first pixel: half a pixel
+    // from the image's edges.
+    const double half_x = std::fabs(region->delta_x) * 5, half_y = std::fabs(region->delta_y) * 5;
     for (int i = 0; i < 2; ++i) {
-        const point3 unit{crossings[std::size_t(i)].x / W - 0.5, -(crossings[std::size_t(i)].y / H - 0.5), 0};
+        const point3 unit{(crossings[std::size_t(i)].x + half_x) / W - 0.5,
+                          -((crossings[std::size_t(i)].y + half_y) / H - 0.5), 0};
         const point3 p = transform_affine(world, unit);
         double wx = 0, wy = 0;
         if (!m_camera->project_point(width, height, p, wx, wy))

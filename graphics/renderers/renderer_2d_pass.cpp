@@ -258,7 +258,7 @@ void renderer_2d::run_draw(const std::shared_ptr<driver>& d, const pass_options&
         }
     };
     // 4. Frame.
-    if (m_frame_visible) {
+    if (is_selected()) {
         d->set_clear_color(m_frame_color[0], m_frame_color[1], m_frame_color[2], m_frame_color[3]);
         d->clear();
         inset(1, 1);

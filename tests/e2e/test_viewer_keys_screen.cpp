@@ -81,25 +81,6 @@ int slice_shown(Display* display)
     return -1;
 }
 
-// The whole screen as one picture.
-struct screen_picture
-{
-    XImage* image = nullptr;
-    explicit screen_picture(Display* display)
-        : image(XGetImage(display, DefaultRootWindow(display), 0, 0, screen_width, screen_height, AllPlanes,
-                          ZPixmap))
-    {
-    }
-    ~screen_picture()
-    {
-        if (image)
-            XDestroyImage(image);
-    }
-    screen_picture(const screen_picture&) = delete;
-    screen_picture& operator=(const screen_picture&) = delete;
-    unsigned long at(int x, int y) const { return XGetPixel(image, x, y) & 0xFFFFFF; }
-};
-
 // The longest vertical run of white pixels in a column of the rectangle,
 // and the column it stands in.
 struct white_run

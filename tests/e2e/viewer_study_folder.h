@@ -40,6 +40,25 @@ inline std::vector<int> grey_row(Display* display, int y, int x0, int x1)
     return out;
 }
 
+// The whole screen (or its top left width x height) as one picture.
+struct screen_picture
+{
+    XImage* image = nullptr;
+    explicit screen_picture(Display* display, int width = 1280, int height = 1024)
+        : image(XGetImage(display, DefaultRootWindow(display), 0, 0, unsigned(width), unsigned(height), AllPlanes,
+                          ZPixmap))
+    {
+    }
+    ~screen_picture()
+    {
+        if (image)
+            XDestroyImage(image);
+    }
+    screen_picture(const screen_picture&) = delete;
+    screen_picture& operator=(const screen_picture&) = delete;
+    unsigned long at(int x, int y) const { return XGetPixel(image, x, y) & 0xFFFFFF; }
+};
+
 // The runs of at least `shortest` pixels within 4 grey levels of `level`
 // along the row: how many boxes of that image the row crosses (the history
 // bar's panel and thumbnails, greys too, are narrower than 200 pixels).

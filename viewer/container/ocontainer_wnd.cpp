@@ -10,6 +10,7 @@
 #include "graphics/container_toolbar.h"
 #include "graphics/containers/container_synchro_item.h"
 #include "graphics/containers/container_controller.h"
+#include "graphics/image.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
 #include "graphics/geometry.h"
@@ -476,10 +477,8 @@ int ocontainer_wnd::show_page(int page, int redraw)
         renderer_ptr r = next < visible.size() ? visible[next++] : nullptr;
         auto& box = *m_boxes[std::size_t(i)];
         const renderer_ptr old = box.get_renderer();
-        if (r && resume_playback && m_resume.count(r.get()) && r->is_playable() && !r->is_playing()) {
-            m_resume.erase(r.get());
-            r->play(1);
-        }
+        if (r)
+            resume_or_show_video(r);
         if (old == r) {
             if (r && (r->needs_redraw() || r->needs_continuous_redraw())) {
                 changed_boxes.push_back(i);
@@ -498,7 +497,7 @@ int ocontainer_wnd::show_page(int page, int redraw)
     if (resume_playback)
         for (const auto& r : leavers) {
             if (r->is_playing()) {
-                m_resume.insert(r.get());
+                m_resume.push_back(r);
                 r->pause(0);
             }
             r->release_resources(keep_resources ? 2 : 0);
@@ -507,7 +506,7 @@ int ocontainer_wnd::show_page(int page, int redraw)
     if (m_hooks[11].function && m_rows == 1 && m_columns == 1 &&
         ((!m_boxes.empty() && m_boxes[0]->get_renderer() != first_before) || m_rows != m_shown_rows ||
          m_columns != m_shown_columns))
-        call_hook(11, 0, nullptr);
+        follow_shown_image();
 
     if (redraw == 0 && any_changed && m_dispatch_depth > 0 && leavers.empty() && m_current_page == before &&
         m_rows == m_shown_rows && m_columns == m_shown_columns) {
@@ -525,6 +524,42 @@ int ocontainer_wnd::show_page(int page, int redraw)
     m_shown_rows = m_rows;
     m_shown_columns = m_columns;
     return changed;
+}
+
+void ocontainer_wnd::resume_or_show_video(const renderer_ptr& r)
+{
+    if (r->is_playing())
+        return;
+    if (resume_playback) {
+        // Dead entries go on the way; a renderer is resumed once.
+        bool resume = false;
+        std::erase_if(m_resume, [&](const std::weak_ptr<graphics::renderer>& w) {
+            const auto held = w.lock();
+            if (held == r)
+                resume = true;
+            return !held || held == r;
+        });
+        if (resume && r->is_playable())
+            r->play(1);
+        return;
+    }
+    const auto image = r->get_current_image();
+    if (image && image->get_frame_count() > 0 && image->get_mpeg_decoder())
+        image->update_video_frame();
+}
+
+void ocontainer_wnd::follow_shown_image()
+{
+    int called = 0;
+    if (call_hook(11, 0, &called) == 0 || !called)
+        return;
+    const renderer_ptr r = m_boxes.empty() ? nullptr : m_boxes[0]->get_renderer();
+    int result = deselect_all_but(0, 0, r, nullptr, nullptr);
+    if (r && !is_playing(nullptr)) {
+        const int selected = select_renderer(r, 1, 1, 0, 0, nullptr);
+        result = std::max(result, selected);
+    }
+    announce_selection(result);
 }
 
 // A renderer learns whether it animates (a cine playing, a movie bar shown)
@@ -702,7 +737,7 @@ int ocontainer_wnd::call_hook(int id, std::intptr_t argument, int* called)
 
 std::shared_ptr<ocontainer_page_slider> ocontainer_wnd::get_page_slider()
 {
-    if (render_mode != 0 || !page_slider_enabled) {
+    if (m_render_mode != 0 || !page_slider_enabled) {
         m_page_slider.reset();
         return nullptr;
     }
@@ -759,7 +794,8 @@ void ocontainer_wnd::update_page_slider_marks()
     visible_renderers(visible);
     const int n = std::max(1, m_rows * m_columns);
     for (std::size_t i = 0; i < visible.size(); ++i) {
-        if (!visible[i]->has_annotations(2))
+        // Key images and images with annotations are marked.
+        if (!visible[i]->get_key_mark() && !visible[i]->has_annotations(2))
             continue;
         if (m_page_mode) {
             const double page = double(int(i) / n);
@@ -849,6 +885,7 @@ void ocontainer_wnd::prepare_box_content(int box, graphics::render_request& requ
     r->set_show_overlays(m_show_overlays);
     r->set_show_annotations(m_show_annotations);
     request.renderer = r;
+    r->set_smoothing(m_filter_enabled);
     const int ready_before = r->is_first_frame_ready();
     {
         const auto& app = get_application();
@@ -869,6 +906,8 @@ void ocontainer_wnd::prepare_box_content(int box, graphics::render_request& requ
         }
         r->set_font(1, annotation_name, annotation_size, &argb);
     }
+    pass_reference_lines(*r);
+    r->set_mode(m_render_mode, m_render_factor);
     r->prepare(request);
     // A renderer that became ready counts as one received image.
     if (!ready_before && r->is_first_frame_ready() && m_controller)
@@ -1085,9 +1124,9 @@ void ocontainer_wnd::paint_boxes(std::vector<int> boxes)
 
 void ocontainer_wnd::start_progress_watch()
 {
-    if (m_progress_watch_on)
+    if (m_show_progress)
         return;
-    m_progress_watch_on = 1;
+    m_show_progress = 1;
     start_window_timer(2, 500);
 }
 
@@ -1131,21 +1170,26 @@ void ocontainer_wnd::on_post(std::uintptr_t code)
 
 int ocontainer_wnd::on_progress_tick()
 {
-    if (!m_progress_watch_on)
+    if (!m_show_progress)
         return 0;
     if (!m_controller) {
-        m_progress_watch_on = 0;
+        m_show_progress = 0;
         return 0;
     }
     m_controller->preload_next();
     const double p = m_controller->get_load_progress();
     const int loading = m_controller->has_series_in_state();
+    const bool finished = (p == 1.0 || p == -1.0) && !loading;
     const bool gesture = m_active_tool.lock() || m_annotation_action.lock() || is_playing();
-    if (!gesture && m_show_progress)
-        paint();
-    if ((p == 1.0 || p == -1.0) && !loading)
-        m_progress_watch_on = 0;
-    return m_progress_watch_on;
+    if (!gesture)
+        show_page(m_current_page, 1);
+    if (finished) {
+        // The bar goes with the watch: drawn once more without it.
+        m_show_progress = 0;
+        if (!gesture)
+            show_page(m_current_page, 1);
+    }
+    return m_show_progress;
 }
 
 int ocontainer_wnd::is_message_waiting() { return 0; }

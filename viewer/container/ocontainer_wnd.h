@@ -323,12 +323,11 @@ public:
     int get_rubber_band_box() const { return m_rubber_band_box; }
 
     // ---- progress, timers and jobs ----
-    void set_show_progress(int show) { m_show_progress = show; }
     // One tick of the load watch (every 500 ms): preloads the next images,
     // redraws the progress, and answers 0 once the watch ends (progress
     // exactly 1.0 or -1.0 while the controller is not loading).
     int on_progress_tick();
-    int is_progress_watch_on() const { return m_progress_watch_on; }
+    int is_progress_watch_on() const { return m_show_progress; }
     void start_progress_watch();
     // A tick of the cine (3) or animation (4) timer: while a message waits,
     // the redraw is filed with the graphic manager instead.
@@ -527,6 +526,21 @@ public:
                             const double matrix[16], const double* offset);
     int get_reference_lines(std::shared_ptr<object>* first, std::shared_ptr<object>* second, double* matrix,
                             double* offset) const;
+    // What the scout group hands over: the reference image's study and
+    // series, its plane and its size in millimetres, kept as the reference
+    // lines the renderers receive at every preparation.
+    int set_scout_line(int enabled, const std::weak_ptr<opened_study>& study,
+                       const std::weak_ptr<opened_series>& series, const double* matrix,
+                       const double* size) override;
+    // 1 when the controller has a renderer shown as an image of its own (no
+    // host), that is when the container has anything a preset can act on.
+    int has_visible_renderer() override;
+
+    // The display mode handed to every renderer with its factor: 0 on
+    // screen, other values when rendering for output.
+    void set_render_mode(int mode, double factor);
+    int get_render_mode() const { return m_render_mode; }
+    double get_render_factor() const { return m_render_factor; }
 
     // The interface's names for the selection operations.
     int has_selected_renderer() override { return has_selection(); }
@@ -691,7 +705,6 @@ public:
     double spacing = 1.0;
     int resume_playback = 1;
     int keep_resources = 0;
-    int render_mode = 0;
     int page_slider_enabled = 1;
     std::uint32_t empty_box_colour = 0xFF000000;
     std::uint32_t background_colour = 0xFF404040;
@@ -738,6 +751,20 @@ private:
     int call_hook(int id, std::intptr_t argument, int* called);
     void paint_box(int box);
     void prepare_box_content(int box, graphics::render_request& request);
+    // Broadcasts a selection result: 2810 for 2, then 2820 for 1 or 2; the
+    // scout lines then follow the new selection.
+    void announce_selection(int result);
+    // A 1 x 1 grid in the active view selects the image it shows (unless
+    // playing) and only that one.
+    void follow_shown_image();
+    // A renderer coming onto the page plays again when it was paused on
+    // leaving it, or shows its video decoder's current picture.
+    void resume_or_show_video(const renderer_ptr& r);
+    // Hands the stored reference lines to `r` (none when not shown).
+    void pass_reference_lines(graphics::renderer& r) const;
+    // A selection made here makes this container the scout group's
+    // reference; the group then draws the lines of its selected image.
+    void update_scout_lines();
     void make_surface_context();
     void clear_context_items();
     void unsubscribe();
@@ -764,9 +791,12 @@ private:
     int m_painting_suspended = 0;
     int m_animation_timer_on = 0;
     int m_show_progress = 0;
-    int m_progress_watch_on = 0;
+    int m_render_mode = 0;
+    double m_render_factor = 1.0;
     int m_paint_count = 0;
-    std::set<graphics::renderer*> m_resume;
+    // Renderers paused when they left the page, to play again when they come
+    // back; kept weakly so that a new renderer can never inherit the mark.
+    std::vector<std::weak_ptr<graphics::renderer>> m_resume;
 
     std::weak_ptr<graphics::container_tool> m_current_tool;
     std::weak_ptr<graphics::container_tool> m_active_tool;
@@ -840,7 +870,6 @@ private:
     // Boxes to draw again at the end of the dispatch (a whole paint asked
     // meanwhile covers them), and the box the pointer was over.
     std::vector<int> m_pending_boxes;
-    int m_hover_box = -1;
     // Draws only these boxes on the single surface, then presents; a whole
     // paint when something drawn over several boxes is shown.
     void paint_boxes(std::vector<int> boxes);

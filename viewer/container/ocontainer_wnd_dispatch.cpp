@@ -396,15 +396,10 @@ int ocontainer_wnd::dispatch_mouse_move(int box, int shift, int ctrl, double x, 
         if (!tool)
             give_sound_to_box(box);
     }
-    // Hover feedback shows at once: the box under the pointer and the one it
-    // left are drawn again with the boxes that changed (while the 1 ms
-    // refresh timer runs, its next tick redraws instead).
-    if (!m_animation_timer_on) {
-        show_page(get_current_page(), 0);
-        m_pending_boxes.push_back(box);
-        m_pending_boxes.push_back(m_hover_box);
-    }
-    m_hover_box = box;
+    // Hover feedback of tools and items shows at once in every box (while
+    // the 1 ms refresh timer runs, its next tick redraws instead).
+    if (!m_animation_timer_on)
+        show_page(get_current_page(), 1);
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include "graphics/containers/container_propagate_item.h"
 #include "graphics/containers/container_scout_item.h"
 #include "graphics/containers/container_synchro_item.h"
+#include "entities/opened_series.h"
+#include "entities/opened_study.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"
 #include "viewer/container/container_image_box_info.h"
@@ -31,17 +33,18 @@ bool contains(const ocontainer_wnd::renderer_list& list, const ocontainer_wnd::r
 } // namespace
 
 // Broadcasts a selection result: 2810 for 2, then 2820 for 1 or 2.
-static void report_selection(ocontainer_wnd& c, int result)
+void ocontainer_wnd::announce_selection(int result)
 {
     if (result == 0)
         return;
-    const auto app = c.get_application();
+    const auto app = get_application();
     if (!app)
         return;
-    const auto self = std::intptr_t(static_cast<graphics::container_wnd*>(&c));
+    const auto self = std::intptr_t(static_cast<graphics::container_wnd*>(this));
     if (result == 2)
         app->broadcast(event_annotation_selection_changed, self, 0);
     app->broadcast(event_image_selection_changed, self, 0);
+    update_scout_lines();
 }
 
 int ocontainer_wnd::set_renderers_selected(const renderer_list& renderers, int select, int notify, int redraw,
@@ -70,7 +73,7 @@ int ocontainer_wnd::set_renderers_selected(const renderer_list& renderers, int s
         }
     }
     if (result && notify)
-        report_selection(*this, result);
+        announce_selection(result);
     if (redraw)
         redraw_boxes(to_redraw);
     return result;
@@ -145,7 +148,7 @@ int ocontainer_wnd::change_selection(const selection_change& change)
     if (change.redraw)
         redraw_boxes(found);
     if (change.notify)
-        report_selection(*this, result);
+        announce_selection(result);
     return result;
 }
 
@@ -190,7 +193,11 @@ int ocontainer_wnd::click_select(const renderer_ptr& r, int shift, int ctrl)
         if (box != -1 && std::find(boxes.begin(), boxes.end(), box) == boxes.end())
             boxes.push_back(box);
         redraw_boxes(boxes);
-        report_selection(*this, result);
+        announce_selection(result);
+        // A click on the image already selected still makes it the one
+        // whose plane the other containers show.
+        if (result == 0)
+            update_scout_lines();
         return 1;
     };
     if (!shift)
@@ -242,7 +249,7 @@ int ocontainer_wnd::click_select(const renderer_ptr& r, int shift, int ctrl)
         if (const auto shown = m_boxes[std::size_t(i)]->get_renderer(); shown && contains(changed, shown))
             boxes.push_back(i);
     redraw_boxes(boxes);
-    report_selection(*this, changed.empty() ? 0 : 1);
+    announce_selection(changed.empty() ? 0 : 1);
     return 1;
 }
 
@@ -269,7 +276,7 @@ int ocontainer_wnd::set_renderers_hidden(const renderer_list& renderers, int hid
             r->release_resources(0);
     }
     if (notify)
-        report_selection(*this, result);
+        announce_selection(result);
     if (redraw)
         show_page(m_current_page, 0);
     return result;
@@ -317,7 +324,7 @@ int ocontainer_wnd::show_key_images_only(int notify, int redraw)
     const int b = to_show.empty() ? 0 : set_renderers_hidden(to_show, 0, 0, 0);
     const int result = a == 2 || b == 2 ? 2 : (a == 1 || b == 1 ? 1 : 0);
     if (notify)
-        report_selection(*this, result);
+        announce_selection(result);
     if (redraw)
         show_page(m_current_page, 1);
     return result;
@@ -461,9 +468,63 @@ void ocontainer_wnd::make_current()
         item->set_current_container(self);
     if (const auto item = m_synchro_item.lock())
         item->set_reference_container(self);
-    if (const auto item = m_scout_item.lock())
+    if (const auto item = m_scout_item.lock()) {
         item->set_reference_container(self);
+        item->update(nullptr, nullptr);
+    }
     broadcast_object(event_current_container_changed, static_cast<graphics::container_wnd*>(this));
+}
+
+void ocontainer_wnd::update_scout_lines()
+{
+    const auto item = m_scout_item.lock();
+    if (!item)
+        return;
+    // The image the user selects here is the one whose plane the other
+    // containers show, even when this container had the focus already.
+    std::shared_ptr<graphics::container_wnd> reference;
+    item->get_reference_container(reference);
+    const bool is_reference = reference && reference.get() == static_cast<graphics::container_wnd*>(this);
+    if (!is_reference && has_selection())
+        item->set_reference_container(m_self.lock());
+    if (is_reference || has_selection())
+        item->update(nullptr, nullptr);
+}
+
+int ocontainer_wnd::set_scout_line(int enabled, const std::weak_ptr<opened_study>& study,
+                                   const std::weak_ptr<opened_series>& series, const double* matrix,
+                                   const double* size)
+{
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    return set_reference_lines(enabled, std::static_pointer_cast<object>(study.lock()),
+                               std::static_pointer_cast<object>(series.lock()), matrix ? matrix : identity, size);
+}
+
+void ocontainer_wnd::pass_reference_lines(graphics::renderer& r) const
+{
+    if (!m_reference_shown) {
+        const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        r.set_scout_line(0, {}, {}, identity, nullptr);
+        return;
+    }
+    r.set_scout_line(1, std::dynamic_pointer_cast<opened_study>(m_reference_first.lock()),
+                     std::dynamic_pointer_cast<opened_series>(m_reference_second.lock()), m_reference_matrix,
+                     m_reference_offset);
+}
+
+int ocontainer_wnd::has_visible_renderer()
+{
+    if (const auto* list = m_controller ? m_controller->get_renderers() : nullptr)
+        for (const auto& r : *list)
+            if (r && !r->get_host())
+                return 1;
+    return 0;
+}
+
+void ocontainer_wnd::set_render_mode(int mode, double factor)
+{
+    m_render_mode = mode;
+    m_render_factor = factor;
 }
 
 int ocontainer_wnd::set_reference_lines(int shown, const std::shared_ptr<object>& first,

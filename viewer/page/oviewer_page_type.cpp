@@ -37,7 +37,6 @@
 #include "viewer/page/viewer_page_layout.h"
 #include "viewer/page/viewer_page_type_toolbar_wnd.h"
 #include "viewer/page/viewer_page_menus.h"
-#include "viewer/view2d/view_type_2D.h"
 
 namespace vemi {
 
@@ -247,8 +246,8 @@ void oviewer_page_type::create_main_window(std::shared_ptr<page_window>& out, co
     const auto graphics = m_application ? m_application->get_graphic_manager() : nullptr;
     if (graphics) {
         for (const auto& type : graphics->get_view_types()) {
-            // The 2D view type is the one that makes these items.
-            const auto maker = std::dynamic_pointer_cast<view_type_2D>(type);
+            // Every registered type is asked for its items.
+            const auto& maker = type;
             if (!maker)
                 continue;
             const std::wstring id = view_type_id(*maker);

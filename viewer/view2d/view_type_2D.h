@@ -68,9 +68,9 @@ public:
     void create_view(std::shared_ptr<graphics::view_wnd>& out, const std::shared_ptr<wnd>& parent,
                      int flag) override;
     // The per-view items of a layout, each named "VIEWTYPE_2D".
-    std::shared_ptr<graphics::container_propagate_item> create_propagate_item();
-    std::shared_ptr<graphics::container_synchro_item> create_synchro_item();
-    std::shared_ptr<graphics::container_scout_item> create_scout_item();
+    std::shared_ptr<graphics::container_propagate_item> create_propagate_item() override;
+    std::shared_ptr<graphics::container_synchro_item> create_synchro_item() override;
+    std::shared_ptr<graphics::container_scout_item> create_scout_item() override;
     // Through the export windows.
     void create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out) override;
     void create_hp_viewport_wnd(std::shared_ptr<graphics::hp_viewport_wnd>& out) override;

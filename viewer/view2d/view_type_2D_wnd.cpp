@@ -24,6 +24,7 @@
 #include "graphics/view_layout_node_wnd.h"
 #include "graphics/wnd_client_window.h"
 #include "gui/mfc_dialog.h"
+#include "viewer/container/controllers/container_controller_2d.h"
 #include "viewer/container/ocontainer_wnd.h"
 #include "viewer/view2d/view_type_2D.h"
 #include "viewer/view2d/view_type_2D_image_pixel_calibration_state.h"
@@ -176,11 +177,10 @@ void view_type_2D_wnd::on_destroy()
     m_listening = false;
     if (!m_container)
         return;
-    if (const auto propagate = m_propagate.lock())
-        propagate->register_container(m_container, 0);
     if (const auto scout = m_scout.lock())
         scout->register_container(m_container, 0);
     if (const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(m_container)) {
+        container->set_propagate_item(nullptr);
         container->on_destroy();
         container->set_host(nullptr); // the window it drew into goes with this view
     }
@@ -272,6 +272,16 @@ void view_type_2D_wnd::hook_controller(const std::shared_ptr<graphics::container
             view->remove_dup_info(s);
         },
         self);
+    // A series coming back orders its images as this view left them.
+    if (const auto c2d = std::dynamic_pointer_cast<viewer::container_controller_2d>(c))
+        c2d->set_series_state_callback(
+            [](graphics::container_controller&, const series_ptr& s,
+               const std::shared_ptr<object>& target) -> std::shared_ptr<series_state> {
+                const auto view = std::dynamic_pointer_cast<view_type_2D_wnd>(target);
+                const std::wstring key = view ? view->get_state_key() : std::wstring();
+                return s && !key.empty() ? s->find_state(opened_series::state_list_views, key) : nullptr;
+            },
+            self);
 }
 
 int view_type_2D_wnd::on_event(std::shared_ptr<application>& /*app*/, int id, void* data, std::intptr_t a,
@@ -633,7 +643,7 @@ bool view_type_2D_wnd::apply_image_states(const series_ptr& s, const image_state
 void view_type_2D_wnd::refresh()
 {
     if (m_container)
-        m_container->set_position(m_container->get_position(), 1);
+        m_container->refresh();
 }
 
 void view_type_2D_wnd::store_series_state(const series_ptr& s)
@@ -695,7 +705,7 @@ void view_type_2D_wnd::set_visible(bool visible)
     if (!m_container)
         return;
     if (!visible) {
-        m_container->set_play_state(0, 0, 0);
+        m_container->stop(0);
         if (const auto c = controller())
             if (const auto* renderers = c->get_renderers())
                 for (const auto& r : *renderers)
@@ -715,11 +725,15 @@ void view_type_2D_wnd::set_layout_items(const std::shared_ptr<graphics::containe
     m_propagate = propagate;
     m_synchro = synchro;
     m_scout = scout;
-    if (!m_container)
+    const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(m_container);
+    if (!container)
         return;
-    if (propagate)
-        propagate->register_container(m_container, 1);
-    if (const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(m_container); container && synchro)
+    // The container joins the page's groups itself: it registers with the
+    // propagation and scout items and keeps them for its presets, camera
+    // changes and reference lines.
+    container->set_propagate_item(propagate);
+    container->set_scout_item(scout);
+    if (synchro)
         container->set_synchro_item(synchro);
 }
 

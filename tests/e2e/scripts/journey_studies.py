@@ -1,4 +1,4 @@
-# Writes the studies of the first-session journey: journey_studies.py ct|mr|many <folder>
+# Writes the studies of the end-to-end journeys: journey_studies.py ct|mr|many|links|stack <folder>
 import sys, struct, os
 import pydicom
 from pydicom.dataset import Dataset, FileMetaDataset
@@ -82,6 +82,54 @@ def mr(folder, slices=10):
                    [-10 + 2 * k, -64, 64], [0, 1, 0, 0, 0, -1], px, 300, 600, 0)
         ds.save_as(os.path.join(folder, 'mr_%03d.dcm' % k), write_like_original=False)
 
+def links(folder):
+    # One CT study of one frame of reference: series 1, 20 axial slices
+    # (z = -20 + 2k), series 2, 20 sagittal slices (x = -20 + 2k), both
+    # 128 x 128 at 1 mm, window 40 / 400: water (0 HU) with a 100 HU square
+    # (rows and columns 40..87) and a one-pixel checkerboard of -200 / 300 HU
+    # in rows and columns 96..111; the axial's top left block (rows and
+    # columns 0..11) tells its slice: -150 + 20 k HU.
+    study = generate_uid()
+    def picture(block):
+        px = []
+        for r in range(128):
+            for c in range(128):
+                hu = 0
+                if 40 <= r < 88 and 40 <= c < 88:
+                    hu = 100
+                if 96 <= r < 112 and 96 <= c < 112:
+                    hu = 300 if (r + c) % 2 else -200
+                if block is not None and r < 12 and c < 12:
+                    hu = block
+                px.append(hu + 1024)
+        return px
+    for number, desc, prefix in ((1, 'AXIAL', 'ax'), (2, 'SAGITTAL', 'sag')):
+        series = generate_uid()
+        for k in range(20):
+            px = picture(-150 + 20 * k if number == 1 else None)
+            if number == 1:
+                position, orientation = [-64, -64, -20 + 2 * k], [1, 0, 0, 0, 1, 0]
+            else:
+                position, orientation = [-20 + 2 * k, -64, 64], [0, 1, 0, 0, 0, -1]
+            ds = image('LINKS^LEA', 'L0001', study, '20240320', 'CT', series, number, desc, k, 128, 128, 1.0,
+                       position, orientation, px, 40, 400, -1024)
+            ds.save_as(os.path.join(folder, '%s_%03d.dcm' % (prefix, k)), write_like_original=False)
+
+def stack(folder):
+    # One CT study of one frame of reference, two axial series: series 1 of
+    # 120 slices 1 mm apart (z = k), series 2 of 30 slices 4 mm apart
+    # (z = 4k); 128 mm square (series 1: 512 x 512 pixels, series 2: 64 x
+    # 64) whose value tells the slice (series 1: 10 k HU, series 2: 40 k HU,
+    # window 600 / 1200).
+    study = generate_uid()
+    for number, count, step, size, prefix in ((1, 120, 1, 512, 'one'), (2, 30, 4, 64, 'four')):
+        series = generate_uid()
+        for k in range(count):
+            px = [1024 + step * 10 * k] * (size * size)
+            ds = image('STACK^SAM', 'S0001', study, '20240321', 'CT', series, number, 'STEP %d' % step, k, size,
+                       size, 128.0 / size, [-64, -64, step * k], [1, 0, 0, 0, 1, 0], px, 600, 1200, -1024)
+            ds.save_as(os.path.join(folder, '%s_%03d.dcm' % (prefix, k)), write_like_original=False)
+
 def many(folder, studies=1000, per=20):
     # Written from one template whose identifiers are replaced by others of
     # the same length: twenty thousand files in a few seconds.
@@ -106,4 +154,4 @@ def many(folder, studies=1000, per=20):
 
 if __name__ == '__main__':
     os.makedirs(sys.argv[2], exist_ok=True)
-    {'ct': ct, 'mr': mr, 'many': many}[sys.argv[1]](sys.argv[2])
+    {'ct': ct, 'mr': mr, 'many': many, 'links': links, 'stack': stack}[sys.argv[1]](sys.argv[2])

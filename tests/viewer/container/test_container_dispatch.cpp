@@ -377,8 +377,10 @@ TEST(ContainerDispatch, AMoveDuringADragPaintsOnce)
     EXPECT_EQ(w.container->get_paint_count(), before + 2) << "outside a dispatch painting is immediate";
 }
 
-TEST(ContainerDispatch, AHoverMoveDrawsTheBoxItEntersAndTheOneItLeft)
+TEST(ContainerDispatch, AHoverMoveDrawsEveryBox)
 {
+    // Hover feedback of tools and items may show in any box: a move draws
+    // them all, whichever box the pointer enters or leaves.
     dispatch_world w(4);
     auto draws = [&] {
         std::vector<int> out;
@@ -386,21 +388,17 @@ TEST(ContainerDispatch, AHoverMoveDrawsTheBoxItEntersAndTheOneItLeft)
             out.push_back(r->draws);
         return out;
     };
-    const auto before = draws();
-    w.container->dispatch_mouse_move(1, 0, 0, 5, 5);
-    auto after = draws();
-    EXPECT_EQ(after[1], before[1] + 1);
-    EXPECT_EQ(after[0], before[0]);
-    EXPECT_EQ(after[2], before[2]);
-    EXPECT_EQ(after[3], before[3]);
-    w.container->dispatch_mouse_move(2, 0, 0, 5, 5);
-    const auto later = draws();
-    EXPECT_EQ(later[1], after[1] + 1) << "the box left";
-    EXPECT_EQ(later[2], after[2] + 1) << "the box entered";
-    EXPECT_EQ(later[0], after[0]);
-    EXPECT_EQ(later[3], after[3]);
-    w.container->dispatch_mouse_move(-1, 0, 0, 300, 5);
-    EXPECT_EQ(draws()[2], later[2] + 1) << "leaving the boxes redraws the last one";
+    const auto plus_one = [](std::vector<int> v) {
+        for (int& d : v)
+            ++d;
+        return v;
+    };
+    for (const int box : {1, 2, -1}) {
+        SCOPED_TRACE(box);
+        const auto before = draws();
+        w.container->dispatch_mouse_move(box, 0, 0, box < 0 ? 300 : 5, 5);
+        EXPECT_EQ(draws(), plus_one(before));
+    }
 }
 
 TEST(ContainerDispatch, BoxMinusOneReachesOnlyTheCapturedItem)

@@ -400,7 +400,6 @@ TEST(ContainerHost, TheLoadWatchRunsOnTheWindowTimer)
     host_setup s(200, 100, 1);
     ASSERT_TRUE(s.made);
     s.controller->progress = -1.0;
-    s.container->set_show_progress(1);
     s.container->start_progress_watch();
     EXPECT_EQ(s.container->is_progress_watch_on(), 1);
     EXPECT_TRUE(vemi::testing::pump_until([&] { return s.container->is_progress_watch_on() == 0; }));

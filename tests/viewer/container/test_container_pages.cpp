@@ -174,26 +174,64 @@ TEST(ContainerPages, LeaversAreStoppedAndReleasedAndResumeOnReturn)
     EXPECT_TRUE(s.items[1]->stops.empty());
 }
 
+TEST(ContainerPages, AResumeMarkGoesWithItsRenderer)
+{
+    // The renderer paused on leaving the page is gone when the page comes
+    // back: the new renderer in its place (often at its address) does not
+    // start playing by itself.
+    container_setup s(400, 400, 2);
+    s.container->set_grid(1, 1, 0);
+    s.items[0]->playable = 1;
+    s.items[0]->play(1);
+    s.container->next_page();
+    s.controller->renderers.pop_front();
+    s.items[0].reset();
+    auto newcomer = std::make_shared<recording_renderer>(9);
+    newcomer->playable = 1;
+    s.controller->renderers.push_front(newcomer);
+    s.container->previous_page();
+    ASSERT_EQ(shown_ids(*s.container), (std::vector<int>{9}));
+    EXPECT_EQ(newcomer->plays, 0);
+}
+
 TEST(ContainerPages, PageChangesAreAnnouncedOnce)
 {
+    // A 1 x 1 grid asks its view once per new image or grid whether it is
+    // the active view; the active view's shown image becomes the only
+    // selected one, another view's selection stays as it is.
     container_setup s(400, 400, 7);
     s.container->set_grid(2, 2, 0);
     int hook_calls = 0;
+    int active = 1;
     s.container->set_box_callback(
         11,
         [&](ocontainer_wnd&, std::intptr_t, const std::shared_ptr<object>&) {
             ++hook_calls;
-            return 0;
+            return active;
         },
         {});
+    const auto selected = [&s] {
+        std::vector<int> ids;
+        for (std::size_t i = 0; i < s.items.size(); ++i)
+            if (s.items[i]->is_selected())
+                ids.push_back(int(i));
+        return ids;
+    };
     s.container->show_page(1, 0);
     EXPECT_EQ(hook_calls, 0); // not a 1 x 1 grid
+    EXPECT_TRUE(selected().empty());
     s.container->set_grid(1, 1, 0);
     EXPECT_EQ(hook_calls, 1); // the grid differs from the one shown last
+    EXPECT_EQ(selected(), shown_ids(*s.container));
     s.container->show_page(1, 0);
     EXPECT_EQ(hook_calls, 1); // same renderer, same grid
     s.container->show_page(2, 0);
     EXPECT_EQ(hook_calls, 2);
+    EXPECT_EQ(selected(), (std::vector<int>{2}));
+    active = 0;
+    s.container->show_page(3, 0);
+    EXPECT_EQ(hook_calls, 3);
+    EXPECT_EQ(selected(), (std::vector<int>{2})); // not the active view
 }
 
 TEST(ContainerMaximize, MaximizeShowsTheBoxRendererAloneAndRestoreReturns)
@@ -313,7 +351,7 @@ TEST(ContainerSlider, PlacementValuesAndPaging)
     slider->box_index = -1;
     slider->set_value(0, 1);
     EXPECT_EQ(s.container->get_current_page(), 3);
-    s.container->render_mode = 1;
+    s.container->set_render_mode(1, 1.0);
     EXPECT_FALSE(s.container->get_page_slider());
 }
 

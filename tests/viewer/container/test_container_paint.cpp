@@ -82,7 +82,7 @@ TEST(ContainerPaint, ProgressBarAlongTheTop)
 {
     painted p(400, 100, 1);
     p.setup.controller->progress = 0.5;
-    p.setup.container->set_show_progress(1);
+    p.setup.container->start_progress_watch();
     p.setup.container->paint();
     for (int y = 0; y < 3; ++y) {
         EXPECT_EQ(p.at(0, y), bar) << y;
@@ -125,7 +125,7 @@ TEST(ContainerPaint, SavesAThreeByThreePicture)
     }
     p.setup.container->set_grid(3, 3, 0);
     p.setup.controller->progress = 0.4;
-    p.setup.container->set_show_progress(1);
+    p.setup.container->start_progress_watch();
     p.setup.container->place_page_slider(8);
     p.setup.container->get_page_slider()->box_index = 8;
     auto group = std::make_shared<graphics::container_synchro_item>(nullptr, L"group");

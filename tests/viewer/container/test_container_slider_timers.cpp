@@ -65,7 +65,7 @@ TEST(ContainerSlider, NoHitWithOnePageOrWhenRenderingForOutput)
     {
         container_setup s(302, 402, 5);
         s.container->get_page_slider();
-        s.container->render_mode = 1;
+        s.container->set_render_mode(1, 1.0);
         s.container->get_page_slider();
         EXPECT_FALSE(s.container->hit_page_slider(0, 290, 100));
     }
@@ -78,11 +78,14 @@ TEST(ContainerSlider, MarksOncePerPageInPageMode)
         int page_mode;
         std::vector<double> expected;
     };
-    const marks_case cases[] = {{1, {0, 1}}, {0, {0, 3, 4}}};
+    // Images 0, 3 and 4 hold annotations, image 9 is a key image.
+    const marks_case cases[] = {{1, {0, 1, 2}}, {0, {0, 3, 4, 9}}};
     for (const auto& c : cases) {
         container_setup s(400, 400, 0);
-        for (int i = 0; i < 25; ++i)
+        for (int i = 0; i < 25; ++i) {
             s.controller->renderers.push_back(std::make_shared<marked_renderer>(i == 0 || i == 3 || i == 4));
+            s.controller->renderers.back()->set_key_mark(i == 9 ? 1 : 0);
+        }
         s.container->set_grid(2, 2, 0);
         s.container->set_page_mode(c.page_mode);
         s.container->get_page_slider();

@@ -6,6 +6,8 @@
 #include "viewer/container/dial_container_manual_window_level.h"
 #include "viewer/container/ocontainer_manual_window_level_wnd_mfc.h"
 
+#include <map>
+
 namespace vemi::viewer::testing {
 namespace {
 
@@ -141,16 +143,24 @@ TEST(WindowLevelDialog, ValidCentreInvalidWidthKeepsTheCentreStored)
 
 TEST(WindowLevelDialog, DrawsAtTwoScales)
 {
+    // At twice the display scale the dialog is twice as wide and still shows
+    // its values.
+    std::map<double, int> widths;
     for (const double scale : {1.0, 2.0}) {
         wl_run r;
         r.run(
             40.12345, 400,
-            [scale](auto&, auto& d) {
+            [scale, &widths](auto& w, auto& d) {
                 save_shot(d, scale == 1.0 ? "window_level_dialog_1.0.png" : "window_level_dialog_2.0.png");
+                EXPECT_EQ(text_of(w, w_type::centre_edit), L"40.123");
+                EXPECT_EQ(text_of(w, w_type::width_edit), L"400.000");
+                widths[scale] = d.grab_client().width();
                 press_cancel(d);
             },
             scale);
     }
+    ASSERT_GT(widths[1.0], 0);
+    EXPECT_NEAR(double(widths[2.0]) / widths[1.0], 2.0, 0.15);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
 #include "db/xml/xml_pdoc.h"
+#include "viewer/container/ocontainer_wnd.h"
 #include "viewer/view2d/view_type_2D_export_info.h"
 #include "viewer/view2d/view_type_2D_export_template.h"
 #include "viewer/view2d/view_type_2D_export_windows.h"
@@ -416,7 +417,10 @@ TEST(view_type_2D_export, custom_export_refusals_and_image_sources)
     e.view->show_series({series});
     auto r = e.renderers();
     ASSERT_EQ(r.size(), 3u);
-    r[1]->set_frame_visible(1);  // selected
+    // Selected as the user selects: through the view's container.
+    const auto box = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(e.view->get_active_container());
+    ASSERT_TRUE(box);
+    box->select_renderer(r[1], 1, 1, 0, 0, nullptr);
     r[2]->set_key_mark(1);       // key image
     auto c = e.w.controller_of(e.view);
 

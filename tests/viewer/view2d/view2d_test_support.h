@@ -372,10 +372,14 @@ struct view_world
         return image;
     }
     // A layout named `name` whose one cell shows a 2D view; its view.
-    std::shared_ptr<view_type_2D_wnd> make_view(const std::wstring& name)
+    // The lookups answer the layout's propagation, synchronization and scout
+    // items (none without).
+    std::shared_ptr<view_type_2D_wnd> make_view(const std::wstring& name, graphics::view_layout::lookup propagate = {},
+                                                graphics::view_layout::lookup synchro = {},
+                                                graphics::view_layout::lookup scout = {})
     {
-        auto layout = graphics::make_view_layout(app, owner, &graphics::create_layout_node_wnd, nullptr, nullptr,
-                                                 nullptr);
+        auto layout = graphics::make_view_layout(app, owner, &graphics::create_layout_node_wnd, std::move(propagate),
+                                                 std::move(synchro), std::move(scout));
         if (!layout)
             return nullptr;
         layout->set_name(name);

@@ -261,6 +261,14 @@ void container_controller_2d::set_series_state_callback(series_state_callback ca
     m_series_state_target = target;
 }
 
+void container_controller_2d::stop_container_cine()
+{
+    std::shared_ptr<graphics::container_wnd> c;
+    get_container(c);
+    if (c)
+        c->stop(0);
+}
+
 void container_controller_2d::call_image_added(const renderer_ptr& r)
 {
     const auto i = image_of(r);
@@ -409,6 +417,7 @@ void container_controller_2d::add_series(const series_ptr& series, int notify, c
 {
     if (!series || contains_series(series))
         return;
+    stop_container_cine();
     m_entries.push_back({series, 0, 0, 0});
     series_entry& entry = m_entries.back();
     container_list list;

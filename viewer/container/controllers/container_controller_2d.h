@@ -229,6 +229,8 @@ protected:
     void redraw_if_on_page(const renderer_ptr& r);
     void apply_propagated(const renderer_ptr& r);
     void call_image_added(const renderer_ptr& r);
+    // A series joining the container stops its cine (without notification).
+    void stop_container_cine();
     // Stops and drops the preload thread; no request is in flight after.
     void stop_preloading();
     void hide_outside_range(const arrange_parameters& parameters);

@@ -139,6 +139,7 @@ void container_controller_mammo::add_series(const series_ptr& series, int notify
 {
     if (!series || !supports_series({series}) || contains_series(series))
         return;
+    stop_container_cine();
     m_entries.push_back({series, 0, 0, 0});
     series_entry& entry = m_entries.back();
     if (m_renderers.empty()) {

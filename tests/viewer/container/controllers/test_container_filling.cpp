@@ -83,7 +83,6 @@ TEST(ContainerFilling, FillsFromPlaceholdersToImagesWithItsProgress)
 {
     preload_world w(480, 360);
     w.attach_surface();
-    w.container->set_show_progress(1);
     w.container->set_page_mode(1);
     w.container->set_grid(3, 4, 0);
     std::vector<std::shared_ptr<opened_image>> list;
@@ -119,7 +118,9 @@ TEST(ContainerFilling, FillsFromPlaceholdersToImagesWithItsProgress)
     EXPECT_NE(box_centre(w, 1), placeholder);
     EXPECT_EQ(box_centre(w, 2), placeholder);
     EXPECT_EQ(box_centre(w, 11), placeholder);
-    // The bar covers about a third of the width.
+    // The arrival started the load watch, which shows the bar: it covers
+    // about a third of the width.
+    EXPECT_EQ(w.container->is_progress_watch_on(), 1);
     EXPECT_TRUE(is_progress_colour(w.pixel(1, 1)));
     EXPECT_TRUE(is_progress_colour(w.pixel(int(480 * part) - 2, 1)));
     EXPECT_FALSE(is_progress_colour(w.pixel(int(480 * part) + 2, 1)));

@@ -1,0 +1,406 @@
+// Two views of one study working together in the real program, driven as a
+// user drives them (xdotool, menus found on the screen with Tesseract):
+//  1. an axial and a sagittal CT of one frame of reference side by side
+//     (the user's protocol puts series 1 left and series 2 right): a click
+//     on the axial draws its plane as a line across the sagittal, where the
+//     geometry puts it, and Page Down moves the line; Image > Show Scout
+//     Lines hides it and shows it again;
+//  2. Image > Propagate > All Properties > All Views, then a window-level
+//     drag in the axial changes the sagittal's grey too;
+//  3. Image > Filter > Nearest, then Linear, changes the drawn pixels of the
+//     magnified checkerboard;
+//  4. a 120-slice series shows the loading bar while it arrives.
+// The screenshots go to e2e_output/viewer_links_*.png; standard error may
+// hold no toolkit warning.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Last: it brings Xlib, whose macros clash with other headers.
+#include "journey_screen.h"
+
+namespace viewer_links_e2e {
+
+using namespace vemi::testing::e2e;
+namespace fs = std::filesystem;
+
+constexpr int screen_width = 1280, screen_height = 1024;
+// At the stored window 40 / 400: water (0 HU) and the 100 HU square.
+constexpr int water_grey = 102, square_grey = 166;
+// The history bar on the left, whose thumbnails hold the same greys.
+constexpr int history_width = 140;
+
+std::string study_script(const char* which)
+{
+    return std::string("import subprocess, sys\n"
+                       "subprocess.check_call(['/usr/bin/python3', '-W', 'ignore', '") +
+           VEMI_E2E_SCRIPTS_DIR + "/journey_studies.py', '" + which + "', sys.argv[1]])\n";
+}
+
+// The screen with the two readings the journey makes of a pixel.
+struct picture : screen_picture
+{
+    explicit picture(Display* display) : screen_picture(display, screen_width, screen_height) {}
+    // The grey level, -1 for a colour.
+    int grey(int x, int y) const
+    {
+        const unsigned long p = at(x, y);
+        const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        return r == g && g == b ? r : -1;
+    }
+    // The scout line's green.
+    bool green(int x, int y) const
+    {
+        const unsigned long p = at(x, y);
+        return ((p >> 8) & 0xFF) >= 200 && (p >> 16) <= 80 && (p & 0xFF) <= 80;
+    }
+};
+
+// The bounding box of the pixels within 4 greys of `level` in the columns
+// x0..x1 (the image drawn there: its edges are water).
+screen_box extent_of(const picture& p, int level, int x0, int x1)
+{
+    screen_box box;
+    for (int y = 60; y < screen_height - 40; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int g = p.grey(x, y);
+            if (g < 0 || std::abs(g - level) > 4)
+                continue;
+            if (box.left < 0 || x < box.left)
+                box.left = x;
+            box.right = std::max(box.right, x);
+            if (box.top < 0)
+                box.top = y;
+            box.bottom = y;
+        }
+    return box;
+}
+
+// The rows of the box where at least half its width is green: the scout
+// line's rows.
+std::vector<int> green_rows(const picture& p, const screen_box& box)
+{
+    std::vector<int> rows;
+    for (int y = box.top; y <= box.bottom; ++y) {
+        int count = 0;
+        for (int x = box.left; x <= box.right; ++x)
+            count += p.green(x, y) ? 1 : 0;
+        if (count * 2 >= box.right - box.left)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+// The lines of text Tesseract reads in a screenshot of the rectangle, each
+// with the screen centre of its first word.
+struct text_line
+{
+    std::string text;
+    int x = 0, y = 0;
+};
+
+std::vector<text_line> lines_in(const x_display& x, const fs::path& out, int x0, int y0, int width, int height)
+{
+    const std::string shot = (out / "viewer_links_ocr.png").string();
+    screenshot(x.name, shot);
+    const std::string crop = shot + ".crop.png";
+    const std::string convert = "convert '" + shot + "' -crop " + std::to_string(width) + "x" +
+                                std::to_string(height) + "+" + std::to_string(x0) + "+" + std::to_string(y0) +
+                                " +repage -resize 300% -colorspace Gray '" + crop + "'";
+    std::vector<text_line> lines;
+    if (std::system(convert.c_str()) != 0)
+        return lines;
+    const std::string tsv = shot + ".tsv";
+    if (std::system(("tesseract '" + crop + "' '" + shot + "' --psm 11 tsv >/dev/null 2>&1").c_str()) != 0)
+        return lines;
+    std::istringstream rows(read_file(tsv));
+    std::string row;
+    std::string last_key;
+    while (std::getline(rows, row)) {
+        std::vector<std::string> cells;
+        std::istringstream fields(row);
+        std::string cell;
+        while (std::getline(fields, cell, '\t'))
+            cells.push_back(cell);
+        if (cells.size() < 12 || cells[0] != "5" || cells[11].empty() || cells[11] == " ")
+            continue;
+        const std::string key = cells[2] + "." + cells[3] + "." + cells[4];
+        if (key == last_key && !lines.empty()) {
+            lines.back().text += " " + cells[11];
+            continue;
+        }
+        last_key = key;
+        const int left = std::atoi(cells[6].c_str()), top = std::atoi(cells[7].c_str());
+        const int w = std::atoi(cells[8].c_str()), h = std::atoi(cells[9].c_str());
+        lines.push_back({cells[11], x0 + (left + w / 2) / 3, y0 + (top + h / 2) / 3});
+    }
+    std::remove(crop.c_str());
+    std::remove(tsv.c_str());
+    return lines;
+}
+
+struct links_run
+{
+    program_folder folder;
+    x_display x;
+    child_process program;
+    Window frame = 0;
+    fs::path out = output_folder();
+    int shots = 0;
+
+    bool start(const char* prefix, const char* study)
+    {
+        if (!folder.make(prefix, plain_settings, true, study_script(study)) || !x.open("1280x1024x24"))
+            return false;
+        frame = open_the_study(x, program, folder, (out / (std::string(prefix) + "_stderr.txt")).string());
+        return frame != 0;
+    }
+    Display* display() const { return x.display.get(); }
+    void shot(const std::string& name)
+    {
+        screenshot(x.name, (out / ("viewer_links_" + std::to_string(++shots) + "_" + name + ".png")).string());
+    }
+    void keys(const std::string& names) { xdo(x, "key --delay 120 " + names); }
+    void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Clicks the first line of text beginning with `text` in the rectangle;
+    // false when Tesseract reads none.  `where` receives the point clicked.
+    bool click_text(const std::string& text, int x0, int y0, int width, int height, text_line* where = nullptr)
+    {
+        // A final "$" asks for the whole line; "a|b": holding a, not b.
+        const bool whole = !text.empty() && text.back() == '$';
+        const std::size_t bar = text.find('|');
+        const std::string wanted = whole ? text.substr(0, text.size() - 1) : text.substr(0, bar);
+        const std::string unwanted = bar == std::string::npos ? std::string() : text.substr(bar + 1);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            for (text_line l : lines_in(x, out, x0, y0, width, height)) {
+                // A check mark before the text reads as a stray character.
+                while (!l.text.empty() && !std::isalnum(static_cast<unsigned char>(l.text.front())))
+                    l.text.erase(0, l.text.find_first_not_of(' ', 1) == std::string::npos
+                                        ? l.text.size()
+                                        : l.text.find_first_not_of(' ', 1));
+                if (whole ? l.text == wanted
+                          : l.text.find(wanted) != std::string::npos &&
+                                (unwanted.empty() || l.text.find(unwanted) == std::string::npos)) {
+                    click_at(x, l.x, l.y);
+                    if (where)
+                        *where = l;
+                    pause(700);
+                    return true;
+                }
+            }
+            pause(500);
+        }
+        return false;
+    }
+    // Opens the menu bar's `menu` and chooses the items of `path` in turn,
+    // each opening the next level to the right of the one before.
+    bool choose(const std::string& menu, const std::vector<std::string>& path)
+    {
+        // The menu bar's titles stand where the frame puts them (Tesseract
+        // reads the bar as one line).
+        const int bar_x = menu == "Image" ? 202 : menu == "Synchro" ? 253 : -1;
+        if (bar_x < 0)
+            return false;
+        click_at(x, bar_x, 8);
+        pause(800);
+        text_line at{menu, bar_x, 8};
+        int left = std::max(0, at.x - 60), top = 20;
+        for (const std::string& item : path) {
+            if (!click_text(item, left, top, std::min(450, screen_width - left), 700, &at))
+                return false;
+            left = at.x + 20;
+            top = std::max(20, at.y - 15);
+        }
+        return true;
+    }
+    bool quit()
+    {
+        return quit_through_question(x, frame, program).has_value();
+    }
+};
+
+TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
+{
+    if (!has_pydicom() || !has_tesseract())
+        GTEST_SKIP() << "pydicom or tesseract is missing";
+    links_run run;
+    ASSERT_TRUE(run.start("vemi_e2e_links", "links")) << "the study did not open";
+    Display* display = run.display();
+    const int half = screen_width / 2;
+    ASSERT_TRUE(poll_until(
+        [&] {
+            const picture p(display);
+            return extent_of(p, square_grey, history_width, half).found() &&
+                   extent_of(p, square_grey, half, screen_width).found();
+        },
+        30s))
+        << "the two series are not side by side";
+    run.pause(800);
+    // Each image from its square (image rows and columns 40..87).
+    double scale = 0;
+    const auto image_of = [&](const picture& p, int x0, int x1) {
+        // The square's longest run on the row through the views' middle,
+        // then up and down its centre column (texts drawn over the image
+        // hold such greys too, in short runs).
+        const auto near = [&](int x, int y) { return std::abs(p.grey(x, y) - square_grey) <= 4; };
+        const int y = screen_height / 2 + 20;
+        screen_box square;
+        for (int x = x0, start = -1; x <= x1; ++x) {
+            if (x < x1 && near(x, y)) {
+                start = start < 0 ? x : start;
+                continue;
+            }
+            if (start >= 0 && x - 1 - start > square.right - square.left) {
+                square.left = start;
+                square.right = x - 1;
+            }
+            start = -1;
+        }
+        const int cx = (square.left + square.right) / 2;
+        square.top = square.bottom = y;
+        while (square.top > 0 && near(cx, square.top - 1))
+            --square.top;
+        scale = (square.right - square.left + 1) / 48.0;
+        screen_box box;
+        box.left = int(std::lround(square.left - 40 * scale));
+        box.top = int(std::lround(square.top - 40 * scale));
+        box.right = int(std::lround(box.left + 128 * scale)) - 1;
+        box.bottom = int(std::lround(box.top + 128 * scale)) - 1;
+        return box;
+    };
+    screen_box axial, sagittal;
+    {
+        const picture p(display);
+        axial = image_of(p, history_width, half);
+        sagittal = image_of(p, half, screen_width);
+    }
+    ASSERT_TRUE(axial.found() && sagittal.found());
+
+    // 1. The axial's plane across the sagittal: z = -20 + 2k is the
+    // sagittal's row 84 - 2k.
+    click_at(run.x, axial.centre_x(), axial.centre_y());
+    // The axial shows its first image (z = -20), after Page Down the next.
+    const auto line_rows = [&] { return green_rows(picture(display), sagittal); };
+    std::vector<int> rows;
+    EXPECT_TRUE(poll_until([&] { return !(rows = line_rows()).empty(); }, 10s)) << "no scout line";
+    run.shot("scout_line");
+    ASSERT_FALSE(rows.empty());
+    const auto expected_row = [&](int k) { return sagittal.top + (84 - 2 * k + 0.5) * scale; };
+    EXPECT_NEAR((rows.front() + rows.back()) / 2.0, expected_row(0), 1.5 + scale / 2);
+    EXPECT_TRUE(green_rows(picture(display), axial).empty()) << "the reference shows no line of its own";
+
+    run.keys("Next");
+    std::vector<int> moved;
+    EXPECT_TRUE(poll_until([&] { return !(moved = line_rows()).empty() && moved != rows; }, 10s));
+    run.shot("scout_line_paged");
+    if (!moved.empty())
+        EXPECT_NEAR((moved.front() + moved.back()) / 2.0, expected_row(1), 1.5 + scale / 2);
+
+    ASSERT_TRUE(run.choose("Image", {"Show Scout"})) << "no Show Scout Lines item";
+    EXPECT_TRUE(poll_until([&] { return line_rows().empty(); }, 10s)) << "the line stayed";
+    run.shot("scout_hidden");
+    ASSERT_TRUE(run.choose("Image", {"Show Scout"}));
+    EXPECT_TRUE(poll_until([&] { return !line_rows().empty(); }, 10s)) << "the line did not come back";
+
+    // 2. Window level applied to both views.
+    ASSERT_TRUE(run.choose("Image", {"Propagate", "All Properties", "All Views"})) << "no propagation menu";
+    run.shot("propagate_all");
+    click_at(run.x, 330, 37); // the toolbar's window-level tool
+    run.pause(500);
+    const int x0 = axial.left + int(20 * scale), y0 = axial.top + int(20 * scale);
+    xdo(run.x, "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1");
+    for (int step = 1; step <= 4; ++step)
+        xdo(run.x, "mousemove " + std::to_string(x0 + 60 * step) + " " + std::to_string(y0 + 30 * step));
+    xdo(run.x, "mouseup 1");
+    run.pause(1000);
+    run.shot("window_level_both");
+    {
+        const picture p(display);
+        const int left_grey = p.grey(x0, y0 - 4);
+        const int right_grey = p.grey(sagittal.left + int(20 * scale), sagittal.top + int(20 * scale));
+        EXPECT_TRUE(left_grey >= 0 && std::abs(left_grey - water_grey) > 4) << left_grey;
+        EXPECT_TRUE(right_grey >= 0 && std::abs(right_grey - water_grey) > 4)
+            << "the sagittal kept its window: " << right_grey;
+        EXPECT_NEAR(left_grey, right_grey, 4) << "one window on both views";
+    }
+    run.keys("Escape");
+
+    // 3. The checkerboard (image rows and columns 96..111, one pixel of
+    // black, one of white) magnified: nearest keeps it black and white,
+    // linear draws greys between.
+    // The number of grey levels drawn inside the magnified checkerboard.
+    const auto greys_between = [&] {
+        const picture p(display);
+        std::vector<int> seen(256, 0);
+        for (int y = sagittal.top + int(98 * scale); y < sagittal.top + int(110 * scale); ++y)
+            for (int x = sagittal.left + int(98 * scale); x < sagittal.left + int(110 * scale); ++x)
+                if (const int g = p.grey(x, y); g >= 0)
+                    seen[std::size_t(g)] = 1;
+        return int(std::count(seen.begin(), seen.end(), 1));
+    };
+    click_at(run.x, sagittal.centre_x(), sagittal.centre_y());
+    run.pause(500);
+    // The sub-menu opens on its first item, Nearest; Linear is the next.
+    ASSERT_TRUE(run.choose("Image", {"Filter|Convolution"}));
+    run.keys("Return");
+    run.pause(800);
+    run.shot("nearest");
+    const int nearest = greys_between();
+    ASSERT_TRUE(run.choose("Image", {"Filter|Convolution"}));
+    run.keys("Down Return");
+    run.pause(800);
+    run.shot("linear");
+    const int linear = greys_between();
+    EXPECT_LE(nearest, 3) << "nearest draws the checkerboard's two greys";
+    EXPECT_GT(linear, 10) << "linear blends them: nearest " << nearest << ", linear " << linear;
+
+    EXPECT_TRUE(run.quit()) << "the program did not end";
+    const std::string errors = read_file((run.out / "vemi_e2e_links_stderr.txt").string());
+    EXPECT_EQ(errors.find("QWidget"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Qt"), std::string::npos) << errors;
+}
+
+TEST(viewer_links_screen, progress_bar_while_a_120_slice_series_arrives)
+{
+    if (!has_pydicom() || !has_tesseract())
+        GTEST_SKIP() << "pydicom or tesseract is missing";
+    links_run run;
+    ASSERT_TRUE(run.folder.make("vemi_e2e_stack", plain_settings, true, study_script("stack")));
+    ASSERT_TRUE(run.x.open("1280x1024x24"));
+    Display* display = run.display();
+    run.frame = open_the_study(run.x, run.program, run.folder, (run.out / "vemi_e2e_stack_stderr.txt").string());
+    ASSERT_NE(run.frame, 0u);
+    // The loading bar: orange (255, 201, 14) along the top of a view.
+    bool bar = false;
+    poll_until(
+        [&] {
+            const picture p(display);
+            for (int y = 40; y < 200 && !bar; ++y) {
+                int run_length = 0;
+                for (int x = 0; x < screen_width; ++x) {
+                    run_length = p.at(x, y) == 0xFFC90E ? run_length + 1 : 0;
+                    if (run_length >= 3)
+                        bar = true;
+                }
+            }
+            if (bar)
+                run.shot("loading_bar");
+            return bar;
+        },
+        30s);
+    EXPECT_TRUE(bar) << "no loading bar while the series arrived";
+    EXPECT_TRUE(run.quit());
+}
+
+} // namespace viewer_links_e2e

@@ -1,0 +1,242 @@
+// Two 2D views made by the view type in layouts that answer the page's
+// shared propagation, synchronization and scout items: the views' containers
+// join the items themselves, the plane of the axial image shown in one view
+// is drawn across the sagittal image of the other where the geometry puts
+// it, the SCOUT action hides and restores the line, and the container's
+// interpolation filter reaches the drawn pixels.
+
+#include "view2d_test_files.h"
+#include "support/message_pump.h"
+#include "support/temp_folder.h"
+
+#include "entities/opened_study.h"
+#include "graphics/container_action.h"
+#include "graphics/containers/container_propagate_item.h"
+#include "graphics/containers/container_scout_item.h"
+#include "graphics/containers/container_synchro_item.h"
+#include "graphics/view_layout.h"
+#include "platform/bitmap.h"
+#include "viewer/container/actions/container_toggle_actions.h"
+#include "viewer/container/ocontainer_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+
+namespace {
+
+using namespace vemi;
+using namespace vemi::view2d_testing;
+using namespace std::chrono_literals;
+
+constexpr int image_size = 64;
+
+// A series of `count` 64 x 64 images of 1 mm pixels; slice k has its first
+// pixel at `first(k)` and the given row and column directions.
+std::shared_ptr<opened_series> make_plane_series(view_world& w, const std::filesystem::path& folder,
+                                                 const std::string& name, int count,
+                                                 const std::function<std::string(int)>& first,
+                                                 const std::string& orientation)
+{
+    auto s = opened_series::create();
+    for (int k = 0; k < count; ++k) {
+        const auto path = folder / (name + std::to_string(k) + ".dcm");
+        test::write_dicom_file(path.string(),
+                               {{DCM_Modality, "CT"},
+                                {DCM_Columns, std::to_string(image_size)},
+                                {DCM_Rows, std::to_string(image_size)},
+                                {DCM_PixelSpacing, "1\\1"},
+                                {DCM_ImagePositionPatient, first(k)},
+                                {DCM_ImageOrientationPatient, orientation},
+                                {DCM_FrameOfReferenceUID, "1.2.826.0.1.3680043.2.1125.77"},
+                                {DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1125.8." + name + std::to_string(k)}},
+                               {}, true, [](DcmDataset& data) {
+                                   // A one-pixel checkerboard of 60 and 200.
+                                   std::vector<Uint8> pixels(std::size_t(image_size * image_size));
+                                   for (int y = 0; y < image_size; ++y)
+                                       for (int x = 0; x < image_size; ++x)
+                                           pixels[std::size_t(y * image_size + x)] = (x + y) % 2 ? 200 : 60;
+                                   data.putAndInsertUint8Array(DCM_PixelData, pixels.data(),
+                                                               static_cast<unsigned long>(pixels.size()));
+                               });
+        auto image = w.open_image(path);
+        if (!image)
+            return nullptr;
+        s->set_image(image, k, count);
+    }
+    return s;
+}
+
+struct linked_views
+{
+    linked_views()
+    {
+        propagate = w.type->create_propagate_item();
+        synchro = w.type->create_synchro_item();
+        scout = w.type->create_scout_item();
+        w.owner->show(true, false);
+        axial_view = make(L"L1");
+        sagittal_view = make(L"L2");
+        sagittal_view->set_position(0, 0, 130, 130);
+        axial_view->set_position(0, 0, 130, 130);
+    }
+    // A view in a new layout whose lookups answer the shared items.
+    std::shared_ptr<view_type_2D_wnd> make(const std::wstring& name)
+    {
+        const auto answer = [](std::shared_ptr<object> item) {
+            return [item](const std::shared_ptr<graphics::view_layout>&, const std::wstring&) { return item; };
+        };
+        return w.make_view(name, answer(propagate), answer(synchro), answer(scout));
+    }
+    static std::shared_ptr<viewer::ocontainer_wnd> container(const std::shared_ptr<view_type_2D_wnd>& v)
+    {
+        return std::dynamic_pointer_cast<viewer::ocontainer_wnd>(v->get_active_container());
+    }
+    platform::bitmap painted(const std::shared_ptr<view_type_2D_wnd>& view, const char* name)
+    {
+        vemi::testing::pump_for(30ms);
+        view->paint();
+        platform::bitmap shot = view->get_dialog()->grab_client();
+        shot.save(std::filesystem::path(::testing::TempDir()) / name, platform::image_file_type::png);
+        return shot.converted(platform::pixel_format::bgr24);
+    }
+
+    view_world w;
+    std::shared_ptr<graphics::container_propagate_item> propagate;
+    std::shared_ptr<graphics::container_synchro_item> synchro;
+    std::shared_ptr<graphics::container_scout_item> scout;
+    std::shared_ptr<view_type_2D_wnd> axial_view, sagittal_view;
+};
+
+// The rows of the picture where most of the pixels between x0 and x1 are
+// green (the scout line's colour).
+std::vector<int> green_rows(platform::bitmap& b, int x0, int x1)
+{
+    std::vector<int> rows;
+    if (!b.lock())
+        return rows;
+    for (int y = 0; y < b.height(); ++y) {
+        int count = 0;
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* p = b.bits() + std::ptrdiff_t(y) * b.stride() + x * 3;
+            count += p[1] >= 200 && p[0] <= 80 && p[2] <= 80 ? 1 : 0;
+        }
+        if (count * 2 >= x1 - x0)
+            rows.push_back(y);
+    }
+    b.unlock();
+    return rows;
+}
+
+TEST(view_type_2D_links, containers_join_the_page_items_and_show_the_axial_plane_on_the_sagittal)
+{
+    linked_views v;
+    ASSERT_TRUE(v.axial_view && v.sagittal_view);
+    const auto axial = linked_views::container(v.axial_view);
+    const auto sagittal = linked_views::container(v.sagittal_view);
+    ASSERT_TRUE(axial && sagittal);
+    // Each container joined the items when its view was made.
+    std::shared_ptr<graphics::container_propagate_item> p;
+    std::shared_ptr<graphics::container_scout_item> s;
+    sagittal->get_propagate_item(p);
+    sagittal->get_scout_item(s);
+    EXPECT_EQ(p, v.propagate);
+    EXPECT_EQ(s, v.scout);
+    EXPECT_NE(v.scout->find_registered(axial), nullptr);
+    EXPECT_NE(v.scout->find_registered(sagittal), nullptr);
+    EXPECT_EQ(axial->has_visible_renderer(), 0) << "no images yet";
+
+    test::temp_folder folder;
+    // Axial slices at z = -6 + 4k; sagittal slices at x = -8 + 4k, whose
+    // first pixel is at (y -32, z 32): row r lies at z = 32 - r.
+    const auto axial_series = make_plane_series(
+        v.w, folder.path(), "ax", 4, [](int k) { return "-32\\-32\\" + std::to_string(-6 + 4 * k); },
+        "1\\0\\0\\0\\1\\0");
+    const auto sagittal_series = make_plane_series(
+        v.w, folder.path(), "sag", 4, [](int k) { return std::to_string(-8 + 4 * k) + "\\-32\\32"; },
+        "0\\1\\0\\0\\0\\-1");
+    ASSERT_TRUE(axial_series && sagittal_series);
+    const auto study = opened_study::create();
+    study->add_series(axial_series);
+    study->add_series(sagittal_series);
+    v.axial_view->show_series({axial_series});
+    v.sagittal_view->show_series({sagittal_series});
+    EXPECT_EQ(axial->has_visible_renderer(), 1);
+
+    // The user clicks the axial: its container becomes current and its
+    // shown image the selected one.
+    axial->make_current();
+    std::shared_ptr<graphics::renderer> shown;
+    axial->get_box_renderer(shown, 0);
+    ASSERT_TRUE(shown);
+    axial->deselect_all_but(1, 0, shown, nullptr, nullptr);
+    axial->select_renderer(shown, 1, 1, 1, 0, nullptr);
+
+    // The sagittal box: 128 x 128 at (1, 1), the image fitted at 2 pixels
+    // per image pixel.  Slice 0 (z = -6) is row 38.
+    platform::bitmap picture = v.painted(v.sagittal_view, "links_scout.png");
+    const auto rows = green_rows(picture, 2, 128);
+    ASSERT_FALSE(rows.empty()) << "no scout line on the sagittal image";
+    const double expected = 1 + (38 + 0.5) * 2.0;
+    EXPECT_NEAR((rows.front() + rows.back()) / 2.0, expected, 1.0);
+    platform::bitmap own = v.painted(v.axial_view, "links_scout_reference.png");
+    EXPECT_TRUE(green_rows(own, 2, 128).empty()) << "the reference draws no line of its own";
+
+    // The next axial image (z = -2, row 34) moves the line by 8 pixels.
+    axial->next_page();
+    axial->get_box_renderer(shown, 0);
+    axial->deselect_all_but(1, 0, shown, nullptr, nullptr);
+    axial->select_renderer(shown, 1, 1, 1, 0, nullptr);
+    platform::bitmap moved = v.painted(v.sagittal_view, "links_scout_moved.png");
+    const auto moved_rows = green_rows(moved, 2, 128);
+    ASSERT_FALSE(moved_rows.empty());
+    EXPECT_NEAR((moved_rows.front() + moved_rows.back()) / 2.0, 1 + (34 + 0.5) * 2.0, 1.0);
+
+    // "SCOUT" twice: the line goes and comes back.
+    const auto action = viewer::create_container_action_scout(v.w.app, L"SCOUT", L"Scout");
+    ASSERT_EQ(action->is_enabled(axial), 1);
+    action->execute(axial, 0);
+    platform::bitmap hidden = v.painted(v.sagittal_view, "links_scout_hidden.png");
+    EXPECT_TRUE(green_rows(hidden, 2, 128).empty());
+    action->execute(axial, 0);
+    platform::bitmap back = v.painted(v.sagittal_view, "links_scout_back.png");
+    EXPECT_EQ(green_rows(back, 2, 128), moved_rows);
+}
+
+// Pixels of the magnified checkerboard that are neither of its two greys.
+int blended_pixels(platform::bitmap& b)
+{
+    int count = 0;
+    if (!b.lock())
+        return count;
+    for (int y = 20; y < 110; ++y)
+        for (int x = 20; x < 110; ++x) {
+            const std::uint8_t* p = b.bits() + std::ptrdiff_t(y) * b.stride() + x * 3;
+            count += p[0] > 80 && p[0] < 180 ? 1 : 0;
+        }
+    b.unlock();
+    return count;
+}
+
+TEST(view_type_2D_links, the_filter_flag_reaches_the_drawn_pixels)
+{
+    linked_views v;
+    test::temp_folder folder;
+    const auto series = make_plane_series(
+        v.w, folder.path(), "f", 1, [](int) { return std::string("0\\0\\0"); }, "1\\0\\0\\0\\1\\0");
+    ASSERT_TRUE(series);
+    v.axial_view->show_series({series});
+    const auto axial = linked_views::container(v.axial_view);
+    axial->set_filter_enabled(0, 0, 0);
+    platform::bitmap nearest = v.painted(v.axial_view, "links_nearest.png");
+    axial->set_filter_enabled(1, 0, 0);
+    platform::bitmap linear = v.painted(v.axial_view, "links_linear.png");
+    const int sharp = blended_pixels(nearest), smooth = blended_pixels(linear);
+    EXPECT_LT(sharp, 50);
+    EXPECT_GT(smooth, 1000) << "nearest " << sharp << ", linear " << smooth;
+}
+
+} // namespace
