@@ -57,6 +57,10 @@ TEST(database_view_keyboard_screen, tab_arrows_enter_and_the_filter_row_work_wit
     };
 
     ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
+    // Without a window manager the keyboard goes where the pointer is, and a
+    // window that appeared under a still pointer is not told it has it: the
+    // pointer moves onto the frame first, as a user's hand would be there.
+    ASSERT_EQ(run_shell(xdo + "mousemove 640 700"), 0);
     std::this_thread::sleep_for(500ms);
     shot("database_keyboard_1_listed.png");
 
@@ -105,7 +109,7 @@ TEST(database_view_keyboard_screen, tab_arrows_enter_and_the_filter_row_work_wit
     }
     {
         const std::string file = shot("database_keyboard_5_description_column.png");
-        const std::string text = read_screen_text(file, 1160, first_row_top + 2 * row_height, 120, row_height);
+        const std::string text = read_screen_text(file, 1141, first_row_top + 2 * row_height, 139, row_height);
         EXPECT_NE(text.find("CHEST & ABDOMEN"), std::string::npos) << text;
     }
 
