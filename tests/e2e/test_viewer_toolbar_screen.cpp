@@ -17,6 +17,7 @@
 #include <vector>
 
 // Last: it brings Xlib, whose macros clash with other headers.
+#include "journey_screen.h"
 #include "x_monitors.h"
 
 namespace {
@@ -137,12 +138,6 @@ int black_runs(Display* display, int x0, int y0, int x1, int y1, int shortest = 
 void keys(const x_display& x, const std::string& names)
 {
     run_shell("DISPLAY=" + x.name + " xdotool key --delay 150 " + names);
-}
-
-void click_at(const x_display& x, int sx, int sy)
-{
-    run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
-              " click 1");
 }
 
 Window start_program(const x_display& x, child_process& program, const toolbar_program& folder,
