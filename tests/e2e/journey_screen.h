@@ -83,6 +83,25 @@ inline int grey_at(Display* display, int x, int y)
     return r == g && g == b ? r : -1;
 }
 
+// Moves the sides of `box` (a square of grey `level`) out to where the grey
+// crosses half the way to the grey around it: the image filter blurs edges,
+// and that crossing is where the edge lies.
+inline void widen_to_half_level(Display* display, screen_box& box, int level)
+{
+    constexpr int blur = 6;
+    const auto widen = [&](int& side, int step, auto grey_at_offset) {
+        const int outside = grey_at_offset(side + step * blur);
+        const auto inside = [&](int g) { return g >= 0 && std::abs(g - level) < std::abs(g - outside); };
+        for (int i = 0; i < blur && inside(grey_at_offset(side + step)); ++i)
+            side += step;
+    };
+    const int column = (box.left + box.right) / 2, row = (box.top + box.bottom) / 2;
+    widen(box.left, -1, [&](int x) { return grey_at(display, x, row); });
+    widen(box.right, 1, [&](int x) { return grey_at(display, x, row); });
+    widen(box.top, -1, [&](int y) { return grey_at(display, column, y); });
+    widen(box.bottom, 1, [&](int y) { return grey_at(display, column, y); });
+}
+
 // The box of the screen's greys within 4 of `level` along row `y` (the
 // longest run) and then down and up its middle column.
 inline screen_box grey_extent(Display* display, int y, int level, int x0, int x1, int height)

@@ -57,10 +57,13 @@ TEST(database_view_keyboard_screen, tab_arrows_enter_and_the_filter_row_work_wit
     };
 
     ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
-    // Without a window manager the keyboard goes where the pointer is, and a
-    // window that appeared under a still pointer is not told it has it: the
-    // pointer moves onto the frame first, as a user's hand would be there.
-    ASSERT_EQ(run_shell(xdo + "mousemove 640 700"), 0);
+    // The folder's scan holds the frame disabled (a modal task) a little
+    // past its last rows, and nothing on the screen marks its end: let it
+    // end.  Without a window manager nothing gives the new window the
+    // keyboard: the user clicks the frame first, on the source column's empty
+    // part below its node, as one brings a window to the front.
+    std::this_thread::sleep_for(3s);
+    ASSERT_EQ(session.click(100, 600, "1"), 0);
     std::this_thread::sleep_for(500ms);
     shot("database_keyboard_1_listed.png");
 

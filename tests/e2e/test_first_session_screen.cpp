@@ -208,9 +208,10 @@ struct journey_picture
 std::optional<journey_picture> find_picture(Display* display, int grey_of_square, int x0, int x1, int y0, int y1)
 {
     for (int y = y0; y < y1; y += 4) {
-        const screen_box square = grey_extent(display, y, grey_of_square, x0, x1, journey_height);
+        screen_box square = grey_extent(display, y, grey_of_square, x0, x1, journey_height);
         if (!square.found())
             continue;
+        widen_to_half_level(display, square, grey_of_square);
         const double width = square.right - square.left + 1, height = square.bottom - square.top + 1;
         if (width < 60 || std::abs(width - height) > 3)
             continue;
@@ -364,8 +365,20 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     // 100 mm within one pixel's spacing.
     click_at(j.x, ruler_x, toolbar_y);
     std::this_thread::sleep_for(500ms);
-    drag(j.x, int(std::lround(p.image_x(mark_left))), int(std::lround(p.image_y(mark_row))),
-         int(std::lround(p.image_x(mark_right))), int(std::lround(p.image_y(mark_row))));
+    // The marks' centres as drawn: the middle of their white run on the
+    // mark row (the image filter blurs their sides evenly).
+    const auto mark_centre = [&](double column) {
+        const int y = int(std::lround(p.image_y(mark_row))), guess = int(std::lround(p.image_x(column)));
+        int first = -1, last = -1;
+        for (int x = guess - 12; x <= guess + 12; ++x)
+            if (grey_at(display, x, y) == 255) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        return first < 0 ? guess : int(std::lround((first + last) / 2.0));
+    };
+    drag(j.x, mark_centre(mark_left), int(std::lround(p.image_y(mark_row))), mark_centre(mark_right),
+         int(std::lround(p.image_y(mark_row))));
     std::this_thread::sleep_for(1s);
     j.shot("ruler");
     // Its label is written above the line's middle.
