@@ -9,7 +9,11 @@
 //     drag in the axial changes the sagittal's grey too;
 //  3. Image > Filter > Nearest, then Linear, changes the drawn pixels of the
 //     magnified checkerboard;
-//  4. a 120-slice series shows the loading bar while it arrives.
+//  4. a 120-slice series shows the loading bar while it arrives; with the
+//     1 mm and the 4 mm series synchronized by slice position (Synchro >
+//     Synchronize Mode > Slice Position - Absolute, then Synchro >
+//     Synchronize in each view), paging one view moves the other to its
+//     nearest slice.
 // The screenshots go to e2e_output/viewer_links_*.png; standard error may
 // hold no toolkit warning.
 
@@ -371,7 +375,12 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
     EXPECT_EQ(errors.find("Qt"), std::string::npos) << errors;
 }
 
-TEST(viewer_links_screen, progress_bar_while_a_120_slice_series_arrives)
+// The stack study: series 1 of 120 slices at z = k, 10 k HU; series 2 of
+// 30 slices at z = 4 k, 40 k HU; window 600 / 1200 puts 0 HU at black
+// (the drawing truncates the level).
+int stack_grey(int hu) { return hu * 255 / 1200; }
+
+TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
 {
     if (!has_pydicom() || !has_tesseract())
         GTEST_SKIP() << "pydicom or tesseract is missing";
@@ -400,7 +409,60 @@ TEST(viewer_links_screen, progress_bar_while_a_120_slice_series_arrives)
         },
         30s);
     EXPECT_TRUE(bar) << "no loading bar while the series arrived";
+
+    // The slice a view shows, told by the grey in the middle of its image
+    // (the images are of one grey): the slice whose grey is nearest, -1
+    // when none is within one level.  Only the image's middle tells: the
+    // black around the images would read as slice 0.
+    const int half = screen_width / 2;
+    const int left_x = (history_width + half) / 2, right_x = half + half / 2, view_y = screen_height / 2;
+    const auto slice_of = [&](int x, int step) {
+        const picture p(display);
+        std::vector<int> greys;
+        for (int dx = -40; dx <= 40; ++dx)
+            greys.push_back(p.grey(x + dx, view_y));
+        std::nth_element(greys.begin(), greys.begin() + 40, greys.end());
+        const int grey = greys[40];
+        int best = -1;
+        for (int k = 0; k < (step == 1 ? 120 : 30); ++k)
+            if (const int d = std::abs(grey - stack_grey(10 * step * k));
+                d <= 1 && (best < 0 || d < std::abs(grey - stack_grey(10 * step * best))))
+                best = k;
+        return best;
+    };
+    const auto left = [&] { return slice_of(left_x, 1); };
+    const auto right = [&] { return slice_of(right_x, 4); };
+    ASSERT_TRUE(poll_until([&] { return left() == 0 && right() == 0; }, 60s))
+        << "the 1 mm series left and the 4 mm series right, each on its first slice";
+    run.shot("stack_loaded");
+    click_at(run.x, right_x, view_y);
+    run.pause(500);
+    ASSERT_TRUE(run.choose("Synchro", {"Synchronize Mode", "Absolute|ID"})) << "no Slice Position - Absolute item";
+    for (const int view_x : {right_x, left_x}) {
+        click_at(run.x, view_x, view_y);
+        run.pause(500);
+        ASSERT_TRUE(run.choose("Synchro", {"Synchronize|Mode"})) << "no Synchronize item";
+    }
+    run.shot("synchronized");
+
+    // Page Down twice in the 4 mm view (z = 8): the 1 mm view shows z = 8.
+    click_at(run.x, right_x, view_y);
+    run.pause(500);
+    run.keys("Next Next");
+    EXPECT_TRUE(poll_until([&] { return right() == 2 && left() == 8; }, 10s))
+        << "4 mm view at " << right() << ", 1 mm view at " << left();
+    run.shot("paged_4mm");
+    // End in the 1 mm view (z = 119): the 4 mm view shows its nearest, z = 116.
+    click_at(run.x, left_x, view_y);
+    run.pause(500);
+    run.keys("End");
+    EXPECT_TRUE(poll_until([&] { return left() == 119 && right() == 29; }, 10s))
+        << "1 mm view at " << left() << ", 4 mm view at " << right();
+    run.shot("paged_1mm");
+
     EXPECT_TRUE(run.quit());
+    const std::string errors = read_file((run.out / "vemi_e2e_stack_stderr.txt").string());
+    EXPECT_EQ(errors.find("Qt"), std::string::npos) << errors;
 }
 
 } // namespace viewer_links_e2e
