@@ -13,7 +13,8 @@
 //     1 mm and the 4 mm series synchronized by slice position (Synchro >
 //     Synchronize Mode > Slice Position - Absolute, then Synchro >
 //     Synchronize in each view), paging one view moves the other to its
-//     nearest slice.
+//     nearest slice; Annotations > Delete All in selected images takes
+//     only the shown image's ruler away.
 // The screenshots go to e2e_output/viewer_links_*.png; standard error may
 // hold no toolkit warning.
 
@@ -213,7 +214,7 @@ struct links_run
     {
         // The menu bar's titles stand where the frame puts them (Tesseract
         // reads the bar as one line).
-        const int bar_x = menu == "Image" ? 202 : menu == "Synchro" ? 253 : -1;
+        const int bar_x = menu == "Image" ? 202 : menu == "Synchro" ? 253 : menu == "Annotations" ? 319 : -1;
         if (bar_x < 0)
             return false;
         click_at(x, bar_x, 8);
@@ -459,6 +460,51 @@ TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
     EXPECT_TRUE(poll_until([&] { return left() == 119 && right() == 29; }, 10s))
         << "1 mm view at " << left() << ", 4 mm view at " << right();
     run.shot("paged_1mm");
+
+    // A ruler on the last two images of the 1 mm view; Annotations > Delete
+    // All in selected images (answered "Delete") takes only the shown one's
+    // away: in a one-image view the shown image is the selected one.
+    const auto ruler_pixels = [&] {
+        const picture p(display);
+        int n = 0;
+        for (int y = view_y + 60; y < view_y + 140; ++y)
+            for (int x = left_x - 150; x < left_x + 150; ++x)
+                n += p.grey(x, y) < 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(ruler_pixels(), 0) << "something coloured before the rulers";
+    click_at(run.x, 611, 37); // the toolbar's ruler
+    run.pause(500);
+    const auto draw_ruler = [&] {
+        xdo(run.x, "mousemove " + std::to_string(left_x - 120) + " " + std::to_string(view_y + 100) + " mousedown 1");
+        for (int step = 1; step <= 4; ++step) {
+            run.pause(150);
+            xdo(run.x, "mousemove " + std::to_string(left_x - 120 + 60 * step) + " " + std::to_string(view_y + 100));
+        }
+        run.pause(200);
+        xdo(run.x, "mouseup 1");
+        return poll_until([&] { return ruler_pixels() > 100; }, 10s);
+    };
+    EXPECT_TRUE(draw_ruler()) << "no ruler on image 120";
+    run.keys("Prior");
+    EXPECT_TRUE(poll_until([&] { return left() == 118 && ruler_pixels() == 0; }, 10s)) << "image 119 not shown";
+    EXPECT_TRUE(draw_ruler()) << "no ruler on image 119";
+    run.shot("two_rulers");
+    ASSERT_TRUE(run.choose("Annotations", {"in selected"})) << "no Delete All in selected images item";
+    run.pause(800);
+    run.shot("delete_question");
+    run.keys("shift+Tab Return"); // the focus starts on "Cancel"
+    EXPECT_TRUE(poll_until([&] { return ruler_pixels() == 0; }, 10s)) << "the shown image kept its ruler";
+    run.shot("deleted_in_selected");
+    // The pointer tool, then a click in the view gives it the keyboard back.
+    click_at(run.x, 296, 37);
+    run.pause(500);
+    click_at(run.x, left_x, view_y - 100);
+    run.pause(500);
+    run.keys("Next");
+    EXPECT_TRUE(poll_until([&] { return left() == 119 && ruler_pixels() > 100; }, 10s))
+        << "the image not selected lost its ruler";
+    run.shot("other_kept");
 
     EXPECT_TRUE(run.quit());
     const std::string errors = read_file((run.out / "vemi_e2e_stack_stderr.txt").string());
