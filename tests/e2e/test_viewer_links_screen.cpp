@@ -9,7 +9,12 @@
 //     drag in the axial changes the sagittal's grey too;
 //  3. Image > Filter > Nearest, then Linear, changes the drawn pixels of the
 //     magnified checkerboard;
-//  4. a 120-slice series shows the loading bar while it arrives.
+//  4. a 120-slice series shows the loading bar while it arrives; with the
+//     1 mm and the 4 mm series synchronized by slice position (Synchro >
+//     Synchronize Mode > Slice Position - Absolute, then Synchro >
+//     Synchronize in each view), paging one view moves the other to its
+//     nearest slice; Annotations > Delete All in selected images takes
+//     only the shown image's ruler away.
 // The screenshots go to e2e_output/viewer_links_*.png; standard error may
 // hold no toolkit warning.
 
@@ -209,7 +214,7 @@ struct links_run
     {
         // The menu bar's titles stand where the frame puts them (Tesseract
         // reads the bar as one line).
-        const int bar_x = menu == "Image" ? 202 : menu == "Synchro" ? 253 : -1;
+        const int bar_x = menu == "Image" ? 202 : menu == "Synchro" ? 253 : menu == "Annotations" ? 319 : -1;
         if (bar_x < 0)
             return false;
         click_at(x, bar_x, 8);
@@ -371,7 +376,12 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
     EXPECT_EQ(errors.find("Qt"), std::string::npos) << errors;
 }
 
-TEST(viewer_links_screen, progress_bar_while_a_120_slice_series_arrives)
+// The stack study: series 1 of 120 slices at z = k, 10 k HU; series 2 of
+// 30 slices at z = 4 k, 40 k HU; window 600 / 1200 puts 0 HU at black
+// (the drawing truncates the level).
+int stack_grey(int hu) { return hu * 255 / 1200; }
+
+TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
 {
     if (!has_pydicom() || !has_tesseract())
         GTEST_SKIP() << "pydicom or tesseract is missing";
@@ -400,7 +410,105 @@ TEST(viewer_links_screen, progress_bar_while_a_120_slice_series_arrives)
         },
         30s);
     EXPECT_TRUE(bar) << "no loading bar while the series arrived";
+
+    // The slice a view shows, told by the grey in the middle of its image
+    // (the images are of one grey): the slice whose grey is nearest, -1
+    // when none is within one level.  Only the image's middle tells: the
+    // black around the images would read as slice 0.
+    const int half = screen_width / 2;
+    const int left_x = (history_width + half) / 2, right_x = half + half / 2, view_y = screen_height / 2;
+    const auto slice_of = [&](int x, int step) {
+        const picture p(display);
+        std::vector<int> greys;
+        for (int dx = -40; dx <= 40; ++dx)
+            greys.push_back(p.grey(x + dx, view_y));
+        std::nth_element(greys.begin(), greys.begin() + 40, greys.end());
+        const int grey = greys[40];
+        int best = -1;
+        for (int k = 0; k < (step == 1 ? 120 : 30); ++k)
+            if (const int d = std::abs(grey - stack_grey(10 * step * k));
+                d <= 1 && (best < 0 || d < std::abs(grey - stack_grey(10 * step * best))))
+                best = k;
+        return best;
+    };
+    const auto left = [&] { return slice_of(left_x, 1); };
+    const auto right = [&] { return slice_of(right_x, 4); };
+    ASSERT_TRUE(poll_until([&] { return left() == 0 && right() == 0; }, 60s))
+        << "the 1 mm series left and the 4 mm series right, each on its first slice";
+    run.shot("stack_loaded");
+    click_at(run.x, right_x, view_y);
+    run.pause(500);
+    ASSERT_TRUE(run.choose("Synchro", {"Synchronize Mode", "Absolute|ID"})) << "no Slice Position - Absolute item";
+    for (const int view_x : {right_x, left_x}) {
+        click_at(run.x, view_x, view_y);
+        run.pause(500);
+        ASSERT_TRUE(run.choose("Synchro", {"Synchronize|Mode"})) << "no Synchronize item";
+    }
+    run.shot("synchronized");
+
+    // Page Down twice in the 4 mm view (z = 8): the 1 mm view shows z = 8.
+    click_at(run.x, right_x, view_y);
+    run.pause(500);
+    run.keys("Next Next");
+    EXPECT_TRUE(poll_until([&] { return right() == 2 && left() == 8; }, 10s))
+        << "4 mm view at " << right() << ", 1 mm view at " << left();
+    run.shot("paged_4mm");
+    // End in the 1 mm view (z = 119): the 4 mm view shows its nearest, z = 116.
+    click_at(run.x, left_x, view_y);
+    run.pause(500);
+    run.keys("End");
+    EXPECT_TRUE(poll_until([&] { return left() == 119 && right() == 29; }, 10s))
+        << "1 mm view at " << left() << ", 4 mm view at " << right();
+    run.shot("paged_1mm");
+
+    // A ruler on the last two images of the 1 mm view; Annotations > Delete
+    // All in selected images (answered "Delete") takes only the shown one's
+    // away: in a one-image view the shown image is the selected one.
+    const auto ruler_pixels = [&] {
+        const picture p(display);
+        int n = 0;
+        for (int y = view_y + 60; y < view_y + 140; ++y)
+            for (int x = left_x - 150; x < left_x + 150; ++x)
+                n += p.grey(x, y) < 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(ruler_pixels(), 0) << "something coloured before the rulers";
+    click_at(run.x, 611, 37); // the toolbar's ruler
+    run.pause(500);
+    const auto draw_ruler = [&] {
+        xdo(run.x, "mousemove " + std::to_string(left_x - 120) + " " + std::to_string(view_y + 100) + " mousedown 1");
+        for (int step = 1; step <= 4; ++step) {
+            run.pause(150);
+            xdo(run.x, "mousemove " + std::to_string(left_x - 120 + 60 * step) + " " + std::to_string(view_y + 100));
+        }
+        run.pause(200);
+        xdo(run.x, "mouseup 1");
+        return poll_until([&] { return ruler_pixels() > 100; }, 10s);
+    };
+    EXPECT_TRUE(draw_ruler()) << "no ruler on image 120";
+    run.keys("Prior");
+    EXPECT_TRUE(poll_until([&] { return left() == 118 && ruler_pixels() == 0; }, 10s)) << "image 119 not shown";
+    EXPECT_TRUE(draw_ruler()) << "no ruler on image 119";
+    run.shot("two_rulers");
+    ASSERT_TRUE(run.choose("Annotations", {"in selected"})) << "no Delete All in selected images item";
+    run.pause(800);
+    run.shot("delete_question");
+    run.keys("shift+Tab Return"); // the focus starts on "Cancel"
+    EXPECT_TRUE(poll_until([&] { return ruler_pixels() == 0; }, 10s)) << "the shown image kept its ruler";
+    run.shot("deleted_in_selected");
+    // The pointer tool, then a click in the view gives it the keyboard back.
+    click_at(run.x, 296, 37);
+    run.pause(500);
+    click_at(run.x, left_x, view_y - 100);
+    run.pause(500);
+    run.keys("Next");
+    EXPECT_TRUE(poll_until([&] { return left() == 119 && ruler_pixels() > 100; }, 10s))
+        << "the image not selected lost its ruler";
+    run.shot("other_kept");
+
     EXPECT_TRUE(run.quit());
+    const std::string errors = read_file((run.out / "vemi_e2e_stack_stderr.txt").string());
+    EXPECT_EQ(errors.find("Qt"), std::string::npos) << errors;
 }
 
 } // namespace viewer_links_e2e

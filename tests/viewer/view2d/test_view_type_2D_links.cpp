@@ -2,8 +2,9 @@
 // shared propagation, synchronization and scout items: the views' containers
 // join the items themselves, the plane of the axial image shown in one view
 // is drawn across the sagittal image of the other where the geometry puts
-// it, the SCOUT action hides and restores the line, and the container's
-// interpolation filter reaches the drawn pixels.
+// it, the SCOUT action hides and restores the line, the container's
+// interpolation filter reaches the drawn pixels, synchronized views page
+// together, and "Delete All in selected images" keeps to the selection.
 
 #include "view2d_test_files.h"
 #include "support/message_pump.h"
@@ -15,6 +16,12 @@
 #include "graphics/containers/container_scout_item.h"
 #include "graphics/containers/container_synchro_item.h"
 #include "graphics/view_layout.h"
+#include "core/menu/menu.h"
+#include "platform/input.h"
+#include "viewer/container/controllers/register_container_controllers.h"
+#include "viewer/page/viewer_page_annot_menu.h"
+#include "viewer/page/viewer_page_menus.h"
+#include "viewer/view2d/view_type_2D_sync_menu.h"
 #include "platform/bitmap.h"
 #include "viewer/container/actions/container_toggle_actions.h"
 #include "viewer/container/ocontainer_wnd.h"
@@ -72,8 +79,14 @@ std::shared_ptr<opened_series> make_plane_series(view_world& w, const std::files
 
 struct linked_views
 {
-    linked_views()
+    // With `real_controller` the containers use the program's own 2D
+    // controller instead of the test one.
+    explicit linked_views(bool real_controller = false)
     {
+        if (real_controller) {
+            w.app->manager->register_container_controller_type(w.controllers, 0);
+            viewer::register_container_controller_types(w.app);
+        }
         propagate = w.type->create_propagate_item();
         synchro = w.type->create_synchro_item();
         scout = w.type->create_scout_item();
@@ -237,6 +250,144 @@ TEST(view_type_2D_links, the_filter_flag_reaches_the_drawn_pixels)
     const int sharp = blended_pixels(nearest), smooth = blended_pixels(linear);
     EXPECT_LT(sharp, 50);
     EXPECT_GT(smooth, 1000) << "nearest " << sharp << ", linear " << smooth;
+}
+
+// The index, in its controller's order, of the image the container's
+// first box shows (-1 for none).
+int shown_index(const std::shared_ptr<viewer::ocontainer_wnd>& c)
+{
+    std::shared_ptr<graphics::renderer> shown;
+    c->get_box_renderer(shown, 0);
+    std::shared_ptr<graphics::container_controller> controller;
+    c->get_controller(controller);
+    if (!shown || !controller || !controller->get_renderers())
+        return -1;
+    int index = 0;
+    for (const auto& r : *controller->get_renderers()) {
+        if (r == shown)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+// Two axial series of one study, 1 mm apart (z = k + 0.25, 12 slices) and
+// 4 mm apart (z = 4k, 3 slices), in two views of one synchronization group,
+// each joined through Synchro > Synchronize: the keys that page one view
+// move the other, by slice position to the slice nearest its own, by slice
+// number image for image.
+TEST(view_type_2D_links, synchronized_paging_moves_the_other_series)
+{
+    struct step
+    {
+        bool in_fine; // the key goes to the 1 mm view, else to the 4 mm one
+        int key;
+        int fine, coarse; // the images shown afterwards
+    };
+    struct mode_case
+    {
+        const wchar_t* mode;
+        std::vector<step> steps;
+    };
+    namespace vk = platform::input::vk;
+    const mode_case cases[] = {
+        // The 4 mm view at z 4 and 8 shows z 4.25 and 8.25; the 1 mm view at
+        // z 7.25, 6.25 and 5.25 shows z 8, 8 and 4 (no two slices are ever
+        // equally near).
+        {L"SYNCHRO|SYNCPARAM|POSABS",
+         {{false, vk::next, 4, 1},
+          {false, vk::next, 8, 2},
+          {true, vk::prior, 7, 2},
+          {true, vk::prior, 6, 2},
+          {true, vk::prior, 5, 1},
+          {true, vk::home, 0, 0},
+          {true, vk::end, 11, 2}}},
+        // Image for image; past the 4 mm view's last image it stays there.
+        {L"SYNCHRO|SYNCPARAM|IDOFF",
+         {{false, vk::next, 1, 1}, {true, vk::next, 2, 2}, {true, vk::next, 3, 2}, {false, vk::prior, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode, c.mode + std::wcslen(c.mode)));
+        linked_views v(true);
+        test::temp_folder folder;
+        const auto fine = make_plane_series(
+            v.w, folder.path(), "one", 12, [](int k) { return "-32\\-32\\" + std::to_string(k) + ".25"; },
+            "1\\0\\0\\0\\1\\0");
+        const auto coarse = make_plane_series(
+            v.w, folder.path(), "four", 3, [](int k) { return "-32\\-32\\" + std::to_string(4 * k); },
+            "1\\0\\0\\0\\1\\0");
+        ASSERT_TRUE(fine && coarse);
+        const auto study = opened_study::create();
+        study->add_series(fine);
+        study->add_series(coarse);
+        v.axial_view->show_series({fine});
+        v.sagittal_view->show_series({coarse});
+        const auto one = linked_views::container(v.axial_view);
+        const auto four = linked_views::container(v.sagittal_view);
+        ASSERT_TRUE(one && four);
+        ASSERT_EQ(one->get_page_count(), 12);
+        ASSERT_EQ(four->get_page_count(), 3);
+
+        const auto run = [&](const wchar_t* id, const std::shared_ptr<viewer::ocontainer_wnd>& on) {
+            execute_sync_menu_entry(*v.w.app, create_menu_item(id, id, 0, 0, nullptr), on);
+        };
+        run(c.mode, four);
+        run(L"SYNCHRO|SYNCHRONIZE", four);
+        run(L"SYNCHRO|SYNCHRONIZE", one);
+        EXPECT_TRUE(read_sync_state(one).member && read_sync_state(four).member);
+        for (const auto& s : c.steps) {
+            (s.in_fine ? one : four)->dispatch_key_down(0, s.key, 0, 0);
+            EXPECT_EQ(shown_index(one), s.fine) << "after key " << s.key << (s.in_fine ? " in 1 mm" : " in 4 mm");
+            EXPECT_EQ(shown_index(four), s.coarse) << "after key " << s.key << (s.in_fine ? " in 1 mm" : " in 4 mm");
+        }
+    }
+}
+
+// Three images side by side, each with an annotation; the user selects the
+// first and the third in the container, then Annotations > Delete All in
+// selected images (answered "Delete"): the second keeps its annotation.
+TEST(view_type_2D_links, delete_all_in_selected_images_spares_the_others)
+{
+    linked_views v(true);
+    test::temp_folder folder;
+    const auto series = make_plane_series(
+        v.w, folder.path(), "an", 3, [](int k) { return "0\\0\\" + std::to_string(k); }, "1\\0\\0\\0\\1\\0");
+    ASSERT_TRUE(series);
+    const auto study = opened_study::create();
+    study->add_series(series);
+    v.axial_view->set_position(0, 0, 390, 130);
+    v.axial_view->show_series({series});
+    const auto c = linked_views::container(v.axial_view);
+    ASSERT_TRUE(c);
+    c->set_grid(1, 3, 1);
+    std::shared_ptr<graphics::container_controller> controller;
+    c->get_controller(controller);
+    ASSERT_TRUE(controller && controller->get_renderers());
+    const std::vector<std::shared_ptr<graphics::renderer>> shown(controller->get_renderers()->begin(),
+                                                                 controller->get_renderers()->end());
+    ASSERT_EQ(shown.size(), 3u);
+    for (const auto& r : shown) {
+        ASSERT_TRUE(r->get_main_image());
+        ASSERT_EQ(r->get_main_image()->add_annotation(std::make_shared<cloning_annotation>(L"mark"), nullptr), 1);
+    }
+    c->deselect_all_but(1, 0, shown[0], nullptr, nullptr);
+    c->select_renderer(shown[0], 1, 1, 1, 0, nullptr);
+    c->select_renderer(shown[2], 1, 0, 1, 0, nullptr);
+
+    viewer_menu_context context;
+    context.container = c;
+    context.controller = controller;
+    const auto item = create_menu_item(L"ANNOT|DELETE_FROM_SELECTED_IMAGES", L"Delete All in selected images", 0, 0,
+                                       nullptr);
+    update_viewer_annot_menu_entry(*v.w.app, item, context);
+    EXPECT_EQ(item->get_enabled(), 1) << "the selected images hold annotations";
+    execute_viewer_annot_menu_entry(*v.w.app, item, context);
+    ASSERT_EQ(v.w.app->messages.size(), 1u) << "the user is asked first";
+    EXPECT_TRUE(shown[0]->get_main_image()->get_annotations().empty());
+    EXPECT_EQ(shown[1]->get_main_image()->get_annotations().size(), 1u) << "an image not selected";
+    EXPECT_TRUE(shown[2]->get_main_image()->get_annotations().empty());
+    update_viewer_annot_menu_entry(*v.w.app, item, context);
+    EXPECT_EQ(item->get_enabled(), 0) << "nothing left in the selected images";
 }
 
 } // namespace
