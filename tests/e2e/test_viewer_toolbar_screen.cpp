@@ -139,7 +139,7 @@ void keys(const x_display& x, const std::string& names)
     run_shell("DISPLAY=" + x.name + " xdotool key --delay 150 " + names);
 }
 
-void click_at(const x_display& x, int sx, int sy)
+void click_once(const x_display& x, int sx, int sy)
 {
     run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
               " click 1");
@@ -181,7 +181,7 @@ TEST(viewer_toolbar_screen, layout_tiling_zoom_and_visible_on_the_second_monitor
     EXPECT_GE(first_glyph(display, row1, monitor_x + 140, monitor_x + 200), arrange_x) << "Layout after Studies";
 
     // LAYOUT > Tiling > "2 X 2", chosen with the keys in the popup.
-    click_at(x, arrange_x + 20, row1);
+    click_once(x, arrange_x + 20, row1);
     std::this_thread::sleep_for(800ms);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_2_tiling_menu.png").string()), 0);
     keys(x, "Down Down Down Down Down Down Return");
@@ -204,17 +204,17 @@ TEST(viewer_toolbar_screen, layout_tiling_zoom_and_visible_on_the_second_monitor
 
     // Zoom the active cell, then restore the grid.
     const int zoom_x = monitor_x + 192 + 16;
-    click_at(x, zoom_x, row1);
+    click_once(x, zoom_x, row1);
     EXPECT_TRUE(poll_until([&] { return cells(1, 1); }, 20s)) << "one cell fills the layout";
     std::this_thread::sleep_for(700ms);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_4_zoomed.png").string()), 0);
-    click_at(x, zoom_x, row1);
+    click_once(x, zoom_x, row1);
     EXPECT_TRUE(poll_until([&] { return cells(2, 2); }, 20s)) << "the grid is back";
     std::this_thread::sleep_for(700ms);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_5_restored.png").string()), 0);
 
     // "Visible": uncheck "Studies" (the second item); Layout moves left to 44.
-    click_at(x, 2048 - 10, top + 35);
+    click_once(x, 2048 - 10, top + 35);
     std::this_thread::sleep_for(800ms);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_6_visible_menu.png").string()), 0);
     keys(x, "Down Down Return");
