@@ -118,8 +118,9 @@ void oapplication::choose_localisation_language(const std::wstring& code)
     merge_local_texts(entries, m_table_language);
     merge_folder_texts(entries, m_table_language);
     m_table = localisation_table(std::move(entries));
-    // The toolkit's file and folder dialogs speak the same language.
-    platform::common_dialogs::use_language(m_table_language);
+    // The toolkit's file and folder dialogs speak the same language, with
+    // our word for a folder where the toolkit's translations lack one.
+    platform::common_dialogs::use_language(m_table_language, {m_table["PREF_SYSTEM_CONTROL_STATIC_FOLDER"]});
 }
 
 std::shared_ptr<application::preference_set> oapplication::load_preference_file(const char* name,

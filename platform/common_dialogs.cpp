@@ -37,6 +37,30 @@ QString toolkit_filter(std::wstring_view filter)
     return parts.join(QStringLiteral(";;"));
 }
 
+// Answers the toolkit's requests for the texts that `own_texts` names and
+// leaves every other request to the translators installed before it.
+class own_text_translator final : public QTranslator
+{
+public:
+    explicit own_text_translator(const own_texts& texts) : m_folder_type(QString::fromStdWString(texts.folder_type)) {}
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* source, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        // The file system model asks the icon provider for a folder's type.
+        const std::string_view c = context ? context : "";
+        const std::string_view s = source ? source : "";
+        if ((c == "QAbstractFileIconProvider" || c == "QFileIconProvider") && s == "Folder")
+            return m_folder_type;
+        return {};
+    }
+
+private:
+    QString m_folder_type;
+};
+
 std::wstring to_wide(const QString& s)
 {
     return s.toStdWString();
@@ -110,22 +134,29 @@ std::wstring save_file(const request& r)
     return to_wide(dialog.selectedFiles().front());
 }
 
-void use_language(std::wstring_view language_code)
+void use_language(std::wstring_view language_code, const own_texts& texts)
 {
+    // Installed last, so asked first; both replaced at every call.
     static QTranslator* installed_translator = nullptr;
-    if (installed_translator) {
-        QCoreApplication::removeTranslator(installed_translator);
-        delete installed_translator;
-        installed_translator = nullptr;
-    }
+    static QTranslator* installed_own = nullptr;
+    for (QTranslator** t : {&installed_own, &installed_translator})
+        if (*t) {
+            QCoreApplication::removeTranslator(*t);
+            delete *t;
+            *t = nullptr;
+        }
+    if (!QCoreApplication::instance())
+        return;
     const char* name = language_code == L"FR" ? "qtbase_fr" : language_code == L"JP" ? "qtbase_ja" : nullptr;
-    if (!name || !QCoreApplication::instance())
-        return;
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QString::fromLatin1(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return;
-    installed_translator = translator.release();
-    QCoreApplication::installTranslator(installed_translator);
+    if (auto translator = std::make_unique<QTranslator>();
+        name && translator->load(QString::fromLatin1(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installed_translator = translator.release();
+        QCoreApplication::installTranslator(installed_translator);
+    }
+    if (!texts.folder_type.empty()) {
+        installed_own = new own_text_translator(texts);
+        QCoreApplication::installTranslator(installed_own);
+    }
 }
 
 std::wstring choose_folder(const request& r)

@@ -64,10 +64,18 @@ std::wstring save_file(const request& r);
 // A folder, empty when cancelled.
 std::wstring choose_folder(const request& r);
 
+// Texts of the program's own tables that these dialogs show where the
+// toolkit's translations have none; an empty text keeps the toolkit's.
+struct own_texts
+{
+    std::wstring folder_type; // the type column's word for a folder
+};
+
 // The toolkit's own texts of these dialogs (labels, buttons, menus) in the
-// user-interface language ("EN", "FR" or "JP"); English when the system
-// holds no translation.  GUI thread, once the toolkit application exists.
-void use_language(std::wstring_view language_code);
+// user-interface language ("EN", "FR" or "JP"), with `texts` in place of
+// the ones they name; English when the system holds no translation.  GUI
+// thread, once the toolkit application exists.
+void use_language(std::wstring_view language_code, const own_texts& texts = {});
 std::optional<colorref> choose_colour(const request& r);
 
 } // namespace vemi::platform::common_dialogs

@@ -12,6 +12,11 @@
 #include "platform/menu.h"
 #include "platform/message_queue.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -298,6 +303,53 @@ TEST(common_dialogs, filters_parse_and_an_installed_responder_answers)
     EXPECT_EQ(common_dialogs::choose_colour(r), std::optional<colorref>(rgb(0, 255, 255)));
     common_dialogs::set_responder(nullptr);
     EXPECT_EQ(responder->asked.size(), 4u);
+}
+
+// The folder chooser, as the user sees it: the type column of a folder in
+// the language asked for, our word where the toolkit's tables lack one.
+TEST(common_dialogs, folder_chooser_types_folders_in_the_language_asked)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("series")));
+    const QString folder = root.path() + QStringLiteral("/series");
+    struct language_case
+    {
+        const wchar_t* language;
+        const wchar_t* own_word;
+        const wchar_t* shown;
+    };
+    static constexpr language_case cases[] = {
+        {L"FR", L"Dossier", L"Dossier"},
+        {L"JP", L"\u30d5\u30a9\u30eb\u30c0", L"\u30d5\u30a9\u30eb\u30c0"},
+        {L"EN", L"Folder", L"Folder"},
+        {L"FR", L"", L"Folder"}, // no word of ours: the toolkit's
+    };
+    for (const language_case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << QString::fromWCharArray(c.language).toStdString() << " "
+                                          << QString::fromWCharArray(c.own_word).toStdString());
+        common_dialogs::use_language(c.language, {c.own_word});
+        QString seen;
+        int ticks = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            // The model fills the type column from a worker thread.
+            if (auto* model = dialog->findChild<QFileSystemModel*>())
+                seen = model->index(folder, 2).data().toString();
+            if (!seen.isEmpty() || ++ticks > 1000)
+                dialog->reject();
+        });
+        poll.start(5);
+        common_dialogs::request r;
+        r.what = common_dialogs::kind::folder;
+        r.initial_folder = root.path().toStdWString();
+        EXPECT_EQ(common_dialogs::choose_folder(r), L"");
+        EXPECT_EQ(seen.toStdWString(), c.shown);
+    }
+    common_dialogs::use_language(L"EN");
 }
 
 } // namespace

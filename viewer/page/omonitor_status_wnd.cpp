@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "core/pages/page.h"
 #include "core/pages/page_type_manager.h"
+#include "core/text/localisation_table.h"
 #include "gui/gui_button_group.h"
 #include "gui/gui_dialog.h"
 #include "platform/message.h"
@@ -53,6 +54,25 @@ protected:
         return false;
     }
 };
+
+// The caption of a page's button: the two page types of the program are named
+// in the user's language; any other type, or a table that lacks the text,
+// keeps the type's own name.
+std::wstring page_button_caption(const application* app, const page_type& type)
+{
+    static constexpr std::pair<std::wstring_view, std::string_view> keys[] = {
+        {L"DATABASE", "PREF_USER_MAIN_PAGE_DATABASE"},
+        {L"VIEWER", "PREF_SYSTEM_MONITOR_COMBO_ITEM_VIEWER"},
+    };
+    if (app)
+        for (const auto& [id, key] : keys)
+            if (type.get_id() == id) {
+                const std::wstring& text = app->get_localisation_table()[key];
+                if (!text.empty())
+                    return text;
+            }
+    return type.get_name();
+}
 
 std::shared_ptr<base_wnd> as_wnd(const std::shared_ptr<page_window>& w)
 {
@@ -200,7 +220,7 @@ void omonitor_status_wnd::add_page(const std::shared_ptr<page_type>& type)
     m_keys.push_back(key);
     gui_button_group* group = get_button_group();
     if (group)
-        group->add_item(type->get_name(), nullptr, key);
+        group->add_item(page_button_caption(m_application.get(), *type), nullptr, key);
     if (!get_current_page())
         show_page(type->get_id(), 0);
     if (group) {

@@ -246,17 +246,47 @@ TEST_F(tag_browser_test, groups_and_rows_of_ct_small)
 
 // An enhanced multi-frame file: its shared and per-frame functional group
 // sequences, which the built-in table lacks, are named rows like the
-// sequences it knows.
+// sequences it knows, and shown as those are: one row, no value, their
+// items not listed.
 TEST_F(tag_browser_test, functional_group_sequences_are_named)
 {
     auto file = load(pydicom_file("liver_1frame.dcm"));
     dicom_tag_browser browser(m_app, file);
     browser.open();
     std::map<std::uint32_t, std::wstring> names;
-    for (int i = 0; i < browser.get_tag_row_count(0); ++i)
+    std::map<std::uint32_t, std::wstring> values;
+    for (int i = 0; i < browser.get_tag_row_count(0); ++i) {
         names[browser.get_row(0, i)->tag] = browser.get_row(0, i)->name;
+        values[browser.get_row(0, i)->tag] = browser.get_row(0, i)->value;
+    }
     EXPECT_EQ(names[0x52009229], L"Shared Functional Groups Sequence");
     EXPECT_EQ(names[0x52009230], L"Per Frame Functional Groups Sequence");
+    // The sequences of the file, those the built-in table knows first.
+    const std::pair<std::uint32_t, const wchar_t*> sequences[] = {
+        {0x00081115, L"Referenced Series Sequence"},
+        {0x00209222, L"Dimension Index Sequence"},
+        {0x52009229, L"Shared Functional Groups Sequence"},
+        {0x52009230, L"Per Frame Functional Groups Sequence"},
+    };
+    for (const auto& [tag, name] : sequences) {
+        SCOPED_TRACE(::testing::Message() << std::hex << tag);
+        ASSERT_EQ(names.count(tag), 1u);
+        EXPECT_EQ(names[tag], name);
+        EXPECT_EQ(values[tag], L"");
+    }
+    // Elements that stand only inside the functional groups' items (Plane
+    // Position, Pixel Measures and Frame Content Sequences) are no rows.
+    for (const std::uint32_t nested : {0x00209113u, 0x00289110u, 0x00209111u})
+        EXPECT_EQ(names.count(nested), 0u) << std::hex << nested;
+    // The group of the functional groups has its own row in the group list.
+    int functional_groups = -1;
+    for (int r = 1; r < browser.get_group_row_count(); ++r)
+        if (browser.get_group_number_text(r) == L"[5200]")
+            functional_groups = r;
+    ASSERT_GT(functional_groups, 0);
+    ASSERT_EQ(browser.get_tag_row_count(functional_groups), 2);
+    EXPECT_EQ(browser.get_name_text(functional_groups, 0), L"Shared Functional Groups Sequence");
+    EXPECT_EQ(browser.get_name_text(functional_groups, 1), L"Per Frame Functional Groups Sequence");
     for (const auto& [tag, name] : names)
         if ((tag & 0xFFFF) != 0 && (tag >> 16) % 2 == 0) {
             EXPECT_FALSE(name.empty()) << std::hex << tag;

@@ -1,5 +1,7 @@
 #include "viewer_test_support.h"
 
+#include "core/text/builtin_localisation.h"
+#include "core/text/text_utils.h"
 #include "gui/gui_button_group.h"
 #include "platform/dc.h"
 #include "platform/font.h"
@@ -135,6 +137,38 @@ TEST(monitor_frame, secondary_frame_at_scale_two_stacks_bar_page_and_strip)
     EXPECT_TRUE(group->items.empty());
     EXPECT_FALSE(group->is_visible());
     EXPECT_EQ(frame->show_page(L"DATABASE", 0), nullptr);
+}
+
+// The page buttons speak the user's language; a table without their texts
+// leaves the types' own names (the test above).
+TEST(monitor_frame, page_buttons_are_captioned_in_the_table_language)
+{
+    struct language_case
+    {
+        const wchar_t* language;
+        const wchar_t* database;
+        const wchar_t* viewer;
+    };
+    static constexpr language_case cases[] = {
+        {L"EN", L"Database", L"Viewer"},
+        {L"FR", L"Base de donn\u00e9es", L"Visionneuse"},
+        {L"JP", L"\u30c7\u30fc\u30bf\u30d9\u30fc\u30b9", L"\u30d3\u30e5\u30fc\u30a2"},
+    };
+    for (const language_case& c : cases) {
+        SCOPED_TRACE(to_utf8(c.language));
+        frame_fixture f(1.0);
+        f.app->table = core::load_builtin_localisation_table(c.language);
+        ASSERT_EQ(f.m->open_window(1), 1);
+        f.app->page_types->set(std::make_shared<watched_page_type>(f.app, L"DATABASE", L"Database", 1, 1, 0), 1);
+        f.app->page_types->set(std::make_shared<watched_page_type>(f.app, L"VIEWER", L"Viewer", 0, 1, 4), 1);
+        gui_button_group* group = f.frame()->get_status_wnd()->get_button_group();
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->items.size(), 2u);
+        EXPECT_EQ(group->items[0]->caption, c.database);
+        EXPECT_EQ(group->items[1]->caption, c.viewer);
+        f.app->page_types->set(f.app->page_types->find_by_id(L"VIEWER"), 0);
+        f.app->page_types->set(f.app->page_types->find_by_id(L"DATABASE"), 0);
+    }
 }
 
 TEST(monitor_frame, activation_makes_the_monitor_current)
