@@ -1,5 +1,6 @@
 #include "core/runtime/file.h"
 
+#include "core/text/native_path.h"
 #include "core/text/text_utils.h"
 
 #include <fcntl.h>
@@ -35,13 +36,13 @@ public:
             if (!(flags & flag_keep))
                 oflags |= O_TRUNC;
         }
-        return adopt(::open(to_utf8(path).c_str(), oflags, 0644), path, flags & flag_keep);
+        return adopt(::open(native_path(path).c_str(), oflags, 0644), path, flags & flag_keep);
     }
 
     bool create_new(const std::wstring& path)
     {
         close();
-        return adopt(::open(to_utf8(path).c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0600),
+        return adopt(::open(native_path(path).c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0600),
                      path, false);
     }
 

@@ -1,6 +1,7 @@
 #include "core/runtime/file_utils.h"
 
 #include "core/runtime/file.h"
+#include "core/text/native_path.h"
 #include "core/text/text_utils.h"
 
 #include <cerrno>
@@ -20,12 +21,12 @@ namespace {
 
 fs::path to_path(const std::wstring& text)
 {
-    return fs::path(to_utf8(text));
+    return fs::path(native_path(text));
 }
 
 std::wstring to_wide(const fs::path& path)
 {
-    return from_utf8(path.native());
+    return path_from_native(path.native());
 }
 
 constexpr std::uint32_t name_attempts = 10000;
@@ -210,8 +211,8 @@ bool copy_file_to(const std::wstring& source, const std::wstring& target)
 
 exclusive_copy copy_file_exclusive(const std::wstring& source, const std::wstring& target)
 {
-    const std::string from = to_utf8(source);
-    const std::string to = to_utf8(target);
+    const std::string from = native_path(source);
+    const std::string to = native_path(target);
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return exclusive_copy::failed;

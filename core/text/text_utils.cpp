@@ -1,4 +1,5 @@
 #include "core/text/text_utils.h"
+#include "core/text/native_path.h"
 
 #include <iconv.h>
 
@@ -38,6 +39,45 @@ void append_utf8(std::string& out, std::uint32_t c)
     }
 }
 
+// Reads the well-formed UTF-8 sequence at `i` into `c` and moves `i` past
+// it; on an ill-formed one moves `i` past its maximal ill-formed subpart
+// (at least one byte) and returns false.  `p[i]` must not be NUL.
+bool next_code_point(const unsigned char* p, std::size_t n, std::size_t& i, std::uint32_t& c)
+{
+    const unsigned b0 = p[i];
+    if (b0 < 0x80) {
+        c = b0;
+        ++i;
+        return true;
+    }
+    int trail = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        trail = 1; c = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        trail = 2; c = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;       // no overlong forms
+        if (b0 == 0xED) hi = 0x9F;       // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        trail = 3; c = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;       // no overlong forms
+        if (b0 == 0xF4) hi = 0x8F;       // nothing above U+10FFFF
+    } else {
+        ++i;
+        return false;
+    }
+    ++i;
+    for (int k = 0; k < trail; ++k) {
+        if (i >= n || p[i] < lo || p[i] > hi)
+            return false;
+        c = (c << 6) | (p[i] & 0x3F);
+        ++i;
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    return true;
+}
+
 // Decodes UTF-8 into `out` until the end or the first NUL.  Each maximal
 // ill-formed subsequence becomes one U+FFFD (the Unicode Standard's
 // recommended practice), so a bad byte never swallows the valid text after it.
@@ -46,46 +86,9 @@ void decode_utf8(std::string_view text, std::wstring& out)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
-    while (i < n) {
-        const unsigned b0 = p[i];
-        if (b0 == 0)
-            return;
-        if (b0 < 0x80) {
-            out.push_back(static_cast<wchar_t>(b0));
-            ++i;
-            continue;
-        }
-        int trail = 0;
-        unsigned lo = 0x80, hi = 0xBF;
+    while (i < n && p[i] != 0) {
         std::uint32_t c = 0;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            trail = 1; c = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            trail = 2; c = b0 & 0x0F;
-            if (b0 == 0xE0) lo = 0xA0;       // no overlong forms
-            if (b0 == 0xED) hi = 0x9F;       // no surrogates
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            trail = 3; c = b0 & 0x07;
-            if (b0 == 0xF0) lo = 0x90;       // no overlong forms
-            if (b0 == 0xF4) hi = 0x8F;       // nothing above U+10FFFF
-        } else {
-            out.push_back(static_cast<wchar_t>(replacement_character));
-            ++i;
-            continue;
-        }
-        ++i;
-        bool complete = true;
-        for (int k = 0; k < trail; ++k) {
-            if (i >= n || p[i] < lo || p[i] > hi) {
-                complete = false;
-                break;
-            }
-            c = (c << 6) | (p[i] & 0x3F);
-            ++i;
-            lo = 0x80;
-            hi = 0xBF;
-        }
-        out.push_back(static_cast<wchar_t>(complete ? c : replacement_character));
+        out.push_back(static_cast<wchar_t>(next_code_point(p, n, i, c) ? c : replacement_character));
     }
 }
 
@@ -369,6 +372,75 @@ std::string ansi_to_utf8(std::string_view text)
 std::string& utf8_to_ansi(std::string_view text, std::string& out)
 {
     return wide_to_code_page(from_utf8(text), 0, out);
+}
+
+// ---- file names ------------------------------------------------------------
+
+namespace {
+
+// A byte of a file name that is not part of valid UTF-8 is kept as one of
+// these 128 values, which no UTF-8 text decodes to.
+constexpr std::uint32_t name_byte_first = 0xDC80;
+constexpr std::uint32_t name_byte_last = 0xDCFF;
+constexpr std::uint32_t name_byte_base = 0xDC00;
+
+bool is_name_byte(wchar_t w)
+{
+    const auto c = static_cast<std::uint32_t>(w);
+    return c >= name_byte_first && c <= name_byte_last;
+}
+
+} // namespace
+
+std::wstring path_from_native(std::string_view bytes)
+{
+    std::wstring out;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n && p[i] != 0) {
+        const std::size_t start = i;
+        std::uint32_t c = 0;
+        if (next_code_point(p, n, i, c)) {
+            out.push_back(static_cast<wchar_t>(c));
+            continue;
+        }
+        for (std::size_t k = start; k < i; ++k)
+            out.push_back(static_cast<wchar_t>(name_byte_base + p[k]));
+    }
+    return out;
+}
+
+std::string native_path(std::wstring_view path)
+{
+    std::string out;
+    for (const wchar_t w : path) {
+        if (w == 0)
+            break;
+        if (is_name_byte(w))
+            out.push_back(static_cast<char>(static_cast<std::uint32_t>(w) - name_byte_base));
+        else
+            encode_utf8(std::wstring_view(&w, 1), out);
+    }
+    return out;
+}
+
+std::wstring path_display_text(std::wstring_view path)
+{
+    std::wstring out;
+    std::string run;
+    for (std::size_t i = 0; i < path.size() && path[i] != 0; ++i) {
+        if (!is_name_byte(path[i])) {
+            out.push_back(path[i]);
+            continue;
+        }
+        run.clear();
+        for (; i < path.size() && is_name_byte(path[i]); ++i)
+            run.push_back(static_cast<char>(static_cast<std::uint32_t>(path[i]) - name_byte_base));
+        out += code_page_to_wide(run, 1252);
+        --i;
+    }
+    return out;
 }
 
 } // namespace vemi

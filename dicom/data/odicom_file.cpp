@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "core/runtime/file.h"
 #include "core/runtime/file_utils.h"
+#include "core/text/native_path.h"
 #include "core/text/text_utils.h"
 #include "dicom/data/cut_short_file.h"
 #include "dicom/data/descriptor_stream.h"
@@ -39,17 +40,17 @@ dicom_file::~dicom_file() = default;
 
 namespace {
 
-// Toolkit paths are the system's narrow (UTF-8) form.
+// Toolkit paths are the file name's own bytes.
 std::string toolkit_path(const std::wstring& path)
 {
-    return to_utf8(path);
+    return native_path(path);
 }
 
 bool same_file(const std::wstring& a, const std::wstring& b)
 {
     std::error_code error;
     return !a.empty() && !b.empty() &&
-           std::filesystem::equivalent(std::filesystem::path(to_utf8(a)), std::filesystem::path(to_utf8(b)), error);
+           std::filesystem::equivalent(std::filesystem::path(native_path(a)), std::filesystem::path(native_path(b)), error);
 }
 
 bool is_jpeg_ls(std::int32_t syntax)

@@ -1,6 +1,7 @@
 #include "sources/folder/folder_scan.h"
 
 #include "core/runtime/thread.h"
+#include "core/text/native_path.h"
 #include "core/text/text_utils.h"
 #include "core/values/date_time.h"
 #include "db/items/records.h"
@@ -152,7 +153,8 @@ bool read_file(dicom_file& f, const std::string& path, bool through_link, file_f
         skip = static_cast<int>(folder_skip::not_regular);
         return false;
     }
-    out.path = from_utf8(path);
+    // The name's bytes are kept whatever its code page, so the file is found again.
+    out.path = path_from_native(path);
     const bool loaded = f.load_header_from(fd, out.path);
     ::close(fd);
     if (!loaded) {
@@ -194,6 +196,12 @@ bool read_file(dicom_file& f, const std::string& path, bool through_link, file_f
     out.has_rows = f.get_uint16(tag_rows, out.rows);
     out.slice = text_of(f, tag_slice_location, L"DS", L"");
     return true;
+}
+
+// A walked folder's name, only ever shown (the progress), from its bytes.
+std::shared_ptr<const std::wstring> shown_folder(const std::string& folder)
+{
+    return std::make_shared<const std::wstring>(path_display_text(path_from_native(folder)));
 }
 
 // How far the readers may run ahead of the applied entries (bounds memory).
@@ -325,7 +333,7 @@ struct folder_scan::state
             push_skip(parent, folder_skip::folder_seen);
             return;
         }
-        auto wide_folder = std::make_shared<const std::wstring>(from_utf8(folder));
+        auto wide_folder = shown_folder(folder);
         {
             walk_entry entered;
             entered.folder = wide_folder;
@@ -382,7 +390,7 @@ struct folder_scan::state
 
     void run_walk(const std::string& root)
     {
-        walk(root, std::make_shared<const std::wstring>(from_utf8(root)));
+        walk(root, shown_folder(root));
         {
             std::lock_guard guard(lock);
             walk_done = true;
@@ -502,14 +510,14 @@ struct folder_scan::state
             series->series_date = fields.series_date;
             series->image_count = 0;
             series->report_count = 0;
-            const std::string path = to_utf8(fields.path);
+            const std::string path = native_path(fields.path);
             const std::size_t slash = path.rfind('/');
             const std::string spr = path.substr(0, slash == std::string::npos ? 0 : slash) + "/" +
                                     to_utf8(fields.series_uid) + ".spr";
             struct stat spr_stat{};
             if (::stat(spr.c_str(), &spr_stat) == 0) {
                 series->has_properties = 1;
-                series->properties_file = from_utf8(spr);
+                series->properties_file = path_from_native(spr);
             }
             found_series = entry.series.emplace(fields.series_uid, series).first;
         }
@@ -666,8 +674,8 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
     // Shared with the walk and the readers, which may outlive this call.
     auto shared = std::make_shared<state>(*this, cancel);
     state& s = *shared;
-    s.current_folder = folder;
-    const std::string root = to_utf8(folder);
+    s.current_folder = path_display_text(folder);
+    const std::string root = native_path(folder);
     const int wanted = m_readers > 0 ? m_readers : core::usable_cores();
 
     std::vector<std::thread> threads;
@@ -703,7 +711,7 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
     s.stop = true;
     s.changed.notify_all();
     s.finish();
-    s.current_folder = folder;
+    s.current_folder = path_display_text(folder);
     s.progress(true);
     if (m_result)
         m_result(s.result);

@@ -45,7 +45,8 @@ struct folder_scan_result
 // Walks a folder tree (each folder's entries in name order, links followed,
 // no folder entered twice) and files every DICOM file that holds pixel data
 // and its three UIDs by study, then series.  Sequence numbers of each kind
-// start at 1 and follow the walk order.
+// start at 1 and follow the walk order.  The records' file paths keep every
+// byte of the names (path_from_native), whatever their code page.
 //
 // The folders are walked on a thread of their own, the files read by a pool
 // of readers (one per core unless set_readers says otherwise), each file only
@@ -58,7 +59,8 @@ struct folder_scan_result
 class folder_scan
 {
 public:
-    // Called at most every 100 ms with the folder being walked and the
+    // Called at most every 100 ms with the folder being walked (its name as
+    // shown, bytes of other code pages read in Windows-1252) and the
     // number of files added so far, and once at the end.
     using progress_function = std::function<void(const std::wstring& folder, std::int32_t found)>;
     // Called after each file is added, with the number added so far.

@@ -2,6 +2,7 @@
 // (UTF-8: RFC 3629 and the Unicode Standard's replacement practice; the code
 // pages: their published mapping tables), cross-checked with Python's codecs.
 
+#include "core/text/native_path.h"
 #include "core/text/text_utils.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,40 @@ TEST(text_conversion, code_page_needs_zero_flags)
         SCOPED_TRACE(c.code_page);
         EXPECT_EQ(vemi::code_page_needs_zero_flags(c.code_page), c.zero_flags);
     }
+}
+
+// File names as bytes: each byte outside valid UTF-8 is kept as U+DC00 plus
+// the byte, written back unchanged, and shown read in Windows-1252.
+struct file_name_case
+{
+    std::string_view bytes;
+    std::wstring_view kept;
+    std::wstring_view shown;
+};
+
+const file_name_case file_name_cases[] = {
+    {"/data/plain.dcm"sv, L"/data/plain.dcm"sv, L"/data/plain.dcm"sv},
+    {"/d/caf\xc3\xa9.dcm"sv, L"/d/caf\x00e9.dcm"sv, L"/d/caf\x00e9.dcm"sv},           // UTF-8 as it is
+    {"/d/\xe9.dcm"sv, L"/d/\xdce9.dcm"sv, L"/d/\x00e9.dcm"sv},                         // Latin-1 e acute
+    {"\xc9t\xe9\x80"sv, L"\xdcc9t\xdce9\xdc80"sv, L"\x00c9t\x00e9\x20ac"sv},            // run read together
+    {"\xe2\x82x"sv, L"\xdce2\xdc82x"sv, L"\x00e2\x201ax"sv},                            // truncated: every byte kept
+    {"\xed\xa0\x80"sv, L"\xdced\xdca0\xdc80"sv, L"\x00ed\x00a0\x20ac"sv},               // encoded surrogate
+    {"a\xf0\x9f\x98\x80\xff"sv, L"a\x1f600\xdcff"sv, L"a\x1f600\x00ff"sv},              // four bytes, then junk
+};
+
+TEST(text_conversion, file_names_keep_their_bytes)
+{
+    for (const auto& c : file_name_cases) {
+        SCOPED_TRACE(hex(c.bytes));
+        const std::wstring kept = vemi::path_from_native(c.bytes);
+        EXPECT_EQ(code_points(kept), code_points(c.kept));
+        EXPECT_EQ(hex(vemi::native_path(kept)), hex(c.bytes));
+        EXPECT_EQ(code_points(vemi::path_display_text(kept)), code_points(c.shown));
+    }
+    // Wide text that came from nowhere else is written as to_utf8 writes it.
+    const std::wstring lone(L"x\xd800\xdc7f\xdd00", 4);
+    EXPECT_EQ(hex(vemi::native_path(lone)), hex(vemi::to_utf8(lone)));
+    EXPECT_EQ(vemi::native_path(std::wstring_view(L"ab\0cd", 5)), "ab");
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "core/runtime/file.h"
 #include "core/runtime/file_utils.h"
 #include "core/text/localisation_table.h"
+#include "core/text/native_path.h"
 #include "core/text/text_utils.h"
 #include "core/values/binary_property_value.h"
 #include "core/values/file_transfer_base.h"
 #include "db/items/records.h"
+#include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
@@ -101,6 +103,13 @@ protected:
         app = std::make_shared<transfer_application>();
         app->temporary = (root / "temporary").wstring();
         app->manager = create_dicom_manager(app);
+        open_source();
+    }
+    // Scans the folder as a new folder source and sends to it from now on.
+    void open_source()
+    {
+        if (conn)
+            conn->stop_all_requests();
         scanned_folder_source opened;
         ASSERT_TRUE(opened.open(app, app->nodes, app->manager, folder));
         type = opened.type;
@@ -326,6 +335,45 @@ TEST_F(folder_transfer_test, a_scanned_file_named_like_a_temporary_one_survives)
     conn->stop_all_requests();
     conn.reset();
     EXPECT_TRUE(fs::exists(folder / "x.tmp"));
+}
+
+// A file whose name is in another code page (Latin-1 "é.dcm", not UTF-8) is
+// found, filed and sent like any other: its record keeps the name's bytes.
+TEST_F(folder_transfer_test, a_file_named_in_another_code_page_is_found_and_opens)
+{
+    const std::string latin_name = "\xe9.dcm";
+    const std::string latin_path = folder.native() + "/" + latin_name;
+    fs::rename(folder / "tall.dcm", fs::path(latin_path));
+    open_source();
+    EXPECT_EQ(scan.skip_count(folder_skip::not_dicom), 0);
+    EXPECT_EQ(scan.skip_count(folder_skip::unreadable), 0);
+
+    const auto place = find_series(L"tall");
+    ASSERT_EQ(place.images.size(), 1u);
+    const std::wstring kept = place.images[0]->file_path;
+    EXPECT_EQ(native_path(kept), latin_path);
+    EXPECT_EQ(path_display_text(kept), folder.wstring() + L"/\x00e9.dcm");
+    EXPECT_TRUE(path_exists(kept));
+
+    // The file itself, as the viewer gets it.
+    auto dcm = transfer(L"tall", L"dcm");
+    ASSERT_EQ(dcm->parts().size(), 1u);
+    EXPECT_EQ(dcm->last().status, response_success);
+    const auto sent = file_of(*dcm->parts()[0]);
+    EXPECT_EQ(sent.path, kept);
+    auto loaded = app->manager->create_file();
+    ASSERT_TRUE(loaded->load(sent.path, 0, 0));
+    std::uint16_t rows = 0;
+    EXPECT_TRUE(loaded->get_uint16(0x00280010, rows));
+    EXPECT_EQ(rows, 512);
+
+    // Its pixels, decoded into a picture.
+    auto png = transfer(L"tall", L"png");
+    ASSERT_EQ(png->parts().size(), 1u);
+    EXPECT_EQ(png->last().status, response_success);
+    const auto picture = file_of(*png->parts()[0]);
+    EXPECT_EQ(run_command("identify -format '%m %wx%h' '" + native_path(picture.path) + "'"), "PNG 256x512");
+    fs::remove(native_path(picture.path));
 }
 
 TEST_F(folder_transfer_test, wrong_keys_and_missing_sessions)
