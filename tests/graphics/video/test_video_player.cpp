@@ -365,19 +365,7 @@ TEST_F(video_player_test, garbage_streams_fail_the_open_and_close_promptly)
 // a seek past the cut never makes the position NaN.
 TEST_F(video_player_test, a_stream_without_pictures_fails_and_a_cut_one_plays_to_the_cut)
 {
-    std::string silent_video = read_all(s_folder->narrow("h264_ts_aac.stream"));
-    for (std::size_t p = 0; p + 188 <= silent_video.size(); p += 188) {
-        auto* packet = reinterpret_cast<std::uint8_t*>(silent_video.data() + p);
-        if ((((packet[1] & 0x1F) << 8) | packet[2]) != 0x100)
-            continue; // not the video stream
-        std::size_t payload = 4;
-        if (packet[3] & 0x20)
-            payload += 1 + packet[4];
-        if (packet[1] & 0x40 && payload + 9 <= 188)
-            payload += 9 + packet[payload + 8]; // the PES header stays
-        for (std::size_t k = payload; k < 188; ++k)
-            packet[k] = 0;
-    }
+    const std::string silent_video = without_pictures(read_all(s_folder->narrow("h264_ts_aac.stream")));
     wrap(s_folder->narrow("no_pictures.dcm"), silent_video, EXS_MPEG4HighProfileLevel4_1, {3000, 20000});
     std::vector<int> opens;
     attach("no_pictures.dcm", 1);

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
@@ -68,6 +69,41 @@ TEST(video_render, the_drawn_pictures_advance_while_playing)
     factories.video_decoder = saved;
 }
 
+// A stream that opens but yields no picture: the player reports it, the box
+// shows the error text in place of the picture and the movie bar says so.
+TEST(video_render, a_stream_without_pictures_is_reported_in_the_box)
+{
+    test::temp_folder folder;
+    testing::make_clips(folder);
+    const std::string stream = testing::read_all(folder.narrow("h264_ts_aac.stream"));
+    testing::wrap(folder.narrow("no_pictures.dcm"), testing::without_pictures(stream), EXS_MPEG4HighProfileLevel4_1,
+                  {3000});
+    auto& factories = default_graphic_manager_factories();
+    const auto saved = factories.video_decoder;
+    factories.video_decoder = [](const std::shared_ptr<application>& app) {
+        return std::make_shared<os_video_state>(app);
+    };
+    {
+        render_tool::session s;
+        ASSERT_TRUE(s.open(folder.path("no_pictures.dcm"))) << s.error;
+        renderer_2d& r = *s.renderer;
+        ASSERT_EQ(r.is_video(), 1);
+        r.play(1);
+        const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < stop && !r.get_playback_failed()) {
+            drawn_box box(r, 256, 64);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(r.get_playback_failed(), 1);
+        const loading_status status = s.picture->get_loading_status();
+        EXPECT_EQ(status.code, 1);
+        EXPECT_EQ(status.text, L"Error");
+        EXPECT_EQ(r.is_playing(), 0);
+        s.picture->get_mpeg_decoder()->close();
+    }
+    factories.video_decoder = saved;
+}
+
 #ifdef VEMI_RENDER_TOOL
 // vemi-render's exit status.
 int run_tool(const std::string& arguments)
@@ -104,6 +140,12 @@ TEST(video_render, the_tool_draws_the_still_at_a_time)
         EXPECT_LE(n, 50);
 
     }
+    // A stream that yields no picture is reported, not waited on.
+    const std::string stream = testing::read_all(folder.narrow("h264_ts_aac.stream"));
+    testing::wrap(folder.narrow("no_pictures.dcm"), testing::without_pictures(stream), EXS_MPEG4HighProfileLevel4_1,
+                  {});
+    EXPECT_EQ(run_tool("'" + folder.narrow("no_pictures.dcm") + "' --time 1 -o '" + folder.narrow("none.png") + "'"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("none.png")));
 }
 #endif
 
