@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -99,6 +100,17 @@ TEST(video_render, a_stream_without_pictures_is_reported_in_the_box)
         EXPECT_EQ(status.code, 1);
         EXPECT_EQ(status.text, L"Error");
         EXPECT_EQ(r.is_playing(), 0);
+        // Under the mouse the movie bar holds the error text in place of its
+        // buttons and slider (the bar is drawn 512 wide: 256 is its middle).
+        drawn_box box(r, 512, 512, 256, 300);
+        int text = 0;
+        for (int x = 236; x < 276; ++x)
+            for (int y = 438; y < 470; ++y)
+                text = std::max(text, int(box.at(x, y).g));
+        EXPECT_GT(text, 100);
+        for (const int x : {172, 340}) // where the outer buttons would be
+            EXPECT_LT(box.at(x, 450).g, 60) << x;
+        EXPECT_LT(box.at(400, 477).g, 60); // no slider
         s.picture->get_mpeg_decoder()->close();
     }
     factories.video_decoder = saved;
@@ -144,7 +156,8 @@ TEST(video_render, the_tool_draws_the_still_at_a_time)
     const std::string stream = testing::read_all(folder.narrow("h264_ts_aac.stream"));
     testing::wrap(folder.narrow("no_pictures.dcm"), testing::without_pictures(stream), EXS_MPEG4HighProfileLevel4_1,
                   {});
-    EXPECT_EQ(run_tool("'" + folder.narrow("no_pictures.dcm") + "' --time 1 -o '" + folder.narrow("none.png") + "'"), 1);
+    const std::string input = "'" + folder.narrow("no_pictures.dcm") + "' --size 512x512 --no-info --no-rulers ";
+    EXPECT_EQ(run_tool(input + "--time 1 -o '" + folder.narrow("none.png") + "'"), 1);
     EXPECT_FALSE(std::filesystem::exists(folder.path("none.png")));
 }
 #endif
