@@ -1,6 +1,7 @@
 #include "graphics/image.h"
 
 #include "core/application.h"
+#include "core/text/localisation_table.h"
 #include "db/preferences/color_lut_base.h"
 #include "db/preferences/convolution_filter_base.h"
 #include "db/preferences/opacity_table_base.h"
@@ -230,6 +231,13 @@ loading_status image::get_source_status() const
 loading_status image::get_loading_status() const
 {
     loading_status s = get_source_status();
+    if (s.code == 0 && m_status.code == 0 && m_video && m_video->has_failed()) {
+        // The video's stream shows nothing: the box says so.
+        s.code = 1;
+        if (const std::shared_ptr<application> app = application_for(nullptr))
+            s.text = app->get_localisation_table()["RENDER2D_ERROR_INFO"];
+        return s;
+    }
     return s.code != 0 ? s : m_status;
 }
 

@@ -69,6 +69,10 @@ public:
     virtual bool has_audio() = 0;
     virtual void stop_audio() = 0;
     virtual void start_audio() = 0;
+    // True once the player knows its stream shows nothing: the stream did
+    // not open, its input failed, or it yielded no picture (no sound for a
+    // sound track) within a bounded time.
+    virtual bool has_failed() { return false; }
 };
 
 } // namespace vemi::graphics

@@ -148,7 +148,16 @@ void omovie_toolbar::prepare(const render_request& request, int recursive)
     if (!r)
         return;
     double fill = 0;
-    if (r->get_buffering_state(&fill) == 1) {
+    if (r->get_playback_failed()) {
+        // A stream that shows nothing: the bar says so in place of its
+        // buttons, and takes no input.
+        m_input_blocked = 1;
+        m_buffering_display = 1;
+        const std::shared_ptr<application> app = r->get_application();
+        m_buffering_text = app ? app->get_localisation_table()["RENDER2D_ERROR_INFO"] : std::wstring{};
+        ensure_glyph_cache(request);
+        cached_text(request.context, m_buffering_text, true);
+    } else if (r->get_buffering_state(&fill) == 1) {
         m_input_blocked = 1;
         m_buffering_display = 1;
         const double percent = std::isfinite(fill) ? std::clamp(fill * 100, 0.0, 100.0) : 0.0;
@@ -292,7 +301,7 @@ void omovie_toolbar::seek_within_download(double f)
 int omovie_toolbar::on_left_button_down(const target_ptr& target, int view_index, double x, double y, int, int)
 {
     const std::shared_ptr<renderer> r = get_renderer();
-    if (r && r->get_buffering_state(nullptr) == 0) {
+    if (r && r->get_buffering_state(nullptr) == 0 && !r->get_playback_failed()) {
         m_input_blocked = 0;
         m_pressed_button = button_at(target, view_index, x, y);
         m_slider_press = slider_fraction_at(target, view_index, x, y, true);

@@ -200,6 +200,8 @@ public:
     virtual int step_forward() { return 0; }
     virtual int step_backward() { return 0; }
     virtual int get_buffering_state(double* /*progress*/) { return 0; }
+    // 1 when the current image's video player reports its stream failed.
+    virtual int get_playback_failed() { return 0; }
     virtual int get_download_progress(std::int64_t* received, std::int64_t* total)
     {
         if (received)

@@ -6,6 +6,7 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include <cerrno>
@@ -61,6 +62,66 @@ bool find_cut_pixel_data(const std::vector<std::uint8_t>& bytes, std::size_t& le
     return false;
 }
 
+bool is_video_syntax(const char* uid)
+{
+    static const char* const videos[] = {"1.2.840.10008.1.2.4.100", "1.2.840.10008.1.2.4.101",
+                                         "1.2.840.10008.1.2.4.102", "1.2.840.10008.1.2.4.103",
+                                         "1.2.840.10008.1.2.4.104", "1.2.840.10008.1.2.4.105",
+                                         "1.2.840.10008.1.2.4.106", "1.2.840.10008.1.2.4.107",
+                                         "1.2.840.10008.1.2.4.108"};
+    for (const char* video : videos)
+        if (uid && std::strcmp(uid, video) == 0)
+            return true;
+    return false;
+}
+
+// An encapsulated Pixel Data element (explicit VR OB, undefined length) whose
+// items run past the end of `bytes` (an item cut by the end of the file, or
+// one whose declared length reaches beyond it) or stop without the sequence
+// delimiter: the item that runs past is shortened to the bytes present
+// (even), the items end there and a sequence delimiter closes them.  False
+// when there is no such element or its items are whole.
+bool close_cut_pixel_sequence(std::vector<std::uint8_t>& bytes)
+{
+    static const std::uint8_t header[12] = {0xE0, 0x7F, 0x10, 0x00, 'O', 'B', 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::size_t size = bytes.size();
+    for (std::size_t start = size >= sizeof header ? size - sizeof header + 1 : 0; start-- > 0;) {
+        if (std::memcmp(bytes.data() + start, header, sizeof header) != 0)
+            continue;
+        std::size_t at = start + sizeof header;
+        bool cut = false;
+        while (!cut) {
+            if (at + 8 > size) {
+                // The end of the file falls in an item header (or right after
+                // an item): the items end where the last whole one ended.
+                bytes.resize(at);
+                cut = true;
+                break;
+            }
+            const std::uint32_t tag = read_le32(bytes.data() + at);
+            const std::uint32_t length = read_le32(bytes.data() + at + 4);
+            if (tag == 0xE0DDFFFEu)
+                return false; // whole
+            if (tag != 0xE000FFFEu || length == 0xFFFFFFFFu)
+                break; // not a pixel sequence this reader can mend
+            if (at + 8 + std::uint64_t{length} > size) {
+                const std::size_t present = (size - at - 8) & ~std::size_t{1};
+                write_le32(bytes.data() + at + 4, static_cast<std::uint32_t>(present));
+                bytes.resize(at + 8 + present);
+                cut = true;
+                break;
+            }
+            at += 8 + length;
+        }
+        if (!cut)
+            continue;
+        static const std::uint8_t delimiter[8] = {0xFE, 0xFF, 0xDD, 0xE0, 0, 0, 0, 0};
+        bytes.insert(bytes.end(), std::begin(delimiter), std::end(delimiter));
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool read_cut_short_file(DcmFileFormat& format, int descriptor)
@@ -93,20 +154,31 @@ bool read_cut_short_file(DcmFileFormat& format, int descriptor)
     }
     std::size_t length_at = 0;
     std::size_t value_at = 0;
-    if (!find_cut_pixel_data(*bytes, length_at, value_at))
+    std::size_t present = 0;
+    const bool uncompressed = find_cut_pixel_data(*bytes, length_at, value_at);
+    if (uncompressed) {
+        present = (bytes->size() - value_at) & ~std::size_t{1};
+        write_le32(bytes->data() + length_at, static_cast<std::uint32_t>(present));
+        bytes->resize(value_at + present);
+    } else if (!close_cut_pixel_sequence(*bytes)) {
         return false;
-    const std::size_t present = (bytes->size() - value_at) & ~std::size_t{1};
-    write_le32(bytes->data() + length_at, static_cast<std::uint32_t>(present));
-    bytes->resize(value_at + present);
+    }
 
     // Read again from memory, every value in memory in the end.
     if (!read_from_memory(format, bytes))
         return false;
-    // Only a data set held uncompressed whose pixel data is the element cut.
+    // A data set held uncompressed whose pixel data is the element cut, or a
+    // video whose stream plays up to the cut.
     DcmDataset* dataset = format.getDataset();
     DcmElement* pixels = nullptr;
-    return dataset && !DcmXfer(dataset->getOriginalXfer()).isEncapsulated() &&
-           dataset->findAndGetElement(DCM_PixelData, pixels).good() && pixels && pixels->getLength() == present;
+    if (!dataset || dataset->findAndGetElement(DCM_PixelData, pixels).bad() || !pixels)
+        return false;
+    if (!uncompressed) {
+        const char* syntax = nullptr;
+        return format.getMetaInfo() && format.getMetaInfo()->findAndGetString(DCM_TransferSyntaxUID, syntax).good() &&
+               is_video_syntax(syntax) && DcmXfer(dataset->getOriginalXfer()).isEncapsulated();
+    }
+    return !DcmXfer(dataset->getOriginalXfer()).isEncapsulated() && pixels->getLength() == present;
 }
 
 } // namespace vemi

@@ -118,8 +118,9 @@ std::uint32_t little32(const std::uint8_t* p)
 
 // Walks the items of an encapsulated pixel sequence whose first item header
 // lies at `at` in `in`: the non-empty values as (offset, length) up to the
-// sequence delimiter.  False when an item runs past the file's end or a tag
-// is neither an item nor the delimiter.
+// sequence delimiter.  An item that runs past the file's end (a file cut
+// short, read with that item shortened) ends the walk with the bytes present
+// (even).  False when a tag is neither an item nor the delimiter.
 bool walk_items(const std::shared_ptr<file>& in, std::uint64_t at, std::uint64_t size,
                 std::vector<std::pair<std::uint64_t, std::uint64_t>>& out)
 {
@@ -133,13 +134,18 @@ bool walk_items(const std::shared_ptr<file>& in, std::uint64_t at, std::uint64_t
         const std::uint64_t length = little32(header + 4);
         if (tag == 0xE0DDFFFEu)
             return true;
-        if (tag != 0xE000FFFEu || length == 0xFFFFFFFFu || at + 8 + length > size)
+        if (tag != 0xE000FFFEu || length == 0xFFFFFFFFu)
             return false;
+        if (at + 8 + length > size) {
+            if (const std::uint64_t present = (size - at - 8) & ~std::uint64_t{1})
+                out.emplace_back(at + 8, present);
+            return true;
+        }
         if (length > 0)
             out.emplace_back(at + 8, length);
         at += 8 + length;
     }
-    return false;
+    return true; // the file ends between items: they end there
 }
 
 } // namespace

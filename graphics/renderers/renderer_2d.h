@@ -176,6 +176,7 @@ public:
     int step_forward() override;
     int step_backward() override;
     int get_buffering_state(double* progress) override;
+    int get_playback_failed() override;
     int get_download_progress(std::int64_t* received, std::int64_t* total) override;
     double read_frame_rate() override;
     double get_frame_rate() override;

@@ -223,6 +223,15 @@ int renderer_2d::is_playing()
     return m_play_state ? m_play_state->playing : 0;
 }
 
+int renderer_2d::get_playback_failed()
+{
+    const std::shared_ptr<image> current = get_current_image();
+    if (!current || !is_video())
+        return 0;
+    const std::shared_ptr<mpeg_decoder> player = current->get_mpeg_decoder();
+    return player && player->has_failed() ? 1 : 0;
+}
+
 int renderer_2d::can_step_forward()
 {
     const std::shared_ptr<image> current = get_current_image();

@@ -106,6 +106,10 @@ void os_video_state::reset_state()
     m_input_size = 0;
     m_read_position = 0;
     m_demux_position = -1;
+    m_failed = false;
+    m_pictures_decoded = 0;
+    m_sounds_decoded = 0;
+    m_last_position = 0;
     m_fragments.clear();
     m_in_place.close();
     m_video_packets.reset();
@@ -366,8 +370,14 @@ double os_video_state::get_position()
         return 0;
     // Without pictures the sound's clock tells where playback is.
     const double t = m_video_index >= 0 ? m_video_clock.get() : master_clock_value();
-    // Seconds from the stream's start, as the duration counts them.
-    return t - m_start_seconds;
+    // Seconds from the stream's start, as the duration counts them.  While
+    // no clock is set (before the first picture, after a seek whose picture
+    // has not come) the last place known stands.
+    const double position = t - m_start_seconds;
+    if (!std::isfinite(position))
+        return m_last_position;
+    m_last_position = position;
+    return position;
 }
 
 double os_video_state::get_duration()

@@ -95,6 +95,7 @@ public:
     bool has_audio() override;
     void stop_audio() override;
     void start_audio() override;
+    bool has_failed() override { return m_failed; }
 
     // For tests and benchmarks: pictures decoded and waiting for display,
     // the audio and video clocks (NaN while unset), the bytes of decoded sound handed
@@ -163,6 +164,15 @@ private:
     void close_audio_stream();        // the audio part of detach_stream and stop_audio
 
     void reset_state();
+    // Marks the player failed (once): pauses it and calls the open callback
+    // with 0.
+    void fail();
+    // The reader's check that the stream yields something (a picture, or a
+    // sound frame when it has no video stream): false (and the player
+    // failed) when nothing was decoded by the end of the media or within the
+    // bounded time since the input opened.
+    bool yielded_nothing() const;
+    bool yields_frames(bool at_end);
 
     std::shared_ptr<application> m_application;
     const bool m_poster;
@@ -174,6 +184,11 @@ private:
     fragment_reader m_in_place; // the reader thread's
     std::atomic<std::int64_t> m_read_position{0};   // the input's, in the stream
     std::atomic<std::int64_t> m_demux_position{-1}; // of the last packet demultiplexed
+    std::atomic<bool> m_failed{false};
+    std::atomic<std::int64_t> m_pictures_decoded{0}; // since the input opened
+    std::atomic<std::int64_t> m_sounds_decoded{0};   // sound frames since the input opened
+    double m_opened_at = 0;                         // the reader's: steady seconds the input opened
+    std::atomic<double> m_last_position{0};         // the last finite position answered
 
     std::thread m_reader;
     std::thread m_monitor;

@@ -181,6 +181,7 @@ void os_video_state::audio_decoding_main()
         av_frame_unref(slot->frame);
         av_frame_move_ref(slot->frame, frame);
         m_samples.push();
+        ++m_sounds_decoded;
     }
     av_frame_free(&frame);
 }

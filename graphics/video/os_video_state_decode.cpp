@@ -190,6 +190,7 @@ int os_video_state::convert_picture_into_slot(AVFrame* frame, double pts, double
     slot->duration = duration;
     slot->serial = serial;
     m_pictures.push();
+    ++m_pictures_decoded;
     return 0;
 }
 

@@ -34,6 +34,14 @@ constexpr int wait_step_ms = 10;
 constexpr int idle_step_ms = 100;
 constexpr long rewind_budget = 9999999;
 constexpr int max_seek_backoff = 4;
+// Seconds a stream read in place may take to yield its first picture (or
+// sound frame) after its input opened before the player reports it failed.
+constexpr double first_frame_limit = 3.0;
+
+double steady_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 bool is_live_source(const AVFormatContext* container)
 {
@@ -183,6 +191,46 @@ bool os_video_state::open_input()
     if (m_video_index < 0 && m_audio_index < 0)
         return false;
     m_container_open = true;
+    m_pictures_decoded = 0;
+    m_sounds_decoded = 0;
+    m_opened_at = steady_seconds();
+    return true;
+}
+
+void os_video_state::fail()
+{
+    if (m_failed.exchange(true))
+        return;
+    pause();
+    m_force_refresh = 1;
+    if (m_completion)
+        m_completion->set(); // a poster player waits no longer
+    open_callback on_open = nullptr;
+    void* open_user = nullptr;
+    {
+        std::lock_guard guard(m_lock);
+        on_open = m_open_callback;
+        open_user = m_open_user;
+    }
+    if (on_open)
+        on_open(open_user, 0);
+}
+
+bool os_video_state::yielded_nothing() const
+{
+    return m_video_index >= 0 ? m_pictures_decoded == 0 : m_sounds_decoded == 0;
+}
+
+bool os_video_state::yields_frames(bool at_end)
+{
+    if (!yielded_nothing())
+        return true;
+    // A stream still arriving may wait for its bytes; once at its end, or
+    // read in place past the bounded time, a stream that gave nothing failed.
+    if (at_end || (!m_stream_file && steady_seconds() - m_opened_at > first_frame_limit)) {
+        fail();
+        return false;
+    }
     return true;
 }
 
@@ -297,6 +345,10 @@ void os_video_state::reader_loop()
     bool input_failed = false;
     long rewinds = rewind_budget;
     while (!m_abort) {
+        if (!yields_frames(false)) {
+            input_failed = true;
+            break;
+        }
         const int paused = m_paused;
         if (paused != last_paused) {
             last_paused = paused;
@@ -335,6 +387,10 @@ void os_video_state::reader_loop()
             m_wakeup.wait(wait_step_ms);
             continue;
         }
+        if (yielded_nothing() && at_end_of_media() && !yields_frames(true)) {
+            input_failed = true;
+            break;
+        }
         if (!m_paused && at_end_of_media()) {
             if (rewinds != 1 && (rewinds == 0 || --rewinds != 0)) {
                 if (!m_loop)
@@ -356,6 +412,7 @@ void os_video_state::reader_loop()
             if (m_container->pb && m_container->pb->error && m_container->pb->error != AVERROR_EOF &&
                 !m_seek_request) {
                 input_failed = true;
+                fail();
                 break;
             }
             m_wakeup.wait(wait_step_ms);
@@ -387,17 +444,8 @@ void os_video_state::reader_end(bool opened)
         std::lock_guard guard(m_buffering_lock);
         m_buffering = 0;
     }
-    if (!opened) {
-        open_callback on_open = nullptr;
-        void* open_user = nullptr;
-        {
-            std::lock_guard guard(m_lock);
-            on_open = m_open_callback;
-            open_user = m_open_user;
-        }
-        if (on_open)
-            on_open(open_user, 0);
-    }
+    if (!opened)
+        fail();
     {
         std::lock_guard guard(m_stream_lock);
         if (m_audio_index >= 0 || m_audio_codec)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -136,7 +137,14 @@ TEST_F(video_player_checks, bad_streams_open_as_nothing_and_close_promptly)
         play_and_close(file, 0.5);
         auto owner = std::make_shared<os_video_state>(app);
         owner->open(file);
-        owner->get_first_picture(0);
+        owner->play();
+        // A stream that gives no picture says so within a bounded time.
+        const bool pictured = owner->get_first_picture(0) != nullptr;
+        const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pictured && !owner->has_failed() && std::chrono::steady_clock::now() < stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(pictured || owner->has_failed());
+        EXPECT_TRUE(std::isfinite(owner->get_position()));
         owner->get_video_bit_rate();
         owner->close();
     }

@@ -246,7 +246,8 @@ std::shared_ptr<platform::bitmap> draw_box(render_tool::session& s, int width, i
 }
 
 // Plays the video until it shows a picture, then seeks to `seconds` and waits
-// (at most 30 s) for the still there.  False when the video does not open or
+// (at most 30 s, less when the player reports its stream failed) for the
+// still there.  False when the video does not open or
 // the still does not come; `problem` then says what the player answered.
 //
 // The player's duration is in whole seconds (3.997 s answers 3), so the time
@@ -260,9 +261,10 @@ bool seek_video(render_tool::session& s, int width, int height, double seconds, 
         return false;
     }
     const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A player that reports its stream failed ends the wait at once.
     auto pump = [&](const auto& done, std::chrono::steady_clock::time_point until) {
         while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
+            if (std::chrono::steady_clock::now() > until || player->has_failed())
                 return false;
             draw_box(s, width, height, 0, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -270,12 +272,21 @@ bool seek_video(render_tool::session& s, int width, int height, double seconds, 
         return true;
     };
     player->play();
-    if (!pump([&] { return player->get_duration() > 0 && std::isfinite(player->get_position()); }, stop)) {
-        problem = "the video shows no picture";
+    // A picture shown sets the video clock (the position stands at the last
+    // place known before it).
+    const auto video = std::dynamic_pointer_cast<graphics::video::os_video_state>(player);
+    auto showing = [&] { return video ? std::isfinite(video->get_video_clock()) : std::isfinite(player->get_position()); };
+    if (!pump(showing, stop)) {
+        problem = player->has_failed() ? "the player reports that the stream shows no picture"
+                                       : "the video shows no picture";
         return false;
     }
     player->pause();
     const double duration = player->get_duration();
+    if (duration <= 0) {
+        problem = "the video shows pictures but has no duration to seek in";
+        return false;
+    }
     // At the time: the picture from a little before it (the player shows the
     // first picture from half a picture's time before the time it is asked)
     // to just after it.  Close enough that a picture from before the seek,
@@ -307,6 +318,8 @@ bool seek_video(render_tool::session& s, int width, int height, double seconds, 
     if (pump(arrived, std::min(stop, std::chrono::steady_clock::now() + std::chrono::seconds(1))))
         return true;
     std::ostringstream text;
+    if (player->has_failed())
+        text << "the player reports that the stream failed; ";
     text << "the seek stopped at " << player->get_position() << " s of " << duration << " s";
     problem = text.str();
     return false;

@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -132,6 +133,64 @@ TEST_F(video_stream_test, every_fragment_listed_from_the_item_headers_in_the_fil
     std::vector<std::pair<std::uint64_t, std::uint64_t>> listed{{1, 2}};
     EXPECT_FALSE(load(empty_video)->list_fragments(listed));
     EXPECT_TRUE(listed.empty());
+}
+
+// A video file cut on disk, or with an item that declares more bytes than
+// remain, loads with the stream up to the cut: the fragments listed in the
+// file and the stream extracted are the bytes present.  A cut image of
+// another encapsulated syntax stays refused.
+TEST_F(video_stream_test, a_cut_video_loads_with_its_stream_up_to_the_cut)
+{
+    const std::vector<std::string> fragments = {stream_bytes(6000, 21), stream_bytes(9000, 22), stream_bytes(5000, 23)};
+    const std::string whole_path = m_scratch.narrow("whole.dcm");
+    write_video_file(whole_path, EXS_MPEG4HighProfileLevel4_1, fragments);
+    const std::string whole = read_bytes(whole_path);
+    const std::size_t second = whole.find(fragments[1]);
+    ASSERT_NE(second, std::string::npos);
+    const std::string joined = fragments[0] + fragments[1] + fragments[2];
+    struct row
+    {
+        const char* what;
+        std::string bytes;
+        std::string stream; // what plays
+    };
+    std::string bad_length = whole;
+    bad_length[second - 1] = '\x7F'; // the second item declares about 2 GB
+    const row rows[] = {
+        {"cut inside the second fragment", whole.substr(0, second + 3001), fragments[0] + fragments[1].substr(0, 3000)},
+        {"cut inside the second item header", whole.substr(0, second - 3), fragments[0]},
+        {"cut after the last item", whole.substr(0, whole.size() - 8), joined},
+        {"an item length past the end", bad_length,
+         fragments[0] + whole.substr(second, (whole.size() - second) & ~std::size_t{1})},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string path = m_scratch.narrow("cut.dcm");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << r.bytes;
+        }
+        auto file = new_file();
+        ASSERT_TRUE(file->load(wide(path), 0, 0));
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> listed;
+        ASSERT_TRUE(file->list_fragments(listed));
+        std::string in_place;
+        for (const auto& [offset, length] : listed)
+            in_place += r.bytes.substr(offset, length);
+        EXPECT_TRUE(in_place == r.stream) << in_place.size() << " bytes listed, " << r.stream.size() << " present";
+        const std::string out = m_scratch.narrow("cut.stream");
+        ASSERT_TRUE(file->save_video_stream(wide(out)));
+        EXPECT_TRUE(read_bytes(out) == r.stream);
+    }
+    // A cut JPEG image is no video: refused as before.
+    write_video_file(whole_path, EXS_JPEGProcess1, fragments);
+    const std::string jpeg = read_bytes(whole_path);
+    const std::string path = m_scratch.narrow("cut.dcm");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << jpeg.substr(0, jpeg.size() - 4000);
+    }
+    EXPECT_FALSE(new_file()->load(wide(path), 0, 0));
 }
 
 TEST_F(video_stream_test, extraction_refusals_and_write_failures)

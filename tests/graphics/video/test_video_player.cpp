@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string_view>
@@ -356,6 +357,54 @@ TEST_F(video_player_test, garbage_streams_fail_the_open_and_close_promptly)
         player->close();
         EXPECT_FALSE(player->is_open());
     }
+}
+
+// A transport stream whose video packets carry zeros (the sound intact)
+// opens and yields no picture: the player says it failed, promptly, pauses
+// and answers a finite position.  A file cut on disk plays what it holds, and
+// a seek past the cut never makes the position NaN.
+TEST_F(video_player_test, a_stream_without_pictures_fails_and_a_cut_one_plays_to_the_cut)
+{
+    const std::string silent_video = without_pictures(read_all(s_folder->narrow("h264_ts_aac.stream")));
+    wrap(s_folder->narrow("no_pictures.dcm"), silent_video, EXS_MPEG4HighProfileLevel4_1, {3000, 20000});
+    std::vector<int> opens;
+    attach("no_pictures.dcm", 1);
+    player->set_open_callback([](void* user, int ok) { static_cast<std::vector<int>*>(user)->push_back(ok); }, &opens);
+    player->play();
+    EXPECT_TRUE(pump([&] { return player->has_failed(); }, 10));
+    EXPECT_TRUE(frames.empty());
+    ASSERT_FALSE(opens.empty());
+    EXPECT_EQ(opens.back(), 0);
+    EXPECT_EQ(player->is_paused(), 1);
+    EXPECT_TRUE(std::isfinite(player->get_position()));
+    player->close();
+
+    // Cut on disk at 60 %: the first half of the clip or so plays.
+    const std::string whole = read_all(s_folder->narrow("mpeg2_ps_mp2_cut.dcm"));
+    {
+        std::ofstream out(s_folder->narrow("cut_on_disk.dcm"), std::ios::binary | std::ios::trunc);
+        out << whole.substr(0, whole.size() * 6 / 10);
+    }
+    frames.clear();
+    attach("cut_on_disk.dcm", 0);
+    player->play();
+    bool finite = true;
+    auto position_finite = [&] {
+        finite = finite && std::isfinite(player->get_position());
+        return false;
+    };
+    EXPECT_TRUE(pump([&] { position_finite(); return frames.size() >= 10; }, 10));
+    EXPECT_FALSE(player->has_failed());
+    player->seek_fraction(0.95); // past the cut
+    pump(position_finite, 1.0);
+    player->seek_fraction(0.2);
+    const std::size_t before = frames.size();
+    EXPECT_TRUE(pump([&] { position_finite(); return frames.size() > before + 3; }, 10));
+    EXPECT_TRUE(finite);
+    EXPECT_FALSE(player->has_failed());
+    // The pictures shown are those of the clip before the cut.
+    for (int n : frames)
+        EXPECT_TRUE(n >= 0 && n < frame_count) << n;
 }
 
 // The SDL dummy audio driver the tests run with calls back at nearly the

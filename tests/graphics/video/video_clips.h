@@ -111,6 +111,26 @@ inline void encode(const std::string& path, int seconds, bool video, bool sound,
         throw std::runtime_error("ffmpeg failed: " + command);
 }
 
+// The transport stream `ts` with the payload of its video packets (PID
+// 0x100, the encoder's first) set to zeros, their PES headers kept: it opens,
+// its sound plays, and it yields no picture.
+inline std::string without_pictures(std::string ts)
+{
+    for (std::size_t p = 0; p + 188 <= ts.size(); p += 188) {
+        auto* packet = reinterpret_cast<std::uint8_t*>(ts.data() + p);
+        if ((((packet[1] & 0x1F) << 8) | packet[2]) != 0x100)
+            continue;
+        std::size_t payload = 4;
+        if (packet[3] & 0x20)
+            payload += 1 + packet[4];
+        if ((packet[1] & 0x40) && payload + 9 <= 188)
+            payload += 9 + packet[payload + 8];
+        for (std::size_t k = payload; k < 188; ++k)
+            packet[k] = 0;
+    }
+    return ts;
+}
+
 // Encodes every clip into `folder` as <name>.stream and wraps it as
 // <name>_whole.dcm (one fragment) and <name>_cut.dcm (uneven fragments, the
 // first short enough to be held in memory when the file is read).
