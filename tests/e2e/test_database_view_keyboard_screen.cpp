@@ -57,21 +57,27 @@ TEST(database_view_keyboard_screen, tab_arrows_enter_and_the_filter_row_work_wit
     };
 
     ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
-    // The folder's scan holds the frame disabled (a modal task) a little
-    // past its last rows, and nothing on the screen marks its end: let it
-    // end.  Without a window manager nothing gives the new window the
-    // keyboard: the user clicks the frame first, on the source column's empty
-    // part below its node, as one brings a window to the front.
-    std::this_thread::sleep_for(3s);
-    ASSERT_EQ(session.click(100, 600, "1"), 0);
-    std::this_thread::sleep_for(500ms);
-    shot("database_keyboard_1_listed.png");
-
     // Tab: the studies list's rows take the focus; Down, Down: the second
-    // study is selected.
-    ASSERT_EQ(key("Tab"), 0);
-    ASSERT_EQ(key("Down"), 0);
-    EXPECT_TRUE(poll_until([&] { return selected_rows_on_screen(display, frame) == std::vector<int>{0}; }, 10s));
+    // study is selected.  The folder's scan holds the frame disabled (a
+    // modal task) a little past its last rows, and nothing on the screen
+    // marks its end; without a window manager nothing gives the window the
+    // keyboard either.  So the user clicks the source column's empty part
+    // below its node (as one brings a window to the front), then Tab, Down;
+    // until the frame takes the keyboard, that is tried again.
+    shot("database_keyboard_1_listed.png");
+    const auto a_row_selected = [&] {
+        return poll_until([&] { return !selected_rows_on_screen(display, frame).empty(); }, 2s);
+    };
+    bool selected = false;
+    for (int attempt = 0; attempt < 15 && !selected; ++attempt) {
+        ASSERT_EQ(session.click(100, 600, "1"), 0);
+        std::this_thread::sleep_for(300ms);
+        ASSERT_EQ(key("Tab"), 0);
+        ASSERT_EQ(key("Down"), 0);
+        selected = a_row_selected();
+    }
+    ASSERT_TRUE(selected) << "Tab and Down never selected a study";
+    EXPECT_EQ(selected_rows_on_screen(display, frame), std::vector<int>{0}) << "Down from the list's top";
     ASSERT_EQ(key("Down"), 0);
     EXPECT_TRUE(poll_until([&] { return selected_rows_on_screen(display, frame) == std::vector<int>{1}; }, 10s));
     shot("database_keyboard_2_second_selected.png");

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -36,11 +38,13 @@ bool export_worker_pydicom_available()
     return std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") == 0;
 }
 
-// The source images, written once a run.
+// The source images, written once a run, in a folder of this process's own:
+// the test program's shards run at once and would rewrite each other's.
 fs::path export_worker_sources()
 {
     static const fs::path folder = [] {
-        const fs::path f = fs::path(VEMI_BINARY_DIR) / "export_worker" / "sources";
+        const fs::path f =
+            fs::path(VEMI_BINARY_DIR) / "export_worker" / ("sources-" + std::to_string(::getpid()));
         fs::remove_all(f);
         fs::create_directories(f);
         const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
