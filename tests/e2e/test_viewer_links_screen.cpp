@@ -210,7 +210,19 @@ struct links_run
     }
     // Opens the menu bar's `menu` and chooses the items of `path` in turn,
     // each opening the next level to the right of the one before.
+    // A loaded machine may read a menu before it is drawn: a miss closes
+    // the menus and tries again.
     bool choose(const std::string& menu, const std::vector<std::string>& path)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (choose_once(menu, path))
+                return true;
+            xdo(x, "key --delay 150 Escape Escape Escape");
+            pause(500);
+        }
+        return false;
+    }
+    bool choose_once(const std::string& menu, const std::vector<std::string>& path)
     {
         // The menu bar's titles stand where the frame puts them (Tesseract
         // reads the bar as one line).
