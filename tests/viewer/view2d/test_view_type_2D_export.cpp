@@ -131,7 +131,7 @@ TEST(view_type_2D_export_info, copies_own_their_templates_and_keep_names_only_th
 // lone template stays name-blind.
 TEST(view_type_2D_export_info, equality_compares_templates_in_order_with_their_names)
 {
-    struct template_spec
+    struct template_row
     {
         const wchar_t* name;
         std::uint8_t source;
@@ -139,8 +139,8 @@ TEST(view_type_2D_export_info, equality_compares_templates_in_order_with_their_n
     struct equality_case
     {
         const char* what;
-        std::vector<template_spec> left;
-        std::vector<template_spec> right;
+        std::vector<template_row> left;
+        std::vector<template_row> right;
         bool equal;
     };
     const std::vector<equality_case> cases = {
@@ -152,12 +152,12 @@ TEST(view_type_2D_export_info, equality_compares_templates_in_order_with_their_n
         {"another length", {{L"CT", 1}}, {{L"CT", 1}, {L"MR", 1}}, false},
         {"both empty", {}, {}, true},
     };
-    const auto make = [](const std::vector<template_spec>& specs) {
+    const auto make = [](const std::vector<template_row>& rows) {
         auto info = create_view_type_2D_export_info();
-        for (const auto& spec : specs) {
+        for (const auto& row : rows) {
             auto t = create_view_type_2D_export_template();
-            t->name = spec.name;
-            t->source = spec.source;
+            t->name = row.name;
+            t->source = row.source;
             t->same_as_default = 0;
             info->templates.push_back(t);
         }

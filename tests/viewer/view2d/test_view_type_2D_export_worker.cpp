@@ -429,7 +429,7 @@ TEST(view_type_2D_export_names, names_follow_the_settings_and_never_leave_or_rep
         GTEST_SKIP() << "no pydicom";
     view_world w;
     const fs::path target = export_worker_output();
-    struct image_spec
+    struct image_row
     {
         const char* file;
         int series;
@@ -442,7 +442,7 @@ TEST(view_type_2D_export_names, names_follow_the_settings_and_never_leave_or_rep
         int format;
         int root, series_folders, template_naming, overwrite, dicomdir;
         const wchar_t* naming_template;
-        std::vector<image_spec> images;
+        std::vector<image_row> images;
         std::vector<std::string> expected; // relative to the target folder
     };
     const std::vector<naming_case> cases = {
@@ -455,7 +455,7 @@ TEST(view_type_2D_export_names, names_follow_the_settings_and_never_leave_or_rep
         {"DICOMDIR: no extension, no template naming", 0, 1, 0, 1, 0, 1, L"PID",
          {{"ct1.dcm", 1, -1, nullptr}, {"ct2.dcm", 1, -1, nullptr}},
          {"Export0000/IMG0001", "Export0000/IMG0002"}},
-        {"empty values and unknown pieces are skipped", 2, 0, 0, 1, 0, 0, L"PID_MOD_FOO_STDATE",
+        {"empty values and unknown tokens are skipped", 2, 0, 0, 1, 0, 0, L"PID_MOD_FOO_STDATE",
          {{"ct1.dcm", 1, -1, L""}}, {"CT_20240131.jpg"}},
         {"duplicates without overwriting", 1, 0, 0, 1, 0, 0, L"MOD_SRNUM",
          {{"ct1.dcm", 1, -1, nullptr}, {"ct2.dcm", 1, -1, nullptr}, {"ct2.dcm", 1, -1, nullptr}},
@@ -486,15 +486,15 @@ TEST(view_type_2D_export_names, names_follow_the_settings_and_never_leave_or_rep
         names.target_folder = folder.wstring();
         std::map<int, std::shared_ptr<opened_series>> series;
         for (std::size_t i = 0; i < c.images.size(); ++i) {
-            const image_spec& spec = c.images[i];
-            auto image = w.open_image(export_worker_sources() / spec.file);
+            const image_row& wanted = c.images[i];
+            auto image = w.open_image(export_worker_sources() / wanted.file);
             ASSERT_TRUE(image);
-            if (spec.patient_id)
-                image->get_file()->set_string_w(0x00100020, L"LO", spec.patient_id, L"", 0);
-            auto& s = series[spec.series];
+            if (wanted.patient_id)
+                image->get_file()->set_string_w(0x00100020, L"LO", wanted.patient_id, L"", 0);
+            auto& s = series[wanted.series];
             if (!s)
                 s = opened_series::create();
-            const std::wstring path = names.make_export_file_path(*w.app->dicom, *settings, s, *image, spec.frame);
+            const std::wstring path = names.make_export_file_path(*w.app->dicom, *settings, s, *image, wanted.frame);
             const std::string expected = c.expected[i].empty() ? "" : (folder / c.expected[i]).string();
             EXPECT_EQ(vemi::to_utf8(path), expected) << i;
             if (!path.empty())

@@ -66,17 +66,17 @@ constexpr naming_token text_tokens[] = {
     {L"STUID", 0x0020000D, L"UI"},  {L"SRUID", 0x0020000E, L"UI"}, {L"SOP", 0x00080018, L"UI"},
 };
 
-std::wstring token_value(const std::wstring& piece, dicom_file& file, const std::wstring& charset)
+std::wstring token_value(const std::wstring& token, dicom_file& file, const std::wstring& charset)
 {
     for (const naming_token& t : text_tokens) {
-        if (piece != t.token)
+        if (token != t.token)
             continue;
         std::wstring value;
         if (!file.get_string_w(value, t.tag, t.vr, charset))
             return {};
         return value;
     }
-    if (piece == L"STDATE") {
+    if (token == L"STDATE") {
         core::date_time date;
         int year = 0, month = 0, day = 0;
         if (!file.get_date(0x00080020, date) || !date.get_date(year, month, day))
@@ -85,7 +85,7 @@ std::wstring token_value(const std::wstring& piece, dicom_file& file, const std:
         std::swprintf(text, 32, L"%4d%02d%02d", year, month, day);
         return text;
     }
-    if (piece == L"STTIME") {
+    if (token == L"STTIME") {
         std::int32_t hours = 0, minutes = 0, seconds = 0;
         if (!file.get_time(0x00080030, &hours, &minutes, &seconds, nullptr))
             return {};
@@ -126,8 +126,8 @@ std::wstring expand_naming_template(const std::wstring& naming_template, dicom_f
     std::wstring charset;
     file.get_string_w(charset, 0x00080005, L"CS", L"");
     std::wstring name;
-    for (const std::wstring& piece : split_wstring(naming_template, L"_")) {
-        const std::wstring value = make_file_name_part(token_value(piece, file, charset));
+    for (const std::wstring& token : split_wstring(naming_template, L"_")) {
+        const std::wstring value = make_file_name_part(token_value(token, file, charset));
         if (value.empty())
             continue;
         if (!name.empty())
