@@ -83,10 +83,12 @@ inline int grey_at(Display* display, int x, int y)
     return r == g && g == b ? r : -1;
 }
 
-// Moves the sides of `box` (a square of grey `level`) out to where the grey
-// crosses half the way to the grey around it: the image filter blurs edges,
-// and that crossing is where the edge lies.
-inline void widen_to_half_level(Display* display, screen_box& box, int level)
+// Moves the sides of a square of grey `level` out to where the grey crosses
+// half the way to the grey around it: the image filter blurs edges, and that
+// crossing is where the edge lies.  `grey(x, y)` reads the screen (-1 for a
+// pixel that is not grey).
+template <typename Grey>
+void widen_to_half_level(int& left, int& top, int& right, int& bottom, int level, Grey grey)
 {
     constexpr int blur = 6;
     const auto widen = [&](int& side, int step, auto grey_at_offset) {
@@ -95,11 +97,17 @@ inline void widen_to_half_level(Display* display, screen_box& box, int level)
         for (int i = 0; i < blur && inside(grey_at_offset(side + step)); ++i)
             side += step;
     };
-    const int column = (box.left + box.right) / 2, row = (box.top + box.bottom) / 2;
-    widen(box.left, -1, [&](int x) { return grey_at(display, x, row); });
-    widen(box.right, 1, [&](int x) { return grey_at(display, x, row); });
-    widen(box.top, -1, [&](int y) { return grey_at(display, column, y); });
-    widen(box.bottom, 1, [&](int y) { return grey_at(display, column, y); });
+    const int column = (left + right) / 2, row = (top + bottom) / 2;
+    widen(left, -1, [&](int x) { return grey(x, row); });
+    widen(right, 1, [&](int x) { return grey(x, row); });
+    widen(top, -1, [&](int y) { return grey(column, y); });
+    widen(bottom, 1, [&](int y) { return grey(column, y); });
+}
+
+inline void widen_to_half_level(Display* display, screen_box& box, int level)
+{
+    widen_to_half_level(box.left, box.top, box.right, box.bottom, level,
+                        [display](int x, int y) { return grey_at(display, x, y); });
 }
 
 // The box of the screen's greys within 4 of `level` along row `y` (the

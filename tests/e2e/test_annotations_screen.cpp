@@ -21,6 +21,7 @@
 
 // Last: they bring Xlib, whose macros clash with other headers.
 #include "viewer_study_folder.h"
+#include "journey_screen.h"
 
 namespace {
 
@@ -162,18 +163,13 @@ image_places find_image(const screen_picture& s)
     }
     if (out.square.empty())
         return out;
-    // The image filter blurs the square's edges: its sides lie where the grey
-    // crosses half its level.
-    const auto bright = [&](int x, int y) { return int(s.at(x, y) & 0xFF) * 2 >= square_grey; };
-    const int column = (out.square.left + out.square.right) / 2, row = (out.square.top + out.square.bottom) / 2;
-    for (int i = 0; i < 8 && bright(out.square.left - 1, row); ++i)
-        --out.square.left;
-    for (int i = 0; i < 8 && bright(out.square.right + 1, row); ++i)
-        ++out.square.right;
-    for (int i = 0; i < 8 && bright(column, out.square.top - 1); ++i)
-        --out.square.top;
-    for (int i = 0; i < 8 && bright(column, out.square.bottom + 1); ++i)
-        ++out.square.bottom;
+    // The image filter blurs the square's edges.
+    widen_to_half_level(out.square.left, out.square.top, out.square.right, out.square.bottom, square_grey,
+                        [&s](int x, int y) {
+                            const unsigned long p = s.at(x, y);
+                            const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+                            return r == g && g == b ? r : -1;
+                        });
     // The marks: runs of white at least 12 pixels long (the image texts,
     // white too, have none).
     const int middle = (out.square.left + out.square.right) / 2;

@@ -90,14 +90,7 @@ public:
 // a "VIEWER" page; empty otherwise.
 std::shared_ptr<graphics::view_layout> current_viewer_layout(const std::shared_ptr<application>& app)
 {
-    const auto config = app ? app->get_monitor_config() : nullptr;
-    const auto current = config ? config->get_current_monitor() : nullptr;
-    const auto window = current ? current->get_window() : nullptr;
-    const auto shown = window ? window->get_current_page() : nullptr;
-    const auto type = shown ? shown->get_type() : nullptr;
-    if (!type || type->get_id() != L"VIEWER")
-        return nullptr;
-    const auto main_window = shown->get_main_window();
+    const auto main_window = find_current_page_window(app, L"VIEWER");
     auto* frame = dynamic_cast<viewer_page_frame*>(main_window.get());
     return frame ? frame->get_frame_view_layout() : nullptr;
 }
