@@ -24,6 +24,7 @@ class menu;
 class menu_item;
 class session;
 class wnd;
+class hp_criteria_selection_wnd;
 class mfc_dialog;
 class gui_theme;
 class device_manager;
@@ -371,6 +372,31 @@ public:
     virtual std::shared_ptr<wnd> create_dicom_printer_wnd(
         const std::shared_ptr<db::dicom_printer_base>& /*printer*/,
         const std::vector<std::shared_ptr<db::dicom_printer_base>>* /*printers*/, int /*notify*/)
+    {
+        return nullptr;
+    }
+
+    // The modal editor of an annotation set item (a clone the caller stores
+    // after a result of 1); `siblings` (may be null: no name checks) are the
+    // other annotation sets its name must differ from.
+    virtual std::shared_ptr<wnd> create_annotation_set_wnd(const std::shared_ptr<preference_item>& /*item*/,
+                                                           const preference_item_list* /*siblings*/)
+    {
+        return nullptr;
+    }
+    // The modal editor of a hanging protocol; `site_flag` is non-zero for a
+    // protocol of the site set; the third argument is not used.
+    virtual std::shared_ptr<wnd> create_hanging_protocol_wnd(
+        const std::shared_ptr<preference_item>& /*item*/, int /*site_flag*/, int /*unused*/,
+        const std::shared_ptr<db::preference_set_base<wchar_t>>& /*site_set*/,
+        const std::shared_ptr<db::preference_set_base<wchar_t>>& /*user_set*/)
+    {
+        return nullptr;
+    }
+    // The window in which the user ticks criterion names: mode 0 study
+    // criteria, 1 series criteria, 2 protocol criteria.  Run modally; after a
+    // result of 1 it holds the chosen keys.
+    virtual std::shared_ptr<hp_criteria_selection_wnd> create_hanging_protocol_criteria_selection_wnd(int /*mode*/)
     {
         return nullptr;
     }

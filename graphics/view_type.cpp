@@ -79,6 +79,12 @@ int view_type::can_export_custom()
     return 0;
 }
 
+int view_type::edit_export_templates(const std::shared_ptr<wnd>& /*owner*/,
+                                     const std::shared_ptr<db::property_set_base<wchar_t>>& /*set*/)
+{
+    return 0;
+}
+
 void view_type::create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out)
 {
     out.reset();

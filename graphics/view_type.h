@@ -22,7 +22,9 @@ class blob;
 namespace db {
 template <typename Char>
 class hp_viewport_base;
-}
+template <typename Char>
+class property_set_base;
+} // namespace db
 
 namespace graphics {
 
@@ -75,6 +77,10 @@ public:
     virtual int can_export_custom();
     virtual void create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out);
     virtual void create_hp_viewport_wnd(std::shared_ptr<hp_viewport_wnd>& out);
+    // The type's export-template editor, run modally over `owner` on the
+    // templates kept in `set`: 1 when the user confirmed; 0 in the base.
+    virtual int edit_export_templates(const std::shared_ptr<wnd>& owner,
+                                      const std::shared_ptr<db::property_set_base<wchar_t>>& set);
 
     // The saved view state of a series, the data of one view-state record
     // of the viewer page.  write_series_state appends the type's data for

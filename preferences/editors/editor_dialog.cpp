@@ -1,5 +1,6 @@
 #include "preferences/editors/editor_dialog.h"
 
+#include "gui/choice_popup.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_color_button.h"
@@ -161,21 +162,9 @@ bool editor_dialog::on_init_dialog()
 int editor_dialog::track_choices(int code, const std::vector<std::wstring>& entries)
 {
     gui_combo_box* button = chooser(code);
-    if (!button || entries.empty())
+    if (!button)
         return -1;
-    auto popup = std::make_unique<platform::menu>();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        popup->append_string(first_choice_command + int(i), entries[i]);
-    gui_menu themed;
-    themed.attach_owner_drawn(std::move(popup), this);
-    if (!themed.get_menu())
-        return -1;
-    const platform::rect r = button->window_rect();
-    const int chosen =
-        themed.get_menu()->track(platform::tpm::right_align | platform::tpm::vcenter_align | platform::tpm::return_cmd,
-                                 r.right, (r.top + r.bottom) / 2, handle());
-    const int index = chosen - first_choice_command;
-    return index >= 0 && index < int(entries.size()) ? index : -1;
+    return track_choice_popup(this, button->window_rect(), entries);
 }
 
 void editor_dialog::on_ok() { m_client.on_enter(); }

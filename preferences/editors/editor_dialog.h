@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/choice_popup.h"
 #include "gui/gui_dialog.h"
 
 #include <memory>
@@ -86,7 +87,7 @@ public:
 
     platform::lresult on_message(platform::message& msg) override;
 
-    static constexpr int first_choice_command = 46000;
+    static constexpr int first_choice_command = first_choice_popup_command;
 
 protected:
     void do_data_exchange() override;

@@ -423,6 +423,11 @@ int view_type_2D::edit_custom_export_settings(const std::shared_ptr<wnd>& parent
     return 1;
 }
 
+int view_type_2D::edit_export_templates(const std::shared_ptr<wnd>& owner, const std::shared_ptr<property_set>& set)
+{
+    return edit_template_export_settings(owner, set);
+}
+
 int view_type_2D::edit_template_export_settings(const std::shared_ptr<wnd>& parent,
                                                 const std::shared_ptr<property_set>& set)
 {

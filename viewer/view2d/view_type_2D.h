@@ -82,6 +82,9 @@ public:
     // "PS_GENERAL" / "VIEWER" / "EXPCUSTOM": off only when present, readable
     // as a byte and 0.
     int can_export_custom() override;
+    // The templated export dialog on the templates of `set` (see
+    // edit_template_export_settings).
+    int edit_export_templates(const std::shared_ptr<wnd>& owner, const std::shared_ptr<property_set>& set) override;
 
     // Appends the saved view state of `states` to `b` (see
     // view_type_2D_state_record); false, appending nothing, when a
