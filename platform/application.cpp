@@ -9,7 +9,12 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <string>
 #include <optional>
 #include <utility>
 
@@ -196,6 +201,29 @@ bool post_to_gui(std::function<void()> task, std::function<void()> on_drop)
     return true;
 }
 
+namespace {
+
+// The toolkit keeps its per-user runtime files (sockets, locks) in
+// XDG_RUNTIME_DIR.  Where the session has none (a root shell, a virtual
+// display started by hand) it falls back to /tmp/runtime-<user> with a
+// warning; the same folder is made here, private to the user, and named.
+void provide_runtime_folder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const std::string folder = "/tmp/runtime-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return;
+    if ((st.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder));
+}
+
+} // namespace
+
 bool messages_waiting_now()
 {
     return g_waiting_calls.load() > 0 || g_input_since_idle.load();
@@ -203,6 +231,7 @@ bool messages_waiting_now()
 
 application::application(int& argc, char** argv) : m_impl(std::make_unique<impl>())
 {
+    provide_runtime_folder();
     // Window geometry is in device pixels throughout the program, which
     // applies the display scale itself; the toolkit must not scale again.
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))

@@ -35,13 +35,17 @@ void on_toolkit_message(QtMsgType type, const QMessageLogContext& context, const
         watcher = state.watcher;
         previous = state.previous;
     }
+    const std::string utf8 = text.toStdString();
+    // The display plugin without a screen (tests) says so each time a window
+    // is raised or grabs the input: a fact of that plugin, not a fault.
+    if (is_headless_display_notice(utf8))
+        return;
     if (previous)
         previous(type, context, text);
     else
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
     if (type == QtDebugMsg || type == QtInfoMsg || !watcher)
         return;
-    const std::string utf8 = text.toStdString();
     if (is_drawing_warning(utf8))
         (*watcher)(utf8);
 }
@@ -54,6 +58,11 @@ bool is_drawing_warning(std::string_view text)
         if (text.starts_with(prefix))
             return true;
     return false;
+}
+
+bool is_headless_display_notice(std::string_view text)
+{
+    return text.starts_with("This plugin does not support");
 }
 
 drawing_warning_watcher watch_drawing_warnings(drawing_warning_watcher watcher)

@@ -14,6 +14,11 @@ namespace vemi::platform {
 // paint device or engine, a widget or a backing store at its start).
 bool is_drawing_warning(std::string_view text);
 
+// Whether a toolkit message is the screenless display plugin's notice that
+// it cannot raise a window or grab the input ("This plugin does not support
+// ..."): the watch drops these instead of printing them.
+bool is_headless_display_notice(std::string_view text);
+
 // Calls `watcher` with the text of every such warning, after the warning has
 // gone where the toolkit's messages went before (standard error).  The
 // watcher replaces the one before, which is answered; an empty one stops

@@ -123,18 +123,29 @@ TEST(shared_painters, a_window_dc_made_by_the_paint_handler_draws_and_asks_for_n
 
 TEST(toolkit_warnings, drawing_and_window_warnings_are_told_apart_from_others)
 {
-    const std::pair<const char*, bool> cases[] = {
-        {"QPainter::begin: A paint device can only be painted by one painter at a time.", true},
-        {"QPainter::setPen: Painter not active", true},
-        {"QWidget::repaint: Recursive repaint detected", true},
-        {"QPaintDevice: Cannot destroy paint device that is being painted", true},
-        {"QBackingStore::endPaint() called with active painter; did you forget to destroy it or call QPainter::end() on it?", true},
-        {"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'", false},
-        {"This plugin does not support propagateSizeHints()", false},
-        {"a QPainter warning quoted later", false},
+    struct row
+    {
+        const char* text;
+        bool drawing;
+        bool headless_notice;
     };
-    for (const auto& [text, drawing] : cases)
-        EXPECT_EQ(is_drawing_warning(text), drawing) << text;
+    const row cases[] = {
+        {"QPainter::begin: A paint device can only be painted by one painter at a time.", true, false},
+        {"QPainter::setPen: Painter not active", true, false},
+        {"QWidget::repaint: Recursive repaint detected", true, false},
+        {"QPaintDevice: Cannot destroy paint device that is being painted", true, false},
+        {"QBackingStore::endPaint() called with active painter; did you forget to destroy it or call QPainter::end() on it?", true, false},
+        {"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'", false, false},
+        {"This plugin does not support propagateSizeHints()", false, true},
+        {"This plugin does not support raise()", false, true},
+        {"This plugin does not support grabbing the mouse", false, true},
+        {"a QPainter warning quoted later", false, false},
+        {"Warning: This plugin does not support raise()", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_drawing_warning(c.text), c.drawing) << c.text;
+        EXPECT_EQ(is_headless_display_notice(c.text), c.headless_notice) << c.text;
+    }
 }
 
 TEST(toolkit_warnings, a_second_painter_on_an_image_reaches_the_watcher)
