@@ -73,13 +73,18 @@ void view_type_2D_export_template_wnd::on_init()
                   "DIAL_VIEWTYPE_2D_EXPORT_COMBO_SOURCE_KEY", "DIAL_VIEWTYPE_2D_EXPORT_TEMPLATE_COMBO_SOURCE_NO"});
     set_control_text(output_edit, m_output_folder);
     m_modalities.assign(1, text("DIAL_VIEWTYPE_2D_EXPORT_TEMPLATE_DEFAULT_MOD"));
-    if (const auto page = find_database_host(get_application()))
-        for (const std::wstring& code : page->get_modality_list())
-            m_modalities.push_back(code);
+    for (const std::wstring& code : page_modalities())
+        m_modalities.push_back(code);
     for (const std::wstring& entry : m_modalities)
         add_control_choice(modality_choice, entry);
     take_default_template();
     exchange_export_info(false);
+}
+
+std::vector<std::wstring> view_type_2D_export_template_wnd::page_modalities()
+{
+    const auto page = find_database_host(get_application());
+    return page ? page->get_modality_list() : std::vector<std::wstring>();
 }
 
 void view_type_2D_export_template_wnd::exchange_template_fields(bool to_template)

@@ -54,6 +54,11 @@ public:
     const std::vector<std::wstring>& get_modality_list() const { return m_modalities; }
     std::wstring get_output_folder() const { return m_output_folder; }
 
+protected:
+    // The modality codes of the database page, in its order; none without
+    // a page.
+    virtual std::vector<std::wstring> page_modalities();
+
 private:
     void same_as_default_clicked();
 
