@@ -184,7 +184,7 @@ TEST(export_dialogs, controls_follow_the_format_and_the_dicomdir)
         {3, 1, 1, true, true, true},    {1, 0, 0, true, true, false}, {7, 1, 1, true, true, true},
     };
     for (const case_row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "format " << r.format << " dicomdir " << r.add_dicomdir << " naming "
+        SCOPED_TRACE(::testing::Message() << "format " << r.format << " dicomdir " << r.add_dicomdir << " naming "
                                         << r.use_naming);
         const auto w = open_custom(settings_with(r.format, r.add_dicomdir, r.use_naming));
         EXPECT_EQ(w->enabled[custom::all_frames_check], r.image);
@@ -288,7 +288,7 @@ TEST(export_dialogs, a_typed_size_outside_16_to_4096_restores_the_stored_one)
         {L"4096", 4096, L"4096"}, {L"16", 16, L"16"},   {L"300", 300, L"300"},
     };
     for (const case_row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "typed \"" << testing::PrintToString(std::wstring(r.typed)) << "\"");
+        SCOPED_TRACE(::testing::Message() << "typed \"" << ::testing::PrintToString(std::wstring(r.typed)) << "\"");
         auto s = create_view_type_2D_export_info();
         auto t = create_view_type_2D_export_template();
         t->width = t->height = 300;

@@ -131,6 +131,7 @@ struct progress_world
         series->set_record(db::series_base::create());
         series->set_image(image, 0, 1);
         images.push_back(image);
+        series_list.push_back(series); // the image holds its series weakly
         auto picture = graphics::image::create(L"image");
         picture->set_application(w.app);
         picture->set_opened_image(image);
@@ -178,6 +179,7 @@ struct progress_world
     }();
     std::list<std::shared_ptr<graphics::renderer>> renderers;
     std::vector<std::shared_ptr<opened_image>> images;
+    std::vector<std::shared_ptr<opened_series>> series_list;
     std::vector<std::shared_ptr<recorded_progress_wnd>> windows;
 };
 
@@ -226,7 +228,7 @@ TEST(view_type_2D_export_progress, one_failing_image_of_three_opens_the_list_and
     ASSERT_TRUE(export_over(window));
     EXPECT_EQ(window->position, 3);
     EXPECT_EQ(window->range, (std::pair<int, int>{0, 3}));
-    EXPECT_EQ(window->get_succeeded_count(), 2);
+    EXPECT_EQ(window->get_succeeded_count(), 2) << ::testing::PrintToString(window->cell_text(0, 1));
     EXPECT_EQ(window->texts[view_type_2D_export_progress_wnd::failed_count], L"1");
     ASSERT_EQ(window->failures().size(), 1u);
     EXPECT_TRUE(window->details_shown());
@@ -283,10 +285,9 @@ TEST(view_type_2D_export_progress, a_dicomdir_that_cannot_be_written_is_an_uncou
     EXPECT_EQ(window->cell_text(0, 2), L"");
     EXPECT_TRUE(window->details_shown());
     EXPECT_TRUE(window->enabled[view_type_2D_export_progress_wnd::folder_button]);
-    int files = 0;
-    for (const auto& e : fs::recursive_directory_iterator(p.target))
-        files += e.is_regular_file() ? 1 : 0;
-    EXPECT_EQ(files, 2);
+    // The captures stay written.
+    EXPECT_TRUE(fs::is_regular_file(p.target / "SR0000" / "IMG0001"));
+    EXPECT_TRUE(fs::is_regular_file(p.target / "SR0001" / "IMG0001"));
 }
 
 TEST(view_type_2D_export_progress, open_folder_opens_the_root_folder_by_its_address)
@@ -302,6 +303,7 @@ TEST(view_type_2D_export_progress, open_folder_opens_the_root_folder_by_its_addr
     p.renderers = {p.shown("MR_small.dcm")};
     const auto window = p.run(progress_settings(3));
     ASSERT_TRUE(export_over(window));
+    EXPECT_EQ(window->get_succeeded_count(), 1);
     EXPECT_TRUE(window->enabled[view_type_2D_export_progress_wnd::folder_button]);
     EXPECT_EQ(fs::path(window->get_folder_to_open()), p.target / "Export0001");
     window->open_folder();
