@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include "support/run_command.h"
 
 // Last: they bring Xlib, whose macros clash with other headers.
 #include "viewer_study_folder.h"
@@ -35,18 +36,6 @@ constexpr int format_x = 231, format_y = 30, popup_step = 23;
 constexpr int dicomdir_x = 156, dicomdir_y = 75;
 constexpr int export_button_x = 479, export_button_y = 564;
 constexpr int close_button_x = 499, close_button_y = 145;
-
-std::string command_text(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 struct export_journey
 {
@@ -139,19 +128,19 @@ TEST(viewer_export_screen, exports_png_then_dicom_with_a_dicomdir_from_the_file_
     journey.run(3, false, target, "png");
     const fs::path series = target / "Export0000" / "SR0000";
     for (const char* name : {"IMG0001.png", "IMG0002.png", "IMG0003.png"})
-        EXPECT_EQ(command_text("identify -format '%m %w %h' '" + (series / name).string() + "' 2>&1"),
+        EXPECT_EQ(vemi::test::run_command("identify -format '%m %w %h' '" + (series / name).string() + "' 2>&1"),
                   "PNG 128 128")
             << name;
 
     journey.run(0, true, target, "dicom");
     const fs::path root = target / "Export0001";
-    const std::string dump = command_text("dcmdump '" + (root / "DICOMDIR").string() + "' 2>&1");
+    const std::string dump = vemi::test::run_command("dcmdump '" + (root / "DICOMDIR").string() + "' 2>&1");
     std::size_t references = 0;
     for (std::size_t at = dump.find("ReferencedFileID"); at != std::string::npos;
          at = dump.find("ReferencedFileID", at + 1))
         ++references;
     EXPECT_EQ(references, 3u) << dump.substr(0, 2000);
-    const std::string read = command_text(
+    const std::string read = vemi::test::run_command(
         "/usr/bin/python3 -c \"import os, sys, pydicom\n"
         "root = sys.argv[1]\n"
         "d = pydicom.dcmread(os.path.join(root, 'DICOMDIR'))\n"
@@ -160,8 +149,8 @@ TEST(viewer_export_screen, exports_png_then_dicom_with_a_dicomdir_from_the_file_
         "        f = pydicom.dcmread(os.path.join(root, *r.ReferencedFileID))\n"
         "        print(f.SOPClassUID, f.Rows, f.Columns)\n"
         "\" '" + root.string() + "' 2>&1");
-    const std::string capture = "1.2.840.10008.5.1.4.1.1.7 128 128\n";
-    EXPECT_EQ(read, capture + capture + capture);
+    const std::string capture = "1.2.840.10008.5.1.4.1.1.7 128 128";
+    EXPECT_EQ(read, capture + "\n" + capture + "\n" + capture);
 
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
