@@ -23,6 +23,7 @@
 #include "entities/opened_series.h"
 #include "graphics/drivers/register_graphics_drivers.h"
 #include "graphics/graphic_manager.h"
+#include "graphics/group.h"
 #include "graphics/image.h"
 #include "graphics/renderers/renderer_2d.h"
 #include "graphics/renderers/renderer_2d_type.h"
