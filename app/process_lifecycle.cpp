@@ -27,6 +27,7 @@
 #include "viewer/page/oviewer_page_type.h"
 #include "viewer/container/controllers/register_container_controllers.h"
 #include "viewer/container/container_support_set_2D.h"
+#include "viewer/view2d/export/oview_type_2D_export_windows.h"
 #include "viewer/view2d/view_type_2D.h"
 
 #include <SDL.h>
@@ -183,8 +184,10 @@ bool unregister_support_set_2D_step(process_state& s)
 
 bool view_type_2D_step(process_state& s)
 {
-    if (s.app)
+    if (s.app) {
         register_view_type_2D(s.app);
+        install_view_type_2D_export_windows(s.app);
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vemi {
 
@@ -34,6 +35,9 @@ public:
     virtual std::shared_ptr<wnd> get_page_wnd() = 0;
     // The display scale of the page: 1.0 to 3.0 in steps of 0.25.
     virtual double get_page_scale() = 0;
+    // The modality codes the page offers in its filters, in its order; none
+    // by default.
+    virtual std::vector<std::wstring> get_modality_list();
 };
 
 // The database page's window as a host, or empty when there is no database

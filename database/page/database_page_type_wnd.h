@@ -68,6 +68,8 @@ public:
     void remove_menu_item(int id) override { remove_left_column_item(id); }
     std::shared_ptr<wnd> get_page_wnd() override;
     double get_page_scale() override { return get_scale(); }
+    // The codes of get_modalities.
+    std::vector<std::wstring> get_modality_list() override;
 };
 
 // The database page window of the application, or empty.

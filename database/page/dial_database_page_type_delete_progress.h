@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/page/progress_dialog_base.h"
+#include "gui/controls/progress_dialog_base.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_static.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/page/database_progress_wnd.h"
-#include "database/page/progress_dialog_slots.h"
+#include "gui/controls/progress_dialog_slots.h"
 
 #include <cstdint>
 #include <list>

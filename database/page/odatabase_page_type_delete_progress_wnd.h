@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/page/progress_dialog_slots.h"
+#include "gui/controls/progress_dialog_slots.h"
 #include "gui/wnd.h"
 
 #include <cstdint>

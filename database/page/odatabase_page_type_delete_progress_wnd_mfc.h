@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/page/odatabase_page_type_delete_progress_wnd.h"
-#include "database/page/progress_wnd_host.h"
+#include "gui/controls/progress_wnd_host.h"
 
 namespace vemi {
 

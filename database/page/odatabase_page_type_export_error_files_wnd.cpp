@@ -3,7 +3,7 @@
 #include "core/runtime/file_utils.h"
 #include "core/runtime/thread.h"
 #include "core/text/text_utils.h"
-#include "platform/shell.h"
+#include "gui/folder_url.h"
 
 #include <cstdio>
 #include <fstream>
@@ -121,7 +121,7 @@ odatabase_page_type_export_error_files_wnd::~odatabase_page_type_export_error_fi
 
 void odatabase_page_type_export_error_files_wnd::shell_open(const std::wstring& folder)
 {
-    platform::shell::open_url(L"file://" + folder);
+    open_folder_in_shell(folder);
 }
 
 std::wstring odatabase_page_type_export_error_files_wnd::cell_text(int row, int column) const

@@ -13,7 +13,7 @@
 #include "database/page/export_media_layout.h"
 #include "db/items/entity_records.h"
 #include "db/items/records.h"
-#include "platform/shell.h"
+#include "gui/folder_url.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
 #include "sources/optical_drive.h"
@@ -32,7 +32,7 @@ odatabase_page_type_export_progress_wnd::~odatabase_page_type_export_progress_wn
 
 void odatabase_page_type_export_progress_wnd::shell_open(const std::wstring& folder)
 {
-    platform::shell::open_url(L"file://" + folder);
+    open_folder_in_shell(folder);
 }
 
 bool odatabase_page_type_export_progress_wnd::burn()

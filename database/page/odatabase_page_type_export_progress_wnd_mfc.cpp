@@ -1,7 +1,7 @@
 #include "database/page/odatabase_page_type_export_progress_wnd_mfc.h"
 
 #include "database/page/dial_database_page_type_export_progress.h"
-#include "database/page/progress_wnd_host_impl.h"
+#include "gui/controls/progress_wnd_host_impl.h"
 
 namespace vemi {
 

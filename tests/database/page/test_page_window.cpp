@@ -238,6 +238,9 @@ TEST(page_window, modalities_from_the_preferences)
         std::list<std::wstring> out;
         p.page->get_modalities(out);
         ASSERT_EQ(out.size(), c.count);
+        // The same codes, in order, for the export templates' modality list.
+        database_page_host& host = *p.page;
+        EXPECT_EQ(host.get_modality_list(), std::vector<std::wstring>(out.begin(), out.end()));
         if (c.count) {
             EXPECT_EQ(out.front(), c.first);
             EXPECT_EQ(out.back(), c.last);

@@ -3,8 +3,8 @@
 // The member definitions of progress_wnd_host; included only by the .cpp
 // that instantiates a host.
 
-#include "database/page/progress_failure_grid.h"
-#include "database/page/progress_wnd_host.h"
+#include "gui/controls/progress_failure_grid.h"
+#include "gui/controls/progress_wnd_host.h"
 
 namespace vemi {
 

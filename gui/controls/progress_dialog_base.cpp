@@ -1,4 +1,4 @@
-#include "database/page/progress_dialog_base.h"
+#include "gui/controls/progress_dialog_base.h"
 
 #include "platform/control_messages.h"
 #include "platform/message.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/page/progress_failure_grid.h"
+#include "gui/controls/progress_failure_grid.h"
 #include "gui/controls/gui_datagrid.h"
 #include "gui/gui_button.h"
 #include "gui/gui_dialog.h"

@@ -1,4 +1,4 @@
-#include "database/page/progress_failure_grid.h"
+#include "gui/controls/progress_failure_grid.h"
 
 #include "core/application.h"
 #include "gui/controls/gui_datagrid.h"

@@ -1,0 +1,279 @@
+// The 2D export as DICOM through the "Export Images" progress window and the
+// real export worker: 300 slices of the 512 x 512 signed 16-bit CT phantom
+// in three series of 100, each shown by a 2D renderer, exported (a)
+// uncompressed and (b) as JPEG lossless with a DICOMDIR.  The window runs
+// modally, offscreen, and closes itself at the end.
+//
+// Anchor, in the same run: the toolkit alone building the same captures
+// (the source's patient, study and pixel attributes copied into a new
+// Secondary Capture, new UIDs, saved; (b) chooseRepresentation to JPEG
+// lossless and every file added by DicomDirInterface).
+// Targets: (a) at most 2.0 x the anchor, (b) at most 1.25 x; a 10 ms GUI
+// timer running during the export never waits more than 50 ms between two
+// ticks.  Build in Release (-DVEMI_BUILD_BENCH=ON); run on a quiet machine.
+// Prints the figures and answers 1 when a target is missed.
+
+#include "bench/ct_phantom.h"
+
+#include "app/oapplication.h"
+#include "dicom/codec/dicom_codecs.h"
+#include "dicom/dicom_manager.h"
+#include "dicom/data/dicom_file.h"
+#include "entities/opened_image.h"
+#include "entities/opened_series.h"
+#include "graphics/drivers/register_graphics_drivers.h"
+#include "graphics/graphic_manager.h"
+#include "graphics/group.h"
+#include "graphics/image.h"
+#include "graphics/renderers/renderer_2d.h"
+#include "graphics/renderers/renderer_2d_type.h"
+#include "gui/gui_dialog.h"
+#include "gui/wnd.h"
+#include "platform/application.h"
+#include "viewer/view2d/export/view_type_2D_export_progress_wnd_mfc.h"
+#include "viewer/view2d/view_type_2D_export_info.h"
+#include "viewer/view2d/view_type_2D_export_template.h"
+
+#include <dcmtk/dcmdata/dcddirif.h>
+#include <dcmtk/dcmdata/dcrledrg.h>
+#include <dcmtk/dcmjpeg/djrplol.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vemi;
+using clock_type = std::chrono::steady_clock;
+
+constexpr int slice_count = 300;
+constexpr int series_count = 3;
+
+double seconds_since(clock_type::time_point start)
+{
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// A hidden window whose 10 ms timer notes the longest gap between ticks.
+class ticking_wnd final : public wnd
+{
+public:
+    using wnd::wnd;
+    void on_timer(std::uint32_t) override
+    {
+        const auto now = clock_type::now();
+        if (m_last != clock_type::time_point())
+            longest = std::max(longest, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+    }
+    void restart()
+    {
+        longest = 0;
+        m_last = {};
+    }
+    double longest = 0;
+
+private:
+    clock_type::time_point m_last;
+};
+
+struct shown_images
+{
+    std::vector<std::shared_ptr<opened_series>> series;
+    std::vector<std::shared_ptr<opened_image>> images;
+    std::list<std::shared_ptr<graphics::renderer>> renderers;
+};
+
+shown_images show(const std::shared_ptr<oapplication>& app, const std::vector<fs::path>& files)
+{
+    shown_images out;
+    const auto type = app->get_graphic_manager()->find_renderer_type(L"2D RENDERER");
+    const int per_series = slice_count / series_count;
+    for (int s = 0; s < series_count; ++s)
+        out.series.push_back(opened_series::create());
+    for (int i = 0; i < int(files.size()); ++i) {
+        auto file = app->get_dicom_manager()->create_file();
+        if (!file || !file->load(files[std::size_t(i)].wstring(), 0, 0))
+            continue;
+        auto image = opened_image::create();
+        image->set_file(file, 1, -1, -1, 0);
+        image->set_status(operation_result{0, 0, {}});
+        out.series[std::size_t(i / per_series)]->set_image(image, i % per_series, per_series);
+        out.images.push_back(image);
+        auto r = std::dynamic_pointer_cast<graphics::renderer_2d>(type->create_renderer());
+        auto picture = graphics::image::create(L"image");
+        picture->set_application(app);
+        picture->set_opened_image(image);
+        picture->set_parent(r->get_images_group());
+        r->set_main_image(picture);
+        r->set_current_image(picture);
+        r->fit_to_view(512, 512);
+        r->set_auto_hide(0);
+        r->set_mode(0, 1.0);
+        out.renderers.push_back(r);
+    }
+    return out;
+}
+
+struct export_figures
+{
+    double seconds = 0;
+    double longest_tick = 0;
+    std::size_t files = 0;
+};
+
+std::size_t files_in(const fs::path& folder)
+{
+    std::size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        n += e.is_regular_file() ? 1 : 0;
+    return n;
+}
+
+export_figures run_window(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const shown_images& shown,
+                          bool jpeg, const fs::path& target)
+{
+    fs::remove_all(target);
+    fs::create_directories(target);
+    auto settings = create_view_type_2D_export_info();
+    settings->format = 0;
+    settings->compression = jpeg ? 1 : 2;
+    settings->add_dicomdir = jpeg ? 1 : 0;
+    settings->templates.push_back(create_view_type_2D_export_template());
+    const auto window = create_view_type_2D_export_progress_wnd(app);
+    window->settings = settings;
+    window->renderers = &shown.renderers;
+    window->target_folder = target.wstring();
+    window->close_when_done = 1;
+    ticker.restart();
+    const auto start = clock_type::now();
+    window->do_modal(nullptr);
+    export_figures f;
+    f.seconds = seconds_since(start);
+    f.longest_tick = ticker.longest;
+    f.files = files_in(target);
+    if (!window->failures().empty())
+        std::printf("  %zu failures, first: %ls\n", window->failures().size(),
+                    window->failures().front().message.c_str());
+    return f;
+}
+
+// The toolkit alone: the same captures, by hand.
+double run_anchor(const std::vector<fs::path>& files, bool jpeg, const fs::path& target)
+{
+    fs::remove_all(target);
+    fs::create_directories(target);
+    const auto start = clock_type::now();
+    DicomDirInterface dicomdir;
+    if (jpeg)
+        dicomdir.createNewDicomDir(DicomDirInterface::AP_GeneralPurpose, (target / "DICOMDIR").c_str());
+    const int per_series = slice_count / series_count;
+    char uid[100];
+    std::string series_uid;
+    for (int i = 0; i < int(files.size()); ++i) {
+        if (i % per_series == 0) {
+            series_uid = dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT);
+            fs::create_directories(target / ("SR" + std::to_string(1000 + i / per_series).substr(1)));
+        }
+        DcmFileFormat source;
+        if (source.loadFile(files[std::size_t(i)].c_str()).bad())
+            continue;
+        DcmDataset* in = source.getDataset();
+        DcmFileFormat capture;
+        DcmDataset* out = capture.getDataset();
+        for (const DcmTagKey& key :
+             {DCM_PatientName, DCM_PatientID, DCM_StudyInstanceUID, DCM_StudyDate, DCM_StudyTime, DCM_StudyID,
+              DCM_AccessionNumber, DCM_InstanceNumber, DCM_Rows, DCM_Columns, DCM_SamplesPerPixel,
+              DCM_PhotometricInterpretation, DCM_BitsAllocated, DCM_BitsStored, DCM_HighBit,
+              DCM_PixelRepresentation, DCM_RescaleIntercept, DCM_RescaleSlope, DCM_WindowCenter, DCM_WindowWidth,
+              DCM_PixelSpacing, DCM_ImagePositionPatient, DCM_ImageOrientationPatient, DCM_PixelData})
+            if (DcmElement* e = nullptr; in->findAndGetElement(key, e, false, true).good() && e)
+                out->insert(e, true);
+        out->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+        out->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+        out->putAndInsertString(DCM_SeriesInstanceUID, series_uid.c_str());
+        out->putAndInsertString(DCM_Modality, "OT");
+        out->putAndInsertString(DCM_ConversionType, "WSD");
+        const std::string relative = "SR" + std::to_string(1000 + i / per_series).substr(1) + "/IMG" +
+                                     std::to_string(10000 + i % per_series + 1).substr(1);
+        E_TransferSyntax syntax = EXS_LittleEndianExplicit;
+        if (jpeg) {
+            const DJ_RPLossless lossless;
+            syntax = EXS_JPEGProcess14SV1;
+            if (out->chooseRepresentation(syntax, &lossless).bad())
+                return -1;
+        }
+        if (capture.saveFile((target / relative).c_str(), syntax).bad())
+            return -1;
+        if (jpeg)
+            dicomdir.addDicomFile(relative.c_str(), target.c_str());
+    }
+    if (jpeg && dicomdir.writeDicomDir().bad())
+        return -1;
+    return seconds_since(start);
+}
+
+int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const shown_images& shown,
+            const std::vector<fs::path>& files, const fs::path& folder, bool jpeg)
+{
+    const char* name = jpeg ? "(b) JPEG lossless + DICOMDIR" : "(a) uncompressed";
+    const double target_ratio = jpeg ? 1.25 : 2.0;
+    // Two rounds each, alternating; the better of each counts.
+    double anchor = 1e300, window = 1e300, longest = 0;
+    std::size_t files_written = 0;
+    for (int round = 0; round < 2; ++round) {
+        const double a = run_anchor(files, jpeg, folder / "anchor");
+        if (a > 0)
+            anchor = std::min(anchor, a);
+        const export_figures f = run_window(app, ticker, shown, jpeg, folder / "window");
+        window = std::min(window, f.seconds);
+        longest = std::max(longest, f.longest_tick);
+        files_written = f.files;
+    }
+    const double ratio = window / anchor;
+    std::printf("%s: window %.3f s (%zu files), toolkit alone %.3f s, ratio %.2f (target %.2f); longest GUI tick "
+                "gap %.1f ms (target 50)\n",
+                name, window, files_written, anchor, ratio, target_ratio, longest * 1000);
+    return ratio <= target_ratio && longest <= 0.050 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path folder = fs::temp_directory_path() / "vemi_export_bench";
+    const auto files = bench::ct_phantom_series(folder / "sources", slice_count);
+    register_dicom_codecs();
+    int failed = 0;
+    {
+        platform::application gui(argc, argv);
+        oapplication_options options;
+        options.executable_folder = (folder / "bin").wstring();
+        fs::create_directories(folder / "bin");
+        auto app = create_application(std::move(options));
+        if (!app->get_graphic_manager()->find_driver(L"GDIPLUS"))
+            graphics::register_graphics_drivers(app);
+        if (!app->get_graphic_manager()->find_renderer_type(L"2D RENDERER"))
+            graphics::register_renderer_types(app);
+        const shown_images shown = show(app, files);
+        auto ticker = std::make_shared<ticking_wnd>(app);
+        ticker->create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256);
+        ticker->set_timer(1, 10);
+        failed |= measure(app, *ticker, shown, files, folder, false);
+        failed |= measure(app, *ticker, shown, files, folder, true);
+        ticker->kill_timer(1);
+        ticker->destroy_window();
+        app->shutdown();
+    }
+    unregister_dicom_codecs();
+    std::error_code error;
+    fs::remove_all(folder / "anchor", error);
+    fs::remove_all(folder / "window", error);
+    return failed;
+}

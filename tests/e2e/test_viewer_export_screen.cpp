@@ -1,0 +1,162 @@
+// Exports the images a 2D view shows from the real program: a CT study
+// (two series of three 128 x 128 images, written by pydicom) is opened by a
+// double click; File > "Export..." opens "Export Options", where the format
+// choice's pop-up gives PNG; Export asks for the folder ("Select a
+// directory:"), typed in; "Export Images" reports the end, and ImageMagick's
+// identify reads Export0000/SR0000/IMG0001.png and its siblings.  A second
+// run as DICOM with "Add a DICOMDIR" writes Export0001, whose DICOMDIR
+// dcmdump and pydicom read with its three captures.  Screenshots of both
+// windows go to e2e_output.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/run_command.h"
+
+// Last: they bring Xlib, whose macros clash with other headers.
+#include "viewer_study_folder.h"
+
+namespace {
+
+using namespace vemi::testing::e2e;
+namespace fs = std::filesystem;
+
+const std::string export_study = ct_study_script("PEXP", "EXPORT^ERIN", "20240105",
+                                                 "((1, '100000', [250] * 3), (2, '110000', [750] * 3))");
+
+// Positions at display scale 1: the viewer page's File menu and its
+// "Export..." item; in "Export Options" (window coordinates) the format
+// choice, "Add a DICOMDIR" and Export; the pop-up's entries lie 23 pixels
+// apart, centred on the choice; "Close" of "Export Images".
+constexpr int file_menu_x = 53, export_item_x = 86, export_item_y = 84;
+constexpr int format_x = 231, format_y = 30, popup_step = 23;
+constexpr int dicomdir_x = 156, dicomdir_y = 75;
+constexpr int export_button_x = 479, export_button_y = 564;
+constexpr int close_button_x = 499, close_button_y = 145;
+
+struct export_journey
+{
+    const x_display& x;
+    Display* display;
+    fs::path out;
+    std::string xdo = "DISPLAY=" + x.name + " xdotool ";
+
+    void click_screen(int sx, int sy) const
+    {
+        run_shell(xdo + "mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click 1");
+    }
+    void click_in(Window w, int wx, int wy) const
+    {
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        click_screen(left + wx, top + wy);
+    }
+    void shot(const std::string& name) const
+    {
+        std::this_thread::sleep_for(600ms);
+        EXPECT_EQ(screenshot(x.name, (out / ("viewer_export_" + name + ".png")).string()), 0);
+    }
+
+    // File > "Export...", the format's entry `format` (0 DICOM .. 3 PNG),
+    // optionally "Add a DICOMDIR", Export, the folder typed; waits for the
+    // export's end and closes "Export Images".
+    void run(int format, bool add_dicomdir, const fs::path& target, const std::string& name) const
+    {
+        click_screen(file_menu_x, 8);
+        std::this_thread::sleep_for(1200ms);
+        click_screen(export_item_x, export_item_y);
+        Window options = 0;
+        ASSERT_TRUE(poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 20s))
+            << "no Export Options";
+        std::this_thread::sleep_for(800ms);
+        click_in(options, format_x, format_y);
+        std::this_thread::sleep_for(1200ms);
+        shot(name + "_1_format_popup");
+        click_in(options, format_x + 2, format_y + (2 * format - 3) * popup_step / 2);
+        std::this_thread::sleep_for(800ms);
+        if (add_dicomdir) {
+            click_in(options, dicomdir_x, dicomdir_y);
+            std::this_thread::sleep_for(600ms);
+        }
+        shot(name + "_2_export_options");
+        click_in(options, export_button_x, export_button_y);
+        ASSERT_TRUE(poll_until([&] { return find_window(display, "Select a directory:") != 0; }, 20s))
+            << "no folder dialog";
+        std::this_thread::sleep_for(1s);
+        ASSERT_EQ(run_shell(xdo + "type --delay 20 '" + target.string() + "'"), 0);
+        std::this_thread::sleep_for(500ms);
+        // The name field's completion may take the first Return.
+        for (int attempt = 0; attempt < 3 && find_window(display, "Select a directory:") != 0; ++attempt) {
+            ASSERT_EQ(run_shell(xdo + "key Return"), 0);
+            poll_until([&] { return find_window(display, "Select a directory:") == 0; }, 3s);
+        }
+        Window progress = 0;
+        ASSERT_TRUE(poll_until([&] { return (progress = find_window(display, "Export Images")) != 0; }, 30s))
+            << "no Export Images";
+        std::this_thread::sleep_for(2s);
+        shot(name + "_3_export_images");
+        click_in(progress, close_button_x, close_button_y);
+        EXPECT_TRUE(poll_until([&] { return find_window(display, "Export Images") == 0; }, 10s))
+            << "Close left Export Images open";
+    }
+};
+
+TEST(viewer_export_screen, exports_png_then_dicom_with_a_dicomdir_from_the_file_menu)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    const fs::path out = output_folder();
+    program_folder folder;
+    ASSERT_TRUE(folder.make("vemi_e2e_export", plain_settings, false, export_study));
+    const fs::path target = folder.root / "exported";
+    fs::create_directories(target);
+    x_display x;
+    ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    child_process program;
+    const std::string errors = (out / "viewer_export_stderr.txt").string();
+    const Window frame = open_the_study(x, program, folder, errors);
+    ASSERT_NE(frame, 0u) << "the study did not show in the list";
+    // Series 2 (grey 191) fills three boxes of the view.
+    ASSERT_TRUE(poll_until([&] { return runs_of(grey_row(display, 1024 / 4 + 30, 0, 1280), 191) == 2; }, 30s));
+    const export_journey journey{x, display, out};
+
+    journey.run(3, false, target, "png");
+    const fs::path series = target / "Export0000" / "SR0000";
+    for (const char* name : {"IMG0001.png", "IMG0002.png", "IMG0003.png"})
+        EXPECT_EQ(vemi::test::run_command("identify -format '%m %w %h' '" + (series / name).string() + "' 2>&1"),
+                  "PNG 128 128")
+            << name;
+
+    journey.run(0, true, target, "dicom");
+    const fs::path root = target / "Export0001";
+    const std::string dump = vemi::test::run_command("dcmdump '" + (root / "DICOMDIR").string() + "' 2>&1");
+    std::size_t references = 0;
+    for (std::size_t at = dump.find("ReferencedFileID"); at != std::string::npos;
+         at = dump.find("ReferencedFileID", at + 1))
+        ++references;
+    EXPECT_EQ(references, 3u) << dump.substr(0, 2000);
+    const std::string read = vemi::test::run_command(
+        "/usr/bin/python3 -c \"import os, sys, pydicom\n"
+        "root = sys.argv[1]\n"
+        "d = pydicom.dcmread(os.path.join(root, 'DICOMDIR'))\n"
+        "for r in d.DirectoryRecordSequence:\n"
+        "    if r.DirectoryRecordType == 'IMAGE':\n"
+        "        f = pydicom.dcmread(os.path.join(root, *r.ReferencedFileID))\n"
+        "        print(f.SOPClassUID, f.Rows, f.Columns)\n"
+        "\" '" + root.string() + "' 2>&1");
+    const std::string capture = "1.2.840.10008.5.1.4.1.1.7 128 128";
+    EXPECT_EQ(read, capture + "\n" + capture + "\n" + capture);
+
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    const std::string text = read_file(errors);
+    for (const char* warning : {"QPainter", "QWidget", "qt.", "QObject"})
+        EXPECT_EQ(text.find(warning), std::string::npos) << text.substr(0, 2000);
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#pragma once
+
+// The modal window that runs a 2D export: it starts the export worker, hands
+// it one shown image at a time, counts the results on its bar, lists each
+// failure with a description of the image, writes the DICOMDIR at the end
+// and offers to open the output folder.
+//
+// Threads: GUI thread.  The worker writes the window's result record and then
+// posts (1234, 0); the window reads the record only in on_post and hands out
+// the next image only after it, so no lock guards the record.
+
+#include "core/runtime/operation_result.h"
+#include "gui/controls/progress_dialog_slots.h"
+#include "gui/wnd.h"
+#include "viewer/view2d/export/oview_type_2D_export_progress_thread.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vemi {
+
+class view_type_2D_export_info;
+namespace graphics {
+class renderer;
+}
+
+// One row of the failure list: status code (0 for the DICOMDIR write),
+// message and the description of the item.
+struct progress_error_entry
+{
+    int code = 0;
+    std::wstring message;
+    std::wstring details;
+};
+
+class view_type_2D_export_progress_wnd : public wnd, public view_type_2D_export_owner, public progress_dialog_slots
+{
+public:
+    using renderer_list = std::list<std::shared_ptr<graphics::renderer>>;
+
+    // The logic's numbers of the dialog's controls.
+    static constexpr int details_button = 1;
+    static constexpr int folder_button = 2;
+    static constexpr int cancel_button = 3;
+    static constexpr int info_text = 4;
+    static constexpr int failed_label = 6;
+    static constexpr int failed_count = 9;
+    static constexpr int progress_bar = 11;
+
+    explicit view_type_2D_export_progress_wnd(std::shared_ptr<application> app);
+    ~view_type_2D_export_progress_wnd() override;
+
+    // Set by the view before the run.  `renderers` belongs to the caller,
+    // which keeps it alive during the run.
+    std::shared_ptr<view_type_2D_export_info> settings;
+    const renderer_list* renderers = nullptr;
+    int snapshot_width = 256;
+    int snapshot_height = 256;
+    std::wstring target_folder;
+    int close_when_done = 0;
+
+    void on_init() override;
+    void on_post(std::uintptr_t wparam, std::intptr_t lparam) override;
+    void on_destroy() override;
+    operation_result& get_export_result() override { return m_result; }
+
+    // Details: shows or hides the failure list.
+    void toggle_details();
+    // Cancel / Close: while running, asks to stop after the image in hand;
+    // afterwards ends the dialog with 0.
+    void press_cancel();
+    // Open Folder: the root folder the worker made, else the target folder.
+    void open_folder();
+
+    bool is_running() const { return m_running; }
+    bool is_cancel_requested() const { return m_cancel_requested; }
+    bool details_shown() const { return m_details_shown; }
+    int get_failed_count() const { return m_failed; }
+    int get_succeeded_count() const { return m_succeeded; }
+    int get_remaining() const { return m_remaining; }
+    const std::wstring& get_folder_to_open() const { return m_folder_to_open; }
+    const std::vector<progress_error_entry>& failures() const { return m_errors; }
+    // The text of a failure-list cell: the message (or the code's standard
+    // message) in the Error column, the details in any other.
+    std::wstring cell_text(int row, int column) const;
+
+protected:
+    // The worker of this window (not started).
+    virtual std::shared_ptr<oview_type_2D_export_progress_thread> create_worker();
+
+private:
+    void start_export();
+    // Hands out the current image, or finishes when there is none (or the
+    // user cancelled).  An image that cannot be handed out counts as failed.
+    void send_current();
+    // Counts the result of the current image and moves to the next one.
+    void count_result(const operation_result& result);
+    void finish_export();
+    void update_failed_count();
+    std::wstring describe_current() const;
+    std::wstring text(const char* key) const;
+
+    renderer_list::const_iterator m_current;
+    std::wstring m_folder_to_open;
+    bool m_running = false;
+    bool m_cancel_requested = false;
+    bool m_details_shown = false;
+    int m_remaining = 0;
+    int m_failed = 0;
+    int m_succeeded = 0;
+    int m_error_column = 0;
+    int m_item_column = 0;
+    std::vector<progress_error_entry> m_errors;
+    std::shared_ptr<oview_type_2D_export_progress_thread> m_worker;
+    operation_result m_result;
+};
+
+} // namespace vemi
