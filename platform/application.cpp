@@ -162,7 +162,9 @@ bool message_filter::eventFilter(QObject* watched, QEvent* e)
     default:
         break;
     }
-    auto* host = dynamic_cast<host_widget*>(watched);
+    // Only widgets can be our windows (the web engine's scene items get
+    // events too, some while they are being set up).
+    auto* host = watched && watched->isWidgetType() ? dynamic_cast<host_widget*>(watched) : nullptr;
     // A window's timer tick under a message hold is skipped, as a late
     // desktop timer's ticks merge into one.
     if (host && g_hold_depth > 0 && e->type() == QEvent::Timer)

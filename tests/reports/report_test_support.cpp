@@ -5,11 +5,34 @@
 #include "support/platform_environment.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 VEMI_TEST_PLATFORM_APPLICATION("vemi_tests_reports")
 
 namespace vemi::report_testing {
+
+namespace {
+
+// The web engine's settings of this process, made before anything starts
+// it: a runtime folder of the user's own (the toolkit asks for one), and,
+// as root, no sandbox (the engine refuses to start one for root).
+[[maybe_unused]] const bool web_engine_environment = [] {
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        const std::string folder = "/tmp/vemi-tests-runtime-" + std::to_string(::getuid());
+        ::mkdir(folder.c_str(), 0700);
+        ::chmod(folder.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    if (::getuid() == 0)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    return true;
+}();
+
+} // namespace
 
 std::filesystem::path fixtures_folder()
 {
