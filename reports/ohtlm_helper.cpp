@@ -136,12 +136,22 @@ bool ohtlm_helper::call(const std::wstring& expression, const std::wstring& args
     return m_page->run_script(script, platform::web_view::world::helpers, answer);
 }
 
+bool ohtlm_helper::ask(const std::wstring& expression, const std::wstring& args_json, script_value& value)
+{
+    std::wstring answer;
+    return call(expression, args_json, answer) && parse_script_value(answer, value);
+}
+
+std::wstring ohtlm_helper::id_args(const std::wstring& id)
+{
+    return L"[" + json_string(id) + L"]";
+}
+
 std::shared_ptr<ohtml_element_list> ohtlm_helper::list_elements()
 {
     auto list = std::make_shared<ohtml_element_list>();
-    std::wstring answer;
     script_value value;
-    if (!call(L"walk()", L"null", answer) || !parse_script_value(answer, value))
+    if (!ask(L"walk()", L"null", value))
         return list;
     for (const auto& item : value.items)
         if (item.items.size() == 2) {
@@ -213,12 +223,10 @@ std::shared_ptr<xml::pdoc> ohtlm_helper::read_back(const std::shared_ptr<applica
 {
     if (!m_attached)
         return nullptr;
-    std::wstring answer;
     script_value value;
-    if (!call(L"walk().map(function (p) { const e = el(p[0]); if (!e) return [p[0], p[1], null];"
-              L" return [p[0], p[1], p[1] === 0 ? getText(e) : (p[1] === 4 ? getSrc(e) : getChoice(e))]; })",
-              L"null", answer) ||
-        !parse_script_value(answer, value))
+    if (!ask(L"walk().map(function (p) { const e = el(p[0]); if (!e) return [p[0], p[1], null];"
+             L" return [p[0], p[1], p[1] === 0 ? getText(e) : (p[1] === 4 ? getSrc(e) : getChoice(e))]; })",
+             L"null", value))
         return nullptr;
     auto document = xml::load_pdoc(app, L"");
     if (!document)
@@ -253,11 +261,9 @@ bool ohtlm_helper::set_element_text(const std::wstring& id, const std::wstring& 
 
 bool ohtlm_helper::get_element_text(const std::wstring& id, std::wstring& text)
 {
-    std::wstring answer;
     script_value value;
-    if (!call(L"(function () { const e = el(args[0]); return e ? getText(e) : null; })()",
-              L"[" + json_string(id) + L"]", answer) ||
-        !parse_script_value(answer, value) || value.kind != script_value::type::string)
+    if (!ask(L"(function () { const e = el(args[0]); return e ? getText(e) : null; })()", id_args(id), value) ||
+        value.kind != script_value::type::string)
         return false;
     text = value.text;
     return true;
@@ -273,11 +279,9 @@ bool ohtlm_helper::set_element_choice(const std::wstring& id, int choice)
 
 bool ohtlm_helper::get_element_choice(const std::wstring& id, int& choice)
 {
-    std::wstring answer;
     script_value value;
-    if (!call(L"(function () { const e = el(args[0]); return e ? getChoice(e) : null; })()",
-              L"[" + json_string(id) + L"]", answer) ||
-        !parse_script_value(answer, value) || value.kind != script_value::type::number)
+    if (!ask(L"(function () { const e = el(args[0]); return e ? getChoice(e) : null; })()", id_args(id), value) ||
+        value.kind != script_value::type::number)
         return false;
     choice = value.as_int();
     return true;
@@ -285,11 +289,9 @@ bool ohtlm_helper::get_element_choice(const std::wstring& id, int& choice)
 
 bool ohtlm_helper::get_image_source(const std::wstring& id, std::wstring& source)
 {
-    std::wstring answer;
     script_value value;
-    if (!call(L"(function () { const e = el(args[0]); return e ? getSrc(e) : null; })()",
-              L"[" + json_string(id) + L"]", answer) ||
-        !parse_script_value(answer, value) || value.kind != script_value::type::string)
+    if (!ask(L"(function () { const e = el(args[0]); return e ? getSrc(e) : null; })()", id_args(id), value) ||
+        value.kind != script_value::type::string)
         return false;
     source = source_path(value.text);
     return true;
@@ -312,12 +314,11 @@ void ohtlm_helper::clear_images()
 
 bool ohtlm_helper::get_empty_image_size(int& width, int& height)
 {
-    std::wstring answer;
     script_value value;
-    if (!call(L"(function () { for (const e of images()) if (getSrc(e) === \"\")"
-              L" return [e.clientWidth, e.clientHeight]; return null; })()",
-              L"null", answer) ||
-        !parse_script_value(answer, value) || value.items.size() != 2)
+    if (!ask(L"(function () { for (const e of images()) if (getSrc(e) === \"\")"
+             L" return [e.clientWidth, e.clientHeight]; return null; })()",
+             L"null", value) ||
+        value.items.size() != 2)
         return false;
     width = value.items[0].as_int();
     height = value.items[1].as_int();
@@ -335,24 +336,20 @@ bool ohtlm_helper::fill_empty_image(const std::wstring& path)
 
 std::wstring ohtlm_helper::element_id_at_point(double x, double y)
 {
-    std::wstring answer;
     script_value value;
-    if (!call(L"(function () { const e = document.elementFromPoint(Math.trunc(args[0]), Math.trunc(args[1]));"
-              L" return (e && tag(e) === \"IMG\" && e.id && e.id.indexOf(\"OSELT_\") === 0) ? e.id : \"\"; })()",
-              L"[" + std::to_wstring(x) + L"," + std::to_wstring(y) + L"]", answer) ||
-        !parse_script_value(answer, value))
+    if (!ask(L"(function () { const e = document.elementFromPoint(Math.trunc(args[0]), Math.trunc(args[1]));"
+             L" return (e && tag(e) === \"IMG\" && e.id && e.id.indexOf(\"OSELT_\") === 0) ? e.id : \"\"; })()",
+             L"[" + std::to_wstring(x) + L"," + std::to_wstring(y) + L"]", value))
         return {};
     return value.text;
 }
 
 std::wstring ohtlm_helper::get_body_attribute(const std::wstring& name)
 {
-    std::wstring answer;
     script_value value;
-    if (!call(L"(function () { const b = document.body; if (!b) return \"\"; const v = b.getAttribute(args[0]);"
-              L" return v === null ? \"\" : String(v).toUpperCase(); })()",
-              L"[" + json_string(name) + L"]", answer) ||
-        !parse_script_value(answer, value))
+    if (!ask(L"(function () { const b = document.body; if (!b) return \"\"; const v = b.getAttribute(args[0]);"
+             L" return v === null ? \"\" : String(v).toUpperCase(); })()",
+             id_args(name), value))
         return {};
     return value.text;
 }

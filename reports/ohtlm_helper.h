@@ -7,6 +7,7 @@
 namespace vemi {
 
 class application;
+struct script_value;
 class opened_patient;
 class opened_series;
 class opened_study;
@@ -77,6 +78,10 @@ private:
     // arguments; the answer's JSON text.  False when detached or the call
     // failed.
     bool call(const std::wstring& call, const std::wstring& args_json, std::wstring& answer);
+    // The same, with the answer read.
+    bool ask(const std::wstring& call, const std::wstring& args_json, script_value& value);
+    // The arguments [id].
+    static std::wstring id_args(const std::wstring& id);
 
     int m_attached = 0;
     platform::web_view* m_page = nullptr;
