@@ -108,13 +108,10 @@ std::shared_ptr<report_manager> create_report_manager(const std::shared_ptr<appl
 
 std::shared_ptr<oreport_manager> oreport_manager::create(const std::shared_ptr<application>& app)
 {
-    // The constructor is private: one allocation through a local deriving
-    // helper is not possible for a final class, so a plain new it is.
-    std::shared_ptr<oreport_manager> made(new oreport_manager(app));
-    return made;
+    return std::make_shared<oreport_manager>(make_key(), app);
 }
 
-oreport_manager::oreport_manager(const std::shared_ptr<application>& app) : report_manager(app)
+oreport_manager::oreport_manager(make_key, const std::shared_ptr<application>& app) : report_manager(app)
 {
     if (app)
         for (const int id : listened_events)

@@ -77,8 +77,14 @@ public:
 // threads are handed to the GUI thread (application::post_task).
 class oreport_manager final : public report_manager, public std::enable_shared_from_this<oreport_manager>
 {
+    struct make_key
+    {
+    };
+
 public:
+    // Made only by create (one shared allocation).
     static std::shared_ptr<oreport_manager> create(const std::shared_ptr<application>& app);
+    oreport_manager(make_key, const std::shared_ptr<application>& app);
     ~oreport_manager() override;
 
     int update_template(const std::shared_ptr<connection>& conn, const std::shared_ptr<db::report_template_base>& entry,
@@ -147,7 +153,6 @@ public:
     std::shared_ptr<application> get_application() const { return m_app.lock(); }
 
 private:
-    explicit oreport_manager(const std::shared_ptr<application>& app);
     static int on_event(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
                         std::intptr_t b);
 

@@ -549,5 +549,66 @@ TEST(report_manager, the_window_placement_comes_from_the_settings)
     EXPECT_EQ(f.manager->is_report_window_visible(), 0);
 }
 
+// The report window as the manager sees it: what it was asked.
+class recording_report_wnd final : public report_wnd
+{
+public:
+    using report_wnd::report_wnd;
+    int create(const std::shared_ptr<page_window>&, int value, int) override
+    {
+        created += value;
+        return 1;
+    }
+    int show(int s, int) override
+    {
+        visible = s;
+        return 7;
+    }
+    void destroy_window() override { ++destroyed; }
+    int is_visible() const override { return visible; }
+    std::shared_ptr<opened_study> get_study() const override { return study; }
+    int confirm_leave_report() override
+    {
+        ++asked;
+        return answer;
+    }
+
+    static inline int made = 0;
+    int created = 0, visible = 0, destroyed = 0, asked = 0, answer = 0;
+    std::shared_ptr<opened_study> study;
+};
+
+std::shared_ptr<report_wnd> make_recording_report_wnd(const std::shared_ptr<application>& app)
+{
+    ++recording_report_wnd::made;
+    return std::make_shared<recording_report_wnd>(app);
+}
+
+TEST(report_manager, the_one_report_window_is_made_on_first_use_and_asked_before_its_study_goes)
+{
+    report_fixture f;
+    set_report_wnd_factory(&make_recording_report_wnd);
+    recording_report_wnd::made = 0;
+    EXPECT_EQ(f.manager->is_report_window_visible(), 0);
+    EXPECT_EQ(f.manager->show_report_window(1, 1), 7);
+    EXPECT_EQ(f.manager->show_report_window(1, 1), 7);
+    EXPECT_EQ(recording_report_wnd::made, 1);
+    std::shared_ptr<report_wnd> window;
+    auto* made = static_cast<recording_report_wnd*>(f.manager->get_report_window(window).get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->created, 1);
+    EXPECT_EQ(f.manager->is_report_window_visible(), 1);
+
+    // Another study goes freely; the window's own study only when it lets
+    // it (through the application's closing as well).
+    EXPECT_EQ(f.manager->can_release_study(f.study), 1);
+    made->study = f.study;
+    EXPECT_EQ(f.manager->can_release_study(f.study), 0);
+    EXPECT_EQ(made->asked, 1);
+    made->answer = 1;
+    EXPECT_EQ(f.app->get_report_manager()->can_close_study(f.study), 1);
+    set_report_wnd_factory(nullptr);
+}
+
 } // namespace
 } // namespace vemi::report_testing
