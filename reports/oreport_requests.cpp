@@ -163,7 +163,8 @@ void report_download_done(std::shared_ptr<application>& app, std::weak_ptr<void>
 }
 
 int on_template_files_received(const std::shared_ptr<application>& app, int, const std::wstring&,
-                               const std::weak_ptr<void>& owner, const std::shared_ptr<connection_response_base>& answer)
+                               const std::weak_ptr<void>& owner,
+                               const std::shared_ptr<connection_response_base>& answer)
 {
     return store_answer<oreport_template_download>(app, owner, answer, &template_download_done);
 }

@@ -75,7 +75,11 @@ public:
     // under way.
     virtual std::wstring& get_template_folder(std::wstring& out, const std::shared_ptr<node>& /*source*/,
                                               const std::shared_ptr<db::report_template_base>& /*entry*/,
-                                              int /*download*/, const std::wstring& /*session_text*/, int& /*status*/) { return out; }
+                                              int /*download*/, const std::wstring& /*session_text*/,
+                                              int& /*status*/)
+    {
+        return out;
+    }
     // Registers (add 1) or unregisters (add 0) a report of the patient: 1
     // done, 0 refused (no report id).
     virtual int update_report(const std::shared_ptr<opened_patient>& /*patient*/,
@@ -90,7 +94,10 @@ public:
                                  const std::shared_ptr<xml::pdoc>& /*data*/) { return 1; }
     virtual std::shared_ptr<xml::pdoc>& load_report_data(std::shared_ptr<xml::pdoc>& out,
                                                          const std::shared_ptr<opened_patient>& /*patient*/,
-                                                         const std::shared_ptr<db::report_base>& /*report*/) { return out; }
+                                                         const std::shared_ptr<db::report_base>& /*report*/)
+    {
+        return out;
+    }
     virtual int discard_report_data(const std::shared_ptr<opened_patient>& /*patient*/,
                                     const std::shared_ptr<db::report_base>& /*report*/) { return 0; }
     // Send requests under the modal connecting window over `owner`: 0

@@ -142,7 +142,8 @@ private:
         int error = 0;
         const auto& p = request.parameters();
         if (request.command == L"get report template files")
-            add_folder(*answer, m_fixtures / "templates" / p.get_string(L"id", error) / p.get_string(L"version", error));
+            add_folder(*answer,
+                       m_fixtures / "templates" / p.get_string(L"id", error) / p.get_string(L"version", error));
         else if (request.command == L"get report files")
             add_folder(*answer, m_fixtures / "reports" / p.get_string(L"report uid", error));
         else if (request.command == L"import report") {

@@ -70,10 +70,11 @@ TEST(report_page_values, picture_settings_from_the_body_attributes)
         const wchar_t* attribute;
         int width;
         int height;
-    } sizes[] = {{L"", 256, 256},           {L"300", 300, 300},          {L"300PX|200px", 300, 200},
-                 {L"original", 512, 512},   {L"ORIGINAL|original", 512, 400}, {L"VIEW|AUTO", 700, 90},     {L"AUTO", 120, 120},
-                 {L"10|99999", 32, 8192},   {L"a|b|c", 256, 256},        {L"PX", 256, 256},
-                 {L"12.5", 256, 256},       {L"|400|", 400, 400}};
+    } sizes[] = {{L"", 256, 256},         {L"300", 300, 300},      {L"300PX|200px", 300, 200},
+                 {L"original", 512, 512}, {L"ORIGINAL|original", 512, 400},
+                 {L"VIEW|AUTO", 700, 90}, {L"AUTO", 120, 120},     {L"10|99999", 32, 8192},
+                 {L"a|b|c", 256, 256},    {L"PX", 256, 256},       {L"12.5", 256, 256},
+                 {L"|400|", 400, 400}};
     for (const auto& s : sizes) {
         const auto size = picture_size_of(s.attribute, sources);
         EXPECT_EQ(size.width, s.width) << s.attribute;
@@ -302,8 +303,9 @@ TEST(report_page, slots_hit_test_and_body_attributes)
 
     script_value box;
     std::wstring json;
-    ASSERT_TRUE(f.view.run_script(L"JSON.stringify((function () { const r = document.getElementById('OSELT_IMG_2')"
-                                  L".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })())",
+    ASSERT_TRUE(f.view.run_script(L"JSON.stringify((function () {"
+                                  L" const r = document.getElementById('OSELT_IMG_2').getBoundingClientRect();"
+                                  L" return [r.left + r.width / 2, r.top + r.height / 2]; })())",
                                   platform::web_view::world::page, json));
     ASSERT_TRUE(parse_script_value(json, box));
     ASSERT_EQ(box.items.size(), 2u);
