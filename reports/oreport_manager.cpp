@@ -615,24 +615,20 @@ void oreport_manager::on_connection_gone(const std::shared_ptr<connection>& conn
         const auto c = w.lock();
         return c && c.get() == conn.get();
     };
-    for (;;) {
-        std::lock_guard hold(m_lock);
-        const auto it = std::find_if(m_report_downloads.begin(), m_report_downloads.end(),
-                                     [&](const auto& d) { return same(d->conn); });
-        if (it == m_report_downloads.end())
-            break;
-        conn->cancel_request((*it)->request_number, 1);
-        m_report_downloads.erase(it);
-    }
-    for (;;) {
-        std::lock_guard hold(m_lock);
-        const auto it = std::find_if(m_template_downloads.begin(), m_template_downloads.end(),
-                                     [&](const auto& d) { return same(d->conn); });
-        if (it == m_template_downloads.end())
-            break;
-        conn->cancel_request((*it)->request_number, 1);
-        m_template_downloads.erase(it);
-    }
+    // The downloads through the connection, one at a time under the lock.
+    const auto cancel_all = [&](auto& downloads) {
+        for (;;) {
+            std::lock_guard hold(m_lock);
+            const auto it = std::find_if(downloads.begin(), downloads.end(),
+                                         [&](const auto& d) { return same(d->conn); });
+            if (it == downloads.end())
+                return;
+            conn->cancel_request((*it)->request_number, 1);
+            downloads.erase(it);
+        }
+    };
+    cancel_all(m_report_downloads);
+    cancel_all(m_template_downloads);
     for (;;) {
         std::lock_guard hold(m_lock);
         const auto it = std::find_if(m_reports_by_patient.begin(), m_reports_by_patient.end(), [&](const auto& e) {

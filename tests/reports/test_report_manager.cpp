@@ -345,6 +345,38 @@ TEST(report_manager, unregistering_a_report_cancels_its_download_and_a_late_answ
     EXPECT_EQ(log.count(1010), 0);
 }
 
+TEST(report_manager, a_connection_that_goes_takes_its_downloads_reports_and_templates)
+{
+    report_fixture f;
+    report_event_log log(*f.app, {1001, 1003, 1010});
+    f.conn->answers[L"get report files"].held = true;
+    f.conn->answers[L"get report template files"].held = true;
+    const auto report = f.stored_report(L"R1");
+    f.manager->update_report(f.patient, report, 1);
+    int status = -1;
+    report_folder_of(f, report, 1, status);
+    std::wstring folder;
+    f.manager->get_template_folder(folder, f.source, f.template_of(L"TPL", L"1.0"), 1, L"S", status);
+    f.manager->update_template(f.conn, f.template_of(L"TPL", L"1.0"), 1);
+
+    // A node's session opening is no sign of its connection going.
+    f.app->broadcast(2853, reinterpret_cast<std::intptr_t>(static_cast<node*>(f.source.get())), 0);
+    EXPECT_EQ(f.conn->cancelled, 0);
+    // The node's session closing is.
+    f.app->broadcast(2855, reinterpret_cast<std::intptr_t>(static_cast<node*>(f.source.get())), 0);
+    EXPECT_EQ(f.conn->cancelled, 2);
+    EXPECT_FALSE(f.manager->is_report_download_pending(report));
+    EXPECT_FALSE(f.manager->is_template_download_pending(L"TPL", L"1.0"));
+    EXPECT_EQ(f.manager->get_templates(f.conn), nullptr);
+    report_manager::report_list list;
+    f.manager->get_reports(f.patient, nullptr, list);
+    EXPECT_TRUE(list.empty());
+    f.conn->join();
+    for (int i = 0; i < 20; ++i)
+        f.app->run_queued_task();
+    EXPECT_EQ(log.ids(), std::vector<int>{1003});
+}
+
 TEST(report_manager, change_masks_and_collected_files)
 {
     report_fixture f;
