@@ -14,7 +14,8 @@
 #include "gui/message_box.h"
 #include "graphics/annotations/windows/oannotation_info_box_wnd.h"
 #include "graphics/graphic_manager.h"
-#include "reports/report_manager.h"
+#include "core/managers/report_manager.h"
+#include "reports/oreport_manager.h"
 #include "core/managers/connection_manager.h"
 #include "core/managers/cursor_manager.h"
 #include "database/page/database_area_commands.h"
@@ -164,13 +165,14 @@ void oapplication::initialise()
     m_site_set = load_preference_file(db::site_preferences_file, false);
 
     // Managers, in creation order; those whose subsystems have not landed
-    // stay empty (report, print, monitors).
+    // stay empty (print, monitors).
     m_device_manager = std::make_shared<odevice_manager>(self, ooptical_drive::create(self));
     m_plugin_manager = std::make_shared<oplugin_manager>(self);
     m_dicom_manager = create_dicom_manager(self);
     viewer::install_container_window_factory();
     graphics::install_annotation_info_box_page_type();
     m_graphic_manager = create_graphic_manager(self);
+    m_report_manager = create_report_manager(self);
     m_cursor_manager = std::make_shared<ocursor_manager>(self);
     m_connection_manager = create_connection_manager(self);
     m_page_type_manager = std::make_shared<opage_type_manager>(self);

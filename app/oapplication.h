@@ -133,6 +133,8 @@ public:
     // The graphic and report managers, made by their subsystems.
     void set_graphic_manager(std::shared_ptr<graphic_manager> manager) { m_graphic_manager = std::move(manager); }
     void set_report_manager(std::shared_ptr<report_manager> manager) { m_report_manager = std::move(manager); }
+    // Start-up: the report window's placement from the system settings.
+    void load_report_settings();
 
     // The schedulers of downloads, streams and icons, and the hidden window
     // through which the sources' replies reach the GUI thread (empty before

@@ -14,7 +14,7 @@
 #include "entities/opened_patient.h"
 #include "entities/opened_series.h"
 #include "entities/opened_study.h"
-#include "reports/report_manager.h"
+#include "core/managers/report_manager.h"
 
 #include <algorithm>
 

@@ -219,6 +219,13 @@ bool monitor_windows_step(process_state& s)
     return true;
 }
 
+bool report_settings_step(process_state& s)
+{
+    if (s.app)
+        s.app->load_report_settings();
+    return true;
+}
+
 bool local_sources_step(process_state& s)
 {
     if (!s.app)
@@ -471,7 +478,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {16, "load_cursors", &cursors_step},
         {17, "create_default_property_sets", &property_sets_step},
         {18, "open_monitor_windows", &monitor_windows_step},
-        {19, "load_report_settings", nullptr, "reports"},
+        {19, "load_report_settings", &report_settings_step},
         {20, "register_database_page_type", &database_page_type_step},
         {21, "register_viewer_page_type", &viewer_page_type_step},
         {22, "run_local_sources_plugin", &local_sources_step},

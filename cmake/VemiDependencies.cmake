@@ -7,6 +7,10 @@ find_package(PkgConfig REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg OpenGL Test)
 add_library(vemi::qt INTERFACE IMPORTED)
 target_link_libraries(vemi::qt INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Svg Qt6::OpenGL)
+# The embedded web engine of report pages: linked only by platform/web.
+find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
+add_library(vemi::webengine INTERFACE IMPORTED)
+target_link_libraries(vemi::webengine INTERFACE Qt6::WebEngineWidgets)
 
 find_package(Boost 1.74 REQUIRED COMPONENTS date_time)
 add_library(vemi::boost INTERFACE IMPORTED)

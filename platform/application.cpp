@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <string>
 #include <optional>
 #include <utility>
@@ -48,6 +49,12 @@ public:
         m_ran = true;
         g_waiting_calls.fetch_sub(1);
         m_task();
+    }
+    // Takes the call out to be queued again later: it still waits.
+    std::pair<std::function<void()>, std::function<void()>> take()
+    {
+        m_ran = true;
+        return {std::move(m_task), std::move(m_on_drop)};
     }
     static QEvent::Type event_type()
     {
@@ -95,12 +102,20 @@ struct application::impl
 namespace {
 
 application* g_application = nullptr;            // GUI thread
+// Message holds alive and the calls they kept back, in arrival order (GUI
+// thread).
+int g_hold_depth = 0;
+std::deque<std::pair<std::function<void()>, std::function<void()>>> g_held_calls;
 std::atomic<application::impl*> g_impl{nullptr}; // read by any thread
 std::atomic<Qt::HANDLE> g_gui_thread{nullptr};
 
 bool gui_receiver::event(QEvent* e)
 {
     if (e->type() == task_event::event_type()) {
+        if (g_hold_depth > 0) {
+            g_held_calls.push_back(static_cast<task_event*>(e)->take());
+            return true;
+        }
         static_cast<task_event*>(e)->run();
         arm_idle();
         return true;
@@ -152,7 +167,13 @@ bool message_filter::eventFilter(QObject* watched, QEvent* e)
     default:
         break;
     }
-    auto* host = dynamic_cast<host_widget*>(watched);
+    // Only widgets can be our windows (the web engine's scene items get
+    // events too, some while they are being set up).
+    auto* host = watched && watched->isWidgetType() ? dynamic_cast<host_widget*>(watched) : nullptr;
+    // A window's timer tick under a message hold is skipped, as a late
+    // desktop timer's ticks merge into one.
+    if (host && g_hold_depth > 0 && e->type() == QEvent::Timer)
+        return true;
     if (host && !host->is_destroying() && host->owner()) {
         if (std::optional<message> msg = host->translate(e)) {
             arm_idle();
@@ -189,6 +210,26 @@ void arm_idle()
     // Also without an idle hook: the idle moment ends "input since idle".
     if (impl && impl->receiver.idle_timer == 0 && (impl->idle || g_input_since_idle.load()))
         impl->receiver.idle_timer = impl->receiver.startTimer(0);
+}
+
+message_hold::message_hold()
+{
+    ++g_hold_depth;
+}
+
+message_hold::~message_hold()
+{
+    if (--g_hold_depth > 0)
+        return;
+    application::impl* impl = g_impl.load();
+    auto held = std::move(g_held_calls);
+    g_held_calls.clear();
+    for (auto& [task, on_drop] : held) {
+        if (impl)
+            QCoreApplication::postEvent(&impl->receiver, new task_event(std::move(task), std::move(on_drop)));
+        else if (on_drop)
+            on_drop();
+    }
 }
 
 bool post_to_gui(std::function<void()> task, std::function<void()> on_drop)
@@ -236,6 +277,13 @@ application::application(int& argc, char** argv) : m_impl(std::make_unique<impl>
     // applies the display scale itself; the toolkit must not scale again.
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Embedded web views share the toolkit's GL contexts, which must be
+    // asked for before the application object exists.  Where nothing can
+    // draw with GL (the offscreen platform), their scene graph draws in
+    // software.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     m_impl->qt = std::make_unique<QApplication>(argc, argv);
     // The loop ends only through `quit`, as the main window's owner decides.
     QApplication::setQuitOnLastWindowClosed(false);

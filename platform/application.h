@@ -56,4 +56,18 @@ private:
     std::unique_ptr<impl> m_impl;
 };
 
+// While one lives, the calls and messages posted to the GUI thread wait and
+// the windows' timer ticks are skipped; when the last one ends, the calls kept
+// back are queued again in the order they came.  For a nested loop that must
+// deliver only the toolkit's own work (an embedded engine's answer).  GUI
+// thread.
+class message_hold
+{
+public:
+    message_hold();
+    ~message_hold();
+    message_hold(const message_hold&) = delete;
+    message_hold& operator=(const message_hold&) = delete;
+};
+
 } // namespace vemi::platform

@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git lld
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
+  qt6-webengine-dev
   libdcmtk-dev dcmtk libopenjp2-7-dev libopenjp2-tools libssl-dev
   libboost-dev libboost-date-time-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libsdl2-dev
   libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgdcm-tools
-  xvfb xauth xdotool xclip imagemagick python3-pydicom tesseract-ocr tesseract-ocr-eng
+  xvfb xauth xdotool xclip imagemagick python3-pydicom tesseract-ocr tesseract-ocr-eng poppler-utils
   xorriso ffmpeg openbox
   fonts-dejavu-core fonts-ipafont-gothic
   locales libx11-dev libxrandr-dev

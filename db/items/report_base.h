@@ -36,6 +36,29 @@ public:
     std::wstring text_6, text_7, text_8;
     std::int32_t number_2 = -1;
 
+    // The fields by what the reports make of them.  The template's id and
+    // its 64-bit value travel in the group 0x10 pair.
+    std::wstring& creator_name() { return text_1; }
+    const std::wstring& creator_name() const { return text_1; }
+    std::wstring& creator_institution() { return text_2; }
+    const std::wstring& creator_institution() const { return text_2; }
+    std::wstring& verifier_name() { return text_3; }
+    const std::wstring& verifier_name() const { return text_3; }
+    std::wstring& verifier_institution() { return text_4; }
+    const std::wstring& verifier_institution() const { return text_4; }
+    std::wstring& template_id() { return patient_id; }
+    const std::wstring& template_id() const { return patient_id; }
+    std::int64_t& template_sequence() { return patient_sequence; }
+    std::int64_t template_sequence() const { return patient_sequence; }
+    core::date_time& creation_date() { return time_stamp_1; }
+    const core::date_time& creation_date() const { return time_stamp_1; }
+    core::date_time& modification_date() { return time_stamp_2; }
+    const core::date_time& modification_date() const { return time_stamp_2; }
+    core::date_time& verification_date() { return time_stamp_3; }
+    const core::date_time& verification_date() const { return time_stamp_3; }
+    std::int32_t& revision() { return number_2; }
+    std::int32_t revision() const { return number_2; }
+
     bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
     using item_base<wchar_t>::copy_to;
     void write(core::blob& blob, std::int32_t version) const override;
@@ -60,6 +83,14 @@ public:
     std::wstring text_3;
     std::int32_t flag_2 = 1;
     std::int32_t flag_3 = -1;
+
+    // The fields by what the reports make of them.
+    std::wstring& version() { return text_1; }
+    const std::wstring& version() const { return text_1; }
+    std::int32_t& selectable() { return flag_1; }
+    std::int32_t selectable() const { return flag_1; }
+    std::wstring& rule() { return text_3; }
+    const std::wstring& rule() const { return text_3; }
 
     bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
     using item_base<wchar_t>::copy_to;

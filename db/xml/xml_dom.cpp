@@ -375,6 +375,21 @@ std::wstring node_text(pugi::xml_node node)
     return from_utf8(text);
 }
 
+bool node_text_is(pugi::xml_node node, const std::string& utf8)
+{
+    if (!node)
+        return utf8.empty();
+    if (node.type() != pugi::node_element)
+        return utf8 == node.value();
+    // The common element: one text child.
+    const pugi::xml_node first = node.first_child();
+    if (first && !first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return utf8 == first.value();
+    std::string text;
+    append_text(node, text);
+    return utf8 == text;
+}
+
 std::int32_t to_integer(pugi::xml_node node)
 {
     return wstring_to_int(node_text(node));

@@ -67,6 +67,9 @@ std::wstring node_name(pugi::xml_node node);
 bool is_element(pugi::xml_node node, const char* name);
 // An element's concatenated descendant text; a text or comment's value.
 std::wstring node_text(pugi::xml_node node);
+// node_text(node) == the text whose UTF-8 form is `utf8`, without making
+// the wide text (lookups compare many keys).
+bool node_text_is(pugi::xml_node node, const std::string& utf8);
 std::int32_t to_integer(pugi::xml_node node);
 std::wstring format_integer(std::int32_t value);
 std::size_t child_count(pugi::xml_node node);

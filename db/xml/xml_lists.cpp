@@ -7,6 +7,7 @@ namespace vemi::xml {
 
 using detail::is_element;
 using detail::node_text;
+using detail::node_text_is;
 
 namespace {
 
@@ -46,17 +47,19 @@ odictionary_mfc::~odictionary_mfc() = default;
 
 pugi::xml_node odictionary_mfc::find_value(const std::wstring& key) const
 {
+    const std::string wanted = to_utf8(key);
     for (std::size_t i = 0; i + 1 < m_entries.size(); i += 2)
-        if (is_element(m_entries[i], "key") && node_text(m_entries[i]) == key)
+        if (is_element(m_entries[i], "key") && node_text_is(m_entries[i], wanted))
             return m_entries[i + 1];
     return {};
 }
 
 void odictionary_mfc::store_value(const std::wstring& key, pugi::xml_node value, detail::dom& dom)
 {
+    const std::string wanted = to_utf8(key);
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
-        if (is_element(m_entries[i], "key") && node_text(m_entries[i]) == key)
+        if (is_element(m_entries[i], "key") && node_text_is(m_entries[i], wanted))
         {
             if (i + 1 < m_entries.size())
             {
@@ -122,9 +125,10 @@ bool odictionary_mfc::set_array(const std::wstring& key, const std::shared_ptr<a
 
 bool odictionary_mfc::remove(const std::wstring& key)
 {
+    const std::string wanted = to_utf8(key);
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
-        if (is_element(m_entries[i], "key") && node_text(m_entries[i]) == key)
+        if (is_element(m_entries[i], "key") && node_text_is(m_entries[i], wanted))
         {
             const std::size_t end = std::min(i + 2, m_entries.size());
             m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i),

@@ -13,7 +13,7 @@
 #include "db/items/report_base.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
-#include "reports/report_manager.h"
+#include "core/managers/report_manager.h"
 #include "sources/connection_base.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"

@@ -1,11 +1,13 @@
 #include "platform_test_main_env.h"
 #include "test_window_recorder.h"
 
+#include "platform/application.h"
 #include "platform/message_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace vemi::platform::testing {
@@ -37,6 +39,35 @@ TEST(message_queue, worker_posts_arrive_all_in_order_on_the_gui_thread)
         ASSERT_EQ(posted[std::size_t(i)].msg.l, lparam(-i)) << "message " << i;
         ASSERT_TRUE(posted[std::size_t(i)].on_gui_thread) << "message " << i;
     }
+}
+
+TEST(message_queue, a_message_hold_keeps_posts_and_timer_ticks_back_until_it_ends)
+{
+    recording_window target;
+    ASSERT_TRUE(target.create(top_params({0, 0, 50, 50})));
+    target.log.clear();
+    ASSERT_TRUE(target.set_timer(7, 10));
+    {
+        message_hold outer;
+        ASSERT_TRUE(post(target.handle(), wm::wnd_post_message, 1, 0));
+        {
+            message_hold inner;
+            ASSERT_TRUE(post(target.handle(), wm::wnd_post_message, 2, 0));
+        }
+        // A nested loop under the holds delivers none of it.
+        const auto end = std::chrono::steady_clock::now() + 100ms;
+        while (std::chrono::steady_clock::now() < end)
+            application::instance()->process_pending_messages();
+        EXPECT_TRUE(target.of(wm::wnd_post_message).empty());
+        EXPECT_TRUE(target.of(wm::timer).empty());
+        ASSERT_TRUE(post(target.handle(), wm::wnd_post_message, 3, 0));
+    }
+    ASSERT_TRUE(pump_until([&] { return target.of(wm::wnd_post_message).size() == 3; }, 5s));
+    const auto posted = target.of(wm::wnd_post_message);
+    for (std::size_t i = 0; i < posted.size(); ++i)
+        EXPECT_EQ(posted[i].msg.w, wparam(i + 1));
+    EXPECT_TRUE(pump_until([&] { return !target.of(wm::timer).empty(); }, 5s));
+    target.kill_timer(7);
 }
 
 TEST(message_queue, send_from_a_worker_returns_the_handlers_answer)

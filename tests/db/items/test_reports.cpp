@@ -81,4 +81,44 @@ TEST(reports, mask_selects_groups)
     EXPECT_FALSE(source->copy_to(report_template_base::create(), copy_replace_mask));
 }
 
+TEST(reports, named_fields_read_from_their_groups)
+{
+    // Group 0x04 creator, 0x08 verifier, 0x10 the template id and its value,
+    // 0x40 the study, 0x200 the revision.
+    const auto bytes = byte_builder()
+                           .header(9, "R1", "", "", 0x25C, 44)
+                           .text("Dr A")
+                           .text("Inst A")
+                           .text("Dr V")
+                           .text("Inst V")
+                           .text("TPL-7")
+                           .i64(12)
+                           .text("1.2.3")
+                           .i64(5)
+                           .i32(3)
+                           .bytes;
+    auto report = std::dynamic_pointer_cast<report_base>(read_entity_record(*blob_of(bytes)));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->header().id, L"R1");
+    EXPECT_EQ(report->header().value, 44);
+    EXPECT_EQ(report->creator_name(), L"Dr A");
+    EXPECT_EQ(report->creator_institution(), L"Inst A");
+    EXPECT_EQ(report->verifier_name(), L"Dr V");
+    EXPECT_EQ(report->verifier_institution(), L"Inst V");
+    EXPECT_EQ(report->template_id(), L"TPL-7");
+    EXPECT_EQ(report->template_sequence(), 12);
+    EXPECT_EQ(report->study_uid, L"1.2.3");
+    EXPECT_EQ(report->study_sequence, 5);
+    EXPECT_EQ(report->revision(), 3);
+
+    // Template: 0x02 version, 0x10 selectable, 0x20 rule.
+    const auto template_bytes =
+        byte_builder().header(8, "TPL-7", "", "", 0x32).text("10.0").u8(0).text("<rule/>").bytes;
+    auto templ = std::dynamic_pointer_cast<report_template_base>(read_entity_record(*blob_of(template_bytes)));
+    ASSERT_NE(templ, nullptr);
+    EXPECT_EQ(templ->version(), L"10.0");
+    EXPECT_EQ(templ->selectable(), 0);
+    EXPECT_EQ(templ->rule(), L"<rule/>");
+}
+
 } // namespace
