@@ -1,6 +1,7 @@
 #include "print/oprint_process_thread.h"
 
 #include "core/application.h"
+#include "core/text/localisation_table.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "entities/opened_image.h"
@@ -58,7 +59,12 @@ void oprint_process_thread::on_start()
     std::shared_ptr<dicom_print_module> module =
         manager && m_job.printer ? manager->create_dicom_print_module(m_job.printer) : nullptr;
     if (!module) {
-        // Nothing will answer: the window still gets its end.
+        // Nothing would answer: the window still gets an error and its end.
+        auto error = std::make_shared<connection_response_base>(-1);
+        error->status = response_part;
+        error->error_code = 101;
+        error->parameters().set_string(L"info1", app ? app->get_localisation_table()["GEN_ERR_INTERNAL"] : std::wstring());
+        report_status(error);
         auto final = std::make_shared<connection_response_base>(-1);
         final->status = response_failure;
         final->error_code = 101;
