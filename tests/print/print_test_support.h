@@ -9,6 +9,7 @@
 #include "core/text/localisation_table.h"
 #include "db/xml/xml_pdoc.h"
 #include "dicom/dicom_manager.h"
+#include "gui/gui_dark_black_theme.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,7 @@ public:
     int save_system_settings() override { return settings && settings->save(settings_path) ? 1 : 0; }
     std::shared_ptr<print_manager> get_print_manager() const override { return printing; }
     std::shared_ptr<dicom_manager> get_dicom_manager() const override { return dicom; }
+    gui_theme* get_current_theme() const override { return theme.get(); }
 
     struct event
     {
@@ -51,6 +53,7 @@ public:
     std::shared_ptr<print_manager> printing;
     std::shared_ptr<dicom_manager> dicom;
     std::vector<event> events;
+    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
 };
 
 } // namespace vemi::print_testing

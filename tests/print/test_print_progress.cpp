@@ -2,7 +2,11 @@
 // how it ends, its Cancel, and the worker's pages.
 
 #include "print_test_support.h"
+#include "support/gui_loop.h"
 #include "support/message_pump.h"
+
+#include "platform/bitmap.h"
+#include "platform/window.h"
 
 #include "print/odial_process_print.h"
 #include "print/oprint_process_wnd_mfc.h"
@@ -11,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,6 +157,54 @@ TEST(print_progress, a_job_without_printer_ends_its_window_with_an_error)
     EXPECT_EQ(window->do_modal(std::make_shared<progress_parent>(app)), 0);
     EXPECT_EQ(window->errors, std::vector<std::wstring>{L"Internal error."});
     app->printing.reset();
+}
+
+} // namespace
+
+namespace {
+
+// Saves a window's client area beside the test output.
+void save_print_shot(platform::window& w, const std::string& name)
+{
+    vemi::testing::pump_for(std::chrono::milliseconds(50));
+    platform::bitmap shot = w.grab_client();
+    const std::filesystem::path dir = std::filesystem::path(VEMI_BINARY_DIR) / "e2e_output";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(shot.save(dir / name, platform::image_file_type::png)) << name;
+}
+
+// The real dialog without a worker: the test hands the responses over.
+class driven_progress final : public oprint_process_wnd_mfc
+{
+public:
+    using oprint_process_wnd_mfc::oprint_process_wnd_mfc;
+    std::vector<std::wstring> errors;
+
+protected:
+    std::shared_ptr<oprint_process_thread> start_worker(print_job) override { return nullptr; }
+    void show_error(const std::wstring& text) override { errors.push_back(text); }
+};
+
+TEST(print_progress, the_dialog_shows_the_step_and_ends_on_the_final_response)
+{
+    auto app = std::make_shared<print_application>();
+    auto window = std::make_shared<driven_progress>(app);
+    bool shot = false;
+    QTimer::singleShot(0, [&] {
+        vemi::testing::pump_until([&] { return window->dialog() != nullptr; });
+        ASSERT_NE(window->dialog(), nullptr);
+        window->push_response(response(5, 0, L"Processing page 1/2", L"Sending images to printer 3/4"));
+        vemi::testing::pump_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(window->dialog()->control(oprint_process_wnd::information_text)->get_text(),
+                  L"Processing page 1/2\nSending images to printer 3/4");
+        EXPECT_EQ(window->dialog()->control(oprint_process_wnd::cancel_button)->get_text(), L"Cancel");
+        save_print_shot(*window->dialog(), "print_progress_window.png");
+        shot = true;
+        window->push_response(response(0, 0, L""));
+    });
+    EXPECT_EQ(window->do_modal(std::make_shared<progress_parent>(app)), 1);
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(window->errors.empty());
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "print_test_support.h"
 #include "support/gui_loop.h"
 
+#include "gui/gui_combo_box.h"
+#include "platform/bitmap.h"
+#include "platform/window.h"
+
 #include "db/items/dicom_printer_base.h"
 #include "preferences/editors/editor_dialog.h"
 #include "print/ogprint_manager.h"
@@ -64,7 +68,7 @@ class selection_application final : public application
 public:
     const localisation_table& get_localisation_table() const override { return inner.table; }
     std::wstring get_status_text(int) const override { return {}; }
-    gui_theme* get_current_theme() const override { return nullptr; }
+    gui_theme* get_current_theme() const override { return inner.theme.get(); }
     std::shared_ptr<print_manager> get_print_manager() const override { return printing; }
     std::shared_ptr<wnd> create_dicom_printer_wnd(const std::shared_ptr<db::dicom_printer_base>& p,
                                                   const std::vector<std::shared_ptr<db::dicom_printer_base>>* list,
@@ -255,6 +259,52 @@ TEST(print_select_printer, font_size_choices_map_both_ways)
     EXPECT_EQ(choice_to_font_size(5), 14);
     EXPECT_EQ(choice_to_font_size(16), -1);
     EXPECT_EQ(choice_to_font_size(-1), -1);
+}
+
+// Gives a modal run its scale and font size but no owner window.
+class selection_parent final : public wnd
+{
+public:
+    using wnd::wnd;
+    double get_scale() const override { return 1.0; }
+    int get_font_size() const override { return 8; }
+};
+
+TEST(print_select_printer, the_dialog_shows_the_choices_and_print_ends_it_with_1)
+{
+    selection_world world(2);
+    world.app->printing->set_default_dicom_printer(world.app->printing->get_dicom_printers()[1]);
+    const auto window = std::dynamic_pointer_cast<oprint_select_printer_wnd_mfc>(create_select_printer_wnd(world.app));
+    ASSERT_TRUE(window);
+    bool ran = false;
+    vemi::testing::soon([&] {
+        vemi::testing::pump_until([&] { return window->dialog() != nullptr; });
+        editor_dialog* d = window->dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->get_text(), L"Select a printer");
+        const auto chooser_text = [d](int code) {
+            std::wstring text;
+            d->chooser(code)->get_text(text);
+            return text;
+        };
+        EXPECT_EQ(chooser_text(w::printer_chooser), L"Printer 1");
+        EXPECT_EQ(chooser_text(w::font_size_chooser), L"12");
+        EXPECT_EQ(chooser_text(w::copies_chooser), L"1");
+        EXPECT_TRUE(d->control(w::print_button)->is_enabled());
+        vemi::testing::pump_for(50ms);
+        platform::bitmap shot = d->grab_client();
+        const std::filesystem::path dir = std::filesystem::path(VEMI_BINARY_DIR) / "e2e_output";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(shot.save(dir / "print_select_printer_window.png", platform::image_file_type::png));
+        ran = true;
+        window->on_print();
+    });
+    EXPECT_EQ(window->do_modal(std::make_shared<selection_parent>(world.app)), 1);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(window->printer, world.app->printing->get_dicom_printers()[1]);
+    EXPECT_EQ(window->copies, 1);
+    EXPECT_EQ(window->font_size, 12);
+    EXPECT_EQ(world.app->printing->saves, 0);
 }
 
 } // namespace
