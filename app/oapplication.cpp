@@ -45,6 +45,7 @@
 #include "dicom/tags/dicom_tag_picker_wnd.h"
 #include "graphics/container_support_set.h"
 #include "graphics/ographic_manager.h"
+#include "print/ogprint_manager.h"
 #include "platform/common_dialogs.h"
 #include "platform/cursor.h"
 #include "platform/message.h"
@@ -165,13 +166,14 @@ void oapplication::initialise()
     m_site_set = load_preference_file(db::site_preferences_file, false);
 
     // Managers, in creation order; those whose subsystems have not landed
-    // stay empty (print, monitors).
+    // stay empty (monitors).
     m_device_manager = std::make_shared<odevice_manager>(self, ooptical_drive::create(self));
     m_plugin_manager = std::make_shared<oplugin_manager>(self);
     m_dicom_manager = create_dicom_manager(self);
     viewer::install_container_window_factory();
     graphics::install_annotation_info_box_page_type();
     m_graphic_manager = create_graphic_manager(self);
+    m_print_manager = create_print_manager(self);
     m_report_manager = create_report_manager(self);
     m_cursor_manager = std::make_shared<ocursor_manager>(self);
     m_connection_manager = create_connection_manager(self);

@@ -19,6 +19,7 @@
 #include "graphics/video/os_video_state.h"
 #include "graphics/renderers/renderer_2d_type.h"
 #include "graphics/graphic_manager.h"
+#include "graphics/print_manager.h"
 #include "gui/gui_dark_black_theme.h"
 #include "gui/platform_services.h"
 #include "sources/folder/local_sources_plugin.h"
@@ -273,6 +274,13 @@ bool select_default_source_step(process_state& s)
     return true;
 }
 
+bool print_settings_step(process_state& s)
+{
+    if (const auto manager = s.app ? s.app->get_print_manager() : nullptr)
+        manager->load_settings();
+    return true;
+}
+
 bool connections_step(process_state& s)
 {
     if (s.app)
@@ -393,6 +401,22 @@ bool stop_local_sources(process_state& s)
     return true;
 }
 
+// The printers leave the list one by one, always the last one, so that
+// every listener hears one 1811 per printer.
+bool remove_printers_step(process_state& s)
+{
+    const auto manager = s.app ? s.app->get_print_manager() : nullptr;
+    if (!manager)
+        return true;
+    while (!manager->get_dicom_printers().empty()) {
+        const auto last = manager->get_dicom_printers().back();
+        manager->register_dicom_printer(last, 0);
+        if (!manager->get_dicom_printers().empty() && manager->get_dicom_printers().back() == last)
+            break; // a list that does not shrink
+    }
+    return true;
+}
+
 bool shortcut_listeners_step(process_state& s)
 {
     remove_shortcut_listeners(*s.app);
@@ -482,7 +506,7 @@ const std::vector<lifecycle_step>& startup_steps()
         {20, "register_database_page_type", &database_page_type_step},
         {21, "register_viewer_page_type", &viewer_page_type_step},
         {22, "run_local_sources_plugin", &local_sources_step},
-        {23, "load_print_settings", nullptr, "printing"},
+        {23, "load_print_settings", &print_settings_step},
         {24, "get_user_preference_wnd", nullptr, "user preference window"},
         {25, "load_connections", &connections_step},
         {26, "select_default_source", &select_default_source_step},
@@ -507,7 +531,7 @@ const std::vector<lifecycle_step>& shutdown_steps()
         {7, "release_default_preference_set", &release_default_set},
         {8, "remove_all_plugins", &remove_all_plugins},
         {9, "stop_local_sources", &stop_local_sources},
-        {10, "remove_all_print_modules", nullptr, "printing"},
+        {10, "remove_all_print_modules", &remove_printers_step},
         {11, "unregister_database_page_type", &unregister_database_page_step},
         {12, "unregister_viewer_page_type", &unregister_viewer_page_step},
         {13, "remove_shortcut_listeners", &shortcut_listeners_step},

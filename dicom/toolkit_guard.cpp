@@ -24,7 +24,11 @@ namespace {
 
 std::mutex g_logger_mutex;
 std::shared_ptr<logger> g_logger; // guarded by g_logger_mutex
-bool g_appender_installed = false; // guarded by g_logger_mutex
+// The appender is installed under a mutex of its own: the toolkit calls the
+// appender with its own lock held, and the appender takes g_logger_mutex,
+// so g_logger_mutex is never held while the toolkit's lock is taken.
+std::mutex g_appender_mutex;
+bool g_appender_installed = false; // guarded by g_appender_mutex
 
 // The one gate of the toolkit's messages: a damaged file can make the toolkit
 // warn for every element it reads (millions of lines for a file of zeros).
@@ -141,9 +145,12 @@ void install_appender(const std::lock_guard<std::mutex>&)
 
 void set_dicom_logger(std::shared_ptr<logger> log)
 {
-    const std::lock_guard guard(g_logger_mutex);
-    g_logger = std::move(log);
-    g_toolkit_log_limit.restart();
+    {
+        const std::lock_guard guard(g_logger_mutex);
+        g_logger = std::move(log);
+        g_toolkit_log_limit.restart();
+    }
+    const std::lock_guard guard(g_appender_mutex);
     install_appender(guard);
 }
 
@@ -154,7 +161,7 @@ void configure_toolkit_reading()
         dcmEnableUnknownVRConversion.set(OFTrue);
         // The toolkit's messages go through our gate in every program,
         // whether or not it has a logger yet.
-        const std::lock_guard guard(g_logger_mutex);
+        const std::lock_guard guard(g_appender_mutex);
         install_appender(guard);
     });
 }

@@ -6,6 +6,16 @@
 
 namespace vemi {
 
+dicom_hard_copy_info::dicom_hard_copy_info()
+    : image_type(L"DERIVED\\SECONDARY"),
+      tags_to_copy{{0x00100020, L"LO"}, {0x00100010, L"PN"}, {0x00100040, L"CS"}, {0x00101010, L"AS"},
+                   {0x00101020, L"DS"}, {0x00101030, L"DS"}, {0x00100030, L"DA"}, {0x00100032, L"TM"}}
+{
+    acquisition_date_time.set_now();
+    series_date_time = acquisition_date_time;
+    content_date_time = acquisition_date_time;
+}
+
 dicom_hard_copy_info::~dicom_hard_copy_info() = default;
 
 namespace {

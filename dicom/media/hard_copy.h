@@ -13,10 +13,13 @@
 namespace vemi {
 
 // Identification of a printed film image.  An empty text or an unset date
-// gives no value.
+// gives no value.  A new record holds the image type "DERIVED\SECONDARY",
+// the eight patient attributes to copy from the source, and the three
+// date-times set to one same "now".
 class dicom_hard_copy_info
 {
 public:
+    dicom_hard_copy_info();
     virtual ~dicom_hard_copy_info();
 
     std::wstring charset_id; // for the LO texts

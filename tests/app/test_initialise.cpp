@@ -349,8 +349,7 @@ TEST(application_start, managers_exist_until_shutdown_and_records_go)
     EXPECT_TRUE(app->get_database_view_type_manager());
     EXPECT_TRUE(app->get_graphic_manager());
     EXPECT_TRUE(app->get_report_manager());
-    // Their subsystems have not landed yet.
-    EXPECT_FALSE(app->get_print_manager());
+    EXPECT_TRUE(app->get_print_manager());
     EXPECT_FALSE(app->get_monitor_config());
     EXPECT_FALSE(app->get_monitor_config2());
     EXPECT_EQ(app->get_main_thread_id(), std::this_thread::get_id());

@@ -25,6 +25,8 @@
 #include "graphics/driver.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
+#include "graphics/print_manager.h"
+#include "db/items/dicom_printer_base.h"
 #include "graphics/view_type.h"
 #include "gui/base_wnd.h"
 #include "gui/mfc_dialog.h"
@@ -86,6 +88,13 @@ int count_event(std::shared_ptr<application>&, int, void* data, std::intptr_t, s
     return 0;
 }
 
+// Records the printer of each 1811 (the record's address).
+int record_printer(std::shared_ptr<application>&, int, void* data, std::intptr_t a, std::intptr_t)
+{
+    static_cast<std::vector<std::intptr_t>*>(data)->push_back(a);
+    return 0;
+}
+
 int answer_1(std::shared_ptr<application>&, int, void*, std::intptr_t, std::intptr_t) { return 1; }
 int answer_2(std::shared_ptr<application>&, int, void*, std::intptr_t, std::intptr_t) { return 2; }
 
@@ -111,8 +120,9 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     for (std::size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].number, int(i + 1));
     EXPECT_EQ(numbers(records, true),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 25, 26, 27, 28, 30, 31}));
-    EXPECT_EQ(numbers(records, false), (std::vector<int>{23, 24, 29}));
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25,
+                                26, 27, 28, 30, 31}));
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{24, 29}));
     EXPECT_TRUE(app->get_report_manager());
     // Step 18 filled both monitor configurations from the displays and
     // made the first display current, which shows the viewer (its frame
@@ -329,6 +339,16 @@ TEST(shut_down, runs_its_steps_in_order_and_releases_the_application)
     EXPECT_EQ(private_folder.parent_path().parent_path(), folder / "tmp");
     int closing = 0;
     state.app->add_listener(52, &closing, &count_event);
+    // Shut-down step 10 lets the printers go, the last one first.
+    std::vector<std::intptr_t> removed;
+    std::vector<std::intptr_t> printers;
+    for (const wchar_t* id : {L"first", L"second"}) {
+        auto p = db::dicom_printer_base::create();
+        p->header().id = id;
+        ASSERT_EQ(state.app->get_print_manager()->register_dicom_printer(p, 1), 1);
+        printers.insert(printers.begin(), reinterpret_cast<std::intptr_t>(p.get()));
+    }
+    state.app->add_listener(1811, &removed, &record_printer);
     std::vector<step_record> records;
     ASSERT_EQ(shutdown_application(state, [&](const lifecycle_step& s, bool ran) {
                   records.push_back({s.number, s.name, ran});
@@ -338,7 +358,8 @@ TEST(shut_down, runs_its_steps_in_order_and_releases_the_application)
               }),
               1);
     ASSERT_EQ(records.size(), shutdown_steps().size());
-    EXPECT_EQ(numbers(records, false), (std::vector<int>{10}));
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{}));
+    EXPECT_EQ(removed, printers);
     EXPECT_EQ(records[4].name, "save_local_user_preferences");
     EXPECT_EQ(closing, 1);
     EXPECT_FALSE(state.app);

@@ -1,0 +1,428 @@
+#include "print/odicom_print_module.h"
+
+#include "core/application.h"
+#include "core/runtime/file_utils.h"
+#include "core/text/localisation_table.h"
+#include "core/text/text_utils.h"
+#include "db/items/dicom_printer_base.h"
+#include "dicom/toolkit_guard.h"
+#include "graphics/print_manager.h"
+#include "sources/connection_response_base.h"
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcitem.h>
+#include <dcmtk/dcmdata/dcsequen.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/dcmnet/dimse.h>
+#include <dcmtk/dcmpstat/dvpspr.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vemi {
+
+namespace {
+
+constexpr const char* printer_sop_class = "1.2.840.10008.5.1.1.16";
+constexpr const char* printer_sop_instance = "1.2.840.10008.5.1.1.17";
+constexpr const char* film_session_sop_class = "1.2.840.10008.5.1.1.1";
+constexpr const char* film_box_sop_class = "1.2.840.10008.5.1.1.2";
+constexpr const char* image_box_sop_class = "1.2.840.10008.5.1.1.4";
+constexpr long max_pdu = 8192;
+constexpr int connection_timeout_seconds = 15;
+constexpr int message_timeout_seconds = 30;
+
+struct film_size
+{
+    const wchar_t* id;
+    double width;
+    double height;
+};
+constexpr film_size film_sizes[] = {
+    {L"8INX10IN", 20.32, 25.4},  {L"8_5INX11IN", 21.59, 27.94}, {L"10INX12IN", 25.4, 30.48},
+    {L"10INX14IN", 25.4, 35.56}, {L"11INX14IN", 27.94, 35.56},  {L"11INX17IN", 27.94, 43.18},
+    {L"14INX14IN", 35.56, 35.56}, {L"14INX17IN", 35.56, 43.18}, {L"24CMX24CM", 24.0, 24.0},
+    {L"24CMX30CM", 24.0, 30.0},  {L"A4", 21.0, 29.7},           {L"A3", 29.7, 42.0},
+};
+
+// Success and the warnings after which the object exists as asked.
+bool accepted(OFCondition condition, Uint16 status)
+{
+    return condition.good() && (status == 0 || status == 0x0107 || status == 0x0116 || (status & 0xF000) == 0xB000);
+}
+
+// An application entity title as a peer accepts it: 1 to 16 printable
+// characters other than the backslash, not only spaces.
+bool valid_ae_title(const std::string& title)
+{
+    if (title.empty() || title.size() > 16 || title.find_first_not_of(' ') == std::string::npos)
+        return false;
+    for (const char c : title)
+        if (c < 0x20 || c > 0x7E || c == '\\')
+            return false;
+    return true;
+}
+
+// One image box of a film: the file the job was given and what is read
+// from it.
+struct box_entry
+{
+    std::wstring name;
+    int delete_after = 0;
+    std::string requested_image_size; // "" when the file names none
+};
+
+std::string read_string(DcmDataset& data, const DcmTagKey& tag)
+{
+    OFString value;
+    return data.findAndGetOFStringArray(tag, value).good() ? std::string(value.c_str()) : std::string();
+}
+
+// The film box answer's image box instance UIDs, in box order.
+std::vector<std::string> image_box_uids(DcmDataset* answer)
+{
+    std::vector<std::string> uids;
+    DcmSequenceOfItems* sequence = nullptr;
+    if (answer && answer->findAndGetSequence(DCM_ReferencedImageBoxSequence, sequence).good() && sequence)
+        for (unsigned long i = 0; i < sequence->card(); ++i) {
+            OFString uid;
+            sequence->getItem(i)->findAndGetOFString(DCM_ReferencedSOPInstanceUID, uid);
+            uids.emplace_back(uid.c_str());
+        }
+    return uids;
+}
+
+// The N-SET of image box `position` (1-based) with the 8-bit grey pixels of
+// `image`; false when the image cannot be rendered.
+bool image_box_request(DicomImage& image, int position, const std::string& requested_size, DcmDataset& out)
+{
+    const unsigned long columns = image.getWidth();
+    const unsigned long rows = image.getHeight();
+    const void* pixels = image.getOutputData(8);
+    if (!pixels || columns == 0 || rows == 0 || columns > 0xFFFF || rows > 0xFFFF)
+        return false;
+    out.putAndInsertUint16(DCM_ImageBoxPosition, Uint16(position));
+    if (!requested_size.empty()) {
+        out.putAndInsertString(DCM_RequestedImageSize, requested_size.c_str());
+        out.putAndInsertString(DCM_RequestedDecimateCropBehavior, "CROP");
+    }
+    auto* item = new DcmItem();
+    item->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    item->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    item->putAndInsertUint16(DCM_Rows, Uint16(rows));
+    item->putAndInsertUint16(DCM_Columns, Uint16(columns));
+    item->putAndInsertString(DCM_PixelAspectRatio, "1\\1");
+    item->putAndInsertUint16(DCM_BitsAllocated, 8);
+    item->putAndInsertUint16(DCM_BitsStored, 8);
+    item->putAndInsertUint16(DCM_HighBit, 7);
+    item->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    item->putAndInsertUint8Array(DCM_PixelData, static_cast<const Uint8*>(pixels), columns * rows);
+    auto* sequence = new DcmSequenceOfItems(DCM_BasicGrayscaleImageSequence);
+    sequence->insert(item);
+    out.insert(sequence, true);
+    return true;
+}
+
+// One print call: the association, the open print objects, the error and
+// the responses.
+class print_job
+{
+public:
+    print_job(odicom_print_module& module, std::shared_ptr<dicom_print_module> self)
+        : m_module(module), m_self(std::move(self)), m_app(module.get_application())
+    {
+    }
+
+    void run(int copies, int font_size, int original_resolution);
+    // The one final response; true when no step failed.
+    bool finish();
+    void mark_failed() { m_failed = true; }
+
+private:
+    std::wstring text(const char* key) const
+    {
+        return m_app ? m_app->get_localisation_table()[key] : std::wstring();
+    }
+    void report(int status, int error_code, const std::wstring& info1, const std::wstring& info2 = {})
+    {
+        auto response = std::make_shared<connection_response_base>(-1);
+        response->status = status;
+        response->error_code = error_code;
+        if (!info1.empty())
+            response->parameters().set_string(L"info1", info1);
+        if (!info2.empty())
+            response->parameters().set_string(L"info2", info2);
+        if (m_module.status_callback)
+            m_module.status_callback(m_self, response);
+    }
+    void progress(const std::wstring& info1, const std::wstring& info2 = {}) { report(response_part, 0, info1, info2); }
+    void fail(const char* key)
+    {
+        m_failed = true;
+        report(response_part, 101, text(key));
+    }
+    bool cancelled() const { return m_module.is_cancelled() != 0; }
+    void print_film(int film, int films, int font_size, int original_resolution);
+    void close_film_box();
+    void delete_flagged_files(const std::vector<box_entry>& boxes);
+
+    odicom_print_module& m_module;
+    std::shared_ptr<dicom_print_module> m_self;
+    std::shared_ptr<application> m_app;
+    DVPSPrintMessageHandler m_handler;
+    bool m_associated = false;
+    bool m_failed = false;
+    std::string m_session_uid;
+    std::string m_film_box_uid;
+};
+
+void print_job::run(int copies, int font_size, int original_resolution)
+{
+    const auto manager = m_app ? m_app->get_print_manager() : nullptr;
+    const std::string calling = to_utf8(manager ? manager->get_client_ae() : std::wstring());
+    const auto& printer = m_module.printer;
+    progress(text("DICOM_PRINT_MODULE_INFO_CONN"));
+    // A title the peer must refuse is not sent at all.
+    if (!printer || !valid_ae_title(calling)) {
+        fail("DICOM_PRINT_MODULE_ERR_CONN");
+        return;
+    }
+    dcmConnectionTimeout.set(connection_timeout_seconds);
+    m_handler.setTimeout(DIMSE_NONBLOCKING, message_timeout_seconds);
+    const std::string called = to_utf8(printer->called_ae_title);
+    const std::string host = to_utf8(printer->host);
+    if (m_handler.negotiateAssociation(nullptr, calling.c_str(), called.c_str(), host.c_str(), printer->port, max_pdu,
+                                       OFTrue, OFTrue, OFFalse)
+            .bad()) {
+        fail("DICOM_PRINT_MODULE_ERR_CONN");
+        return;
+    }
+    m_associated = true;
+
+    progress(text("DICOM_PRINT_MODULE_INFO_SESSION"));
+    DcmDataset session;
+    session.putAndInsertString(DCM_NumberOfCopies, std::to_string(copies).c_str());
+    session.putAndInsertString(DCM_PrintPriority, to_utf8(printer->print_priority).c_str());
+    session.putAndInsertString(DCM_MediumType, to_utf8(printer->medium_type).c_str());
+    session.putAndInsertString(DCM_FilmDestination, to_utf8(printer->film_destination).c_str());
+    OFString session_uid;
+    Uint16 status = 0;
+    DcmDataset* answer = nullptr;
+    const OFCondition created = m_handler.createRQ(film_session_sop_class, session_uid, &session, status, answer);
+    delete answer;
+    if (!accepted(created, status)) {
+        fail("DICOM_PRINT_MODULE_ERR_SESSION");
+        return;
+    }
+    m_session_uid = session_uid.c_str();
+
+    const int films = m_module.page_count_callback ? m_module.page_count_callback(m_self) : 0;
+    for (int f = 0; f < films && !cancelled() && !m_failed; ++f)
+        print_film(f, films, font_size, original_resolution);
+}
+
+void print_job::print_film(int film, int films, int font_size, int original_resolution)
+{
+    const auto& printer = *m_module.printer;
+    wchar_t counter[32];
+    std::swprintf(counter, 32, L" %d/%d", film + 1, films);
+    const std::wstring page = text("DICOM_PRINT_MODULE_INFO_PAGE") + counter;
+    progress(page);
+    int rows = 0;
+    int columns = 0;
+    if (m_module.page_layout_callback)
+        m_module.page_layout_callback(m_self, film, rows, columns);
+    const int count = rows > 0 && columns > 0 ? rows * columns : 0;
+    const print_box_size size = box_size_of(printer.film_size_id, printer.film_orientation, columns, rows);
+
+    std::vector<box_entry> boxes(static_cast<std::size_t>(count));
+    for (int b = 0; b < count; ++b)
+        if (!cancelled() && m_module.image_file_callback)
+            boxes[b].name = m_module.image_file_callback(m_self, film, b, font_size, boxes[b].delete_after,
+                                                         original_resolution, size);
+    for (box_entry& box : boxes) {
+        if (cancelled())
+            break;
+        if (box.name.empty())
+            continue;
+        DcmFileFormat file;
+        if (file.loadFile(to_utf8(box.name).c_str()).good())
+            box.requested_image_size = read_string(*file.getDataset(), DCM_RequestedImageSize);
+    }
+
+    // The film box.
+    DcmDataset request;
+    const bool portrait = printer.film_orientation == L"PORTRAIT";
+    const std::wstring& magnify = printer.magnification_type;
+    const bool known_magnify = magnify == L"REPLICATE" || magnify == L"BILINEAR" || magnify == L"CUBIC";
+    const std::string format = "STANDARD\\" + std::to_string(columns) + "," + std::to_string(rows);
+    request.putAndInsertString(DCM_FilmOrientation, portrait ? "PORTRAIT" : "LANDSCAPE");
+    request.putAndInsertString(DCM_MagnificationType, known_magnify ? to_utf8(magnify).c_str() : "NONE");
+    request.putAndInsertString(DCM_FilmSizeID, to_utf8(printer.film_size_id).c_str());
+    request.putAndInsertString(DCM_Trim, printer.trim == L"YES" ? "YES" : "NO");
+    request.putAndInsertString(DCM_ImageDisplayFormat, format.c_str());
+    if (printer.use_min_density)
+        request.putAndInsertString(DCM_MinDensity, to_utf8(printer.min_density).c_str());
+    if (printer.use_max_density)
+        request.putAndInsertString(DCM_MaxDensity, to_utf8(printer.max_density).c_str());
+    if (printer.use_border_density)
+        request.putAndInsertString(DCM_BorderDensity, to_utf8(printer.border_density).c_str());
+    if (printer.use_empty_image_density)
+        request.putAndInsertString(DCM_EmptyImageDensity, to_utf8(printer.empty_image_density).c_str());
+    request.putAndInsertString(DCM_RequestedResolutionID, "HIGH");
+    auto* reference = new DcmItem();
+    reference->putAndInsertString(DCM_ReferencedSOPClassUID, film_session_sop_class);
+    reference->putAndInsertString(DCM_ReferencedSOPInstanceUID, m_session_uid.c_str());
+    auto* references = new DcmSequenceOfItems(DCM_ReferencedFilmSessionSequence);
+    references->insert(reference);
+    request.insert(references, true);
+
+    progress(page, text("DICOM_PRINT_MODULE_INFO_FILMBOX"));
+    std::vector<std::string> box_uids;
+    if (!cancelled()) {
+        Uint16 status = 0;
+        DcmDataset* answer = nullptr;
+        bool made = accepted(m_handler.getRQ(printer_sop_class, printer_sop_instance, nullptr, 0, status, answer),
+                             status);
+        delete answer;
+        answer = nullptr;
+        if (made && !cancelled()) {
+            OFString uid;
+            made = accepted(m_handler.createRQ(film_box_sop_class, uid, &request, status, answer), status);
+            if (made)
+                m_film_box_uid = uid.c_str();
+            box_uids = image_box_uids(answer);
+            delete answer;
+        }
+        if (!made && !cancelled())
+            fail("DICOM_PRINT_MODULE_ERR_FILMBOX");
+    }
+
+    const std::wstring sending = text("DICOM_PRINT_MODULE_INFO_IMG_SEND");
+    for (int k = 0; k < count && !m_failed && !m_film_box_uid.empty() && !cancelled(); ++k) {
+        std::swprintf(counter, 32, L" %d/%d", k + 1, count);
+        progress(page, sending + counter);
+        const box_entry& box = boxes[k];
+        if (box.name.empty())
+            continue;
+        DicomImage image(to_utf8(box.name).c_str());
+        DcmDataset set;
+        Uint16 status = 0;
+        DcmDataset* answer = nullptr;
+        const bool sent = image.getStatus() == EIS_Normal && std::size_t(k) < box_uids.size() &&
+                          image_box_request(image, k + 1, box.requested_image_size, set) &&
+                          accepted(m_handler.setRQ(image_box_sop_class, box_uids[k].c_str(), &set, status, answer),
+                                   status);
+        delete answer;
+        if (!sent)
+            fail("DICOM_PRINT_MODULE_ERR_IMG_SEND");
+    }
+    if (!m_failed && !m_film_box_uid.empty() && !cancelled()) {
+        progress(page, text("DICOM_PRINT_MODULE_INFO_PAGE_PRINT"));
+        Uint16 status = 0;
+        DcmDataset* answer = nullptr;
+        const bool printed =
+            accepted(m_handler.actionRQ(film_box_sop_class, m_film_box_uid.c_str(), 1, nullptr, status, answer), status);
+        delete answer;
+        if (!printed)
+            fail("DICOM_PRINT_MODULE_ERR_PAGE_PRINT");
+    }
+    close_film_box();
+    delete_flagged_files(boxes);
+}
+
+void print_job::close_film_box()
+{
+    if (m_film_box_uid.empty())
+        return;
+    Uint16 status = 0;
+    m_handler.deleteRQ(film_box_sop_class, m_film_box_uid.c_str(), status);
+    m_film_box_uid.clear();
+}
+
+void print_job::delete_flagged_files(const std::vector<box_entry>& boxes)
+{
+    for (const box_entry& box : boxes)
+        if (box.delete_after && !box.name.empty())
+            delete_file(box.name);
+}
+
+bool print_job::finish()
+{
+    if (m_associated) {
+        close_film_box();
+        if (!m_session_uid.empty()) {
+            Uint16 status = 0;
+            m_handler.deleteRQ(film_session_sop_class, m_session_uid.c_str(), status);
+        }
+        if (m_handler.releaseAssociation().bad())
+            m_handler.abortAssociation();
+        m_associated = false;
+    }
+    if (m_failed)
+        report(response_failure, 101, {});
+    else if (cancelled())
+        report(response_cancelled, 0, {});
+    else
+        report(response_success, 0, {});
+    return !m_failed;
+}
+
+} // namespace
+
+bool film_size_of(const std::wstring& id, double& width, double& height)
+{
+    for (const film_size& s : film_sizes)
+        if (id == s.id) {
+            width = s.width;
+            height = s.height;
+            return true;
+        }
+    return false;
+}
+
+print_box_size box_size_of(const std::wstring& film_size_id, const std::wstring& orientation, int columns, int rows)
+{
+    double width = 0;
+    double height = 0;
+    if (columns <= 0 || rows <= 0 || !film_size_of(film_size_id, width, height))
+        return {};
+    if (orientation != L"PORTRAIT")
+        std::swap(width, height);
+    return {width / columns, height / rows};
+}
+
+odicom_print_module::~odicom_print_module() = default;
+
+int odicom_print_module::is_cancelled() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_cancelled;
+}
+
+void odicom_print_module::set_cancelled(int flag)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_cancelled = flag;
+}
+
+int odicom_print_module::print(int copies, int font_size, int original_resolution)
+{
+    set_cancelled(0);
+    configure_toolkit_reading(); // the toolkit's messages go to the log, not to standard error
+    print_job job(*this, shared_from_this());
+    try {
+        job.run(copies, font_size, original_resolution);
+    } catch (...) {
+        // A callback that throws ends the job as a failure; the clean-up and
+        // the final response still follow.
+        job.mark_failed();
+    }
+    return job.finish() ? 1 : 0;
+}
+
+} // namespace vemi

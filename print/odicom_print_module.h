@@ -1,0 +1,36 @@
+#pragma once
+
+#include "graphics/dicom_print_module.h"
+
+#include <mutex>
+
+namespace vemi {
+
+// The DICOM print module of the application (see dicom_print_module).  The
+// cancel flag is the only state shared between threads; it is guarded by
+// m_lock (recursive: the owning thread may enter again).
+class odicom_print_module : public dicom_print_module
+{
+public:
+    using dicom_print_module::dicom_print_module;
+    ~odicom_print_module() override;
+
+    int is_cancelled() const override;
+    int print(int copies, int font_size, int original_resolution) override;
+    void set_cancelled(int flag) override;
+
+private:
+    mutable std::recursive_mutex m_lock;
+    int m_cancelled = 0; // guarded by m_lock
+};
+
+// Width and height in centimetres of a film size ID in portrait; false for
+// an ID it does not know.
+bool film_size_of(const std::wstring& id, double& width, double& height);
+
+// The box size of a film of `columns` x `rows` boxes as the film box is
+// sent: the film's sides swapped when `orientation` is not exactly
+// "PORTRAIT" (it is then sent as LANDSCAPE); 0 x 0 for an unknown size.
+print_box_size box_size_of(const std::wstring& film_size_id, const std::wstring& orientation, int columns, int rows);
+
+} // namespace vemi

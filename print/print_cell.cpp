@@ -1,0 +1,197 @@
+#include "print/print_cell.h"
+
+#include "dicom/data/dicom_file.h"
+#include "dicom/data/dicom_pixel_data_info.h"
+#include "dicom/data/image_region.h"
+#include "dicom/dicom_manager.h"
+#include "dicom/media/hard_copy.h"
+#include "entities/image_region_info.h"
+#include "entities/opened_image.h"
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+
+namespace vemi {
+
+namespace {
+
+constexpr int smallest_side = 2048;
+constexpr int largest_side = 4096;
+constexpr double centimetres_a_point = 0.03;
+constexpr int unit_centimetre = 3;
+
+} // namespace
+
+print_cell_source describe_print_source(opened_image& image)
+{
+    print_cell_source s;
+    int columns = 0;
+    int rows = 0;
+    if (!image.get_size(&columns, &rows) || columns <= 0 || rows <= 0)
+        return s;
+    s.width = columns;
+    s.height = rows;
+    const auto info = image.get_region_info();
+    if (!info || info->regions.size() != 1)
+        return s;
+    const auto region = info->regions.front();
+    if (region && region->spatial_format == 1 && region->min_x == 0 && region->min_y == 0 &&
+        region->max_x == columns - 1 && region->max_y == rows - 1 && region->units_x == unit_centimetre &&
+        region->units_y == unit_centimetre) {
+        s.spacing_x = std::fabs(region->delta_x);
+        s.spacing_y = std::fabs(region->delta_y);
+        s.physical_width = columns * s.spacing_x;
+        s.physical_height = rows * s.spacing_y;
+    }
+    return s;
+}
+
+print_cell_size size_print_cell(const print_cell_source& source, const print_box_size& box, int original_resolution)
+{
+    print_cell_size c;
+    c.width = source.width;
+    c.height = source.height;
+    c.spacing_x = source.spacing_x;
+    c.spacing_y = source.spacing_y;
+    c.physical_width = source.physical_width;
+    const bool has_physical_size = source.physical_width != 0 && source.physical_height != 0;
+    if (box.width > 0 && box.height > 0) {
+        const double ratio = box.height / box.width;
+        const int m = std::max(smallest_side, std::max(source.width, source.height));
+        if (ratio > 1) {
+            c.width = m;
+            c.height = int(m * ratio);
+        } else {
+            c.height = m;
+            c.width = int(m / ratio);
+        }
+        if (c.width > largest_side || c.height > largest_side) {
+            if (ratio > 1) {
+                c.height = largest_side;
+                c.width = int(largest_side / ratio);
+            } else {
+                c.width = largest_side;
+                c.height = int(largest_side * ratio);
+            }
+        }
+        c.spacing_x = box.width / c.width;
+        c.spacing_y = box.height / c.height;
+        c.physical_width = box.width;
+        c.true_size = original_resolution != 0 && has_physical_size;
+    } else {
+        // Without a box size only a calibrated image keeps its true size (a
+        // field of view of 0 would draw nothing).
+        c.true_size = original_resolution != 0 && has_physical_size;
+    }
+    return c;
+}
+
+double print_text_scale(const print_cell_size& size)
+{
+    return size.spacing_x > 0 && size.spacing_y > 0 ? centimetres_a_point / size.spacing_x : 1.0;
+}
+
+bool fill_grey_pixel_data(dicom_pixel_data_info& pixels, platform::bitmap& picture)
+{
+    pixels.transfer_syntax = L"1.2.840.10008.1.2";
+    pixels.flags = dicom_pixel_data_info::flag_photometric | dicom_pixel_data_info::flag_dimensions |
+                   dicom_pixel_data_info::flag_bit_depths;
+    const int columns = picture.width();
+    const int rows = picture.height();
+    if (columns <= 0 || rows <= 0 || columns > 65535 || rows > 65535 ||
+        picture.format() != platform::pixel_format::bgra32_premultiplied)
+        return false;
+    pixels.columns = std::uint16_t(columns);
+    pixels.rows = std::uint16_t(rows);
+    pixels.photometric_interpretation = L"MONOCHROME2";
+    pixels.bits_allocated = 8;
+    pixels.bits_stored = 8;
+    pixels.high_bit = 7;
+    pixels.pixel_representation = 0;
+    pixels.samples_per_pixel = 1;
+    pixels.rescale_intercept = L"0";
+    pixels.rescale_slope = L"1";
+    pixels.number_of_frames = 1;
+    const std::size_t bytes = std::size_t(columns) * std::size_t(rows);
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bytes]);
+    if (!buffer || !picture.lock())
+        return false;
+    const std::uint8_t* bits = picture.bits();
+    if (!bits) {
+        picture.unlock();
+        return false;
+    }
+    const int stride = picture.stride();
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* in = bits + std::ptrdiff_t(stride) * y;
+        std::uint8_t* out = buffer.get() + std::size_t(y) * std::size_t(columns);
+        for (int x = 0; x < columns; ++x, in += 4)
+            out[x] = std::uint8_t((int(in[0]) + int(in[1]) + int(in[2])) / 3);
+    }
+    picture.unlock();
+    pixels.pixel_data = std::move(buffer);
+    pixels.pixel_data_length = std::uint32_t(bytes);
+    return true;
+}
+
+void fill_hard_copy_info(dicom_hard_copy_info& info, dicom_manager& manager)
+{
+    manager.create_uid_w(1, info.study_instance_uid);
+    manager.create_uid_w(2, info.series_instance_uid);
+    manager.create_uid_w(3, info.sop_instance_uid);
+    info.device_manufacturer = L"VALDERIX";
+    info.device_model_name = L"VEMI30";
+    info.device_software_version = L"3.0.0.0";
+    info.manufacturer_model_name = L"VEMI30";
+}
+
+std::string print_pixel_spacing_text(double spacing_x_cm, double spacing_y_cm)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << spacing_x_cm * 10 << '\\' << spacing_y_cm * 10; // six significant digits, the stream's default
+    return text.str();
+}
+
+std::string print_requested_size_text(double width_cm)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(14);
+    text << width_cm * 10;
+    std::string s = text.str();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+std::wstring write_print_cell_file(dicom_manager& manager, const std::shared_ptr<dicom_file>& source,
+                                   platform::bitmap& picture, const print_cell_size& size, const std::wstring& path)
+{
+    if (!source || path.empty())
+        return {};
+    dicom_pixel_data_info pixels;
+    if (!fill_grey_pixel_data(pixels, picture))
+        return {};
+    dicom_hard_copy_info info;
+    fill_hard_copy_info(info, manager);
+    const std::shared_ptr<dicom_file> file = manager.create_hard_copy_image(info, source, &pixels);
+    if (!file)
+        return {};
+    file->set_raw_string(0x00281050, "DS", "128", 1);
+    file->set_raw_string(0x00281051, "DS", "256", 1);
+    if (size.true_size) {
+        file->set_raw_string(0x00280030, "DS", print_pixel_spacing_text(size.spacing_x, size.spacing_y), 1);
+        file->set_raw_string(0x20200040, "CS", "CROP", 1);
+        file->set_raw_string(0x20200030, "DS", print_requested_size_text(size.physical_width), 1);
+    }
+    if (!file->save(path, L"1.2.840.10008.1.2.1", 90, 0))
+        return {};
+    return path;
+}
+
+} // namespace vemi

@@ -1,0 +1,159 @@
+// One image box as a hard-copy file: the cell sizes, the text scale, the
+// grey pixels, the texts of the true size and the file itself as pydicom
+// reads it.
+
+#include "print_test_support.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
+
+#include "core/text/text_utils.h"
+#include "dicom/data/dicom_file.h"
+#include "dicom/data/dicom_pixel_data_info.h"
+#include "dicom/dicom_manager.h"
+#include "dicom/media/hard_copy.h"
+#include "platform/bitmap.h"
+#include "print/print_cell.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace vemi;
+using vemi::test::run_command;
+using vemi::test::temp_folder;
+
+TEST(print_cell, sizes_follow_the_box_within_2048_and_4096)
+{
+    struct row
+    {
+        int image_width, image_height;
+        double box_width, box_height;
+        int width, height;
+    };
+    constexpr row rows[] = {
+        {512, 512, 10, 12, 2048, 2457},       {512, 512, 30, 10, 4096, 1365},
+        {5000, 4000, 35.56, 35.56, 4096, 4096}, {512, 512, 0, 0, 512, 512},
+        {512, 512, 35.56 / 2, 43.18 / 2, 2048, 2486},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.box_width) + " x " + std::to_string(r.box_height));
+        print_cell_source source;
+        source.width = r.image_width;
+        source.height = r.image_height;
+        const print_cell_size s = size_print_cell(source, {r.box_width, r.box_height}, 0);
+        EXPECT_EQ(s.width, r.width);
+        EXPECT_EQ(s.height, r.height);
+        if (r.box_width > 0) {
+            EXPECT_DOUBLE_EQ(s.spacing_x, r.box_width / r.width);
+            EXPECT_DOUBLE_EQ(s.spacing_y, r.box_height / r.height);
+        }
+    }
+    // Texts of 10 points in a 10 x 12 cm cell: 61 pixels.
+    print_cell_source ct;
+    ct.width = ct.height = 512;
+    const print_cell_size cell = size_print_cell(ct, {10, 12}, 0);
+    EXPECT_EQ(int(10 * print_text_scale(cell)), 61);
+    // Without a box: the image's calibration, or 1.0.
+    EXPECT_DOUBLE_EQ(print_text_scale(size_print_cell(ct, {}, 0)), 1.0);
+    ct.spacing_x = ct.spacing_y = 0.05;
+    ct.physical_width = ct.physical_height = 25.6;
+    EXPECT_DOUBLE_EQ(print_text_scale(size_print_cell(ct, {}, 0)), 0.6);
+}
+
+TEST(print_cell, true_size_needs_a_physical_size)
+{
+    print_cell_source plain;
+    EXPECT_FALSE(size_print_cell(plain, {10, 12}, 1).true_size);
+    EXPECT_FALSE(size_print_cell(plain, {}, 1).true_size);
+    print_cell_source calibrated;
+    calibrated.width = calibrated.height = 512;
+    calibrated.spacing_x = calibrated.spacing_y = 0.07;
+    calibrated.physical_width = calibrated.physical_height = 512 * 0.07;
+    EXPECT_TRUE(size_print_cell(calibrated, {10, 12}, 1).true_size);
+    EXPECT_FALSE(size_print_cell(calibrated, {10, 12}, 0).true_size);
+    EXPECT_EQ(print_pixel_spacing_text(10.0 / 2048, 12.0 / 2457), "0.0488281\\0.04884");
+    EXPECT_EQ(print_requested_size_text(10.0), "100");
+    EXPECT_EQ(print_requested_size_text(17.78), "177.8");
+}
+
+TEST(print_cell, grey_is_the_mean_of_the_three_colours)
+{
+    platform::bitmap picture(3, 2, platform::pixel_format::bgra32_premultiplied);
+    ASSERT_TRUE(picture.lock());
+    const std::uint8_t colours[6][4] = {{0, 0, 0, 255},    {255, 255, 255, 255}, {30, 60, 91, 255},
+                                        {255, 0, 0, 0},    {1, 1, 2, 255},       {10, 20, 30, 128}};
+    for (int i = 0; i < 6; ++i)
+        std::copy(colours[i], colours[i] + 4, picture.bits() + (i / 3) * picture.stride() + (i % 3) * 4);
+    picture.unlock();
+    dicom_pixel_data_info pixels;
+    ASSERT_TRUE(fill_grey_pixel_data(pixels, picture));
+    EXPECT_EQ(pixels.columns, 3);
+    EXPECT_EQ(pixels.rows, 2);
+    EXPECT_EQ(pixels.photometric_interpretation, L"MONOCHROME2");
+    EXPECT_EQ(pixels.bits_allocated, 8);
+    ASSERT_EQ(pixels.pixel_data_length, 6u);
+    const int expected[6] = {0, 255, 60, 85, 1, 20};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pixels.pixel_data[i], expected[i]) << i;
+    platform::bitmap none;
+    EXPECT_FALSE(fill_grey_pixel_data(pixels, none));
+}
+
+TEST(print_cell, the_record_has_its_defaults)
+{
+    dicom_hard_copy_info info;
+    EXPECT_EQ(info.image_type, L"DERIVED\\SECONDARY");
+    EXPECT_TRUE(info.acquisition_date_time.is_valid());
+    EXPECT_EQ(info.acquisition_date_time.elapsed(info.series_date_time), 0);
+    EXPECT_TRUE(info.series_date_time.is_valid() && info.content_date_time.is_valid());
+    EXPECT_EQ(info.acquisition_date_time.elapsed(info.content_date_time), 0);
+    std::wstring list;
+    for (const auto& t : info.tags_to_copy)
+        list += std::to_wstring(t.tag) + L":" + t.vr + L" ";
+    EXPECT_EQ(list, L"1048608:LO 1048592:PN 1048640:CS 1052688:AS 1052704:DS 1052720:DS 1048624:DA 1048626:TM ");
+}
+
+TEST(print_cell, a_cell_file_as_pydicom_reads_it)
+{
+    temp_folder folder;
+    const auto app = std::make_shared<print_testing::print_application>();
+    const auto manager = app->dicom = create_dicom_manager(app);
+    const auto source = manager->create_file();
+    ASSERT_TRUE(source->load(L"/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm", 0, 0));
+    print_cell_source ct;
+    ct.width = ct.height = 128;
+    ct.spacing_x = ct.spacing_y = 0.0661468;
+    ct.physical_width = ct.physical_height = 128 * 0.0661468;
+    const print_cell_size size = size_print_cell(ct, {10, 12}, 1);
+    platform::bitmap picture(size.width, size.height, platform::pixel_format::bgra32_premultiplied);
+    ASSERT_TRUE(picture.lock());
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            std::uint8_t* p = picture.bits() + y * picture.stride() + x * 4;
+            p[0] = std::uint8_t(x % 256);
+            p[1] = std::uint8_t(y % 256);
+            p[2] = 30;
+            p[3] = 255;
+        }
+    picture.unlock();
+    const std::wstring path = folder.wide("cell.dcm");
+    ASSERT_EQ(write_print_cell_file(*manager, source, picture, size, path), path);
+    const std::string script =
+        "import pydicom,sys\n"
+        "d=pydicom.dcmread(sys.argv[1])\n"
+        "p=d.PixelData\n"
+        "print(d.file_meta.TransferSyntaxUID, d.SOPClassUID, d.Modality, '|'.join(d.ImageType), d.PhotometricInterpretation,"
+        " d.Rows, d.Columns, d.WindowCenter, d.WindowWidth, d.PatientName, d.PatientID,"
+        " d[0x00280030].value[0], d.RequestedImageSize, d.RequestedDecimateCropBehavior,"
+        " d.HardcopyDeviceManufacturer, p[5*d.Columns+7], p[300*d.Columns+1000], len(p))\n";
+    const std::string out = run_command("/usr/bin/python3 -c \"" + script + "\" " + to_utf8(path) + " 2>&1");
+    // Grey of (B x, G y, R 30): (7 + 5 + 30) / 3 = 14; (1000 % 256 + 300 % 256 + 30) / 3 = 102.
+    app->dicom.reset();
+    EXPECT_EQ(out, "1.2.840.10008.1.2.1 1.2.840.10008.5.1.1.4 HC DERIVED|SECONDARY MONOCHROME2 2457 2048 128 256 "
+                   "CompressedSamples^CT1 1CT1 0.0488281 100 CROP VALDERIX 14 102 5031936");
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// A whole DICOM print job as the progress window runs it: five CT images in
+// renderers, each drawn into its cell and sent to DCMTK's print SCP, which
+// stores what it received.
+
+#include "print_scp.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
+#include "tools/render_session.h"
+
+#include "db/items/dicom_printer_base.h"
+#include "print/ogprint_manager.h"
+#include "print/oprint_process_thread.h"
+#include "sources/connection_response_base.h"
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace vemi;
+using vemi::test::run_command;
+using vemi::test::temp_folder;
+
+// A 16-bit CT slice of 96 x 96 with a bright disc, 0.5 mm pixels.
+void write_ct_slice(const std::filesystem::path& path, int index)
+{
+    DcmFileFormat file;
+    DcmDataset& d = *file.getDataset();
+    char uid[100];
+    d.putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    d.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+    d.putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1125.77.1");
+    d.putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.2.1125.77.2");
+    d.putAndInsertString(DCM_Modality, "CT");
+    d.putAndInsertString(DCM_PatientName, "Print^Patient");
+    d.putAndInsertString(DCM_PatientID, "PRINT-1");
+    d.putAndInsertString(DCM_PatientSex, "O");
+    d.putAndInsertString(DCM_InstanceNumber, std::to_string(index + 1).c_str());
+    d.putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    d.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    d.putAndInsertUint16(DCM_Rows, 96);
+    d.putAndInsertUint16(DCM_Columns, 96);
+    d.putAndInsertString(DCM_PixelSpacing, "0.5\\0.5");
+    d.putAndInsertUint16(DCM_BitsAllocated, 16);
+    d.putAndInsertUint16(DCM_BitsStored, 12);
+    d.putAndInsertUint16(DCM_HighBit, 11);
+    d.putAndInsertUint16(DCM_PixelRepresentation, 0);
+    d.putAndInsertString(DCM_RescaleIntercept, "-1024");
+    d.putAndInsertString(DCM_RescaleSlope, "1");
+    d.putAndInsertString(DCM_WindowCenter, "40");
+    d.putAndInsertString(DCM_WindowWidth, "400");
+    std::vector<Uint16> pixels(96 * 96);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const int dx = x - 48, dy = y - 48;
+            pixels[y * 96 + x] = Uint16(dx * dx + dy * dy < (20 + 4 * index) * (20 + 4 * index) ? 1200 : 0);
+        }
+    d.putAndInsertUint16Array(DCM_PixelData, pixels.data(), pixels.size());
+    ASSERT_TRUE(file.saveFile(path.string().c_str(), EXS_LittleEndianExplicit).good());
+}
+
+// The renderer tool's application with the print manager and the
+// temporary files of the job.
+class job_application final : public render_tool::render_application
+{
+public:
+    std::shared_ptr<print_manager> get_print_manager() const override { return printing; }
+    std::wstring make_temporary_path() override
+    {
+        return (folder / ("cell" + std::to_string(next++) + ".tmp")).wstring();
+    }
+    std::shared_ptr<print_manager> printing;
+    std::filesystem::path folder;
+    int next = 0;
+};
+
+class recording_sink final : public print_response_sink
+{
+public:
+    void push_response(const std::shared_ptr<connection_response_base>& r) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        statuses.push_back(r->status);
+    }
+    std::mutex lock;
+    std::vector<int> statuses;
+};
+
+TEST(print_job, five_ct_images_print_on_the_scp_and_render_back)
+{
+    temp_folder folder;
+    std::filesystem::create_directories(folder.path("tmp"));
+    auto app = std::make_shared<job_application>();
+    app->folder = folder.path("tmp");
+    app->dicom = create_dicom_manager(app);
+    app->manager = create_graphic_manager(app);
+    graphics::register_graphics_drivers(app);
+    graphics::register_renderer_types(app);
+    app->user_set = db::preference_set_base<wchar_t>::create();
+    app->printing = create_print_manager(app);
+
+    // Five renderers as a container holds them.
+    std::vector<std::unique_ptr<render_tool::session>> sessions;
+    print_job job;
+    job.rows = 2;
+    job.columns = 2;
+    for (int i = 0; i < 5; ++i) {
+        const auto path = folder.path("ct" + std::to_string(i) + ".dcm");
+        write_ct_slice(path, i);
+        auto s = std::make_unique<render_tool::session>();
+        ASSERT_TRUE(s->open(path)) << s->error;
+        s->renderer->fit_to_view(256, 256); // as the container's 256-pixel boxes show them
+        job.renderers.push_back(s->renderer->clone());
+        ASSERT_TRUE(job.renderers.back());
+        sessions.push_back(std::move(s));
+    }
+    print_testing::print_scp scp(folder.path("scp"));
+    ASSERT_TRUE(scp.start());
+    job.printer = db::dicom_printer_base::create();
+    job.printer->header().id = L"scp";
+    job.printer->called_ae_title = L"VEMIPRINT";
+    job.printer->port = std::uint16_t(scp.port());
+    job.printer->use_min_density = 0;
+    job.font_size = 10;
+    auto sink = std::make_shared<recording_sink>();
+    auto worker = std::make_shared<oprint_process_thread>(app, job, sink);
+    ASSERT_EQ(worker->start(), 1);
+    worker->stop(); // the job runs in on_start: stop returns once it has ended
+    scp.stop();
+
+    ASSERT_FALSE(sink->statuses.empty());
+    EXPECT_EQ(sink->statuses.back(), 0) << scp.log();
+    const auto images = scp.stored("HG_");
+    ASSERT_EQ(images.size(), 5u);
+    for (const auto& image : images) {
+        const auto png = folder.path(image.filename().string() + ".pgm");
+        run_command("dcm2pnm " + image.string() + " " + png.string());
+        EXPECT_TRUE(std::filesystem::exists(png)) << image;
+        const std::string size = run_command("dcmdump +P 0028,0010 +P 0028,0011 " + image.string());
+        EXPECT_NE(size.find("US 2486"), std::string::npos) << size; // 17.78 x 21.59 cm cells at 2048 wide
+        EXPECT_NE(size.find("US 2048"), std::string::npos) << size;
+    }
+    // The first film's first cell as the printer received it, beside the
+    // test output.
+    const std::filesystem::path shots = std::filesystem::path(VEMI_BINARY_DIR) / "e2e_output";
+    std::filesystem::create_directories(shots);
+    run_command("dcm2pnm --write-png " + images.front().string() + " " + (shots / "print_job_cell.png").string());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path("tmp"))) << "temporary cell files left";
+    for (auto& r : job.renderers)
+        r.reset();
+    sessions.clear();
+    app->printing.reset();
+    app->manager.reset();
+    app->dicom.reset();
+}
+
+} // namespace
