@@ -9,6 +9,7 @@
 //    ahead.
 // Items per second are frames per second.
 
+#include "core/runtime/thread.h"
 #include "dicom/codec/j2k_engine.h"
 
 #include <benchmark/benchmark.h>
@@ -88,9 +89,10 @@ bool decode_once(const encoded_frame& frame, Uint16 side, int threads, std::vect
         .good();
 }
 
+// The cores this process may use (taskset limits them).
 int all_cores()
 {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, vemi::core::usable_cores());
 }
 
 // One frame of `state.range(0)` pixels a side with `threads` library threads

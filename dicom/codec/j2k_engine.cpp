@@ -2,6 +2,7 @@
 #include "dicom/codec/j2k_siz.h"
 
 #include "core/runtime/logger.h"
+#include "core/runtime/thread.h"
 #include "dicom/codec/codec_log.h"
 #include "dicom/codec/j2k_memory_stream.h"
 #include "dicom/codec/opj_handles.h"
@@ -9,7 +10,6 @@
 #include <openjpeg.h>
 
 #include <algorithm>
-#include <thread>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -224,7 +224,7 @@ int DJDecompressIJG2kBit::threads_for(std::uint64_t samples) const
         return m_threads;
     if (samples < j2k_library_threads_min_samples)
         return 1;
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, core::usable_cores());
 }
 
 OFCondition DJDecompressIJG2kBit::open_frame(std::span<const std::uint8_t> input,

@@ -79,10 +79,10 @@ public:
     void set_expected_frame(std::uint16_t columns, std::uint16_t rows, std::uint16_t samples,
                             std::uint16_t bytes_per_sample);
     // Threads OpenJPEG may use for one frame: 1 the calling thread only; 0
-    // (the default) the library's own threads on every core only for frames
-    // of at least j2k_library_threads_min_samples samples (1024 x 1024, as
-    // measured: below that they gain nothing on lossless frames and slow
-    // lossy ones down).
+    // (the default) the library's own threads on every core it may use only
+    // for frames of at least j2k_library_threads_min_samples samples (1024 x
+    // 1024, as measured: below that they gain nothing on lossless frames and
+    // slow lossy ones down).
     void set_threads(int threads) { m_threads = threads; }
     static constexpr std::uint64_t j2k_library_threads_min_samples = std::uint64_t{1024} * 1024;
     // The threads the library gets for a frame of `samples` samples.

@@ -6,6 +6,7 @@
 #include "recording_logger.h"
 
 #include "core/runtime/logger.h"
+#include "core/runtime/thread.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/codec/j2k_engine.h"
 #include "dicom/codec/j2k_siz.h"
@@ -776,7 +777,7 @@ TEST(j2k_decoder_threads, library_threads_only_for_large_frames)
 {
     DJCodecParameter parameter(ECC_lossyYCbCr, EDC_photometricInterpretation, EUC_default, EPC_default);
     DJDecompressIJG2kBit engine(parameter, OFFalse);
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = std::max(1, core::usable_cores());
     const std::uint64_t limit = DJDecompressIJG2kBit::j2k_library_threads_min_samples;
     struct row
     {
