@@ -1,23 +1,27 @@
-// Decoding ahead in a 2D image container: 300 slices of a 512 x 512 signed
-// 16-bit CT phantom, written with the toolkit uncompressed and, when
-// gdcmconv is installed, turned into JPEG 2000 lossless (gdcmconv --j2k).
-// Each set is opened as a received series through the download path
-// (bench/served_series.h) and added to a 2D controller on a 1 x 1 container
-// drawing offscreen into a bitmap; the container's job messages are handled
-// as soon as they are posted, as the window's message loop would.
+// Opening a study in a 2D image container: 300 slices of a 512 x 512 signed
+// 16-bit CT phantom in a folder, written with the toolkit uncompressed and,
+// when gdcmconv is installed, turned into JPEG 2000 lossless (gdcmconv
+// --j2k).
 //
-// Figures per set:
-//  - first image: add_series until it returns with box 0 drawn with its
-//    frame;
-//  - whole preload: add_series until every renderer is prepared;
-//  - anchor: the same files opened the same way, a loop on one thread
-//    calling create_image(0) on each image (its first decode, its total);
-//  - one 1 x 1 paint of the container with the frame decoded, timed alone;
-//  - dcmj2pnm over the files (one process per file), for comparison.
-// Targets: whole preload at most 1.15 x the anchor's total; first image at
-// most 1.5 x (the anchor's first decode + one paint).  Build in Release
-// (-DVEMI_BUILD_BENCH=ON); run on a quiet machine.  Prints the figures and
-// answers 1 when a target is missed.
+// Open to first image, in the program's own order: the folder is a folder
+// source scanned beforehand (as the database page shows it) and its files
+// are read once (cache warm).  The clock starts at the double click's
+// request (the application opens the study's records from the source) and
+// the series is shown at once in a 1 x 1 container drawing offscreen into a
+// bitmap, as the viewer page does; the GUI loop then runs until the first
+// image's pixels are in the container's back buffer.  Stages printed per
+// run:
+//  - retrieve: the request until the first image's file is received;
+//  - first decode: until the image's renderer holds its decoded frame;
+//  - first paint: until the frame is drawn into the back buffer.
+// Then the whole series: until every image is received and prepared ahead.
+// Every run is printed (no best-of); the target is the median of the open to
+// first image under 300 ms.
+//
+// Anchor for the whole series: the same files, a loop on one thread calling
+// create_image(0) on each image; dcmj2pnm over the files for comparison.
+// Build in Release (-DVEMI_BUILD_BENCH=ON).  Arguments: the number of runs
+// (default 5).  Answers 1 when the target is missed.
 
 #include "bench/ct_phantom.h"
 #include "bench/served_series.h"
@@ -31,6 +35,7 @@
 #include "graphics/container_controller_type.h"
 #include "graphics/drivers/register_graphics_drivers.h"
 #include "graphics/render_target.h"
+#include "graphics/renderer.h"
 #include "graphics/renderers/renderer_2d_type.h"
 #include "graphics/client_window.h"
 #include "platform/bitmap.h"
@@ -38,9 +43,14 @@
 #include "viewer/container/controllers/container_controller_2d.h"
 #include "viewer/container/controllers/register_container_controllers.h"
 #include "viewer/container/ocontainer_wnd.h"
-
+#include "sources/folder/folder_connection.h"
+#include "sources/folder/folder_node.h"
+#include "sources/folder/folder_scan.h"
+#include "sources/folder/folder_session_info.h"
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -76,7 +86,8 @@ public:
     std::unique_ptr<platform::dc> get_dc() override { return nullptr; }
 };
 
-// A container whose posted job messages wake the bench's loop.
+// A container whose posted job messages the bench's loop handles, as the
+// window's message loop would.
 class bench_container final : public viewer::ocontainer_wnd
 {
 public:
@@ -91,18 +102,18 @@ public:
         m_posted_changed.notify_one();
         return 1;
     }
-    // Handles posted jobs until `done` answers true.
-    template <typename Done>
-    void run_jobs_until(Done done)
+    // Waits up to `wait` for a posted job, then handles every job posted.
+    void run_posted_jobs(std::chrono::microseconds wait)
     {
-        while (!done()) {
-            {
-                std::unique_lock lock(m_mutex);
-                m_posted_changed.wait(lock, [&] { return m_posted > 0; });
-                --m_posted;
-            }
-            on_controller_job_message();
+        int posted = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_posted_changed.wait_for(lock, wait, [&] { return m_posted > 0; });
+            posted = m_posted;
+            m_posted = 0;
         }
+        while (posted-- > 0)
+            on_controller_job_message();
     }
 
 private:
@@ -111,12 +122,20 @@ private:
     int m_posted = 0;
 };
 
+// The run being measured: the image-added callback of the controller (no
+// captures allowed) notes the first image's arrival there.
+struct figures;
+figures* g_current = nullptr;
+
+// The moments of one open, in seconds from the request.
 struct figures
 {
-    double first_image = 0;
-    double whole = 0;
-    double paint = 0;
+    double received = -1; // the first image's file is in
+    double ready = -1;    // its renderer holds the decoded frame
+    double drawn = -1;    // the frame is in the back buffer
+    double whole = -1;    // every image received and prepared
     int prepared = 0;
+    clock_type::time_point start;
 };
 
 std::vector<std::shared_ptr<opened_image>> images_of(const std::shared_ptr<opened_series>& series)
@@ -126,51 +145,163 @@ std::vector<std::shared_ptr<opened_image>> images_of(const std::shared_ptr<opene
     return {slots, slots + count};
 }
 
-// add_series on a 1 x 1 container, then every result handled.
-figures run_container(platform::application& gui, const fs::path& folder, const std::vector<fs::path>& files)
+// A folder source over `folder` in `app`, scanned once, as the database page
+// shows it: the scan's patient records are what a double click opens.
+struct folder_study
 {
-    bench::served_series served(folder, files);
-    served.download(gui);
-    auto& app = served.app;
-    const auto manager = app->get_graphic_manager();
-    if (!manager->find_driver(L"GDIPLUS"))
-        graphics::register_graphics_drivers(app);
-    if (!manager->find_renderer_type(L"2D RENDERER"))
-        graphics::register_renderer_types(app);
-    if (!manager->find_container_controller_type(L"2D CONTROLLER"))
-        viewer::register_container_controller_types(app);
-    auto controller = std::dynamic_pointer_cast<viewer::container_controller_2d>(
-        manager->find_container_controller_type(L"2D CONTROLLER")->create_controller());
-    fixed_window window;
-    auto container = std::make_shared<bench_container>(app, controller, std::weak_ptr<object>());
-    container->set_self(container);
-    container->set_host(&window);
-    container->page_slider_enabled = 0;
-    const auto d = manager->find_driver(L"GDIPLUS")->create_instance();
-    graphics::render_target target;
-    target.bitmap = std::make_shared<platform::bitmap>(side, side, platform::pixel_format::bgra32_premultiplied);
-    const auto context = d->create_context(target);
-    container->set_driver(d, context);
-    container->on_init();
+    folder_study(const std::shared_ptr<oapplication>& app, const fs::path& folder)
+    {
+        const auto nodes = app->get_node_manager();
+        type = std::make_shared<folder_connection_type>(app);
+        node_kind = std::make_shared<folder_node_type>(app);
+        nodes->set_node_type(node_kind, 1);
+        connection = std::static_pointer_cast<folder_connection>(type->create_connection(folder.wstring()));
+        connection->set_parent_node(nodes->get_root());
+        connection->set_in_tree(1);
+        source = connection->get_node();
+        if (!source)
+            return;
+        folder_scan scanner(app->get_dicom_manager(), source->get_source_uid());
+        std::atomic<bool> cancel{false};
+        patients = scanner.run(folder.wstring(), cancel).patients;
+        source->set_session(std::make_shared<folder_session_info>(source->get_source_uid(), patients), 0);
+    }
+    ~folder_study()
+    {
+        if (connection) {
+            connection->stop_all_requests();
+            connection->set_in_tree(0);
+        }
+    }
 
+    std::shared_ptr<folder_connection_type> type;
+    std::shared_ptr<folder_node_type> node_kind;
+    std::shared_ptr<folder_connection> connection;
+    std::shared_ptr<node> source;
+    std::vector<std::shared_ptr<db::patient_base>> patients;
+};
+
+// Reads every file once, as a user's earlier look at the folder leaves the
+// page cache.
+void warm(const std::vector<fs::path>& files)
+{
+    std::vector<char> buffer(1 << 20);
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        while (in.read(buffer.data(), std::streamsize(buffer.size())))
+            ;
+    }
+}
+
+// One open of the folder's study into a 1 x 1 container (see the head of
+// the file).
+figures run_open(platform::application& gui, const fs::path& program_folder, const fs::path& folder)
+{
+    oapplication_options options;
+    options.executable_folder = program_folder.wstring();
+    const auto app = create_application(std::move(options));
     figures f;
-    const auto start = clock_type::now();
-    controller->add_series(served.series, 0, nullptr, 0);
-    f.first_image = seconds_since(start);
-    container->run_jobs_until([&] { return !controller->is_preload_busy(); });
-    f.whole = seconds_since(start);
-    for (const auto& r : *controller->get_renderers())
-        f.prepared += controller->is_prepared(r);
-    // The box's renderer was drawn in add_series; the others were prepared.
-    f.prepared += 1;
+    {
+        folder_study study(app, folder);
+        if (!study.source || study.patients.empty()) {
+            std::printf("  the folder source made no study\n");
+            app->shutdown();
+            return f;
+        }
+        const auto manager = app->get_graphic_manager();
+        if (!manager->find_driver(L"GDIPLUS"))
+            graphics::register_graphics_drivers(app);
+        if (!manager->find_renderer_type(L"2D RENDERER"))
+            graphics::register_renderer_types(app);
+        if (!manager->find_container_controller_type(L"2D CONTROLLER"))
+            viewer::register_container_controller_types(app);
+        auto controller = std::dynamic_pointer_cast<viewer::container_controller_2d>(
+            manager->find_container_controller_type(L"2D CONTROLLER")->create_controller());
+        fixed_window window;
+        auto container = std::make_shared<bench_container>(app, controller, std::weak_ptr<object>());
+        container->set_self(container);
+        container->set_host(&window);
+        container->page_slider_enabled = 0;
+        const auto d = manager->find_driver(L"GDIPLUS")->create_instance();
+        graphics::render_target target;
+        target.bitmap = std::make_shared<platform::bitmap>(side, side, platform::pixel_format::bgra32_premultiplied);
+        const auto context = d->create_context(target);
+        container->set_driver(d, context);
+        container->on_init();
 
-    // One paint of the 1 x 1 container, its frame decoded already.
-    container->show_page(0, 1);
-    const auto paint_start = clock_type::now();
-    container->show_page(0, 1);
-    f.paint = seconds_since(paint_start);
-    container->on_destroy();
-    container->set_host(nullptr);
+        const auto start = clock_type::now();
+        f.start = start;
+        g_current = &f;
+        controller->set_image_added_callback(
+            [](graphics::container_controller&, const std::shared_ptr<graphics::renderer>&,
+               const std::shared_ptr<object>&, const void*) {
+                if (g_current && g_current->received < 0)
+                    g_current->received = seconds_since(g_current->start);
+            },
+            std::weak_ptr<object>());
+        std::shared_ptr<opened_series> series;
+        // The drawing of box 0: ready after its preparation, drawn once the
+        // boxes are painted (the back buffer is presented right after).
+        bool box0_ready = false;
+        container->set_box_callback(
+            17,
+            [&](viewer::ocontainer_wnd& w, std::intptr_t box, const std::shared_ptr<object>&) {
+                std::shared_ptr<graphics::renderer> r;
+                if (box == 0 && f.ready < 0 && (w.get_box_renderer(r, 0), r) && r->is_first_frame_ready()) {
+                    f.ready = seconds_since(start);
+                    box0_ready = true;
+                }
+                return 0;
+            },
+            std::weak_ptr<object>());
+        container->set_box_callback(
+            20,
+            [&](viewer::ocontainer_wnd&, std::intptr_t, const std::shared_ptr<object>&) {
+                if (box0_ready && f.drawn < 0)
+                    f.drawn = seconds_since(start);
+                return 0;
+            },
+            std::weak_ptr<object>());
+
+        // The double click: the study's records opened from the source, the
+        // series shown in the container and queued for loading.
+        entities_to_open what;
+        what.source = study.source;
+        what.patients = {study.patients.begin(), study.patients.end()};
+        app->open_entities(what);
+        std::list<std::shared_ptr<opened_patient>> opened;
+        app->get_opened_patients(opened);
+        std::list<std::shared_ptr<opened_study>> studies;
+        if (!opened.empty())
+            opened.front()->get_studies(studies, -1, true);
+        std::list<std::shared_ptr<opened_series>> series_list;
+        if (!studies.empty())
+            studies.front()->get_series_list(series_list, -1, true);
+        if (series_list.empty()) {
+            std::printf("  nothing was opened\n");
+        } else {
+            series = series_list.front();
+            controller->add_series(series, 1, nullptr, 0);
+            app->add_series_loading_queue(series, 1);
+            // The GUI thread's loop: the window messages, then the
+            // container's own (waiting for them a little while idle).
+            while (f.drawn < 0 || series->get_status().state == 8 || controller->is_preload_busy()) {
+                gui.process_pending_messages();
+                container->run_posted_jobs(std::chrono::microseconds(200));
+                if (seconds_since(start) > 120)
+                    break;
+            }
+            f.whole = seconds_since(start);
+            for (const auto& r : *controller->get_renderers())
+                f.prepared += controller->is_prepared(r) || r->is_first_frame_ready() ? 1 : 0;
+        }
+        g_current = nullptr;
+        container->on_destroy();
+        container->set_host(nullptr);
+        series.reset();
+        app->broadcast(52, 0, 0);
+    }
+    app->shutdown();
     return f;
 }
 
@@ -216,48 +347,57 @@ double run_dcmj2pnm(const std::vector<fs::path>& files, const fs::path& out)
     return seconds_since(start);
 }
 
-// Both measures twice, alternating; the better of each.
-int measure(platform::application& gui, const char* name, const fs::path& folder, const std::vector<fs::path>& files)
+double median(std::vector<double> v)
 {
-    anchor_figures a1 = run_anchor(gui, folder, files);
-    figures c1 = run_container(gui, folder, files);
-    anchor_figures a2 = run_anchor(gui, folder, files);
-    figures c2 = run_container(gui, folder, files);
-    const anchor_figures a = a1.total <= a2.total ? a1 : a2;
-    const figures c = c1.whole <= c2.whole ? c1 : c2;
-    const double anchor_first = std::min(a1.first, a2.first);
-    const double paint = std::min(c1.paint, c2.paint);
-    const double first_image = std::min(c1.first_image, c2.first_image);
-    const double dcmj2pnm = run_dcmj2pnm(files, folder / "out.png");
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
-    const double total_ratio = c.whole / a.total;
-    const double first_limit = 1.5 * (anchor_first + paint);
-    std::printf("%s: %zu slices\n", name, files.size());
-    std::printf("  anchor loop: %d decoded, first %.2f ms, total %.1f ms (runs %.1f, %.1f)\n", a.decoded,
-                anchor_first * 1e3, a.total * 1e3, a1.total * 1e3, a2.total * 1e3);
-    std::printf("  one 1 x 1 paint alone: %.2f ms\n", paint * 1e3);
-    std::printf("  container: first image %.2f ms (limit %.2f ms), whole preload %.1f ms (runs %.1f, %.1f), "
-                "%d of %zu prepared\n",
-                first_image * 1e3, first_limit * 1e3, c.whole * 1e3, c1.whole * 1e3, c2.whole * 1e3, c.prepared,
-                files.size());
-    std::printf("  whole preload / anchor total = %.3f (limit 1.15); first image / (first decode + paint) = %.3f "
-                "(limit 1.5)\n",
-                total_ratio, first_image / (anchor_first + paint));
+// `runs` opens of the study in `data` (every one printed), then the anchor.
+int measure(platform::application& gui, const char* name, const fs::path& root, const fs::path& data,
+            const std::vector<fs::path>& files, int runs)
+{
+    std::printf("%s: %zu slices of %d x %d in a folder source\n", name, files.size(), side, side);
+    warm(files);
+    int failed = 0;
+    std::vector<double> first_images, wholes;
+    for (int run = 1; run <= runs; ++run) {
+        const figures f = run_open(gui, root, data);
+        if (f.drawn < 0 || f.received < 0 || f.ready < 0) {
+            std::printf("  run %d: the first image was not drawn (received %.1f ms, ready %.1f ms)\n", run,
+                        f.received * 1e3, f.ready * 1e3);
+            failed = 1;
+            continue;
+        }
+        first_images.push_back(f.drawn);
+        wholes.push_back(f.whole);
+        std::printf("  run %d: open to first image %.1f ms = retrieve %.1f + first decode %.1f + first paint %.1f; "
+                    "whole series %.1f ms, %d of %zu prepared\n",
+                    run, f.drawn * 1e3, f.received * 1e3, (f.ready - f.received) * 1e3, (f.drawn - f.ready) * 1e3,
+                    f.whole * 1e3, f.prepared, files.size());
+        if (f.prepared != int(files.size())) {
+            std::printf("  FAILED: not every slice was prepared\n");
+            failed = 1;
+        }
+    }
+    const double first = median(first_images);
+    std::printf("  median of %zu runs: open to first image %.1f ms (target under 300 ms), whole series %.1f ms\n",
+                first_images.size(), first * 1e3, median(wholes) * 1e3);
+    if (first < 0 || first >= 0.300) {
+        std::printf("  MISSED: open to first image not under 300 ms\n");
+        failed = 1;
+    }
+
+    const anchor_figures a = run_anchor(gui, root, files);
+    std::printf("  anchor loop (one thread, create_image on each received image): %d decoded, first %.2f ms, "
+                "total %.1f ms\n",
+                a.decoded, a.first * 1e3, a.total * 1e3);
+    const double dcmj2pnm = run_dcmj2pnm(files, root / "out.png");
     if (dcmj2pnm >= 0)
         std::printf("  dcmj2pnm over the files: %.1f ms\n", dcmj2pnm * 1e3);
-    int failed = 0;
-    if (c.prepared != int(files.size()) || a.decoded != int(files.size())) {
-        std::printf("  FAILED: not every slice was decoded\n");
-        failed = 1;
-    }
-    if (total_ratio > 1.15) {
-        std::printf("  MISSED: whole preload over 1.15 x the anchor\n");
-        failed = 1;
-    }
-    if (first_image > first_limit) {
-        std::printf("  MISSED: first image over 1.5 x (first decode + paint)\n");
-        failed = 1;
-    }
     return failed;
 }
 
@@ -266,6 +406,7 @@ int measure(platform::application& gui, const char* name, const fs::path& folder
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     char folder_pattern[] = "/tmp/vemi_preload_bench_XXXXXX";
     if (!::mkdtemp(folder_pattern))
         return 2;
@@ -300,9 +441,9 @@ int main(int argc, char** argv)
     int failed = 0;
     {
         platform::application gui(argc, argv);
-        failed |= measure(gui, "uncompressed", folder, raw);
+        failed |= measure(gui, "uncompressed", folder, folder / "raw", raw, runs);
         if (!j2k.empty())
-            failed |= measure(gui, "JPEG 2000 lossless", folder, j2k);
+            failed |= measure(gui, "JPEG 2000 lossless", folder, folder / "j2k", j2k, runs);
     }
     unregister_dicom_codecs();
     std::error_code error;

@@ -16,6 +16,8 @@
 //        folder; the trees are made once and kept for later runs)
 //        vemi_bench_folder_scan_bench --folder DIR     (scan DIR only: ours
 //        against gdcmscanner, five runs each)
+//        vemi_bench_folder_scan_bench --ours DIR       (one scan of ours
+//        alone, to run under strace -c or perf)
 // Run it under taskset to measure at fewer cores: the scan starts one reader
 // per core it may use.
 
@@ -311,6 +313,15 @@ int main(int argc, char** argv)
     const int cores = vemi::core::usable_cores();
     std::printf("usable cores: %d\n", cores);
 
+    if (argc > 2 && std::strcmp(argv[1], "--ours") == 0) {
+        // One scan of ours alone, for strace and perf.
+        const fs::path tree = argv[2];
+        warm(tree);
+        int images = 0;
+        const double t = our_scan(app, tree, 0, &images);
+        std::printf("%s: %d images in %.3f s\n", tree.string().c_str(), images, t);
+        return 0;
+    }
     if (argc > 2 && std::strcmp(argv[1], "--folder") == 0) {
         const fs::path tree = argv[2];
         warm(tree);

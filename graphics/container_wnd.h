@@ -308,6 +308,11 @@ public:
     // Makes the container the current one of its view and shows it again
     // (a hanging protocol was applied; the default does nothing).
     virtual void refresh() {}
+
+    // The view holding the container was hidden (1) or shown again (0): a
+    // hidden container draws nothing and is drawn again when shown.
+    virtual void set_window_hidden(int /*hidden*/) {}
+    virtual int is_window_hidden() { return 0; }
 };
 
 } // namespace vemi::graphics

@@ -79,6 +79,25 @@ int view_type::can_export_custom()
     return 0;
 }
 
+int view_type::edit_custom_export_settings(const std::shared_ptr<wnd>& /*owner*/,
+                                           const std::shared_ptr<db::property_set_base<wchar_t>>& /*set*/)
+{
+    return 0;
+}
+
+void view_type::export_custom(const std::shared_ptr<view_wnd>& /*view*/,
+                              const std::shared_ptr<db::property_set_base<wchar_t>>& /*set*/,
+                              const std::shared_ptr<wnd>& /*owner*/)
+{
+}
+
+int view_type::export_with_templates(const std::shared_ptr<view_wnd>& /*view*/,
+                                     const std::shared_ptr<db::property_set_base<wchar_t>>& /*set*/,
+                                     const std::shared_ptr<wnd>& /*owner*/, int /*flag*/)
+{
+    return 0;
+}
+
 int view_type::edit_export_templates(const std::shared_ptr<wnd>& /*owner*/,
                                      const std::shared_ptr<db::property_set_base<wchar_t>>& /*set*/)
 {

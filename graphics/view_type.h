@@ -77,10 +77,25 @@ public:
     virtual int can_export_custom();
     virtual void create_hp_viewport(std::shared_ptr<db::hp_viewport_base<wchar_t>>& out);
     virtual void create_hp_viewport_wnd(std::shared_ptr<hp_viewport_wnd>& out);
+    // The custom export's settings dialog, run modally over `owner` on the
+    // settings kept in `set`: 1 when the user confirmed; 0 in the base.
+    virtual int edit_custom_export_settings(const std::shared_ptr<wnd>& owner,
+                                            const std::shared_ptr<db::property_set_base<wchar_t>>& set);
     // The type's export-template editor, run modally over `owner` on the
     // templates kept in `set`: 1 when the user confirmed; 0 in the base.
     virtual int edit_export_templates(const std::shared_ptr<wnd>& owner,
                                       const std::shared_ptr<db::property_set_base<wchar_t>>& set);
+    // The exports of the images `view` shows, with the settings of `set`
+    // (the user's general set when empty), their dialogs and messages over
+    // `owner`.  The custom export asks for its settings first; the
+    // templated one asks nothing and answers 0 when refused, else 1.  The
+    // base exports nothing (and answers 0).
+    virtual void export_custom(const std::shared_ptr<view_wnd>& view,
+                               const std::shared_ptr<db::property_set_base<wchar_t>>& set,
+                               const std::shared_ptr<wnd>& owner);
+    virtual int export_with_templates(const std::shared_ptr<view_wnd>& view,
+                                      const std::shared_ptr<db::property_set_base<wchar_t>>& set,
+                                      const std::shared_ptr<wnd>& owner, int flag);
 
     // The saved view state of a series, the data of one view-state record
     // of the viewer page.  write_series_state appends the type's data for

@@ -2,6 +2,7 @@
 #include "dicom/codec/j2k_siz.h"
 
 #include "core/runtime/logger.h"
+#include "core/runtime/thread.h"
 #include "dicom/codec/codec_log.h"
 #include "dicom/codec/j2k_memory_stream.h"
 #include "dicom/codec/opj_handles.h"
@@ -217,6 +218,15 @@ struct j2k_open_frame
 // against the data set before the library allocates or decodes anything:
 // components, width and height must be the expected ones, and no component
 // may be wider than the samples it goes into.
+int DJDecompressIJG2kBit::threads_for(std::uint64_t samples) const
+{
+    if (m_threads != 0)
+        return m_threads;
+    if (samples < j2k_library_threads_min_samples)
+        return 1;
+    return std::max(1, core::usable_cores());
+}
+
 OFCondition DJDecompressIJG2kBit::open_frame(std::span<const std::uint8_t> input,
                                             std::unique_ptr<j2k_open_frame>& out) const
 {
@@ -242,8 +252,9 @@ OFCondition DJDecompressIJG2kBit::open_frame(std::span<const std::uint8_t> input
     opj_set_error_handler(frame->codec.get(), log_decode_error, nullptr);
     if (!opj_setup_decoder(frame->codec.get(), &parameters))
         return EC_J2KDecodeError;
-    if (m_threads > 1)
-        opj_codec_set_threads(frame->codec.get(), m_threads);
+    if (const int threads = threads_for(std::uint64_t{declared.width} * declared.height * declared.components);
+        threads > 1)
+        opj_codec_set_threads(frame->codec.get(), threads);
 
     frame->stream = make_stream(frame->memory, true);
     if (!frame->stream)

@@ -78,8 +78,15 @@ public:
     // checked and the sample width follows the component precision.
     void set_expected_frame(std::uint16_t columns, std::uint16_t rows, std::uint16_t samples,
                             std::uint16_t bytes_per_sample);
-    // Threads OpenJPEG may use for one frame (1: the calling thread only).
+    // Threads OpenJPEG may use for one frame: 1 the calling thread only; 0
+    // (the default) the library's own threads on every core it may use only
+    // for frames of at least j2k_library_threads_min_samples samples (1024 x
+    // 1024, as measured: below that they gain nothing on lossless frames and
+    // slow lossy ones down).
     void set_threads(int threads) { m_threads = threads; }
+    static constexpr std::uint64_t j2k_library_threads_min_samples = std::uint64_t{1024} * 1024;
+    // The threads the library gets for a frame of `samples` samples.
+    int threads_for(std::uint64_t samples) const;
     // Reads only the header of the compressed frame and checks it as decode
     // does (geometry against the expected frame, component precision against
     // the sample width); nothing is decoded.
@@ -92,7 +99,7 @@ private:
     OFBool m_is_ybr;
     EP_Interpretation m_color_model = EPI_Unknown;
     std::uint16_t m_columns = 0, m_rows = 0, m_samples = 0, m_bytes_per_sample = 0;
-    int m_threads = 1;
+    int m_threads = 0;
 };
 
 // Encodes one frame of 8- or 16-bit samples, colour by pixel.

@@ -34,9 +34,11 @@ public:
     using container_list = std::list<std::shared_ptr<container_wnd>>;
     // Called with (controller, series, target); the target is held weakly.
     using series_callback = void (*)(container_controller&, const series_ptr&, const std::shared_ptr<object>&);
-    // Called for each image added (controller, renderer, target).
+    // Called for each renderer that receives an opened image (controller,
+    // renderer, target, the view argument of add_series: empty when the
+    // image arrived after its series was added).
     using image_callback = void (*)(container_controller&, const std::shared_ptr<renderer>&,
-                                    const std::shared_ptr<object>&);
+                                    const std::shared_ptr<object>&, const void* view_argument);
     // Fills the display order of the series' renderers (controller, series,
     // in/out renderers, target).
     using order_callback = void (*)(container_controller&, const series_ptr&, renderer_list&,

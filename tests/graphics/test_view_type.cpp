@@ -3,6 +3,7 @@
 #include "graphics/toolbar_widget.h"
 #include "graphics/view_type.h"
 #include "graphics/view_wnd.h"
+#include "core/values/blob.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,14 @@ TEST(view_type_base, optional_operations_answer_not_supported)
     EXPECT_EQ(t.get_option(), 0);
     EXPECT_EQ(t.can_export_custom(), 0);
     EXPECT_EQ(t.can_export_template(), 0);
+    // No exports, no export settings, no saved view state.
+    EXPECT_EQ(t.edit_custom_export_settings(nullptr, nullptr), 0);
+    EXPECT_EQ(t.edit_export_templates(nullptr, nullptr), 0);
+    EXPECT_EQ(t.export_with_templates(nullptr, nullptr, nullptr, 0), 0);
+    t.export_custom(nullptr, nullptr, nullptr);
+    auto b = core::blob::create(0);
+    EXPECT_FALSE(t.write_series_state(L"L_T", *b, nullptr, {}));
+    EXPECT_EQ(b->size(), 0u);
 }
 
 } // namespace

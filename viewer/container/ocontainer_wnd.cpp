@@ -933,7 +933,7 @@ void ocontainer_wnd::draw_box(int box)
 
 void ocontainer_wnd::draw_box_content(int box)
 {
-    if (box < 0 || box >= int(m_boxes.size()) || m_painting_suspended)
+    if (box < 0 || box >= int(m_boxes.size()) || m_painting_suspended || m_window_hidden)
         return;
     if (m_single_surface) {
         paint();
@@ -988,9 +988,19 @@ void ocontainer_wnd::draw_box_content(int box)
     update_refresh_timer();
 }
 
+void ocontainer_wnd::set_window_hidden(int hidden)
+{
+    hidden = hidden ? 1 : 0;
+    if (hidden == m_window_hidden)
+        return;
+    m_window_hidden = hidden;
+    if (!hidden)
+        paint();
+}
+
 void ocontainer_wnd::paint()
 {
-    if (m_painting_suspended || m_boxes.empty() || !m_driver)
+    if (m_painting_suspended || m_window_hidden || m_boxes.empty() || !m_driver)
         return;
     // Inside a mouse dispatch the repaints asked by the receivers and by the
     // dispatch itself become one, made when the dispatch ends.
@@ -1090,7 +1100,7 @@ void ocontainer_wnd::paint_boxes(std::vector<int> boxes)
     boxes.erase(std::unique(boxes.begin(), boxes.end()), boxes.end());
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [this](int b) { return b < 0 || b >= int(m_boxes.size()); }),
                 boxes.end());
-    if (boxes.empty() || m_painting_suspended || !m_driver)
+    if (boxes.empty() || m_painting_suspended || m_window_hidden || !m_driver)
         return;
     // What lies over several boxes (the toolbar, the progress bar, the
     // owner's drawing after the boxes) is drawn by a whole paint.

@@ -353,6 +353,10 @@ public:
         set_drop_highlight(nullptr, nullptr, 0);
         resynchronize();
     }
+    // A hidden container keeps its pages and boxes up to date but paints
+    // nothing; shown again it paints at once.
+    void set_window_hidden(int hidden) override;
+    int is_window_hidden() override { return m_window_hidden; }
     // make_current, activate, then the current page drawn again.
     void refresh() override
     {
@@ -789,6 +793,7 @@ private:
     int m_page_before_maximize = -1;
     int m_page_mode = 0;
     int m_painting_suspended = 0;
+    int m_window_hidden = 0;
     int m_animation_timer_on = 0;
     int m_show_progress = 0;
     int m_render_mode = 0;

@@ -118,12 +118,12 @@ std::wstring text_of(const std::shared_ptr<application>& app, const char* key)
 }
 
 // A message over the view with the one button "OK".
-void tell(const std::shared_ptr<application>& app, const std::shared_ptr<view_type_2D_wnd>& view, const char* key)
+void tell(const std::shared_ptr<application>& app, const std::shared_ptr<wnd>& owner, const char* key)
 {
     std::wstring ok = text_of(app, "GEN_OK");
     if (ok.empty())
         ok = L"OK";
-    view->show_message(text_of(app, key), 0, ok, L"", L"");
+    owner->show_message(text_of(app, key), 0, ok, L"", L"");
 }
 
 std::shared_ptr<graphics::container_controller> controller_of(const std::shared_ptr<graphics::container_wnd>& c)
@@ -136,17 +136,17 @@ std::shared_ptr<graphics::container_controller> controller_of(const std::shared_
 
 // The refusals both exports share: 0 (after the message) while a series
 // loads or the container plays, else 1.
-int may_export(const std::shared_ptr<application>& app, const std::shared_ptr<view_type_2D_wnd>& view,
+int may_export(const std::shared_ptr<application>& app, const std::shared_ptr<wnd>& owner,
                const std::shared_ptr<graphics::container_wnd>& container)
 {
     const auto c = controller_of(container);
     if (c && c->has_series_in_state()) {
-        tell(app, view, "VIEWTYPE_2D_MSG_WAIT_DOWNLOAD_COMPLETE");
+        tell(app, owner, "VIEWTYPE_2D_MSG_WAIT_DOWNLOAD_COMPLETE");
         return 0;
     }
     const auto own = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(container);
     if (container->get_play_state() != 0 || (own && own->is_playing())) {
-        tell(app, view, "VIEWTYPE_2D_MSG_STOP_PLAYING");
+        tell(app, owner, "VIEWTYPE_2D_MSG_STOP_PLAYING");
         return 0;
     }
     return 1;
@@ -446,19 +446,20 @@ int view_type_2D::edit_template_export_settings(const std::shared_ptr<wnd>& pare
     return 1;
 }
 
-void view_type_2D::export_custom(const std::shared_ptr<view_type_2D_wnd>& view,
-                                 const std::shared_ptr<property_set>& given)
+void view_type_2D::export_custom(const std::shared_ptr<graphics::view_wnd>& view,
+                                 const std::shared_ptr<property_set>& given, const std::shared_ptr<wnd>& owner)
 {
     const auto container = view ? view->get_active_container() : nullptr;
     if (!container)
         return;
+    const std::shared_ptr<wnd> over = owner ? owner : std::static_pointer_cast<wnd>(view);
     const auto app = get_application();
-    if (!may_export(app, view, container))
+    if (!may_export(app, over, container))
         return;
     const auto set = property_set_or_general(app, given);
     if (!set)
         return;
-    if (!edit_custom_export_settings(view, set))
+    if (!edit_custom_export_settings(over, set))
         return;
     const auto settings = read_export_settings(set, true);
     const auto chosen = find_export_template(*settings, L"");
@@ -469,10 +470,10 @@ void view_type_2D::export_custom(const std::shared_ptr<view_type_2D_wnd>& view,
             if (r && !r->is_hidden() && source_takes(chosen->source, r))
                 images.push_back(r);
     if (images.empty()) {
-        tell(app, view, "VIEWTYPE_2D_MSG_NO_IMG_TO_EXPORT");
+        tell(app, over, "VIEWTYPE_2D_MSG_NO_IMG_TO_EXPORT");
         return;
     }
-    const std::wstring folder = browse_for_folder(get_custom_export_folder(), view);
+    const std::wstring folder = browse_for_folder(get_custom_export_folder(), over);
     if (folder.empty())
         return;
     set_custom_export_folder(folder);
@@ -484,17 +485,19 @@ void view_type_2D::export_custom(const std::shared_ptr<view_type_2D_wnd>& view,
         width = static_cast<int>(x + w);
         height = static_cast<int>(y + h);
     }
-    m_export_windows->run_export(app, view, width, height, folder, settings, images, 0);
+    m_export_windows->run_export(app, over, width, height, folder, settings, images, 0);
 }
 
-int view_type_2D::export_with_templates(const std::shared_ptr<view_type_2D_wnd>& view,
-                                        const std::shared_ptr<property_set>& given, int flag)
+int view_type_2D::export_with_templates(const std::shared_ptr<graphics::view_wnd>& view,
+                                        const std::shared_ptr<property_set>& given, const std::shared_ptr<wnd>& owner,
+                                        int flag)
 {
     const auto container = view ? view->get_active_container() : nullptr;
     if (!container)
         return 1;
+    const std::shared_ptr<wnd> over = owner ? owner : std::static_pointer_cast<wnd>(view);
     const auto app = get_application();
-    if (!may_export(app, view, container))
+    if (!may_export(app, over, container))
         return 0;
     const auto set = property_set_or_general(app, given);
     if (!set)
@@ -519,12 +522,12 @@ int view_type_2D::export_with_templates(const std::shared_ptr<view_type_2D_wnd>&
         return 1;
     std::wstring folder = get_templated_export_folder();
     if (folder.empty()) {
-        folder = browse_for_folder(L"", view);
+        folder = browse_for_folder(L"", over);
         if (folder.empty())
             return 1;
     }
     set_templated_export_folder(folder);
-    m_export_windows->run_export(app, view, -1, -1, folder, settings, images, flag);
+    m_export_windows->run_export(app, over, -1, -1, folder, settings, images, flag);
     return 1;
 }
 

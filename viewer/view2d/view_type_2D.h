@@ -122,20 +122,22 @@ public:
     static void remove_property_set_item(property_map_base<wchar_t>& map, const std::wstring& name);
     // The custom export dialog over `parent` on a copy of the stored
     // settings, stored back when confirmed and changed; 1 when confirmed.
-    int edit_custom_export_settings(const std::shared_ptr<wnd>& parent, const std::shared_ptr<property_set>& set);
+    int edit_custom_export_settings(const std::shared_ptr<wnd>& parent, const std::shared_ptr<property_set>& set) override;
     // The templated export dialog, also for the templated export folder.
     int edit_template_export_settings(const std::shared_ptr<wnd>& parent, const std::shared_ptr<property_set>& set);
-    // The custom export of the view's images: refused (with a message) while
-    // the series loads or the container plays; the settings dialog, then the
-    // images by the default template's source (0 all, 1 selected, 2 key),
-    // the folder chooser and the export window.
-    void export_custom(const std::shared_ptr<view_type_2D_wnd>& view, const std::shared_ptr<property_set>& set);
+    // The custom export of the images of the view's active container, its
+    // dialogs over `owner` (the view when empty): refused (with a message)
+    // while the series loads or the container plays; the settings dialog,
+    // then the images by the default template's source (0 all, 1 selected,
+    // 2 key), the folder chooser and the export window.
+    void export_custom(const std::shared_ptr<graphics::view_wnd>& view, const std::shared_ptr<property_set>& set,
+                       const std::shared_ptr<wnd>& owner) override;
     // The templated export: no dialog; each image by its modality's
     // template (the default one when none or "Same as default").  The
     // folder is the templated export folder, chosen when empty, and stored
     // back as the templated export folder.  0 when refused, else 1.
-    int export_with_templates(const std::shared_ptr<view_type_2D_wnd>& view, const std::shared_ptr<property_set>& set,
-                              int flag);
+    int export_with_templates(const std::shared_ptr<graphics::view_wnd>& view, const std::shared_ptr<property_set>& set,
+                              const std::shared_ptr<wnd>& owner, int flag) override;
     // The export windows and viewport factories (a base offering none until
     // set).
     void set_export_windows(std::shared_ptr<view_type_2D_export_windows> windows);

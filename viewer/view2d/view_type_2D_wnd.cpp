@@ -245,7 +245,8 @@ void view_type_2D_wnd::hook_controller(const std::shared_ptr<graphics::container
         },
         self);
     c->set_image_added_callback(
-        [](graphics::container_controller&, const renderer_ptr& r, const std::shared_ptr<object>& target) {
+        [](graphics::container_controller&, const renderer_ptr& r, const std::shared_ptr<object>& target,
+           const void* view_argument) {
             const auto view = std::dynamic_pointer_cast<view_type_2D_wnd>(target);
             if (!view)
                 return;
@@ -259,8 +260,12 @@ void view_type_2D_wnd::hook_controller(const std::shared_ptr<graphics::container
                 record = view->add_dup_info(s);
             const auto state =
                 std::dynamic_pointer_cast<view_type_2D_image_state>(source->find_state(opened_series::state_list_views, key));
+            // A series added with a view argument is shown as its caller
+            // arranges it: the image takes back only its saved calibration
+            // and annotations, not the camera, key mark, presets and window
+            // level.
             if (state)
-                view->apply_image_state(r, *state, record->clones, 0);
+                view->apply_image_state(r, *state, record->clones, view_argument ? 1 : 0);
         },
         self);
     c->set_series_removed_callback(
@@ -716,6 +721,7 @@ void view_type_2D_wnd::set_visible(bool visible)
         scout->register_container(m_container, visible ? 1 : 0);
         scout->update(nullptr, nullptr);
     }
+    m_container->set_window_hidden(visible ? 0 : 1);
 }
 
 void view_type_2D_wnd::set_layout_items(const std::shared_ptr<graphics::container_propagate_item>& propagate,
@@ -757,21 +763,6 @@ std::shared_ptr<view_type_2D_load_series_dup_info> view_type_2D_wnd::add_dup_inf
 void view_type_2D_wnd::remove_dup_info(const series_ptr& s)
 {
     m_dup_infos.remove_if([&s](const auto& record) { return !record || record->series.lock() == s; });
-}
-
-void view_type_2D_wnd::export_custom_images()
-{
-    const auto type = m_view_type.lock();
-    const auto self = std::dynamic_pointer_cast<view_type_2D_wnd>(weak_from_this().lock());
-    if (type && self)
-        type->export_custom(self, nullptr);
-}
-
-int view_type_2D_wnd::export_template_images(int flag)
-{
-    const auto type = m_view_type.lock();
-    const auto self = std::dynamic_pointer_cast<view_type_2D_wnd>(weak_from_this().lock());
-    return type && self ? type->export_with_templates(self, nullptr, flag) : 1;
 }
 
 } // namespace vemi

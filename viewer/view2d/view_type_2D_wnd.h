@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/pages/image_view_export.h"
 #include "graphics/view_wnd.h"
 
 #include <cstdint>
@@ -40,7 +39,7 @@ class wnd_client_window;
 // The container draws into this window.  Listens to 2705 (an opened series'
 // information replaced: its clone map is dropped) from on_init to
 // on_destroy.  GUI thread only.
-class view_type_2D_wnd : public graphics::view_wnd, public image_view_export
+class view_type_2D_wnd : public graphics::view_wnd
 {
 public:
     using series_ptr = std::shared_ptr<opened_series>;
@@ -145,11 +144,6 @@ public:
 
     // 1 when the layout cell holding this view is its layout's active cell.
     int is_in_active_node() const;
-
-    // ---- image_view_export: the exports of the view's type over this view
-    // (nothing, or 1, without the type) ----
-    void export_custom_images() override;
-    int export_template_images(int flag) override;
 
 protected:
     // The container over this window, linked to `controller` (may be

@@ -6,6 +6,7 @@
 #include "recording_logger.h"
 
 #include "core/runtime/logger.h"
+#include "core/runtime/thread.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/codec/j2k_engine.h"
 #include "dicom/codec/j2k_siz.h"
@@ -768,6 +769,30 @@ TEST(dicom_codecs, registration_and_clean_up)
                                                                    << DcmXfer(c.to).getXferName();
     register_dicom_codecs(g_log);
     EXPECT_TRUE(DcmCodecList::canChangeCoding(EXS_JPEG2000, EXS_LittleEndianExplicit));
+}
+
+// The library's own threads only for frames large enough for them to pay; a
+// number given by the caller is taken as it is.
+TEST(j2k_decoder_threads, library_threads_only_for_large_frames)
+{
+    DJCodecParameter parameter(ECC_lossyYCbCr, EDC_photometricInterpretation, EUC_default, EPC_default);
+    DJDecompressIJG2kBit engine(parameter, OFFalse);
+    const int cores = std::max(1, core::usable_cores());
+    const std::uint64_t limit = DJDecompressIJG2kBit::j2k_library_threads_min_samples;
+    struct row
+    {
+        int asked;
+        std::uint64_t samples;
+        int expected;
+    };
+    const row rows[] = {
+        {0, 512 * 512, 1},      {0, 1000 * 1000, 1}, {0, limit - 1, 1}, {0, limit, cores},
+        {0, 4096 * 4096, cores}, {1, 4096 * 4096, 1},     {3, 512 * 512, 3},
+    };
+    for (const row& r : rows) {
+        engine.set_threads(r.asked);
+        EXPECT_EQ(engine.threads_for(r.samples), r.expected) << r.asked << " threads asked, " << r.samples;
+    }
 }
 
 } // namespace

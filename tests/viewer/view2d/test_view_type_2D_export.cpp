@@ -13,6 +13,8 @@
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
 #include "db/xml/xml_pdoc.h"
+#include "graphics/container_action.h"
+#include "viewer/container/actions/container_output_actions.h"
 #include "viewer/container/ocontainer_wnd.h"
 #include "viewer/view2d/view_type_2D_export_info.h"
 #include "viewer/view2d/view_type_2D_export_template.h"
@@ -426,14 +428,14 @@ TEST(view_type_2D_export, custom_export_refusals_and_image_sources)
 
     // A series still loading: the message, no dialog.
     c->loading = 1;
-    e.w.type->export_custom(e.view, e.set);
+    e.w.type->export_custom(e.view, e.set, e.view);
     c->loading = 0;
     ASSERT_EQ(e.w.app->messages.size(), 1u);
     EXPECT_EQ(e.w.app->messages[0], L"Please wait until the download is completed.|OK");
     // Playing: the other message.
     e.view->get_active_container()->set_play_state(1, 0, 0);
     if (e.view->get_active_container()->get_play_state() != 0) {
-        e.w.type->export_custom(e.view, e.set);
+        e.w.type->export_custom(e.view, e.set, e.view);
         ASSERT_EQ(e.w.app->messages.size(), 2u);
         EXPECT_EQ(e.w.app->messages[1], L"Please stop playing first.|OK");
         e.view->get_active_container()->set_play_state(0, 0, 0);
@@ -451,7 +453,7 @@ TEST(view_type_2D_export, custom_export_refusals_and_image_sources)
         SCOPED_TRACE(sc.source);
         e.settings(true, sc.source);
         const int before = e.windows->exports;
-        e.w.type->export_custom(e.view, e.set);
+        e.w.type->export_custom(e.view, e.set, e.view);
         ASSERT_EQ(e.windows->exports, before + 1);
         std::vector<int> got;
         for (const auto& x : e.windows->exported)
@@ -468,7 +470,7 @@ TEST(view_type_2D_export, custom_export_refusals_and_image_sources)
     // No image to export: the message, no chooser.
     e.settings(true, 3);
     const int calls = e.chooser->calls;
-    e.w.type->export_custom(e.view, e.set);
+    e.w.type->export_custom(e.view, e.set, e.view);
     EXPECT_EQ(e.w.app->messages.back(), L"No image to export.|OK");
     EXPECT_EQ(e.chooser->calls, calls);
 
@@ -476,12 +478,12 @@ TEST(view_type_2D_export, custom_export_refusals_and_image_sources)
     e.settings(true, 0);
     e.chooser->answer.clear();
     const int exports = e.windows->exports;
-    e.w.type->export_custom(e.view, e.set);
+    e.w.type->export_custom(e.view, e.set, e.view);
     EXPECT_EQ(e.windows->exports, exports);
     EXPECT_EQ(e.w.type->get_custom_export_folder(), L"/data/out");
     // A cancelled settings dialog stops before the chooser.
     e.windows->confirm = 0;
-    e.w.type->export_custom(e.view, e.set);
+    e.w.type->export_custom(e.view, e.set, e.view);
     EXPECT_EQ(e.chooser->calls, calls + 1);
 }
 
@@ -498,7 +500,7 @@ TEST(view_type_2D_export, templated_export_by_modality_into_the_templated_folder
     // Without any template nothing is exported and nothing is said.
     e.w.type->store_export_settings(e.set, create_view_type_2D_export_info(), false);
     e.chooser->answer = L"/data/chosen";
-    EXPECT_EQ(e.w.type->export_with_templates(e.view, e.set, 0), 1);
+    EXPECT_EQ(e.w.type->export_with_templates(e.view, e.set, e.view, 0), 1);
     EXPECT_EQ(e.windows->exports, 0);
     EXPECT_TRUE(e.w.app->messages.empty());
     EXPECT_EQ(e.chooser->calls, 0);
@@ -508,13 +510,13 @@ TEST(view_type_2D_export, templated_export_by_modality_into_the_templated_folder
     e.settings(false, 2, {{L"CT", {0, 0}}, {L"MR", {0, 1}}});
     // The templated folder empty and the chooser cancelled: nothing.
     e.chooser->answer.clear();
-    EXPECT_EQ(e.w.type->export_with_templates(e.view, e.set, 7), 1);
+    EXPECT_EQ(e.w.type->export_with_templates(e.view, e.set, e.view, 7), 1);
     EXPECT_EQ(e.windows->exports, 0);
     EXPECT_EQ(e.w.type->get_templated_export_folder(), L"");
     EXPECT_EQ(e.w.type->get_custom_export_folder(), L"");
     // Chosen: the export runs and the folder is kept as the templated one.
     e.chooser->answer = L"/data/chosen";
-    EXPECT_EQ(e.w.type->export_with_templates(e.view, e.set, 7), 1);
+    EXPECT_EQ(e.w.type->export_with_templates(e.view, e.set, e.view, 7), 1);
     ASSERT_EQ(e.windows->exports, 1);
     EXPECT_EQ(e.windows->exported, (view_type_2D_export_windows::renderer_list{r[0]}));
     EXPECT_EQ(e.windows->exported_flag, 7);
@@ -525,15 +527,54 @@ TEST(view_type_2D_export, templated_export_by_modality_into_the_templated_folder
     // With a templated folder there is no chooser; MR key images now.
     r[1]->set_key_mark(1);
     const int calls = e.chooser->calls;
-    EXPECT_EQ(e.w.type->export_with_templates(e.view, e.set, 0), 1);
+    EXPECT_EQ(e.w.type->export_with_templates(e.view, e.set, e.view, 0), 1);
     EXPECT_EQ(e.chooser->calls, calls);
     EXPECT_EQ(e.windows->exported, (view_type_2D_export_windows::renderer_list{r[0], r[1]}));
     EXPECT_EQ(e.windows->exported_folder, L"/data/chosen");
 
     // A loading series refuses with 0.
     e.w.controller_of(e.view)->loading = 1;
-    EXPECT_EQ(e.w.type->export_with_templates(e.view, e.set, 0), 0);
+    EXPECT_EQ(e.w.type->export_with_templates(e.view, e.set, e.view, 0), 0);
     EXPECT_EQ(e.w.app->messages.back(), L"Please wait until the download is completed.|OK");
+}
+
+// The container's export commands, as the menu and the export button run
+// them, reach the exports of the view's type: the custom one through its
+// settings dialog, the templated one straight to the export of the images
+// its templates take, each over the view.
+TEST(view_type_2D_export, the_container_commands_reach_the_exports_of_the_view_type)
+{
+    export_world e;
+    const auto series = make_file_series(e.w, e.folder.path(), {"CT", "CT"});
+    ASSERT_TRUE(series);
+    e.view->show_series({series});
+    const auto r = e.renderers();
+    ASSERT_EQ(r.size(), 2u);
+    // The user's own "PS_GENERAL", with the templated export switched on.
+    auto viewer = property_map_base<wchar_t>::create(L"VIEWER", true, -1, 0);
+    viewer->set_uchar(L"EXPTEMP", 1);
+    e.set->add_group(viewer);
+    e.w.app->user_set = db::preference_set_base<wchar_t>::create();
+    e.w.app->user_set->groups[L"PS"].push_back(e.set);
+    e.settings(false, 0);
+    e.w.type->set_templated_export_folder(L"/data/templated");
+    const auto container = e.view->get_active_container();
+    const auto custom = viewer::create_container_action_custom_export(e.w.app, L"CUSTOM_EXPORT", L"Custom");
+    const auto templated = viewer::create_container_action_template_export(e.w.app, L"TEMPLATE_EXPORT", L"Template");
+    ASSERT_EQ(custom->is_enabled(container), 1);
+    ASSERT_EQ(templated->is_enabled(container), 1);
+
+    e.windows->confirm = 0; // the settings dialog cancelled: nothing more
+    custom->execute(container, 0);
+    EXPECT_EQ(e.windows->custom_dialogs, 1);
+    EXPECT_EQ(e.windows->exports, 0);
+
+    EXPECT_EQ(templated->execute(container, 0), 1);
+    EXPECT_EQ(e.windows->template_dialogs, 0) << "the templated export asks nothing";
+    ASSERT_EQ(e.windows->exports, 1);
+    EXPECT_EQ(e.windows->exported, (view_type_2D_export_windows::renderer_list{r[0], r[1]}));
+    EXPECT_EQ(e.windows->exported_folder, L"/data/templated");
+    EXPECT_EQ(e.windows->exported_flag, 0);
 }
 
 } // namespace

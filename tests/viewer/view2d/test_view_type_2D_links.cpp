@@ -11,7 +11,11 @@
 #include "support/temp_folder.h"
 
 #include "entities/opened_study.h"
+#include "graphics/camera.h"
 #include "graphics/container_action.h"
+#include "graphics/containers/container_controller.h"
+#include "graphics/image.h"
+#include "graphics/renderer.h"
 #include "graphics/containers/container_propagate_item.h"
 #include "graphics/containers/container_scout_item.h"
 #include "graphics/containers/container_synchro_item.h"
@@ -388,6 +392,75 @@ TEST(view_type_2D_links, delete_all_in_selected_images_spares_the_others)
     EXPECT_TRUE(shown[2]->get_main_image()->get_annotations().empty());
     update_viewer_annot_menu_entry(*v.w.app, item, context);
     EXPECT_EQ(item->get_enabled(), 0) << "nothing left in the selected images";
+}
+
+} // namespace
+
+namespace {
+
+// A view hidden by its cell (another view type chosen there) leaves the
+// scout group and draws nothing while its pages still follow the user;
+// shown again it draws at once.
+TEST(view_type_2D_links, a_hidden_view_draws_nothing_until_it_is_shown_again)
+{
+    linked_views v(true);
+    test::temp_folder folder;
+    const auto series = make_plane_series(
+        v.w, folder.path(), "h", 3, [](int k) { return "0\\0\\" + std::to_string(k); }, "1\\0\\0\\0\\1\\0");
+    ASSERT_TRUE(series);
+    v.axial_view->show_series({series});
+    const auto container = linked_views::container(v.axial_view);
+    v.painted(v.axial_view, "links_hidden_before.png");
+    EXPECT_EQ(container->is_window_hidden(), 0);
+
+    v.axial_view->set_visible(false);
+    EXPECT_EQ(container->is_window_hidden(), 1);
+    const int painted = container->get_paint_count();
+    container->next_page();
+    v.axial_view->paint();
+    EXPECT_EQ(container->get_current_page(), 1);
+    EXPECT_EQ(container->get_paint_count(), painted) << "drawn while hidden";
+
+    v.axial_view->set_visible(true);
+    EXPECT_EQ(container->is_window_hidden(), 0);
+    EXPECT_EQ(container->get_paint_count(), painted + 1);
+}
+
+// An image placed again in its view takes back the display it had there;
+// placed as part of a series added with a view argument (its caller
+// arranges the display), it takes back only its annotations and
+// calibration.
+TEST(view_type_2D_links, images_placed_with_a_view_argument_keep_the_callers_display)
+{
+    linked_views v(true);
+    test::temp_folder folder;
+    const auto series = make_plane_series(
+        v.w, folder.path(), "p", 1, [](int) { return std::string("0\\0\\0"); }, "1\\0\\0\\0\\1\\0");
+    ASSERT_TRUE(series);
+    const auto view = v.axial_view;
+    std::shared_ptr<graphics::container_controller> c;
+    linked_views::container(view)->get_controller(c);
+    ASSERT_TRUE(c);
+    const auto shown = [&c]() -> std::shared_ptr<graphics::renderer> {
+        const auto* list = c->get_renderers();
+        return list && list->size() == 1 ? list->front() : nullptr;
+    };
+    view->show_series({series});
+    ASSERT_TRUE(shown());
+    shown()->get_camera()->translation.x = 12.5;
+    shown()->set_key_mark(1);
+    ASSERT_EQ(shown()->get_main_image()->add_annotation(std::make_shared<cloning_annotation>(L"top"), nullptr), 1);
+
+    const int view_argument = 1;
+    for (const bool with_argument : {false, true}) {
+        SCOPED_TRACE(with_argument ? "with a view argument" : "without");
+        view->clear(); // the states are stored as the series leaves
+        c->add_series(series, 1, with_argument ? &view_argument : nullptr, 0);
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(shown()->get_camera()->translation.x == 12.5, !with_argument);
+        EXPECT_EQ(shown()->get_key_mark(), with_argument ? 0 : 1);
+        EXPECT_EQ(shown()->get_main_image()->get_annotations().size(), 1u);
+    }
 }
 
 } // namespace

@@ -187,7 +187,7 @@ public:
     }
     renderer_list* get_renderers() override { return &renderers; }
     int supports_series(const series_list&) override { return 1; }
-    void add_series(const series_ptr& s, int, const void*, int) override
+    void add_series(const series_ptr& s, int, const void* view_argument, int) override
     {
         if (!s || contains_series(s))
             return;
@@ -212,7 +212,7 @@ public:
             renderers.push_back(r);
             owners[r.get()] = s;
             if (image_added)
-                image_added(*this, r, image_target.lock());
+                image_added(*this, r, image_target.lock(), view_argument);
         }
         // The container shows its boxes again, now with these renderers.
         if (const auto c = container.lock())

@@ -1,7 +1,6 @@
 #include "viewer/container/actions/container_output_actions.h"
 
 #include "core/application.h"
-#include "core/pages/image_view_export.h"
 #include "dicom/tags/dicom_tag_wnd.h"
 #include "entities/opened_image.h"
 #include "graphics/container_wnd.h"
@@ -91,12 +90,19 @@ std::shared_ptr<graphics::view_wnd> find_parent_view_window(const container_ptr&
     return find_holder_of_kind<graphics::view_wnd>(container);
 }
 
-// The view's type allows the export.
-bool export_allowed(const std::shared_ptr<graphics::view_wnd>& view, bool custom)
+// The view's type (empty without one).
+std::shared_ptr<graphics::view_type> type_of(const std::shared_ptr<graphics::view_wnd>& view)
 {
     std::shared_ptr<graphics::view_type> type;
     if (view)
         view->get_view_type(type, 0);
+    return type;
+}
+
+// The view's type allows the export.
+bool export_allowed(const std::shared_ptr<graphics::view_wnd>& view, bool custom)
+{
+    const auto type = type_of(view);
     if (!type)
         return false;
     return (custom ? type->can_export_custom() : type->can_export_template()) != 0;
@@ -127,14 +133,14 @@ public:
         const auto view = find_parent_view_window(container);
         if (!view || !export_allowed(view, m_custom))
             return 1;
-        auto* exports = dynamic_cast<image_view_export*>(view.get());
+        // The view's type exports what the view shows, its dialogs over the
+        // view.
+        const auto type = type_of(view);
         int result = 1;
-        if (exports) {
-            if (m_custom)
-                exports->export_custom_images();
-            else
-                result = exports->export_template_images(0);
-        }
+        if (m_custom)
+            type->export_custom(view, nullptr, view);
+        else
+            result = type->export_with_templates(view, nullptr, view, 0);
         if (const auto image_container = std::dynamic_pointer_cast<ocontainer_wnd>(container))
             image_container->activate();
         return result;

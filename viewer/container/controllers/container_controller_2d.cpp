@@ -269,11 +269,11 @@ void container_controller_2d::stop_container_cine()
         c->stop(0);
 }
 
-void container_controller_2d::call_image_added(const renderer_ptr& r)
+void container_controller_2d::call_image_added(const renderer_ptr& r, const void* view_argument)
 {
     const auto i = image_of(r);
     if (m_image_added && i && i->get_opened_image())
-        m_image_added(*this, r, m_image_added_target.lock());
+        m_image_added(*this, r, m_image_added_target.lock(), view_argument);
 }
 
 // ---- container helpers ----
@@ -412,7 +412,7 @@ container_controller_2d::renderer_ptr container_controller_2d::make_image_render
     return r;
 }
 
-void container_controller_2d::add_series(const series_ptr& series, int notify, const void* /*view_argument*/,
+void container_controller_2d::add_series(const series_ptr& series, int notify, const void* view_argument,
                                          int /*option*/)
 {
     if (!series || contains_series(series))
@@ -466,7 +466,7 @@ void container_controller_2d::add_series(const series_ptr& series, int notify, c
             }
             if (shown_in_box(r) || on_current_page(r))
                 lands_on_page = true;
-            call_image_added(r);
+            call_image_added(r, view_argument);
             apply_propagated(r);
         }
         if (m_series_added)
@@ -632,7 +632,7 @@ void container_controller_2d::on_image_added(const series_ptr& series, const ope
                     if (!r->get_current_image())
                         r->set_current_image(i);
                     const int page = configure_renderer(r);
-                    call_image_added(r);
+                    call_image_added(r, nullptr);
                     apply_propagated(r);
                     if (m_container && page != current_page())
                         show_page(page, 1);

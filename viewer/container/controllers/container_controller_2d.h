@@ -228,7 +228,8 @@ protected:
     // there shows at once.
     void redraw_if_on_page(const renderer_ptr& r);
     void apply_propagated(const renderer_ptr& r);
-    void call_image_added(const renderer_ptr& r);
+    // The image-added callback for `r` when it shows an opened image.
+    void call_image_added(const renderer_ptr& r, const void* view_argument);
     // A series joining the container stops its cine (without notification).
     void stop_container_cine();
     // Stops and drops the preload thread; no request is in flight after.

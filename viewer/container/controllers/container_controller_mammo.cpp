@@ -177,7 +177,7 @@ void container_controller_mammo::add_series(const series_ptr& series, int notify
 }
 
 int container_controller_mammo::place_image(const series_ptr& series, const opened_image_ptr& image,
-                                            const void* /*view_argument*/)
+                                            const void* view_argument)
 {
     if (!series || !image || !find_series_entry(series))
         return 0;
@@ -200,7 +200,7 @@ int container_controller_mammo::place_image(const series_ptr& series, const open
     if (!box)
         return 0;
     const int page = configure_renderer(box);
-    call_image_added(box);
+    call_image_added(box, view_argument);
     apply_propagated(box);
     // An image landing on the page shown is drawn at once, not at the
     // progress watch's next tick.
