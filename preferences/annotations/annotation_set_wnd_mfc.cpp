@@ -419,4 +419,14 @@ void annotation_set_wnd_mfc::show_content_menu(int x, int y, int mode)
     show_model_menu(*m, platform::tpm::center_align | platform::tpm::vcenter_align, x, y, d->handle());
 }
 
+std::shared_ptr<wnd> create_annotation_set_editor(const std::shared_ptr<application>& app,
+                                                  const std::shared_ptr<db::preference_item_base<wchar_t>>& item,
+                                                  const annotation_set_wnd::item_list* siblings)
+{
+    auto set = std::dynamic_pointer_cast<db::annotation_set_base<wchar_t>>(item);
+    if (!set)
+        return nullptr;
+    return std::make_shared<annotation_set_wnd_mfc>(app, set, siblings);
+}
+
 } // namespace vemi

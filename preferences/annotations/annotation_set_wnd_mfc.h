@@ -87,4 +87,12 @@ private:
     std::unique_ptr<dial_annotation_content> m_content;
 };
 
+// The editor of an annotation set item (its dialog side), to be run modally
+// with do_modal: 1 when the user saved.  An item of another kind, or none,
+// gives no editor.  `siblings` (may be null: no name checks) must outlive
+// the editor.
+std::shared_ptr<wnd> create_annotation_set_editor(const std::shared_ptr<application>& app,
+                                                  const std::shared_ptr<db::preference_item_base<wchar_t>>& item,
+                                                  const annotation_set_wnd::item_list* siblings);
+
 } // namespace vemi
