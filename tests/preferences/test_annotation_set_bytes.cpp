@@ -1,7 +1,9 @@
 // What the annotation set editor leaves in its item: after OK the set
 // writes the golden bytes built from the layout, saves to the same file as
 // a hand-built equal set, and vemi-render draws an image with the saved file
-// exactly as with the hand-built one, with text only in the edited position.
+// exactly as with the hand-built one, with text only in the edited position
+// (the tool opens a file without database records: the patient's name
+// comes from the DICOM tag beside the database field).
 #include "annotation_fixture.h"
 
 #include "db/byte_builder.h"
@@ -82,6 +84,7 @@ TEST(AnnotationSetBytes, ConfirmedSetWritesItsLayoutAndDrawsAsAHandBuiltOne)
     editor->add_annotation_item(0);
     const auto menu = editor->build_content_menu(annotation_set_wnd::add_mode);
     menu->get_item(1)->get_sub_menu()->get_item(2)->execute(); // Database > Name
+    menu->get_item(0)->execute(); // Add DICOM Tag: the picker answers (0010,0010)
     editor->checks[annotation_set_wnd::orientation_check] = 0;
     editor->on_orientation_clicked();
     editor->texts[annotation_set_wnd::name_edit] = L"Top";
@@ -92,7 +95,7 @@ TEST(AnnotationSetBytes, ConfirmedSetWritesItsLayoutAndDrawsAsAHandBuiltOne)
 
     test::byte_builder payload;
     payload.i32(1).text("Default").i32(1).i32(1).i32(0); // entry, mark, same as default, orientation
-    payload.i32(1).text("Annotation").i32(1).i32(3).i32(1802);
+    payload.i32(1).text("Annotation").i32(2).i32(3).i32(1802).i32(1).text("Patient's Name").i32(0x00100010);
     for (int p = 1; p < 8; ++p)
         payload.i32(0);
     const auto expected = test::byte_builder()
@@ -113,6 +116,10 @@ TEST(AnnotationSetBytes, ConfirmedSetWritesItsLayoutAndDrawsAsAHandBuiltOne)
     by_hand->get_default_modality()->set_orientation(0);
     auto line = annotation_line(L"Annotation");
     line->add_content(db::annotation_content_database_item_base<wchar_t>::create(1802));
+    auto tag = db::annotation_content_dicom_tag_item_base<wchar_t>::create();
+    tag->set_tag(0x00100010);
+    tag->set_description(L"Patient's Name");
+    line->add_content(tag);
     by_hand->get_default_modality()->get_container(0)->add_item(line);
 
     test::temp_folder edited_folder;
