@@ -227,6 +227,12 @@ void annotation_panel::end_edit()
     repaint();
 }
 
+void annotation_panel::on_cancel()
+{
+    if (!editing())
+        m_owner.on_escape();
+}
+
 void annotation_panel::release()
 {
     const bool was = m_capturing;

@@ -59,6 +59,10 @@ public:
     platform::lresult on_message(platform::message& msg) override;
 
 protected:
+    // Enter ends the in-place edit; Escape does nothing while one is open,
+    // and otherwise is the editor's Cancel.
+    void on_ok() override { end_edit(); }
+    void on_cancel() override;
     virtual void paint(platform::dc& d) = 0;
     virtual void on_left_down(int x, int y) = 0;
     virtual void on_left_up(int x, int y) = 0;

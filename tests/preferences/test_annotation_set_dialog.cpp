@@ -29,11 +29,15 @@ struct rgb_value
     friend bool operator==(const rgb_value&, const rgb_value&) = default;
 };
 
-rgb_value pixel_of_shot(const platform::bitmap& shot, int x, int y)
+rgb_value pixel_of_shot(platform::bitmap& shot, int x, int y)
 {
+    if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height() || !shot.lock())
+        return {-1, -1, -1};
     const int bytes = shot.format() == platform::pixel_format::bgr24 ? 3 : 4;
     const std::uint8_t* p = shot.bits() + std::ptrdiff_t(y) * shot.stride() + x * bytes;
-    return {p[2], p[1], p[0]};
+    const rgb_value v{p[2], p[1], p[0]};
+    shot.unlock();
+    return v;
 }
 
 // The client point of a widget's centre in its area.
@@ -42,6 +46,17 @@ platform::point centre(const annotation_panel& panel, const annotation_widget& w
     return {w.x() - panel.horizontal.position + int(w.get_width()) / 2,
             w.y() - (content ? 0 : panel.vertical.position) + int(w.get_height()) / 2};
 }
+
+// Ends the modal run when the body is left, also after a failed assertion.
+struct closing
+{
+    side_t& side;
+    ~closing()
+    {
+        if (side.dialog())
+            platform::send_command(side.dialog()->handle(), 2, 0, side.dialog()->item(2));
+    }
+};
 
 void mouse_at(platform::window& w, sim::mouse_action a, platform::point p)
 {
@@ -85,13 +100,18 @@ TEST(AnnotationSetDialog, DragRenameAndDeleteWithTheMouseAndKeys)
         mouse_at(*panel, sim::mouse_action::move, target);
         // The container under the pointer has a white outline meanwhile.
         {
-            const platform::bitmap shot = panel->grab_client();
+            platform::bitmap shot = panel->grab_client();
             const annotation_rect& r = side.container_rects[2];
-            bool white = false;
-            for (int x = int(r.x) + 10; x < int(r.x + r.width) - 10 && !white; ++x)
-                white = pixel_of_shot(shot, x - panel->horizontal.position,
-                                      int(r.y) - panel->vertical.position) == rgb_value{255, 255, 255};
-            EXPECT_TRUE(white);
+            // The dash-dot outline, anti-aliased: light pixels along the top
+            // edge (a grey outline never gets above 100).
+            int light = 0;
+            for (int x = int(r.x) + 10; x < int(r.x + r.width) - 10; ++x)
+                for (int y = int(r.y) - 1; y <= int(r.y) + 1; ++y) {
+                    const rgb_value v = pixel_of_shot(shot, x - panel->horizontal.position,
+                                                      y - panel->vertical.position);
+                    light += v.r > 120 && v.r == v.g && v.g == v.b ? 1 : 0;
+                }
+            EXPECT_GT(light, 5);
         }
         mouse_at(*panel, sim::mouse_action::left_up, target);
         EXPECT_EQ(names_at(*entry, 0), std::vector<std::wstring>{L"B"});
@@ -101,9 +121,9 @@ TEST(AnnotationSetDialog, DragRenameAndDeleteWithTheMouseAndKeys)
         // Double click on B: the edit box over it; a new text renames it.
         mouse_at(*panel, sim::mouse_action::left_down, centre(*panel, *b, false));
         mouse_at(*panel, sim::mouse_action::left_up, centre(*panel, *b, false));
-        platform::send_message(panel->handle(), platform::wm::left_button_double_click, 0,
-                               platform::lparam(platform::make_lparam(centre(*panel, *b, false).x,
-                                                                      centre(*panel, *b, false).y)));
+        platform::message twice = platform::make_message(panel->handle(), platform::wm::left_button_double_click, 0, 0);
+        twice.position = centre(*panel, *b, false);
+        panel->on_message(twice);
         pump_for(20ms);
         ASSERT_TRUE(panel->editing());
         ASSERT_NE(panel->edit_box(), nullptr);
@@ -146,12 +166,14 @@ TEST(AnnotationSetDialog, OneWheelNotchScrollsTheLayoutAreaEightPixels)
     auto set = set_with(many);
     auto window = create_annotation_set_editor(app, set, nullptr);
     run_editor<side_t>(app, window, 1.0, [&](side_t& side) {
+        closing close{side};
         dial_annotation_container* panel = side.layout_panel();
         ASSERT_NE(panel, nullptr);
         ASSERT_GT(panel->vertical.range, panel->vertical.page);
         ASSERT_GT(panel->vertical.page, 0);
         EXPECT_EQ(panel->vertical.position, 0);
-        const platform::bitmap before = panel->grab_client();
+        platform::bitmap before = panel->grab_client();
+        ASSERT_GT(before.height(), 20);
         platform::message wheel = platform::make_message(panel->handle(), platform::wm::mouse_wheel,
                                                          platform::wparam(std::uint32_t(-120) << 16), 0);
         wheel.wheel = -120;
@@ -159,7 +181,9 @@ TEST(AnnotationSetDialog, OneWheelNotchScrollsTheLayoutAreaEightPixels)
         pump_for(20ms);
         EXPECT_EQ(panel->vertical.position, 8);
         // The picture moved up by 8 rows.
-        const platform::bitmap after = panel->grab_client();
+        platform::bitmap after = panel->grab_client();
+        ASSERT_EQ(after.width(), before.width());
+        ASSERT_EQ(after.height(), before.height());
         int same = 0;
         int rows = 0;
         for (int y = 0; y + 8 < after.height() - 2; y += 3) {
@@ -177,7 +201,6 @@ TEST(AnnotationSetDialog, OneWheelNotchScrollsTheLayoutAreaEightPixels)
         wheel.wheel = 120;
         panel->on_message(wheel);
         EXPECT_EQ(panel->vertical.position, 0);
-        platform::send_command(side.dialog()->handle(), 2, 0, side.dialog()->item(2));
     });
 }
 
@@ -228,17 +251,31 @@ TEST(AnnotationSetDialog, ContentRowColoursAndPictures)
             dial_annotation_content* strip = side.content_strip();
             ASSERT_NE(panel, nullptr);
             ASSERT_NE(strip, nullptr);
+            closing close{side};
             const auto w = side.find_item_widget(line);
-            mouse_at(*panel, sim::mouse_action::left_down, centre(*panel, *w, false));
-            mouse_at(*panel, sim::mouse_action::left_up, centre(*panel, *w, false));
+            ASSERT_NE(w, nullptr);
+            // At scale 2 the dialog is larger than the offscreen screen: the
+            // clicks go to the logic directly there.
+            const bool by_mouse = scale == 1.0;
+            if (by_mouse) {
+                mouse_at(*panel, sim::mouse_action::left_down, centre(*panel, *w, false));
+                mouse_at(*panel, sim::mouse_action::left_up, centre(*panel, *w, false));
+            } else {
+                side.select_item_widget(w);
+            }
+            ASSERT_EQ(side.selected_item_widget.lock(), w);
             ASSERT_EQ(side.content_widgets.size(), 2u);
             const auto second = side.content_widgets[1];
-            mouse_at(*strip, sim::mouse_action::left_down, centre(*strip, *second, true));
-            mouse_at(*strip, sim::mouse_action::left_up, centre(*strip, *second, true));
+            if (by_mouse) {
+                mouse_at(*strip, sim::mouse_action::left_down, centre(*strip, *second, true));
+                mouse_at(*strip, sim::mouse_action::left_up, centre(*strip, *second, true));
+            } else {
+                side.select_content_widget(second);
+            }
             EXPECT_EQ(side.selected_content_widget.lock(), second);
             pump_for(20ms);
-            const platform::bitmap row = strip->grab_client();
-            const platform::bitmap area = panel->grab_client();
+            platform::bitmap row = strip->grab_client();
+            platform::bitmap area = panel->grab_client();
             // White ground; an unselected content item in light blue, the
             // selected one in blue; the selected item in orange on black.
             EXPECT_EQ(pixel_of_shot(row, 4, 2), (rgb_value{255, 255, 255}));
@@ -253,7 +290,6 @@ TEST(AnnotationSetDialog, ContentRowColoursAndPictures)
             EXPECT_TRUE(side.dialog()->control(side_t::content_plus_button)->is_enabled());
             const std::string suffix = scale == 1.0 ? "_1.0.png" : "_2.0.png";
             save_editor_shot(*side.dialog(), "editor_annotation_set" + suffix);
-            platform::send_command(side.dialog()->handle(), 2, 0, side.dialog()->item(2));
         });
     }
 }
