@@ -40,6 +40,29 @@ private:
     platform::font m_font;
 };
 
+// The editor's dialog: the editors' table-driven dialog with a black line
+// across the client area 10 pixels under the Active check box.
+class dial_annotation_set final : public editor_dialog
+{
+public:
+    using editor_dialog::editor_dialog;
+
+    platform::lresult on_message(platform::message& msg) override
+    {
+        if (msg.number != platform::wm::erase_background)
+            return editor_dialog::on_message(msg);
+        const platform::lresult r = editor_dialog::on_message(msg);
+        platform::window* active = control(annotation_set_wnd::active_check);
+        if (msg.paint_dc && active) {
+            const platform::rect a = active->window_rect();
+            const int y = screen_to_client({a.left, a.bottom}).y + 10;
+            const platform::rect c = client_rect();
+            msg.paint_dc->fill_solid_rect({0, y, c.right - c.left, y + 1}, platform::rgb(0, 0, 0));
+        }
+        return r;
+    }
+};
+
 // The client rectangle of a control in its dialog.
 platform::rect client_rect_of(platform::dialog& d, platform::window& w)
 {
@@ -97,7 +120,7 @@ dial_annotation_content* annotation_set_wnd_mfc::content_strip() const
 
 int annotation_set_wnd_mfc::do_modal(const std::shared_ptr<base_wnd>& parent)
 {
-    m_dialog = std::make_unique<editor_dialog>(template_id, controls(), *this);
+    m_dialog = std::make_unique<dial_annotation_set>(template_id, controls(), *this);
     const int result = run_modal_in(parent, *m_dialog, resource_module(nullptr), template_id);
     m_layout.reset();
     m_content.reset();

@@ -10,6 +10,7 @@
 #include "core/text/builtin_localisation.h"
 #include "core/text/localisation_table.h"
 #include "db/preferences/annotation_set_base.h"
+#include "gui/gui_dark_black_theme.h"
 #include "preferences/annotations/annotation_set_wnd.h"
 #include "preferences/annotations/annotation_widget.h"
 
@@ -25,6 +26,7 @@ class annotation_application final : public application
 public:
     const localisation_table& get_localisation_table() const override { return table; }
     std::wstring get_status_text(int) const override { return {}; }
+    gui_theme* get_current_theme() const override { return theme.get(); }
     int show_message_box(const std::shared_ptr<wnd>&, const std::wstring& text, const std::wstring& b1,
                          const std::wstring& b2, const std::wstring& b3, int) override
     {
@@ -51,6 +53,7 @@ public:
         return 1;
     }
     localisation_table table = core::load_builtin_localisation_table(L"EN");
+    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
     std::vector<std::wstring> messages;
     std::vector<std::wstring> buttons;
     int answer = 1;
