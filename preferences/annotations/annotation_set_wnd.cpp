@@ -878,25 +878,30 @@ void annotation_set_wnd::layout_content()
 
 // ---- drags ------------------------------------------------------------------
 
+void annotation_set_wnd::begin_drag(const widget_pointer& widget, const widget_pointer& copy,
+                                    const std::wstring& label, double x, double y)
+{
+    if (!copy)
+        return;
+    double wx = 0;
+    double wy = 0;
+    widget->get_position(wx, wy);
+    copy->set_text(label);
+    copy->move_to(wx, wy);
+    copy->set_selected(true);
+    drag_offset[0] = wx - x;
+    drag_offset[1] = wy - y;
+    drag_copy = copy;
+    drag_source = widget;
+}
+
 void annotation_set_wnd::drag_item(const widget_pointer& widget, double x, double y)
 {
     const std::shared_ptr<modality> entry = current();
     if (!entry)
         return;
-    if (!drag_copy && widget && widget->get_item()) {
-        double wx = 0;
-        double wy = 0;
-        widget->get_position(wx, wy);
-        drag_copy = create_item_widget(widget->get_item());
-        if (drag_copy) {
-            drag_copy->set_text(widget->get_item()->get_name());
-            drag_copy->move_to(wx, wy);
-            drag_copy->set_selected(true);
-            drag_offset[0] = wx - x;
-            drag_offset[1] = wy - y;
-            drag_source = widget;
-        }
-    }
+    if (!drag_copy && widget && widget->get_item())
+        begin_drag(widget, create_item_widget(widget->get_item()), widget->get_item()->get_name(), x, y);
     if (!drag_copy)
         return;
     auto_scroll(x, y);
@@ -955,20 +960,8 @@ void annotation_set_wnd::drag_content(const widget_pointer& widget, double x, do
     const auto line = selected ? selected->get_item() : nullptr;
     if (!current() || !line)
         return;
-    if (!drag_copy && widget && widget->get_content()) {
-        double wx = 0;
-        double wy = 0;
-        widget->get_position(wx, wy);
-        drag_copy = create_content_widget(widget->get_content());
-        if (drag_copy) {
-            drag_copy->set_text(widget->get_content()->get_label());
-            drag_copy->move_to(wx, wy);
-            drag_copy->set_selected(true);
-            drag_offset[0] = wx - x;
-            drag_offset[1] = wy - y;
-            drag_source = widget;
-        }
-    }
+    if (!drag_copy && widget && widget->get_content())
+        begin_drag(widget, create_content_widget(widget->get_content()), widget->get_content()->get_label(), x, y);
     if (!drag_copy)
         return;
     content_anchor.reset();

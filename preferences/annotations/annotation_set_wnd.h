@@ -203,6 +203,10 @@ protected:
 
 private:
     void make_fixed_widgets();
+    // Starts a drag of `widget`: `copy` (none: no drag) follows the pointer
+    // from the widget's place with the selected look.
+    void begin_drag(const widget_pointer& widget, const widget_pointer& copy, const std::wstring& label, double x,
+                    double y);
     void write_properties(item_type& item);
     // Appends a widget for `content` to the content row.
     widget_pointer add_content_widget(const std::shared_ptr<content_item>& content);

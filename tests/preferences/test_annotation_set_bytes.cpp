@@ -9,12 +9,12 @@
 #include "db/byte_builder.h"
 #include "db/preferences/preference_file.h"
 #include "db/preferences/preference_item_factory.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 
 namespace vemi::testing {
 namespace {
@@ -25,24 +25,11 @@ std::vector<char> bytes_of_file(const std::filesystem::path& p)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct tool_run
-{
-    int status = -1;
-    std::string output;
-};
+using tool_run = test::command_result;
 
 tool_run run_render(const std::string& arguments)
 {
-    tool_run r;
-    std::FILE* pipe = ::popen(("QT_QPA_PLATFORM=offscreen '" VEMI_RENDER_TOOL "' " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        r.output += buffer;
-    const int raw = ::pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    return test::run_command_with_status("QT_QPA_PLATFORM=offscreen '" VEMI_RENDER_TOOL "' " + arguments + " 2>&1");
 }
 
 // A 64 x 64 CT image of patient "Doe^Jane" written by pydicom.
