@@ -238,6 +238,9 @@ public:
     std::shared_ptr<wnd> create_dicom_printer_wnd(
         const std::shared_ptr<db::dicom_printer_base>& printer,
         const std::vector<std::shared_ptr<db::dicom_printer_base>>* printers, int notify) override;
+    // The annotation set editor (oapplication_annotations.cpp).
+    std::shared_ptr<wnd> create_annotation_set_wnd(const std::shared_ptr<preference_item>& item,
+                                                   const preference_item_list* siblings) override;
 
     std::shared_ptr<device_manager> get_device_manager() const override { return m_device_manager; }
     std::shared_ptr<plugin_manager> get_plugin_manager() const override { return m_plugin_manager; }

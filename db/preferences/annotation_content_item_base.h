@@ -42,6 +42,11 @@ public:
     // a text content item, the caption of dynamic and database content items, nothing for
     // a DICOM tag.
     virtual string_type get_text(const annotation_text_context* context) const;
+    // The text an editor shows for the content item: a text item's text, a DICOM
+    // tag's label, the caption of a dynamic or database content item.
+    virtual string_type get_label() const { return get_text(nullptr); }
+    // True only for the kind the user types (a text content item).
+    virtual bool is_free_text() const { return false; }
     std::int32_t get_kind() const { return m_kind; }
     std::int32_t is_editable() const { return m_editable; }
     virtual void set_text(const string_type& text);
@@ -69,6 +74,7 @@ public:
     std::shared_ptr<annotation_content_item_base<Char>> clone() const override;
     bool equals(const annotation_content_item_base<Char>& other) const override;
     string_type get_text(const annotation_text_context* context) const override;
+    bool is_free_text() const override { return true; }
     void set_text(const string_type& text) override { m_text = text; }
     void write_data(core::blob& blob) const override;
     bool read_data(core::blob& blob) override;
@@ -106,7 +112,7 @@ public:
     std::uint32_t get_tag() const { return m_tag; }
     void set_description(const string_type& description);
     const string_type& get_description() const { return m_description; }
-    const string_type& get_label() const { return m_label; }
+    string_type get_label() const override { return m_label; }
     void build_label();
 
 private:

@@ -296,3 +296,38 @@ TEST(annotation_content, clones_compare_equal)
 }
 
 } // namespace
+
+namespace {
+
+// What an editor shows for each kind, and which kind the user types.
+TEST(annotation_content, labels_and_free_text_by_kind)
+{
+    auto text = annotation_content_text_item_base<wchar_t>::create();
+    text->set_text(L"Name:");
+    auto tag = dicom_content::create();
+    tag->set_tag(0x00180050);
+    tag->set_description(L"Slice Thickness");
+    struct label_case
+    {
+        std::shared_ptr<annotation_content_item_base<wchar_t>> content;
+        const wchar_t* label;
+        bool free_text;
+    };
+    const label_case cases[] = {
+        {text, L"Name:", true},
+        {tag, L"[0018:0050] Slice Thickness", false},
+        {dynamic_content::create(4), L"Zoom", false},
+        {database_content::create(1907), L"DATABASE Study ID", false},
+        {create_annotation_content<wchar_t>(0), L"", true},
+    };
+    for (const label_case& k : cases) {
+        const annotation_content_item_base<wchar_t>& base = *k.content;
+        EXPECT_EQ(base.get_label(), k.label) << base.get_kind();
+        EXPECT_EQ(base.is_free_text(), k.free_text) << base.get_kind();
+    }
+    // A text item's label follows its text; the others keep theirs.
+    text->set_text(L"");
+    EXPECT_EQ(text->get_label(), L"");
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "renderer_fixture.h"
 
 #include "platform/bitmap.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +21,11 @@ namespace {
 using testing::grey_pixels;
 using testing::rgba;
 
-struct run_result
-{
-    int status = -1;
-    std::string output;
-};
+using run_result = test::command_result;
 
 run_result run_tool(const std::string& arguments)
 {
-    run_result r;
-    std::FILE* pipe = ::popen(("QT_QPA_PLATFORM=offscreen '" VEMI_RENDER_TOOL "' " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        r.output += buffer;
-    const int raw = ::pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    return test::run_command_with_status("QT_QPA_PLATFORM=offscreen '" VEMI_RENDER_TOOL "' " + arguments + " 2>&1");
 }
 
 platform::bitmap load_png(const std::filesystem::path& path)
