@@ -1,0 +1,144 @@
+// A test program: the application started as the program starts it (its
+// data folder in $VEMI_HP_EDITOR_FOLDER/app), then the hanging protocol
+// editor made by the application's factory on a new protocol and run
+// modally.  While it runs, every window that takes the keyboard focus is
+// reported once: "dialog <caption>", one "control <id> <left> <top> <right>
+// <bottom>" line per control (screen pixels; the controls of child dialogs
+// too) and "end".  After the run: "editor closed <result>"; after a 1, the
+// protocol's criteria, operator and layouts, then the protocol is saved in
+// $VEMI_HP_EDITOR_FOLDER/bin as the user's preference file ("saved").  Then
+// the ordered shut-down, exit 0.
+
+#include "app/process_lifecycle.h"
+#include "core/application.h"
+#include "db/preferences/hanging_protocol_base.h"
+#include "db/preferences/hp_layout_base.h"
+#include "db/preferences/preference_file.h"
+#include "db/preferences/preference_item_factory.h"
+#include "db/preferences/preference_set_base.h"
+#include "gui/wnd.h"
+#include "platform/application.h"
+#include "platform/dialog.h"
+#include "platform/window.h"
+
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace vemi;
+
+std::string narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 128 ? char(c) : '?';
+    return out;
+}
+
+void report_controls(platform::window_handle parent)
+{
+    auto* d = dynamic_cast<platform::dialog*>(platform::window_from_handle(parent));
+    if (!d)
+        return;
+    for (platform::window_handle child : d->items()) {
+        platform::window* w = platform::window_from_handle(child);
+        if (!w || !w->is_visible())
+            continue;
+        const platform::rect r = w->window_rect();
+        if (w->control_id() > 0)
+            std::printf("control %d %d %d %d %d\n", w->control_id(), r.left, r.top, r.right, r.bottom);
+        report_controls(child);
+    }
+}
+
+// Reports the top-level window of the focused control when it changed.
+void report_focused_dialog(platform::window_handle& last)
+{
+    platform::window_handle h = platform::get_focus();
+    if (!h)
+        return;
+    while (platform::window_handle up = platform::get_parent(h))
+        h = up;
+    if (h == last)
+        return;
+    platform::window* top = platform::window_from_handle(h);
+    if (!top)
+        return;
+    last = h;
+    std::printf("dialog %s\n", narrow(top->get_text()).c_str());
+    report_controls(h);
+    std::printf("end\n");
+    std::fflush(stdout);
+}
+
+void report_protocol(db::hanging_protocol_base<wchar_t>& p)
+{
+    std::printf("name %s\noperator %d\n", narrow(p.name).c_str(), p.get_criteria_mode());
+    for (const auto& c : p.get_criteria())
+        std::printf("criterion %s %s\n", narrow(c->name).c_str(), narrow(c->value).c_str());
+    for (const auto& l : p.get_layouts()) {
+        const auto m = l->get_monitor(1, 0);
+        std::printf("layout %s active %d grid %d %d cells", narrow(l->get_name()).c_str(), l->get_active(),
+                    m ? m->get_rows() : 0, m ? m->get_columns() : 0);
+        for (int row = 0; m && row < m->get_rows(); ++row)
+            for (int column = 0; column < m->get_columns(); ++column) {
+                const auto v = m->get_viewport(row, column);
+                std::printf(" %s", v ? narrow(v->type_name).c_str() : "-");
+            }
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* folder_text = std::getenv("VEMI_HP_EDITOR_FOLDER");
+    if (!folder_text)
+        return 2;
+    platform::application loop(argc, argv);
+    const std::filesystem::path folder(folder_text);
+    std::filesystem::create_directories(folder / "app");
+    std::filesystem::create_directories(folder / "bin");
+
+    process_state state;
+    state.options.executable_folder = (folder / "app").wstring();
+    start_application(state);
+    int code = 3;
+    if (state.app) {
+        auto item = db::create_preference_item<wchar_t>(L"HP", L"1.0.0.0");
+        auto protocol = std::dynamic_pointer_cast<db::hanging_protocol_base<wchar_t>>(item);
+        std::shared_ptr<wnd> editor = protocol ? state.app->create_hanging_protocol_wnd(item, 0, 0, nullptr, nullptr)
+                                               : nullptr;
+        if (editor) {
+            protocol->header().id = L"E2E_EDITED";
+            platform::window_handle last{};
+            QTimer reporter;
+            QObject::connect(&reporter, &QTimer::timeout, [&last] { report_focused_dialog(last); });
+            reporter.start(250);
+            std::printf("editor opening\n");
+            std::fflush(stdout);
+            const int result = editor->do_modal(nullptr);
+            reporter.stop();
+            std::printf("editor closed %d\n", result);
+            code = 0;
+            if (result == 1) {
+                report_protocol(*protocol);
+                auto set = db::preference_set_base<wchar_t>::create();
+                set->groups[L"HP"].push_back(item);
+                if (db::save_preference_set_file(*set, folder / "bin"))
+                    std::printf("saved\n");
+            }
+            std::fflush(stdout);
+        }
+    }
+    if (shutdown_application(state) != 1)
+        code = 4;
+    return code;
+}
