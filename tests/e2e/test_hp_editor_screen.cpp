@@ -85,6 +85,12 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
         std::this_thread::sleep_for(400ms);
         return c;
     };
+    const auto wait_closed = [&](const std::string& title) {
+        EXPECT_TRUE(poll_until([&] { return read_file(output).find("closed " + title + "\n") != std::string::npos; },
+                               30s))
+            << title;
+        std::this_thread::sleep_for(400ms);
+    };
     const auto click = [&](int px, int py) { run_shell(xdo + "mousemove " + at(px, py) + " click 1"); };
     const auto shot = [&](const char* name) { EXPECT_EQ(screenshot(x.name, (out / name).string()), 0); };
 
@@ -98,14 +104,13 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     click(plus.left + (plus.right - plus.left) / 4, plus.cy());
 
     std::map<int, box> selection = wait_for("Protocol Criteria", 1);
+    shot("hp_editor_1_criteria_selection.png");
     ASSERT_TRUE(selection.count(2129) && selection.count(1)) << read_file(output);
     click(selection[2129].left + 40, selection[2129].top + 10); // row 0, "Modality"
     std::this_thread::sleep_for(300ms);
-    shot("hp_editor_1_criteria_selection.png");
     click(selection[1].cx(), selection[1].cy());
 
-    protocol = wait_for("Hanging Protocol", 2);
-    ASSERT_FALSE(protocol.empty()) << read_file(output);
+    wait_closed("Protocol Criteria");
     // The Value cell of row 0, below the title row.
     const box grid = protocol[2129];
     run_shell(xdo + "mousemove " + at(grid.left + 3 * (grid.right - grid.left) / 4, grid.top + 31) +
@@ -121,16 +126,17 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     ASSERT_TRUE(layout.count(2466) && layout.count(2147) && layout.count(1)) << read_file(output);
     click(layout[2466].cx(), layout[2466].cy());
     run_shell(xdo + "type --delay 40 Pair");
-    click(layout[2147].cx(), layout[2147].cy());
+    // The box's arrow, at its right end, opens the numbers.
+    click(layout[2147].right - 8, layout[2147].cy());
     std::this_thread::sleep_for(800ms);
+    shot("hp_editor_2_columns_menu.png");
     run_shell(xdo + "key Down Down Return"); // columns: "2"
     std::this_thread::sleep_for(500ms);
-    shot("hp_editor_2_layout_1x2.png");
+    shot("hp_editor_3_layout_1x2.png");
     click(layout[1].cx(), layout[1].cy());
 
-    protocol = wait_for("Hanging Protocol", 3);
-    ASSERT_FALSE(protocol.empty()) << read_file(output);
-    shot("hp_editor_3_protocol.png");
+    wait_closed("Layout");
+    shot("hp_editor_4_protocol.png");
     click(protocol[1].cx(), protocol[1].cy());
     const std::optional<int> ended = editor.wait_for(60s);
     ASSERT_TRUE(ended.has_value()) << read_file(output);
@@ -159,7 +165,7 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
         },
         30s));
     std::this_thread::sleep_for(500ms);
-    shot("hp_editor_4_viewer_two_views.png");
+    shot("hp_editor_5_viewer_two_views.png");
     EXPECT_EQ(runs_of(grey_row(display, upper, 0, 1280), grey_1, 100), 0) << "series 1 is not shown";
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";

@@ -1,10 +1,10 @@
 // A test program: the application started as the program starts it (its
 // data folder in $VEMI_HP_EDITOR_FOLDER/app), then the hanging protocol
 // editor made by the application's factory on a new protocol and run
-// modally.  While it runs, every window that takes the keyboard focus is
-// reported once: "dialog <caption>", one "control <id> <left> <top> <right>
+// modally.  While it runs, every top-level window with a caption is
+// reported once it shows: "dialog <caption>", one "control <id> <left> <top> <right>
 // <bottom>" line per control (screen pixels; the controls of child dialogs
-// too) and "end".  After the run: "editor closed <result>"; after a 1, the
+// too) and "end"; "closed <caption>" once it is gone.  After the run: "editor closed <result>"; after a 1, the
 // protocol's criteria, operator and layouts, then the protocol is saved in
 // $VEMI_HP_EDITOR_FOLDER/bin as the user's preference file ("saved").  Then
 // the ordered shut-down, exit 0.
@@ -19,13 +19,16 @@
 #include "gui/wnd.h"
 #include "platform/application.h"
 #include "platform/dialog.h"
+#include "platform/host_widget.h"
 #include "platform/window.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -57,23 +60,28 @@ void report_controls(platform::window_handle parent)
     }
 }
 
-// Reports the top-level window of the focused control when it changed.
-void report_focused_dialog(platform::window_handle& last)
+// Reports every top-level window with a caption once it shows, and
+// "closed <caption>" once it is gone.
+void report_windows(std::map<std::uint64_t, std::string>& shown)
 {
-    platform::window_handle h = platform::get_focus();
-    if (!h)
-        return;
-    while (platform::window_handle up = platform::get_parent(h))
-        h = up;
-    if (h == last)
-        return;
-    platform::window* top = platform::window_from_handle(h);
-    if (!top)
-        return;
-    last = h;
-    std::printf("dialog %s\n", narrow(top->get_text()).c_str());
-    report_controls(h);
-    std::printf("end\n");
+    std::map<std::uint64_t, std::string> now;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        platform::host_widget* host = widget && widget->isVisible() ? platform::host_of(widget) : nullptr;
+        platform::window* top = host ? platform::window_from_handle(host->handle()) : nullptr;
+        const std::string title = top ? narrow(top->get_text()) : std::string();
+        if (title.empty())
+            continue;
+        now[host->handle().value] = title;
+        if (shown.count(host->handle().value))
+            continue;
+        std::printf("dialog %s\n", title.c_str());
+        report_controls(host->handle());
+        std::printf("end\n");
+    }
+    for (const auto& [handle, title] : shown)
+        if (!now.count(handle))
+            std::printf("closed %s\n", title.c_str());
+    shown = std::move(now);
     std::fflush(stdout);
 }
 
@@ -118,9 +126,9 @@ int main(int argc, char** argv)
                                                : nullptr;
         if (editor) {
             protocol->header().id = L"E2E_EDITED";
-            platform::window_handle last{};
+            std::map<std::uint64_t, std::string> shown;
             QTimer reporter;
-            QObject::connect(&reporter, &QTimer::timeout, [&last] { report_focused_dialog(last); });
+            QObject::connect(&reporter, &QTimer::timeout, [&shown] { report_windows(shown); });
             reporter.start(250);
             std::printf("editor opening\n");
             std::fflush(stdout);
