@@ -190,7 +190,11 @@ TEST(HpEditorWindows, TheThreeWindowsOpenAtBothScales)
                 EXPECT_EQ(info->view_types_box.texts, (std::vector<std::wstring>{L"Type A"}));
                 ASSERT_NE(info->monitors_picture(), nullptr);
                 EXPECT_EQ(info->monitors_picture()->monitor_rects.size(), 1u);
-                save_editor_shot(*w.dialog(), "hp_layout_editor" + suffix);
+                platform::bitmap frame_shot = save_editor_shot(*w.dialog(), "hp_layout_editor" + suffix);
+                // A grey line across the frame 9 pixels over Cancel.
+                const platform::rect cancel = w.dialog()->control(2)->window_rect();
+                const int line_y = w.dialog()->screen_to_client({cancel.left, cancel.top}).y - 9;
+                EXPECT_EQ(pixel(frame_shot, frame_shot.width() / 2, line_y), (std::array<int, 3>{64, 64, 64}));
                 info->scroll_by(100000);
                 EXPECT_EQ(info->scroll_position(), info->largest_offset()) << "never past the end";
                 EXPECT_GT(info->largest_offset(), 0) << "the content is taller than the frame";
