@@ -241,6 +241,13 @@ public:
     // The annotation set editor (oapplication_annotations.cpp).
     std::shared_ptr<wnd> create_annotation_set_wnd(const std::shared_ptr<preference_item>& item,
                                                    const preference_item_list* siblings) override;
+    // The hanging-protocol editor and its criteria selection
+    // (oapplication_hanging_protocols.cpp).
+    std::shared_ptr<wnd> create_hanging_protocol_wnd(
+        const std::shared_ptr<preference_item>& item, int site_flag, int unused,
+        const std::shared_ptr<db::preference_set_base<wchar_t>>& site_set,
+        const std::shared_ptr<db::preference_set_base<wchar_t>>& user_set) override;
+    std::shared_ptr<hp_criteria_selection_wnd> create_hanging_protocol_criteria_selection_wnd(int mode) override;
 
     std::shared_ptr<device_manager> get_device_manager() const override { return m_device_manager; }
     std::shared_ptr<plugin_manager> get_plugin_manager() const override { return m_plugin_manager; }

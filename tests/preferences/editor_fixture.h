@@ -25,7 +25,7 @@
 
 namespace vemi::testing {
 
-class editor_application final : public application
+class editor_application : public application
 {
 public:
     const localisation_table& get_localisation_table() const override { return table; }
@@ -36,7 +36,7 @@ public:
     {
         messages.push_back(text);
         buttons.push_back(button1 + L"|" + button2);
-        return 1;
+        return answer;
     }
     int broadcast(int event_id, std::intptr_t a, std::intptr_t b) override
     {
@@ -54,6 +54,7 @@ public:
     std::vector<std::wstring> messages;
     std::vector<std::wstring> buttons;
     std::vector<event> events;
+    int answer = 1; // the button every message box answers
 };
 
 // Gives a modal run its scale and font size but no owner window.
