@@ -236,6 +236,18 @@ public:
     std::shared_ptr<wnd> create_dicom_printer_wnd(
         const std::shared_ptr<db::dicom_printer_base>& printer,
         const std::vector<std::shared_ptr<db::dicom_printer_base>>* printers, int notify) override;
+    // The user preferences window and the property-set editors
+    // (oapplication_userprefs.cpp).
+    void show_user_preferences(int show) override;
+    std::shared_ptr<wnd> get_user_preference_wnd() override;
+    std::shared_ptr<wnd> create_general_options_wnd(const std::shared_ptr<db::property_set_base<wchar_t>>& set,
+                                                    int notify) override;
+    std::shared_ptr<wnd> create_database_options_wnd(const std::shared_ptr<db::property_set_base<wchar_t>>& set,
+                                                     int notify) override;
+    std::shared_ptr<wnd> create_fonts_and_colors_wnd(const std::shared_ptr<db::property_set_base<wchar_t>>& set,
+                                                     int notify) override;
+    std::shared_ptr<wnd> create_shortcut_wnd(const std::shared_ptr<db::property_set_base<wchar_t>>& set,
+                                             int notify) override;
 
     std::shared_ptr<device_manager> get_device_manager() const override { return m_device_manager; }
     std::shared_ptr<plugin_manager> get_plugin_manager() const override { return m_plugin_manager; }
@@ -463,6 +475,8 @@ private:
 
     std::function<support_set_list()> m_support_set_source;
     std::function<void()> m_about_handler;
+    // The user preferences window, made hidden on first use.
+    std::shared_ptr<wnd> m_user_preference_wnd;
     std::vector<std::unique_ptr<platform::cursor>> m_cursor_shapes;
     bool m_listening = false;
 };
