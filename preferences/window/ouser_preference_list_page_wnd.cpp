@@ -242,7 +242,8 @@ std::wstring ouser_preference_list_page_wnd::get_cell_text(int group, int row, i
         if (column == 2)
             return wl ? format_double(wl->get_center()) : std::wstring();
         if (column > 2)
-            --column, --column;
+            --column; // active and shortcut follow
+
     }
     switch (column) {
     case 0: return item->name;
@@ -310,6 +311,29 @@ ouser_preference_list_page_wnd::create_default_item(const std::wstring& name) co
     if (m_type == L"CF")
         return app->create_convolution_filter({}, name);
     return nullptr;
+}
+
+bool ouser_preference_list_page_wnd::is_changed_directly(const set_pointer& set)
+{
+    const auto& app = get_application();
+    if (!app || !set)
+        return false;
+    if (set == app->get_default_preference_set())
+        return true;
+    // Without a session the user's set is the local computer's own file,
+    // which no source keeps: it is changed here, and the application's set
+    // (the one saved at shut-down) with it.
+    return set == group_set(user_group) && !request_target().source;
+}
+
+ouser_preference_list_page_wnd::item_list* ouser_preference_list_page_wnd::mirror_list(const set_pointer& set,
+                                                                                        const std::wstring& type)
+{
+    const auto& app = get_application();
+    const auto shared = app ? app->get_default_preference_set() : nullptr;
+    if (!shared || shared == set)
+        return nullptr;
+    return &shared->groups[type];
 }
 
 session_target ouser_preference_list_page_wnd::request_target()
@@ -400,17 +424,23 @@ ouser_preference_list_page_wnd::send_create_request(int group, const item_pointe
     const auto set = group_set(group);
     if (!app || !set || !item)
         return nullptr;
-    if (set == app->get_default_preference_set()) {
+    if (is_changed_directly(set)) {
         item_list& list = set->groups[item->type()];
+        const auto mirror = mirror_list(set, item->type());
+        const auto taken = [&](const item_list* l, const std::wstring& id) {
+            return l && std::any_of(l->begin(), l->end(), [&](const item_pointer& i) { return i && i->id() == id; });
+        };
         if (item->id().empty())
             for (int n = 1;; ++n) {
                 const std::wstring id = L"PREF" + std::to_wstring(n);
-                if (std::none_of(list.begin(), list.end(), [&](const item_pointer& i) { return i && i->id() == id; })) {
+                if (!taken(&list, id) && !taken(mirror, id)) {
                     item->header().id = id;
                     break;
                 }
             }
         list.push_back(item);
+        if (mirror)
+            mirror->push_back(item);
         return item;
     }
     session_target target = request_target();
@@ -519,8 +549,13 @@ int ouser_preference_list_page_wnd::send_modify_request(int group, const item_po
         if (edited != other)
             edited->copy_to(std::static_pointer_cast<custom_property_value>(other), db::copy_replace_mask);
     };
-    if (set == app->get_default_preference_set()) {
+    if (is_changed_directly(set)) {
         copy_over();
+        // The application's own copy, when the local set holds another.
+        if (item_list* mirror = mirror_list(set, edited->type()))
+            for (const item_pointer& i : *mirror)
+                if (i && i != edited && i != other && i->id() == edited->id())
+                    edited->copy_to(std::static_pointer_cast<custom_property_value>(i), db::copy_replace_mask);
         return 1;
     }
     session_target target = request_target();
@@ -581,10 +616,19 @@ void ouser_preference_list_page_wnd::delete_items(int group, const item_list& it
         if (it != list.end())
             list.erase(it);
     };
-    if (set == app->get_default_preference_set()) {
-        for (const item_pointer& item : items)
-            if (item)
-                remove_id(item->id());
+    if (is_changed_directly(set)) {
+        item_list* mirror = mirror_list(set, m_type);
+        for (const item_pointer& item : items) {
+            if (!item)
+                continue;
+            if (mirror) {
+                const auto it = std::find_if(mirror->begin(), mirror->end(),
+                                             [&](const item_pointer& i) { return i && i->id() == item->id(); });
+                if (it != mirror->end())
+                    mirror->erase(it);
+            }
+            remove_id(item->id());
+        }
         return;
     }
     session_target target = request_target();
@@ -684,9 +728,22 @@ void ouser_preference_list_page_wnd::move_selected_items(int group, int drop_row
     wanted.insert(wanted.end(), after.begin(), after.end());
     if (wanted == *present)
         return;
-    if (set == app->get_default_preference_set()) {
+    if (is_changed_directly(set)) {
         // The items keep their ids (other items name them by id); only their
         // order changes.
+        if (item_list* mirror = mirror_list(set, m_type)) {
+            // The same order among the application's copies of these items.
+            std::vector<std::size_t> places;
+            item_list order;
+            for (const item_pointer& i : wanted)
+                if (const auto it = std::find(mirror->begin(), mirror->end(), i); it != mirror->end()) {
+                    places.push_back(std::size_t(it - mirror->begin()));
+                    order.push_back(i);
+                }
+            std::sort(places.begin(), places.end());
+            for (std::size_t k = 0; k < places.size(); ++k)
+                (*mirror)[places[k]] = order[k];
+        }
         move_within_default_set(group, *present, wanted, selected);
         return;
     }

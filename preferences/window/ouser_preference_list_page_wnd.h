@@ -114,6 +114,12 @@ private:
     static int on_application_event(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
                                     std::intptr_t b);
     bool is_in_place_kind() const;
+    // True for the default set, and for the local set while no session is
+    // open; such sets change here, without requests.
+    bool is_changed_directly(const set_pointer& set);
+    // The default set's list of a type when `set` is another set changed
+    // directly (the local computer's), else null.
+    item_list* mirror_list(const set_pointer& set, const std::wstring& type);
     // Event 102 with the item.
     void announce(const item_pointer& item) const;
     void update_single_group();

@@ -481,7 +481,7 @@ TEST(user_preference_window_toolbar, buttons_wrap_into_rows_by_the_width)
         int rows;
     };
     // Ten buttons of 60 take 10 + 10 * 70 - 10 = 700 pixels in one row.
-    for (const wrap_case& c : {wrap_case{705, 1}, wrap_case{704, 2}, wrap_case{300, 4}}) {
+    for (const wrap_case& c : {wrap_case{705, 1}, wrap_case{704, 2}, wrap_case{300, 3}}) {
         const toolbar_placement p = place_toolbar_buttons(buttons, c.width, 1.0);
         EXPECT_EQ(p.rows, c.rows) << c.width;
         EXPECT_EQ(p.height, 14 * (c.rows + 2)) << c.width;
