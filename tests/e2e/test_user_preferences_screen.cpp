@@ -26,34 +26,9 @@ namespace {
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-// One CT slice of 256 x 256 pixels, all 700 HU, stored window 500 / 1000.
+// One CT image of 128 x 128 pixels, all 700 HU, stored window 500 / 1000.
 constexpr int prefs_pixel = 700;
-const std::string prefs_study =
-    "import sys, struct, pydicom\n"
-    "from pydicom.uid import generate_uid\n"
-    "ds = pydicom.dcmread('/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm')\n"
-    "ds.PatientID = 'PPREF1'\n"
-    "ds.PatientName = 'PREF^PAT'\n"
-    "ds.StudyInstanceUID = generate_uid()\n"
-    "ds.StudyDate = '20240107'\n"
-    "ds.Modality = 'CT'\n"
-    "ds.SeriesInstanceUID = generate_uid()\n"
-    "ds.SeriesNumber = 3\n"
-    "ds.InstanceNumber = 1\n"
-    "ds.SOPInstanceUID = generate_uid()\n"
-    "ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID\n"
-    "ds.Rows = 256\n"
-    "ds.Columns = 256\n"
-    "ds.BitsAllocated = 16\n"
-    "ds.BitsStored = 16\n"
-    "ds.HighBit = 15\n"
-    "ds.PixelRepresentation = 0\n"
-    "ds.RescaleSlope = 1\n"
-    "ds.RescaleIntercept = 0\n"
-    "ds.WindowCenter = 500\n"
-    "ds.WindowWidth = 1000\n"
-    "ds.PixelData = struct.pack('<%dH' % (256 * 256), *([700] * (256 * 256)))\n"
-    "ds.save_as('%s/ct_prefs.dcm' % sys.argv[1])\n";
+const std::string prefs_study = ct_study_script("PPREF1", "PREF^PAT", "20240107", "[(3, '120000', [700])]");
 
 // The grey of a value under a window: the linear VOI function of the DICOM
 // standard (what pydicom's apply_voi_lut computes for a LINEAR window) on
