@@ -4,13 +4,9 @@
 
 namespace vemi {
 
-// The editors of the property sets are made here as they come; until then
-// a page shows no editor and never saves.
-std::shared_ptr<wnd> create_general_options_wnd(const std::shared_ptr<application>&, const editor_property_set&, int)
-{
-    return nullptr;
-}
-
+// The database options, fonts and colours and shortcut editors are not
+// made yet: their pages show no editor and never save.  The general
+// options editor is made in general_options_wnd_mfc.cpp.
 std::shared_ptr<wnd> create_database_options_wnd(const std::shared_ptr<application>&, const editor_property_set&, int)
 {
     return nullptr;
