@@ -102,8 +102,6 @@ int key(const std::string& display, const char* keys)
 const std::vector<std::string> expected_skips = {
     "vemi: start-up step 19 load_report_settings skipped: reports not built",
     "vemi: start-up step 23 load_print_settings skipped: printing not built",
-    "vemi: start-up step 24 get_user_preference_wnd skipped: user preference window not built",
-    "vemi: start-up step 29 centre_preference_windows skipped: user preference window not built",
     "vemi: shut-down step 10 remove_all_print_modules skipped: printing not built",
 };
 
