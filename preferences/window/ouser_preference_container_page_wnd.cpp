@@ -79,10 +79,10 @@ std::wstring ouser_preference_container_page_wnd::page_key(int kind)
     }
 }
 
-int ouser_preference_container_page_wnd::ask(const std::wstring& message, const std::wstring& details,
-                                             const std::wstring& button1, const std::wstring& button2)
+session_target ouser_preference_container_page_wnd::request_target()
 {
-    return show_message_with_details(message, details, 0, button1, button2, L"");
+    const auto& app = get_application();
+    return app ? current_session_target(*app) : session_target{};
 }
 
 ouser_preference_container_page_wnd::set_pointer ouser_preference_container_page_wnd::load_property_set()
@@ -167,7 +167,7 @@ int ouser_preference_container_page_wnd::save_property_set()
     const auto local = app ? app->get_preference_set() : nullptr;
     if (!local || local == app->get_default_preference_set())
         return 1;
-    session_target target = current_session_target(*app);
+    session_target target = request_target();
     if (!target.complete())
         return 1;
     const localisation_table& t = app->get_localisation_table();

@@ -54,9 +54,8 @@ public:
 protected:
     // The kind's editor of `set` in its page form (not made yet).
     virtual std::shared_ptr<wnd> create_editor(const set_pointer& set);
-    // A message box over this page; the button pressed (1 the first).
-    virtual int ask(const std::wstring& text, const std::wstring& details, const std::wstring& button1,
-                    const std::wstring& button2);
+    // The current session's node, session and connection.
+    virtual struct session_target request_target();
 
 private:
     static int on_application_event(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,

@@ -14,7 +14,11 @@
 #include "db/preferences/preference_item_factory.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/window_level_base.h"
+#include "preferences/property_sets/property_set_wnd.h"
+#include "preferences/window/ouser_preference_container_page_wnd.h"
 #include "preferences/window/ouser_preference_list_page_wnd.h"
+#include "db/preferences/property_map_base.h"
+#include "db/preferences/property_set_base.h"
 #include "preferences/window/preference_sessions.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
@@ -65,11 +69,31 @@ public:
             box_answers.pop_front();
         return answer;
     }
-    int broadcast(int event_id, std::intptr_t a, std::intptr_t) override
+    int add_listener(int event_id, void* data, event_listener callback) override
+    {
+        listeners.push_back({event_id, data, callback});
+        return 1;
+    }
+    void remove_listener(int event_id, void* data) override
+    {
+        std::erase_if(listeners, [&](const listener& l) { return l.id == event_id && l.data == data; });
+    }
+    int broadcast(int event_id, std::intptr_t a, std::intptr_t b) override
     {
         events.push_back({event_id, a});
+        auto self = shared_from_this();
+        for (const listener& l : std::vector<listener>(listeners))
+            if (l.id == event_id)
+                l.callback(self, event_id, l.data, a, b);
         return 0;
     }
+    struct listener
+    {
+        int id;
+        void* data;
+        event_listener callback;
+    };
+    std::vector<listener> listeners;
     int run_connection_task(const std::shared_ptr<connection>&, std::list<connection_request_base*>& requests,
                             const std::shared_ptr<wnd>&,
                             std::list<std::shared_ptr<connection_response_base>>& responses) override
@@ -490,6 +514,134 @@ TEST(user_preference_window_toolbar, buttons_wrap_into_rows_by_the_width)
         EXPECT_EQ(p.y.back(), 2 * 14 - 5 + (c.rows - 1) * 14) << c.width;
         for (std::size_t i = 0; i < buttons.size(); ++i)
             EXPECT_LE(p.x[i] + 60, c.width - 5) << c.width << " " << i;
+    }
+}
+
+namespace {
+
+// A property-set editor without a dialog: its page form "exists" at once.
+class fake_set_editor final : public property_set_wnd
+{
+public:
+    using property_set_wnd::property_set_wnd;
+    int create_modeless(const std::shared_ptr<page_window>&, int, int) override { return 1; }
+    void reload_values() override { ++reloads; }
+    int reloads = 0;
+};
+
+class container_host final : public ouser_preference_container_page_wnd
+{
+public:
+    using ouser_preference_container_page_wnd::ouser_preference_container_page_wnd;
+    std::shared_ptr<wnd> create_editor(const set_pointer& set) override
+    {
+        made = std::make_shared<fake_set_editor>(get_application(), set, 1);
+        return made;
+    }
+    session_target request_target() override
+    {
+        session_target t;
+        if (node) {
+            t.source = node;
+            t.info = node->get_session();
+            t.link = node->get_connection();
+        }
+        return t;
+    }
+    std::shared_ptr<fake_set_editor> made;
+    std::shared_ptr<list_node> node;
+};
+
+set_pointer set_with_general(int filter)
+{
+    auto set = db::preference_set_base<wchar_t>::create();
+    auto general = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_GENERAL", L"General");
+    auto viewer = property_map_base<wchar_t>::create(L"VIEWER", false, -1, 0);
+    viewer->set_uchar(L"FILTER", std::uint8_t(filter));
+    general->add_group(viewer);
+    set->groups[L"PS"].push_back(general);
+    return set;
+}
+
+void change_filter(const std::shared_ptr<db::property_set_base<wchar_t>>& set, int value)
+{
+    set->get_property(L"VIEWER", L"FILTER")->set_uchar(std::uint8_t(value));
+}
+
+struct container_fixture
+{
+    std::shared_ptr<lists_application> app = std::make_shared<lists_application>();
+    std::shared_ptr<container_host> page;
+
+    explicit container_fixture(bool with_session = true)
+    {
+        app->local_set = set_with_general(1);
+        page = std::make_shared<container_host>(app, 9);
+        if (with_session)
+            page->node = std::make_shared<list_node>(app, std::make_shared<list_connection>(app));
+        page->on_init();
+    }
+    ~container_fixture() { page->on_destroy(); }
+};
+
+} // namespace
+
+TEST(user_preference_container_page, a_page_is_saved_when_left_only_after_a_change)
+{
+    container_fixture f;
+    ASSERT_TRUE(f.page->made);
+    ASSERT_TRUE(f.page->made->get_property_set());
+    EXPECT_EQ(f.page->leave_page(), 1);
+    EXPECT_TRUE(f.app->sent.empty()) << "leaving an unchanged page sends nothing";
+    change_filter(f.page->made->get_property_set(), 0);
+    EXPECT_EQ(f.page->leave_page(), 1);
+    EXPECT_EQ(f.app->sent, std::vector<std::wstring>{L"modify"});
+    EXPECT_EQ(f.page->leave_page(), 1);
+    EXPECT_EQ(f.app->sent.size(), 1u) << "the saved state follows a successful save";
+}
+
+TEST(user_preference_container_page, a_timed_out_save_is_tried_again_on_request)
+{
+    container_fixture f;
+    change_filter(f.page->made->get_property_set(), 0);
+    f.app->answers = {{1, 400}, {0, 0}};
+    f.app->box_answers = {1};
+    f.page->leave_page();
+    EXPECT_EQ(f.app->sent, (std::vector<std::wstring>{L"modify", L"modify"}));
+    ASSERT_EQ(f.app->messages.size(), 1u);
+    EXPECT_EQ(f.app->messages[0].find(f.app->table["PREF_USER_MAIN_CONTAINER_ERR_TIMEOUT"]), 0u);
+}
+
+TEST(user_preference_container_page, the_session_change_saves_first_then_shows_the_new_set)
+{
+    container_fixture f;
+    const auto before = f.page->made->get_property_set();
+    change_filter(before, 0);
+    f.app->broadcast(100, 0, 0);
+    EXPECT_EQ(f.app->sent, std::vector<std::wstring>{L"modify"});
+    f.app->local_set = set_with_general(1);
+    f.app->broadcast(101, 0, 0);
+    EXPECT_NE(f.page->made->get_property_set(), before);
+    EXPECT_GE(f.page->made->reloads, 1);
+    EXPECT_EQ(f.page->leave_page(), 1);
+    EXPECT_EQ(f.app->sent.size(), 1u);
+}
+
+TEST(user_preference_container_page, the_default_set_and_a_missing_session_never_send)
+{
+    {
+        container_fixture f(false);
+        change_filter(f.page->made->get_property_set(), 0);
+        f.page->leave_page();
+        EXPECT_TRUE(f.app->sent.empty());
+    }
+    {
+        container_fixture f;
+        f.app->default_set = f.app->local_set;
+        change_filter(f.page->made->get_property_set(), 0);
+        f.page->leave_page();
+        EXPECT_TRUE(f.app->sent.empty());
+        EXPECT_TRUE(f.app->messages.empty());
     }
 }
 
