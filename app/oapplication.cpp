@@ -272,6 +272,10 @@ void oapplication::shutdown()
     m_root_menu.reset();
     m_logger.reset();
     destroy_application_thread_wnd();
+    if (m_user_preference_wnd) {
+        m_user_preference_wnd->destroy_window();
+        m_user_preference_wnd.reset();
+    }
     m_themes.delete_all();
 
     m_device_manager.reset();

@@ -248,6 +248,18 @@ public:
         const std::shared_ptr<db::preference_set_base<wchar_t>>& site_set,
         const std::shared_ptr<db::preference_set_base<wchar_t>>& user_set) override;
     std::shared_ptr<hp_criteria_selection_wnd> create_hanging_protocol_criteria_selection_wnd(int mode) override;
+    // The user preferences window and the property-set editors
+    // (oapplication_userprefs.cpp).
+    void show_user_preferences(int show) override;
+    std::shared_ptr<wnd> get_user_preference_wnd() override;
+    std::shared_ptr<wnd> create_general_options_wnd(const std::shared_ptr<db::property_set_base<wchar_t>>& set,
+                                                    int notify) override;
+    std::shared_ptr<wnd> create_database_options_wnd(const std::shared_ptr<db::property_set_base<wchar_t>>& set,
+                                                     int notify) override;
+    std::shared_ptr<wnd> create_fonts_and_colors_wnd(const std::shared_ptr<db::property_set_base<wchar_t>>& set,
+                                                     int notify) override;
+    std::shared_ptr<wnd> create_shortcut_wnd(const std::shared_ptr<db::property_set_base<wchar_t>>& set,
+                                             int notify) override;
 
     std::shared_ptr<device_manager> get_device_manager() const override { return m_device_manager; }
     std::shared_ptr<plugin_manager> get_plugin_manager() const override { return m_plugin_manager; }
@@ -475,6 +487,8 @@ private:
 
     std::function<support_set_list()> m_support_set_source;
     std::function<void()> m_about_handler;
+    // The user preferences window, made hidden on first use.
+    std::shared_ptr<wnd> m_user_preference_wnd;
     std::vector<std::unique_ptr<platform::cursor>> m_cursor_shapes;
     bool m_listening = false;
 };

@@ -8,6 +8,8 @@
 #include "app/system_settings.h"
 #include "core/managers/plugin_manager.h"
 #include "core/managers/node.h"
+#include "core/pages/monitor_config.h"
+#include "gui/base_wnd.h"
 #include "database/page/database_page_stand_in.h"
 #include "database/page/database_page_type.h"
 #include "database/page/database_page_type_wnd.h"
@@ -298,6 +300,38 @@ bool startup_value_step(process_state& s)
     return true;
 }
 
+bool user_preference_window_step(process_state& s)
+{
+    // Made hidden now, so that menus find it at once.
+    if (s.app)
+        s.app->get_user_preference_wnd();
+    return true;
+}
+
+// Centres a window in the window of the first configuration's current
+// monitor.
+void centre_in_current_monitor(application& app, const std::shared_ptr<base_wnd>& window)
+{
+    const auto config = app.get_monitor_config();
+    const auto current = config ? config->get_current_monitor() : nullptr;
+    const auto frame = current ? std::dynamic_pointer_cast<base_wnd>(current->get_window()) : nullptr;
+    if (!frame || !window)
+        return;
+    wnd_rect area, own;
+    if (!frame->get_window_rect(area) || !window->get_window_rect(own))
+        return;
+    window->move_to(area.x + (area.width - own.width) / 2, area.y + (area.height - own.height) / 2);
+}
+
+bool centre_preference_windows_step(process_state& s)
+{
+    if (!s.app)
+        return true;
+    centre_in_current_monitor(*s.app, std::dynamic_pointer_cast<base_wnd>(s.app->get_user_preference_wnd()));
+    centre_in_current_monitor(*s.app, std::dynamic_pointer_cast<base_wnd>(s.app->get_system_preference_wnd()));
+    return true;
+}
+
 bool startup_finished_step(process_state& s)
 {
     if (s.app)
@@ -507,12 +541,12 @@ const std::vector<lifecycle_step>& startup_steps()
         {21, "register_viewer_page_type", &viewer_page_type_step},
         {22, "run_local_sources_plugin", &local_sources_step},
         {23, "load_print_settings", &print_settings_step},
-        {24, "get_user_preference_wnd", nullptr, "user preference window"},
+        {24, "get_user_preference_wnd", &user_preference_window_step},
         {25, "load_connections", &connections_step},
         {26, "select_default_source", &select_default_source_step},
         {27, "set_startup_value", &startup_value_step},
         {28, "broadcast_startup_finished", &startup_finished_step},
-        {29, "centre_preference_windows", nullptr, "user preference window"},
+        {29, "centre_preference_windows", &centre_preference_windows_step},
         {30, "apply_control_settings", &control_settings_step},
         {31, "answer_application", &answer_step},
     };

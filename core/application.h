@@ -376,6 +376,32 @@ public:
         return nullptr;
     }
 
+    // The editors of one property set ("PS_GENERAL", "PS_DB_VIEWTYPES",
+    // "PS_FONTS_COLORS", "PS_SHORTCUTS"): made by create_modeless inside a
+    // host they are its page, run with do_modal they have OK and Cancel.
+    // Every change goes into the set at once; with `notify` it is announced
+    // with event 102 (set, group).
+    virtual std::shared_ptr<wnd> create_general_options_wnd(
+        const std::shared_ptr<db::property_set_base<wchar_t>>& /*set*/, int /*notify*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<wnd> create_database_options_wnd(
+        const std::shared_ptr<db::property_set_base<wchar_t>>& /*set*/, int /*notify*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<wnd> create_fonts_and_colors_wnd(
+        const std::shared_ptr<db::property_set_base<wchar_t>>& /*set*/, int /*notify*/)
+    {
+        return nullptr;
+    }
+    virtual std::shared_ptr<wnd> create_shortcut_wnd(const std::shared_ptr<db::property_set_base<wchar_t>>& /*set*/,
+                                                     int /*notify*/)
+    {
+        return nullptr;
+    }
+
     // The modal editor of an annotation set item (a clone the caller stores
     // after a result of 1); `siblings` (may be null: no name checks) are the
     // other annotation sets its name must differ from.

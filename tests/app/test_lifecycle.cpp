@@ -120,10 +120,16 @@ TEST(start_up, runs_and_skips_its_31_steps_in_order)
     for (std::size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].number, int(i + 1));
     EXPECT_EQ(numbers(records, true),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25,
-                                26, 27, 28, 30, 31}));
-    EXPECT_EQ(numbers(records, false), (std::vector<int>{24, 29}));
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                25, 26, 27, 28, 29, 30, 31}));
+    EXPECT_EQ(numbers(records, false), (std::vector<int>{}));
     EXPECT_TRUE(app->get_report_manager());
+    // Step 24 made the user preferences window, hidden; later asks answer
+    // the same window.
+    const auto preferences = app->get_user_preference_wnd();
+    ASSERT_TRUE(preferences);
+    EXPECT_TRUE(preferences->is_window());
+    EXPECT_EQ(app->get_user_preference_wnd(), preferences);
     // Step 18 filled both monitor configurations from the displays and
     // made the first display current, which shows the viewer (its frame
     // needs the main view, which this test does not make).

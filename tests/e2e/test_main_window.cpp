@@ -98,13 +98,8 @@ int key(const std::string& display, const char* keys)
     return std::system(("DISPLAY=" + display + " xdotool key " + keys).c_str());
 }
 
-// The start-up and shut-down steps that wait for their subsystems.
-const std::vector<std::string> expected_skips = {
-    "vemi: start-up step 23 load_print_settings skipped: printing not built",
-    "vemi: start-up step 24 get_user_preference_wnd skipped: user preference window not built",
-    "vemi: start-up step 29 centre_preference_windows skipped: user preference window not built",
-    "vemi: shut-down step 10 remove_all_print_modules skipped: printing not built",
-};
+// The start-up and shut-down steps that wait for their subsystems: none now.
+const std::vector<std::string> expected_skips = {};
 
 // `text` in the bytes, as UTF-8 or as UTF-16 little-endian.
 bool contains_text(const std::string& bytes, const std::string& text)

@@ -1,0 +1,70 @@
+// A test program around a user's window level "E2E".
+//
+//   vemi_e2e_window_level_preferences write <folder>
+//       writes <folder>/local_user_preferences.cfg holding one active
+//       window level "E2E" (id "E2E_WL"), width 500, centre 750, as a user
+//       would have made it with the window level editor;
+//   vemi_e2e_window_level_preferences dump <file>
+//       reads a preference file with the program's reader and prints the
+//       binary form of the window level named "E2E" as hexadecimal bytes.
+//
+// Exit 0 on success.
+
+#include "core/values/blob.h"
+#include "db/preferences/preference_file.h"
+#include "db/preferences/preference_item_factory.h"
+#include "db/preferences/preference_set_base.h"
+#include "db/preferences/window_level_base.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    using namespace vemi;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s write <folder> | dump <file>\n", argv[0]);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "write") == 0) {
+        auto item = db::create_preference_item<wchar_t>(L"WL", L"1.0.0.0");
+        auto level = std::dynamic_pointer_cast<db::window_level_base<wchar_t>>(item);
+        if (!level)
+            return 3;
+        level->header().id = L"E2E_WL";
+        level->name = L"E2E";
+        level->set_width(500);
+        level->set_center(750);
+        auto set = db::preference_set_base<wchar_t>::create();
+        set->groups[L"WL"].push_back(item);
+        return db::save_preference_set_file(*set, std::filesystem::path(argv[2])) ? 0 : 4;
+    }
+    if (std::strcmp(argv[1], "dump") == 0) {
+        const auto set = db::load_preference_set_file(std::filesystem::path(argv[2]),
+                                                      [](const std::wstring& type, const std::wstring& version) {
+                                                          return db::create_preference_item<wchar_t>(type, version);
+                                                      });
+        if (!set)
+            return 5;
+        for (const auto& item : set->groups[L"WL"]) {
+            if (!item || item->name != L"E2E")
+                continue;
+            const auto blob = core::blob::create(0, core::blob::default_chunk_size);
+            item->write(*blob, -1);
+            std::uint32_t left = blob->size();
+            for (std::size_t i = 0; i < blob->chunk_count() && left > 0; ++i)
+                for (std::uint8_t b : blob->chunk(i)) {
+                    if (left == 0)
+                        break;
+                    std::printf("%02x", b);
+                    --left;
+                }
+            std::printf("\n");
+            return 0;
+        }
+        return 6;
+    }
+    return 2;
+}
