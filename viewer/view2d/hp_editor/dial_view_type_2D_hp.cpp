@@ -417,6 +417,10 @@ bool dial_view_type_2D_hp_tab::on_init_dialog()
         case K::choice: {
             auto* c = static_cast<gui_combo_box*>(w);
             c->set_border(1);
+            // The drop-down button at the right: a press on it pops the
+            // choices up (the text field beside it only shows the choice).
+            if (c->items.empty())
+                c->items.push_back(std::make_unique<gui_combo_button>());
             c->ensure_edit();
             c->rebuild_skin();
             break;
