@@ -324,4 +324,22 @@ TEST(hp_editor_dialog, menus_store_what_the_user_chooses)
     EXPECT_EQ(copy->sync_offset, 3.0);
 }
 
+TEST(hp_editor_dialog, the_registered_2D_view_type_makes_the_editor_a_host_embeds)
+{
+    view2d_testing::view_world world;
+    const std::shared_ptr<graphics::view_type> type = world.app->manager->find_view_type(L"VIEWTYPE_2D");
+    ASSERT_TRUE(type);
+    std::shared_ptr<graphics::hp_viewport_wnd> made;
+    type->create_hp_viewport_wnd(made);
+    const auto editor = std::dynamic_pointer_cast<view_type_2D_hp_wnd_mfc>(made);
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->create_modeless(world.owner, 0, 0), 1);
+    ASSERT_TRUE(editor->main_dialog());
+    EXPECT_FALSE(editor->main_dialog()->is_visible());
+    EXPECT_EQ(editor->main_dialog()->shown_tab(), -1); // the host has not shown it yet
+    editor->show(true, false);
+    EXPECT_EQ(editor->main_dialog()->shown_tab(), dial_view_type_2D_hp::general);
+    editor->destroy_window();
+}
+
 } // namespace

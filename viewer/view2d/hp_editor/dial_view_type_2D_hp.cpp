@@ -416,7 +416,9 @@ bool dial_view_type_2D_hp_tab::on_init_dialog()
         switch (m_bindings[i].kind) {
         case K::choice: {
             auto* c = static_cast<gui_combo_box*>(w);
-            c->set_border(1);
+            // No outer border: with it the skin leaves a 12-dialog-unit box
+            // too little room for its text.
+            c->set_border(0);
             // The drop-down button at the right: a press on it pops the
             // choices up (the text field beside it only shows the choice).
             if (c->items.empty())
