@@ -337,6 +337,7 @@ TEST(hp_editor_dialog, the_registered_2D_view_type_makes_the_editor_a_host_embed
     ASSERT_TRUE(editor->main_dialog());
     EXPECT_FALSE(editor->main_dialog()->is_visible());
     EXPECT_EQ(editor->main_dialog()->shown_tab(), -1); // the host has not shown it yet
+    world.owner->show(true, false);
     editor->show(true, false);
     EXPECT_EQ(editor->main_dialog()->shown_tab(), dial_view_type_2D_hp::general);
     editor->destroy_window();
