@@ -81,6 +81,7 @@ TEST(hp_viewport_editor_screen, a_user_sets_tiling_flip_and_synchronization_and_
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     const std::string output = (out_dir / "hp_viewport_editor.txt").string();
     const std::string errors = (out_dir / "hp_viewport_editor_errors.txt").string();
+    std::filesystem::remove(output); // no earlier run's "editor ready"
     child_process program(start_editor(x.name, folder, output, errors));
     ASSERT_GT(program.pid(), 0);
     int origin_x = 0;

@@ -2,10 +2,10 @@
 // the protocol editor's layout window shows it, in a window titled "VEMI
 // viewport editor".  The layout "Side by side" has one monitor of 1 x 2
 // cells; the editor edits cell 2 (a default 2D viewport) with the dark theme
-// at scale 1.  Once shown it prints "editor ready" and, one line each, the
-// screen points a user clicks: "tab <index> <x> <y>" for the five tabs and
-// "control <tab> <id> <x> <y>" for the drop-down buttons and radio buttons
-// the test uses.  When the window is asked to close, the protocol holding the
+// at scale 1.  Once shown it prints, one line each, the screen points a user
+// clicks: "tab <index> <x> <y>" for the five tabs and "control <tab> <id>
+// <x> <y>" for the drop-down buttons and radio buttons the test uses; then
+// "editor ready".  When the window is asked to close, the protocol holding the
 // layout is saved by the preference file writer as
 // <folder>/local_user_preferences.cfg, read back from that file, and the
 // cell's values as read are printed:
@@ -35,6 +35,7 @@
 #include "viewer/view2d/hp_editor/dial_view_type_2D_hp.h"
 #include "viewer/view2d/hp_editor/view_type_2D_hp_wnd_mfc.h"
 #include "viewer/view2d/view_type_2D_hp_viewport.h"
+#include "viewer/view2d/hp_editor_application.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -46,24 +47,7 @@ namespace {
 
 using namespace vemi;
 
-class program_application final : public application
-{
-public:
-    const localisation_table& get_localisation_table() const override { return table; }
-    std::wstring get_status_text(int) const override { return {}; }
-    gui_theme* get_current_theme() const override { return theme.get(); }
-    std::shared_ptr<menu> create_menu(const std::wstring& id, const std::wstring& text) override
-    {
-        return vemi::create_menu(shared_from_this(), id, text);
-    }
-    std::shared_ptr<menu_item> create_menu_item(const std::wstring& id, const std::wstring& text, int command,
-                                                int separator, const std::shared_ptr<menu>& sub) override
-    {
-        return vemi::create_menu_item(id, text, command, separator, sub);
-    }
-    localisation_table table = core::load_builtin_localisation_table(L"EN");
-    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
-};
+using program_application = view2d_testing::hp_editor_application;
 
 // The window around the editor: closing it runs `on_close`.
 class host_dialog final : public gui_dialog
@@ -206,7 +190,6 @@ int main(int argc, char** argv)
     dial_view_type_2D_hp* d = editor->main_dialog();
     if (!d)
         return 3;
-    std::printf("editor ready\n");
     auto& row = d->tab_row();
     for (int i = 0; i < int(row.items.size()); ++i) {
         const platform::rect& r = row.items[std::size_t(i)]->rect;
@@ -221,6 +204,7 @@ int main(int argc, char** argv)
     for (const auto& [t, id] : clicked)
         if (platform::window* c = d->tab(t) ? d->tab(t)->control(id) : nullptr)
             print_point("control", t, id, click_point(*c));
+    std::printf("editor ready\n");
     std::fflush(stdout);
     qt.run();
     editor->destroy_window();

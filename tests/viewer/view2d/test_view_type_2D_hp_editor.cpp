@@ -16,6 +16,7 @@
 #include "gui/hp_criteria_selection_wnd.h"
 #include "viewer/view2d/hp_editor/view_type_2D_hp_wnd.h"
 #include "viewer/view2d/view_type_2D_hp_viewport.h"
+#include "hp_editor_application.h"
 
 #include <gtest/gtest.h>
 
@@ -48,20 +49,9 @@ private:
     std::vector<std::wstring> m_keys;
 };
 
-class hp_editor_app final : public application
+class hp_editor_app final : public view2d_testing::hp_editor_application
 {
 public:
-    const localisation_table& get_localisation_table() const override { return table; }
-    std::wstring get_status_text(int) const override { return {}; }
-    std::shared_ptr<menu> create_menu(const std::wstring& id, const std::wstring& text) override
-    {
-        return vemi::create_menu(shared_from_this(), id, text);
-    }
-    std::shared_ptr<menu_item> create_menu_item(const std::wstring& id, const std::wstring& text, int command,
-                                                int separator, const std::shared_ptr<menu>& sub) override
-    {
-        return vemi::create_menu_item(id, text, command, separator, sub);
-    }
     std::shared_ptr<hp_criteria_selection_wnd> create_hanging_protocol_criteria_selection_wnd(int mode) override
     {
         levels.push_back(mode);
@@ -75,7 +65,6 @@ public:
     }
     std::shared_ptr<dicom_manager> get_dicom_manager() const override { return dicom; }
 
-    localisation_table table = core::load_builtin_localisation_table(L"EN");
     std::vector<int> levels;
     int criteria_result = 1;
     std::vector<std::wstring> criteria_keys;

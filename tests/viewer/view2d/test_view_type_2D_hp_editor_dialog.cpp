@@ -30,6 +30,7 @@
 #include "viewer/view2d/hp_editor/dial_view_type_2D_hp.h"
 #include "viewer/view2d/hp_editor/view_type_2D_hp_wnd_mfc.h"
 #include "viewer/view2d/view_type_2D_hp_viewport.h"
+#include "hp_editor_application.h"
 #include "view2d_test_support.h"
 
 #include <gtest/gtest.h>
@@ -45,35 +46,22 @@ using namespace vemi;
 using namespace std::chrono_literals;
 namespace hc = vemi::hp_control;
 
-class dlg_editor_app final : public application
-{
-public:
-    const localisation_table& get_localisation_table() const override { return table; }
-    std::wstring get_status_text(int) const override { return {}; }
-    std::shared_ptr<menu> create_menu(const std::wstring& id, const std::wstring& text) override
-    {
-        return vemi::create_menu(shared_from_this(), id, text);
-    }
-    std::shared_ptr<menu_item> create_menu_item(const std::wstring& id, const std::wstring& text, int command,
-                                                int separator, const std::shared_ptr<menu>& sub) override
-    {
-        return vemi::create_menu_item(id, text, command, separator, sub);
-    }
-    localisation_table table = core::load_builtin_localisation_table(L"EN");
-};
+using dlg_editor_app = view2d_testing::hp_editor_application;
 
 // The editor on its dialog inside a host window at a display scale, showing
 // a default viewport of cell 2 of a new layout.
 struct dlg_world
 {
-    explicit dlg_world(double scale)
+    // `width`: the editor's width in pixels (the template's at scale 1 is
+    // about 480).
+    explicit dlg_world(double scale, int width = 480)
     {
         host->create(nullptr, std::make_unique<gui_dialog>(1256), 0, true, nullptr, 1256, L"", 8, scale);
         host->set_position(0, 0, 700, 600);
         editor = std::dynamic_pointer_cast<view_type_2D_hp_wnd_mfc>(create_view_type_2D_hp_wnd(app));
         if (!editor || !editor->create_modeless(host, 0, 1))
             return;
-        editor->set_position(0, 0, 400, 480);
+        editor->set_position(0, 0, width, 480);
         graphics::hp_viewport_edit edit;
         edit.layout = layout;
         edit.number = 2;
@@ -155,7 +143,7 @@ TEST(hp_editor_dialog, tabs_layout_and_controls_at_two_scales)
 {
     for (const double scale : {1.0, 1.5}) {
         SCOPED_TRACE(scale);
-        dlg_world w(scale);
+        dlg_world w(scale, 400);
         ASSERT_TRUE(w.editor);
         ASSERT_TRUE(w.editor->main_dialog());
         auto& d = w.main();

@@ -80,31 +80,26 @@ public:
     }
 
 protected:
-    void on_command(int id) override
+    void on_command(int id, view_type_2D_hp_wnd& e, dial_view_type_2D_hp& m) override
     {
-        view_type_2D_hp_wnd* e = editor();
-        dial_view_type_2D_hp* m = main_of(*this);
-        if (!e || !m)
-            return;
         switch (id) {
-        case 2176: e->on_primary_study_changed(); break;
+        case 2176: e.on_primary_study_changed(); break;
         case 2153: {
             // Every entry as a plain item, the empty one included; the combo
             // shows the type the logic window stores.
             auto* combo = control(2153);
-            const auto* entries = m->choices(hp_control::sync_type);
+            const auto* entries = m.choices(hp_control::sync_type);
             if (!combo || !entries)
                 return;
-            std::vector<std::wstring> plain = *entries;
-            const int p = track_choice_popup(m, combo->window_rect(), plain);
+            const int p = track_choice_popup(&m, combo->window_rect(), *entries);
             if (p < 0)
                 return;
-            m->remember(hp_control::sync_type, p);
-            e->on_sync_settings_changed();
+            m.remember(hp_control::sync_type, p);
+            e.on_sync_settings_changed();
             break;
         }
-        case 2400: e->on_sync_settings_changed(); break;
-        case 2154: show_propagation_menu(*e, *m); break;
+        case 2400: e.on_sync_settings_changed(); break;
+        case 2154: show_propagation_menu(e, m); break;
         default: break;
         }
     }
@@ -143,11 +138,9 @@ protected:
         return result;
     }
 
-    void on_command(int id) override
+    void on_command(int id, view_type_2D_hp_wnd& editor, dial_view_type_2D_hp&) override
     {
-        view_type_2D_hp_wnd* e = editor();
-        if (!e)
-            return;
+        view_type_2D_hp_wnd* e = &editor;
         if (id >= 2050 && id <= 2058) {
             choose(id, hp_control::window_level + (id - 2050));
             switch (id) {
@@ -203,19 +196,16 @@ public:
     }
 
 protected:
-    void on_command(int id) override
+    void on_command(int id, view_type_2D_hp_wnd& editor, dial_view_type_2D_hp& m) override
     {
-        view_type_2D_hp_wnd* e = editor();
-        dial_view_type_2D_hp* m = main_of(*this);
-        if (!e || !m)
-            return;
+        view_type_2D_hp_wnd* e = &editor;
         switch (id) {
         case 2174:
             choose(2174, hp_control::tiling);
             e->on_tiling_mode_changed();
             break;
         case 2146:
-        case 2147: choose_number(id, *e, *m); break;
+        case 2147: choose_number(id, editor, m); break;
         case 2142:
             choose(2142, hp_control::page);
             e->on_page_changed();
@@ -277,13 +267,11 @@ public:
     bool is_series() const { return m_series; }
 
 protected:
-    void on_command(int id) override
+    void on_command(int id, view_type_2D_hp_wnd& editor, dial_view_type_2D_hp&) override
     {
-        view_type_2D_hp_wnd* e = editor();
-        if (!e)
-            return;
+        view_type_2D_hp_wnd* e = &editor;
         if (id == 2175) {
-            show_choice_menu(*e);
+            show_choice_menu(editor);
         } else if (id == 2050) {
             gui_button_group* b = buttons();
             const int clicked = b ? b->pressed_item : -1;
@@ -510,7 +498,10 @@ platform::lresult dial_view_type_2D_hp_tab::on_message(platform::message& msg)
                 if (platform::command_code(msg) != platform::bn::clicked)
                     break;
             }
-            on_command(id);
+            view_type_2D_hp_wnd* e = editor();
+            dial_view_type_2D_hp* m = main_of(*this);
+            if (e && m)
+                on_command(id, *e, *m);
             return 0;
         }
     }

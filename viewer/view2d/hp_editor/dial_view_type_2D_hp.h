@@ -29,10 +29,12 @@ enum class hp_control_kind
     grid,
 };
 
+class dial_view_type_2D_hp;
+
 // One tab of the 2D viewport editor: a child dialog of the main dialog
 // whose controls (bound by template id) report their commands to
-// on_command.  The logic window is reached through the main dialog.  GUI
-// thread only.
+// on_command, with the main dialog and its logic window (no command reaches
+// it before both exist).  GUI thread only.
 class dial_view_type_2D_hp_tab : public gui_dialog
 {
 public:
@@ -58,7 +60,7 @@ public:
 protected:
     void do_data_exchange() override;
     bool on_init_dialog() override;
-    virtual void on_command(int id) = 0;
+    virtual void on_command(int id, view_type_2D_hp_wnd& editor, dial_view_type_2D_hp& main) = 0;
     // The choice menu of a combo over its list; the combo's text and the
     // remembered position follow the choice (-1 when dismissed).
     int choose(int combo_id, int list_id);
