@@ -37,6 +37,7 @@
 
 #include <array>
 #include <chrono>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -254,6 +255,15 @@ TEST(hp_editor_dialog, menus_store_what_the_user_chooses)
     int limit = -1;
     EXPECT_EQ(w.layout->get_sync_setting(L"VIEWTYPE_2D", 2, &limit), 4);
     EXPECT_EQ(w.text_of(tab::general, 2153), L"Slice ID - Offset");
+
+    // Propagate pops its menu up (dismissed here); showing it fills a new
+    // layout's propagation list with eight values 33.
+    std::list<std::int32_t> propagation;
+    w.layout->get_propagation(L"VIEWTYPE_2D", 2, propagation);
+    EXPECT_TRUE(propagation.empty());
+    EXPECT_TRUE(w.click_answering(*w.control(tab::general, 2154), -1));
+    w.layout->get_propagation(L"VIEWTYPE_2D", 2, propagation);
+    EXPECT_EQ(propagation, std::list<std::int32_t>(8, 33));
 
     w.click_tab(tab::images);
     w.click_answering(*w.control(tab::images, 2175), -2); // the Synchronize radio button
