@@ -86,7 +86,8 @@ TEST(hp_viewport_editor_screen, a_user_sets_tiling_flip_and_synchronization_and_
     ASSERT_GT(program.pid(), 0);
     int origin_x = 0;
     int origin_y = 0;
-    const Window window = wait_for_program_window(x, output, "editor ready", "VEMI viewport editor", origin_x, origin_y);
+    const Window window =
+        wait_for_program_window(x, output, "editor ready", "VEMI viewport editor", origin_x, origin_y);
     ASSERT_NE(window, 0u) << read_file(output);
     editor_points p;
     ASSERT_TRUE(p.read(read_file(output))) << read_file(output);

@@ -118,8 +118,8 @@ int save_and_report(const std::shared_ptr<layout_type>& layout, const std::files
         return 5;
     const auto read_layout = read->get_layouts()[0];
     const auto monitor = read_layout->get_monitor(1, 0);
-    const auto stored =
-        std::dynamic_pointer_cast<db::hp_unknown_viewport_base<wchar_t>>(monitor ? monitor->get_viewport(0, 1) : nullptr);
+    const auto held = monitor ? monitor->get_viewport(0, 1) : nullptr;
+    const auto stored = std::dynamic_pointer_cast<db::hp_unknown_viewport_base<wchar_t>>(held);
     if (!stored || !stored->payload())
         return 6;
     auto cell = create_view_type_2D_hp_viewport(L"VIEWTYPE_2D");

@@ -321,8 +321,8 @@ private:
             sub("DIAL_VIEWTYPE_2D_HP_COMBO_ACCNUM", "_ACCNUM", "_LOW_ACCNUM", 46020);
         }
         const platform::rect r = combo->window_rect();
-        const int chosen = track_toolbar_widget_menu(*root, m, platform::tpm::right_align | platform::tpm::vcenter_align,
-                                                     r.right, (r.top + r.bottom) / 2);
+        const unsigned align = platform::tpm::right_align | platform::tpm::vcenter_align;
+        const int chosen = track_toolbar_widget_menu(*root, m, align, r.right, (r.top + r.bottom) / 2);
         const auto picked = chosen > 0 ? root->find_item_by_command(chosen) : nullptr;
         if (!picked || picked->get_text().empty())
             return;
