@@ -1,5 +1,7 @@
 #include "viewer/view2d/view_type_2D_export_windows.h"
 
+#include "graphics/hp_viewport_wnd.h"
+#include "viewer/view2d/hp_editor/view_type_2D_hp_wnd.h"
 #include "viewer/view2d/view_type_2D.h"
 #include "viewer/view2d/view_type_2D_hp_viewport.h"
 
@@ -34,10 +36,10 @@ void view_type_2D_export_windows::create_hp_viewport(std::shared_ptr<db::hp_view
     out = create_view_type_2D_hp_viewport(view_type_2D::type_id);
 }
 
-void view_type_2D_export_windows::create_hp_viewport_wnd(const std::shared_ptr<application>& /*app*/,
+void view_type_2D_export_windows::create_hp_viewport_wnd(const std::shared_ptr<application>& app,
                                                          std::shared_ptr<graphics::hp_viewport_wnd>& out)
 {
-    out.reset();
+    out = create_view_type_2D_hp_wnd(app);
 }
 
 } // namespace vemi

@@ -24,8 +24,8 @@ class renderer;
 // viewports of the 2D view: the custom and templated export dialogs, the
 // export progress window and the viewport factories.  The view type holds
 // one; this base offers no windows: the dialogs answer 0 (not confirmed),
-// the export runs nothing and the editor factory makes nothing, while the
-// viewport factory makes a view_type_2D_hp_viewport.  GUI thread only.
+// the export runs nothing, while the viewport factory makes a
+// view_type_2D_hp_viewport and the editor factory the 2D viewport editor.  GUI thread only.
 class view_type_2D_export_windows
 {
 public:
