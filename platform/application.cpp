@@ -35,9 +35,14 @@ public:
     task_event(std::function<void()> task, std::function<void()> on_drop)
         : QEvent(event_type()), m_task(std::move(task)), m_on_drop(std::move(on_drop))
     {
+        // The toolkit's queue hands the event over under a lock of its own,
+        // which a thread checker cannot see (the toolkit is not built for
+        // it); this pair makes the hand-over visible to it.
+        m_published.store(true, std::memory_order_release);
     }
     ~task_event() override
     {
+        (void)m_published.load(std::memory_order_acquire);
         if (!m_ran) {
             g_waiting_calls.fetch_sub(1);
             if (m_on_drop)
@@ -46,6 +51,7 @@ public:
     }
     void run()
     {
+        (void)m_published.load(std::memory_order_acquire);
         m_ran = true;
         g_waiting_calls.fetch_sub(1);
         m_task();
@@ -53,6 +59,7 @@ public:
     // Takes the call out to be queued again later: it still waits.
     std::pair<std::function<void()>, std::function<void()>> take()
     {
+        (void)m_published.load(std::memory_order_acquire);
         m_ran = true;
         return {std::move(m_task), std::move(m_on_drop)};
     }
@@ -66,6 +73,7 @@ private:
     std::function<void()> m_task;
     std::function<void()> m_on_drop;
     bool m_ran = false;
+    std::atomic<bool> m_published{false};
 };
 
 // Lives on the GUI thread for the application's lifetime: runs queued calls

@@ -1,5 +1,6 @@
 #include "platform/toolkit_warnings.h"
 
+#include <QGuiApplication>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -37,8 +38,9 @@ void on_toolkit_message(QtMsgType type, const QMessageLogContext& context, const
     }
     const std::string utf8 = text.toStdString();
     // The display plugin without a screen (tests) says so each time a window
-    // is raised or grabs the input: a fact of that plugin, not a fault.
-    if (is_headless_display_notice(utf8))
+    // is raised or grabs the input, and the web engine finds no graphics
+    // device behind it: facts of that plugin, not faults.
+    if (is_headless_display_notice(utf8) && QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     if (previous)
         previous(type, context, text);
@@ -62,7 +64,7 @@ bool is_drawing_warning(std::string_view text)
 
 bool is_headless_display_notice(std::string_view text)
 {
-    return text.starts_with("This plugin does not support");
+    return text.starts_with("This plugin does not support") || text == "No suitable graphics backend found";
 }
 
 drawing_warning_watcher watch_drawing_warnings(drawing_warning_watcher watcher)

@@ -16,7 +16,8 @@ bool is_drawing_warning(std::string_view text);
 
 // Whether a toolkit message is the screenless display plugin's notice that
 // it cannot raise a window or grab the input ("This plugin does not support
-// ..."): the watch drops these instead of printing them.
+// ...") or the web engine's that it has no graphics device there: under the
+// screenless plugin the watch drops these instead of printing them.
 bool is_headless_display_notice(std::string_view text);
 
 // Calls `watcher` with the text of every such warning, after the warning has

@@ -139,6 +139,7 @@ TEST(toolkit_warnings, drawing_and_window_warnings_are_told_apart_from_others)
         {"This plugin does not support propagateSizeHints()", false, true},
         {"This plugin does not support raise()", false, true},
         {"This plugin does not support grabbing the mouse", false, true},
+        {"No suitable graphics backend found", false, true},
         {"a QPainter warning quoted later", false, false},
         {"Warning: This plugin does not support raise()", false, false},
     };
