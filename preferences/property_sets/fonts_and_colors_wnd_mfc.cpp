@@ -1,5 +1,4 @@
-// The dialog side of the fonts and colours editor: the page form (template
-// 2097, a child without OK and Cancel) and the modal form (2076).
+// The fonts and colours editor's dialog side and its factory.
 #include "core/application.h"
 #include "db/preferences/property_set_base.h"
 #include "gui/gui_color_button.h"
@@ -9,7 +8,7 @@
 #include "platform/message.h"
 #include "preferences/editors/editor_dialog.h"
 #include "preferences/editors/preset_editor_mfc.h"
-#include "preferences/property_sets/fonts_and_colors_wnd.h"
+#include "preferences/property_sets/fonts_and_colors_wnd_mfc.h"
 #include "preferences/property_sets/property_set_factories.h"
 
 #include <functional>
@@ -88,6 +87,8 @@ bool is_colour_button(int item)
            item == fcw::scout_color;
 }
 
+} // namespace
+
 // The editor's dialog: the table's controls plus the masks slider (0 to
 // 255), whose every scroll notification reaches `on_slider`.
 class fonts_and_colors_dialog final : public editor_dialog
@@ -127,178 +128,168 @@ private:
     std::function<void()> m_on_slider;
 };
 
-class fonts_and_colors_wnd_mfc final : public fonts_and_colors_wnd, public editor_dialog_client
+fonts_and_colors_wnd_mfc::~fonts_and_colors_wnd_mfc() = default;
+
+int fonts_and_colors_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent, int, int show)
 {
-public:
-    using fonts_and_colors_wnd::fonts_and_colors_wnd;
-    ~fonts_and_colors_wnd_mfc() override = default;
-
-    int create_modeless(const std::shared_ptr<page_window>& parent, int, int show) override
-    {
-        auto made = make_dialog(page_template, false);
-        m_page = made.get();
-        if (!create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(made), 0, show != 0,
-                       resource_module(nullptr), page_template)) {
-            m_page = nullptr;
-            return 0;
-        }
-        return 1;
-    }
-
-    int do_modal(const std::shared_ptr<base_wnd>& parent) override
-    {
-        m_modal = make_dialog(modal_template, true);
-        const int result = run_modal_in(parent, *m_modal, resource_module(nullptr), modal_template);
-        m_modal.reset();
-        return result == platform::id_ok ? 1 : 0;
-    }
-
-    void on_init() override
-    {
-        fonts_and_colors_wnd::on_init();
-        dress_editor_dialog(get_application(), dialog());
-    }
-
-    void on_destroy() override
-    {
-        fonts_and_colors_wnd::on_destroy();
+    auto made = make_dialog(page_template, false);
+    m_page = made.get();
+    if (!create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(made), 0, show != 0,
+                   resource_module(nullptr), page_template)) {
         m_page = nullptr;
+        return 0;
     }
+    return 1;
+}
 
-    // ---- control operations ----
-    void set_control_value(int item, int value) override
-    {
-        if (is_choice_list(item)) {
-            const auto& list = m_choices[item];
-            if (value >= 0 && value < int(list.size()))
-                set_editor_control_text(dialog(), item, list[std::size_t(value)]);
-            return;
-        }
-        if (item >= check_area && item <= check_std)
-            set_editor_check_state(dialog(), item, value == 1 ? 1 : 0);
+int fonts_and_colors_wnd_mfc::do_modal(const std::shared_ptr<base_wnd>& parent)
+{
+    m_modal = make_dialog(modal_template, true);
+    const int result = run_modal_in(parent, *m_modal, resource_module(nullptr), modal_template);
+    m_modal.reset();
+    return result == platform::id_ok ? 1 : 0;
+}
+
+void fonts_and_colors_wnd_mfc::on_init()
+{
+    fonts_and_colors_wnd::on_init();
+    dress_editor_dialog(get_application(), dialog());
+}
+
+void fonts_and_colors_wnd_mfc::on_destroy()
+{
+    fonts_and_colors_wnd::on_destroy();
+    m_page = nullptr;
+}
+
+void fonts_and_colors_wnd_mfc::set_control_value(int item, int value)
+{
+    if (is_choice_list(item)) {
+        const auto& list = m_choices[item];
+        if (value >= 0 && value < int(list.size()))
+            set_editor_control_text(dialog(), item, list[std::size_t(value)]);
+        return;
     }
-    void set_control_text(int item, const std::wstring& value) override
-    {
-        if (!is_choice_list(item) && !is_colour_button(item))
-            set_editor_control_text(dialog(), item, value);
-    }
-    int get_control_value(int item) override
-    {
-        if (is_choice_list(item)) {
-            const std::wstring shown = editor_control_text(dialog(), item);
-            const auto& list = m_choices[item];
-            for (std::size_t i = 0; i < list.size(); ++i)
-                if (list[i] == shown)
-                    return int(i);
-            return -1;
-        }
-        if (item >= check_area && item <= check_std)
-            return editor_check_state(dialog(), item);
+    if (item >= check_area && item <= check_std)
+        set_editor_check_state(dialog(), item, value == 1 ? 1 : 0);
+}
+void fonts_and_colors_wnd_mfc::set_control_text(int item, const std::wstring& value)
+{
+    if (!is_choice_list(item) && !is_colour_button(item))
+        set_editor_control_text(dialog(), item, value);
+}
+int fonts_and_colors_wnd_mfc::get_control_value(int item)
+{
+    if (is_choice_list(item)) {
+        const std::wstring shown = editor_control_text(dialog(), item);
+        const auto& list = m_choices[item];
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i] == shown)
+                return int(i);
         return -1;
     }
-    void set_control_color(int item, rgb c) override
-    {
-        if (gui_color_button* b = colour_button(item))
-            b->set_color(platform::colorref(c.red) | platform::colorref(c.green) << 8 |
-                         platform::colorref(c.blue) << 16);
-    }
-    rgb get_control_color(int item) override
-    {
-        const gui_color_button* b = colour_button(item);
-        if (!b)
-            return {};
-        return {std::uint8_t(b->color), std::uint8_t(b->color >> 8), std::uint8_t(b->color >> 16)};
-    }
-    void set_control_level(int item, float level) override
-    {
-        if (gui_slider* s = item == mask_slider ? slider() : nullptr)
-            s->send_message(platform::tbm::set_pos, 1, level_position(level));
-    }
-    float get_control_level(int item) override
-    {
-        gui_slider* s = item == mask_slider ? slider() : nullptr;
-        return s ? float(s->send_message(platform::tbm::get_pos)) / 255.0f : -1.0f;
-    }
-    void add_control_choice(int item, const std::wstring& value) override
-    {
-        if (is_choice_list(item))
-            m_choices[item].push_back(value);
-    }
-    void clear_control_choices(int item) override { m_choices.erase(item); }
+    if (item >= check_area && item <= check_std)
+        return editor_check_state(dialog(), item);
+    return -1;
+}
+void fonts_and_colors_wnd_mfc::set_control_color(int item, rgb c)
+{
+    if (gui_color_button* b = colour_button(item))
+        b->set_color(platform::colorref(c.red) | platform::colorref(c.green) << 8 |
+                     platform::colorref(c.blue) << 16);
+}
+fonts_and_colors_wnd::rgb fonts_and_colors_wnd_mfc::get_control_color(int item)
+{
+    const gui_color_button* b = colour_button(item);
+    if (!b)
+        return {};
+    return {std::uint8_t(b->color), std::uint8_t(b->color >> 8), std::uint8_t(b->color >> 16)};
+}
+void fonts_and_colors_wnd_mfc::set_control_level(int item, float level)
+{
+    if (gui_slider* s = item == mask_slider ? slider() : nullptr)
+        s->send_message(platform::tbm::set_pos, 1, level_position(level));
+}
+float fonts_and_colors_wnd_mfc::get_control_level(int item)
+{
+    gui_slider* s = item == mask_slider ? slider() : nullptr;
+    return s ? float(s->send_message(platform::tbm::get_pos)) / 255.0f : -1.0f;
+}
+void fonts_and_colors_wnd_mfc::add_control_choice(int item, const std::wstring& value)
+{
+    if (is_choice_list(item))
+        m_choices[item].push_back(value);
+}
+void fonts_and_colors_wnd_mfc::clear_control_choices(int item) { m_choices.erase(item); }
 
-    // ---- editor_dialog_client ----
-    void on_control_command(int code, int notification) override
-    {
-        if (notification != platform::bn::clicked)
+void fonts_and_colors_wnd_mfc::on_control_command(int code, int notification)
+{
+    if (notification != platform::bn::clicked)
+        return;
+    if (is_choice_list(code)) {
+        editor_dialog* d = dialog();
+        const int chosen = d ? d->track_choices(code, m_choices[code]) : -1;
+        if (chosen < 0)
             return;
-        if (is_choice_list(code)) {
-            editor_dialog* d = dialog();
-            const int chosen = d ? d->track_choices(code, m_choices[code]) : -1;
-            if (chosen < 0)
-                return;
-            set_editor_control_text(d, code, m_choices[code][std::size_t(chosen)]);
-            store_choice(code);
-        } else if (is_colour_button(code)) {
-            choose_colour(code);
-        } else if (code >= check_area && code <= check_std) {
-            store_statistic(code);
-        } else if (code == ok_button && m_modal) {
-            end_modal(platform::id_ok);
-        } else if (code == cancel_button && m_modal) {
-            end_modal(platform::id_cancel);
-        }
+        set_editor_control_text(d, code, m_choices[code][std::size_t(chosen)]);
+        store_choice(code);
+    } else if (is_colour_button(code)) {
+        choose_colour(code);
+    } else if (code >= check_area && code <= check_std) {
+        store_statistic(code);
+    } else if (code == ok_button && m_modal) {
+        end_modal(platform::id_ok);
+    } else if (code == cancel_button && m_modal) {
+        end_modal(platform::id_cancel);
     }
-    // The page closes on neither key.
-    void on_enter() override
-    {
-        if (m_modal)
-            end_modal(platform::id_ok);
-    }
-    void on_escape() override
-    {
-        if (m_modal)
-            end_modal(platform::id_cancel);
-    }
+}
+// The page closes on neither key.
+void fonts_and_colors_wnd_mfc::on_enter()
+{
+    if (m_modal)
+        end_modal(platform::id_ok);
+}
+void fonts_and_colors_wnd_mfc::on_escape()
+{
+    if (m_modal)
+        end_modal(platform::id_cancel);
+}
 
-private:
-    std::unique_ptr<fonts_and_colors_dialog> make_dialog(int template_id, bool modal)
-    {
-        return std::make_unique<fonts_and_colors_dialog>(template_id, modal, *this, [this] { store_mask_level(); });
-    }
+std::unique_ptr<fonts_and_colors_dialog> fonts_and_colors_wnd_mfc::make_dialog(int template_id, bool modal)
+{
+    return std::make_unique<fonts_and_colors_dialog>(template_id, modal, *this, [this] { store_mask_level(); });
+}
 
-    fonts_and_colors_dialog* dialog() const
-    {
-        fonts_and_colors_dialog* d = m_modal ? m_modal.get() : m_page;
-        return d && d->handle() ? d : nullptr;
-    }
-    gui_color_button* colour_button(int item) const
-    {
-        return dialog() && is_colour_button(item) ? dialog()->colour(item) : nullptr;
-    }
-    gui_slider* slider() const { return dialog() ? dialog()->slider() : nullptr; }
+editor_dialog* fonts_and_colors_wnd_mfc::dialog() const { return own_dialog(); }
 
-    void choose_colour(int item)
-    {
-        gui_color_button* button = colour_button(item);
-        if (!button)
-            return;
-        platform::common_dialogs::request r;
-        r.what = platform::common_dialogs::kind::colour;
-        r.owner = dialog()->handle();
-        r.initial_colour = button->color;
-        const std::optional<platform::colorref> chosen = platform::common_dialogs::choose_colour(r);
-        if (!chosen || (*chosen & 0xFFFFFF) == (button->color & 0xFFFFFF))
-            return;
-        button->set_color(*chosen & 0xFFFFFF);
-        store_color(item);
-    }
+fonts_and_colors_dialog* fonts_and_colors_wnd_mfc::own_dialog() const
+{
+    fonts_and_colors_dialog* d = m_modal ? m_modal.get() : m_page;
+    return d && d->handle() ? d : nullptr;
+}
+gui_color_button* fonts_and_colors_wnd_mfc::colour_button(int item) const
+{
+    return dialog() && is_colour_button(item) ? dialog()->colour(item) : nullptr;
+}
+gui_slider* fonts_and_colors_wnd_mfc::slider() const { return own_dialog() ? own_dialog()->slider() : nullptr; }
 
-    fonts_and_colors_dialog* m_page = nullptr;
-    std::unique_ptr<fonts_and_colors_dialog> m_modal;
-    std::map<int, std::vector<std::wstring>> m_choices;
-};
+void fonts_and_colors_wnd_mfc::choose_colour(int item)
+{
+    gui_color_button* button = colour_button(item);
+    if (!button)
+        return;
+    platform::common_dialogs::request r;
+    r.what = platform::common_dialogs::kind::colour;
+    r.owner = dialog()->handle();
+    r.initial_colour = button->color;
+    const std::optional<platform::colorref> chosen = platform::common_dialogs::choose_colour(r);
+    if (!chosen || (*chosen & 0xFFFFFF) == (button->color & 0xFFFFFF))
+        return;
+    button->set_color(*chosen & 0xFFFFFF);
+    store_color(item);
+}
 
-} // namespace
+
 
 std::shared_ptr<wnd> create_fonts_and_colors_wnd(const std::shared_ptr<application>& app,
                                                  const editor_property_set& set, int notify)
