@@ -14,6 +14,7 @@
 #include "platform/input_simulation.h"
 #include "platform/message.h"
 #include "platform/message_queue.h"
+#include "preferences/editors/preset_editor_mfc.h"
 #include "preferences/property_sets/fonts_and_colors_wnd_mfc.h"
 #include "preferences/property_sets/property_set_factories.h"
 
@@ -75,11 +76,12 @@ TEST(FontsAndColorsDialog, ShowsTheValuesAndWritesWhatTheMouseChanges)
     const int result = run_editor<fonts_and_colors_wnd_mfc>(
         app, create_fonts_and_colors_wnd(app, set, 1), 1.0, [&](fonts_and_colors_wnd_mfc& w) {
             editor_dialog* d = w.dialog();
-            EXPECT_EQ(d->control(fcw::dicom_font)->get_text(), L"Tahoma");
-            EXPECT_EQ(d->control(fcw::dicom_size)->get_text(), L"12");
-            EXPECT_EQ(d->control(fcw::line_width)->get_text(), L"2");
-            EXPECT_EQ(d->control(fcw::client_list)->get_text(), L"Windows clients");
-            EXPECT_EQ(d->control(fcw::database_font)->get_text(), L"Microsoft sans Serif");
+            EXPECT_EQ(editor_control_text(d, fcw::dicom_font), L"Tahoma");
+            EXPECT_EQ(editor_control_text(d, fcw::dicom_size), L"12");
+            EXPECT_EQ(editor_control_text(d, fcw::line_width), L"2");
+            EXPECT_EQ(editor_control_text(d, fcw::client_list), L"Windows clients");
+            EXPECT_EQ(editor_control_text(d, fcw::database_font), L"Microsoft sans Serif");
+            EXPECT_EQ(w.get_control_value(fcw::dicom_font), 3);
             EXPECT_FALSE(d->control(fcw::database_font)->is_visible()) << "the database fonts stay hidden";
             EXPECT_EQ(d->control(fcw::check_std)->get_text(), L"Standard Deviation");
             EXPECT_EQ(d->colour(fcw::line_color)->color, platform::rgb(255, 0, 0));
