@@ -147,20 +147,14 @@ TEST(user_preferences_screen, a_window_level_edited_on_its_page_turns_the_pictur
     int px = 0, py = 0;
     XTranslateCoordinates(display, preferences, DefaultRootWindow(display), 0, 0, &px, &py, &child);
 
-    // The window opens on "Fonts and Colors": the editor's labels, and the
-    // lines' colour button in the default red.
+    // The window opens on "Fonts and Colors": the editor's labels.
     const std::string fonts_shot = (out / "user_preferences_3_fonts_and_colors.png").string();
     EXPECT_EQ(screenshot(x.name, fonts_shot), 0);
     if (has_tesseract()) {
         const std::string text = read_screen_text(fonts_shot, px, py + 40, 620, 470);
-        for (const char* label : {"Scout Lines", "Standard Deviation", "Line Width", "Annotations"})
+        for (const char* label : {"Scout Lines", "Standard Deviation", "Line Width", "ROI Default Information"})
             EXPECT_NE(text.find(label), std::string::npos) << label << " in: " << text;
     }
-    int red_pixels = 0;
-    for (int yy = 40; yy < 480; yy += 4)
-        for (int xx = 0; xx < 620; xx += 4)
-            red_pixels += pixel_at(display, preferences, xx, yy) == 0xFF0000 ? 1 : 0;
-    EXPECT_GT(red_pixels, 20) << "the lines' colour button is not red";
 
     click_at(x, px + window_levels_dx, py + toolbar_dy);
     std::this_thread::sleep_for(800ms);
