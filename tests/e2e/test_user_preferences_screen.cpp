@@ -1,8 +1,8 @@
 // The user preferences window in the real program, with a user's window
 // level "E2E" (width 500, centre 750) in local_user_preferences.cfg: picked
 // in Image > Window Levels it turns the CT's grey to its window; the
-// database page's "Preferences" opens "User Preferences - Local computer",
-// where the window level is changed on its page (width 400, centre 600)
+// database page's "Preferences" opens "User Preferences - Local computer"
+// on its fonts and colours page, where the window level is changed on its page (width 400, centre 600)
 // and the picture follows at once; Image > Color LUT > "Editor..." brings
 // the window up on the "Color Luts" page; after Quit the file holds the
 // changed window level.  The screenshots go to e2e_output.
@@ -146,6 +146,15 @@ TEST(user_preferences_screen, a_window_level_edited_on_its_page_turns_the_pictur
     std::this_thread::sleep_for(1s);
     int px = 0, py = 0;
     XTranslateCoordinates(display, preferences, DefaultRootWindow(display), 0, 0, &px, &py, &child);
+
+    // The window opens on "Fonts and Colors": the editor's labels.
+    const std::string fonts_shot = (out / "user_preferences_3_fonts_and_colors.png").string();
+    EXPECT_EQ(screenshot(x.name, fonts_shot), 0);
+    if (has_tesseract()) {
+        const std::string text = read_screen_text(fonts_shot, px, py + 40, 620, 470);
+        for (const char* label : {"Scout Lines", "Standard Deviation", "Line Width", "ROI Default Information"})
+            EXPECT_NE(text.find(label), std::string::npos) << label << " in: " << text;
+    }
 
     click_at(x, px + window_levels_dx, py + toolbar_dy);
     std::this_thread::sleep_for(800ms);
