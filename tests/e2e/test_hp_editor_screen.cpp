@@ -60,7 +60,6 @@ window_box wait_for_window(Display* display, const char* title)
         return {};
     std::this_thread::sleep_for(800ms);
     const window_box b = box_of(display, w);
-    std::printf("window %s %d %d %d %d\n", title, b.left, b.top, b.width, b.height);
     return b;
 }
 
@@ -100,7 +99,8 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     const auto in_protocol = [&](int dx, int dy) {
         click_at(x, protocol.left + protocol.width / 2 + dx, protocol.top + protocol.height / 2 + dy);
     };
-    in_protocol(48, -250); // the name
+    in_protocol(48, -250); // the name, over the one it is given
+    xdo(x, "key ctrl+a");
     xdo(x, "type --delay 40 'CT pair'");
     in_protocol(-255, 32); // the criteria's "+"
 
@@ -142,6 +142,11 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Hanging Protocol") == 0; }, 10s));
     std::this_thread::sleep_for(800ms);
     shot("hp_editor_6_page.png");
+    // The protocol is listed under the user's settings.
+    const std::string listed = (out / "hp_editor_6_page.png").string();
+    if (has_tesseract())
+        EXPECT_NE(read_screen_text(listed, prefs.left + 20, prefs.top + user_plus_dy - 140, 160, 30).find("CT pair"),
+                  std::string::npos);
     std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 0);
