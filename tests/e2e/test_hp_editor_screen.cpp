@@ -1,22 +1,21 @@
-// Makes a hanging protocol in the protocol editor with xdotool as a user
-// would, on a private X server: the name, the criterion Modality "CT" (the
-// criteria selection's first row, then the value typed in its cell) and one
-// layout named "Pair" of 1 x 2 cells (the Columns popup), each confirmed
-// with OK.  The program prints where the controls of every window it shows
-// lie, and the protocol it saved.  Then the real program, started with that
-// preference file beside it, opens the CT study of two series in the
-// protocol's two views: the newest series (grey 191) in both halves of the
-// page, in 2 x 2 boxes each.  Each screenshot goes to e2e_output.
+// Makes a hanging protocol in the real program with xdotool as a user
+// would, on a private X server: the database page's "Preferences", the
+// page "Hanging protocols", its "+"; in the protocol editor the name, the
+// criterion Modality "CT" (the criteria selection's first row, then the
+// value typed in its cell) and one layout named "Pair" of 1 x 2 cells (the
+// Columns popup), each confirmed with OK; then Quit.  At the next start
+// the CT study of two series opens in the protocol's two views: the newest
+// series (grey 191) in both halves of the page, in 2 x 2 boxes each.  Each
+// screenshot goes to e2e_output.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 
 // Last: they bring Xlib, whose macros clash with other headers.
+#include "journey_screen.h"
 #include "viewer_study_folder.h"
 
 namespace {
@@ -24,151 +23,157 @@ namespace {
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-struct box
+const std::string editor_study = ct_study_script("PCTE", "CT^EDITOR", "20240105",
+                                                 "((1, '100000', [250] * 3), (2, '110000', [750] * 3))");
+constexpr int editor_grey_1 = 64, editor_grey_2 = 191;
+
+// The database page's "Preferences"; in the preferences window the
+// toolbar's "Hanging protocols" and the user's list's "+".
+constexpr int preferences_dx = 107, preferences_dy = 50;
+constexpr int hanging_protocols_dx = 545, toolbar_dy = 25;
+constexpr int user_plus_dx = 34, user_plus_dy = 477;
+
+struct window_box
 {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int cx() const { return (left + right) / 2; }
-    int cy() const { return (top + bottom) / 2; }
+    int left = 0, top = 0, width = 0, height = 0;
 };
 
-// The controls of the `count`-th report of the window named `title`.
-std::map<int, box> controls_of(const std::string& output, const std::string& title, int count)
+// Where a top-level window lies on the screen.
+window_box box_of(Display* display, Window window)
 {
-    std::istringstream in(output);
-    std::string line;
-    std::map<int, box> out;
-    int seen = 0;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line == "dialog " + title) {
-            inside = ++seen == count;
-            if (inside)
-                out.clear();
-            continue;
-        }
-        if (line == "end")
-            inside = false;
-        std::istringstream words(line);
-        std::string word;
-        int id = 0;
-        box b;
-        if (inside && words >> word >> id >> b.left >> b.top >> b.right >> b.bottom && word == "control")
-            out[id] = b;
-    }
-    return seen >= count ? out : std::map<int, box>{};
+    window_box b;
+    XWindowAttributes attributes;
+    if (!window || !XGetWindowAttributes(display, window, &attributes))
+        return b;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &b.left, &b.top, &child);
+    b.width = attributes.width;
+    b.height = attributes.height;
+    return b;
 }
 
-std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
-const std::string ct_study = ct_study_script("PCTE", "CT^EDITOR", "20240105",
-                                             "((1, '100000', [250] * 3), (2, '110000', [750] * 3))");
-constexpr int grey_1 = 64, grey_2 = 191;
+// Waits for the window named `title`; where it lies, or an empty box.
+window_box wait_for_window(Display* display, const char* title)
+{
+    Window w = 0;
+    if (!poll_until([&] { return (w = find_window(display, title)) != 0; }, 20s))
+        return {};
+    std::this_thread::sleep_for(800ms);
+    const window_box b = box_of(display, w);
+    return b;
+}
 
 TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_views)
 {
     if (!has_pydicom())
         GTEST_SKIP() << "pydicom is missing";
     const fs::path out = output_folder();
+    fs::create_directories(out);
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_hp_editor", plain_settings, false, ct_study));
+    ASSERT_TRUE(folder.make("vemi_e2e_hp_editor", plain_settings, false, editor_study));
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
-    const std::string output = (out / "hp_editor_program.txt").string();
-    fs::remove(output);
-    ::setenv("VEMI_HP_EDITOR_FOLDER", folder.root.c_str(), 1);
-    child_process editor(start_on_display(VEMI_HP_EDITOR_PROGRAM, x.name, output.c_str()));
-    ASSERT_GT(editor.pid(), 0);
-    const std::string xdo = "DISPLAY=" + x.name + " xdotool ";
-    const auto wait_for = [&](const std::string& title, int count) {
-        std::map<int, box> c;
-        poll_until([&] { return !(c = controls_of(read_file(output), title, count)).empty(); }, 30s);
-        std::this_thread::sleep_for(400ms);
-        return c;
-    };
-    const auto wait_closed = [&](const std::string& title) {
-        EXPECT_TRUE(poll_until([&] { return read_file(output).find("closed " + title + "\n") != std::string::npos; },
-                               30s))
-            << title;
-        std::this_thread::sleep_for(400ms);
-    };
-    const auto click = [&](int px, int py) { run_shell(xdo + "mousemove " + at(px, py) + " click 1"); };
+    Display* display = x.display.get();
     const auto shot = [&](const char* name) { EXPECT_EQ(screenshot(x.name, (out / name).string()), 0); };
+    const std::string errors_file = (out / "hp_editor_stderr.txt").string();
 
-    std::map<int, box> protocol = wait_for("Hanging Protocol", 1);
-    ASSERT_TRUE(protocol.count(2466) && protocol.count(2137) && protocol.count(2051) && protocol.count(1))
-        << read_file(output);
-    click(protocol[2466].cx(), protocol[2466].cy());
-    run_shell(xdo + "type --delay 40 'CT pair'");
-    // "+" is the left half of the criteria buttons.
-    const box plus = protocol[2137];
-    click(plus.left + (plus.right - plus.left) / 4, plus.cy());
+    child_process program;
+    program.adopt(start_with_errors((folder.bin / "vemi").string(), x.name, errors_file));
+    ASSERT_GT(program.pid(), 0);
+    Window frame = 0;
+    ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
+    std::this_thread::sleep_for(2s);
+    const window_box main = box_of(display, frame);
+    click_at(x, main.left + preferences_dx, main.top + preferences_dy);
+    const window_box prefs = wait_for_window(display, "User Preferences - Local computer");
+    ASSERT_GT(prefs.width, 0) << "the preferences window did not open";
+    shot("hp_editor_0_preferences.png");
+    click_at(x, prefs.left + hanging_protocols_dx, prefs.top + toolbar_dy);
+    std::this_thread::sleep_for(1s);
+    shot("hp_editor_1_page.png");
+    click_at(x, prefs.left + user_plus_dx, prefs.top + user_plus_dy);
 
-    std::map<int, box> selection = wait_for("Protocol Criteria", 1);
-    shot("hp_editor_1_criteria_selection.png");
-    ASSERT_TRUE(selection.count(2129) && selection.count(1)) << read_file(output);
-    click(selection[2129].left + 40, selection[2129].top + 10); // row 0, "Modality"
+    // The protocol editor: controls by their place from its centre.
+    const window_box protocol = wait_for_window(display, "Hanging Protocol");
+    ASSERT_GT(protocol.width, 0) << "the protocol editor did not open";
+    const auto in_protocol = [&](int dx, int dy) {
+        click_at(x, protocol.left + protocol.width / 2 + dx, protocol.top + protocol.height / 2 + dy);
+    };
+    in_protocol(48, -250); // the name, over the one it is given
+    xdo(x, "key ctrl+a");
+    xdo(x, "type --delay 40 'CT pair'");
+    in_protocol(-255, 32); // the criteria's "+"
+
+    const window_box selection = wait_for_window(display, "Protocol Criteria");
+    ASSERT_GT(selection.width, 0) << "the criteria selection did not open";
+    shot("hp_editor_2_criteria_selection.png");
+    const auto in_selection = [&](int dx, int dy) {
+        click_at(x, selection.left + selection.width / 2 + dx, selection.top + selection.height / 2 + dy);
+    };
+    in_selection(-128, -138); // row 0, "Modality"
     std::this_thread::sleep_for(300ms);
-    click(selection[1].cx(), selection[1].cy());
-
-    wait_closed("Protocol Criteria");
-    // The Value cell of row 0, below the title row.
-    const box grid = protocol[2129];
-    run_shell(xdo + "mousemove " + at(grid.left + 3 * (grid.right - grid.left) / 4, grid.top + 31) +
-              " click --repeat 2 --delay 80 1");
-    std::this_thread::sleep_for(400ms);
-    run_shell(xdo + "type --delay 40 CT");
-    run_shell(xdo + "key Tab");
-    std::this_thread::sleep_for(300ms);
-    const box layout_plus = protocol[2051];
-    click(layout_plus.left + (layout_plus.right - layout_plus.left) / 4, layout_plus.cy());
-
-    std::map<int, box> layout = wait_for("Layout", 1);
-    ASSERT_TRUE(layout.count(2466) && layout.count(2147) && layout.count(1)) << read_file(output);
-    click(layout[2466].cx(), layout[2466].cy());
-    run_shell(xdo + "type --delay 40 Pair");
-    // The box's arrow, at its right end, opens the numbers.
-    click(layout[2147].right - 8, layout[2147].cy());
-    std::this_thread::sleep_for(800ms);
-    shot("hp_editor_2_columns_menu.png");
-    run_shell(xdo + "key Down Down Return"); // columns: "2"
+    in_selection(28, 135); // OK
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Protocol Criteria") == 0; }, 10s));
     std::this_thread::sleep_for(500ms);
-    shot("hp_editor_3_layout_1x2.png");
-    click(layout[1].cx(), layout[1].cy());
+    // The Value cell of row 0.
+    click_at(x, protocol.left + protocol.width / 2 + 137, protocol.top + protocol.height / 2 - 115, 2);
+    std::this_thread::sleep_for(400ms);
+    xdo(x, "type --delay 40 CT");
+    xdo(x, "key Tab");
+    std::this_thread::sleep_for(300ms);
+    in_protocol(-255, 222); // the layouts' "+"
 
-    wait_closed("Layout");
-    shot("hp_editor_4_protocol.png");
-    click(protocol[1].cx(), protocol[1].cy());
-    const std::optional<int> ended = editor.wait_for(60s);
-    ASSERT_TRUE(ended.has_value()) << read_file(output);
-    EXPECT_EQ(*ended, 0);
-    const std::string text = read_file(output);
-    EXPECT_NE(text.find("editor closed 1\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("name CT pair\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("operator 1\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("criterion MODALITY CT\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("layout Pair active 1 grid 1 2 cells VIEWTYPE_2D VIEWTYPE_2D\n"), std::string::npos) << text;
-    ASSERT_NE(text.find("saved\n"), std::string::npos) << text;
+    const window_box layout = wait_for_window(display, "Layout");
+    ASSERT_GT(layout.width, 0) << "the layout editor did not open";
+    const auto in_layout = [&](int dx, int dy) { click_at(x, layout.left + dx, layout.top + dy); };
+    in_layout(292, 43); // the name
+    xdo(x, "type --delay 40 Pair");
+    in_layout(351, 441); // the Columns box's arrow
+    std::this_thread::sleep_for(800ms);
+    shot("hp_editor_3_columns_menu.png");
+    xdo(x, "key Down Down Return"); // columns: "2"
+    std::this_thread::sleep_for(500ms);
+    shot("hp_editor_4_layout_1x2.png");
+    in_layout(389, 679); // OK
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Layout") == 0; }, 10s));
+    std::this_thread::sleep_for(500ms);
+    shot("hp_editor_5_protocol.png");
+    in_protocol(153, 268); // OK
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Hanging Protocol") == 0; }, 10s));
+    std::this_thread::sleep_for(800ms);
+    shot("hp_editor_6_page.png");
+    // The protocol is listed under the user's settings.
+    const std::string listed = (out / "hp_editor_6_page.png").string();
+    if (has_tesseract())
+        EXPECT_NE(read_screen_text(listed, prefs.left + 20, prefs.top + user_plus_dy - 140, 160, 30).find("CT pair"),
+                  std::string::npos);
+    std::optional<int> status = quit_through_question(x, frame, program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 0);
     ASSERT_TRUE(fs::exists(folder.bin / "local_user_preferences.cfg"));
 
-    // The real program with the saved protocol: two views side by side, each
-    // showing the newest series in 2 x 2 boxes.
-    Display* display = x.display.get();
-    child_process program;
-    const Window frame = open_the_study(x, program, folder, (out / "hp_editor_viewer_stderr.txt").string());
-    ASSERT_NE(frame, 0u) << "the study did not show in the list";
+    // The next start: two views side by side, each showing the newest
+    // series in 2 x 2 boxes.
+    const std::string viewer_errors = (out / "hp_editor_viewer_stderr.txt").string();
+    const Window viewer = open_the_study(x, program, folder, viewer_errors);
+    ASSERT_NE(viewer, 0u) << "the study did not show in the list";
     const int upper = 1024 / 4 + 30;
     EXPECT_TRUE(poll_until(
         [&] {
             // Two boxes of each view cross the row: four runs, where one
             // view would give two.
-            return runs_of(grey_row(display, upper, 0, 1280), grey_2, 100) == 4;
+            return runs_of(grey_row(display, upper, 0, 1280), editor_grey_2, 100) == 4;
         },
         30s));
     std::this_thread::sleep_for(500ms);
-    shot("hp_editor_5_viewer_two_views.png");
-    EXPECT_EQ(runs_of(grey_row(display, upper, 0, 1280), grey_1, 100), 0) << "series 1 is not shown";
-    const std::optional<int> status = quit_through_question(x, frame, program);
+    shot("hp_editor_7_viewer_two_views.png");
+    EXPECT_EQ(runs_of(grey_row(display, upper, 0, 1280), editor_grey_1, 100), 0) << "series 1 is not shown";
+    status = quit_through_question(x, viewer, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
+    for (const std::string& file : {errors_file, viewer_errors}) {
+        const std::string errors = read_file(file);
+        EXPECT_EQ(errors.find("Qt"), std::string::npos) << errors.substr(0, 2000);
+    }
 }
 
 } // namespace
