@@ -299,14 +299,16 @@ public:
     {
         if (auto* d = dialog()) {
             const double s = get_scale();
+            // The buttons keep the template's place and width, 20 pixels high.
+            const platform::rect r = d->buttons.window_rect();
+            const platform::point at = d->screen_to_client({r.left, r.top});
+            d->buttons.layout_rect = {at.x, at.y, at.x + (r.right - r.left), at.y + int(20 * s)};
             d->buttons.layout_mode = 1;
             d->buttons.item_width = int(20 * s);
             d->buttons.alignment = 0;
             d->buttons.selection_mode = 1;
             d->buttons.add_item(L"+", nullptr, 0);
             d->buttons.add_item(L"-", nullptr, 1);
-            const platform::rect r = d->buttons.client_rect();
-            d->buttons.resize(r.right - r.left, int(20 * s));
             prepare_list(d->filters, d->dialog_font(), L"", s, &row_count, &row_text);
         }
         database_options_general_wnd::on_init();
