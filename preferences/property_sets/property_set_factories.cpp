@@ -4,15 +4,10 @@
 
 namespace vemi {
 
-// The database options and shortcut editors are not made yet: their pages
-// show no editor and never save.  The general options editor is made in
-// general_options_wnd_mfc.cpp, the fonts and colours editor in
-// fonts_and_colors_wnd_mfc.cpp.
-std::shared_ptr<wnd> create_database_options_wnd(const std::shared_ptr<application>&, const editor_property_set&, int)
-{
-    return nullptr;
-}
-
+// The shortcut editor is not made yet: its page shows no editor and never
+// saves.  The general options editor is made in general_options_wnd_mfc.cpp,
+// the fonts and colours editor in fonts_and_colors_wnd_mfc.cpp, the database
+// options in database_options_wnd_mfc.cpp.
 std::shared_ptr<wnd> create_shortcut_wnd(const std::shared_ptr<application>&, const editor_property_set&, int)
 {
     return nullptr;
