@@ -10,6 +10,7 @@
 #include "gui/gui_check_box.h"
 #include "gui/gui_theme.h"
 #include "gui/gui_theme_datagrid.h"
+#include "gui/gui_theme_dialog.h"
 #include "platform/control_messages.h"
 #include "platform/font.h"
 #include "platform/message.h"
@@ -160,10 +161,9 @@ public:
     void add_mouse_choice(const std::wstring& text) override { add_choice(mouse_column, text); }
     void set_control_value(int item, int value) override
     {
-        if (gui_check_box* c = item == map_check && dialog() ? dialog()->check(item) : nullptr) {
+        // set_check redraws the box.
+        if (gui_check_box* c = item == map_check && dialog() ? dialog()->check(item) : nullptr)
             c->set_check(value == 1 ? 1 : 0);
-            c->invalidate();
-        }
     }
     void set_control_text(int item, const std::wstring& value) override
     {

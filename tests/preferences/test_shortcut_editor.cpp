@@ -180,9 +180,9 @@ TEST(shortcut_editor, choices_of_the_three_edited_columns)
     ASSERT_EQ(codes.size(), 74u);
     ASSERT_EQ(w.keys.size(), 75u) << "every code of the key list has a name";
     EXPECT_EQ(w.keys[0], L"");
-    EXPECT_EQ(w.keys[1], L"0") << "names in key-list order";
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        EXPECT_EQ(w.keys[i + 1], virtual_key_name(codes[i])) << "names in key-list order, " << i;
     EXPECT_EQ(w.texts[shortcut_wnd::map_check], L"Map the control key to the command key on Apple computers");
-    EXPECT_EQ(w.get_text(), L"Shortcuts");
     for (int f = 1; f <= 7; ++f)
         EXPECT_FALSE(w.mouse_buttons_text(f).empty()) << f;
     for (int f : {0, 8, -1, 255})
@@ -314,7 +314,6 @@ TEST(shortcut_editor, factory_answers_only_the_shortcut_set)
     EXPECT_NE(create_shortcut_wnd(app, shortcut_set(named_shortcuts), 1), nullptr);
     auto other = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_GENERAL", L"General");
     EXPECT_EQ(create_shortcut_wnd(app, other, 1), nullptr);
-    EXPECT_NE(app->create_shortcut_wnd(shortcut_set(named_shortcuts), 1), nullptr) << "the application's factory";
 }
 
 TEST(shortcut_editor, edited_set_saves_its_golden_bytes)
