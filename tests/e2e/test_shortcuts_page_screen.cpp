@@ -17,11 +17,17 @@ namespace shortcuts_page {
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-const std::string shortcuts_study_script = ct_study_script("PSHORT1", "SHORT^PAT", "20240108", "[(3, '120000', [700])]");
+const std::string shortcuts_study_script =
+    ct_study_script("PSHORT1", "SHORT^PAT", "20240108", "[(3, '120000', [700])]");
 
 constexpr int strip_y = 1062, database_x = 930;
 constexpr int preferences_button_x = 107, preferences_button_y = 50;
 constexpr int shortcuts_dx = 36, buttons_dy = 38;
+// The grid on the page, and the first row's Key cell.
+constexpr int grid_dx = 10, grid_dy = 113, grid_w = 600, grid_h = 350;
+constexpr int key_cell_dx = 492, first_row_dy = 140, name_cell_dx = 60, row_height = 20;
+// The choice "Q" of the popup the Key cell opens (on the screen).
+constexpr int choice_q_x = 1115, choice_q_y = 387;
 
 TEST(shortcuts_page_screen, the_page_lists_the_shortcuts)
 {
@@ -42,8 +48,8 @@ TEST(shortcuts_page_screen, the_page_lists_the_shortcuts)
     std::this_thread::sleep_for(1s);
     click_at(x, preferences_button_x, preferences_button_y);
     Window preferences = 0;
-    ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, "User Preferences - Local computer")) != 0; },
-                           10s))
+    const char* const title = "User Preferences - Local computer";
+    ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, title)) != 0; }, 10s))
         << "the preferences window did not open";
     std::this_thread::sleep_for(800ms);
     EXPECT_EQ(screenshot(x.name, (out / "shortcuts_page_1_window.png").string()), 0);
@@ -52,7 +58,30 @@ TEST(shortcuts_page_screen, the_page_lists_the_shortcuts)
     XTranslateCoordinates(display, preferences, DefaultRootWindow(display), 0, 0, &px, &py, &child);
     click_at(x, px + shortcuts_dx, py + buttons_dy);
     std::this_thread::sleep_for(1200ms);
-    EXPECT_EQ(screenshot(x.name, (out / "shortcuts_page_2_page.png").string()), 0);
+    const std::string page_shot = (out / "shortcuts_page_2_page.png").string();
+    EXPECT_EQ(screenshot(x.name, page_shot), 0);
+    if (has_tesseract()) {
+        const std::string grid_text = read_screen_text(page_shot, px + grid_dx, py + grid_dy, grid_w, grid_h);
+        for (const char* shown : {"Quit VEMI", "General", "Window Level", "Image tools", "Image actions"})
+            EXPECT_NE(grid_text.find(shown), std::string::npos) << shown << " in: " << grid_text;
+    }
+    // A double click on the first row's Key cell opens its choices; "Q"
+    // is written into the row at once.
+    click_at(x, px + key_cell_dx, py + first_row_dy, 2);
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(screenshot(x.name, (out / "shortcuts_page_3_key_choices.png").string()), 0);
+    click_at(x, choice_q_x, choice_q_y);
+    std::this_thread::sleep_for(500ms);
+    click_at(x, px + name_cell_dx, py + first_row_dy + row_height); // ends the edit
+    std::this_thread::sleep_for(800ms);
+    const std::string edited_shot = (out / "shortcuts_page_4_key_chosen.png").string();
+    EXPECT_EQ(screenshot(x.name, edited_shot), 0);
+    if (has_tesseract()) {
+        const int row_left = px + name_cell_dx - 22, row_width = key_cell_dx - name_cell_dx + 72;
+        const std::string row = read_screen_text(edited_shot, row_left, py + first_row_dy - 11, row_width, 22, 7);
+        EXPECT_NE(row.find("Quit VEMI"), std::string::npos) << "the first row reads: " << row;
+        EXPECT_NE(row.find(" Q"), std::string::npos) << "the first row reads: " << row;
+    }
 
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";

@@ -41,7 +41,8 @@ struct shortcut_spec
 set_ptr shortcut_set(const std::vector<shortcut_spec>& shortcuts, bool with_category_names = true)
 {
     auto set = db::oproperty_set_base_1_0_0_0<wchar_t>::create(L"PS", L"1.0.0.0", L"PS_SHORTCUTS", L"Shortcuts");
-    for (const auto& [id, name, mouse] : {std::tuple{L"GENERAL", L"General", 0}, std::tuple{L"IMGTOOL", L"Image Tools", 1},
+    for (const auto& [id, name, mouse] : {std::tuple{L"GENERAL", L"General", 0},
+                                          std::tuple{L"IMGTOOL", L"Image Tools", 1},
                                           std::tuple{L"IMGACTION", L"Image Actions", 0}}) {
         auto group = property_map_base<wchar_t>::create(id, false, -1, 0);
         group->set_string(L"NAME", with_category_names ? name : L"");
