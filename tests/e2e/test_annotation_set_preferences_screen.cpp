@@ -2,10 +2,11 @@
 // page's "Preferences" opens "User Preferences - Local computer", its page
 // "Annotations" and the personal group's "+" open "Annotation Set Edition";
 // an item is added to the top-left container, "Database" > "Patient" >
-// "Name" is added to it, "Active" is ticked and OK closes the editor.  The
+// "Name" is added to it, the orientation letters are turned off and OK
+// closes the editor.  The
 // CT study opens, View > "DICOM Annotation Set" lists the set and picking it
 // writes the patient's name at the top left of the view: the screen differs
-// from the picture before only there.  After Quit the user's preference
+// from the same view with the DICOM annotations off only there.  After Quit the user's preference
 // file holds the set with its item.  The screenshots go to e2e_output.
 
 #include <gtest/gtest.h>
@@ -33,16 +34,16 @@ constexpr int strip_y = 1062, database_strip_x = 930, viewer_strip_x = 997;
 constexpr int preferences_button_x = 107, preferences_button_y = 50;
 // In the preferences window: the toolbar's "Annotations" and the personal
 // group's "+".
-constexpr int annotations_page_dx = 110, page_toolbar_dy = 25;
-constexpr int user_plus_dx = 20, user_plus_dy = 560;
+constexpr int annotations_page_dx = 96, page_toolbar_dy = 25;
+constexpr int user_plus_dx = 35, user_plus_dy = 476;
 // In the editor: the top-left container's "+" element, the content row's
-// "+" button, the "Active" check box and OK.
-constexpr int region_plus_dx = 40, region_plus_dy = 120;
-constexpr int content_plus_dx = 300, content_plus_dy = 400;
-constexpr int active_dx = 140, active_dy = 80;
-constexpr int ok_dx = 400, ok_dy = 440;
+// "+" button, the "Orientation" check box and OK.
+constexpr int region_plus_dx = 44, region_plus_dy = 172;
+constexpr int content_plus_dx = 23, content_plus_dy = 602;
+constexpr int orientation_dx = 453, orientation_dy = 122;
+constexpr int ok_dx = 621, ok_dy = 642;
 // The viewer frame's "View" menu.
-constexpr int view_menu_x = 150, view_menu_y = 8;
+constexpr int view_menu_x = 119, view_menu_y = 8;
 // A point of the picture.
 constexpr int image_x = 550, image_y = 540;
 
@@ -113,15 +114,15 @@ TEST(annotation_set_preferences_screen, a_set_made_in_the_editor_writes_the_pati
     origin_of(display, editor, ex, ey);
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_2_editor.png").string()), 0);
 
-    // An item at the top left, "Database" > "Patient" > "Name" in it,
-    // "Active" ticked, OK.
+    // A new set is active.  An item at the top left, "Database" >
+    // "Patient" > "Name" in it, the orientation letters off, OK.
     click_at(x, ex + region_plus_dx, ey + region_plus_dy);
     std::this_thread::sleep_for(300ms);
     click_at(x, ex + content_plus_dx, ey + content_plus_dy);
     std::this_thread::sleep_for(500ms);
     xdo(x, "key --delay 150 Down Down Right Down Down Return");
     std::this_thread::sleep_for(500ms);
-    click_at(x, ex + active_dx, ey + active_dy);
+    click_at(x, ex + orientation_dx, ey + orientation_dy);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_3_edited.png").string()), 0);
     click_at(x, ex + ok_dx, ey + ok_dy);
@@ -146,28 +147,41 @@ TEST(annotation_set_preferences_screen, a_set_made_in_the_editor_writes_the_pati
         30s))
         << "the CT did not show";
     std::this_thread::sleep_for(1s);
-    const screen_picture before(display, set_screen_width, set_screen_height);
+    // The site's default set writes texts in every corner.
+    const screen_picture with_default(display, set_screen_width, set_screen_height);
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_5_study.png").string()), 0);
-    XTranslateCoordinates(display, frame, DefaultRootWindow(display), view_menu_x, view_menu_y, &rx, &ry, &child);
-    click_at(x, rx, ry);
-    std::this_thread::sleep_for(800ms);
-    xdo(x, "key --delay 150 Down Down Down Down Down Down Down Right");
-    std::this_thread::sleep_for(800ms);
+    const auto view_menu = [&](const char* keys) {
+        int mx = 0, my = 0;
+        Window under = 0;
+        XTranslateCoordinates(display, frame, DefaultRootWindow(display), view_menu_x, view_menu_y, &mx, &my, &under);
+        click_at(x, mx, my);
+        std::this_thread::sleep_for(800ms);
+        xdo(x, std::string("key --delay 150 ") + keys);
+        std::this_thread::sleep_for(800ms);
+    };
+    view_menu("Down Down Down Down Down Down Down Right");
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_6_menu.png").string()), 0);
     xdo(x, "key --delay 200 Up Return");
     std::this_thread::sleep_for(1500ms);
-    const screen_picture after(display, set_screen_width, set_screen_height);
+    const screen_picture with_set(display, set_screen_width, set_screen_height);
     const std::string shown = (out / "annotation_set_prefs_7_named.png").string();
     EXPECT_EQ(screenshot(x.name, shown), 0);
+    // View > "Display DICOM Annotations" off: the same view without any set.
+    view_menu("Down Down Down Down Down Down Down Down Return");
+    std::this_thread::sleep_for(1500ms);
+    const screen_picture without(display, set_screen_width, set_screen_height);
+    EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_8_hidden.png").string()), 0);
 
     const screen_box image = grey_extent(display, image_y, named_grey, 0, set_screen_width, set_screen_height);
     ASSERT_TRUE(image.found());
-    const changed_box changed = changes(before, after);
-    ASSERT_FALSE(changed.empty()) << "picking the set changed nothing";
-    EXPECT_LT(changed.right, image.centre_x()) << changed.left << "," << changed.top << " " << changed.right << ","
-                                               << changed.bottom;
-    EXPECT_LT(changed.bottom, image.centre_y()) << changed.left << "," << changed.top << " " << changed.right << ","
-                                                << changed.bottom;
+    const changed_box picked = changes(with_default, with_set);
+    EXPECT_FALSE(picked.empty()) << "picking the set changed nothing";
+    const changed_box changed = changes(without, with_set);
+    ASSERT_FALSE(changed.empty()) << "the set draws nothing";
+    EXPECT_LT(changed.right, image.left) << changed.left << "," << changed.top << " " << changed.right << ","
+                                         << changed.bottom;
+    EXPECT_LT(changed.bottom, image.centre_y() - 200) << changed.left << "," << changed.top << " " << changed.right
+                                                      << "," << changed.bottom;
     if (has_tesseract()) {
         const std::string text = read_screen_text(shown, changed.left, changed.top, changed.right - changed.left + 1,
                                                   changed.bottom - changed.top + 1);
