@@ -21,6 +21,7 @@
 #include "db/preferences/preference_item_factory.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/window_level_base.h"
+#include "tests/e2e_programs/annotation_set_lines.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,14 +30,6 @@
 #include <string>
 
 namespace {
-
-std::string narrow(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t c : text)
-        out += c < 128 ? char(c) : '?';
-    return out;
-}
 
 std::shared_ptr<vemi::db::preference_set_base<wchar_t>> read_set(const char* file)
 {
@@ -55,15 +48,9 @@ int print_annotation_sets(const char* file)
         const auto annotations = std::dynamic_pointer_cast<vemi::db::annotation_set_base<wchar_t>>(item);
         if (!annotations)
             continue;
-        std::printf("set %s active %d\n", narrow(annotations->name).c_str(), annotations->active ? 1 : 0);
-        const auto entry = annotations->get_default_modality();
-        for (int p = 0; entry && p < 8; ++p)
-            for (const auto& line : entry->get_container(p)->get_items()) {
-                std::string text = "item " + std::to_string(p) + " " + narrow(line->get_name());
-                for (const auto& c : line->get_contents())
-                    text += "|" + narrow(c->get_label());
-                std::printf("%s\n", text.c_str());
-            }
+        std::printf("set %s active %d\n", vemi::testing::ascii_text(annotations->name).c_str(),
+                    annotations->active ? 1 : 0);
+        vemi::testing::print_annotation_items(*annotations);
     }
     return 0;
 }
