@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // The page lies below the frame's 20-pixel menu bar; the toolbar's
 // Preference Set box is 230 pixels wide, 10 from the right edge and 20
 // from the toolbar's top; its refresh button is the second from its right.
-constexpr int page_top = 20;
+constexpr int folder_page_top = 20;
 constexpr int refresh_from_right = 33;
 
 struct folder_session
@@ -151,7 +151,7 @@ TEST(folder_source_screen, opens_a_folder_from_the_left_column_and_refresh_lists
         fs::copy_file(e.path(), s.studies / e.path().filename());
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(display, frame, &a));
-    const int refresh_x = a.width - 10 - refresh_from_right, refresh_y = page_top + 20 + 11;
+    const int refresh_x = a.width - 10 - refresh_from_right, refresh_y = folder_page_top + 20 + 11;
     ASSERT_EQ(s.click(refresh_x, refresh_y), 0);
     EXPECT_TRUE(poll_until([&] { return listed_rows(display, frame) == 2; }, 30s))
         << listed_rows(display, frame) << " rows";

@@ -15,6 +15,7 @@
 #include "preferences/annotations/annotation_widget.h"
 #include "preferences/annotations/dial_annotation_panels.h"
 #include "support/gui_loop.h"
+#include "annotation_set_lines.h"
 
 #include <chrono>
 #include <cstdio>
@@ -26,14 +27,6 @@
 namespace {
 
 using namespace vemi;
-
-std::string narrow(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t c : text)
-        out += c < 128 ? char(c) : '?';
-    return out;
-}
 
 platform::point centre_of(platform::window* w)
 {
@@ -81,16 +74,9 @@ int main(int argc, char** argv)
         if (auto* side = dynamic_cast<annotation_set_wnd_mfc*>(editor.get())) {
             testing::soon([side] { print_geometry(*side); });
             const int result = editor->do_modal(nullptr);
-            std::printf("result %d\nname %s\n", result, narrow(item->name).c_str());
-            const auto set = std::dynamic_pointer_cast<db::annotation_set_base<wchar_t>>(item);
-            const auto entry = set ? set->get_default_modality() : nullptr;
-            for (int p = 0; entry && p < 8; ++p)
-                for (const auto& line : entry->get_container(p)->get_items()) {
-                    std::string text = "item " + std::to_string(p) + " " + narrow(line->get_name());
-                    for (const auto& c : line->get_contents())
-                        text += "|" + narrow(c->get_label());
-                    std::printf("%s\n", text.c_str());
-                }
+            std::printf("result %d\nname %s\n", result, testing::ascii_text(item->name).c_str());
+            if (const auto set = std::dynamic_pointer_cast<db::annotation_set_base<wchar_t>>(item))
+                testing::print_annotation_items(*set);
             std::fflush(stdout);
             code = 0;
         }

@@ -1,4 +1,4 @@
-// A test program around a user's window level "E2E".
+// A test program around a user's preference file.
 //
 //   vemi_e2e_window_level_preferences write <folder>
 //       writes <folder>/local_user_preferences.cfg holding one active
@@ -6,26 +6,62 @@
 //       would have made it with the window level editor;
 //   vemi_e2e_window_level_preferences dump <file>
 //       reads a preference file with the program's reader and prints the
-//       binary form of the window level named "E2E" as hexadecimal bytes.
+//       binary form of the window level named "E2E" as hexadecimal bytes;
+//   vemi_e2e_window_level_preferences annotations <file>
+//       reads a preference file with the program's reader and prints, per
+//       annotation set, "set <name> active <0|1>" and one line
+//       "item <position> <name>|<label>|<label>..." per item of its
+//       default entry.
 //
 // Exit 0 on success.
 
 #include "core/values/blob.h"
+#include "db/preferences/annotation_set_base.h"
 #include "db/preferences/preference_file.h"
 #include "db/preferences/preference_item_factory.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/window_level_base.h"
+#include "tests/e2e_programs/annotation_set_lines.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+
+namespace {
+
+std::shared_ptr<vemi::db::preference_set_base<wchar_t>> read_set(const char* file)
+{
+    return vemi::db::load_preference_set_file(std::filesystem::path(file),
+                                              [](const std::wstring& type, const std::wstring& version) {
+                                                  return vemi::db::create_preference_item<wchar_t>(type, version);
+                                              });
+}
+
+int print_annotation_sets(const char* file)
+{
+    const auto set = read_set(file);
+    if (!set)
+        return 5;
+    for (const auto& item : set->groups[L"AS"]) {
+        const auto annotations = std::dynamic_pointer_cast<vemi::db::annotation_set_base<wchar_t>>(item);
+        if (!annotations)
+            continue;
+        std::printf("set %s active %d\n", vemi::testing::ascii_text(annotations->name).c_str(),
+                    annotations->active ? 1 : 0);
+        vemi::testing::print_annotation_items(*annotations);
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace vemi;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s write <folder> | dump <file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s write <folder> | dump <file> | annotations <file>\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "write") == 0) {
@@ -41,11 +77,10 @@ int main(int argc, char** argv)
         set->groups[L"WL"].push_back(item);
         return db::save_preference_set_file(*set, std::filesystem::path(argv[2])) ? 0 : 4;
     }
+    if (std::strcmp(argv[1], "annotations") == 0)
+        return print_annotation_sets(argv[2]);
     if (std::strcmp(argv[1], "dump") == 0) {
-        const auto set = db::load_preference_set_file(std::filesystem::path(argv[2]),
-                                                      [](const std::wstring& type, const std::wstring& version) {
-                                                          return db::create_preference_item<wchar_t>(type, version);
-                                                      });
+        const auto set = read_set(argv[2]);
         if (!set)
             return 5;
         for (const auto& item : set->groups[L"WL"]) {

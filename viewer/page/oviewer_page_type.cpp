@@ -521,8 +521,15 @@ void oviewer_page_type::show_dicom_annotations(int show, const std::shared_ptr<a
         std::shared_ptr<graphics::view_layout> layout;
         entry.window->get_view_layout(layout);
         if (layout)
-            layout->set_show_dicom_info(show, apply);
+            layout->set_show_dicom_info(show, 0);
     }
+    // The layouts hand their containers the switch alone; the set picked
+    // here goes to every container too, or the View menu's choice would
+    // never reach the pictures.
+    const auto chosen = m_dicom_annotation_set_chosen ? m_dicom_annotation_set.lock() : nullptr;
+    for_each_viewer_container([&](const std::shared_ptr<graphics::container_wnd>& container) {
+        container->set_dicom_annotations_shown(show, chosen, apply, 0);
+    });
 }
 
 void oviewer_page_type::show_graphics(int show, int apply)
