@@ -232,9 +232,12 @@ message_hold::~message_hold()
     application::impl* impl = g_impl.load();
     auto held = std::move(g_held_calls);
     g_held_calls.clear();
+    // The kept calls are older than any call still in the toolkit's queue
+    // (posted after the loop last ran): they go before those, in order.
     for (auto& [task, on_drop] : held) {
         if (impl)
-            QCoreApplication::postEvent(&impl->receiver, new task_event(std::move(task), std::move(on_drop)));
+            QCoreApplication::postEvent(&impl->receiver, new task_event(std::move(task), std::move(on_drop)),
+                                        Qt::HighEventPriority);
         else if (on_drop)
             on_drop();
     }
