@@ -524,11 +524,20 @@ bool read_native_grey_frame(dicom_file& file, native_grey_frame& out)
         }
         if (!data)
             return false;
-        std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[bytes]);
-        if (!copy)
-            return false;
-        std::memcpy(copy.get(), data, bytes);
-        out.samples = std::move(copy);
+        std::unique_ptr<std::uint8_t[]> taken;
+        if (loaded) {
+            // The copy's value, read in the machine's order, is taken over.
+            if (loaded->detachValueField(OFFalse).bad())
+                return false;
+            taken.reset(static_cast<std::uint8_t*>(const_cast<void*>(data)));
+        }
+        else {
+            taken.reset(new (std::nothrow) std::uint8_t[bytes]);
+            if (!taken)
+                return false;
+            std::memcpy(taken.get(), data, bytes);
+        }
+        out.samples = std::move(taken);
         out.length = static_cast<std::uint32_t>(bytes);
         out.columns = columns;
         out.rows = rows;
