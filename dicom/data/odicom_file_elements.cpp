@@ -20,6 +20,7 @@
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -418,11 +419,18 @@ bool odicom_file::write_pixel_data(const dicom_pixel_data_info& info)
     dicom_element_ops::get_uint16(*dataset, tag_bits_allocated, bits_allocated);
     OFCondition stored = EC_Normal;
     if (bits_allocated > 8 && info.pixel_data_length % 2 == 0) {
-        std::vector<Uint16> words(info.pixel_data_length / 2);
-        if (!words.empty())
-            std::memcpy(words.data(), info.pixel_data.get(), info.pixel_data_length);
-        stored = dataset->putAndInsertUint16Array(DCM_PixelData, words.data(),
-                                                  static_cast<unsigned long>(words.size()), OFTrue);
+        // The toolkit copies the words into the element itself: they are
+        // handed over in place when the buffer is word aligned, and only
+        // otherwise through an aligned copy.
+        const std::uint8_t* bytes = info.pixel_data.get();
+        const unsigned long count = info.pixel_data_length / 2;
+        std::unique_ptr<Uint16[]> aligned;
+        if (count > 0 && reinterpret_cast<std::uintptr_t>(bytes) % alignof(Uint16) != 0) {
+            aligned.reset(new Uint16[count]);
+            std::memcpy(aligned.get(), bytes, info.pixel_data_length);
+        }
+        const Uint16* words = aligned ? aligned.get() : reinterpret_cast<const Uint16*>(bytes);
+        stored = dataset->putAndInsertUint16Array(DCM_PixelData, count > 0 ? words : nullptr, count, OFTrue);
     } else {
         stored = dataset->putAndInsertUint8Array(DCM_PixelData, info.pixel_data.get(), info.pixel_data_length,
                                                  OFTrue);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -459,6 +460,95 @@ std::shared_ptr<odicom_image> make_image(std::shared_ptr<application> app)
 }
 
 } // namespace
+
+bool read_native_grey_frame(dicom_file& file, native_grey_frame& out)
+{
+    out = native_grey_frame();
+    try {
+        file_lock lock(file);
+        auto* format = dynamic_cast<DcmFileFormat*>(file.get_toolkit_dataset());
+        DcmDataset* dataset = format ? format->getDataset() : nullptr;
+        if (!dataset)
+            return false;
+        // Held natively (a file made in memory has no original syntax and
+        // is left to the decoder).
+        const E_TransferSyntax held = dataset->getOriginalXfer();
+        if (held == EXS_Unknown || DcmXfer(held).isEncapsulated())
+            return false;
+        const std::string photometric = read(file, tag_photometric, "CS");
+        if (photometric != "MONOCHROME1" && photometric != "MONOCHROME2")
+            return false;
+        Uint16 rows = 0, columns = 0, samples = 0, allocated = 0, stored = 0, high = 0, representation = 0;
+        if (dataset->findAndGetUint16(DCM_Rows, rows).bad() || dataset->findAndGetUint16(DCM_Columns, columns).bad() ||
+            dataset->findAndGetUint16(DCM_SamplesPerPixel, samples).bad() ||
+            dataset->findAndGetUint16(DCM_BitsAllocated, allocated).bad() ||
+            dataset->findAndGetUint16(DCM_BitsStored, stored).bad() ||
+            dataset->findAndGetUint16(DCM_HighBit, high).bad() ||
+            dataset->findAndGetUint16(DCM_PixelRepresentation, representation).bad())
+            return false;
+        // Samples that fill their words decode to the very values stored.
+        if (rows == 0 || columns == 0 || samples != 1 || stored != allocated || high + 1 != stored ||
+            representation > 1 || (allocated != 8 && allocated != 16))
+            return false;
+        long frames = 1;
+        if (dataset->tagExists(DCM_NumberOfFrames) &&
+            (dataset->findAndGetLongInt(DCM_NumberOfFrames, frames).bad() || frames > 1))
+            return false;
+        DcmElement* element = nullptr;
+        if (dataset->findAndGetElement(DCM_PixelData, element).bad() || !element)
+            return false;
+        const std::size_t bytes = std::size_t(rows) * columns * (allocated / 8);
+        if (bytes > max_decoded_frame_bytes || element->getLength() < bytes)
+            return false;
+        // A value still in the file is read through a copy of the element,
+        // so that the file object keeps it there.
+        std::unique_ptr<DcmElement> loaded;
+        if (!element->valueLoaded()) {
+            loaded.reset(dynamic_cast<DcmElement*>(element->clone()));
+            if (!loaded)
+                return false;
+            element = loaded.get();
+        }
+        const void* data = nullptr;
+        if (allocated == 16 && element->getVR() == EVR_OW) {
+            Uint16* words = nullptr;
+            if (element->getUint16Array(words).bad())
+                return false;
+            data = words;
+        }
+        else if (allocated == 8 && element->getVR() == EVR_OB) {
+            Uint8* octets = nullptr;
+            if (element->getUint8Array(octets).bad())
+                return false;
+            data = octets;
+        }
+        if (!data)
+            return false;
+        std::unique_ptr<std::uint8_t[]> taken;
+        if (loaded) {
+            // The copy's value, read in the machine's order, is taken over.
+            if (loaded->detachValueField(OFFalse).bad())
+                return false;
+            taken.reset(static_cast<std::uint8_t*>(const_cast<void*>(data)));
+        }
+        else {
+            taken.reset(new (std::nothrow) std::uint8_t[bytes]);
+            if (!taken)
+                return false;
+            std::memcpy(taken.get(), data, bytes);
+        }
+        out.samples = std::move(taken);
+        out.length = static_cast<std::uint32_t>(bytes);
+        out.columns = columns;
+        out.rows = rows;
+        return true;
+    }
+    catch (...) {
+        log_toolkit_exception("Reading stored samples", std::current_exception());
+        out = native_grey_frame();
+        return false;
+    }
+}
 
 bool read_window_center_width(dicom_file& file, double& centre, double& width)
 {

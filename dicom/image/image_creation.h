@@ -32,6 +32,20 @@ class dicom_image;
 std::shared_ptr<dicom_image> create_dicom_image(const std::shared_ptr<dicom_file>& file, std::uint32_t frame_index,
                                                 operation_result* result);
 
+// Frame 0 of a single-frame grey image (MONOCHROME1 or MONOCHROME2, one
+// sample) held natively whose samples fill their words (Bits Stored equal
+// to Bits Allocated, 8 or 16, High Bit one below): the stored samples, in
+// the machine's order, which are the very values a decoded frame holds, read
+// without decoding.  False for any other image, which is left to
+// create_dicom_image.
+struct native_grey_frame
+{
+    std::unique_ptr<std::uint8_t[]> samples;
+    std::uint32_t length = 0;
+    std::int32_t columns = 0, rows = 0;
+};
+bool read_native_grey_frame(dicom_file& file, native_grey_frame& out);
+
 // The window stored in the file: Window Center / Window Width (0028,1050 /
 // 0028,1051), else those of the first Frame VOI LUT item at the top level,
 // else those of the Shared Functional Groups.  The first value of each is

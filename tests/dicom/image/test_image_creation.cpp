@@ -4,6 +4,7 @@
 
 #include "folder_test_support.h"
 #include "frame_fixture.h"
+#include "test_file_support.h"
 
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/data/dicom_file.h"
@@ -424,6 +425,103 @@ TEST_F(image_creation, jpeg_baseline_labelled_rgb)
     for (std::size_t i = 0; i < pa.size(); ++i)
         total += std::abs(int(pa[i]) - int(pb[i]));
     EXPECT_LT(total / static_cast<double>(pa.size()), 4.0) << "colours within the JPEG error";
+}
+
+} // namespace
+} // namespace vemi
+
+namespace vemi {
+namespace {
+
+// The decoded values of frame 0 as signed integers, whatever width the
+// decoder chose for them.
+std::vector<std::int64_t> decoded_values(const std::shared_ptr<dicom_file>& file)
+{
+    std::vector<std::int64_t> values;
+    const auto image = create_dicom_image(file, 0, nullptr);
+    if (!image)
+        return values;
+    std::int32_t is_signed = 0;
+    const int bits = image->get_pixel_format(is_signed);
+    std::uint32_t length = 0;
+    const auto* data = static_cast<const std::uint8_t*>(image->get_pixel_data(&length));
+    const std::size_t step = std::size_t(bits / 8);
+    for (std::size_t at = 0; data && step > 0 && at + step <= length; at += step) {
+        std::int64_t v = 0;
+        if (step == 1)
+            v = is_signed ? std::int64_t(std::int8_t(data[at])) : data[at];
+        else if (step == 2) {
+            std::uint16_t w;
+            std::memcpy(&w, data + at, 2);
+            v = is_signed ? std::int64_t(std::int16_t(w)) : w;
+        } else {
+            std::uint32_t w;
+            std::memcpy(&w, data + at, 4);
+            v = is_signed ? std::int64_t(std::int32_t(w)) : w;
+        }
+        values.push_back(v);
+    }
+    return values;
+}
+
+TEST_F(image_creation, native_grey_frame_holds_the_decoded_values)
+{
+    // Files whose stored samples are the decoded values are read as they
+    // are, in every native byte order and VR encoding; any other is left to
+    // the decoder.
+    const struct
+    {
+        const char* name;
+        bool taken;
+    } files[] = {
+        {"CT_small.dcm", true},          {"MR_small.dcm", true},  {"MR_small_bigendian.dcm", true},
+        {"MR_small_implicit.dcm", true}, {"MR_small_RLE.dcm", false},
+    };
+    for (const auto& c : files) {
+        SCOPED_TRACE(c.name);
+        auto file = manager().create_file();
+        ASSERT_TRUE(file->load(std::filesystem::path(test::pydicom_file(c.name)).wstring(), 0, 0));
+        native_grey_frame native;
+        ASSERT_EQ(read_native_grey_frame(*file, native), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(native.samples, nullptr);
+            continue;
+        }
+        const std::vector<std::int64_t> expected = decoded_values(file);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(std::size_t(native.columns) * std::size_t(native.rows), expected.size());
+        ASSERT_EQ(native.length, expected.size() * 2);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            std::int16_t v;
+            std::memcpy(&v, native.samples.get() + i * 2, 2);
+            ASSERT_EQ(v, expected[i]) << "sample " << i;
+        }
+        // The file keeps its pixels: a second read gives the same samples.
+        native_grey_frame again;
+        ASSERT_TRUE(read_native_grey_frame(*file, again));
+        EXPECT_EQ(std::memcmp(again.samples.get(), native.samples.get(), native.length), 0);
+    }
+
+    // Samples narrower than their words, and frames of a multi-frame file,
+    // are not the stored words.
+    const struct
+    {
+        const char* name;
+        file_layout layout;
+    } refused[] = {
+        {"12 of 16 bits", {.width = 2, .height = 2, .samples = ramp(4, -3, 1000), .edit = [](DcmDataset& ds) {
+                               ds.putAndInsertUint16(DCM_BitsStored, 12);
+                               ds.putAndInsertUint16(DCM_HighBit, 11);
+                           }}},
+        {"two frames", {.width = 2, .height = 2, .frames = 2, .samples = ramp(8, 0, 7), .edit = {}}},
+        {"palette", {.width = 2, .height = 2, .samples = ramp(4, 0, 1), .photometric = "PALETTE COLOR", .edit = {}}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        native_grey_frame native;
+        EXPECT_FALSE(read_native_grey_frame(*write_and_load(c.layout), native));
+        EXPECT_EQ(native.samples, nullptr);
+    }
 }
 
 } // namespace

@@ -264,15 +264,23 @@ void oview_type_2D_export_progress_thread::impl::copy_path(application& app)
         fail(error_no_file);
         return;
     }
-    const std::shared_ptr<dicom_image> frame = create_dicom_image(source, 0, nullptr);
+    // A plain native grey frame is taken as stored; any other is decoded.
+    native_grey_frame native;
+    std::shared_ptr<dicom_image> frame;
     std::int32_t columns = 0, rows = 0;
-    if (!frame || !frame->get_size(&columns, &rows) || columns < 1 || rows < 1 || columns > largest_side ||
-        rows > largest_side) {
+    if (read_native_grey_frame(*source, native)) {
+        columns = native.columns;
+        rows = native.rows;
+    } else if (frame = create_dicom_image(source, 0, nullptr); !frame || !frame->get_size(&columns, &rows)) {
+        fail(error_image_size);
+        return;
+    }
+    if (columns < 1 || rows < 1 || columns > largest_side || rows > largest_side) {
         fail(error_image_size);
         return;
     }
     dicom_pixel_data_info pixels;
-    switch (copy_source_pixels(*source, *frame, pixels)) {
+    switch (copy_source_pixels(*source, frame.get(), &native, pixels)) {
     case export_pixel_error::none: break;
     case export_pixel_error::memory: fail(error_memory); return;
     case export_pixel_error::internal: fail(error_internal); return;

@@ -277,10 +277,18 @@ bool set_pixel_data_from_bitmap(dicom_pixel_data_info& pixels, platform::bitmap&
     return true;
 }
 
-export_pixel_error copy_source_pixels(dicom_file& source, dicom_image& frame, dicom_pixel_data_info& pixels)
+export_pixel_error copy_source_pixels(dicom_file& source, dicom_image* frame, native_grey_frame* native,
+                                      dicom_pixel_data_info& pixels)
 {
     std::int32_t columns = 0, rows = 0;
-    frame.get_size(&columns, &rows);
+    if (native && native->samples) {
+        columns = native->columns;
+        rows = native->rows;
+    } else if (frame) {
+        frame->get_size(&columns, &rows);
+    } else {
+        return export_pixel_error::internal;
+    }
     pixels.transfer_syntax = L"1.2.840.10008.1.2";
     pixels.flags = dicom_pixel_data_info::flag_rescale | dicom_pixel_data_info::flag_planar_configuration |
                    dicom_pixel_data_info::flag_bit_depths | dicom_pixel_data_info::flag_dimensions |
@@ -306,10 +314,15 @@ export_pixel_error copy_source_pixels(dicom_file& source, dicom_image& frame, di
     pixels.rescale_slope = read_text(source, 0x00281053, L"DS");
     pixels.rescale_type = read_text(source, 0x00281054, L"LO");
 
+    if (native && native->samples) {
+        pixels.pixel_data = std::move(native->samples);
+        pixels.pixel_data_length = native->length;
+        return export_pixel_error::none;
+    }
     const std::size_t count = std::size_t(std::max(columns, 0)) * std::size_t(std::max(rows, 0));
-    if (frame.is_monochrome() && !frame.is_palette_color())
-        return copy_grey(frame, pixels, count);
-    return copy_colour(frame, pixels, columns, rows, has_planar && planar == 1);
+    if (frame->is_monochrome() && !frame->is_palette_color())
+        return copy_grey(*frame, pixels, count);
+    return copy_colour(*frame, pixels, columns, rows, has_planar && planar == 1);
 }
 
 bool unproject_output_point(double x, double y, graphics::renderer& clone, double width, double height,

@@ -17,6 +17,7 @@ class dicom_manager;
 class dicom_secondary_capture_info;
 class opened_image;
 struct dicom_pixel_data_info;
+struct native_grey_frame;
 struct view_type_2D_export_series;
 
 namespace platform {
@@ -61,8 +62,10 @@ bool set_pixel_data_from_bitmap(dicom_pixel_data_info& pixels, platform::bitmap&
 // grey samples at Bits Allocated / 8 bytes each (8, 16 or 32), colour
 // (PALETTE COLOR too) as 8-bit RGB in the source's planar configuration.
 // Grey values the decoder already rescaled are written with an identity
-// rescale.
-export_pixel_error copy_source_pixels(dicom_file& source, dicom_image& frame, dicom_pixel_data_info& pixels);
+// rescale.  Samples already read undecoded (`native` holding them) are taken
+// over as they are and `frame` may then be null.
+export_pixel_error copy_source_pixels(dicom_file& source, dicom_image* frame, native_grey_frame* native,
+                                      dicom_pixel_data_info& pixels);
 
 // Window pixel (x, y) of a width x height output to world coordinates
 // through the renderer's camera; false when it cannot.
