@@ -3,10 +3,15 @@
 // page "Hanging protocols", its "+"; in the protocol editor the name, the
 // criterion Modality "CT" (the criteria selection's first row, then the
 // value typed in its cell) and one layout named "Pair" of 1 x 2 cells (the
-// Columns popup), each confirmed with OK; then Quit.  At the next start
+// Columns popup), each confirmed with OK.  In the layout editor the right
+// cell's 2D viewport editor, scrolled into view, gets on its Images tab Fix
+// 1 x 2 and Synchronize, on its General tab Slice ID - Offset, on Images the
+// offset Reference + 3 and on Appearance Horizontal Flip Yes (a screenshot
+// of each of its five tabs).  Then Quit: the program's reader finds these
+// in the saved local_user_preferences.cfg.  At the next start
 // the CT study of two series opens in the protocol's two views: the newest
-// series (grey 191) in both halves of the page, in 2 x 2 boxes each.  Each
-// screenshot goes to e2e_output.
+// series (grey 191) in both halves of the page, in 2 x 2 boxes on the left
+// and fixed 1 x 2 on the right.  Each screenshot goes to e2e_output.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +37,16 @@ constexpr int editor_grey_1 = 64, editor_grey_2 = 191;
 constexpr int preferences_dx = 107, preferences_dy = 50;
 constexpr int hanging_protocols_dx = 545, toolbar_dy = 25;
 constexpr int user_plus_dx = 34, user_plus_dy = 477;
+// The layout editor, scrolled down to the 2D viewport editor: its tab row.
+constexpr int viewport_tab_dx = 79, viewport_tab_step = 106, viewport_tab_dy = 73;
+enum
+{
+    viewport_general,
+    viewport_study,
+    viewport_series,
+    viewport_images,
+    viewport_appearance,
+};
 
 struct window_box
 {
@@ -134,6 +149,46 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     xdo(x, "key Down Down Return"); // columns: "2"
     std::this_thread::sleep_for(500ms);
     shot("hp_editor_4_layout_1x2.png");
+    in_layout(354, 542); // the preview's right cell
+    std::this_thread::sleep_for(500ms);
+    // The window scrolls down to the cell's 2D viewport editor below Type.
+    in_layout(45, 441);
+    xdo(x, "click --repeat 60 --delay 20 5");
+    std::this_thread::sleep_for(800ms);
+    // A choice of the viewport editor: its drop-down button, then `downs`
+    // Down keys and Return in the menu it pops up.
+    const auto choose = [&](int dx, int dy, int downs) {
+        in_layout(dx, dy);
+        std::this_thread::sleep_for(500ms);
+        std::string keys = "key";
+        for (int i = 0; i < downs; ++i)
+            keys += " Down";
+        xdo(x, keys + " Return");
+        std::this_thread::sleep_for(400ms);
+    };
+    const auto tab = [&](int index) {
+        in_layout(viewport_tab_dx + index * viewport_tab_step, viewport_tab_dy);
+        std::this_thread::sleep_for(500ms);
+    };
+    tab(viewport_images);
+    choose(340, 111, 2); // Tile: Adaptive, Fix
+    choose(292, 143, 1); // rows: 1
+    choose(463, 143, 2); // columns: 2
+    in_layout(89, 176); // Synchronize
+    std::this_thread::sleep_for(400ms);
+    tab(viewport_general);
+    choose(376, 187, 5); // (none), the two slice positions, Slice ID - Absolute, Slice ID - Offset
+    shot("hp_editor_4_cell_general.png");
+    tab(viewport_images);
+    choose(343, 200, 5); // Reference, (separator), + 0, + 1, + 2, + 3
+    shot("hp_editor_4_cell_images.png");
+    tab(viewport_appearance);
+    choose(461, 215, 2); // Horizontal Flip: No, Yes
+    shot("hp_editor_4_cell_appearance.png");
+    tab(viewport_study);
+    shot("hp_editor_4_cell_study.png");
+    tab(viewport_series);
+    shot("hp_editor_4_cell_series.png");
     in_layout(389, 679); // OK
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Layout") == 0; }, 10s));
     std::this_thread::sleep_for(500ms);
@@ -151,23 +206,36 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 0);
     ASSERT_TRUE(fs::exists(folder.bin / "local_user_preferences.cfg"));
+    // The right cell as the program's reader gives it back: Fix 1 x 2,
+    // flipped, Slice ID - Offset (4) at Reference + 3, the other cell as new.
+    const std::string listing = (out / "hp_editor_saved.txt").string();
+    ASSERT_EQ(run_shell(std::string("'") + VEMI_WINDOW_LEVEL_PREFERENCES_PROGRAM + "' protocols '" +
+                        (folder.bin / "local_user_preferences.cfg").string() + "' > '" + listing + "'"),
+              0);
+    const std::string saved = read_file(listing);
+    EXPECT_NE(saved.find("protocol CT pair layouts 1\ncell 1 saved tiling=7 "), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\ncell 2 saved tiling=3 rows=1 columns=2 flip=4 sync=4 reference=0 offset=3 mode=10\n"),
+              std::string::npos)
+        << saved;
 
     // The next start: two views side by side, each showing the newest
-    // series in 2 x 2 boxes.
+    // series: the left one in 2 x 2 boxes, whose upper two cross the upper
+    // row; the right one, fixed at 1 x 2, in two boxes across the middle.
     const std::string viewer_errors = (out / "hp_editor_viewer_stderr.txt").string();
     const Window viewer = open_the_study(x, program, folder, viewer_errors);
     ASSERT_NE(viewer, 0u) << "the study did not show in the list";
-    const int upper = 1024 / 4 + 30;
-    EXPECT_TRUE(poll_until(
-        [&] {
-            // Two boxes of each view cross the row: four runs, where one
-            // view would give two.
-            return runs_of(grey_row(display, upper, 0, 1280), editor_grey_2, 100) == 4;
-        },
-        30s));
+    const int upper = 1024 / 4 + 30, middle = 1024 / 2 + 30;
+    const auto runs = [&](int row, int grey) { return runs_of(grey_row(display, row, 0, 1280), grey, 100); };
+    EXPECT_TRUE(poll_until([&] { return runs(upper, editor_grey_2) == 2 && runs(middle, editor_grey_2) == 2; }, 30s))
+        << runs(upper, editor_grey_2) << " " << runs(middle, editor_grey_2);
     std::this_thread::sleep_for(500ms);
     shot("hp_editor_7_viewer_two_views.png");
-    EXPECT_EQ(runs_of(grey_row(display, upper, 0, 1280), editor_grey_1, 100), 0) << "series 1 is not shown";
+    // Only the left half holds the upper row's boxes.
+    EXPECT_EQ(runs_of(grey_row(display, upper, 640, 1280), editor_grey_2, 100), 0);
+    // Series 1 shows in neither view (the series list at the left lies
+    // outside the views).
+    for (const int row : {upper, middle})
+        EXPECT_EQ(runs_of(grey_row(display, row, 150, 1070), editor_grey_1, 100), 0) << "series 1 is not shown";
     status = quit_through_question(x, viewer, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     for (const std::string& file : {errors_file, viewer_errors}) {

@@ -36,6 +36,7 @@
 #include "viewer/view2d/hp_editor/view_type_2D_hp_wnd_mfc.h"
 #include "viewer/view2d/view_type_2D_hp_viewport.h"
 #include "viewer/view2d/hp_editor_application.h"
+#include "tests/e2e_programs/hp_cell_line.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -116,23 +117,7 @@ int save_and_report(const std::shared_ptr<layout_type>& layout, const std::files
                     : nullptr;
     if (!read || read->get_layouts().size() != 1)
         return 5;
-    const auto read_layout = read->get_layouts()[0];
-    const auto monitor = read_layout->get_monitor(1, 0);
-    const auto held = monitor ? monitor->get_viewport(0, 1) : nullptr;
-    const auto stored = std::dynamic_pointer_cast<db::hp_unknown_viewport_base<wchar_t>>(held);
-    if (!stored || !stored->payload())
-        return 6;
-    auto cell = create_view_type_2D_hp_viewport(L"VIEWTYPE_2D");
-    auto payload = stored->payload()->clone();
-    payload->seek_read(0);
-    if (!cell->read(*payload, payload->size(), -1))
-        return 7;
-    const int sync = read_layout->get_sync_setting(L"VIEWTYPE_2D", 2, nullptr);
-    std::printf("saved tiling=%d rows=%d columns=%d flip=%d sync=%d reference=%d offset=%g mode=%d\n",
-                int(cell->tiling_mode), int(cell->tile_rows), int(cell->tile_columns), int(cell->flip_horizontal),
-                sync, int(cell->sync_offset_is_reference), cell->sync_offset, int(cell->image_mode));
-    std::fflush(stdout);
-    return 0;
+    return vemi::testing::print_2D_cell(*read->get_layouts()[0], 2, 2) ? 0 : 6;
 }
 
 } // namespace

@@ -11,17 +11,25 @@
 //       reads a preference file with the program's reader and prints, per
 //       annotation set, "set <name> active <0|1>" and one line
 //       "item <position> <name>|<label>|<label>..." per item of its
-//       default entry.
+//       default entry;
+//   vemi_e2e_window_level_preferences protocols <file>
+//       reads a preference file with the program's reader and prints, per
+//       hanging protocol, "protocol <name> layouts <count>" and, for each
+//       cell of its first layout's first monitor that holds a 2D viewport,
+//       "cell <number> " and the line of hp_cell_line.h (synchronization as
+//       kept for a layout shown on one monitor).
 //
 // Exit 0 on success.
 
 #include "core/values/blob.h"
 #include "db/preferences/annotation_set_base.h"
+#include "db/preferences/hanging_protocol_base.h"
 #include "db/preferences/preference_file.h"
 #include "db/preferences/preference_item_factory.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/window_level_base.h"
 #include "tests/e2e_programs/annotation_set_lines.h"
+#include "tests/e2e_programs/hp_cell_line.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,13 +63,36 @@ int print_annotation_sets(const char* file)
     return 0;
 }
 
+int print_protocols(const char* file)
+{
+    const auto set = read_set(file);
+    if (!set)
+        return 5;
+    for (const auto& item : set->groups[L"HP"]) {
+        const auto protocol = std::dynamic_pointer_cast<vemi::db::hanging_protocol_base<wchar_t>>(item);
+        if (!protocol)
+            continue;
+        const auto& layouts = protocol->get_layouts();
+        std::printf("protocol %s layouts %d\n", vemi::testing::ascii_text(protocol->name).c_str(),
+                    int(layouts.size()));
+        const auto monitor = layouts.empty() ? nullptr : layouts[0]->get_monitor(1, 0);
+        const int cells = monitor ? monitor->get_rows() * monitor->get_columns() : 0;
+        for (int number = 1; number <= cells; ++number) {
+            std::printf("cell %d ", number);
+            if (!vemi::testing::print_2D_cell(*layouts[0], number, 1))
+                std::printf("-\n");
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace vemi;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s write <folder> | dump <file> | annotations <file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s write <folder> | dump <file> | annotations <file> | protocols <file>\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "write") == 0) {
@@ -79,6 +110,8 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(argv[1], "annotations") == 0)
         return print_annotation_sets(argv[2]);
+    if (std::strcmp(argv[1], "protocols") == 0)
+        return print_protocols(argv[2]);
     if (std::strcmp(argv[1], "dump") == 0) {
         const auto set = read_set(argv[2]);
         if (!set)
