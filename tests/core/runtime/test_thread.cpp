@@ -127,7 +127,10 @@ TEST(thread, posting_outside_a_run_is_refused)
     EXPECT_EQ(t.post_message(10, 0, 0), 1);
     t.stop();
     EXPECT_EQ(t.post_message(10, 0, 0), 0) << "after stop";
-    EXPECT_EQ(t.log_copy(), "M10 X");
+    // The one message ran; whether the worker had its idle pass before the
+    // stop arrived depends on timing (a run ends its bursts with one).
+    const std::string log = t.log_copy();
+    EXPECT_TRUE(log == "M10 X" || log == "M10 I X") << log;
 }
 
 TEST(thread, burst_is_handled_in_order_then_one_idle_pass)
