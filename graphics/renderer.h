@@ -110,6 +110,11 @@ public:
     virtual int fit_pixel_to_pixel(double /*width*/, double /*height*/) { return 0; }
     virtual int set_zoom(double /*ortho_width*/, double, double, int /*reset*/) { return 0; }
     virtual int is_fitted() { return 0; }
+    // Where the image is held in its cell when the view is panned or
+    // zoomed: 0 nowhere, else 1 to 8 clockwise from the top-left corner (2 the
+    // top edge's middle, 4 the right edge's, 6 the bottom edge's, 8 the
+    // left edge's).
+    virtual int get_anchor() { return 0; }
     virtual int reset_view(double /*width*/, double /*height*/) { return 0; }
     virtual std::shared_ptr<image> get_main_image() { return nullptr; }
     virtual std::shared_ptr<group> get_root() { return nullptr; }

@@ -159,6 +159,8 @@ void dress_cell_renderer(application& app, graphics::renderer& r, const print_jo
     r.set_smoothing(job.filter);
     if (size.true_size)
         r.set_zoom(size.physical_width, 0, 0, 1); // the cell is physical_width centimetres wide
+    else
+        anchor_print_camera(r, job.reference_rect[2], job.reference_rect[3], size.width, size.height);
     r.set_mode(3, text_scale);
 }
 
@@ -186,38 +188,26 @@ std::wstring oprint_process_thread::make_image_file(int page, int cell, int& del
     const auto driver = registered ? registered->create_instance() : nullptr;
     if (!driver || size.width <= 0 || size.height <= 0)
         return {};
-    auto picture = std::make_shared<platform::bitmap>(size.width, size.height,
-                                                      platform::pixel_format::bgra32_premultiplied);
-    graphics::render_target target;
-    target.bitmap = picture;
-    const auto context = driver->create_context(target);
-    if (!context)
-        return {};
+    auto picture = cell_picture(size.width, size.height);
     const double text_scale = print_text_scale(size);
     dress_cell_renderer(*app, *r, m_job, size, text_scale);
-    driver->bind_context(context);
-    driver->set_viewport(0, 0, size.width, size.height);
-    driver->set_clear_color_bytes(0, 0, 0, 255);
-    driver->enable_clipping(0);
-    const int framed = r->get_frame_visible();
-    if (framed)
-        r->set_frame_visible(0);
-    graphics::render_request request;
-    request.context = context;
-    request.renderer = r;
-    request.width = size.width;
-    request.height = size.height;
-    r->prepare(request);
-    r->draw(driver);
-    if (framed)
-        r->set_frame_visible(1);
-    context->present();
-    driver->bind_context(nullptr);
+    if (!draw_print_renderer(driver, r, picture))
+        return {};
     const auto dicom = app->get_dicom_manager();
     const std::wstring path = dicom ? app->make_temporary_path() : std::wstring();
     const std::wstring written = dicom ? write_print_cell_file(*dicom, source, *picture, size, path) : std::wstring();
     delete_after = written.empty() ? 0 : 1;
     return written;
+}
+
+std::shared_ptr<platform::bitmap> oprint_process_thread::cell_picture(int width, int height)
+{
+    if (!m_cell_picture || m_cell_picture->width() != width || m_cell_picture->height() != height) {
+        m_cell_picture.reset(); // the old picture goes before the new one is made
+        m_cell_picture =
+            std::make_shared<platform::bitmap>(width, height, platform::pixel_format::bgra32_premultiplied);
+    }
+    return m_cell_picture;
 }
 
 void oprint_process_thread::report_status(const std::shared_ptr<connection_response_base>& response)

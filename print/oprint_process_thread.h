@@ -19,6 +19,9 @@ class annotation_set_base;
 namespace graphics {
 class container_wnd;
 class renderer;
+} // namespace graphics
+namespace platform {
+class bitmap;
 }
 
 // What a DICOM print job takes from the print container and the printer
@@ -41,6 +44,9 @@ struct print_job
     int font_size = 10;
     int copies = 1;
     int original_resolution = 0;
+    // Image box 0 of the source container on screen (x, y, width, height):
+    // the view anchored images keep their place from.
+    double reference_rect[4] = {0, 0, 0, 0};
 };
 
 // The job of `container` (may be null: an empty job); GUI thread.
@@ -78,7 +84,13 @@ public:
     void report_status(const std::shared_ptr<connection_response_base>& response);
 
 private:
+    // The 32-bit picture of a cell: the one of the previous cell when the
+    // size is the same (every cell of a film is), so that its memory is
+    // neither mapped nor cleared again; the renderer paints it all over.
+    std::shared_ptr<platform::bitmap> cell_picture(int width, int height);
+
     print_job m_job;
+    std::shared_ptr<platform::bitmap> m_cell_picture; // worker
     std::weak_ptr<print_response_sink> m_sink;
     mutable std::mutex m_module_lock;
     std::shared_ptr<dicom_print_module> m_module; // guarded by m_module_lock

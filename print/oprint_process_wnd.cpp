@@ -5,6 +5,9 @@
 #include "graphics/container_wnd.h"
 #include "sources/connection_response_base.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vemi {
 
 oprint_process_wnd::oprint_process_wnd(std::shared_ptr<application> app) : wnd(std::move(app)) {}
@@ -23,6 +26,7 @@ void oprint_process_wnd::on_init()
     job.font_size = font_size;
     job.copies = copies;
     job.original_resolution = original_resolution;
+    std::copy(std::begin(reference_rect), std::end(reference_rect), std::begin(job.reference_rect));
     m_thread = start_worker(std::move(job));
 }
 

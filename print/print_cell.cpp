@@ -7,6 +7,13 @@
 #include "dicom/media/hard_copy.h"
 #include "entities/image_region_info.h"
 #include "entities/opened_image.h"
+#include "graphics/camera.h"
+#include "graphics/driver.h"
+#include "graphics/driver_context.h"
+#include "graphics/render_request.h"
+#include "graphics/render_target.h"
+#include "graphics/image.h"
+#include "graphics/renderer.h"
 #include "platform/bitmap.h"
 
 #include <algorithm>
@@ -88,6 +95,83 @@ print_cell_size size_print_cell(const print_cell_source& source, const print_box
         c.true_size = original_resolution != 0 && has_physical_size;
     }
     return c;
+}
+
+namespace {
+
+// The anchor's point in the image item's own coordinates (the item spans
+// -0.5..0.5 both ways, y up).
+bool print_anchor_point(int anchor, graphics::point3& out)
+{
+    static constexpr double anchor_points[8][2] = {{-0.5, 0.5}, {0, 0.5},    {0.5, 0.5},   {0.5, 0},
+                                                   {0.5, -0.5}, {0, -0.5}, {-0.5, -0.5}, {-0.5, 0}};
+    if (anchor < 1 || anchor > 8)
+        return false;
+    out = {anchor_points[anchor - 1][0], anchor_points[anchor - 1][1], 0};
+    return true;
+}
+
+bool is_unit_point(const graphics::point3& p) { return p.x == 1 && p.y == 1 && p.z == 1; }
+bool is_zero_point(const graphics::point3& p) { return p.x == 0 && p.y == 0 && p.z == 0; }
+
+} // namespace
+
+int anchor_print_camera(graphics::renderer& r, double reference_width, double reference_height, int width,
+                        int height)
+{
+    graphics::point3 local;
+    if (!print_anchor_point(r.get_anchor(), local) || reference_width <= 0 || reference_height == 0 || width <= 0 ||
+        height <= 0)
+        return 0;
+    const std::shared_ptr<graphics::camera> cam = r.get_camera();
+    const std::shared_ptr<graphics::image> item = r.get_current_image();
+    if (!cam || !cam->orthographic || r.is_fitted() || !is_zero_point(cam->rotation) || !is_unit_point(cam->scale) ||
+        !item || !is_zero_point(item->rotation) || item->scale.x <= 0 || item->scale.y <= 0 || item->scale.z != 1)
+        return 0;
+    graphics::point3 p;
+    double sx = 0;
+    double sy = 0;
+    graphics::point3 t;
+    if (!item->local_to_world(local, p) || !cam->project_point(reference_width, reference_height, p, sx, sy) ||
+        !cam->unproject_point(sx / reference_width * width, sy / reference_height * height, width, height, t))
+        return 0;
+    cam->translation.x += p.x - t.x;
+    cam->translation.y += p.y - t.y;
+    cam->update_matrix();
+    return 1;
+}
+
+bool draw_print_renderer(const std::shared_ptr<graphics::driver>& d, const std::shared_ptr<graphics::renderer>& r,
+                         const std::shared_ptr<platform::bitmap>& picture)
+{
+    if (!d || !r || !picture || picture->is_null())
+        return false;
+    graphics::render_target target;
+    target.bitmap = picture;
+    const auto context = d->create_context(target);
+    if (!context)
+        return false;
+    const int width = picture->width();
+    const int height = picture->height();
+    d->bind_context(context);
+    d->set_viewport(0, 0, width, height);
+    d->set_clear_color_bytes(0, 0, 0, 255);
+    d->enable_clipping(0);
+    const int framed = r->get_frame_visible();
+    if (framed)
+        r->set_frame_visible(0);
+    graphics::render_request request;
+    request.context = context;
+    request.renderer = r;
+    request.width = width;
+    request.height = height;
+    r->prepare(request);
+    r->draw(d);
+    if (framed)
+        r->set_frame_visible(1);
+    context->present();
+    d->bind_context(nullptr);
+    return true;
 }
 
 double print_text_scale(const print_cell_size& size)

@@ -19,6 +19,10 @@ struct dicom_pixel_data_info;
 namespace platform {
 class bitmap;
 }
+namespace graphics {
+class driver;
+class renderer;
+} // namespace graphics
 
 // What the job knows of an image before it sizes the cell: its pixel size
 // and, for an image calibrated in centimetres as a whole, the spacing (cm a
@@ -53,6 +57,20 @@ print_cell_source describe_print_source(opened_image& image);
 // box's aspect; the image's own size for a box of unknown size.  The true
 // size applies only to an image with a physical size.
 print_cell_size size_print_cell(const print_cell_source& source, const print_box_size& box, int original_resolution);
+
+// Moves the camera of `r` so that the corner or edge its image is anchored
+// at (renderer::get_anchor) keeps, in a width x height picture, the relative
+// place it has in a reference_width x reference_height view.  Only for an
+// orthographic camera that was panned or zoomed (not fitted), without
+// rotation or scale, showing an unrotated image; 1 when the camera moved.
+int anchor_print_camera(graphics::renderer& r, double reference_width, double reference_height, int width,
+                        int height);
+
+// Draws `r` through `d` into the whole of `picture` (32-bit): black
+// background, no clipping, the selection frame left out.  False when the
+// driver gives no context for the picture.
+bool draw_print_renderer(const std::shared_ptr<graphics::driver>& d, const std::shared_ptr<graphics::renderer>& r,
+                         const std::shared_ptr<platform::bitmap>& picture);
 
 // Text scale of a cell: a point is 0.03 cm.
 double print_text_scale(const print_cell_size& size);

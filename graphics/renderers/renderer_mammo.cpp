@@ -135,6 +135,13 @@ int renderer_mammo::set_zoom(double ortho_width, double a, double b, int reset)
     return 1;
 }
 
+int renderer_mammo::get_anchor()
+{
+    if (!m_current_image.lock())
+        return 0;
+    return get_side() == L'R' ? 4 : 8;
+}
+
 int renderer_mammo::is_fitted()
 {
     if (!m_camera || m_fitted_width == not_fitted)

@@ -23,6 +23,8 @@ public:
     int fit_pixel_to_pixel(double width, double height) override;
     int set_zoom(double ortho_width, double, double, int reset) override;
     int is_fitted() override;
+    // The middle of the edge the breast lies against: 4 (right) for 'R', else 8.
+    int get_anchor() override;
     void prepare(render_request& request) override;
     void draw(const std::shared_ptr<driver>& d) override;
 

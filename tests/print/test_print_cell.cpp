@@ -5,12 +5,15 @@
 #include "print_test_support.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
+#include "tools/render_session.h"
 
 #include "core/text/text_utils.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/data/dicom_pixel_data_info.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/media/hard_copy.h"
+#include "graphics/camera.h"
+#include "graphics/image.h"
 #include "platform/bitmap.h"
 #include "print/print_cell.h"
 
@@ -154,6 +157,74 @@ TEST(print_cell, a_cell_file_as_pydicom_reads_it)
     app->dicom.reset();
     EXPECT_EQ(out, "1.2.840.10008.1.2.1 1.2.840.10008.5.1.1.4 HC DERIVED|SECONDARY MONOCHROME2 2457 2048 128 256 "
                    "CompressedSamples^CT1 1CT1 0.0488281 100 CROP VALDERIX 14 102 5031936");
+}
+
+// Where a world point lands, relative to the view (0..1 both ways).
+struct relative_place
+{
+    double x = 0;
+    double y = 0;
+};
+
+relative_place place_in_view(graphics::renderer& r, const graphics::point3& local, double width, double height)
+{
+    graphics::point3 world;
+    double x = -1, y = -1;
+    EXPECT_TRUE(r.get_current_image()->local_to_world(local, world));
+    EXPECT_TRUE(r.get_camera()->project_point(width, height, world, x, y));
+    return {x / width, y / height};
+}
+
+// A panned and zoomed mammogram keeps the middle of the edge it lies against
+// where it was on screen (a 400 x 200 view) in a 1000 x 2000 cell; what is
+// not anchored, fitted or rotated keeps its camera.
+TEST(print_cell, the_anchored_edge_keeps_its_place_on_paper)
+{
+    struct anchor_case
+    {
+        const wchar_t* type;
+        const wchar_t* label;
+        double anchor_x; // the anchor's x in the image item, 0 when none
+        bool fitted;
+        double camera_rotation;
+        double reference_width;
+        bool moves;
+    };
+    const anchor_case cases[] = {
+        {L"MAMMO RENDERER", L"RCC", 0.5, false, 0, 400, true},   {L"MAMMO RENDERER", L"LMLO", -0.5, false, 0, 400, true},
+        {L"MAMMO RENDERER", L"RCC", 0.5, true, 0, 400, false},   {L"MAMMO RENDERER", L"RCC", 0.5, false, 90, 400, false},
+        {L"MAMMO RENDERER", L"RCC", 0.5, false, 0, 0, false},    {L"2D RENDERER", L"", 0, false, 0, 400, false},
+    };
+    for (const anchor_case& c : cases) {
+        SCOPED_TRACE(to_utf8(std::wstring(c.type) + L" " + c.label) + (c.fitted ? " fitted" : "") +
+                     " rotation " + std::to_string(c.camera_rotation) + " reference " +
+                     std::to_string(c.reference_width));
+        render_tool::session s;
+        ASSERT_TRUE(s.open("/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm", c.type, c.label))
+            << s.error;
+        ASSERT_TRUE(s.renderer->fit_to_view(400, 200));
+        ASSERT_TRUE(s.renderer->render_to_bitmap(400, 200)); // gives the image item its size
+        const auto cam = s.renderer->get_camera();
+        if (!c.fitted) {
+            cam->ortho_width *= 0.6;
+            cam->translation.y += 1.5;
+        }
+        cam->rotation.z = c.camera_rotation;
+        cam->update_matrix();
+        const graphics::point3 before = cam->translation;
+        const graphics::point3 anchor{c.anchor_x, 0, 0};
+        const relative_place on_screen = place_in_view(*s.renderer, anchor, 400, 200);
+        EXPECT_EQ(anchor_print_camera(*s.renderer, c.reference_width, 200, 1000, 2000), c.moves ? 1 : 0);
+        if (c.moves) {
+            const relative_place on_paper = place_in_view(*s.renderer, anchor, 1000, 2000);
+            EXPECT_NEAR(on_paper.x, on_screen.x, 1e-9);
+            EXPECT_NEAR(on_paper.y, on_screen.y, 1e-9);
+            EXPECT_NE(cam->translation.y, before.y); // the height of the view changed in world units
+        } else {
+            EXPECT_EQ(cam->translation.x, before.x);
+            EXPECT_EQ(cam->translation.y, before.y);
+        }
+    }
 }
 
 } // namespace

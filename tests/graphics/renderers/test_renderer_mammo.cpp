@@ -59,6 +59,7 @@ TEST_F(mammo_test, the_breast_lies_against_its_sides_edge)
         c->r().set_show_rulers(0);
         ASSERT_EQ(r.fit_to_view(400, 200), 1);
         EXPECT_EQ(r.is_fitted(), 1);
+        EXPECT_EQ(r.get_anchor(), s.right ? 4 : 8); // the middle of the edge it lies against
         EXPECT_NEAR(r.get_camera()->ortho_width, 20, 1e-9); // the full height fills the view
         drawn_box box(r, 400, 200);
         // The image is 100 pixels wide at this zoom.
