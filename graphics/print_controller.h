@@ -7,9 +7,14 @@
 namespace vemi {
 
 class print_option_wnd;
+class print_wnd;
+namespace platform {
+class bitmap;
+}
 namespace graphics {
 class container_controller_type;
 class container_wnd;
+class renderer;
 } // namespace graphics
 
 // What a view type offers the printing of its containers: whether a
@@ -31,6 +36,21 @@ public:
     // The controller type the print window builds its layout containers
     // with; empty when none.
     virtual std::shared_ptr<graphics::container_controller_type> get_controller_type() = 0;
+    // 1 when the print window keeps a strip free at its left for the view
+    // type (none by default).
+    virtual int wants_left_strip() { return 0; }
+    // 1 when the user may not change the page layout (never by default).
+    virtual int is_layout_fixed() { return 0; }
+    // The view type's own picture of `image` for a cell of width x height
+    // device pixels at `dpi_ratio` printer pixels a screen pixel; empty: the
+    // print window draws the cell itself (the default).
+    virtual std::shared_ptr<platform::bitmap> render_image(const std::shared_ptr<print_wnd>& /*window*/,
+                                                           const std::shared_ptr<graphics::renderer>& /*image*/,
+                                                           int /*width*/, int /*height*/, double /*dpi_ratio*/,
+                                                           int /*flag*/)
+    {
+        return nullptr;
+    }
 };
 
 } // namespace vemi

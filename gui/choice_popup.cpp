@@ -8,7 +8,8 @@
 
 namespace vemi {
 
-int track_choice_popup(mfc_dialog* owner, const platform::rect& control, const std::vector<std::wstring>& entries)
+int track_choice_popup(mfc_dialog* owner, const platform::rect& control, const std::vector<std::wstring>& entries,
+                       int first_command)
 {
     if (!owner || entries.empty())
         return -1;
@@ -17,7 +18,7 @@ int track_choice_popup(mfc_dialog* owner, const platform::rect& control, const s
         if (entries[i] == L"SEPARATOR")
             popup->append_separator();
         else
-            popup->append_string(first_choice_popup_command + int(i), entries[i]);
+            popup->append_string(first_command + int(i), entries[i]);
     }
     gui_menu themed;
     themed.attach_owner_drawn(std::move(popup), owner);
@@ -26,7 +27,7 @@ int track_choice_popup(mfc_dialog* owner, const platform::rect& control, const s
     const int chosen =
         themed.get_menu()->track(platform::tpm::right_align | platform::tpm::vcenter_align | platform::tpm::return_cmd,
                                  control.right, (control.top + control.bottom) / 2, owner->handle());
-    const int index = chosen - first_choice_popup_command;
+    const int index = chosen - first_command;
     if (index < 0 || index >= int(entries.size()) || entries[std::size_t(index)] == L"SEPARATOR")
         return -1;
     return index;

@@ -16,8 +16,10 @@ class mfc_dialog;
 // positions of the entries after it stay those of the list.  Answers the
 // chosen position, -1 when the popup was dismissed (or cannot be shown).
 // `control` is the chooser's rectangle in screen coordinates.  GUI thread.
-int track_choice_popup(mfc_dialog* owner, const platform::rect& control, const std::vector<std::wstring>& entries);
-
+// `first_command` is the command of entry 0 (46000 in the editors, 45000 in
+// the print windows).
 inline constexpr int first_choice_popup_command = 46000;
+int track_choice_popup(mfc_dialog* owner, const platform::rect& control, const std::vector<std::wstring>& entries,
+                       int first_command = first_choice_popup_command);
 
 } // namespace vemi

@@ -1,5 +1,8 @@
 #include "print/oprint_manager.h"
 
+#include "print/oprint_module.h"
+#include "print/oprint_wnd.h"
+
 #include "db/items/dicom_printer_base.h"
 #include "print/odicom_print_module.h"
 
@@ -105,13 +108,13 @@ std::shared_ptr<dicom_print_module> oprint_manager::create_dicom_print_module(co
 
 std::shared_ptr<print_module> oprint_manager::create_print_module()
 {
-    return nullptr; // the platform's own printing comes with the print window
+    return std::make_shared<oprint_module>(get_application());
 }
 
-std::shared_ptr<print_wnd> oprint_manager::create_print_wnd(const std::shared_ptr<print_controller>&,
-                                                            const std::shared_ptr<graphics::container_wnd>&)
+std::shared_ptr<print_wnd> oprint_manager::create_print_wnd(const std::shared_ptr<print_controller>& controller,
+                                                            const std::shared_ptr<graphics::container_wnd>& source)
 {
-    return nullptr; // the print window has not landed
+    return vemi::create_print_wnd(get_application(), controller, source);
 }
 
 } // namespace vemi
