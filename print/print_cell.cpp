@@ -22,6 +22,10 @@
 #include <locale>
 #include <sstream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vemi {
 
 namespace {
@@ -30,6 +34,34 @@ constexpr int smallest_side = 2048;
 constexpr int largest_side = 4096;
 constexpr double centimetres_a_point = 0.03;
 constexpr int unit_centimetre = 3;
+
+// (B + G + R) / 3 of every pixel of a 32-bit row, alpha ignored.  Sixteen
+// pixels a step where the processor has SSE2: the sums are at most 765, and
+// (sum x 43691) >> 17 is sum / 3 for all of them.
+void grey_row_of_bgra(const std::uint8_t* in, std::uint8_t* out, int columns)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i low_byte = _mm_set1_epi32(0xFF);
+    const __m128i blue_red = _mm_set1_epi32(0x00FF00FF);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i third = _mm_set1_epi16(short(43691));
+    const auto sums_of_four = [&](const std::uint8_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b_plus_r = _mm_madd_epi16(_mm_and_si128(v, blue_red), ones);
+        return _mm_add_epi32(b_plus_r, _mm_and_si128(_mm_srli_epi32(v, 8), low_byte));
+    };
+    for (; x + 16 <= columns; x += 16, in += 64) {
+        const __m128i s0 = _mm_packs_epi32(sums_of_four(in), sums_of_four(in + 16));
+        const __m128i s1 = _mm_packs_epi32(sums_of_four(in + 32), sums_of_four(in + 48));
+        const __m128i g0 = _mm_srli_epi16(_mm_mulhi_epu16(s0, third), 1);
+        const __m128i g1 = _mm_srli_epi16(_mm_mulhi_epu16(s1, third), 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(g0, g1));
+    }
+#endif
+    for (; x < columns; ++x, in += 4)
+        out[x] = std::uint8_t((int(in[0]) + int(in[1]) + int(in[2])) / 3);
+}
 
 } // namespace
 
@@ -210,12 +242,9 @@ bool fill_grey_pixel_data(dicom_pixel_data_info& pixels, platform::bitmap& pictu
         return false;
     }
     const int stride = picture.stride();
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* in = bits + std::ptrdiff_t(stride) * y;
-        std::uint8_t* out = buffer.get() + std::size_t(y) * std::size_t(columns);
-        for (int x = 0; x < columns; ++x, in += 4)
-            out[x] = std::uint8_t((int(in[0]) + int(in[1]) + int(in[2])) / 3);
-    }
+    for (int y = 0; y < rows; ++y)
+        grey_row_of_bgra(bits + std::ptrdiff_t(stride) * y, buffer.get() + std::size_t(y) * std::size_t(columns),
+                         columns);
     picture.unlock();
     pixels.pixel_data = std::move(buffer);
     pixels.pixel_data_length = std::uint32_t(bytes);

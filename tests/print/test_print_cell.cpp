@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,35 @@ TEST(print_cell, grey_is_the_mean_of_the_three_colours)
         EXPECT_EQ(pixels.pixel_data[i], expected[i]) << i;
     platform::bitmap none;
     EXPECT_FALSE(fill_grey_pixel_data(pixels, none));
+}
+
+// Rows long enough for the sixteen-pixel steps and a tail: every byte
+// value in every channel, each pixel the mean of its own three colours.
+TEST(print_cell, grey_of_long_rows_is_the_mean_of_each_pixel)
+{
+    constexpr int width = 16 * 5 + 7;
+    constexpr int height = 4;
+    platform::bitmap picture(width, height, platform::pixel_format::bgra32_premultiplied);
+    ASSERT_TRUE(picture.lock());
+    unsigned seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 4; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            picture.bits()[y * picture.stride() + x] = std::uint8_t(x < 4 ? 255 : seed >> 16);
+        }
+    std::vector<int> expected;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = picture.bits() + y * picture.stride() + x * 4;
+            expected.push_back((p[0] + p[1] + p[2]) / 3);
+        }
+    picture.unlock();
+    dicom_pixel_data_info pixels;
+    ASSERT_TRUE(fill_grey_pixel_data(pixels, picture));
+    ASSERT_EQ(pixels.pixel_data_length, std::uint32_t(width * height));
+    EXPECT_EQ(expected.front(), 255);
+    for (int i = 0; i < width * height; ++i)
+        ASSERT_EQ(pixels.pixel_data[i], expected[std::size_t(i)]) << "pixel " << i;
 }
 
 TEST(print_cell, the_record_has_its_defaults)
