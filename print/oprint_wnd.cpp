@@ -432,9 +432,7 @@ int oprint_wnd::prepare_pages(const std::shared_ptr<print_module>& module, print
     w->get_layout_containers(containers);
     if (containers.size() != 1)
         return 0;
-    auto* container = dynamic_cast<viewer::ocontainer_wnd*>(containers.front().get());
-    const int pages = container ? container->get_page_count() : 0;
-    info.max_page = std::max(pages, 1);
+    info.max_page = std::max(containers.front()->get_position_count(), 1);
     w->m_pages.clear();
     return 1;
 }
@@ -500,8 +498,7 @@ void oprint_wnd::compose_pages(int device_dpi_x, int text_height)
 {
     container_list containers;
     get_layout_containers(containers);
-    auto* container = containers.size() == 1 ? dynamic_cast<viewer::ocontainer_wnd*>(containers.front().get())
-                                              : nullptr;
+    const auto container = containers.size() == 1 ? containers.front() : nullptr;
     if (!container)
         return;
     std::shared_ptr<graphics::container_controller> controller;
@@ -511,10 +508,10 @@ void oprint_wnd::compose_pages(int device_dpi_x, int text_height)
         images.assign(list->begin(), list->end());
     int rows = 1;
     int columns = 1;
-    container->get_grid(rows, columns);
+    container->get_matrix(rows, columns);
     const int gap = int(float(device_dpi_x) * 1.5f / 25.4f);
     m_pages = compose_print_pages(images, rows, columns, draw_rect[0], draw_rect[1], draw_rect[2] - draw_rect[0],
-                                  draw_rect[3] - draw_rect[1] - text_height, gap, container->get_page_count());
+                                  draw_rect[3] - draw_rect[1] - text_height, gap, container->get_position_count());
 }
 
 void oprint_wnd::draw_cell(platform::dc& d, const print_page_cell& cell, int device_dpi_x, int device_dpi_y)
