@@ -18,6 +18,8 @@
 #include "platform/printing.h"
 #include "print/ogprint_manager.h"
 #include "print/oprint_wnd.h"
+#include "print/oprint_wnd_mfc.h"
+#include "viewer/container/ocontainer_wnd.h"
 #include "viewer/container/controllers/container_controller_2d_type.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,19 @@ struct page_picture
     int at(int x, int y) const { return grey[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
+// The application's print manager, counting its saves.
+class counting_print_manager final : public ogprint_manager
+{
+public:
+    using ogprint_manager::ogprint_manager;
+    int save_settings(const printer&) override
+    {
+        ++saves;
+        return 1;
+    }
+    int saves = 0;
+};
+
 struct print_window_world
 {
     std::vector<std::unique_ptr<render_tool::session>> images;
@@ -115,7 +130,7 @@ struct print_window_world
         app->manager = first.app->manager;
         app->dicom = first.app->dicom;
         app->user_set = first.app->user_set;
-        app->printing = create_print_manager(app);
+        app->printing = std::make_shared<counting_print_manager>(app);
         window = create_print_wnd(app, std::make_shared<window_print_controller>(app), nullptr);
     }
 };
@@ -206,6 +221,86 @@ TEST(print_window, an_excluded_image_is_left_out_of_the_pages)
             EXPECT_NE(c.image, world.images[2]->renderer);
         }
     EXPECT_EQ(printed, 5);
+}
+
+// Layout names, the font size and the page links on the open window.
+TEST(print_window, layouts_font_sizes_and_page_links)
+{
+    print_window_world world(12);
+    auto& manager = static_cast<counting_print_manager&>(*world.app->printing);
+    struct run_result
+    {
+        std::vector<std::pair<int, int>> grids;
+        std::vector<std::wstring> layout_texts;
+        std::vector<std::vector<std::wstring>> links;
+        std::vector<std::vector<bool>> shown;
+        std::vector<int> saves;
+        std::vector<int> font_choices;
+    } seen;
+    vemi::testing::soon([&] {
+        auto& window = *world.window;
+        const auto layout = std::dynamic_pointer_cast<oprint_layout_wnd_mfc>(window.get_layout());
+        const auto toolbar = window.get_toolbar();
+        ASSERT_TRUE(layout && layout->container && toolbar);
+        auto& container = *layout->container;
+        const auto grid = [&] {
+            int rows = 0, columns = 0;
+            container.get_grid(rows, columns);
+            seen.grids.emplace_back(rows, columns);
+            seen.layout_texts.push_back(toolbar->get_item_text(oprint_toolbar_wnd::layout_chooser));
+        };
+        grid(); // "STANDARD\1.1" at opening
+        for (const wchar_t* name : {L"STANDARD\\3.2", L"3.2", L"STANDARD\\4", L"STANDARD\\0.2", L"STANDARD\\x.y"}) {
+            window.set_layout(name);
+            grid();
+        }
+        // Twelve images one a page: the links around the current page.
+        window.set_layout(L"STANDARD\\1.1");
+        window.clear_images(1);
+        for (std::size_t i = 0; i < world.images.size(); ++i)
+            window.add_image(world.images[i]->renderer, i + 1 == world.images.size() ? 1 : 0);
+        // Next six times (page 7), five more (page 12), Previous eleven
+        // times (page 1).
+        for (const auto& [link, times] : {std::pair{1246, 6}, std::pair{1246, 5}, std::pair{1240, 11}}) {
+            for (int i = 0; i < times; ++i)
+                layout->on_page_link(link);
+            seen.links.push_back(layout->page_link_texts());
+            seen.shown.push_back(layout->page_links_shown());
+        }
+        window.clear_images(1);
+        for (std::size_t i = 0; i < 3; ++i)
+            window.add_image(world.images[i]->renderer, i == 2 ? 1 : 0);
+        seen.links.push_back(layout->page_link_texts());
+        seen.shown.push_back(layout->page_links_shown());
+        // The same size saves nothing; another saves once; 13 selects no entry.
+        for (const int points : {12, 12, 14, 13}) {
+            window.set_font_size(points);
+            seen.saves.push_back(manager.saves);
+            seen.font_choices.push_back(toolbar->get_selected_item(oprint_toolbar_wnd::font_chooser));
+        }
+        window.end_modal(0);
+    });
+    EXPECT_EQ(world.window->run_modal_over(nullptr), 0);
+    const std::vector<std::pair<int, int>> grids = {{1, 1}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {2, 3}};
+    EXPECT_EQ(seen.grids, grids);
+    ASSERT_EQ(seen.layout_texts.size(), 6u);
+    EXPECT_EQ(seen.layout_texts[0], L"STANDARD\\1.1");
+    EXPECT_EQ(seen.layout_texts[1], L"STANDARD\\3.2");
+    EXPECT_EQ(seen.layout_texts[5], L"STANDARD\\3.2");
+    using texts = std::vector<std::wstring>;
+    using flags = std::vector<bool>;
+    ASSERT_EQ(seen.links.size(), 4u);
+    EXPECT_EQ(seen.links[0], (texts{L"Previous", L"5", L"6", L"7", L"8", L"9", L"Next"}));
+    EXPECT_EQ(seen.shown[0], (flags{true, true, true, true, true, true, true}));
+    EXPECT_EQ(seen.links[1], (texts{L"Previous", L"8", L"9", L"10", L"11", L"12", L"Next"}));
+    EXPECT_EQ(seen.shown[1], (flags{true, true, true, true, true, true, false}));
+    EXPECT_EQ(seen.links[2], (texts{L"Previous", L"1", L"2", L"3", L"4", L"5", L"Next"}));
+    EXPECT_EQ(seen.shown[2], (flags{false, true, true, true, true, true, true}));
+    // Three pages: numbers 4 and 5 empty and hidden.
+    EXPECT_EQ(seen.links[3], (texts{L"Previous", L"1", L"2", L"3", L"", L"", L"Next"}));
+    EXPECT_EQ(seen.shown[3], (flags{false, true, true, true, false, false, true}));
+    EXPECT_EQ(seen.saves, (std::vector<int>{0, 0, 1, 2}));
+    EXPECT_EQ(seen.font_choices, (std::vector<int>{4, 4, 5, 5}));
 }
 
 } // namespace
