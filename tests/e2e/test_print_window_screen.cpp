@@ -21,7 +21,7 @@
 #include "support/run_command.h"
 
 // Last: they bring Xlib, whose macros clash with other headers.
-#include "viewer_study_folder.h"
+#include "journey_screen.h"
 
 namespace {
 
@@ -68,18 +68,14 @@ struct print_journey
     const x_display& x;
     Display* display;
     fs::path out;
-    std::string xdo = "DISPLAY=" + x.name + " xdotool ";
 
-    void click_screen(int sx, int sy) const
-    {
-        run_shell(xdo + "mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click 1");
-    }
+    // Clicks at (wx, wy) of top-level window `w`.
     void click_in(Window w, int wx, int wy) const
     {
         int left = 0, top = 0;
         Window child = 0;
         XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-        click_screen(left + wx, top + wy);
+        click_at(x, left + wx, top + wy);
     }
     void shot(const std::string& name, std::chrono::milliseconds settle = 600ms) const
     {
@@ -145,7 +141,7 @@ TEST(print_window_screen, prints_two_pages_to_pdf_and_two_films_to_a_dicom_print
     const print_journey journey{x, display, out};
 
     // The view's Print button; all five images in 2 x 2: two pages.
-    journey.click_screen(view_print_x, view_print_y);
+    click_at(x, view_print_x, view_print_y);
     const Window window = journey.open_print_window();
     ASSERT_NE(window, 0u) << "no print window";
     journey.shot("1_opened");
@@ -167,7 +163,7 @@ TEST(print_window_screen, prints_two_pages_to_pdf_and_two_films_to_a_dicom_print
     ASSERT_NE(dialog, 0u) << "no print dialog";
     journey.shot("5_print_dialog", 1s);
     journey.click_in(dialog, output_file_x, output_file_y);
-    run_shell(journey.xdo + "key ctrl+a type --delay 20 '" + pdf.string() + "'");
+    xdo(x, "key ctrl+a type --delay 20 '" + pdf.string() + "'");
     std::this_thread::sleep_for(500ms);
     journey.click_in(dialog, dialog_print_x, dialog_print_y);
     ASSERT_TRUE(poll_until([&] { return windows_named(display, "Print").size() == 1 && fs::exists(pdf); }, 60s))
@@ -206,9 +202,9 @@ TEST(print_window_screen, prints_two_pages_to_pdf_and_two_films_to_a_dicom_print
     journey.close_print_window(window);
 
     // File > Print opens the window again.
-    journey.click_screen(file_menu_x, 8);
+    click_at(x, file_menu_x, 8);
     std::this_thread::sleep_for(1200ms);
-    journey.click_screen(file_print_x, file_print_y);
+    click_at(x, file_print_x, file_print_y);
     const Window again = journey.open_print_window();
     ASSERT_NE(again, 0u) << "File > Print opened no print window";
     journey.shot("9_file_print");

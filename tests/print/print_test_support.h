@@ -10,6 +10,7 @@
 #include "db/xml/xml_pdoc.h"
 #include "dicom/dicom_manager.h"
 #include "gui/gui_dark_black_theme.h"
+#include "print/ogprint_manager.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,20 @@ public:
     std::shared_ptr<dicom_manager> dicom;
     std::vector<event> events;
     std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
+};
+
+// The application's print manager, counting its saves (which write
+// nothing).
+class counting_manager final : public ogprint_manager
+{
+public:
+    using ogprint_manager::ogprint_manager;
+    int save_settings(const printer&) override
+    {
+        ++saves;
+        return 1;
+    }
+    int saves = 0;
 };
 
 } // namespace vemi::print_testing

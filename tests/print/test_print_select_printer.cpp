@@ -28,18 +28,7 @@ using namespace vemi;
 using namespace std::chrono_literals;
 using print_testing::print_application;
 
-// A manager that counts its saves.
-class counting_manager final : public ogprint_manager
-{
-public:
-    using ogprint_manager::ogprint_manager;
-    int save_settings(const printer&) override
-    {
-        ++saves;
-        return 1;
-    }
-    int saves = 0;
-};
+using print_testing::counting_manager;
 
 // The printer editor, faked: it answers `result` and applies `edit`.
 class fake_printer_editor final : public wnd

@@ -100,18 +100,7 @@ struct page_picture
     int at(int x, int y) const { return grey[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
-// The application's print manager, counting its saves.
-class counting_print_manager final : public ogprint_manager
-{
-public:
-    using ogprint_manager::ogprint_manager;
-    int save_settings(const printer&) override
-    {
-        ++saves;
-        return 1;
-    }
-    int saves = 0;
-};
+using print_testing::counting_manager;
 
 struct print_window_world
 {
@@ -130,7 +119,7 @@ struct print_window_world
         app->manager = first.app->manager;
         app->dicom = first.app->dicom;
         app->user_set = first.app->user_set;
-        app->printing = std::make_shared<counting_print_manager>(app);
+        app->printing = std::make_shared<counting_manager>(app);
         window = create_print_wnd(app, std::make_shared<window_print_controller>(app), nullptr);
     }
 };
@@ -227,7 +216,7 @@ TEST(print_window, an_excluded_image_is_left_out_of_the_pages)
 TEST(print_window, layouts_font_sizes_and_page_links)
 {
     print_window_world world(12);
-    auto& manager = static_cast<counting_print_manager&>(*world.app->printing);
+    auto& manager = static_cast<counting_manager&>(*world.app->printing);
     struct run_result
     {
         std::vector<std::pair<int, int>> grids;
