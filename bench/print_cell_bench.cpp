@@ -40,9 +40,11 @@ public:
 
 struct ct_renderer
 {
-    ct_renderer()
+    // Each renderer reads a file of its own: a file rewritten under an
+    // opened image is read again.
+    explicit ct_renderer(const char* name)
     {
-        const auto path = std::filesystem::temp_directory_path() / "vemi_print_cell_bench_ct.dcm";
+        const auto path = std::filesystem::temp_directory_path() / name;
         bench::write_ct_phantom_slice(path, 0);
         s.open(path);
         s.renderer->fit_to_view(512, 512);
@@ -70,7 +72,7 @@ struct print_cell
             std::abort();
         delete_file(path);
     }
-    ct_renderer source;
+    ct_renderer source{"vemi_print_cell_bench_cell_ct.dcm"};
     std::shared_ptr<cell_application> app = std::make_shared<cell_application>();
     print_job job;
     std::shared_ptr<oprint_process_thread> worker;
@@ -100,7 +102,7 @@ struct baseline
             std::abort();
         std::filesystem::remove(path);
     }
-    ct_renderer source;
+    ct_renderer source{"vemi_print_cell_bench_base_ct.dcm"};
     std::vector<Uint8> pixels = std::vector<Uint8>(std::size_t(cell_width) * cell_height, 40);
 };
 
@@ -122,7 +124,15 @@ void ratio(benchmark::State& state)
 {
     print_cell c;
     baseline b;
-    const bench::round_times t = bench::alternate_rounds(state, c, b);
+    // Both sides draw a few frames before the rounds: the first frames of
+    // a renderer fill its caches, which 20 timed frames do not amortise.
+    for (int i = 0; i < 3; ++i) {
+        b.draw();
+        c.draw();
+    }
+    // The worker's CPU time: other programs on the machine do not stretch
+    // one side's rounds more than the other's.
+    const bench::round_times t = bench::alternate_rounds<print_cell, baseline, bench::thread_cpu_clock>(state, c, b);
     state.counters["cell_ms"] = 1000 * t.first_seconds / t.frames;
     state.counters["baseline_ms"] = 1000 * t.second_seconds / t.frames;
     state.counters["ratio"] = t.first_seconds / t.second_seconds;
@@ -132,7 +142,7 @@ void ratio(benchmark::State& state)
 
 BENCHMARK(cell_file)->Name("print_cell_file_2048x2486")->Unit(benchmark::kMillisecond);
 BENCHMARK(render_and_save)->Name("render_to_bitmap_and_save_2048x2486")->Unit(benchmark::kMillisecond);
-BENCHMARK(ratio)->Name("ratio_cell_to_baseline")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(ratio)->Name("ratio_cell_to_baseline")->Unit(benchmark::kMillisecond)->Iterations(8);
 
 int main(int argc, char** argv)
 {

@@ -195,7 +195,7 @@ std::wstring oprint_process_thread::make_image_file(int page, int cell, int& del
         return {};
     const auto dicom = app->get_dicom_manager();
     const std::wstring path = dicom ? app->make_temporary_path() : std::wstring();
-    const std::wstring written = dicom ? write_print_cell_file(*dicom, source, *picture, size, path) : std::wstring();
+    const std::wstring written = dicom ? write_print_cell_file(*dicom, source, *picture, size, path, &m_cell_scratch) : std::wstring();
     delete_after = written.empty() ? 0 : 1;
     return written;
 }

@@ -2,6 +2,7 @@
 
 #include "core/runtime/thread.h"
 #include "graphics/dicom_print_module.h"
+#include "print/print_cell.h"
 
 #include <memory>
 #include <mutex>
@@ -91,6 +92,7 @@ private:
 
     print_job m_job;
     std::shared_ptr<platform::bitmap> m_cell_picture; // worker
+    print_cell_scratch m_cell_scratch;                // worker
     std::weak_ptr<print_response_sink> m_sink;
     mutable std::mutex m_module_lock;
     std::shared_ptr<dicom_print_module> m_module; // guarded by m_module_lock

@@ -211,7 +211,7 @@ double print_text_scale(const print_cell_size& size)
     return size.spacing_x > 0 && size.spacing_y > 0 ? centimetres_a_point / size.spacing_x : 1.0;
 }
 
-bool fill_grey_pixel_data(dicom_pixel_data_info& pixels, platform::bitmap& picture)
+bool fill_grey_pixel_data(dicom_pixel_data_info& pixels, platform::bitmap& picture, print_cell_scratch* scratch)
 {
     pixels.transfer_syntax = L"1.2.840.10008.1.2";
     pixels.flags = dicom_pixel_data_info::flag_photometric | dicom_pixel_data_info::flag_dimensions |
@@ -233,7 +233,11 @@ bool fill_grey_pixel_data(dicom_pixel_data_info& pixels, platform::bitmap& pictu
     pixels.rescale_slope = L"1";
     pixels.number_of_frames = 1;
     const std::size_t bytes = std::size_t(columns) * std::size_t(rows);
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bytes]);
+    std::unique_ptr<std::uint8_t[]> buffer;
+    if (scratch && scratch->grey && scratch->size == bytes)
+        buffer = std::move(scratch->grey);
+    else
+        buffer.reset(new (std::nothrow) std::uint8_t[bytes]);
     if (!buffer || !picture.lock())
         return false;
     const std::uint8_t* bits = picture.bits();
@@ -283,16 +287,21 @@ std::string print_requested_size_text(double width_cm)
 }
 
 std::wstring write_print_cell_file(dicom_manager& manager, const std::shared_ptr<dicom_file>& source,
-                                   platform::bitmap& picture, const print_cell_size& size, const std::wstring& path)
+                                   platform::bitmap& picture, const print_cell_size& size, const std::wstring& path,
+                                   print_cell_scratch* scratch)
 {
     if (!source || path.empty())
         return {};
     dicom_pixel_data_info pixels;
-    if (!fill_grey_pixel_data(pixels, picture))
+    if (!fill_grey_pixel_data(pixels, picture, scratch))
         return {};
     dicom_hard_copy_info info;
     fill_hard_copy_info(info, manager);
     const std::shared_ptr<dicom_file> file = manager.create_hard_copy_image(info, source, &pixels);
+    if (scratch) { // the data set holds its own copy
+        scratch->size = pixels.pixel_data_length;
+        scratch->grey = std::move(pixels.pixel_data);
+    }
     if (!file)
         return {};
     file->set_raw_string(0x00281050, "DS", "128", 1);

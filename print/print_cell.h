@@ -6,6 +6,8 @@
 
 #include "graphics/dicom_print_module.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -75,9 +77,19 @@ bool draw_print_renderer(const std::shared_ptr<graphics::driver>& d, const std::
 // Text scale of a cell: a point is 0.03 cm.
 double print_text_scale(const print_cell_size& size);
 
-// 8-bit MONOCHROME2 pixels of a 32-bit picture, grey = (B + G + R) / 3;
-// false without pixels.
-bool fill_grey_pixel_data(dicom_pixel_data_info& pixels, platform::bitmap& picture);
+// The grey pixels' memory a worker keeps between cells: the data set takes
+// a copy of them, so the next cell of the same size fills the same memory
+// rather than mapping new.
+struct print_cell_scratch
+{
+    std::unique_ptr<std::uint8_t[]> grey;
+    std::size_t size = 0;
+};
+
+// 8-bit MONOCHROME2 pixels of a 32-bit picture, grey = (B + G + R) / 3,
+// in the scratch memory when it has the size; false without pixels.
+bool fill_grey_pixel_data(dicom_pixel_data_info& pixels, platform::bitmap& picture,
+                          print_cell_scratch* scratch = nullptr);
 
 // New study, series and instance UIDs and the device texts of the printer
 // side.
@@ -93,6 +105,7 @@ std::string print_requested_size_text(double width_cm);
 // and, for a true-size cell, the spacing, requested size and "CROP".  The
 // path, or empty when no file was written.
 std::wstring write_print_cell_file(dicom_manager& manager, const std::shared_ptr<dicom_file>& source,
-                                   platform::bitmap& picture, const print_cell_size& size, const std::wstring& path);
+                                   platform::bitmap& picture, const print_cell_size& size, const std::wstring& path,
+                                   print_cell_scratch* scratch = nullptr);
 
 } // namespace vemi
