@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 namespace vemi {
 class application;
@@ -183,9 +184,16 @@ public:
     // The largest image decoded ahead (columns, rows; 1920 x 1080 unless
     // set).  Applies to a thread made after the call.
     void set_preload_limits(int max_columns, int max_rows);
-    // 1 while a preload request is with the thread.
-    int is_preload_busy() const { return m_preload_busy; }
-    // The thread, empty until the first request.
+    // The most preload requests out at once, one per worker (0, the
+    // default: container_preload_thread::default_worker_count).  Applies to
+    // a pool made after the call.
+    void set_preload_workers(int workers);
+    int get_preload_worker_limit() const;
+    // 1 while a preload request is out.
+    int is_preload_busy() const { return m_preload_in_flight.empty() ? 0 : 1; }
+    // The preload requests out, whose results have not come back yet.
+    int get_preload_in_flight() const { return int(m_preload_in_flight.size()); }
+    // The pool of preload workers, empty until the first request.
     std::shared_ptr<container_preload_thread> get_preload_thread() const { return m_preload_thread; }
 
     // ---- ordering (container_order.cpp) ----
@@ -260,10 +268,16 @@ protected:
     // Initial image mode 9: the kept answers of the images' criteria.
     start_image_matcher m_start_matcher;
 
+    // A request with the preload workers: its renderer, and its opened
+    // image held for the workers.
+    struct preload_request
+    {
+        std::weak_ptr<graphics::renderer> renderer;
+        std::shared_ptr<opened_image> source;
+    };
     std::shared_ptr<container_preload_thread> m_preload_thread;
-    int m_preload_busy = 0;
-    // The opened image of the request in flight, held for the thread.
-    std::shared_ptr<opened_image> m_preload_source;
+    std::vector<preload_request> m_preload_in_flight;
+    int m_preload_workers = 0;
     int m_preload_max_columns = 1920;
     int m_preload_max_rows = 1080;
 };
