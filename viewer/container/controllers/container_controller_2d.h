@@ -106,16 +106,17 @@ public:
     double get_load_progress() override;
     // One more received image for the renderer's series.
     void on_image_loaded(const renderer_ptr& r) override;
-    // Marks `r` prepared and counts it once; 1 when it was not prepared.
-    // `record`, when given, is the preload thread's preload_result: its
-    // frame 0 goes to `r`'s image (unless the container keeps its
-    // resources) only while `r` still shows the image decoded, else `r`
-    // stays unprepared; then the next request leaves.
+    // Marks `r` prepared and counts it once (not when its box counted it
+    // already); 1 when it was not prepared.  `record`, when given, is a
+    // preload_result of the preload workers: its frame 0 goes to `r`'s
+    // image (unless the container keeps its resources) only while `r` still
+    // shows the image decoded, else `r` stays unprepared; then the freed
+    // worker gets the next request.
     int on_renderer_ready(const renderer_ptr& r, const void* record) override;
-    // Hands the next renderer to prepare to the preload thread (made on
-    // first need): in list order, the first one neither prepared nor shown
-    // in a box, else the first hidden one.  One request at a time; 1 when
-    // a request left.
+    // Hands the next renderers to prepare to the preload workers (made on
+    // first need), one per free worker: in list order, the first ones
+    // neither prepared, out already nor shown in a box, else the first
+    // hidden ones.  1 when a request left.
     int preload_next() override;
     void set_series_removed_callback(series_callback callback, const std::weak_ptr<object>& target) override;
     void set_series_added_callback(series_callback callback, const std::weak_ptr<object>& target) override;

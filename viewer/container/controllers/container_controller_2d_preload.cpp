@@ -1,5 +1,5 @@
-// The preloading of the 2D controller: which renderer is prepared next, the
-// results coming back from the preload thread, and the recount after the
+// The preloading of the 2D controller: which renderers are prepared next, the
+// results coming back from the preload workers, and the recount after the
 // container released its image resources.
 
 #include "viewer/container/controllers/container_controller_2d.h"
