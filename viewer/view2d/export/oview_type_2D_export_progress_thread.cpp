@@ -330,7 +330,9 @@ void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& man
             write_image_orientation_position(source, *capture, matrix);
     }
     const std::wstring syntax = settings->compression == 1 ? L"1.2.840.10008.1.2.4.70" : L"1.2.840.10008.1.2.1";
-    if (!capture->save(path, syntax, 100, 0)) {
+    // The capture is this worker's alone and dropped once written: it is
+    // encoded as it stands, not copied first.
+    if (!capture->save_in_place(path, syntax, 100)) {
         fail(error_save);
         return;
     }
