@@ -195,9 +195,14 @@ run_time run_anchor(const std::vector<fs::path>& files, bool jpeg, const fs::pat
     fs::create_directories(target);
     const double cpu_start = process_cpu_seconds();
     const auto start = clock_type::now();
+    // The DICOMDIR as the export's writer makes it: the same profile and
+    // file-set ID, missing keys invented.
     DicomDirInterface dicomdir;
+    dicomdir.enableInventMode(OFTrue);
+    dicomdir.enableInventPatientIDMode(OFTrue);
     if (jpeg)
-        dicomdir.createNewDicomDir(DicomDirInterface::AP_GeneralPurpose, (target / "DICOMDIR").c_str());
+        dicomdir.createNewDicomDir(DicomDirInterface::AP_GeneralPurposeDVDJPEG, (target / "DICOMDIR").c_str(),
+                                   "VEMI");
     const int per_series = slice_count / series_count;
     char uid[100];
     std::string series_uid;
