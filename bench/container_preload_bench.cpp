@@ -14,7 +14,9 @@
 //  - retrieve: the request until the first image's file is received;
 //  - first decode: until the image's renderer holds its decoded frame;
 //  - first paint: until the frame is drawn into the back buffer.
-// Then the whole series: until every image is received and prepared ahead.
+// Then the whole series: until every image's renderer holds its decoded
+// frame 0 (every frame decoded), and until every image is received and
+// prepared ahead with nothing left in flight.
 // Every run is printed (no best-of); the target is the median of the open to
 // first image under 300 ms.
 //
@@ -26,12 +28,14 @@
 #include "bench/ct_phantom.h"
 #include "bench/served_series.h"
 
+#include "core/runtime/thread.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/image/dicom_image.h"
 #include "entities/opened_image.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
 #include "graphics/graphic_manager.h"
+#include "graphics/image.h"
 #include "graphics/container_controller_type.h"
 #include "graphics/drivers/register_graphics_drivers.h"
 #include "graphics/render_target.h"
@@ -133,10 +137,26 @@ struct figures
     double received = -1; // the first image's file is in
     double ready = -1;    // its renderer holds the decoded frame
     double drawn = -1;    // the frame is in the back buffer
+    double decoded = -1;  // every image's frame 0 decoded and held
     double whole = -1;    // every image received and prepared
     int prepared = 0;
     clock_type::time_point start;
 };
+
+// The renderers of `renderers` whose current image holds frame 0.
+template <class list_type>
+int count_decoded(const list_type& renderers)
+{
+    int n = 0;
+    for (const auto& r : renderers) {
+        const auto i = r ? r->get_current_image() : nullptr;
+        std::shared_ptr<dicom_image> data;
+        if (i)
+            i->get_frame_data(0, data, nullptr);
+        n += data ? 1 : 0;
+    }
+    return n;
+}
 
 std::vector<std::shared_ptr<opened_image>> images_of(const std::shared_ptr<opened_series>& series)
 {
@@ -288,6 +308,8 @@ figures run_open(platform::application& gui, const fs::path& program_folder, con
             while (f.drawn < 0 || series->get_status().state == 8 || controller->is_preload_busy()) {
                 gui.process_pending_messages();
                 container->run_posted_jobs(std::chrono::microseconds(200));
+                if (f.decoded < 0 && count_decoded(*controller->get_renderers()) == slice_count)
+                    f.decoded = seconds_since(start);
                 if (seconds_since(start) > 120)
                     break;
             }
@@ -363,7 +385,7 @@ int measure(platform::application& gui, const char* name, const fs::path& root, 
     std::printf("%s: %zu slices of %d x %d in a folder source\n", name, files.size(), side, side);
     warm(files);
     int failed = 0;
-    std::vector<double> first_images, wholes;
+    std::vector<double> first_images, wholes, decodes;
     for (int run = 1; run <= runs; ++run) {
         const figures f = run_open(gui, root, data);
         if (f.drawn < 0 || f.received < 0 || f.ready < 0) {
@@ -374,18 +396,24 @@ int measure(platform::application& gui, const char* name, const fs::path& root, 
         }
         first_images.push_back(f.drawn);
         wholes.push_back(f.whole);
+        decodes.push_back(f.decoded);
         std::printf("  run %d: open to first image %.1f ms = retrieve %.1f + first decode %.1f + first paint %.1f; "
-                    "whole series %.1f ms, %d of %zu prepared\n",
+                    "every frame decoded %.1f ms; whole series %.1f ms, %d of %zu prepared\n",
                     run, f.drawn * 1e3, f.received * 1e3, (f.ready - f.received) * 1e3, (f.drawn - f.ready) * 1e3,
-                    f.whole * 1e3, f.prepared, files.size());
+                    f.decoded * 1e3, f.whole * 1e3, f.prepared, files.size());
+        if (f.decoded < 0) {
+            std::printf("  FAILED: not every frame was decoded\n");
+            failed = 1;
+        }
         if (f.prepared != int(files.size())) {
             std::printf("  FAILED: not every slice was prepared\n");
             failed = 1;
         }
     }
     const double first = median(first_images);
-    std::printf("  median of %zu runs: open to first image %.1f ms (target under 300 ms), whole series %.1f ms\n",
-                first_images.size(), first * 1e3, median(wholes) * 1e3);
+    std::printf("  median of %zu runs: open to first image %.1f ms (target under 300 ms), every frame decoded "
+                "%.1f ms, whole series %.1f ms\n",
+                first_images.size(), first * 1e3, median(decodes) * 1e3, median(wholes) * 1e3);
     if (first < 0 || first >= 0.300) {
         std::printf("  MISSED: open to first image not under 300 ms\n");
         failed = 1;
@@ -436,6 +464,7 @@ int main(int argc, char** argv)
         std::printf("gdcmconv is not installed (package libgdcm-tools): JPEG 2000 skipped\n");
     }
 
+    std::printf("cores this process may use: %d\n", core::usable_cores());
     // The codecs, as start-up registers them.
     register_dicom_codecs();
     int failed = 0;

@@ -69,7 +69,8 @@ function(vemi_compile_apart_own_copies)
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
       if(source MATCHES "^${PROJECT_SOURCE_DIR}/" AND NOT source MATCHES "^${PROJECT_SOURCE_DIR}/(tests|fuzz|bench)/")
-        set_source_files_properties("${source}" DIRECTORY "${PROJECT_SOURCE_DIR}"
+        # The layers are declared at the top, the application's library in app/.
+        set_source_files_properties("${source}" DIRECTORY "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/app"
                                     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 namespace vemi {
 class application;
@@ -105,16 +106,17 @@ public:
     double get_load_progress() override;
     // One more received image for the renderer's series.
     void on_image_loaded(const renderer_ptr& r) override;
-    // Marks `r` prepared and counts it once; 1 when it was not prepared.
-    // `record`, when given, is the preload thread's preload_result: its
-    // frame 0 goes to `r`'s image (unless the container keeps its
-    // resources) only while `r` still shows the image decoded, else `r`
-    // stays unprepared; then the next request leaves.
+    // Marks `r` prepared and counts it once (not when its box counted it
+    // already); 1 when it was not prepared.  `record`, when given, is a
+    // preload_result of the preload workers: its frame 0 goes to `r`'s
+    // image (unless the container keeps its resources) only while `r` still
+    // shows the image decoded, else `r` stays unprepared; then the freed
+    // worker gets the next request.
     int on_renderer_ready(const renderer_ptr& r, const void* record) override;
-    // Hands the next renderer to prepare to the preload thread (made on
-    // first need): in list order, the first one neither prepared nor shown
-    // in a box, else the first hidden one.  One request at a time; 1 when
-    // a request left.
+    // Hands the next renderers to prepare to the preload workers (made on
+    // first need), one per free worker: in list order, the first ones
+    // neither prepared, out already nor shown in a box, else the first
+    // hidden ones.  1 when a request left.
     int preload_next() override;
     void set_series_removed_callback(series_callback callback, const std::weak_ptr<object>& target) override;
     void set_series_added_callback(series_callback callback, const std::weak_ptr<object>& target) override;
@@ -183,9 +185,16 @@ public:
     // The largest image decoded ahead (columns, rows; 1920 x 1080 unless
     // set).  Applies to a thread made after the call.
     void set_preload_limits(int max_columns, int max_rows);
-    // 1 while a preload request is with the thread.
-    int is_preload_busy() const { return m_preload_busy; }
-    // The thread, empty until the first request.
+    // The most preload requests out at once, one per worker (0, the
+    // default: container_preload_thread::default_worker_count).  Applies to
+    // a pool made after the call.
+    void set_preload_workers(int workers);
+    int get_preload_worker_limit() const;
+    // 1 while a preload request is out.
+    int is_preload_busy() const { return m_preload_in_flight.empty() ? 0 : 1; }
+    // The preload requests out, whose results have not come back yet.
+    int get_preload_in_flight() const { return int(m_preload_in_flight.size()); }
+    // The pool of preload workers, empty until the first request.
     std::shared_ptr<container_preload_thread> get_preload_thread() const { return m_preload_thread; }
 
     // ---- ordering (container_order.cpp) ----
@@ -260,10 +269,16 @@ protected:
     // Initial image mode 9: the kept answers of the images' criteria.
     start_image_matcher m_start_matcher;
 
+    // A request with the preload workers: its renderer, and its opened
+    // image held for the workers.
+    struct preload_request
+    {
+        std::weak_ptr<graphics::renderer> renderer;
+        std::shared_ptr<opened_image> source;
+    };
     std::shared_ptr<container_preload_thread> m_preload_thread;
-    int m_preload_busy = 0;
-    // The opened image of the request in flight, held for the thread.
-    std::shared_ptr<opened_image> m_preload_source;
+    std::vector<preload_request> m_preload_in_flight;
+    int m_preload_workers = 0;
     int m_preload_max_columns = 1920;
     int m_preload_max_rows = 1080;
 };

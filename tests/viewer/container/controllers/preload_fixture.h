@@ -24,6 +24,18 @@ struct preload_world : controller_world
 {
     using controller_world::controller_world;
 
+    // The preload runs on this many workers whatever the machine's cores,
+    // so that results and orders do not depend on where the tests run.
+    static constexpr int workers = 4;
+    const int pinned_workers = pin_preload_workers(workers);
+
+    int pin_preload_workers(int n)
+    {
+        if (controller)
+            controller->set_preload_workers(n);
+        return n;
+    }
+
     // An image of `columns` x `rows` 8-bit pixels read from a new file;
     // `status` is its download state.  `columns` or `rows` -1 leaves the tag
     // out; `pixel_bytes` >= 0 stores that many pixel bytes instead of the

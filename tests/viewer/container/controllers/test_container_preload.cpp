@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 namespace vemi::viewer::testing {
 namespace {
 
@@ -111,9 +113,16 @@ TEST(ContainerPreload, CorruptPixelsDoNotStopTheChain)
     EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 3);
 }
 
-TEST(ContainerPreload, OrderRunsFromTheListStartWhateverThePage)
+// The same contracts on one worker and on several.
+class PreloadWorkers : public ::testing::TestWithParam<int>
 {
+};
+
+TEST_P(PreloadWorkers, OrderRunsFromTheListStartWhateverThePage)
+{
+    const int workers = GetParam();
     preload_world w; // 1 x 1
+    w.pin_preload_workers(workers);
     // Still downloading when added: nothing to preload yet.
     images list;
     for (int i = 0; i < 5; ++i)
@@ -125,9 +134,11 @@ TEST(ContainerPreload, OrderRunsFromTheListStartWhateverThePage)
     for (const auto& i : list)
         i->set_status(operation_result{0, 0, {}});
     EXPECT_EQ(w.controller->preload_next(), 1);
-    // A second request waits for the first result.
+    // One request per worker; a further one waits for a result.
+    EXPECT_EQ(w.controller->get_preload_in_flight(), std::min(workers, 4));
     EXPECT_EQ(w.controller->preload_next(), 0);
-    EXPECT_EQ(w.controller->get_preload_thread()->get_queue_size() <= 1, true);
+    EXPECT_EQ(w.controller->get_preload_thread()->get_queue_size() <= std::size_t(workers), true);
+    EXPECT_LE(w.controller->get_preload_thread()->get_worker_count(), workers);
     EXPECT_EQ(w.preparation_order(), (std::vector<int>{0, 1, 2, 3}));
     // The last one is in the box: left to it.
     EXPECT_EQ(w.controller->preload_next(), 0);
@@ -219,9 +230,11 @@ TEST(ContainerPreload, RecountAfterReleaseFollowsTheFramesHeld)
     EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 3);
 }
 
-TEST(ContainerPreload, ResultForAReleasedRendererOnlyMovesTheChainOn)
+TEST_P(PreloadWorkers, ResultForAReleasedRendererOnlyMovesTheChainOn)
 {
+    const int workers = GetParam();
     preload_world w;
+    w.pin_preload_workers(workers);
     auto s = preload_world::series({w.image(4, 4), w.image(4, 4)});
     auto t = preload_world::series({w.image(4, 4), w.image(4, 4)});
     w.controller->add_series(s, 0, nullptr, 0);
@@ -233,11 +246,125 @@ TEST(ContainerPreload, ResultForAReleasedRendererOnlyMovesTheChainOn)
     EXPECT_EQ(w.controller->get_renderers()->size(), 2u);
     const auto order = w.preparation_order();
     // The result for the gone renderer prepared nothing; the chain went on
-    // with the second series (its first renderer is in the box now).
-    EXPECT_EQ(order, (std::vector<int>{1}));
+    // with the second series.  One worker asks for its second renderer only
+    // (the first is in the box now); several asked for both while the first
+    // was not in a box yet, and its result is taken.
+    EXPECT_EQ(order, workers == 1 ? (std::vector<int>{1}) : (std::vector<int>{0, 1}));
     EXPECT_FALSE(w.controller->is_preload_busy());
-    EXPECT_EQ(w.prepared_flags(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(w.prepared_flags(), workers == 1 ? (std::vector<int>{0, 1}) : (std::vector<int>{1, 1}));
+    // Each image counted once, whichever way it became ready.
     EXPECT_EQ(w.controller->find_series_entry(t)->images_received, 2);
+}
+
+// Many images on several workers: the results come back in the order of
+// the list whatever worker ends first (large and small images alternate),
+// each image once; a series removed mid-way gets no frame after its
+// removal, and the chain goes on with the next series to its end.
+TEST_P(PreloadWorkers, ManyImagesInOrderOnceAndNothingAfterTheirSeriesWent)
+{
+    const int workers = GetParam();
+    preload_world w;
+    w.pin_preload_workers(workers);
+    images first, second;
+    for (int k = 0; k < 30; ++k)
+        first.push_back(k % 2 ? w.image(8, 8) : w.image(512, 512));
+    for (int k = 0; k < 8; ++k)
+        second.push_back(k % 3 ? w.image(16, 16) : w.image(384, 384));
+    auto s = preload_world::series(first);
+    auto t = preload_world::series(second);
+    w.controller->add_series(s, 0, nullptr, 0);
+    w.controller->add_series(t, 0, nullptr, 0);
+    EXPECT_EQ(w.controller->get_preload_in_flight(), workers);
+    ASSERT_EQ(w.controller->get_renderers()->size(), first.size() + second.size());
+    // The first series' renderers, held past their removal.
+    std::vector<std::shared_ptr<graphics::renderer>> held;
+    for (std::size_t k = 0; k < first.size(); ++k)
+        held.push_back(w.renderer_at(int(k)));
+
+    std::vector<int> order;
+    for (int n = 0; n < 12; ++n) {
+        const auto before = w.prepared_flags();
+        ASSERT_TRUE(w.deliver_one());
+        const auto now = w.prepared_flags();
+        for (std::size_t k = 0; k < now.size(); ++k)
+            if (now[k] && !before[k])
+                order.push_back(int(k));
+        EXPECT_LE(w.controller->get_preload_in_flight(), workers);
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    // Each counted once, and the one its box drew.
+    EXPECT_EQ(w.controller->find_series_entry(s)->images_received, 13);
+
+    // The first series goes with requests out for it.
+    const int out_at_removal = w.controller->get_preload_in_flight();
+    EXPECT_EQ(out_at_removal, workers);
+    w.controller->remove_series(s, 0, nullptr);
+    w.container->show_page(0, 0);
+    ASSERT_EQ(w.controller->get_renderers()->size(), second.size());
+    // What the released renderers hold once their series went.
+    const auto state_of = [](const std::shared_ptr<graphics::renderer>& r) {
+        std::shared_ptr<dicom_image> data;
+        const auto i = r->get_current_image();
+        if (i)
+            i->get_frame_data(0, data, nullptr);
+        return std::make_pair(data, r->is_first_frame_ready());
+    };
+    std::vector<std::pair<std::shared_ptr<dicom_image>, int>> at_removal;
+    for (const auto& r : held)
+        at_removal.push_back(state_of(r));
+
+    // The results out for the first series come and prepare nothing; the
+    // second series' renderers outside the box come once each.
+    EXPECT_EQ(w.deliver_all(), out_at_removal + int(second.size()) - 1);
+    EXPECT_FALSE(w.controller->is_preload_busy());
+    for (std::size_t k = 0; k < held.size(); ++k)
+        EXPECT_EQ(state_of(held[k]), at_removal[k]) << k;
+    std::vector<int> expected(second.size(), 1);
+    expected[0] = 0;
+    EXPECT_EQ(w.prepared_flags(), expected);
+    for (std::size_t k = 1; k < second.size(); ++k)
+        EXPECT_NE(w.frame_0(int(k)), nullptr) << k;
+    EXPECT_EQ(w.controller->find_series_entry(t)->images_received, int(second.size()));
+    EXPECT_LE(w.controller->get_preload_thread()->get_worker_count(), workers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, PreloadWorkers, ::testing::Values(1, 2, 4));
+
+// The workers of a container follow the cores the process may use (which
+// taskset narrows), keeping one for the GUI thread: the affinity of this
+// thread, narrowed case by case, is what the count is taken from.
+TEST(ContainerPreload, WorkersFollowTheCoresTheProcessMayUse)
+{
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            allowed.push_back(cpu);
+    const std::pair<int, int> cases[] = {{1, 1}, {2, 1}, {3, 2}, {5, 4}, {9, 8}, {16, 8}};
+    for (const auto& [cores, expected] : cases) {
+        if (cores > int(allowed.size()))
+            continue;
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (int k = 0; k < cores; ++k)
+            CPU_SET(allowed[std::size_t(k)], &narrowed);
+        ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+        EXPECT_EQ(container_preload_thread::default_worker_count(), expected) << cores;
+        if (cores == 1) {
+            // A controller left to the default makes a pool of that size.
+            preload_world w;
+            w.pin_preload_workers(0);
+            auto s = preload_world::series({w.image(4, 4), w.image(4, 4), w.image(4, 4), w.image(4, 4)});
+            w.controller->add_series(s, 0, nullptr, 0);
+            ASSERT_TRUE(w.controller->get_preload_thread());
+            EXPECT_EQ(w.controller->get_preload_thread()->get_worker_limit(), 1);
+            EXPECT_EQ(w.controller->get_preload_in_flight(), 1);
+            EXPECT_EQ(w.deliver_all(), 3);
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
 }
 
 TEST(ContainerPreload, ResultForAnImageNoLongerShownIsDropped)
