@@ -78,6 +78,8 @@ void oprint_layout_wnd::on_init()
         const std::uint32_t white = 0xFFFFFFFFu;
         container->set_colour(0, &white);
         container->set_propagate_item(propagation);
+        // Drawn as on paper: no movie bar or highlight follows the cursor.
+        container->set_render_mode(1, 1.0);
         container->set_page_mode(1);
         container->set_maximize_enabled(0);
     }
