@@ -18,7 +18,7 @@ namespace vemi {
 
 namespace {
 
-constexpr int command_run_task = 1234;
+constexpr int frame_command_run_task = 1234;
 
 } // namespace
 
@@ -74,7 +74,7 @@ platform::lresult main_view_window::on_message(platform::message& msg)
     case platform::wm::erase_background:
         return 1;
     case platform::wm::command:
-        if ((msg.w & 0xFFFF) == command_run_task && (msg.w >> 16) == 0)
+        if ((msg.w & 0xFFFF) == frame_command_run_task && (msg.w >> 16) == 0)
             if (const auto app = m_app ? m_app() : nullptr)
                 app->run_queued_task();
         return 0;

@@ -11,7 +11,13 @@
 // Targets: (a) at most 2.0 x the anchor, (b) at most 1.25 x; a 10 ms GUI
 // timer running during the export never waits more than 50 ms between two
 // ticks.  Build in Release (-DVEMI_BUILD_BENCH=ON); run on a quiet machine.
-// Prints the figures and answers 1 when a target is missed.
+// The JPEG anchor encodes exactly as the export does: lossless process 14,
+// selection value 6, point transform 0, with the codecs the application
+// registers (optimised Huffman tables).
+// Prints every round (wall time, and the process's CPU time, which other
+// programs on a busy machine do not stretch), the best of each, and answers
+// 1 when a target is missed.  Arguments: "a" or "b" runs that case alone;
+// "rounds=N" runs N alternating rounds (default 3).
 
 #include "bench/ct_phantom.h"
 
@@ -41,6 +47,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <list>
 #include <string>
@@ -59,6 +68,20 @@ double seconds_since(clock_type::time_point start)
 {
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
+
+// CPU time of every thread of this process, in seconds.
+double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct run_time
+{
+    double wall = -1;
+    double cpu = -1;
+};
 
 // A hidden window whose 10 ms timer notes the longest gap between ticks.
 class ticking_wnd final : public wnd
@@ -123,7 +146,7 @@ shown_images show(const std::shared_ptr<oapplication>& app, const std::vector<fs
 
 struct export_figures
 {
-    double seconds = 0;
+    run_time time;
     double longest_tick = 0;
     std::size_t files = 0;
 };
@@ -152,10 +175,11 @@ export_figures run_window(const std::shared_ptr<oapplication>& app, ticking_wnd&
     window->target_folder = target.wstring();
     window->close_when_done = 1;
     ticker.restart();
+    const double cpu_start = process_cpu_seconds();
     const auto start = clock_type::now();
     window->do_modal(nullptr);
     export_figures f;
-    f.seconds = seconds_since(start);
+    f.time = {seconds_since(start), process_cpu_seconds() - cpu_start};
     f.longest_tick = ticker.longest;
     f.files = files_in(target);
     if (!window->failures().empty())
@@ -165,14 +189,20 @@ export_figures run_window(const std::shared_ptr<oapplication>& app, ticking_wnd&
 }
 
 // The toolkit alone: the same captures, by hand.
-double run_anchor(const std::vector<fs::path>& files, bool jpeg, const fs::path& target)
+run_time run_anchor(const std::vector<fs::path>& files, bool jpeg, const fs::path& target)
 {
     fs::remove_all(target);
     fs::create_directories(target);
+    const double cpu_start = process_cpu_seconds();
     const auto start = clock_type::now();
+    // The DICOMDIR as the export's writer makes it: the same profile and
+    // file-set ID, missing keys invented.
     DicomDirInterface dicomdir;
+    dicomdir.enableInventMode(OFTrue);
+    dicomdir.enableInventPatientIDMode(OFTrue);
     if (jpeg)
-        dicomdir.createNewDicomDir(DicomDirInterface::AP_GeneralPurpose, (target / "DICOMDIR").c_str());
+        dicomdir.createNewDicomDir(DicomDirInterface::AP_GeneralPurposeDVDJPEG, (target / "DICOMDIR").c_str(),
+                                   "VEMI");
     const int per_series = slice_count / series_count;
     char uid[100];
     std::string series_uid;
@@ -204,42 +234,52 @@ double run_anchor(const std::vector<fs::path>& files, bool jpeg, const fs::path&
                                      std::to_string(10000 + i % per_series + 1).substr(1);
         E_TransferSyntax syntax = EXS_LittleEndianExplicit;
         if (jpeg) {
-            const DJ_RPLossless lossless;
+            const DJ_RPLossless lossless(6, 0);
             syntax = EXS_JPEGProcess14SV1;
             if (out->chooseRepresentation(syntax, &lossless).bad())
-                return -1;
+                return {};
         }
         if (capture.saveFile((target / relative).c_str(), syntax).bad())
-            return -1;
+            return {};
         if (jpeg)
             dicomdir.addDicomFile(relative.c_str(), target.c_str());
     }
     if (jpeg && dicomdir.writeDicomDir().bad())
-        return -1;
-    return seconds_since(start);
+        return {};
+    return {seconds_since(start), process_cpu_seconds() - cpu_start};
 }
 
 int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const shown_images& shown,
-            const std::vector<fs::path>& files, const fs::path& folder, bool jpeg)
+            const std::vector<fs::path>& files, const fs::path& folder, bool jpeg, int rounds)
 {
     const char* name = jpeg ? "(b) JPEG lossless + DICOMDIR" : "(a) uncompressed";
     const double target_ratio = jpeg ? 1.25 : 2.0;
-    // Two rounds each, alternating; the better of each counts.
-    double anchor = 1e300, window = 1e300, longest = 0;
+    // Alternating rounds; the best of each counts.
+    run_time anchor{1e300, 1e300}, window{1e300, 1e300};
+    double longest = 0;
     std::size_t files_written = 0;
-    for (int round = 0; round < 2; ++round) {
-        const double a = run_anchor(files, jpeg, folder / "anchor");
-        if (a > 0)
-            anchor = std::min(anchor, a);
+    for (int round = 0; round < rounds; ++round) {
+        const run_time a = run_anchor(files, jpeg, folder / "anchor");
         const export_figures f = run_window(app, ticker, shown, jpeg, folder / "window");
-        window = std::min(window, f.seconds);
+        std::printf("  %s round %d: window %.3f s (cpu %.3f s), toolkit alone %.3f s (cpu %.3f s), ratio %.2f "
+                    "(cpu %.2f)\n",
+                    name, round + 1, f.time.wall, f.time.cpu, a.wall, a.cpu, f.time.wall / a.wall,
+                    f.time.cpu / a.cpu);
+        if (a.wall > 0) {
+            anchor.wall = std::min(anchor.wall, a.wall);
+            anchor.cpu = std::min(anchor.cpu, a.cpu);
+        }
+        window.wall = std::min(window.wall, f.time.wall);
+        window.cpu = std::min(window.cpu, f.time.cpu);
         longest = std::max(longest, f.longest_tick);
         files_written = f.files;
     }
-    const double ratio = window / anchor;
-    std::printf("%s: window %.3f s (%zu files), toolkit alone %.3f s, ratio %.2f (target %.2f); longest GUI tick "
-                "gap %.1f ms (target 50)\n",
-                name, window, files_written, anchor, ratio, target_ratio, longest * 1000);
+    const double ratio = window.wall / anchor.wall;
+    std::printf("%s: window %.3f s (%zu files), toolkit alone %.3f s, ratio %.2f (target %.2f), cpu ratio %.2f; "
+                "longest GUI tick gap %.1f ms (target 50)\n",
+                name, window.wall, files_written, anchor.wall, ratio, target_ratio, window.cpu / anchor.cpu,
+                longest * 1000);
+    std::fflush(stdout);
     return ratio <= target_ratio && longest <= 0.050 ? 0 : 1;
 }
 
@@ -247,6 +287,16 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
 
 int main(int argc, char** argv)
 {
+    bool run_a = true, run_b = true;
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "a"))
+            run_b = false;
+        else if (!std::strcmp(argv[i], "b"))
+            run_a = false;
+        else if (!std::strncmp(argv[i], "rounds=", 7))
+            rounds = std::max(1, std::atoi(argv[i] + 7));
+    }
     const fs::path folder = fs::temp_directory_path() / "vemi_export_bench";
     const auto files = bench::ct_phantom_series(folder / "sources", slice_count);
     register_dicom_codecs();
@@ -265,8 +315,10 @@ int main(int argc, char** argv)
         auto ticker = std::make_shared<ticking_wnd>(app);
         ticker->create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256);
         ticker->set_timer(1, 10);
-        failed |= measure(app, *ticker, shown, files, folder, false);
-        failed |= measure(app, *ticker, shown, files, folder, true);
+        if (run_a)
+            failed |= measure(app, *ticker, shown, files, folder, false, rounds);
+        if (run_b)
+            failed |= measure(app, *ticker, shown, files, folder, true, rounds);
         ticker->kill_timer(1);
         ticker->destroy_window();
         app->shutdown();

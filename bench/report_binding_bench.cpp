@@ -1,8 +1,17 @@
 // A fill and a read back of a report page of 500 bound text fields through
 // the page binding, against one script that makes the same DOM writes and
 // reads, in one run.  The figure is the ratio of the two times (aim: at most
-// 2).  The engine works on threads of its own, so the rounds are timed on the
-// wall clock.
+// 2).
+//
+// Both sides do the same work on the page: every draw gives every field a
+// value it did not hold (the two sets of entries take turns; writing the
+// value a field already holds costs the engine nothing), then reads every
+// field.  The engine lays out the changed page after the call that changed
+// it, and a later call waits behind that layout; so that each side pays for
+// its own page changes and not for the other's, every draw ends by asking
+// the page's height, which waits for the layout.  The engine works on
+// threads of its own: the draws are timed on the wall clock, in turns of
+// five draws of each side; every turn is printed, and the median draws.
 
 #include "bench/alternating_rounds.h"
 #include "db/items/report_base.h"
@@ -12,18 +21,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using namespace vemi;
 
 constexpr int field_count = 500;
+constexpr int draws_per_turn = 5;
 
 std::filesystem::path write_page()
 {
@@ -36,49 +50,111 @@ std::filesystem::path write_page()
     return path;
 }
 
+// The entry of a field in one of the two sets.
+const wchar_t* entry_prefix(int set)
+{
+    return set == 0 ? L"value " : L"entry ";
+}
+
+// The set of entries the page holds, which both sides change in turn; the
+// page starts empty.
+struct page_entries
+{
+    // The set the next draw writes.
+    int next_set()
+    {
+        held = held == 0 ? 1 : 0;
+        return held;
+    }
+    int held = -1;
+};
+
+// Waits until the engine laid out the page as the draw left it.
+void wait_for_layout(platform::web_view& view)
+{
+    std::wstring json;
+    view.run_script(L"JSON.stringify(document.body.offsetHeight)", platform::web_view::world::page, json);
+}
+
 // The binding: fill from a data document, then read back.
 struct binding_round
 {
-    explicit binding_round(platform::web_view& view) : view(view)
+    binding_round(platform::web_view& view, page_entries& page) : view(view), page(page)
     {
         helper.attach(&view);
-        data = xml::load_pdoc(nullptr, L"");
-        auto values = data->new_dictionary();
-        for (int i = 0; i < field_count; ++i)
-            values->set_string(L"OSELT_F" + std::to_wstring(i), L"value " + std::to_wstring(i));
-        data->set_dictionary(L"Data", values);
+        for (int set = 0; set < 2; ++set) {
+            data[set] = xml::load_pdoc(nullptr, L"");
+            auto values = data[set]->new_dictionary();
+            for (int i = 0; i < field_count; ++i)
+                values->set_string(L"OSELT_F" + std::to_wstring(i), entry_prefix(set) + std::to_wstring(i));
+            data[set]->set_dictionary(L"Data", values);
+        }
     }
     void draw()
     {
-        helper.fill(data, L"/tmp", nullptr, nullptr, nullptr, report);
+        helper.fill(data[page.next_set()], L"/tmp", nullptr, nullptr, nullptr, report);
         benchmark::DoNotOptimize(helper.read_back(nullptr, L"/tmp"));
+        wait_for_layout(view);
     }
     platform::web_view& view;
+    page_entries& page;
     ohtlm_helper helper;
-    std::shared_ptr<xml::pdoc> data;
+    std::shared_ptr<xml::pdoc> data[2];
     std::shared_ptr<db::report_base> report = db::report_base::create();
 };
 
-// The same writes and reads in one plain script.
+// The same writes and reads in one plain script: every field gets its entry,
+// then every field is read.
 struct script_round
 {
-    explicit script_round(platform::web_view& view) : view(view) {}
+    script_round(platform::web_view& view, page_entries& page) : view(view), page(page)
+    {
+        const std::wstring count = std::to_wstring(field_count);
+        for (int set = 0; set < 2; ++set)
+            script[set] = L"(function () { const out = [];"
+                          L" for (let i = 0; i < " +
+                          count + L"; ++i) document.getElementById('OSELT_F' + i).value = '" + entry_prefix(set) +
+                          L"' + i;"
+                          L" for (let i = 0; i < " +
+                          count +
+                          L"; ++i) out.push(document.getElementById('OSELT_F' + i).value);"
+                          L" return JSON.stringify(out); })()";
+    }
     void draw()
     {
         std::wstring json;
-        view.run_script(L"(function () { const out = [];"
-                        L" for (let i = 0; i < " +
-                            std::to_wstring(field_count) +
-                            L"; ++i) { const e = document.getElementById('OSELT_F' + i); e.value = 'value ' + i; }"
-                            L" for (let i = 0; i < " +
-                            std::to_wstring(field_count) +
-                            L"; ++i) out.push(document.getElementById('OSELT_F' + i).value);"
-                            L" return JSON.stringify(out); })()",
-                        platform::web_view::world::page, json);
+        view.run_script(script[page.next_set()], platform::web_view::world::page, json);
         benchmark::DoNotOptimize(json);
+        wait_for_layout(view);
     }
     platform::web_view& view;
+    page_entries& page;
+    std::wstring script[2];
 };
+
+// The wall-clock milliseconds of each draw of one turn, appended to `draws`;
+// their sum.
+template <class Round>
+double timed_turn(Round& round, std::vector<double>& draws)
+{
+    double sum = 0;
+    for (int i = 0; i < draws_per_turn; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        round.draw();
+        draws.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        sum += draws.back();
+    }
+    return sum;
+}
+
+double median_of(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 void fill_and_read_back(benchmark::State& state)
 {
@@ -89,14 +165,34 @@ void fill_and_read_back(benchmark::State& state)
         state.SkipWithError("the page did not load");
         return;
     }
-    binding_round binding(view);
-    script_round script(view);
-    const auto times = bench::alternate_rounds(state, binding, script);
-    state.counters["binding_ms"] = 1000.0 * times.first_seconds / times.frames;
-    state.counters["script_ms"] = 1000.0 * times.second_seconds / times.frames;
-    state.counters["ratio"] = times.second_seconds > 0 ? times.first_seconds / times.second_seconds : 0;
+    page_entries page;
+    binding_round binding(view, page);
+    script_round script(view, page);
+    std::vector<double> binding_draws;
+    std::vector<double> script_draws;
+    double binding_sum = 0;
+    double script_sum = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        const double b = timed_turn(binding, binding_draws);
+        const double s = timed_turn(script, script_draws);
+        binding_sum += b;
+        script_sum += s;
+        std::printf("turn %d: binding %.1f ms, script %.1f ms a draw, ratio %.2f\n", ++turn, b / draws_per_turn,
+                    s / draws_per_turn, s > 0 ? b / s : 0.0);
+    }
+    // Other programs on the machine stall single draws of either side now
+    // and then: the medians show the sides' own cost.
+    const double binding_median = median_of(binding_draws);
+    const double script_median = median_of(script_draws);
+    std::printf("median draw: binding %.1f ms, script %.1f ms, ratio %.2f (aim: at most 2)\n", binding_median,
+                script_median, script_median > 0 ? binding_median / script_median : 0.0);
+    state.counters["binding_ms"] = binding_sum / double(binding_draws.size());
+    state.counters["script_ms"] = script_sum / double(script_draws.size());
+    state.counters["ratio"] = script_sum > 0 ? binding_sum / script_sum : 0;
+    state.counters["median_ratio"] = script_median > 0 ? binding_median / script_median : 0;
 }
-BENCHMARK(fill_and_read_back)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(fill_and_read_back)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -22,15 +22,18 @@ function(vemi_add_layer name folder)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   foreach(dep IN LISTS ARG_DEPS)
     if(dep MATCHES "^vemi_")
-      if(TARGET ${dep})
-        target_link_libraries(${target} PUBLIC ${dep})
-      endif()
+      # By name: a layer declared further down is found when the build is
+      # generated.
+      target_link_libraries(${target} PUBLIC ${dep})
     else()
       target_link_libraries(${target} PRIVATE ${dep})
     endif()
   endforeach()
   if(ARG_PCH)
     vemi_precompile(${target} "${PROJECT_SOURCE_DIR}/${ARG_PCH}")
+  endif()
+  if(VEMI_UNITY)
+    vemi_unity(${target} ${sources})
   endif()
   set_property(GLOBAL APPEND PROPERTY VEMI_LAYERS ${target})
 endfunction()
@@ -41,4 +44,35 @@ function(vemi_precompile target header)
   if(VEMI_PCH)
     target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
   endif()
+endfunction()
+
+# vemi_unity(<target> <sources...>): compiles the target's files VEMI_UNITY at
+# a time in one unit.  A file that opens a namespace at file scope ("using
+# namespace ..." at the start of a line) is compiled alone: the directive
+# would reach the files after it in its unit and make their names ambiguous.
+function(vemi_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VEMI_UNITY})
+  foreach(source IN LISTS ARGN)
+    file(STRINGS "${source}" directives REGEX "^using namespace ")
+    if(directives)
+      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# vemi_compile_apart_own_copies(): the library files that the programs of
+# the calling folder compile themselves (instrumented copies) are left out of
+# their libraries' unity units.
+function(vemi_compile_apart_own_copies)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^${PROJECT_SOURCE_DIR}/" AND NOT source MATCHES "^${PROJECT_SOURCE_DIR}/(tests|fuzz|bench)/")
+        # The layers are declared at the top, the application's library in app/.
+        set_source_files_properties("${source}" DIRECTORY "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/app"
+                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

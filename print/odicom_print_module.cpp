@@ -129,10 +129,10 @@ bool image_box_request(DicomImage& image, int position, const std::string& reque
 
 // One print call: the association, the open print objects, the error and
 // the responses.
-class print_job
+class dicom_print_session
 {
 public:
-    print_job(odicom_print_module& module, std::shared_ptr<dicom_print_module> self)
+    dicom_print_session(odicom_print_module& module, std::shared_ptr<dicom_print_module> self)
         : m_module(module), m_self(std::move(self)), m_app(module.get_application())
     {
     }
@@ -180,7 +180,7 @@ private:
     std::string m_film_box_uid;
 };
 
-void print_job::run(int copies, int font_size, int original_resolution)
+void dicom_print_session::run(int copies, int font_size, int original_resolution)
 {
     const auto manager = m_app ? m_app->get_print_manager() : nullptr;
     const std::string calling = to_utf8(manager ? manager->get_client_ae() : std::wstring());
@@ -225,7 +225,7 @@ void print_job::run(int copies, int font_size, int original_resolution)
         print_film(f, films, font_size, original_resolution);
 }
 
-void print_job::print_film(int film, int films, int font_size, int original_resolution)
+void dicom_print_session::print_film(int film, int films, int font_size, int original_resolution)
 {
     const auto& printer = *m_module.printer;
     wchar_t counter[32];
@@ -335,7 +335,7 @@ void print_job::print_film(int film, int films, int font_size, int original_reso
     delete_flagged_files(boxes);
 }
 
-void print_job::close_film_box()
+void dicom_print_session::close_film_box()
 {
     if (m_film_box_uid.empty())
         return;
@@ -344,14 +344,14 @@ void print_job::close_film_box()
     m_film_box_uid.clear();
 }
 
-void print_job::delete_flagged_files(const std::vector<box_entry>& boxes)
+void dicom_print_session::delete_flagged_files(const std::vector<box_entry>& boxes)
 {
     for (const box_entry& box : boxes)
         if (box.delete_after && !box.name.empty())
             delete_file(box.name);
 }
 
-bool print_job::finish()
+bool dicom_print_session::finish()
 {
     if (m_associated) {
         close_film_box();
@@ -414,7 +414,7 @@ int odicom_print_module::print(int copies, int font_size, int original_resolutio
 {
     set_cancelled(0);
     configure_toolkit_reading(); // the toolkit's messages go to the log, not to standard error
-    print_job job(*this, shared_from_this());
+    dicom_print_session job(*this, shared_from_this());
     try {
         job.run(copies, font_size, original_resolution);
     } catch (...) {

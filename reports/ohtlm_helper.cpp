@@ -11,6 +11,9 @@
 #include "reports/report_page_values.h"
 #include "reports/script_json.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace vemi {
 
 namespace {
@@ -97,6 +100,23 @@ std::wstring writes_json(const std::vector<page_write>& writes)
         json += L']';
     }
     return json + L"]";
+}
+
+// The writes that decide how the page ends.  Of several writes of one kind
+// to one element (a database text that a saved entry replaces, an id the
+// page repeats) each replaces what the one before left, and the choices or
+// sources written for one id are the same, so only the last is made, in its
+// place: the page ends as after every write, with half the engine's work
+// for a page whose entries were saved.
+std::vector<page_write> last_writes_only(std::vector<page_write> writes)
+{
+    std::unordered_set<std::wstring> written;
+    std::vector<page_write> kept;
+    for (auto it = writes.rbegin(); it != writes.rend(); ++it)
+        if (written.insert(it->what + it->id).second)
+            kept.push_back(std::move(*it));
+    std::reverse(kept.begin(), kept.end());
+    return kept;
 }
 
 bool begins_with(const std::wstring& text, const wchar_t* prefix)
@@ -214,7 +234,7 @@ void ohtlm_helper::fill(const std::shared_ptr<xml::pdoc>& data, const std::wstri
     call(L"(function () { for (const w of args) { const e = el(w[1]); if (!e) continue;"
          L" if (w[0] === \"t\") setText(e, w[2]); else if (w[0] === \"c\") setChoice(e, w[2]);"
          L" else setSrc(e, w[2]); } return true; })()",
-         writes_json(writes), answer);
+         writes_json(last_writes_only(std::move(writes))), answer);
     call_on_load();
 }
 

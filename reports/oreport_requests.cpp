@@ -33,7 +33,7 @@ const wchar_t* const message_directory = L"Failed to create a directory.";
 const wchar_t* const message_store = L"Failed to create a directory to store the template.";
 const wchar_t* const message_copy = L"Failed to copy the template files to the destination.";
 
-std::intptr_t word(const void* p)
+std::intptr_t as_word(const void* p)
 {
     return reinterpret_cast<std::intptr_t>(p);
 }
@@ -283,7 +283,7 @@ void oreport_manager::on_template_download_done(const std::shared_ptr<oreport_te
     }
     const operation_result result = result_of(*answer);
     if (m_application)
-        m_application->broadcast(event_template_download_ended, word(&download->template_id), word(&result));
+        m_application->broadcast(event_template_download_ended, as_word(&download->template_id), as_word(&result));
 }
 
 // ---- report downloads ---------------------------------------------------------
@@ -367,7 +367,7 @@ void oreport_manager::on_report_download_done(const std::shared_ptr<oreport_down
     hold.unlock();
     const operation_result result = result_of(*answer);
     if (report && m_application)
-        m_application->broadcast(event_report_download_ended, word(report.get()), word(&result));
+        m_application->broadcast(event_report_download_ended, as_word(report.get()), as_word(&result));
 }
 
 // ---- sending ------------------------------------------------------------------

@@ -6,7 +6,7 @@ namespace vemi {
 
 namespace {
 
-bool is_digit(wchar_t c)
+bool is_key_digit(wchar_t c)
 {
     return c >= L'0' && c <= L'9';
 }
@@ -26,9 +26,9 @@ natural_sort_key::natural_sort_key(std::wstring_view text)
             c = static_cast<wchar_t>(c - L'A' + L'a');
     std::size_t start = 0;
     while (start < m_folded.size()) {
-        const bool digits = is_digit(m_folded[start]);
+        const bool digits = is_key_digit(m_folded[start]);
         std::size_t end = start + 1;
-        while (end < m_folded.size() && is_digit(m_folded[end]) == digits)
+        while (end < m_folded.size() && is_key_digit(m_folded[end]) == digits)
             ++end;
         token t;
         t.begin = std::uint32_t(start);

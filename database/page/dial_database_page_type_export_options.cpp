@@ -9,20 +9,20 @@ namespace vemi {
 
 namespace {
 
-using window_type = odatabase_page_type_export_option_wnd;
+using options_wnd = odatabase_page_type_export_option_wnd;
 
 constexpr int label_ids[] = {2336, 2338, 2339};
 constexpr int selector_id = 2050;
 constexpr int frame_id = 2337;
 // All Frames, root folder, DICOMDIR, viewer, preferences, annotations.
 constexpr int box_ids[] = {2328, 2329, 2330, 2334, 2335, 2340};
-constexpr int box_numbers[] = {window_type::all_frames_box, window_type::root_folder_box, window_type::dicom_dir_box,
-                               window_type::preview_box,    window_type::preferences_box, window_type::annotations_box};
+constexpr int box_numbers[] = {options_wnd::all_frames_box, options_wnd::root_folder_box, options_wnd::dicom_dir_box,
+                               options_wnd::preview_box,    options_wnd::preferences_box, options_wnd::annotations_box};
 constexpr int radio_ids[] = {2331, 2332, 2333};
 
 } // namespace
 
-dial_database_page_type_export_options::dial_database_page_type_export_options(window_type& w)
+dial_database_page_type_export_options::dial_database_page_type_export_options(options_wnd& w)
     : gui_dialog(template_id), m_window(w)
 {
 }
@@ -57,13 +57,13 @@ gui_check_box* dial_database_page_type_export_options::check_box(int number)
 
 platform::window* dial_database_page_type_export_options::control(int number)
 {
-    if (number >= window_type::format_label && number <= window_type::application_label)
-        return &m_labels[number - window_type::format_label];
-    if (number >= window_type::original_radio && number <= window_type::uncompressed_radio)
-        return &m_radios[number - window_type::original_radio];
-    if (number == window_type::cancel_button)
+    if (number >= options_wnd::format_label && number <= options_wnd::application_label)
+        return &m_labels[number - options_wnd::format_label];
+    if (number >= options_wnd::original_radio && number <= options_wnd::uncompressed_radio)
+        return &m_radios[number - options_wnd::original_radio];
+    if (number == options_wnd::cancel_button)
         return &m_cancel;
-    if (number == window_type::export_button)
+    if (number == options_wnd::export_button)
         return &m_export;
     return check_box(number);
 }
@@ -92,13 +92,13 @@ void dial_database_page_type_export_options::show_format_menu()
 {
     platform::menu popup;
     for (int i = 0; i < int(formats.size()); ++i)
-        popup.append_string(window_type::first_format_command + i, formats[i]);
+        popup.append_string(options_wnd::first_format_command + i, formats[i]);
     const platform::rect r = m_selector.window_rect();
     const int chosen = popup.track(platform::tpm::right_align | platform::tpm::vcenter_align |
                                        platform::tpm::return_cmd,
                                    r.right, (r.top + r.bottom) / 2, handle());
-    if (chosen >= window_type::first_format_command && chosen < window_type::first_format_command + int(formats.size()))
-        m_window.choose_format(chosen - window_type::first_format_command);
+    if (chosen >= options_wnd::first_format_command && chosen < options_wnd::first_format_command + int(formats.size()))
+        m_window.choose_format(chosen - options_wnd::first_format_command);
 }
 
 void dial_database_page_type_export_options::on_ok()

@@ -10,7 +10,7 @@ namespace psf = preference_set_field;
 namespace {
 
 template <typename Char>
-std::basic_string<Char> ps_code()
+std::basic_string<Char> ps_group_code()
 {
     return {Char('P'), Char('S')};
 }
@@ -34,7 +34,7 @@ preference_set_base<Char>::~preference_set_base() = default;
 template <typename Char>
 std::shared_ptr<property_set_base<Char>> preference_set_base<Char>::find_property_set(const string_type& id)
 {
-    for (const item_pointer& item : groups[ps_code<Char>()])
+    for (const item_pointer& item : groups[ps_group_code<Char>()])
         if (item && item->id() == id)
             return as_property_set(item);
     return nullptr;

@@ -235,9 +235,10 @@ pugi::xml_node dom::new_element(std::wstring_view name)
 
 pugi::xml_node dom::new_text_element(std::wstring_view name, std::wstring_view text)
 {
+    // A new element is in no list yet: no list's key positions change.
     pugi::xml_node element = new_element(name);
-    if (element)
-        set_text(element, text);
+    if (element && !text.empty())
+        element.append_child(pugi::node_pcdata).set_value(to_utf8(text).c_str());
     return element;
 }
 
@@ -264,6 +265,7 @@ void dom::move_into(pugi::xml_node element, const std::vector<pugi::xml_node>& n
 
 void dom::set_text(pugi::xml_node element, std::wstring_view text)
 {
+    ++text_changes;
     while (pugi::xml_node child = element.first_child())
         holder().append_move(child);
     if (!text.empty())
@@ -388,6 +390,20 @@ bool node_text_is(pugi::xml_node node, const std::string& utf8)
     std::string text;
     append_text(node, text);
     return utf8 == text;
+}
+
+std::string node_text_utf8(pugi::xml_node node)
+{
+    if (!node)
+        return {};
+    if (node.type() != pugi::node_element)
+        return node.value();
+    const pugi::xml_node first = node.first_child();
+    if (first && !first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return first.value();
+    std::string text;
+    append_text(node, text);
+    return text;
 }
 
 std::int32_t to_integer(pugi::xml_node node)

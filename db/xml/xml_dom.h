@@ -23,6 +23,9 @@ class dom
 public:
     pugi::xml_document doc;
     std::string source_path; // the file it was loaded from, UTF-8
+    // How many times set_text changed an element's text: lists that keep
+    // positions of key texts know theirs are stale.
+    std::uint64_t text_changes = 0;
 
     // The first element of the document other than the holder; empty when
     // there is none.
@@ -70,6 +73,8 @@ std::wstring node_text(pugi::xml_node node);
 // node_text(node) == the text whose UTF-8 form is `utf8`, without making
 // the wide text (lookups compare many keys).
 bool node_text_is(pugi::xml_node node, const std::string& utf8);
+// The UTF-8 text node_text_is compares with.
+std::string node_text_utf8(pugi::xml_node node);
 std::int32_t to_integer(pugi::xml_node node);
 std::wstring format_integer(std::int32_t value);
 std::size_t child_count(pugi::xml_node node);

@@ -45,9 +45,52 @@ odictionary_mfc::odictionary_mfc(std::weak_ptr<opdoc_mfc> document, std::shared_
 
 odictionary_mfc::~odictionary_mfc() = default;
 
+// Lists shorter than this are walked: making the positions costs more than
+// the few lookups such a list gets.
+constexpr std::size_t dictionary_entries_walked = 64;
+
+const odictionary_mfc::key_positions* odictionary_mfc::positions_of_keys() const
+{
+    if (m_entries.size() < dictionary_entries_walked || !m_dom)
+        return nullptr;
+    key_positions& positions = m_key_positions;
+    if (positions.made && positions.text_changes == m_dom->text_changes)
+        return &positions;
+    positions.first_pair.clear();
+    positions.first_any.clear();
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+    {
+        if (!is_element(m_entries[i], "key"))
+            continue;
+        std::string text = detail::node_text_utf8(m_entries[i]);
+        if (i % 2 == 0)
+            positions.first_pair.emplace(text, i);
+        positions.first_any.emplace(std::move(text), i);
+    }
+    positions.text_changes = m_dom->text_changes;
+    positions.made = true;
+    return &positions;
+}
+
+void odictionary_mfc::forget_key_positions()
+{
+    if (!m_key_positions.made)
+        return;
+    m_key_positions.first_pair.clear();
+    m_key_positions.first_any.clear();
+    m_key_positions.made = false;
+}
+
 pugi::xml_node odictionary_mfc::find_value(const std::wstring& key) const
 {
     const std::string wanted = to_utf8(key);
+    if (const key_positions* positions = positions_of_keys())
+    {
+        const auto found = positions->first_pair.find(wanted);
+        return found != positions->first_pair.end() && found->second + 1 < m_entries.size()
+                   ? m_entries[found->second + 1]
+                   : pugi::xml_node();
+    }
     for (std::size_t i = 0; i + 1 < m_entries.size(); i += 2)
         if (is_element(m_entries[i], "key") && node_text_is(m_entries[i], wanted))
             return m_entries[i + 1];
@@ -57,23 +100,43 @@ pugi::xml_node odictionary_mfc::find_value(const std::wstring& key) const
 void odictionary_mfc::store_value(const std::wstring& key, pugi::xml_node value, detail::dom& dom)
 {
     const std::string wanted = to_utf8(key);
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
+    // The first key of that text, at any position.
+    std::size_t at = m_entries.size();
+    if (const key_positions* positions = positions_of_keys())
     {
-        if (is_element(m_entries[i], "key") && node_text_is(m_entries[i], wanted))
-        {
-            if (i + 1 < m_entries.size())
+        if (const auto found = positions->first_any.find(wanted); found != positions->first_any.end())
+            at = found->second;
+    }
+    else
+    {
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            if (is_element(m_entries[i], "key") && node_text_is(m_entries[i], wanted))
             {
-                m_entries[i + 1] = value;
-                return;
+                at = i;
+                break;
             }
-            break;
-        }
+    }
+    if (at + 1 < m_entries.size())
+    {
+        // A key in the value's place (a list out of step) stands there no
+        // more.
+        if (is_element(m_entries[at + 1], "key"))
+            forget_key_positions();
+        m_entries[at + 1] = value;
+        return;
     }
     pugi::xml_node key_element = dom.new_text_element(L"key", key);
     if (!key_element)
         return;
+    const std::size_t appended = m_entries.size();
     m_entries.push_back(key_element);
     m_entries.push_back(value);
+    if (m_key_positions.made)
+    {
+        m_key_positions.first_any.emplace(wanted, appended);
+        if (appended % 2 == 0)
+            m_key_positions.first_pair.emplace(wanted, appended);
+    }
 }
 
 bool odictionary_mfc::store_scalar(const std::wstring& key, std::wstring_view element_name, const std::wstring& text)
@@ -133,6 +196,7 @@ bool odictionary_mfc::remove(const std::wstring& key)
             const std::size_t end = std::min(i + 2, m_entries.size());
             m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i),
                             m_entries.begin() + static_cast<std::ptrdiff_t>(end));
+            forget_key_positions();
             return true;
         }
     }
@@ -226,7 +290,10 @@ bool odictionary_mfc::set_element_string(const std::wstring& name, const std::ws
             return true;
         }
     if (pugi::xml_node element = dom.new_text_element(name, text))
+    {
         m_entries.push_back(element);
+        forget_key_positions();
+    }
     return true;
 }
 
@@ -247,6 +314,7 @@ bool odictionary_mfc::set_element(const std::wstring& name, const std::shared_pt
     if (const auto* listed = listed_nodes(nodes))
         dom.move_into(element, *listed);
     const std::string narrow = to_utf8(name);
+    forget_key_positions();
     for (pugi::xml_node& entry : m_entries)
         if (entry != element && is_element(entry, narrow.c_str()))
         {

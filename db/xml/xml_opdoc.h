@@ -6,7 +6,11 @@
 #include "db/xml/xml_dom.h"
 #include "db/xml/xml_pdoc.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vemi::xml {
@@ -105,15 +109,36 @@ public:
     bool set_element_integer(const std::wstring& name, std::int32_t value) override;
     bool set_element(const std::wstring& name, const std::shared_ptr<dictionary>& nodes) override;
 
-    void append_entry(pugi::xml_node node) { m_entries.push_back(node); }
+    void append_entry(pugi::xml_node node)
+    {
+        m_entries.push_back(node);
+        forget_key_positions();
+    }
 
 private:
+    // Where each key text first stands in a long list, so that lookups and
+    // stores need not walk it: made by the first lookup, kept by appended
+    // pairs, dropped by any other change to the list and by any text change
+    // in the DOM.  Short lists are walked.
+    struct key_positions
+    {
+        std::unordered_map<std::string, std::size_t> first_pair; // even positions only (lookups)
+        std::unordered_map<std::string, std::size_t> first_any;  // any position (stores)
+        std::uint64_t text_changes = 0;
+        bool made = false;
+    };
+    // The positions, made when missing or stale; null for a short list.
+    const key_positions* positions_of_keys() const;
+    void forget_key_positions();
+
     // The value of the first pair whose key matches (pairwise walk).
     pugi::xml_node find_value(const std::wstring& key) const;
     // Stores `value` under the key (entry-by-entry walk).
     void store_value(const std::wstring& key, pugi::xml_node value, detail::dom& dom);
     bool store_list(const std::wstring& key, const char* element_name, const std::vector<pugi::xml_node>* nodes);
     bool store_scalar(const std::wstring& key, std::wstring_view element_name, const std::wstring& text);
+
+    mutable key_positions m_key_positions;
 };
 
 class oarray_mfc : public array, public node_list_holder

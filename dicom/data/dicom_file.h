@@ -80,6 +80,13 @@ public:
     // the temporary flag and marks the file loaded.
     virtual bool save(const std::wstring& path, const std::wstring& transfer_syntax, std::int32_t quality,
                       int adopt) = 0;
+    // save() without adopting, for a content only the caller holds and drops
+    // after (a file it built itself): the encoding is done in the content
+    // itself rather than in a copy of it, so the content afterwards holds the
+    // written representation (and, for a lossy syntax, the new identity the
+    // encoding gives it).  The bytes written are those save() writes.
+    virtual bool save_in_place(const std::wstring& path, const std::wstring& transfer_syntax,
+                               std::int32_t quality) = 0;
     // save() with the quality 90.
     virtual bool change_transfer_syntax(const std::wstring& path, const std::wstring& transfer_syntax,
                                         int adopt) = 0;

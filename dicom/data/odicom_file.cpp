@@ -305,11 +305,18 @@ bool odicom_file::save(const std::wstring& path, const std::wstring& transfer_sy
 {
     std::lock_guard guard(m_mutex);
     return guard_toolkit_call("Saving a DICOM file", false,
-                              [&] { return save_unguarded(path, transfer_syntax, quality, adopt); });
+                              [&] { return save_unguarded(path, transfer_syntax, quality, adopt, false); });
+}
+
+bool odicom_file::save_in_place(const std::wstring& path, const std::wstring& transfer_syntax, std::int32_t quality)
+{
+    std::lock_guard guard(m_mutex);
+    return guard_toolkit_call("Saving a DICOM file", false,
+                              [&] { return save_unguarded(path, transfer_syntax, quality, 0, true); });
 }
 
 bool odicom_file::save_unguarded(const std::wstring& path, const std::wstring& transfer_syntax,
-                                 std::int32_t quality, int adopt)
+                                 std::int32_t quality, int adopt, bool in_place)
 {
     if (!m_file_format)
         return false;
@@ -328,15 +335,17 @@ bool odicom_file::save_unguarded(const std::wstring& path, const std::wstring& t
             // Choosing a representation changes the data set it works on (a
             // lossy one for good, with its lossy-compression attributes and
             // new identity), so the save encodes a copy and the content
-            // stays as it was.
-            copy.reset(new (std::nothrow) identity_keeping_file_format(*m_file_format));
-            if (!copy)
+            // stays as it was, unless its holder gives the content up.
+            if (!in_place) {
+                copy.reset(new (std::nothrow) identity_keeping_file_format(*m_file_format));
+                if (!copy)
+                    return false;
+                source = copy.get();
+            }
+            if (choose_representation(*source, syntax, syntax_class, quality).bad())
                 return false;
-            if (choose_representation(*copy, syntax, syntax_class, quality).bad())
+            if (!source->canWriteXfer(target, EXS_Unknown))
                 return false;
-            if (!copy->canWriteXfer(target, EXS_Unknown))
-                return false;
-            source = copy.get();
         }
     }
     // Values left in the file are read from it while writing: over that

@@ -59,6 +59,7 @@ public:
     void reset() override;
     bool save(const std::wstring& path, const std::wstring& transfer_syntax, std::int32_t quality,
               int adopt) override;
+    bool save_in_place(const std::wstring& path, const std::wstring& transfer_syntax, std::int32_t quality) override;
     bool change_transfer_syntax(const std::wstring& path, const std::wstring& transfer_syntax, int adopt) override;
     bool save_video_stream(const std::wstring& path) override;
     bool has_pixel_data() override;
@@ -131,9 +132,10 @@ private:
     bool reread_in_transfer_syntax(std::int32_t syntax);
     bool set_pixel_data_unguarded(const dicom_pixel_data_info& info);
     bool write_pixel_data(const dicom_pixel_data_info& info);
-    // save() without the exception guard; the caller holds m_mutex.
+    // save() without the exception guard; the caller holds m_mutex.  With
+    // `in_place` the content itself is encoded (save_in_place).
     bool save_unguarded(const std::wstring& path, const std::wstring& transfer_syntax, std::int32_t quality,
-                        int adopt);
+                        int adopt, bool in_place);
 
     std::recursive_mutex m_mutex;
     std::unique_ptr<DcmFileFormat> m_file_format;

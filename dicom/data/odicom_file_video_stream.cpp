@@ -29,7 +29,7 @@ namespace vemi {
 
 namespace {
 
-constexpr std::uint32_t tag_transfer_syntax = 0x00020010;
+constexpr std::uint32_t tag_stream_transfer_syntax = 0x00020010;
 constexpr unsigned open_read_shared = file::flag_binary | file::flag_share_all;                  // 162
 constexpr unsigned open_create_shared = file::flag_create | file::flag_read_write | open_read_shared; // 169
 
@@ -207,7 +207,7 @@ bool odicom_file::save_video_stream(const std::wstring& path)
     if (!m_file_format || !m_file_format->getDataset() || !m_file_format->getMetaInfo())
         return false;
     std::string syntax;
-    if (!get_raw_string(syntax, tag_transfer_syntax, "UI") || !is_mpeg_syntax(syntax))
+    if (!get_raw_string(syntax, tag_stream_transfer_syntax, "UI") || !is_mpeg_syntax(syntax))
         return false;
     std::vector<fragment> fragments;
     if (!collect_fragments(*m_file_format, fragments))
@@ -253,7 +253,7 @@ bool odicom_file::begin_stream()
     if (!m_file_format || !m_stream_path.empty())
         return false;
     std::string syntax;
-    if (!get_raw_string(syntax, tag_transfer_syntax, "UI") || !is_mpeg_syntax(syntax))
+    if (!get_raw_string(syntax, tag_stream_transfer_syntax, "UI") || !is_mpeg_syntax(syntax))
         return false;
     if (locate_pixel_data(nullptr, nullptr))
         return false;

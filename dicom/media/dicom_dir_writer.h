@@ -32,6 +32,9 @@ public:
     // SOP instance, unsupported class), which the caller reports.
     virtual bool add_file(const std::wstring& file) = 0;
     // Writes the DICOMDIR with undefined-length sequences, no group lengths.
+    // False when it could not be written whole (read back, it must hold its
+    // records); a failed write leaves no temporary file and no DICOMDIR short
+    // of its records behind.
     virtual bool write() = 0;
 };
 

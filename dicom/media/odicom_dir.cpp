@@ -7,8 +7,65 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcddirif.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcsequen.h>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 namespace vemi {
+
+namespace {
+
+// What a path held before a DICOMDIR write: a file found afterwards that
+// differs from it (or was not there) is the write's own.
+struct dicomdir_path_state
+{
+    bool present = false;
+    bool folder = false;
+    struct stat info{};
+};
+
+dicomdir_path_state dicomdir_path_state_of(const std::string& path)
+{
+    dicomdir_path_state state;
+    state.present = ::lstat(path.c_str(), &state.info) == 0;
+    state.folder = state.present && S_ISDIR(state.info.st_mode);
+    return state;
+}
+
+// Removes the file (or link) the failed write left at `path`: never a
+// folder, nor a file that was there before and is untouched.
+void remove_dicomdir_leftover(const std::string& path, const dicomdir_path_state& before)
+{
+    const dicomdir_path_state after = dicomdir_path_state_of(path);
+    if (!after.present || after.folder)
+        return;
+    const struct stat& a = after.info;
+    const struct stat& b = before.info;
+    const bool untouched = before.present && a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+                           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    if (!untouched)
+        std::remove(path.c_str());
+}
+
+// Whether the DICOMDIR file at `path` reads back whole: its record sequence
+// is there, ended, and holds records when files were added.  The toolkit
+// does not see every failed write (a full disk loses the bytes quietly);
+// reading the file back does.
+bool dicomdir_reads_back(const std::string& path, bool has_records)
+{
+    DcmFileFormat written;
+    if (written.loadFile(path.c_str()).bad())
+        return false;
+    DcmSequenceOfItems* records = nullptr;
+    return written.getDataset()->findAndGetSequence(DCM_DirectoryRecordSequence, records).good() && records &&
+           (records->card() > 0 || !has_records);
+}
+
+} // namespace
 
 dicom_dir::~dicom_dir() = default;
 
@@ -68,9 +125,11 @@ bool odicom_dir::add_file(const std::wstring& file)
     if (!m_toolkit_dir)
         return false;
     const std::string file_ansi = to_utf8(file);
-    return guard_toolkit_call("Adding a file to a DICOMDIR", false, [&] {
+    const bool added = guard_toolkit_call("Adding a file to a DICOMDIR", false, [&] {
         return m_toolkit_dir->addDicomFile(OFFilename(file_ansi.c_str()), OFFilename(m_folder_ansi.c_str())).good();
     });
+    m_has_records = m_has_records || added;
+    return added;
 }
 
 bool odicom_dir::write()
@@ -78,8 +137,25 @@ bool odicom_dir::write()
     const std::lock_guard guard(m_mutex);
     if (!m_toolkit_dir)
         return false;
-    return guard_toolkit_call("Writing a DICOMDIR", false,
-                              [&] { return m_toolkit_dir->writeDicomDir(EET_UndefinedLength, EGL_withoutGL).good(); });
+    // The toolkit writes "<path>.tmp" and renames it over the DICOMDIR; a
+    // failed write leaves neither that file nor a DICOMDIR short of records.
+    const std::string path = to_utf8(m_path);
+    const std::string temporary = path + ".tmp";
+    const dicomdir_path_state before = dicomdir_path_state_of(path);
+    const dicomdir_path_state temporary_before = dicomdir_path_state_of(temporary);
+    bool written = guard_toolkit_call("Writing a DICOMDIR", false, [&] {
+        return m_toolkit_dir->writeDicomDir(EET_UndefinedLength, EGL_withoutGL).good();
+    });
+    if (written) {
+        written = guard_toolkit_call("Reading back a DICOMDIR", false, [&] {
+            return dicomdir_reads_back(path, m_has_records);
+        });
+        if (!written)
+            remove_dicomdir_leftover(path, before);
+    }
+    if (!written)
+        remove_dicomdir_leftover(temporary, temporary_before);
+    return written;
 }
 
 } // namespace vemi

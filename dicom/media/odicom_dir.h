@@ -32,6 +32,8 @@ private:
     std::wstring m_path;
     std::wstring m_folder;
     std::string m_folder_ansi;
+    // A file was added: the written DICOMDIR holds records.
+    bool m_has_records = false;
     std::unique_ptr<DicomDirInterface> m_toolkit_dir;
 };
 

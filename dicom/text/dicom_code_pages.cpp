@@ -6,7 +6,7 @@ namespace vemi {
 
 namespace {
 
-constexpr unsigned char ESC = 0x1B;
+constexpr unsigned char escape_byte = 0x1B;
 constexpr unsigned euc_jp = 20932;
 constexpr unsigned windows_1252 = 1252;
 
@@ -38,7 +38,7 @@ std::wstring decode_iso2022_japanese(std::string_view bytes)
 
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == ESC) {
+        if (b == escape_byte) {
             const std::string_view rest = bytes.substr(i);
             jis_set next = set;
             std::size_t length = 0;
@@ -59,7 +59,7 @@ std::wstring decode_iso2022_japanese(std::string_view bytes)
                 length = 4;
             }
             if (length == 0)
-                continue; // an escape of no Japanese set: only ESC is dropped
+                continue; // an escape of no Japanese set: only escape_byte is dropped
             flush();
             set = next;
             i += length - 1;

@@ -12,8 +12,8 @@ namespace vemi {
 
 namespace {
 
-constexpr char ESC = 0x1B;
-constexpr std::string_view esc_roman = "\x1b(J";
+constexpr char escape_char = 0x1B;
+constexpr std::string_view escape_roman = "\x1b(J";
 constexpr std::string_view default_term = "ISO 2022 IR 6";
 constexpr std::uint32_t tag_specific_character_set = 0x00080005;
 
@@ -147,7 +147,7 @@ std::string assemble_encoded_person_name(const std::shared_ptr<application>& app
     std::vector<run> runs;
     run current;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != ESC) {
+        if (value[i] != escape_char) {
             current.text.push_back(value[i]);
             continue;
         }
@@ -174,7 +174,7 @@ std::string assemble_encoded_person_name(const std::shared_ptr<application>& app
             i += 3;
             continue;
         }
-        // An unknown escape loses its ESC; its other bytes stay as text.
+        // An unknown escape loses its escape_char; its other bytes stay as text.
     }
     if (!current.text.empty() || !current.escape.empty())
         runs.push_back(std::move(current));
@@ -250,7 +250,7 @@ int store_dicom_text(const std::shared_ptr<application>& app, const dicom_text_s
                     encoded[g][c] =
                         encode_text_for_charset(app, active_escape, final_escape, next[g][c], *charset, &terms);
             bytes = assemble_encoded_person_name(app, encoded[0], encoded[1], encoded[2]);
-            if (final_escape == esc_roman)
+            if (final_escape == escape_roman)
                 ascii_escape_to_roman(bytes);
             remove_redundant_escapes(*manager, bytes, active_escape);
         } else {

@@ -8,6 +8,7 @@
 #include "graphics/camera.h"
 #include "graphics/container_wnd.h"
 #include "graphics/containers/container_controller.h"
+#include "graphics/containers/container_list_helpers.h"
 #include "graphics/containers/container_synchro_item.h"
 #include "graphics/containers/geometry_reading.h"
 #include "graphics/image.h"
@@ -48,19 +49,9 @@ bool has_key(const std::vector<std::wstring>& keys, const wchar_t* key)
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-void add_once(container_list& list, const container_ptr& c)
-{
-    if (c && std::find(list.begin(), list.end(), c) == list.end())
-        list.push_back(c);
-}
+using container_lists::add_once;
 
-std::shared_ptr<container_controller> controller_of(const container_ptr& c)
-{
-    std::shared_ptr<container_controller> out;
-    if (c)
-        c->get_controller(out);
-    return out;
-}
+using container_lists::controller_of;
 
 // The opened image's place in the patient tree.
 struct lineage

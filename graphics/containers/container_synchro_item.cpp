@@ -5,6 +5,7 @@
 #include "entities/opened_series.h"
 #include "graphics/container_wnd.h"
 #include "graphics/containers/container_controller.h"
+#include "graphics/containers/container_list_helpers.h"
 #include "graphics/containers/geometry_reading.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_manager.h"
@@ -24,24 +25,14 @@ namespace {
 using container_ptr = container_synchro_item::container_ptr;
 using container_list = container_synchro_item::container_list;
 
-void add_once(container_list& list, const container_ptr& c)
-{
-    if (c && std::find(list.begin(), list.end(), c) == list.end())
-        list.push_back(c);
-}
+using container_lists::add_once;
 
 bool contains(const container_list& list, const container_ptr& c)
 {
     return std::find(list.begin(), list.end(), c) != list.end();
 }
 
-std::shared_ptr<container_controller> controller_of(const container_ptr& c)
-{
-    std::shared_ptr<container_controller> out;
-    if (c)
-        c->get_controller(out);
-    return out;
-}
+using container_lists::controller_of;
 
 bool orientation_equal(const double a[16], const double b[16])
 {

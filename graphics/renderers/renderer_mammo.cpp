@@ -19,7 +19,7 @@ namespace {
 
 constexpr double tolerance = 1e-9;
 
-bool near(double a, double b) { return std::fabs(a - b) < tolerance; }
+bool near_fit(double a, double b) { return std::fabs(a - b) < tolerance; }
 
 // Dynamic items blanked in modes 1 to 3: sizes, window level, key image,
 // pixel value and pixel position.
@@ -140,9 +140,9 @@ int renderer_mammo::is_fitted()
     if (!m_camera || m_fitted_width == not_fitted)
         return 0;
     const camera& c = *m_camera;
-    return near(c.translation.x, m_fitted_camera_x) && near(c.translation.y, 0) && near(c.translation.z, 100) &&
-                   near(c.rotation.x, 0) && near(c.rotation.y, 0) && near(c.rotation.z, m_fitted_rotation) &&
-                   near(c.ortho_width, m_fitted_width)
+    return near_fit(c.translation.x, m_fitted_camera_x) && near_fit(c.translation.y, 0) &&
+                   near_fit(c.translation.z, 100) && near_fit(c.rotation.x, 0) && near_fit(c.rotation.y, 0) &&
+                   near_fit(c.rotation.z, m_fitted_rotation) && near_fit(c.ortho_width, m_fitted_width)
                ? 1
                : 0;
 }

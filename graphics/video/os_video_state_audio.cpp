@@ -23,7 +23,7 @@ namespace vemi::graphics::video {
 
 namespace {
 
-constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
+constexpr double audio_nan = std::numeric_limits<double>::quiet_NaN();
 constexpr int resample_margin = 256;
 
 std::uint64_t layout_mask(const AVChannelLayout& layout)
@@ -89,7 +89,7 @@ int os_video_state::open_audio_stream(int index)
     m_chunk = nullptr;
     m_chunk_size = 0;
     m_chunk_index = 0;
-    m_audio_clock_time = nan_value;
+    m_audio_clock_time = audio_nan;
     m_audio_clock_serial = -1;
     m_audio_packets.start();
     m_audio_decoder.bind(m_audio_codec, &m_audio_packets, &m_wakeup);
@@ -125,7 +125,7 @@ void os_video_state::close_audio_stream()
     m_chunk = nullptr;
     m_chunk_size = 0;
     m_chunk_index = 0;
-    m_audio_clock_time = nan_value;
+    m_audio_clock_time = audio_nan;
     m_audio_clock_serial = -1;
     m_audio_decoder.release();
     m_audio_packets.flush();
@@ -174,7 +174,7 @@ void os_video_state::audio_decoding_main()
         media_frame_slot* slot = m_samples.wait_writable();
         if (!slot)
             break;
-        slot->pts = frame->pts == AV_NOPTS_VALUE ? nan_value : static_cast<double>(frame->pts) / rate;
+        slot->pts = frame->pts == AV_NOPTS_VALUE ? audio_nan : static_cast<double>(frame->pts) / rate;
         slot->position = frame->pkt_pos;
         slot->serial = m_audio_decoder.packet_serial();
         slot->duration = frame->nb_samples / rate;
@@ -300,7 +300,7 @@ int os_video_state::next_audio_chunk()
         size = av_samples_get_buffer_size(nullptr, channels, frame->nb_samples, static_cast<AVSampleFormat>(frame->format),
                                           1);
     }
-    m_audio_clock_time = std::isnan(slot->pts) ? nan_value
+    m_audio_clock_time = std::isnan(slot->pts) ? audio_nan
                                                : slot->pts + static_cast<double>(frame->nb_samples) / frame->sample_rate;
     m_audio_clock_serial = slot->serial;
     return size;

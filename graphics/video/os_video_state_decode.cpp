@@ -20,7 +20,7 @@ extern "C" {
 namespace vemi::graphics::video {
 
 namespace {
-constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
+constexpr double no_pts = std::numeric_limits<double>::quiet_NaN();
 constexpr double no_video_refresh = 0.02;
 constexpr double frame_timer_reset = 0.1;
 constexpr double early_drop_range = 10.0;
@@ -120,7 +120,7 @@ void os_video_state::video_decoding_main()
         if (got == 0)
             continue;
         const double duration = rate.num && rate.den ? av_q2d(AVRational{rate.den, rate.num}) : 0.0;
-        const double pts = frame->pts == AV_NOPTS_VALUE ? nan_value : static_cast<double>(frame->pts) * av_q2d(time_base);
+        const double pts = frame->pts == AV_NOPTS_VALUE ? no_pts : static_cast<double>(frame->pts) * av_q2d(time_base);
         if (!keep_after_seek(pts)) {
             av_frame_unref(frame);
             continue;

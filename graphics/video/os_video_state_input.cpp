@@ -23,7 +23,7 @@ namespace vemi::graphics::video {
 namespace {
 
 constexpr std::uint64_t probe_minimum_bytes = 32767;
-constexpr int wait_step_ms = 10;
+constexpr int input_wait_step_ms = 10;
 constexpr int monitor_step_ms = 100;
 
 // The largest bit rate among the video streams; 0 when none has one.
@@ -95,7 +95,7 @@ int os_video_state::read_in_place(void* opaque, std::uint8_t* buffer, int size)
             }
             if (self->m_seek_request)
                 return AVERROR_EOF;
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait_step_ms));
+            std::this_thread::sleep_for(std::chrono::milliseconds(input_wait_step_ms));
         }
     }
     const std::size_t got = self->m_in_place.read(buffer, static_cast<std::size_t>(size));
@@ -178,8 +178,8 @@ int os_video_state::probe_stream_file_bit_rate()
             if (complete)
                 return 0;
         }
-        for (int n = 0; n < monitor_step_ms / wait_step_ms && !m_abort; ++n)
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait_step_ms));
+        for (int n = 0; n < monitor_step_ms / input_wait_step_ms && !m_abort; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(input_wait_step_ms));
     }
     return 0;
 }
@@ -251,8 +251,8 @@ void os_video_state::buffer_monitor_main()
                 m_fill = std::clamp(fill, 0.0, 1.0);
             }
         }
-        for (int n = 0; n < monitor_step_ms / wait_step_ms && !m_abort && !m_monitor_stop; ++n)
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait_step_ms));
+        for (int n = 0; n < monitor_step_ms / input_wait_step_ms && !m_abort && !m_monitor_stop; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(input_wait_step_ms));
     }
 }
 

@@ -30,7 +30,7 @@ constexpr std::uint64_t default_high_mark = 2097152;
 constexpr std::uint64_t default_low_mark = 1048576;
 constexpr int queue_byte_limit = 15728640;
 constexpr int queue_packet_limit = 5;
-constexpr int wait_step_ms = 10;
+constexpr int reader_wait_step_ms = 10;
 constexpr int idle_step_ms = 100;
 constexpr long rewind_budget = 9999999;
 constexpr int max_seek_backoff = 4;
@@ -80,8 +80,8 @@ void os_video_state::reader_main()
             }
             if (received >= m_high_mark || complete || m_abort)
                 break;
-            for (int n = 0; n < idle_step_ms / wait_step_ms && !m_abort; ++n)
-                std::this_thread::sleep_for(std::chrono::milliseconds(wait_step_ms));
+            for (int n = 0; n < idle_step_ms / reader_wait_step_ms && !m_abort; ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(reader_wait_step_ms));
         }
     }
     try {
@@ -384,7 +384,7 @@ void os_video_state::reader_loop()
             m_attached_request = false;
         }
         if (!m_live && queues_full()) {
-            m_wakeup.wait(wait_step_ms);
+            m_wakeup.wait(reader_wait_step_ms);
             continue;
         }
         if (yielded_nothing() && at_end_of_media() && !yields_frames(true)) {
@@ -415,7 +415,7 @@ void os_video_state::reader_loop()
                 fail();
                 break;
             }
-            m_wakeup.wait(wait_step_ms);
+            m_wakeup.wait(reader_wait_step_ms);
             continue;
         }
         if (packet->pos >= 0)

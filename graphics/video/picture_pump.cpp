@@ -21,9 +21,9 @@ extern "C" {
 namespace vemi::graphics::video {
 
 namespace {
-constexpr int queue_byte_limit = 15728640;
-constexpr int queue_packet_limit = 5;
-constexpr int wait_step_ms = 10;
+constexpr int pump_byte_limit = 15728640;
+constexpr int pump_packet_limit = 5;
+constexpr int pump_wait_step_ms = 10;
 } // namespace
 
 int picture_pump::run(const std::string& utf8_path,
@@ -70,8 +70,8 @@ int picture_pump::run(const std::string& utf8_path,
         }
         AVPacket* packet = av_packet_alloc();
         while (packet && !stop) {
-            if (packets.byte_size() > queue_byte_limit || packets.packet_count() > queue_packet_limit) {
-                wakeup.wait(wait_step_ms);
+            if (packets.byte_size() > pump_byte_limit || packets.packet_count() > pump_packet_limit) {
+                wakeup.wait(pump_wait_step_ms);
                 continue;
             }
             if (av_read_frame(container, packet) < 0)

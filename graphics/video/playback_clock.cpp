@@ -11,7 +11,7 @@ extern "C" {
 namespace vemi::graphics::video {
 
 namespace {
-constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
+constexpr double clock_nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double sync_threshold_min = 0.04;
 constexpr double sync_threshold_max = 0.1;
 constexpr double frame_duplication_threshold = 0.1;
@@ -34,14 +34,14 @@ void playback_clock::init(const std::atomic<int>* reference)
     m_speed = 1.0;
     m_paused = false;
     m_reference = reference;
-    set_locked(nan_value, -1, system_seconds());
+    set_locked(clock_nan, -1, system_seconds());
 }
 
 double playback_clock::time_locked(double now) const
 {
     const int wanted = m_reference ? m_reference->load() : m_serial;
     if (wanted != m_serial)
-        return nan_value;
+        return clock_nan;
     if (m_paused)
         return m_pts;
     return m_drift + now - (now - m_last_updated) * (1.0 - m_speed);

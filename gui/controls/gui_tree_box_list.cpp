@@ -30,7 +30,7 @@ using platform::wparam;
 namespace {
 
 constexpr int editor_id = 719;
-constexpr int body_id = 1235;
+constexpr int list_body_id = 1235;
 // The desktop's context-menu request (screen point in lparam).  The window
 // layer has no message of its own for it: a right-button release on the
 // body stands for it.
@@ -136,8 +136,8 @@ void gui_tree_box_list::clear_selection()
 void gui_tree_box_list::announce_selection()
 {
     if (owner && owner->is_window())
-        platform::send_message(owner->handle(), wm::command, platform::make_wparam(body_id, platform::lbn::sel_change),
-                               lparam(handle().value));
+        platform::send_message(owner->handle(), wm::command,
+                               platform::make_wparam(list_body_id, platform::lbn::sel_change), lparam(handle().value));
 }
 
 int gui_tree_box_list::max_scroll_x() const

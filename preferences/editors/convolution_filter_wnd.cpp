@@ -12,9 +12,9 @@ namespace vemi {
 
 namespace {
 using k = editor_control_kind;
-using w = convolution_filter_wnd;
-constexpr preset_editor_wnd::property_codes cf_codes{w::name_edit, w::description_edit, w::active_check,
-                                                     w::modifier_chooser, w::key_chooser};
+using cf_wnd = convolution_filter_wnd;
+constexpr preset_editor_wnd::property_codes cf_codes{cf_wnd::name_edit, cf_wnd::description_edit, cf_wnd::active_check,
+                                                     cf_wnd::modifier_chooser, cf_wnd::key_chooser};
 constexpr int inner_cells[9] = {6, 7, 8, 11, 12, 13, 16, 17, 18};
 
 bool is_inner(int cell)

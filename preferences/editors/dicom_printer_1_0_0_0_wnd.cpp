@@ -10,14 +10,14 @@ namespace vemi {
 
 namespace {
 using k = editor_control_kind;
-using w = dicom_printer_1_0_0_0_wnd;
+using pw = dicom_printer_1_0_0_0_wnd;
 constexpr int event_printer_changed = 1812;
 
 // Value buttons in list order; the two density buttons share the colour
 // list.
-constexpr int value_buttons[] = {w::medium_button,      w::orientation_button, w::magnification_button,
-                                 w::priority_button,    w::destination_button, w::film_button,
-                                 w::trim_button,        w::border_button,      w::empty_button};
+constexpr int value_buttons[] = {pw::medium_button,      pw::orientation_button, pw::magnification_button,
+                                 pw::priority_button,    pw::destination_button, pw::film_button,
+                                 pw::trim_button,        pw::border_button,      pw::empty_button};
 
 // Stored value, then the key of the text shown (null: shown as stored).
 struct list_entry
@@ -79,10 +79,10 @@ struct check_pair
     std::uint8_t db::dicom_printer_base::*flag;
 };
 constexpr check_pair check_pairs[] = {
-    {w::use_border_check, w::border_button, &db::dicom_printer_base::use_border_density},
-    {w::use_min_check, w::min_edit, &db::dicom_printer_base::use_min_density},
-    {w::use_empty_check, w::empty_button, &db::dicom_printer_base::use_empty_image_density},
-    {w::use_max_check, w::max_edit, &db::dicom_printer_base::use_max_density},
+    {pw::use_border_check, pw::border_button, &db::dicom_printer_base::use_border_density},
+    {pw::use_min_check, pw::min_edit, &db::dicom_printer_base::use_min_density},
+    {pw::use_empty_check, pw::empty_button, &db::dicom_printer_base::use_empty_image_density},
+    {pw::use_max_check, pw::max_edit, &db::dicom_printer_base::use_max_density},
 };
 
 struct fault_message
@@ -92,14 +92,14 @@ struct fault_message
     int focus;
 };
 constexpr fault_message fault_messages[] = {
-    {db::dicom_printer_fault::name_missing, "PREF_DP_ERR_NAME", w::name_edit},
-    {db::dicom_printer_fault::name_taken, "PREF_DP_ERR_DUP", w::name_edit},
-    {db::dicom_printer_fault::ae_missing, "PREF_DP_ERR_AE", w::ae_edit},
-    {db::dicom_printer_fault::ae_too_long, "PREF_DP_ERR_AE_LEN", w::ae_edit},
-    {db::dicom_printer_fault::host, "PREF_DP_ERR_IP", w::host_edit},
-    {db::dicom_printer_fault::port, "PREF_DP_ERR_PORT", w::port_edit},
-    {db::dicom_printer_fault::min_density, "PREF_DP_ERR_VALUE", w::min_edit},
-    {db::dicom_printer_fault::max_density, "PREF_DP_ERR_VALUE", w::max_edit},
+    {db::dicom_printer_fault::name_missing, "PREF_DP_ERR_NAME", pw::name_edit},
+    {db::dicom_printer_fault::name_taken, "PREF_DP_ERR_DUP", pw::name_edit},
+    {db::dicom_printer_fault::ae_missing, "PREF_DP_ERR_AE", pw::ae_edit},
+    {db::dicom_printer_fault::ae_too_long, "PREF_DP_ERR_AE_LEN", pw::ae_edit},
+    {db::dicom_printer_fault::host, "PREF_DP_ERR_IP", pw::host_edit},
+    {db::dicom_printer_fault::port, "PREF_DP_ERR_PORT", pw::port_edit},
+    {db::dicom_printer_fault::min_density, "PREF_DP_ERR_VALUE", pw::min_edit},
+    {db::dicom_printer_fault::max_density, "PREF_DP_ERR_VALUE", pw::max_edit},
 };
 } // namespace
 

@@ -9,9 +9,9 @@ namespace vemi {
 
 namespace {
 using k = editor_control_kind;
-using w = window_level_1_0_0_0_wnd;
-constexpr preset_editor_wnd::property_codes wl_codes{w::name_edit, w::description_edit, w::active_check,
-                                                     w::modifier_chooser, w::key_chooser};
+using wl_wnd = window_level_1_0_0_0_wnd;
+constexpr preset_editor_wnd::property_codes wl_codes{wl_wnd::name_edit, wl_wnd::description_edit, wl_wnd::active_check,
+                                                     wl_wnd::modifier_chooser, wl_wnd::key_chooser};
 } // namespace
 
 const std::vector<editor_control>& window_level_1_0_0_0_wnd::controls()

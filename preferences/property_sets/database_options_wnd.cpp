@@ -23,7 +23,7 @@ constexpr const char* refresh_keys[6] = {"PREF_DATABASE_REFRESH_NEVER", "PREF_DA
                                          "PREF_DATABASE_REFRESH_300",   "PREF_DATABASE_REFRESH_600",
                                          "PREF_DATABASE_REFRESH_1800",  "PREF_DATABASE_REFRESH_3600"};
 constexpr int minimum_limit = 250;
-constexpr int event_item_changed = 102;
+constexpr int options_event_item_changed = 102;
 
 std::wstring localised(const std::shared_ptr<application>& app, const char* key)
 {
@@ -186,7 +186,7 @@ void database_options_general_wnd::notify_change() const
         return;
     // Event 102 passes items and groups as their root classes.
     const db::item_base<wchar_t>* item = set.get();
-    app->broadcast(event_item_changed, reinterpret_cast<std::intptr_t>(item),
+    app->broadcast(options_event_item_changed, reinterpret_cast<std::intptr_t>(item),
                    reinterpret_cast<std::intptr_t>(group.get()));
 }
 

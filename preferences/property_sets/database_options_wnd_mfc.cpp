@@ -27,8 +27,8 @@ namespace vemi {
 
 namespace {
 
-constexpr int page_template = 2095;
-constexpr int modal_template = 2077;
+constexpr int database_page_template = 2095;
+constexpr int database_modal_template = 2077;
 constexpr int scroll_template = 2078;
 constexpr int general_template = 2079;
 constexpr int select_template = 1382;
@@ -285,14 +285,8 @@ public:
 
     int create_modeless(const std::shared_ptr<page_window>& parent, int, int show) override
     {
-        auto made = std::make_unique<dial_database_options_general>(*this, *this);
-        m_page = made.get();
-        if (!create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(made), 0, show != 0,
-                       resource_module(nullptr), general_template)) {
-            m_page = nullptr;
-            return 0;
-        }
-        return 1;
+        return create_page_form(*this, parent, std::make_unique<dial_database_options_general>(*this, *this),
+                                general_template, show, m_page);
     }
 
     void on_init() override
@@ -488,23 +482,17 @@ public:
 
     int create_modeless(const std::shared_ptr<page_window>& parent, int, int show) override
     {
-        auto made = std::make_unique<dial_database_options>(*this, page_template, 0);
-        m_page = made.get();
-        if (!create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(made), 0, show != 0,
-                       resource_module(nullptr), page_template)) {
-            m_page = nullptr;
-            return 0;
-        }
-        return 1;
+        auto dialog = std::make_unique<dial_database_options>(*this, database_page_template, 0);
+        return create_page_form(*this, parent, std::move(dialog), database_page_template, show, m_page);
     }
 
     int do_modal(const std::shared_ptr<base_wnd>& parent) override
     {
-        m_modal = std::make_unique<dial_database_options>(*this, modal_template, 1);
-        const int result = run_modal_in(parent, *m_modal, resource_module(nullptr), modal_template);
+        auto dialog = std::make_unique<dial_database_options>(*this, database_modal_template, 1);
+        const int result = run_modal_form(*this, parent, std::move(dialog), database_modal_template, m_modal);
         destroy_pages();
         m_modal.reset();
-        return result == 1 ? 1 : 0;
+        return result;
     }
 
     void on_init() override

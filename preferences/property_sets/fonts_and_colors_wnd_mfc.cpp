@@ -19,8 +19,8 @@ namespace vemi {
 
 namespace {
 
-constexpr int page_template = 2097;
-constexpr int modal_template = 2076;
+constexpr int fonts_page_template = 2097;
+constexpr int fonts_modal_template = 2076;
 constexpr int slider_id = 2183;
 
 using fcw = fonts_and_colors_wnd;
@@ -66,7 +66,7 @@ std::vector<editor_control> fonts_and_colors_controls(bool modal)
     return table;
 }
 
-bool is_choice_list(int item)
+bool fonts_is_choice_list(int item)
 {
     switch (item) {
     case fcw::client_list:
@@ -132,22 +132,16 @@ fonts_and_colors_wnd_mfc::~fonts_and_colors_wnd_mfc() = default;
 
 int fonts_and_colors_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent, int, int show)
 {
-    auto made = make_dialog(page_template, false);
-    m_page = made.get();
-    if (!create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(made), 0, show != 0,
-                   resource_module(nullptr), page_template)) {
-        m_page = nullptr;
-        return 0;
-    }
-    return 1;
+    return create_page_form(*this, parent, make_dialog(fonts_page_template, false), fonts_page_template, show,
+                            m_page);
 }
 
 int fonts_and_colors_wnd_mfc::do_modal(const std::shared_ptr<base_wnd>& parent)
 {
-    m_modal = make_dialog(modal_template, true);
-    const int result = run_modal_in(parent, *m_modal, resource_module(nullptr), modal_template);
+    const int result =
+        run_modal_form(*this, parent, make_dialog(fonts_modal_template, true), fonts_modal_template, m_modal);
     m_modal.reset();
-    return result == platform::id_ok ? 1 : 0;
+    return result;
 }
 
 void fonts_and_colors_wnd_mfc::on_init()
@@ -164,7 +158,7 @@ void fonts_and_colors_wnd_mfc::on_destroy()
 
 void fonts_and_colors_wnd_mfc::set_control_value(int item, int value)
 {
-    if (is_choice_list(item)) {
+    if (fonts_is_choice_list(item)) {
         const auto& list = m_choices[item];
         if (value >= 0 && value < int(list.size()))
             set_editor_control_text(dialog(), item, list[std::size_t(value)]);
@@ -175,12 +169,12 @@ void fonts_and_colors_wnd_mfc::set_control_value(int item, int value)
 }
 void fonts_and_colors_wnd_mfc::set_control_text(int item, const std::wstring& value)
 {
-    if (!is_choice_list(item) && !is_colour_button(item))
+    if (!fonts_is_choice_list(item) && !is_colour_button(item))
         set_editor_control_text(dialog(), item, value);
 }
 int fonts_and_colors_wnd_mfc::get_control_value(int item)
 {
-    if (is_choice_list(item)) {
+    if (fonts_is_choice_list(item)) {
         const std::wstring shown = editor_control_text(dialog(), item);
         const auto& list = m_choices[item];
         for (std::size_t i = 0; i < list.size(); ++i)
@@ -217,7 +211,7 @@ float fonts_and_colors_wnd_mfc::get_control_level(int item)
 }
 void fonts_and_colors_wnd_mfc::add_control_choice(int item, const std::wstring& value)
 {
-    if (is_choice_list(item))
+    if (fonts_is_choice_list(item))
         m_choices[item].push_back(value);
 }
 void fonts_and_colors_wnd_mfc::clear_control_choices(int item) { m_choices.erase(item); }
@@ -226,7 +220,7 @@ void fonts_and_colors_wnd_mfc::on_control_command(int code, int notification)
 {
     if (notification != platform::bn::clicked)
         return;
-    if (is_choice_list(code)) {
+    if (fonts_is_choice_list(code)) {
         editor_dialog* d = dialog();
         const int chosen = d ? d->track_choices(code, m_choices[code]) : -1;
         if (chosen < 0)

@@ -15,8 +15,8 @@ namespace vemi {
 
 namespace {
 
-constexpr int page_template = 2103;
-constexpr int modal_template = 2102;
+constexpr int general_page_template = 2103;
+constexpr int general_modal_template = 2102;
 
 std::vector<editor_control> general_controls(bool modal)
 {
@@ -50,7 +50,7 @@ std::vector<editor_control> general_controls(bool modal)
     return table;
 }
 
-bool is_choice_list(int id)
+bool general_is_choice_list(int id)
 {
     return id == general_options_wnd::language || id == general_options_wnd::filter ||
            id == general_options_wnd::study_order || id == general_options_wnd::series_order;
@@ -64,22 +64,16 @@ public:
 
     int create_modeless(const std::shared_ptr<page_window>& parent, int, int show) override
     {
-        auto made = std::make_unique<editor_dialog>(page_template, general_controls(false), *this);
-        m_page = made.get();
-        if (!create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(made), 0, show != 0,
-                       resource_module(nullptr), page_template)) {
-            m_page = nullptr;
-            return 0;
-        }
-        return 1;
+        auto dialog = std::make_unique<editor_dialog>(general_page_template, general_controls(false), *this);
+        return create_page_form(*this, parent, std::move(dialog), general_page_template, show, m_page);
     }
 
     int do_modal(const std::shared_ptr<base_wnd>& parent) override
     {
-        m_modal = std::make_unique<editor_dialog>(modal_template, general_controls(true), *this);
-        const int result = run_modal_in(parent, *m_modal, resource_module(nullptr), modal_template);
+        auto dialog = std::make_unique<editor_dialog>(general_modal_template, general_controls(true), *this);
+        const int result = run_modal_form(*this, parent, std::move(dialog), general_modal_template, m_modal);
         m_modal.reset();
-        return result == 1 ? 1 : 0;
+        return result;
     }
 
     void on_init() override
@@ -103,7 +97,7 @@ public:
     // ---- control operations ----
     void set_control_value(int id, int value) override
     {
-        if (is_choice_list(id)) {
+        if (general_is_choice_list(id)) {
             const auto& list = m_choices[id];
             if (value >= 0 && value < int(list.size()))
                 set_editor_control_text(dialog(), id, list[std::size_t(value)]);
@@ -125,7 +119,7 @@ public:
     }
     int get_control_value(int id) override
     {
-        if (is_choice_list(id)) {
+        if (general_is_choice_list(id)) {
             const std::wstring shown = editor_control_text(dialog(), id);
             const auto& list = m_choices[id];
             for (std::size_t i = 0; i < list.size(); ++i)
@@ -143,7 +137,7 @@ public:
     }
     void add_control_choice(int id, const std::wstring& value) override
     {
-        if (is_choice_list(id))
+        if (general_is_choice_list(id))
             m_choices[id].push_back(value);
     }
     void enable_control(int id, int enable) override
@@ -168,7 +162,7 @@ public:
     // ---- editor_dialog_client ----
     void on_control_command(int code, int notification) override
     {
-        if (is_choice_list(code)) {
+        if (general_is_choice_list(code)) {
             if (notification == platform::bn::clicked && dialog())
                 on_choice(code, dialog()->track_choices(code, m_choices[code]));
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pages/page_window.h"
 #include "gui/wnd.h"
 
 #include <memory>
@@ -46,5 +47,31 @@ private:
     set_pointer m_set;
     std::shared_ptr<std::weak_ptr<base_wnd>> m_listener;
 };
+
+// The page form of an editor: `dialog`, made from template `template_id`,
+// becomes a child of `parent` owned by `editor`; `page` points at it while it
+// exists.  1, or 0 (page empty) when it cannot be made.
+template <typename Dialog>
+int create_page_form(wnd& editor, const std::shared_ptr<page_window>& parent, std::unique_ptr<Dialog> dialog,
+                     int template_id, int show, Dialog*& page)
+{
+    page = dialog.get();
+    if (editor.create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(dialog), 0, show != 0,
+                         resource_module(nullptr), template_id))
+        return 1;
+    page = nullptr;
+    return 0;
+}
+
+// The modal form of an editor: runs `dialog`, made from template
+// `template_id`, kept in `modal` while it runs (the caller releases it).
+// 1 after OK, else 0.
+template <typename Dialog>
+int run_modal_form(wnd& editor, const std::shared_ptr<base_wnd>& parent, std::unique_ptr<Dialog> dialog,
+                   int template_id, std::unique_ptr<Dialog>& modal)
+{
+    modal = std::move(dialog);
+    return editor.run_modal_in(parent, *modal, resource_module(nullptr), template_id) == 1 ? 1 : 0;
+}
 
 } // namespace vemi

@@ -25,8 +25,8 @@ namespace vemi {
 
 namespace {
 
-constexpr int page_template = 2096;
-constexpr int modal_template = 2075;
+constexpr int shortcut_page_template = 2096;
+constexpr int shortcut_modal_template = 2075;
 constexpr int grid_id = 2505;
 constexpr int ok_code = 1;
 constexpr int cancel_code = 2;
@@ -96,22 +96,16 @@ public:
 
     int create_modeless(const std::shared_ptr<page_window>& parent, int, int show) override
     {
-        auto made = std::make_unique<dial_shortcuts>(page_template, false, *this, *this);
-        m_page = made.get();
-        if (!create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(made), 0, show != 0,
-                       resource_module(nullptr), page_template)) {
-            m_page = nullptr;
-            return 0;
-        }
-        return 1;
+        auto dialog = std::make_unique<dial_shortcuts>(shortcut_page_template, false, *this, *this);
+        return create_page_form(*this, parent, std::move(dialog), shortcut_page_template, show, m_page);
     }
 
     int do_modal(const std::shared_ptr<base_wnd>& parent) override
     {
-        m_modal = std::make_unique<dial_shortcuts>(modal_template, true, *this, *this);
-        const int result = run_modal_in(parent, *m_modal, resource_module(nullptr), modal_template);
+        auto dialog = std::make_unique<dial_shortcuts>(shortcut_modal_template, true, *this, *this);
+        const int result = run_modal_form(*this, parent, std::move(dialog), shortcut_modal_template, m_modal);
         m_modal.reset();
-        return result == 1 ? 1 : 0;
+        return result;
     }
 
     dial_shortcuts* dialog() const

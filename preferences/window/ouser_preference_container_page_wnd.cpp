@@ -20,9 +20,9 @@ namespace vemi {
 namespace {
 
 constexpr int event_session_closing = 100;
-constexpr int event_session_changed = 101;
-constexpr int event_item_changed = 102;
-constexpr int page_events[] = {event_session_closing, event_session_changed, event_item_changed};
+constexpr int container_page_session_changed = 101;
+constexpr int container_page_item_changed = 102;
+constexpr int page_events[] = {event_session_closing, container_page_session_changed, container_page_item_changed};
 
 class dial_user_preference_container final : public gui_dialog
 {
@@ -216,13 +216,13 @@ int ouser_preference_container_page_wnd::on_application_event(std::shared_ptr<ap
     case event_session_closing:
         page->save_property_set();
         break;
-    case event_session_changed: {
+    case container_page_session_changed: {
         const set_pointer set = page->load_property_set();
         if (editor)
             editor->set_property_set(set, 1);
         break;
     }
-    case event_item_changed: {
+    case container_page_item_changed: {
         const db::item_base<wchar_t>* edited = page->edited_set().get();
         if (editor && (!a || reinterpret_cast<const db::item_base<wchar_t>*>(a) == edited))
             editor->reload_values();

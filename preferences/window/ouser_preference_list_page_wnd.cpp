@@ -18,8 +18,8 @@ namespace vemi {
 
 namespace {
 
-constexpr int event_session_changed = 101;
-constexpr int event_item_changed = 102;
+constexpr int list_page_session_changed = 101;
+constexpr int list_page_item_changed = 102;
 constexpr int status_timeout = 400;
 constexpr int status_invalid_session = 502;
 
@@ -106,8 +106,8 @@ ouser_preference_list_page_wnd::~ouser_preference_list_page_wnd()
 {
     if (m_listening)
         if (const auto& app = get_application()) {
-            app->remove_listener(event_session_changed, this);
-            app->remove_listener(event_item_changed, this);
+            app->remove_listener(list_page_session_changed, this);
+            app->remove_listener(list_page_item_changed, this);
         }
 }
 
@@ -141,8 +141,8 @@ void ouser_preference_list_page_wnd::on_init()
     update_modify_button(user_group);
     refresh_lists(-1);
     if (const auto& app = get_application()) {
-        app->add_listener(event_session_changed, this, &on_application_event);
-        app->add_listener(event_item_changed, this, &on_application_event);
+        app->add_listener(list_page_session_changed, this, &on_application_event);
+        app->add_listener(list_page_item_changed, this, &on_application_event);
         m_listening = true;
     }
 }
@@ -151,8 +151,8 @@ void ouser_preference_list_page_wnd::on_destroy()
 {
     if (m_listening)
         if (const auto& app = get_application()) {
-            app->remove_listener(event_session_changed, this);
-            app->remove_listener(event_item_changed, this);
+            app->remove_listener(list_page_session_changed, this);
+            app->remove_listener(list_page_item_changed, this);
         }
     m_listening = false;
 }
@@ -163,10 +163,10 @@ int ouser_preference_list_page_wnd::on_application_event(std::shared_ptr<applica
     auto* page = static_cast<ouser_preference_list_page_wnd*>(data);
     if (!page)
         return 0;
-    if (event_id == event_session_changed) {
+    if (event_id == list_page_session_changed) {
         page->update_single_group();
         page->refresh_lists(-1);
-    } else if (event_id == event_item_changed) {
+    } else if (event_id == list_page_item_changed) {
         const auto* base = reinterpret_cast<const db::item_base<wchar_t>*>(a);
         const auto* item = dynamic_cast<const db::preference_item_base<wchar_t>*>(base);
         if (!base || (item && item->type() == page->m_type && item != page->m_editing.get()))
@@ -179,7 +179,7 @@ void ouser_preference_list_page_wnd::announce(const item_pointer& item) const
 {
     const db::item_base<wchar_t>* base = item.get();
     if (const auto& app = get_application())
-        app->broadcast(event_item_changed, reinterpret_cast<std::intptr_t>(base), 0);
+        app->broadcast(list_page_item_changed, reinterpret_cast<std::intptr_t>(base), 0);
 }
 
 void ouser_preference_list_page_wnd::update_single_group()

@@ -1,9 +1,13 @@
 #include "report_test_support.h"
 
 #include "core/managers/node_manager.h"
+#include "db/xml/xml_pdoc.h"
 #include "support/message_pump.h"
 #include "support/platform_environment.h"
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -164,6 +168,60 @@ bool report_fixture::run_tasks_until(const std::function<bool()>& done)
 std::filesystem::path report_fixture::templates_root() const
 {
     return folder.path() / "Report templates";
+}
+
+std::shared_ptr<xml::pdoc> data_document(const std::shared_ptr<application>& app, const std::wstring& text,
+                                         const std::wstring& image)
+{
+    auto doc = xml::load_pdoc(app, L"");
+    auto data = doc->new_dictionary();
+    data->set_string(L"OSELT_FINDINGS", text);
+    auto images = doc->new_dictionary();
+    images->set_string(L"OSELT_IMG_1", image);
+    doc->set_dictionary(L"Data", data);
+    doc->set_dictionary(L"Images", images);
+    return doc;
+}
+
+std::shared_ptr<db::report_base> report_with_data(report_fixture& f, const std::wstring& id)
+{
+    auto report = f.new_report(id);
+    report->creation_date().set_date_and_time(2020, 1, 2, 3, 4, 5);
+    f.manager->update_report(f.patient, report, 1);
+    f.manager->save_report_data(f.patient, report, data_document(f.app, L"text", L""));
+    return report;
+}
+
+void connection_goes_during_a_modal_send(report_fixture& f)
+{
+    f.manager->update_template(f.conn, f.template_of(L"T1", L"1.0"), 1);
+    f.conn->answers[L"import report"].held = true;
+    f.conn->answers[L"get report files"].held = true;
+    const auto stored = f.stored_report(L"R1");
+    f.manager->update_report(f.patient, stored, 1);
+    std::wstring folder;
+    int status = -1;
+    f.manager->get_report_folder(folder, f.patient, stored, 1, status);
+    ASSERT_TRUE(f.manager->is_report_download_pending(stored));
+    const auto report = report_with_data(f, L"N1");
+
+    std::atomic<bool> broadcast_done{false};
+    std::thread other([&] {
+        while (f.conn->sent(L"import report").empty())
+            std::this_thread::yield();
+        f.app->broadcast(2851, reinterpret_cast<std::intptr_t>(static_cast<connection*>(f.conn.get())), 0);
+        broadcast_done = true;
+        f.conn->release();
+    });
+    EXPECT_EQ(f.manager->import_report(nullptr, f.patient, report), 0);
+    other.join();
+    EXPECT_TRUE(broadcast_done);
+    EXPECT_TRUE(f.run_tasks_until([&] {
+        report_manager::report_list list;
+        f.manager->get_reports(f.patient, nullptr, list);
+        return list.empty() && f.manager->get_templates(f.conn) == nullptr &&
+               !f.manager->is_report_download_pending(stored);
+    }));
 }
 
 } // namespace vemi::report_testing

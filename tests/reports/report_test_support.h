@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+namespace vemi::xml {
+class pdoc;
+}
+
 namespace vemi::report_testing {
 
 // The fixture pages and source folders in the source tree.
@@ -83,5 +87,18 @@ struct report_fixture
     std::shared_ptr<opened_patient> patient;
     std::shared_ptr<opened_study> study;
 };
+
+// A data document with one entry in "Data" and one in "Images".
+std::shared_ptr<xml::pdoc> data_document(const std::shared_ptr<application>& app, const std::wstring& text,
+                                         const std::wstring& image);
+// A registered new report with a saved document, ready to send.
+std::shared_ptr<db::report_base> report_with_data(report_fixture& f, const std::wstring& id);
+
+// The GUI thread sends a report and waits in the connecting window while a
+// report download is under way; meanwhile the source's connection goes on
+// another thread (event 2851), and only then do the answers come.  The send
+// ends, and the connection's reports, templates and download go afterwards
+// on the GUI thread.
+void connection_goes_during_a_modal_send(report_fixture& f);
 
 } // namespace vemi::report_testing

@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
-#include <thread>
 
 namespace vemi::report_testing {
 namespace {
@@ -29,20 +27,6 @@ void write_text(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-// A data document with one entry in "Data" and one in "Images".
-std::shared_ptr<xml::pdoc> data_document(const std::shared_ptr<application>& app, const std::wstring& text,
-                                         const std::wstring& image)
-{
-    auto doc = xml::load_pdoc(app, L"");
-    auto data = doc->new_dictionary();
-    data->set_string(L"OSELT_FINDINGS", text);
-    auto images = doc->new_dictionary();
-    images->set_string(L"OSELT_IMG_1", image);
-    doc->set_dictionary(L"Data", data);
-    doc->set_dictionary(L"Images", images);
-    return doc;
 }
 
 std::wstring report_folder_of(report_fixture& f, const std::shared_ptr<db::report_base>& r, int download, int& status)
@@ -414,16 +398,6 @@ TEST(report_manager, change_masks_and_collected_files)
     EXPECT_EQ(f.manager->collect_report_files(w, files, 1), 0);
 }
 
-// A registered new report with a saved document, ready to send.
-std::shared_ptr<db::report_base> report_with_data(report_fixture& f, const std::wstring& id)
-{
-    auto report = f.new_report(id);
-    report->creation_date().set_date_and_time(2020, 1, 2, 3, 4, 5);
-    f.manager->update_report(f.patient, report, 1);
-    f.manager->save_report_data(f.patient, report, data_document(f.app, L"text", L""));
-    return report;
-}
-
 TEST(report_manager, send_results_follow_the_answer_and_a_failure_keeps_the_dates)
 {
     const struct
@@ -531,27 +505,7 @@ TEST(report_manager, sends_that_cannot_go_and_a_modify_raises_the_revision)
 TEST(report_manager, a_connection_going_on_another_thread_during_a_send_waits_for_the_gui_thread)
 {
     report_fixture f;
-    f.conn->answers[L"import report"].held = true;
-    const auto report = report_with_data(f, L"N1");
-    std::atomic<bool> broadcast_done{false};
-    // While the connecting window waits for the held answer, the connection
-    // goes on another thread; only then may the answer come.
-    std::thread other([&] {
-        while (f.conn->sent(L"import report").empty())
-            std::this_thread::yield();
-        f.app->broadcast(2851, reinterpret_cast<std::intptr_t>(static_cast<connection*>(f.conn.get())), 0);
-        broadcast_done = true;
-        f.conn->release();
-    });
-    EXPECT_EQ(f.manager->import_report(nullptr, f.patient, report), 0);
-    other.join();
-    EXPECT_TRUE(broadcast_done);
-    // The patient's reports went on the GUI thread, after the send.
-    ASSERT_TRUE(f.run_tasks_until([&] {
-        report_manager::report_list list;
-        f.manager->get_reports(f.patient, nullptr, list);
-        return list.empty();
-    }));
+    connection_goes_during_a_modal_send(f);
 }
 
 TEST(report_manager, the_window_placement_comes_from_the_settings)

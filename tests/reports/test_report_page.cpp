@@ -291,6 +291,30 @@ TEST(report_page, the_fixture_page_fills_reads_back_and_fills_again)
     EXPECT_NE(printed.find("Dr BP1"), std::string::npos) << printed;
 }
 
+// A fill leaves the page as its writes in order would: a saved entry over
+// the database value, and radio buttons of one group, one id given twice,
+// as the last write left them.
+TEST(report_page, a_fill_ends_as_its_writes_in_order)
+{
+    page_fixture f;
+    ASSERT_TRUE(f.view.load_file((fixtures_folder() / "pages" / "repeated.html").wstring()));
+    f.helper.attach(&f.view);
+    auto data = xml::load_pdoc(f.app, L"");
+    ASSERT_TRUE(data);
+    auto values = data->new_dictionary();
+    values->set_string(L"OSDBP_ID", L"saved id");
+    values->set_integer(L"OSELT_LEFT", 1);
+    values->set_integer(L"OSELT_RIGHT", 1);
+    data->set_dictionary(L"Data", values);
+
+    f.helper.fill(data, L"", f.patient, f.study, nullptr, f.report);
+    EXPECT_EQ(f.in_page(L"Array.from(document.querySelectorAll('span'), function (e) { return e.textContent; })"),
+              L"[\"saved id\",\"second\",\"CT head\"]");
+    // Left, right, left: the first left button holds the last check.
+    EXPECT_EQ(f.in_page(L"Array.from(document.querySelectorAll('input'), function (e) { return e.checked; })"),
+              L"[true,false,false]");
+}
+
 TEST(report_page, slots_hit_test_and_body_attributes)
 {
     page_fixture f;

@@ -37,7 +37,7 @@ private:
 
 namespace {
 
-int key_state(int key) { return platform::input::is_key_down(key) ? 1 : 0; }
+int box_key_state(int key) { return platform::input::is_key_down(key) ? 1 : 0; }
 
 } // namespace
 
@@ -121,7 +121,7 @@ platform::lresult dial_container_box::on_message(platform::message& msg)
     case wm::middle_button_up:
     case wm::mouse_move: {
         const int box = m_capture.captured ? m_capture.box : find_own_box();
-        const int shift = key_state(vk::shift), ctrl = key_state(vk::control);
+        const int shift = box_key_state(vk::shift), ctrl = box_key_state(vk::control);
         switch (msg.number) {
         case wm::left_button_down:
             set_focus();
@@ -160,7 +160,7 @@ platform::lresult dial_container_box::on_message(platform::message& msg)
     }
     case wm::set_cursor: {
         const platform::point p = cursor_pos();
-        if (m_container.dispatch_set_cursor(find_own_box(), key_state(vk::shift), key_state(vk::control), p.x,
+        if (m_container.dispatch_set_cursor(find_own_box(), box_key_state(vk::shift), box_key_state(vk::control), p.x,
                                             p.y))
             return 1;
         return gui_dialog::on_message(msg);

@@ -8,7 +8,7 @@ namespace vemi::viewer {
 
 namespace {
 
-using window_type = ocontainer_calibration_wnd;
+using calibration_window = ocontainer_calibration_wnd;
 
 // The slot of each index among the radios (r), statics (s) and edits (e).
 constexpr int radio_indices[6] = {1, 2, 3, 8, 9, 10};
@@ -30,13 +30,13 @@ const int dial_container_calibration::control_ids[31] = {
     0,    2281, 2282, 2283, 2296, 2297, 2284, 2285, 2286, 2287, 2288, 2298, 2289, 2305, 2306, 2307,
     2308, 2290, 2291, 2292, 2293, 2294, 2295, 2299, 2300, 2301, 2302, 2303, 2304, 2,    1};
 
-dial_container_calibration::dial_container_calibration(window_type& w) : gui_dialog(template_id), m_window(w) {}
+dial_container_calibration::dial_container_calibration(calibration_window& w) : gui_dialog(template_id), m_window(w) {}
 
 dial_container_calibration::~dial_container_calibration() = default;
 
 int dial_container_calibration::index_of(int id)
 {
-    for (int i = 1; i <= window_type::control_count; ++i)
+    for (int i = 1; i <= calibration_window::control_count; ++i)
         if (control_ids[i] == id)
             return i;
     return -1;
@@ -62,16 +62,16 @@ platform::window* dial_container_calibration::control(int index)
         return e;
     if (const int slot = slot_of(static_indices, index); slot >= 0)
         return &m_statics[slot];
-    if (index == window_type::cancel_button)
+    if (index == calibration_window::cancel_button)
         return &m_cancel;
-    if (index == window_type::calibrate_button)
+    if (index == calibration_window::calibrate_button)
         return &m_calibrate;
     return nullptr;
 }
 
 void dial_container_calibration::do_data_exchange()
 {
-    for (int i = 1; i <= window_type::control_count; ++i)
+    for (int i = 1; i <= calibration_window::control_count; ++i)
         if (platform::window* c = control(i))
             if (platform::window_handle h = item(control_ids[i]))
                 c->subclass(h);
@@ -124,7 +124,7 @@ platform::lresult dial_container_calibration::on_message(platform::message& msg)
         m_window.on_radio_clicked(index);
         return 0;
     }
-    if (code == platform::bn::clicked && index == window_type::calibrate_button) {
+    if (code == platform::bn::clicked && index == calibration_window::calibrate_button) {
         m_window.calibrate();
         return 0;
     }

@@ -8,12 +8,12 @@
 namespace vemi::viewer {
 
 namespace {
-using window_type = ocontainer_manual_window_level_wnd;
+using manual_window_level_window = ocontainer_manual_window_level_wnd;
 }
 
 const int dial_container_manual_window_level::control_ids[7] = {0, 2086, 2, 2472, 2470, 2499, 2498};
 
-dial_container_manual_window_level::dial_container_manual_window_level(window_type& w)
+dial_container_manual_window_level::dial_container_manual_window_level(manual_window_level_window& w)
     : gui_dialog(template_id), m_window(w)
 {
 }
@@ -23,21 +23,21 @@ dial_container_manual_window_level::~dial_container_manual_window_level() = defa
 platform::window* dial_container_manual_window_level::control(int index)
 {
     switch (index) {
-    case window_type::apply_button: return &m_apply;
-    case window_type::cancel_button: return &m_cancel;
-    case window_type::centre_edit: return &m_centre;
-    case window_type::width_edit: return &m_width;
-    case window_type::centre_label: return &m_centre_label;
-    case window_type::width_label: return &m_width_label;
+    case manual_window_level_window::apply_button: return &m_apply;
+    case manual_window_level_window::cancel_button: return &m_cancel;
+    case manual_window_level_window::centre_edit: return &m_centre;
+    case manual_window_level_window::width_edit: return &m_width;
+    case manual_window_level_window::centre_label: return &m_centre_label;
+    case manual_window_level_window::width_label: return &m_width_label;
     default: return nullptr;
     }
 }
 
 gui_edit_box* dial_container_manual_window_level::edit(int index)
 {
-    if (index == window_type::centre_edit)
+    if (index == manual_window_level_window::centre_edit)
         return &m_centre;
-    if (index == window_type::width_edit)
+    if (index == manual_window_level_window::width_edit)
         return &m_width;
     return nullptr;
 }
@@ -74,7 +74,7 @@ void dial_container_manual_window_level::on_cancel() { m_window.end_modal(0); }
 platform::lresult dial_container_manual_window_level::on_message(platform::message& msg)
 {
     if (msg.number == platform::wm::command && platform::command_code(msg) == platform::bn::clicked &&
-        platform::command_id(msg) == control_ids[window_type::apply_button]) {
+        platform::command_id(msg) == control_ids[manual_window_level_window::apply_button]) {
         m_window.apply();
         return 0;
     }

@@ -14,7 +14,7 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int event_container_changed = 2822;
+constexpr int cine_event_container_changed = 2822;
 constexpr std::uint32_t cine_timer = 3;
 constexpr int slowest = 1;
 constexpr int fastest = 60;
@@ -100,7 +100,7 @@ int ocontainer_wnd::start_playback(int notify)
         m_playing = 1;
         start_window_timer(cine_timer, std::uint32_t(1000 / get_cine_speed()));
         if (notify)
-            broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+            broadcast_object(cine_event_container_changed, static_cast<graphics::container_wnd*>(this));
     }
     return 1;
 }
@@ -111,7 +111,7 @@ void ocontainer_wnd::stop(int notify)
         stop_window_timer(cine_timer);
         m_playing = 0;
         if (notify)
-            broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+            broadcast_object(cine_event_container_changed, static_cast<graphics::container_wnd*>(this));
         return;
     }
     if (ocontainer_wnd* other = find_playing_container(); other && other != this)
@@ -134,7 +134,7 @@ int ocontainer_wnd::set_cine_speed(int speed, int notify)
         start_window_timer(cine_timer, std::uint32_t(1000 / get_cine_speed()));
     }
     if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(cine_event_container_changed, static_cast<graphics::container_wnd*>(this));
     return 1;
 }
 
@@ -161,7 +161,7 @@ int ocontainer_wnd::set_cine_mode(int mode, int notify)
     else if (!write_bound(get_application(), m_cine_preference_set, m_cine_preference_group, L"CINEMODE", mode))
         return 0;
     if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(cine_event_container_changed, static_cast<graphics::container_wnd*>(this));
     return 1;
 }
 

@@ -22,7 +22,7 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int event_container_changed = 2822;
+constexpr int container_changed_event = 2822;
 constexpr double largest = std::numeric_limits<double>::max();
 
 using image_ptr = std::shared_ptr<graphics::image>;
@@ -73,7 +73,7 @@ void apply_to_targets(ocontainer_wnd& c, const std::wstring& key, const std::fun
                 container->set_position(container->get_position(), 1);
     if (notify)
         if (const auto app = c.get_application())
-            app->broadcast(event_container_changed, std::intptr_t(static_cast<graphics::container_wnd*>(&c)), 0);
+            app->broadcast(container_changed_event, std::intptr_t(static_cast<graphics::container_wnd*>(&c)), 0);
 }
 
 // The item the targets' images share; `mixed` 1 when some have one and they

@@ -21,7 +21,7 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int event_annotation_selection_changed = 2810;
+constexpr int selection_event_annotation_selection_changed = 2810;
 constexpr int event_image_selection_changed = 2820;
 constexpr int event_current_container_changed = 2821;
 
@@ -42,7 +42,7 @@ void ocontainer_wnd::announce_selection(int result)
         return;
     const auto self = std::intptr_t(static_cast<graphics::container_wnd*>(this));
     if (result == 2)
-        app->broadcast(event_annotation_selection_changed, self, 0);
+        app->broadcast(selection_event_annotation_selection_changed, self, 0);
     app->broadcast(event_image_selection_changed, self, 0);
     update_scout_lines();
 }

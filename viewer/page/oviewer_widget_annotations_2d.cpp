@@ -22,7 +22,7 @@ namespace vemi {
 
 namespace {
 
-using window_type = oviewer_page_type_toolbar_widget_2d_annotations_wnd;
+using annotations_2d_window = oviewer_page_type_toolbar_widget_2d_annotations_wnd;
 
 // The action of `item` in the window's current support set, the current
 // container and the image box of its one selected image (-1 unless exactly
@@ -33,7 +33,7 @@ std::shared_ptr<graphics::annotation_action> find_item_action(const std::shared_
                                                               int& box)
 {
     box = -1;
-    const auto w = std::static_pointer_cast<window_type>(window);
+    const auto w = std::static_pointer_cast<annotations_2d_window>(window);
     const auto set = w ? w->get_current_support_set() : nullptr;
     const auto action = set && item ? set->find_annotation_action(item->get_id()) : nullptr;
     container = action ? w->get_active_container() : nullptr;
@@ -157,7 +157,7 @@ std::shared_ptr<menu> oviewer_page_type_toolbar_widget_2d_annotations_wnd::build
     auto m = app->create_menu(L"ACTIONS", L"Actions");
     if (!m)
         return nullptr;
-    const std::shared_ptr<void> self = std::static_pointer_cast<window_type>(shared_from_this());
+    const std::shared_ptr<void> self = std::static_pointer_cast<annotations_2d_window>(shared_from_this());
     m->set_user_object(self);
     const auto set = get_current_support_set();
     if (!set)

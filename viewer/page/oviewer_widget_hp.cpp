@@ -25,7 +25,7 @@ namespace vemi {
 
 namespace {
 
-using window_type = oviewer_page_type_toolbar_widget_protocols_wnd;
+using protocols_window = oviewer_page_type_toolbar_widget_protocols_wnd;
 constexpr const wchar_t* indent = L"    ";
 
 void noop_update(const std::shared_ptr<menu_item>&, const std::shared_ptr<void>&) {}
@@ -37,7 +37,7 @@ std::shared_ptr<menu_item> add_protocol_item(application& app, menu& m, const st
     if (!item)
         return nullptr;
     item->set_update_callback(&noop_update);
-    item->set_execute_callback(&window_type::apply_protocol_item);
+    item->set_execute_callback(&protocols_window::apply_protocol_item);
     item->set_user_object(window);
     m.append_item(item);
     return item;
@@ -113,7 +113,7 @@ std::shared_ptr<menu> oviewer_page_type_toolbar_widget_protocols_wnd::build_prot
         std::shared_ptr<oviewer_page_type::hp_layout> current_layout;
         if (const auto type = find_viewer_page_type(*app))
             type->get_current_hanging_protocol(current, current_layout);
-        const std::shared_ptr<void> self = std::static_pointer_cast<window_type>(shared_from_this());
+        const std::shared_ptr<void> self = std::static_pointer_cast<protocols_window>(shared_from_this());
         struct group
         {
             const hanging_protocol_list* list;
@@ -170,7 +170,7 @@ std::shared_ptr<menu> oviewer_page_type_toolbar_widget_protocols_wnd::build_prot
 void oviewer_page_type_toolbar_widget_protocols_wnd::apply_protocol_item(const std::shared_ptr<menu_item>& item,
                                                                          const std::shared_ptr<void>& window)
 {
-    const auto w = std::static_pointer_cast<window_type>(window);
+    const auto w = std::static_pointer_cast<protocols_window>(window);
     const auto& app = w ? w->get_application() : nullptr;
     if (!item || !app)
         return;

@@ -31,7 +31,7 @@ constexpr const wchar_t* kinds_prefix = L"ANNOT|2D|";
 
 // The container action an item runs (the part after "ANNOT|"), empty for
 // the other items.
-std::wstring action_name(const std::wstring& id)
+std::wstring annot_action_name(const std::wstring& id)
 {
     static const wchar_t* const runs_action[] = {L"ANNOT|ANNOT_PROPAGATE",    L"ANNOT|ANNOT_COPY",
                                                  L"ANNOT|ANNOT_PASTE",        L"ANNOT|ANNOT_FONT_BIGGER",
@@ -151,7 +151,7 @@ void update_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu
     if (!item)
         return;
     const auto id = item->get_id();
-    std::wstring command = action_name(id);
+    std::wstring command = annot_action_name(id);
     std::wstring category = L"IMGACTION";
     if (id == L"ANNOT|2D") {
         if (!item->has_sub_menu())
@@ -202,7 +202,7 @@ void execute_viewer_annot_menu_entry(application& app, const std::shared_ptr<men
     if (!item)
         return;
     const auto id = item->get_id();
-    const auto command = action_name(id);
+    const auto command = annot_action_name(id);
     if (!command.empty()) {
         run_menu_action(c, command);
     } else if (id == L"ANNOT|DELETE_FROM_SELECTED_IMAGES") {

@@ -20,7 +20,7 @@ namespace {
 
 // The container action an item runs ("FILE|PRINT" runs "PRINT"); empty for
 // the other items.
-std::wstring action_name(const std::wstring& id)
+std::wstring file_action_name(const std::wstring& id)
 {
     static const wchar_t* const runs_action[] = {L"FILE|NEXT_STUDY", L"FILE|PREVIOUS_STUDY", L"FILE|CUSTOM_EXPORT",
                                                  L"FILE|TEMPLATE_EXPORT", L"FILE|PRINT"};
@@ -68,7 +68,7 @@ void update_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_
     if (!item)
         return;
     const auto id = item->get_id();
-    const auto action_id = action_name(id);
+    const auto action_id = file_action_name(id);
     if (!action_id.empty()) {
         show_menu_action_state(app, item, c, action_id, true);
         return;
@@ -105,7 +105,7 @@ void execute_viewer_file_menu_entry(application& app, const std::shared_ptr<menu
     if (!item)
         return;
     const auto id = item->get_id();
-    const auto action_id = action_name(id);
+    const auto action_id = file_action_name(id);
     if (!action_id.empty()) {
         run_menu_action(c, action_id);
     } else if (id == L"FILE|SAVE") {

@@ -51,7 +51,7 @@ constexpr const wchar_t* layouts_prefix = L"VIEW|HANGING_PROTOCOL|LAYOUTS|";
 const std::wstring indent_text = L"    ";
 
 // The container action an item runs, empty for the other items.
-std::wstring action_name(const std::wstring& id)
+std::wstring view_action_name(const std::wstring& id)
 {
     if (id == L"VIEW|DICOM_FONT_BIGGER" || id == L"VIEW|DICOM_FONT_SMALLER" || id == L"VIEW|ZOOM_VIEW")
         return id.substr(5);
@@ -404,7 +404,7 @@ void update_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_
     if (!item)
         return;
     const auto id = item->get_id();
-    const auto action_id = action_name(id);
+    const auto action_id = view_action_name(id);
     if (!action_id.empty()) {
         // The zoomed view's state is its own (below); the font items follow
         // their actions.
@@ -482,7 +482,7 @@ void execute_viewer_view_menu_entry(application& app, const std::shared_ptr<menu
     if (!item)
         return;
     const auto id = item->get_id();
-    const auto action_id = action_name(id);
+    const auto action_id = view_action_name(id);
     if (!action_id.empty()) {
         run_menu_action(c, action_id);
     } else if (id == L"VIEW|FONTS") {

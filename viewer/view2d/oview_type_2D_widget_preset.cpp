@@ -113,7 +113,7 @@ odial_view_type_2D_widget_preset* preset_dialog(const wnd& w)
     return dynamic_cast<odial_view_type_2D_widget_preset*>(w.get_dialog());
 }
 
-oview_type_2D_widget_preset_wnd* window_of(const std::shared_ptr<void>& context)
+oview_type_2D_widget_preset_wnd* preset_window_of(const std::shared_ptr<void>& context)
 {
     return context ? dynamic_cast<oview_type_2D_widget_preset_wnd*>(static_cast<base_wnd*>(context.get()))
                    : nullptr;
@@ -226,7 +226,7 @@ std::shared_ptr<menu> oview_type_2D_widget_preset_wnd::build_menu()
 void oview_type_2D_widget_preset_wnd::execute_menu_item(const std::shared_ptr<menu_item>& item,
                                                         const std::shared_ptr<void>& context)
 {
-    auto* w = window_of(context);
+    auto* w = preset_window_of(context);
     const auto& app = w ? w->get_application() : nullptr;
     if (!item || !app)
         return;

@@ -78,7 +78,7 @@ std::wstring menu_id_of(const std::wstring& id)
     return {};
 }
 
-oview_type_2D_widget_sync_wnd* window_of(const std::shared_ptr<void>& context)
+oview_type_2D_widget_sync_wnd* sync_window_of(const std::shared_ptr<void>& context)
 {
     return context ? dynamic_cast<oview_type_2D_widget_sync_wnd*>(static_cast<base_wnd*>(context.get())) : nullptr;
 }
@@ -222,7 +222,7 @@ std::shared_ptr<menu> oview_type_2D_widget_sync_wnd::build_sync_widget_menu()
 void oview_type_2D_widget_sync_wnd::update_sync_widget_menu_item(const std::shared_ptr<menu_item>& item,
                                                                 const std::shared_ptr<void>& context)
 {
-    auto* w = window_of(context);
+    auto* w = sync_window_of(context);
     if (!item || !w)
         return;
     bool enabled = false, checked = false;
@@ -238,7 +238,7 @@ void oview_type_2D_widget_sync_wnd::update_sync_widget_menu_item(const std::shar
 void oview_type_2D_widget_sync_wnd::execute_sync_widget_menu_item(const std::shared_ptr<menu_item>& item,
                                                                  const std::shared_ptr<void>& context)
 {
-    auto* w = window_of(context);
+    auto* w = sync_window_of(context);
     if (!item || !w)
         return;
     const auto container = w->get_active_container();

@@ -112,7 +112,7 @@ const wchar_t* settings_key(bool custom)
     return custom ? L"EXPCUSTOM1" : L"EXPTEMP1";
 }
 
-std::wstring text_of(const std::shared_ptr<application>& app, const char* key)
+std::wstring view_text_of(const std::shared_ptr<application>& app, const char* key)
 {
     return app ? app->get_localisation_table()[key] : std::wstring();
 }
@@ -120,10 +120,10 @@ std::wstring text_of(const std::shared_ptr<application>& app, const char* key)
 // A message over the view with the one button "OK".
 void tell(const std::shared_ptr<application>& app, const std::shared_ptr<wnd>& owner, const char* key)
 {
-    std::wstring ok = text_of(app, "GEN_OK");
+    std::wstring ok = view_text_of(app, "GEN_OK");
     if (ok.empty())
         ok = L"OK";
-    owner->show_message(text_of(app, key), 0, ok, L"", L"");
+    owner->show_message(view_text_of(app, key), 0, ok, L"", L"");
 }
 
 std::shared_ptr<graphics::container_controller> controller_of(const std::shared_ptr<graphics::container_wnd>& c)

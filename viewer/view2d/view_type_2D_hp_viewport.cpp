@@ -15,7 +15,7 @@ namespace {
 constexpr const wchar_t* version_written = L"1.1";
 constexpr const wchar_t* version_1_0 = L"1.0";
 
-void write_flag(core::blob& blob, std::int32_t flag)
+void write_viewport_flag(core::blob& blob, std::int32_t flag)
 {
     core::write_byte(blob, flag ? 1 : 0);
 }
@@ -130,7 +130,7 @@ std::shared_ptr<db::hp_viewport_base<wchar_t>> view_type_2D_hp_viewport::clone()
 void view_type_2D_hp_viewport::write(core::blob& blob, std::int32_t) const
 {
     core::write_text(blob, std::wstring(version_written));
-    write_flag(blob, use_primary_study);
+    write_viewport_flag(blob, use_primary_study);
     blob.write_int32(study_selection);
     db::write_hp_criteria_list<wchar_t>(blob, study_criteria);
     blob.write_int32(series_selection);
@@ -153,34 +153,34 @@ void view_type_2D_hp_viewport::write(core::blob& blob, std::int32_t) const
         core::write_text(blob, condition->value);
         core::write_text(blob, condition->dictionary_name);
     }
-    write_flag(blob, sync_offset_is_reference);
+    write_viewport_flag(blob, sync_offset_is_reference);
     if (!sync_offset_is_reference)
         blob.write_double(sync_offset);
     blob.write_int32(wl_mode);
-    write_flag(blob, wl_from_site);
+    write_viewport_flag(blob, wl_from_site);
     core::write_text(blob, wl_name);
     blob.write_double(wl_center);
     blob.write_double(wl_width);
     blob.write_int32(cl_mode);
-    write_flag(blob, cl_from_site);
+    write_viewport_flag(blob, cl_from_site);
     core::write_text(blob, cl_name);
     blob.write_int32(ot_mode);
-    write_flag(blob, ot_from_site);
+    write_viewport_flag(blob, ot_from_site);
     core::write_text(blob, ot_name);
     blob.write_int32(cf_mode);
-    write_flag(blob, cf_from_site);
+    write_viewport_flag(blob, cf_from_site);
     core::write_text(blob, cf_name);
     blob.write_int32(flip_horizontal);
     blob.write_int32(flip_vertical);
     blob.write_int32(rotation_mode);
     blob.write_double(rotation_angle);
     blob.write_int32(zoom_mode);
-    write_flag(blob, show_overlays);
-    write_flag(blob, show_rulers);
-    write_flag(blob, show_annotations);
-    write_flag(blob, annotation_set_from_site);
+    write_viewport_flag(blob, show_overlays);
+    write_viewport_flag(blob, show_rulers);
+    write_viewport_flag(blob, show_annotations);
+    write_viewport_flag(blob, annotation_set_from_site);
     core::write_text(blob, annotation_set_name);
-    write_flag(blob, reserved_flag);
+    write_viewport_flag(blob, reserved_flag);
 }
 
 bool view_type_2D_hp_viewport::read(core::blob& blob, std::uint32_t size, std::int32_t)

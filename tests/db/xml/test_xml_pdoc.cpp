@@ -413,3 +413,70 @@ TEST(xml_pdoc, application_makers)
 }
 
 } // namespace
+
+// Long dictionaries keep where their keys stand instead of walking; they
+// answer as short ones do: the first key wins, a list out of step (an
+// element appended by name) hides the pairs after it from lookups but not
+// from stores, and a key renamed through another list over the same nodes
+// is found under its new name.
+TEST(xml_pdoc, long_dictionaries_answer_as_short_ones)
+{
+    for (const int filler_pairs : {0, 60}) {
+        SCOPED_TRACE(filler_pairs);
+        auto doc = new_document();
+        auto dict = doc->new_dictionary();
+        for (int i = 0; i < filler_pairs; ++i)
+            dict->set_string(L"f" + std::to_wstring(i), L"x");
+        dict->set_string(L"a", L"1");
+        dict->set_string(L"k", L"v");
+        EXPECT_EQ(dict->get_string(L"a"), L"1");
+        EXPECT_FALSE(dict->has_key(L"zz"));
+        dict->set_string(L"a", L"2");
+        EXPECT_EQ(dict->get_string(L"a"), L"2");
+        ASSERT_TRUE(doc->set_dictionary(L"e", dict));
+
+        // Two lists over the same nodes: a key renamed through one is found
+        // by the other under its new name only.
+        auto one = doc->get_dictionary(L"e");
+        auto other = doc->get_dictionary(L"e");
+        const std::wstring first_key = filler_pairs > 0 ? L"f0" : L"a";
+        const std::wstring first_value = filler_pairs > 0 ? L"x" : L"2";
+        EXPECT_EQ(other->get_string(first_key), first_value);
+        ASSERT_TRUE(one->set_element_string(L"key", L"renamed"));
+        EXPECT_FALSE(other->has_key(first_key));
+        EXPECT_EQ(other->get_string(L"renamed"), first_value);
+
+        // Out of step: the pair stored after a lone element is not found,
+        // and a second store replaces its value in place.
+        ASSERT_TRUE(other->set_element_string(L"odd", L"x"));
+        other->set_string(L"b", L"3");
+        EXPECT_FALSE(other->has_key(L"b"));
+        other->set_string(L"b", L"4");
+        // The walk in pairs lists the lone element's text and the value.
+        std::list<std::wstring> keys;
+        other->get_keys(keys);
+        EXPECT_EQ(keys.size(), std::size_t(filler_pairs + 4));
+        EXPECT_EQ(keys.back(), L"4");
+        EXPECT_EQ(other->get_string(L"k"), L"v");
+        // Removing a pair before them keeps them out of step.
+        EXPECT_TRUE(other->remove(L"k"));
+        EXPECT_FALSE(other->has_key(L"k"));
+        EXPECT_EQ(other->get_string(L"b"), L"");
+        EXPECT_EQ(other->get_string(L"renamed"), first_value);
+        // A repeated key: the first one answers.
+        ASSERT_TRUE(doc->load_bytes("<root><key>d</key><dict>" + [&] {
+            std::string pairs;
+            for (int i = 0; i < filler_pairs; ++i)
+                pairs += "<key>f" + std::to_string(i) + "</key><string>x</string>";
+            return pairs;
+        }() + "<key>dup</key><string>first</string><key>dup</key><string>second</string></dict></root>"));
+        auto read = doc->get_dictionary(L"d");
+        EXPECT_EQ(read->get_string(L"dup"), L"first");
+        read->set_string(L"dup", L"third");
+        EXPECT_EQ(read->get_string(L"dup"), L"third");
+        keys.clear();
+        read->get_keys(keys);
+        EXPECT_EQ(keys.back(), L"dup");
+        EXPECT_EQ(keys.size(), std::size_t(filler_pairs + 2));
+    }
+}

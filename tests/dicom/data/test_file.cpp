@@ -204,6 +204,37 @@ TEST_F(file_save_test, saves_in_each_syntax_class_with_the_same_pixels)
     }
 }
 
+// A content given up to the save is encoded as it stands, not in a copy:
+// the same bytes as a save, over real 16-bit signed and 8-bit sources.
+TEST_F(file_save_test, a_save_in_place_writes_what_a_save_writes)
+{
+    register_codecs();
+    const std::string ramp = m_scratch.narrow("ramp.dcm");
+    write_grey8_file(ramp, 16, 8);
+    const std::string sources[] = {pydicom_file("CT_small.dcm"), ramp};
+    const wchar_t* syntaxes[] = {L"", L"1.2.840.10008.1.2.1", L"1.2.840.10008.1.2.5", L"1.2.840.10008.1.2.4.70",
+                                 L"1.2.840.10008.1.2.4.57", L"1.2.840.10008.1.2.4.80"};
+    int n = 0;
+    for (const std::string& source : sources) {
+        for (const wchar_t* syntax : syntaxes) {
+            SCOPED_TRACE(source + " " + std::filesystem::path(syntax).string());
+            const std::string copied = m_scratch.narrow("copied" + std::to_string(n) + ".dcm");
+            const std::string in_place = m_scratch.narrow("in_place" + std::to_string(n++) + ".dcm");
+            ASSERT_TRUE(load(source)->save(wide(copied), syntax, 90, 0));
+            auto file = load(source);
+            ASSERT_TRUE(file->save_in_place(wide(in_place), syntax, 90));
+            EXPECT_EQ(read_bytes(in_place), read_bytes(copied));
+            EXPECT_EQ(decoded_pixels(in_place), decoded_pixels(source));
+            // Never adopted.
+            EXPECT_EQ(file->get_path(), wide(source));
+        }
+    }
+    // A syntax it cannot write: refused, nothing written.
+    const std::string refused = m_scratch.narrow("refused_in_place.dcm");
+    EXPECT_FALSE(load(ramp)->save_in_place(wide(refused), L"1.2.840.10008.1.2.4.101", 90));
+    EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
 TEST_F(file_save_test, refused_syntaxes_write_nothing)
 {
     register_codecs();

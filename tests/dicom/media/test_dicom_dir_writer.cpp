@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 namespace vemi::test {
@@ -116,6 +118,69 @@ TEST_F(dicom_dir_writer_test, files_that_cannot_be_added_are_reported)
     for (const auto& c : cases)
         EXPECT_EQ(dir->add_file(c.name), c.added) << fs::path(c.name).string();
     EXPECT_TRUE(dir->write());
+}
+
+// A write that fails leaves nothing half-written: no "DICOMDIR.tmp", no
+// DICOMDIR short of its records; what was there and is not the writer's
+// stays.  Once the cause is gone, the same writer writes it whole.
+TEST_F(dicom_dir_writer_test, a_failed_write_leaves_nothing_half_written)
+{
+    const fs::path folder = m_folder / "export";
+    fs::create_directories(folder);
+    const auto read_text = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct failure_case
+    {
+        const char* name;
+        std::function<void()> break_it; // after the files are added
+        std::function<void()> check;    // what must remain
+        std::function<void()> mend;
+    };
+    const fs::path dicomdir = folder / "DICOMDIR";
+    const fs::path temporary = folder / "DICOMDIR.tmp";
+    const failure_case cases[] = {
+        // The rename over the DICOMDIR fails.
+        {"a folder where the DICOMDIR goes", [&] { fs::create_directories(dicomdir / "kept"); },
+         [&] { EXPECT_TRUE(fs::is_directory(dicomdir / "kept")); }, [&] { fs::remove_all(dicomdir); }},
+        // Every byte written is lost while the toolkit sees no error.
+        {"a full disk", [&] { fs::create_symlink("/dev/full", temporary); },
+         [&] { EXPECT_FALSE(fs::exists(fs::symlink_status(dicomdir))); }, [] {}},
+        // The folder is gone, a file in its place: nothing can be written.
+        {"a file where the folder was",
+         [&] {
+             fs::rename(folder, m_folder / "moved");
+             std::ofstream(folder) << "not a folder";
+         },
+         [&] { EXPECT_EQ(read_text(folder), "not a folder"); },
+         [&] {
+             fs::remove(folder);
+             fs::rename(m_folder / "moved", folder);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path kept = m_folder / "IMG1";
+        std::error_code ignored;
+        fs::remove(kept, ignored);
+        write_image("IMG1", "P1", "S1", "1");
+        fs::rename(kept, folder / "IMG1");
+        auto dir = manager().create_dir();
+        ASSERT_TRUE(dir->create(dicomdir.wstring()));
+        ASSERT_TRUE(dir->add_file(L"IMG1"));
+        c.break_it();
+        EXPECT_FALSE(dir->write());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+        c.check();
+        c.mend();
+        ASSERT_TRUE(dir->write());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+        const std::string dump = run("dcmdump -q " + dicomdir.string() + " 2>&1");
+        EXPECT_NE(dump.find("(0004,1500) CS [IMG1]"), std::string::npos) << dump;
+    }
 }
 
 TEST_F(dicom_dir_writer_test, life_cycle)

@@ -119,8 +119,9 @@ void export_worker_drive(view_world& w, export_run& run, const std::shared_ptr<v
     worker->stop();
     run.results = owner->replies;
     run.root_folder = worker->get_root_folder();
-    if (const auto dir = worker->get_dicomdir())
+    if (const auto dir = worker->get_dicomdir()) {
         EXPECT_TRUE(dir->write());
+    }
     owner->destroy_window();
 }
 

@@ -55,7 +55,7 @@ constexpr int annotation_smaller = 1;
 constexpr int information_bigger = 2;
 constexpr int information_smaller = 3;
 
-std::shared_ptr<graphics::renderer> active_renderer(const container_ptr& container)
+std::shared_ptr<graphics::renderer> annotation_active_renderer(const container_ptr& container)
 {
     std::shared_ptr<graphics::renderer> out;
     container->get_action_target(out);
@@ -113,7 +113,7 @@ public:
     {
         if (!rule_active_renderer(container) || !container->get_graphics_shown())
             return 0;
-        const auto r = active_renderer(container);
+        const auto r = annotation_active_renderer(container);
         return r && r->has_annotations(1) ? 1 : 0;
     }
     int execute(const container_ptr& container, int) override

@@ -159,7 +159,7 @@ public:
 };
 
 template <typename Action>
-std::shared_ptr<container_action> make(std::shared_ptr<application> app, std::wstring id, std::wstring title)
+std::shared_ptr<container_action> make_nav(std::shared_ptr<application> app, std::wstring id, std::wstring title)
 {
     return std::make_shared<Action>(std::move(app), std::move(id), std::move(title));
 }
@@ -169,66 +169,66 @@ std::shared_ptr<container_action> make(std::shared_ptr<application> app, std::ws
 std::shared_ptr<container_action> create_container_action_next_patient(std::shared_ptr<application> app,
                                                                        std::wstring id, std::wstring title)
 {
-    return make<relative_entity_action<navigation::level_patients, navigation::step_next_one>>(
+    return make_nav<relative_entity_action<navigation::level_patients, navigation::step_next_one>>(
         std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_previous_patient(std::shared_ptr<application> app,
                                                                            std::wstring id, std::wstring title)
 {
-    return make<relative_entity_action<navigation::level_patients, navigation::step_previous_one>>(
+    return make_nav<relative_entity_action<navigation::level_patients, navigation::step_previous_one>>(
         std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_next_study(std::shared_ptr<application> app,
                                                                      std::wstring id, std::wstring title)
 {
-    return make<relative_entity_action<navigation::level_studies, navigation::step_next_one>>(
+    return make_nav<relative_entity_action<navigation::level_studies, navigation::step_next_one>>(
         std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_previous_study(std::shared_ptr<application> app,
                                                                          std::wstring id, std::wstring title)
 {
-    return make<relative_entity_action<navigation::level_studies, navigation::step_previous_one>>(
+    return make_nav<relative_entity_action<navigation::level_studies, navigation::step_previous_one>>(
         std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_previous_page(std::shared_ptr<application> app,
                                                                         std::wstring id, std::wstring title)
 {
-    return make<page_action<-1>>(std::move(app), std::move(id), std::move(title));
+    return make_nav<page_action<-1>>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_next_page(std::shared_ptr<application> app,
                                                                     std::wstring id, std::wstring title)
 {
-    return make<page_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_nav<page_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_multi_frame_play(std::shared_ptr<application> app,
                                                                            std::wstring id, std::wstring title)
 {
-    return make<play_action>(std::move(app), std::move(id), std::move(title));
+    return make_nav<play_action>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_multi_frame_pause(std::shared_ptr<application> app,
                                                                             std::wstring id, std::wstring title)
 {
-    return make<pause_action>(std::move(app), std::move(id), std::move(title));
+    return make_nav<pause_action>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_multi_frame_next_frame(std::shared_ptr<application> app,
                                                                                  std::wstring id,
                                                                                  std::wstring title)
 {
-    return make<frame_step_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_nav<frame_step_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_multi_frame_previous_frame(
     std::shared_ptr<application> app, std::wstring id, std::wstring title)
 {
-    return make<frame_step_action<-1>>(std::move(app), std::move(id), std::move(title));
+    return make_nav<frame_step_action<-1>>(std::move(app), std::move(id), std::move(title));
 }
 
 } // namespace vemi::viewer

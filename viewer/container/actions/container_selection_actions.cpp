@@ -104,7 +104,7 @@ public:
 };
 
 template <typename Action>
-std::shared_ptr<container_action> make(std::shared_ptr<application> app, std::wstring id, std::wstring title)
+std::shared_ptr<container_action> make_sel(std::shared_ptr<application> app, std::wstring id, std::wstring title)
 {
     return std::make_shared<Action>(std::move(app), std::move(id), std::move(title));
 }
@@ -114,44 +114,44 @@ std::shared_ptr<container_action> make(std::shared_ptr<application> app, std::ws
 std::shared_ptr<container_action> create_container_action_select_all(std::shared_ptr<application> app,
                                                                      std::wstring id, std::wstring title)
 {
-    return make<select_all_action>(std::move(app), std::move(id), std::move(title));
+    return make_sel<select_all_action>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_reset_window_level(std::shared_ptr<application> app,
                                                                              std::wstring id, std::wstring title)
 {
-    return make<reset_window_level_action>(std::move(app), std::move(id), std::move(title));
+    return make_sel<reset_window_level_action>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_reset_color_lut(std::shared_ptr<application> app,
                                                                           std::wstring id, std::wstring title)
 {
-    return make<reset_color_lut_action>(std::move(app), std::move(id), std::move(title));
+    return make_sel<reset_color_lut_action>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_reset_opacity_table(std::shared_ptr<application> app,
                                                                               std::wstring id, std::wstring title)
 {
-    return make<reset_opacity_table_action>(std::move(app), std::move(id), std::move(title));
+    return make_sel<reset_opacity_table_action>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_reset_convolution_filter(std::shared_ptr<application> app,
                                                                                    std::wstring id,
                                                                                    std::wstring title)
 {
-    return make<reset_convolution_filter_action>(std::move(app), std::move(id), std::move(title));
+    return make_sel<reset_convolution_filter_action>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_nearest_filter(std::shared_ptr<application> app,
                                                                          std::wstring id, std::wstring title)
 {
-    return make<filter_action<0>>(std::move(app), std::move(id), std::move(title));
+    return make_sel<filter_action<0>>(std::move(app), std::move(id), std::move(title));
 }
 
 std::shared_ptr<container_action> create_container_action_linear_filter(std::shared_ptr<application> app,
                                                                         std::wstring id, std::wstring title)
 {
-    return make<filter_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_sel<filter_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
 } // namespace vemi::viewer

@@ -8,19 +8,19 @@ namespace vemi::viewer {
 
 namespace {
 
-using window_type = ocontainer_action_annotation_propagate_wnd;
+using propagate_window = ocontainer_action_annotation_propagate_wnd;
 
 // The slot of a radio index among the four radios, or -1.
 int radio_slot(int index)
 {
     switch (index) {
-    case window_type::all_images_radio:
+    case propagate_window::all_images_radio:
         return 0;
-    case window_type::selected_only_radio:
+    case propagate_window::selected_only_radio:
         return 1;
-    case window_type::independent_radio:
+    case propagate_window::independent_radio:
         return 2;
-    case window_type::shared_radio:
+    case propagate_window::shared_radio:
         return 3;
     default:
         return -1;
@@ -31,7 +31,7 @@ int radio_slot(int index)
 
 const int dial_annotation_propagate::control_ids[8] = {2096, 2097, 2077, 2080, 2071, 2078, 1, 2};
 
-dial_annotation_propagate::dial_annotation_propagate(window_type& w) : gui_dialog(template_id), m_window(w) {}
+dial_annotation_propagate::dial_annotation_propagate(propagate_window& w) : gui_dialog(template_id), m_window(w) {}
 
 dial_annotation_propagate::~dial_annotation_propagate() = default;
 
@@ -46,13 +46,13 @@ platform::window* dial_annotation_propagate::control(int index)
     if (gui_radio_button* r = radio(index))
         return r;
     switch (index) {
-    case window_type::annotations_label:
+    case propagate_window::annotations_label:
         return &m_labels[0];
-    case window_type::style_label:
+    case propagate_window::style_label:
         return &m_labels[1];
-    case window_type::propagate_button:
+    case propagate_window::propagate_button:
         return &m_propagate;
-    case window_type::cancel_button:
+    case propagate_window::cancel_button:
         return &m_cancel;
     default:
         return nullptr;
@@ -61,7 +61,7 @@ platform::window* dial_annotation_propagate::control(int index)
 
 void dial_annotation_propagate::do_data_exchange()
 {
-    for (int i = 0; i < window_type::control_count; ++i)
+    for (int i = 0; i < propagate_window::control_count; ++i)
         if (platform::window* c = control(i))
             if (platform::window_handle h = item(control_ids[i]))
                 c->subclass(h);
@@ -88,7 +88,7 @@ platform::lresult dial_annotation_propagate::on_message(platform::message& msg)
 {
     if (msg.number == platform::wm::command && platform::command_code(msg) == platform::bn::clicked) {
         const int id = platform::command_id(msg);
-        for (int i = 0; i < window_type::control_count; ++i)
+        for (int i = 0; i < propagate_window::control_count; ++i)
             if (control_ids[i] == id && radio(i)) {
                 m_window.on_radio_clicked(i);
                 return 0;

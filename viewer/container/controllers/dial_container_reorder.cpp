@@ -12,61 +12,61 @@ namespace vemi::viewer {
 
 namespace {
 
-using window_type = ocontainer_reorder_wnd;
+using reorder_window = ocontainer_reorder_wnd;
 
 } // namespace
 
 const int dial_container_reorder::control_ids[16] = {2079, 2050, 2069, 2070, 2071, 2072, 2073, 2074,
                                                      2075, 2076, 2051, 2056, 2057, 2080, 1,    2};
 
-dial_container_reorder::dial_container_reorder(window_type& w) : gui_dialog(template_id), m_window(w) {}
+dial_container_reorder::dial_container_reorder(reorder_window& w) : gui_dialog(template_id), m_window(w) {}
 
 dial_container_reorder::~dial_container_reorder() = default;
 
 platform::window* dial_container_reorder::control(int index)
 {
     switch (index) {
-    case window_type::type_label: return &m_labels[0];
-    case window_type::sort_type_button: return &m_sort_type;
-    case window_type::separate_box: return &m_separate;
-    case window_type::ascending_radio: return &m_ascending;
-    case window_type::descending_radio: return &m_descending;
-    case window_type::reload_box: return &m_reload;
-    case window_type::from_slider: return &m_from_slider;
-    case window_type::to_slider: return &m_to_slider;
-    case window_type::from_edit: return &m_from_edit;
-    case window_type::to_edit: return &m_to_edit;
-    case window_type::skip_button: return &m_skip;
-    case window_type::from_label: return &m_labels[1];
-    case window_type::to_label: return &m_labels[2];
-    case window_type::skip_label: return &m_labels[3];
-    case window_type::arrange_button: return &m_arrange;
-    case window_type::cancel_button: return &m_cancel;
+    case reorder_window::type_label: return &m_labels[0];
+    case reorder_window::sort_type_button: return &m_sort_type;
+    case reorder_window::separate_box: return &m_separate;
+    case reorder_window::ascending_radio: return &m_ascending;
+    case reorder_window::descending_radio: return &m_descending;
+    case reorder_window::reload_box: return &m_reload;
+    case reorder_window::from_slider: return &m_from_slider;
+    case reorder_window::to_slider: return &m_to_slider;
+    case reorder_window::from_edit: return &m_from_edit;
+    case reorder_window::to_edit: return &m_to_edit;
+    case reorder_window::skip_button: return &m_skip;
+    case reorder_window::from_label: return &m_labels[1];
+    case reorder_window::to_label: return &m_labels[2];
+    case reorder_window::skip_label: return &m_labels[3];
+    case reorder_window::arrange_button: return &m_arrange;
+    case reorder_window::cancel_button: return &m_cancel;
     default: return nullptr;
     }
 }
 
 gui_check_box* dial_container_reorder::check_box(int index)
 {
-    if (index == window_type::separate_box)
+    if (index == reorder_window::separate_box)
         return &m_separate;
-    if (index == window_type::reload_box)
+    if (index == reorder_window::reload_box)
         return &m_reload;
     return nullptr;
 }
 
 gui_slider* dial_container_reorder::slider(int index)
 {
-    if (index == window_type::from_slider)
+    if (index == reorder_window::from_slider)
         return &m_from_slider;
-    if (index == window_type::to_slider)
+    if (index == reorder_window::to_slider)
         return &m_to_slider;
     return nullptr;
 }
 
 void dial_container_reorder::do_data_exchange()
 {
-    for (int i = 0; i < window_type::control_count; ++i)
+    for (int i = 0; i < reorder_window::control_count; ++i)
         if (platform::window* c = control(i))
             if (platform::window_handle h = item(control_ids[i]))
                 c->subclass(h);
@@ -103,7 +103,7 @@ int dial_container_reorder::track_menu(const gui_combo_box& button, const std::v
     // its popups.
     auto popup = std::make_unique<platform::menu>();
     for (std::size_t i = 0; i < entries.size(); ++i)
-        popup->append_string(window_type::first_menu_command + int(i), entries[i]);
+        popup->append_string(reorder_window::first_menu_command + int(i), entries[i]);
     gui_menu themed;
     themed.attach_owner_drawn(std::move(popup), this);
     if (!themed.get_menu() || !button.is_window())
@@ -112,7 +112,7 @@ int dial_container_reorder::track_menu(const gui_combo_box& button, const std::v
     const int chosen =
         themed.get_menu()->track(platform::tpm::right_align | platform::tpm::vcenter_align | platform::tpm::return_cmd,
                                  r.right, (r.top + r.bottom) / 2, handle());
-    const int index = chosen - window_type::first_menu_command;
+    const int index = chosen - reorder_window::first_menu_command;
     return index >= 0 && index < int(entries.size()) ? index : -1;
 }
 
@@ -122,9 +122,9 @@ int dial_container_reorder::focused_range_edit() const
     if (!focus)
         return -1;
     if (focus == m_from_edit.handle())
-        return window_type::from_edit;
+        return reorder_window::from_edit;
     if (focus == m_to_edit.handle())
-        return window_type::to_edit;
+        return reorder_window::to_edit;
     return -1;
 }
 
@@ -132,7 +132,7 @@ void dial_container_reorder::on_ok()
 {
     if (const int edit = focused_range_edit(); edit >= 0) {
         m_window.validate_range_edit(edit);
-        gui_edit_box& box = edit == window_type::from_edit ? m_from_edit : m_to_edit;
+        gui_edit_box& box = edit == reorder_window::from_edit ? m_from_edit : m_to_edit;
         box.send_message(platform::em::set_sel, 0, -1);
         return;
     }
@@ -149,43 +149,43 @@ platform::lresult dial_container_reorder::on_message(platform::message& msg)
     if (msg.number == platform::wm::hscroll || msg.number == platform::wm::vscroll) {
         const auto from = platform::window_handle{std::uint64_t(msg.l)};
         if (msg.l && from == m_from_slider.handle())
-            m_window.slider_moved(window_type::from_slider);
+            m_window.slider_moved(reorder_window::from_slider);
         else if (msg.l && from == m_to_slider.handle())
-            m_window.slider_moved(window_type::to_slider);
+            m_window.slider_moved(reorder_window::to_slider);
         return 0;
     }
     if (msg.number != platform::wm::command)
         return gui_dialog::on_message(msg);
     const int id = platform::command_id(msg);
     const int code = platform::command_code(msg);
-    if (code == platform::en::kill_focus && (id == control_ids[window_type::from_edit] ||
-                                             id == control_ids[window_type::to_edit])) {
-        m_window.validate_range_edit(id == control_ids[window_type::from_edit] ? window_type::from_edit
-                                                                              : window_type::to_edit);
+    if (code == platform::en::kill_focus && (id == control_ids[reorder_window::from_edit] ||
+                                             id == control_ids[reorder_window::to_edit])) {
+        m_window.validate_range_edit(id == control_ids[reorder_window::from_edit] ? reorder_window::from_edit
+                                                                              : reorder_window::to_edit);
         return 0;
     }
     if (code != platform::bn::clicked)
         return gui_dialog::on_message(msg);
-    if (id == control_ids[window_type::sort_type_button]) {
+    if (id == control_ids[reorder_window::sort_type_button]) {
         if (const int index = track_menu(m_sort_type, titles); index >= 0)
             m_window.choose_sort_type(index);
         return 0;
     }
-    if (id == control_ids[window_type::skip_button]) {
+    if (id == control_ids[reorder_window::skip_button]) {
         std::vector<std::wstring> numbers;
-        for (int n = 0; n < window_type::skip_menu_size; ++n)
+        for (int n = 0; n < reorder_window::skip_menu_size; ++n)
             numbers.push_back(std::to_wstring(n));
         if (const int index = track_menu(m_skip, numbers); index >= 0)
             m_window.choose_skip(index);
         return 0;
     }
-    if (id == control_ids[window_type::ascending_radio] || id == control_ids[window_type::descending_radio]) {
-        const bool ascending = id == control_ids[window_type::ascending_radio];
+    if (id == control_ids[reorder_window::ascending_radio] || id == control_ids[reorder_window::descending_radio]) {
+        const bool ascending = id == control_ids[reorder_window::ascending_radio];
         m_ascending.set_check(ascending ? 1 : 0);
         m_descending.set_check(ascending ? 0 : 1);
         return 0;
     }
-    if (id == control_ids[window_type::reload_box]) {
+    if (id == control_ids[reorder_window::reload_box]) {
         const platform::lresult r = gui_dialog::on_message(msg);
         m_window.reload_clicked();
         return r;

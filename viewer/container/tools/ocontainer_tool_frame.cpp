@@ -8,7 +8,7 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int icon_ids[9] = {1301, 1472, 1473, 1474, 1475, 1476, 1477, 1478, 1479};
+constexpr int frame_icon_ids[9] = {1301, 1472, 1473, 1474, 1475, 1476, 1477, 1478, 1479};
 
 } // namespace
 
@@ -16,14 +16,14 @@ ocontainer_tool_frame::ocontainer_tool_frame(std::shared_ptr<application> app, s
                                              std::wstring title_)
     : ocontainer_view_tool(std::move(app), std::move(id_), std::move(title_), L"")
 {
-    cache_resource_icon(1.0, icon_ids[0]);
+    cache_resource_icon(1.0, frame_icon_ids[0]);
 }
 
 ocontainer_tool_frame::~ocontainer_tool_frame() = default;
 
 std::shared_ptr<platform::bitmap> ocontainer_tool_frame::get_icon(int kind, double display_scale)
 {
-    return get_resource_icon(icon_ids, kind, display_scale);
+    return get_resource_icon(frame_icon_ids, kind, display_scale);
 }
 
 int ocontainer_tool_frame::accepts_press(const container_ptr& container, int box, int, double, double, int click)

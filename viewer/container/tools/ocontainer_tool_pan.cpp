@@ -7,7 +7,7 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int icon_ids[9] = {1435, 1436, 1437, 1438, 1439, 1440, 1441, 1442, 1443};
+constexpr int pan_icon_ids[9] = {1435, 1436, 1437, 1438, 1439, 1440, 1441, 1442, 1443};
 
 } // namespace
 
@@ -21,7 +21,7 @@ ocontainer_tool_pan::~ocontainer_tool_pan() = default;
 
 std::shared_ptr<platform::bitmap> ocontainer_tool_pan::get_icon(int kind, double display_scale)
 {
-    return get_resource_icon(icon_ids, kind, display_scale);
+    return get_resource_icon(pan_icon_ids, kind, display_scale);
 }
 
 std::shared_ptr<graphics::camera> ocontainer_tool_pan::box_camera(const container_ptr& container, int box)

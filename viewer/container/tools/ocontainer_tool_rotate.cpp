@@ -9,7 +9,7 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int icon_ids[9] = {1444, 1445, 1446, 1447, 1448, 1449, 1450, 1451, 1452};
+constexpr int rotate_icon_ids[9] = {1444, 1445, 1446, 1447, 1448, 1449, 1450, 1451, 1452};
 
 } // namespace
 
@@ -23,7 +23,7 @@ ocontainer_tool_rotate::~ocontainer_tool_rotate() = default;
 
 std::shared_ptr<platform::bitmap> ocontainer_tool_rotate::get_icon(int kind, double display_scale)
 {
-    return get_resource_icon(icon_ids, kind, display_scale);
+    return get_resource_icon(rotate_icon_ids, kind, display_scale);
 }
 
 int ocontainer_tool_rotate::press(const container_ptr& container, int box, double x, double y, int shift, int ctrl,

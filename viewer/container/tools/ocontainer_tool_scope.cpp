@@ -6,7 +6,7 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int icon_ids[9] = {1359, 1463, 1464, 1465, 1466, 1467, 1468, 1469, 1470};
+constexpr int scope_icon_ids[9] = {1359, 1463, 1464, 1465, 1466, 1467, 1468, 1469, 1470};
 constexpr int key_up = 38;
 constexpr int key_down = 40;
 
@@ -17,14 +17,14 @@ ocontainer_tool_scope::ocontainer_tool_scope(std::shared_ptr<application> app, s
     : ocontainer_view_tool(std::move(app), std::move(id_), std::move(title_), L"DEFAULT")
 {
     default_mouse_buttons = 2;
-    cache_resource_icon(1.0, icon_ids[0]);
+    cache_resource_icon(1.0, scope_icon_ids[0]);
 }
 
 ocontainer_tool_scope::~ocontainer_tool_scope() = default;
 
 std::shared_ptr<platform::bitmap> ocontainer_tool_scope::get_icon(int kind, double display_scale)
 {
-    return get_resource_icon(icon_ids, kind, display_scale);
+    return get_resource_icon(scope_icon_ids, kind, display_scale);
 }
 
 double ocontainer_tool_scope::step_up(double f)

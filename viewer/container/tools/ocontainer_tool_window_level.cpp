@@ -14,7 +14,7 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int icon_ids[9] = {1299, 1427, 1428, 1429, 1430, 1431, 1432, 1433, 1434};
+constexpr int window_level_icon_ids[9] = {1299, 1427, 1428, 1429, 1430, 1431, 1432, 1433, 1434};
 
 } // namespace
 
@@ -30,7 +30,7 @@ ocontainer_tool_window_level::~ocontainer_tool_window_level() = default;
 
 std::shared_ptr<platform::bitmap> ocontainer_tool_window_level::get_icon(int kind, double display_scale)
 {
-    return get_resource_icon(icon_ids, kind, display_scale);
+    return get_resource_icon(window_level_icon_ids, kind, display_scale);
 }
 
 int ocontainer_tool_window_level::press(const container_ptr& container, int box, double x, double y, int shift,

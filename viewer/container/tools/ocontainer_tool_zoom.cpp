@@ -9,7 +9,7 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int icon_ids[9] = {1453, 1454, 1455, 1456, 1457, 1458, 1459, 1460, 1461};
+constexpr int zoom_icon_ids[9] = {1453, 1454, 1455, 1456, 1457, 1458, 1459, 1460, 1461};
 
 } // namespace
 
@@ -24,7 +24,7 @@ ocontainer_tool_zoom::~ocontainer_tool_zoom() = default;
 
 std::shared_ptr<platform::bitmap> ocontainer_tool_zoom::get_icon(int kind, double display_scale)
 {
-    return get_resource_icon(icon_ids, kind, display_scale);
+    return get_resource_icon(zoom_icon_ids, kind, display_scale);
 }
 
 int ocontainer_tool_zoom::press(const container_ptr& container, int box, double x, double y, int shift, int ctrl,

@@ -73,6 +73,9 @@ struct oview_type_2D_export_progress_thread::impl
     std::shared_ptr<graphics::driver> driver; // its own instance, made once
     operation_result result;
     const localisation_table* table = nullptr;
+    // What the image in hand leaves to free (its capture, its pixels): freed
+    // once the reply is posted, so that the window goes on meanwhile.
+    std::vector<std::shared_ptr<void>> freed_after_reply;
 
     void fail(const export_error& e)
     {
@@ -295,6 +298,8 @@ void oview_type_2D_export_progress_thread::impl::copy_path(application& app)
         return;
     }
     save_capture(*manager, *source, pixels, path, nullptr);
+    freed_after_reply.push_back(std::shared_ptr<std::uint8_t[]>(std::move(pixels.pixel_data)));
+    freed_after_reply.push_back(std::move(frame));
 }
 
 void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& manager, dicom_file& source,
@@ -309,6 +314,7 @@ void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& man
     }
     const std::shared_ptr<dicom_dataset> source_set = source.shared_from_this();
     const std::shared_ptr<dicom_file> capture = manager.create_secondary_capture(info, source_set, &pixels);
+    freed_after_reply.push_back(capture);
     // A capture whose pixels were refused is never written.
     if (!capture) {
         fail(error_capture);
@@ -330,7 +336,9 @@ void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& man
             write_image_orientation_position(source, *capture, matrix);
     }
     const std::wstring syntax = settings->compression == 1 ? L"1.2.840.10008.1.2.4.70" : L"1.2.840.10008.1.2.1";
-    if (!capture->save(path, syntax, 100, 0)) {
+    // The capture is this worker's alone and dropped once written: it is
+    // encoded as it stands, not copied first.
+    if (!capture->save_in_place(path, syntax, 100)) {
         fail(error_save);
         return;
     }
@@ -397,6 +405,7 @@ void oview_type_2D_export_progress_thread::on_message(int id, std::intptr_t wpar
     m_impl->run(*app);
     owner->get_export_result() = m_impl->result;
     window->post(reply_value, 0);
+    m_impl->freed_after_reply.clear();
 }
 
 std::shared_ptr<oview_type_2D_export_progress_thread>
