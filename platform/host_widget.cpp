@@ -222,11 +222,11 @@ lresult host_widget::deliver(message& msg)
 
 void host_widget::mark_dirty(const QRect& area, bool erase)
 {
-    if (erase)
-        m_erase_pending = true;
     const QRect clipped = area.intersected(rect());
     if (clipped.isEmpty())
         return;
+    if (erase)
+        m_erase_area += clipped;
     m_dirty += clipped;
     update(clipped);
 }
@@ -500,7 +500,7 @@ void host_widget::paintEvent(QPaintEvent* event)
         m_buffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         m_buffer.fill(Qt::black);
         apply_dpi(m_buffer, m_dpi);
-        m_erase_pending = true;
+        m_erase_area = QRegion(rect());
         m_drawn = QRegion(); // drawn into the buffer that went
     }
     const QRect area = event->rect().intersected(rect());
@@ -520,8 +520,8 @@ void host_widget::paintEvent(QPaintEvent* event)
             const QRect painted = handled.boundingRect();
             const platform::rect clip{painted.left(), painted.top(), painted.right() + 1, painted.bottom() + 1};
             buffer_dc->intersect_clip_rect(clip);
-            if (m_erase_pending) {
-                m_erase_pending = false;
+            if (m_erase_area.intersects(painted)) {
+                m_erase_area -= painted;
                 message erase = make_message(wm::erase_background, wparam(buffer_dc.get()), 0);
                 erase.paint_dc = buffer_dc.get();
                 deliver(erase);

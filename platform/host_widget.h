@@ -119,7 +119,10 @@ private:
     bool m_destroying = false;
     std::optional<std::uint32_t> m_background;
     QImage m_buffer;
-    bool m_erase_pending = true;
+    // What still waits for WM_ERASEBKGND: asked for with an erase, or never
+    // painted since the buffer was made.  Only the part a paint covers is
+    // done (a window partly clipped or covered shows the rest later).
+    QRegion m_erase_area;
     bool m_painting = false; // a paint handler is drawing into m_buffer
     QRect m_paint_area;      // what the paint going on shows
     QRegion m_dirty;

@@ -438,6 +438,8 @@ const std::vector<editor_control>& info_controls()
         {52, 2406, k::label}, {53, 2050, k::button}};
     return table;
 }
+// The three groups: properties, viewers configuration, viewer settings.
+constexpr int info_group_codes[] = {1, 2, 3};
 // The controls of the viewer settings shown and hidden as one (code 29).
 constexpr int settings_codes[] = {21, 22, 23, 6, 24, 7, 25, 26, 8};
 
@@ -513,6 +515,7 @@ void hanging_protocol_layout_info_wnd_mfc::layout_dialog()
         return;
     move_content(m_position);
     m_position = 0;
+    fit_groups_to_width();
     const platform::rect viewer = client_rect_of(*d, d->control(3));
     const platform::rect count = client_rect_of(*d, d->control(viewer_count_code));
     const platform::rect preview_label = client_rect_of(*d, d->control(8));
@@ -528,6 +531,25 @@ void hanging_protocol_layout_info_wnd_mfc::layout_dialog()
     place_viewport_editor();
     const int c = d->client_rect().height();
     m_largest = c < m_created_height ? m_created_height - c : 0;
+}
+
+void hanging_protocol_layout_info_wnd_mfc::fit_groups_to_width()
+{
+    hp_editor_dialog* d = dialog();
+    if (!d)
+        return;
+    // The frame's width is fixed in pixels while the template's is in dialog
+    // units, which a wide dialog font makes wider than the frame: the groups
+    // then end inside the window, with the margin they start with, so that
+    // what lies in them (the pictures, the viewport editor) shows whole.
+    const int width = d->client_rect().width();
+    for (const int code : info_group_codes)
+        if (platform::window* group = d->control(code)) {
+            const platform::rect r = client_rect_of(*d, group);
+            const int right = std::min(r.right, width - r.left);
+            if (right != r.right)
+                group->set_position(r.left, r.top, std::max(0, right - r.left), r.height(), platform::swp_no_zorder);
+        }
 }
 
 void hanging_protocol_layout_info_wnd_mfc::move_content(int dy)

@@ -171,6 +171,7 @@ private:
     choice_box* box(int code);
     bool on_dialog_message(platform::message& msg);
     void layout_dialog();
+    void fit_groups_to_width();
     void move_content(int dy);
     std::unique_ptr<dial_hp_layout_monitors> m_monitors;
     std::unique_ptr<dial_hp_layout_preview> m_preview;

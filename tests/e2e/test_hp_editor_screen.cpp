@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Last: they bring Xlib, whose macros clash with other headers.
 #include "journey_screen.h"
@@ -38,7 +39,7 @@ constexpr int preferences_dx = 107, preferences_dy = 50;
 constexpr int hanging_protocols_dx = 545, toolbar_dy = 25;
 constexpr int user_plus_dx = 34, user_plus_dy = 477;
 // The layout editor, scrolled down to the 2D viewport editor: its tab row.
-constexpr int viewport_tab_dx = 79, viewport_tab_step = 106, viewport_tab_dy = 73;
+constexpr int viewport_tab_dx = 76, viewport_tab_step = 96, viewport_tab_dy = 73;
 enum
 {
     viewport_general,
@@ -52,6 +53,16 @@ struct window_box
 {
     int left = 0, top = 0, width = 0, height = 0;
 };
+
+// The black pixels of a part of the screen, from (x0, y0) to (x1, y1).
+int black_pixels(const screen_picture& screen, int x0, int y0, int x1, int y1)
+{
+    int black = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            black += screen.at(x, y) == 0 ? 1 : 0;
+    return black;
+}
 
 // Where a top-level window lies on the screen.
 window_box box_of(Display* display, Window window)
@@ -179,6 +190,30 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     tab(viewport_general);
     choose(376, 187, 5); // (none), the two slice positions, Slice ID - Absolute, Slice ID - Offset
     shot("hp_editor_4_cell_general.png");
+    {
+        // Scrolled into view, the editor draws in the dialog's grey: its left
+        // margin, the strip under its tab row and the General tab's empty
+        // lower part are nowhere black (as the parts first hidden were).
+        const screen_picture screen(display);
+        EXPECT_EQ(black_pixels(screen, layout.left + 20, layout.top + 60, layout.left + 26, layout.top + 600), 0)
+            << "the margin";
+        EXPECT_EQ(black_pixels(screen, layout.left + 20, layout.top + 85, layout.left + layout.width - 20,
+                               layout.top + 90),
+                  0)
+            << "under the tab row";
+        EXPECT_EQ(black_pixels(screen, layout.left + 20, layout.top + 300, layout.left + layout.width - 20,
+                               layout.top + 600),
+                  0)
+            << "the tab's empty part";
+        // The tab row ends inside the window, its last tab whole: the
+        // dialog's grey lies between them.
+        const std::vector<int> row = grey_row(display, layout.top + viewport_tab_dy, layout.left + layout.width - 45,
+                                              layout.left + layout.width - 20);
+        std::string greys;
+        for (const int g : row)
+            greys += std::to_string(g) + " ";
+        EXPECT_EQ(runs_of(row, 60, 10), 1) << "the tab row runs past the window: " << greys;
+    }
     tab(viewport_images);
     choose(343, 200, 5); // Reference, (separator), + 0, + 1, + 2, + 3
     shot("hp_editor_4_cell_images.png");

@@ -355,6 +355,64 @@ TEST(window_lifecycle, paint_handlers_draw_through_a_dc_clipped_to_the_update_ar
         EXPECT_EQ(host->back_buffer().pixelColor(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
+// A window whose first paint showed only part of it (a child covered the
+// rest, or its parent clipped it) is erased where it shows later: a child
+// moved away, or a child scrolled into view, shows its background there
+// rather than a never-painted buffer.
+TEST(window_lifecycle, areas_shown_after_the_first_paint_are_erased_too)
+{
+    struct move_case
+    {
+        const char* what;
+        rect child_before;
+        point child_after;
+        bool covered;  // a sibling lies over the child until it moves
+        bool in_child; // the pixel is the child's (else the parent's)
+        point pixel;   // in that window's client coordinates
+    };
+    static constexpr move_case cases[] = {
+        {"the parent under a child moved away", {10, 10, 60, 50}, {50, 10}, false, false, {20, 30}},
+        {"the parent under a child scrolled up", {10, 10, 60, 50}, {10, -30}, false, false, {30, 40}},
+        {"a child scrolled into view", {10, 60, 60, 100}, {10, 20}, false, true, {25, 35}},
+        {"a child moved out from under a sibling", {10, 10, 60, 50}, {40, 30}, true, true, {5, 5}},
+    };
+    const colorref parent_colour = rgb(10, 200, 30), child_colour = rgb(200, 40, 90), cover_colour = rgb(0, 0, 250);
+    for (const move_case& c : cases) {
+        recording_window top, child, cover;
+        window_create_params p = top_params({0, 0, 100, 80});
+        p.background = parent_colour;
+        ASSERT_TRUE(top.create(p)) << c.what;
+        window_create_params q = child_params(top.handle(), c.child_before);
+        q.background = child_colour;
+        ASSERT_TRUE(child.create(q)) << c.what;
+        // A sibling made after the child lies over it at (10, 10)-(30, 30).
+        window_create_params o = child_params(top.handle(), {0, 0, 40, 40});
+        o.background = cover_colour;
+        ASSERT_TRUE(cover.create(o)) << c.what;
+        child.show(sw_show_na);
+        cover.show(c.covered ? sw_show_na : sw_hide);
+        top.show(sw_show_na);
+        pump_for(20ms);
+        top.update_now();
+        child.update_now();
+        cover.show(sw_hide);
+        child.move_to(c.child_after.x, c.child_after.y);
+        pump_for(20ms);
+        top.update_now();
+        child.update_now();
+        host_widget* host = find_host((c.in_child ? child : top).handle());
+        ASSERT_NE(host, nullptr) << c.what;
+        const colorref colour = c.in_child ? child_colour : parent_colour;
+        const QColor expected(get_r(colour), get_g(colour), get_b(colour));
+        EXPECT_EQ(host->back_buffer().pixelColor(c.pixel.x, c.pixel.y), expected) << c.what;
+        // What the top-level window shows there, children included.
+        host_widget* shown = find_host(top.handle());
+        const QImage screen = shown->grab().toImage();
+        const point at = c.in_child ? point{c.child_after.x + c.pixel.x, c.child_after.y + c.pixel.y} : c.pixel;
+        EXPECT_EQ(screen.pixelColor(at.x, at.y).rgb(), expected.rgb()) << c.what;
+    }
+}
+
 TEST(window_lifecycle, window_from_point_finds_the_deepest_enabled_window)
 {
     recording_window top, child, disabled;

@@ -195,6 +195,14 @@ TEST(HpEditorWindows, TheThreeWindowsOpenAtBothScales)
                 const platform::rect cancel = w.dialog()->control(2)->window_rect();
                 const int line_y = w.dialog()->screen_to_client({cancel.left, cancel.top}).y - 9;
                 EXPECT_EQ(pixel(frame_shot, frame_shot.width() / 2, line_y), (std::array<int, 3>{64, 64, 64}));
+                // The groups (and what lies in them) end inside the window,
+                // however wide the dialog font makes the template.
+                const int info_width = info->dialog()->client_rect().width();
+                for (const int code : {1, 2, 3}) {
+                    const platform::rect g = info->dialog()->control(code)->window_rect();
+                    const int left = info->dialog()->screen_to_client({g.left, g.top}).x;
+                    EXPECT_LE(left + g.width(), info_width - left) << code;
+                }
                 info->scroll_by(100000);
                 EXPECT_EQ(info->scroll_position(), info->largest_offset()) << "never past the end";
                 EXPECT_GT(info->largest_offset(), 0) << "the content is taller than the frame";

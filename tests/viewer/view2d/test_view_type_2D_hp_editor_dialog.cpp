@@ -18,6 +18,7 @@
 #include "gui/gui_button_group.h"
 #include "gui/gui_combo_box.h"
 #include "gui/gui_dialog.h"
+#include "platform/bitmap.h"
 #include "platform/control_messages.h"
 #include "platform/input.h"
 #include "platform/input_simulation.h"
@@ -35,11 +36,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,15 +57,16 @@ using dlg_editor_app = view2d_testing::hp_editor_application;
 struct dlg_world
 {
     // `width`: the editor's width in pixels (the template's at scale 1 is
-    // about 480).
-    explicit dlg_world(double scale, int width = 480)
+    // about 480); `top`: where it lies in the 600 pixels high host when it
+    // first shows.
+    explicit dlg_world(double scale, int width = 480, int top = 0)
     {
         host->create(nullptr, std::make_unique<gui_dialog>(1256), 0, true, nullptr, 1256, L"", 8, scale);
         host->set_position(0, 0, 700, 600);
         editor = std::dynamic_pointer_cast<view_type_2D_hp_wnd_mfc>(create_view_type_2D_hp_wnd(app));
         if (!editor || !editor->create_modeless(host, 0, 1))
             return;
-        editor->set_position(0, 0, width, 480);
+        editor->set_position(0, top, width, 480);
         graphics::hp_viewport_edit edit;
         edit.layout = layout;
         edit.number = 2;
@@ -320,6 +324,72 @@ TEST(hp_editor_dialog, menus_store_what_the_user_chooses)
     EXPECT_EQ(copy->flip_horizontal, 4);
     EXPECT_EQ(copy->tile_rows, 4);
     EXPECT_EQ(copy->sync_offset, 3.0);
+}
+
+// The pixels of a window as rows of RGB.
+std::vector<std::uint8_t> dlg_rgb_rows(platform::bitmap shot, int& width, int& height)
+{
+    platform::bitmap rgb = shot.converted(platform::pixel_format::bgr24);
+    width = rgb.width();
+    height = rgb.height();
+    std::vector<std::uint8_t> out;
+    if (!rgb.lock())
+        return out;
+    for (int y = 0; y < height; ++y)
+        out.insert(out.end(), rgb.bits() + y * rgb.stride(), rgb.bits() + y * rgb.stride() + width * 3);
+    rgb.unlock();
+    return out;
+}
+
+// The editor first showing only its top in the host, then scrolled up into
+// view as the layout editor scrolls it: every pixel as in an editor shown
+// whole at once (the captions whole, no part left black).
+TEST(hp_editor_dialog, an_editor_scrolled_into_view_draws_as_one_shown_whole)
+{
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        dlg_world whole(scale);
+        dlg_world scrolled(scale, 480, 560);
+        ASSERT_TRUE(whole.editor && scrolled.editor);
+        for (int top = 560; top > 0;) {
+            top = std::max(0, top - 40);
+            scrolled.editor->move_to(0, top);
+            vemi::testing::pump_for(10ms);
+        }
+        vemi::testing::pump_for(50ms);
+        int width = 0, height = 0, scrolled_width = 0, scrolled_height = 0;
+        const auto expected = dlg_rgb_rows(whole.host->get_dialog()->grab_client(), width, height);
+        const auto shown =
+            dlg_rgb_rows(scrolled.host->get_dialog()->grab_client(), scrolled_width, scrolled_height);
+        ASSERT_EQ(scrolled_width, width);
+        ASSERT_EQ(scrolled_height, height);
+        ASSERT_EQ(shown.size(), expected.size());
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(shown == expected);
+        // Not by chance: the margin left of the tab row, the strip under
+        // it and the General tab's empty lower part show the dialog's
+        // colour, which is not black.
+        const auto at = [&](int x, int y) {
+            const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+            return std::array<int, 3>{shown[i], shown[i + 1], shown[i + 2]};
+        };
+        const std::array<int, 3> colour = at(2, 2);
+        EXPECT_NE(colour, (std::array<int, 3>{0, 0, 0}));
+        const auto others = [&](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    n += at(x, y) == colour ? 0 : 1;
+            return n;
+        };
+        const platform::rect row = scrolled.main().tab_row().layout_rect;
+        const platform::rect page = scrolled.main().tab(tab::general)->window_rect();
+        const int page_top = scrolled.main().screen_to_client({page.left, page.top}).y;
+        EXPECT_EQ(others(0, 0, row.left, 480), 0) << "the margin";
+        EXPECT_EQ(others(row.left, row.bottom, row.right, page_top), 0) << "under the tab row";
+        EXPECT_EQ(others(row.left, int(300 * scale), row.right, page_top + page.height() - 1), 0)
+            << "the tab's empty part";
+    }
 }
 
 TEST(hp_editor_dialog, the_registered_2D_view_type_makes_the_editor_a_host_embeds)
