@@ -76,3 +76,17 @@ function(vemi_compile_apart_own_copies)
     endforeach()
   endforeach()
 endfunction()
+
+# vemi_share_test_slots(): the tests of the calling folder take two CTest
+# slots each, those labelled e2e one (see tests/CMakeLists.txt).
+function(vemi_share_test_slots)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} LABELS labels)
+    if("e2e" IN_LIST labels)
+      set_tests_properties(${test} PROPERTIES PROCESSORS 1)
+    else()
+      set_tests_properties(${test} PROPERTIES PROCESSORS 2)
+    endif()
+  endforeach()
+endfunction()

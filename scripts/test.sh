@@ -14,4 +14,6 @@ build_dir=${VEMI_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 export SDL_AUDIODRIVER=dummy
 echo "== running the tests"
-ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+# Two slots a core: a test takes two, an end-to-end shard, mostly waiting
+# for the program it drives, one (tests/CMakeLists.txt).
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$((2 * $(nproc)))" "$@"
