@@ -16,7 +16,7 @@ namespace vemi {
 
 namespace {
 
-constexpr int status_no_source = 1;
+constexpr int mpeg_status_no_source = 1;
 constexpr int status_stream_write_failed = 526;
 
 bool more_to_come(int status)
@@ -104,7 +104,7 @@ void mpeg_stream_scheduler::start()
             }
         }
         if (!accepted && f)
-            f->end_stream({1, status_no_source, {}});
+            f->end_stream({1, mpeg_status_no_source, {}});
     }
 }
 

@@ -33,7 +33,7 @@ function(vemi_add_layer name folder)
     vemi_precompile(${target} "${PROJECT_SOURCE_DIR}/${ARG_PCH}")
   endif()
   if(VEMI_UNITY)
-    vemi_unity(${target} ${sources})
+    vemi_unity(${target} ${VEMI_UNITY} ${sources})
   endif()
   set_property(GLOBAL APPEND PROPERTY VEMI_LAYERS ${target})
 endfunction()
@@ -46,12 +46,13 @@ function(vemi_precompile target header)
   endif()
 endfunction()
 
-# vemi_unity(<target> <sources...>): compiles the target's files VEMI_UNITY at
-# a time in one unit.  A file that opens a namespace at file scope ("using
-# namespace ..." at the start of a line) is compiled alone: the directive
-# would reach the files after it in its unit and make their names ambiguous.
-function(vemi_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VEMI_UNITY})
+# vemi_unity(<target> <batch> <sources...>): compiles the target's files
+# <batch> at a time in one unit.  A file that opens a namespace at namespace
+# scope ("using namespace ..." at the start of a line) is compiled alone: the
+# directive would reach the files after it in its unit, making their names
+# ambiguous or, worse, letting a name of theirs hide the one it meant.
+function(vemi_unity target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   foreach(source IN LISTS ARGN)
     file(STRINGS "${source}" directives REGEX "^using namespace ")
     if(directives)

@@ -10,25 +10,25 @@ namespace vemi {
 
 namespace {
 
-using owner = odatabase_page_type_import_progress_wnd;
+using import_owner = odatabase_page_type_import_progress_wnd;
 
-owner* owner_of(gui_datagrid* grid)
+import_owner* owner_of(gui_datagrid* grid)
 {
-    return static_cast<owner*>(failure_grid_owner(grid));
+    return static_cast<import_owner*>(failure_grid_owner(grid));
 }
 
 } // namespace
 
-dial_database_page_type_import_progress::dial_database_page_type_import_progress(owner& w)
+dial_database_page_type_import_progress::dial_database_page_type_import_progress(import_owner& w)
     : progress_dialog_base(template_id, w), m_window(w)
 {
-    bind(2015, owner::info_text, m_info);
-    bind(2039, owner::progress_bar, m_bar);
+    bind(2015, import_owner::info_text, m_info);
+    bind(2039, import_owner::progress_bar, m_bar);
     for (int i = 0; i < 3; ++i) {
-        bind(2044 + i, owner::completed_label + i, m_labels[i]);
-        bind(2047 + i, owner::completed_count + i, m_counts[i]);
+        bind(2044 + i, import_owner::completed_label + i, m_labels[i]);
+        bind(2047 + i, import_owner::completed_count + i, m_counts[i]);
     }
-    bind_button(2040, owner::hide_button, m_hide);
+    bind_button(2040, import_owner::hide_button, m_hide);
 }
 
 dial_database_page_type_import_progress::~dial_database_page_type_import_progress() = default;
@@ -58,7 +58,7 @@ void dial_database_page_type_import_progress::show_failure_menu(gui_datagrid* gr
 
 void dial_database_page_type_import_progress::on_button(int number)
 {
-    if (number == owner::hide_button)
+    if (number == import_owner::hide_button)
         m_window.hide();
 }
 

@@ -24,8 +24,8 @@ namespace vemi::graphics::video {
 
 namespace {
 
-constexpr int input_buffer_size = 32768;
-constexpr int input_buffer_spare = 32;
+constexpr int reader_buffer_size = 32768;
+constexpr int reader_buffer_spare = 32;
 constexpr std::uint64_t default_high_mark = 2097152;
 constexpr std::uint64_t default_low_mark = 1048576;
 constexpr int queue_byte_limit = 15728640;
@@ -139,10 +139,10 @@ bool os_video_state::open_input()
     }
     m_read_position = 0;
     m_demux_position = -1;
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(input_buffer_size + input_buffer_spare));
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(reader_buffer_size + reader_buffer_spare));
     if (!buffer)
         return false;
-    m_io = avio_alloc_context(buffer, input_buffer_size, 0, this, &read_in_place, nullptr, &seek_in_place);
+    m_io = avio_alloc_context(buffer, reader_buffer_size, 0, this, &read_in_place, nullptr, &seek_in_place);
     if (!m_io) {
         av_free(buffer);
         return false;

@@ -8,7 +8,7 @@
 namespace vemi::test {
 namespace {
 
-class session_application : public application
+class database_session_application : public application
 {
 public:
     const localisation_table& get_localisation_table() const override { return table; }
@@ -40,7 +40,7 @@ public:
 
 TEST(database_session_wnd, reaches_the_node_through_its_area_and_never_keeps_the_area)
 {
-    auto app = std::make_shared<session_application>();
+    auto app = std::make_shared<database_session_application>();
     auto area = std::make_shared<fake_area>(app);
     area->shown = std::make_shared<onode_category>(app, std::weak_ptr<node_type>(), L"N", L"Node", L"",
                                                   std::weak_ptr<connection>());
@@ -57,7 +57,7 @@ TEST(database_session_wnd, reaches_the_node_through_its_area_and_never_keeps_the
 
 TEST(database_session_wnd, an_owner_that_is_no_area_gives_no_node)
 {
-    auto app = std::make_shared<session_application>();
+    auto app = std::make_shared<database_session_application>();
     auto other = std::make_shared<base>(app);
     plain_session_wnd window(other);
     EXPECT_EQ(window.get_owner(), other);

@@ -25,13 +25,13 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int event_no_memory = 60;
+constexpr int events_no_memory = 60;
 constexpr int event_user_changed = 101;
 constexpr int event_preference_changed = 102;
 constexpr int event_loading_order = 2708;
-constexpr int event_calibration_changed = 2709;
+constexpr int events_calibration_changed = 2709;
 constexpr int event_annotation_selection_changed = 2810;
-constexpr int event_annotations_changed = 2811;
+constexpr int events_annotations_changed = 2811;
 
 } // namespace
 
@@ -40,11 +40,11 @@ int ocontainer_wnd::on_application_event(int event_id, std::intptr_t a, std::int
     if (!get_application())
         return 0;
     switch (event_id) {
-    case event_annotations_changed:
+    case events_annotations_changed:
         if (a == std::intptr_t(static_cast<graphics::container_wnd*>(this)))
             show_page(m_current_page, 1);
         break;
-    case event_no_memory:
+    case events_no_memory:
         if (auto* list = m_controller ? m_controller->get_renderers() : nullptr)
             for (const auto& r : *list)
                 if (r && std::intptr_t(r.get()) != a)
@@ -71,7 +71,7 @@ int ocontainer_wnd::on_application_event(int event_id, std::intptr_t a, std::int
         if (a)
             collect_loading_priorities(*reinterpret_cast<series_loading_priority_list*>(a));
         break;
-    case event_calibration_changed:
+    case events_calibration_changed:
         if (a)
             on_calibration_changed(*reinterpret_cast<const graphics::container_controller::series_list*>(a));
         break;
@@ -198,7 +198,7 @@ bool ocontainer_wnd::run_calibration()
         m_controller->get_series_list(series);
         if (!series.empty())
             if (const auto app = get_application())
-                app->broadcast(event_calibration_changed, reinterpret_cast<std::intptr_t>(&series), 0);
+                app->broadcast(events_calibration_changed, reinterpret_cast<std::intptr_t>(&series), 0);
     }
     return true;
 }

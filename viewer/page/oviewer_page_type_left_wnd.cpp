@@ -16,7 +16,7 @@ namespace vemi {
 
 namespace {
 
-using host = oviewer_page_type_left_wnd_mfc;
+using left_host = oviewer_page_type_left_wnd_mfc;
 
 // The left column's dialog: the notice in light grey over whatever lies
 // behind it, and the owner-drawn history bar button.
@@ -24,7 +24,7 @@ class dial_viewer_page_type_left final : public gui_dialog
 {
 public:
     explicit dial_viewer_page_type_left(oviewer_page_type_left_wnd& window)
-        : gui_dialog(host::template_id), m_window(window)
+        : gui_dialog(left_host::template_id), m_window(window)
     {
     }
 
@@ -35,7 +35,7 @@ public:
             const int id = platform::command_id(msg);
             if (id == platform::id_ok || id == platform::id_cancel)
                 return 0;
-            if (id == host::button_id) {
+            if (id == left_host::button_id) {
                 m_window.on_button();
                 return 0;
             }
@@ -55,7 +55,7 @@ public:
 protected:
     void do_data_exchange() override
     {
-        if (const platform::window_handle h = item(host::button_id))
+        if (const platform::window_handle h = item(left_host::button_id))
             button.subclass(h);
     }
 
@@ -76,7 +76,7 @@ oviewer_page_type_left_wnd_mfc::~oviewer_page_type_left_wnd_mfc() = default;
 
 void oviewer_page_type_left_wnd::set_item_text(int item, const std::wstring& text)
 {
-    const int id = item == notice_item ? host::notice_id : item == button_item ? host::button_id : 0;
+    const int id = item == notice_item ? left_host::notice_id : item == button_item ? left_host::button_id : 0;
     mfc_dialog* d = get_dialog();
     if (id == 0 || !d)
         return;
@@ -88,7 +88,7 @@ void oviewer_page_type_left_wnd::set_item_text(int item, const std::wstring& tex
 
 std::wstring oviewer_page_type_left_wnd::get_item_text(int item) const
 {
-    const int id = item == notice_item ? host::notice_id : item == button_item ? host::button_id : 0;
+    const int id = item == notice_item ? left_host::notice_id : item == button_item ? left_host::button_id : 0;
     mfc_dialog* d = get_dialog();
     platform::window* control = id && d ? platform::window_from_handle(d->item(id)) : nullptr;
     return control ? control->get_text() : std::wstring();

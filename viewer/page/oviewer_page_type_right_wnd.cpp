@@ -13,14 +13,14 @@ namespace vemi {
 
 namespace {
 
-using host = oviewer_page_type_right_wnd_mfc;
+using right_host = oviewer_page_type_right_wnd_mfc;
 
 // The right column's dialog: the owner-drawn info box button.
 class dial_viewer_page_type_right final : public gui_dialog
 {
 public:
     explicit dial_viewer_page_type_right(oviewer_page_type_right_wnd& window)
-        : gui_dialog(host::template_id), m_window(window)
+        : gui_dialog(right_host::template_id), m_window(window)
     {
     }
 
@@ -30,7 +30,7 @@ public:
             const int id = platform::command_id(msg);
             if (id == platform::id_ok || id == platform::id_cancel)
                 return 0;
-            if (id == host::button_id) {
+            if (id == right_host::button_id) {
                 m_window.on_button();
                 return 0;
             }
@@ -43,7 +43,7 @@ public:
 protected:
     void do_data_exchange() override
     {
-        if (const platform::window_handle h = item(host::button_id))
+        if (const platform::window_handle h = item(right_host::button_id))
             button.subclass(h);
     }
 
@@ -67,7 +67,7 @@ void oviewer_page_type_right_wnd::set_item_text(int item, const std::wstring& te
     mfc_dialog* d = get_dialog();
     if (item != button_item || !d)
         return;
-    if (platform::window* control = platform::window_from_handle(d->item(host::button_id))) {
+    if (platform::window* control = platform::window_from_handle(d->item(right_host::button_id))) {
         control->set_text(text);
         control->invalidate(true);
     }
@@ -77,7 +77,7 @@ std::wstring oviewer_page_type_right_wnd::get_item_text(int item) const
 {
     mfc_dialog* d = get_dialog();
     platform::window* control =
-        item == button_item && d ? platform::window_from_handle(d->item(host::button_id)) : nullptr;
+        item == button_item && d ? platform::window_from_handle(d->item(right_host::button_id)) : nullptr;
     return control ? control->get_text() : std::wstring();
 }
 
@@ -91,7 +91,7 @@ void oviewer_page_type_right_wnd::on_size(int, double cx, double cy)
     mfc_dialog* d = get_dialog();
     if (!d || cx <= 0 || cy <= 0)
         return;
-    platform::window* button = platform::window_from_handle(d->item(host::button_id));
+    platform::window* button = platform::window_from_handle(d->item(right_host::button_id));
     if (!button)
         return;
     const platform::rect r = button->window_rect();

@@ -15,7 +15,7 @@ namespace {
 using layout_widget = oviewer_page_type_toolbar_widget_layout;
 using layout_wnd = oviewer_page_type_toolbar_widget_layout_wnd;
 
-constexpr int event_active_node_changed = 3002;
+constexpr int layout_event_active_node_changed = 3002;
 constexpr int event_view_zoom_changed = 3003;
 
 // The items of the tiling menu: "R X C" with the id "VIEWTILING|RC", a
@@ -115,7 +115,7 @@ std::shared_ptr<toolbar_widget_wnd> oviewer_page_type_toolbar_widget_layout::cre
 oviewer_page_type_toolbar_widget_layout_wnd::~oviewer_page_type_toolbar_widget_layout_wnd()
 {
     if (m_listening && m_application) {
-        m_application->remove_listener(event_active_node_changed, this);
+        m_application->remove_listener(layout_event_active_node_changed, this);
         m_application->remove_listener(event_view_zoom_changed, this);
     }
 }
@@ -124,7 +124,7 @@ void oviewer_page_type_toolbar_widget_layout_wnd::on_init()
 {
     if (!m_application || m_listening)
         return;
-    m_application->add_listener(event_active_node_changed, this, &on_layout_event);
+    m_application->add_listener(layout_event_active_node_changed, this, &on_layout_event);
     m_application->add_listener(event_view_zoom_changed, this, &on_layout_event);
     m_listening = true;
 }
@@ -132,7 +132,7 @@ void oviewer_page_type_toolbar_widget_layout_wnd::on_init()
 void oviewer_page_type_toolbar_widget_layout_wnd::on_destroy()
 {
     if (m_listening && m_application) {
-        m_application->remove_listener(event_active_node_changed, this);
+        m_application->remove_listener(layout_event_active_node_changed, this);
         m_application->remove_listener(event_view_zoom_changed, this);
     }
     m_listening = false;

@@ -12,29 +12,29 @@ namespace vemi {
 
 namespace {
 
-using host_type = oviewer_page_type_toolbar_widget_2d_annotations_wnd_mfc;
+using annotations_host = oviewer_page_type_toolbar_widget_2d_annotations_wnd_mfc;
 
 // The 2D annotations dialog: the actions button and the run-time buttons.
 class odial_viewer_toobar_2d_annotations final : public toolbar_widget_dialog
 {
 public:
-    odial_viewer_toobar_2d_annotations() : toolbar_widget_dialog(host_type::template_id) {}
+    odial_viewer_toobar_2d_annotations() : toolbar_widget_dialog(annotations_host::template_id) {}
 
     gui_button& actions() { return m_actions; }
 
 protected:
     void do_data_exchange() override
     {
-        if (const platform::window_handle h = item(host_type::actions_control))
+        if (const platform::window_handle h = item(annotations_host::actions_control))
             m_actions.subclass(h);
     }
 
     void on_click(int id) override
     {
-        auto* w = dynamic_cast<host_type*>(get_logic_window());
+        auto* w = dynamic_cast<annotations_host*>(get_logic_window());
         if (!w)
             return;
-        if (id == host_type::actions_control)
+        if (id == annotations_host::actions_control)
             w->show_actions_menu();
         else
             w->on_button_clicked(id);
@@ -46,24 +46,24 @@ private:
 
 } // namespace
 
-host_type::oviewer_page_type_toolbar_widget_2d_annotations_wnd_mfc(const std::shared_ptr<toolbar_widget>& widget)
+annotations_host::oviewer_page_type_toolbar_widget_2d_annotations_wnd_mfc(const std::shared_ptr<toolbar_widget>& widget)
     : oviewer_page_type_toolbar_widget_2d_annotations_wnd(widget)
 {
     bind_toolbar_button_list(m_buttons, [this] { return dynamic_cast<toolbar_widget_dialog*>(get_dialog()); });
 }
 
-host_type::~oviewer_page_type_toolbar_widget_2d_annotations_wnd_mfc()
+annotations_host::~oviewer_page_type_toolbar_widget_2d_annotations_wnd_mfc()
 {
     on_destroy();
 }
 
-int host_type::create_modeless(const std::shared_ptr<page_window>& parent, int flag, int show)
+int annotations_host::create_modeless(const std::shared_ptr<page_window>& parent, int flag, int show)
 {
     return create_in(std::dynamic_pointer_cast<base_wnd>(parent),
                      std::make_unique<odial_viewer_toobar_2d_annotations>(), flag, show != 0, nullptr, template_id);
 }
 
-void host_type::on_init()
+void annotations_host::on_init()
 {
     oviewer_page_type_toolbar_widget_2d_annotations_wnd::on_init();
     auto* d = dynamic_cast<odial_viewer_toobar_2d_annotations*>(get_dialog());
@@ -76,25 +76,25 @@ void host_type::on_init()
     apply_toolbar_theme(*d);
 }
 
-void host_type::on_destroy()
+void annotations_host::on_destroy()
 {
     oviewer_page_type_toolbar_widget_2d_annotations_wnd::on_destroy();
 }
 
-double host_type::get_preferred_width()
+double annotations_host::get_preferred_width()
 {
     sync_support_set();
     return toolbar_button_metrics::at(get_scale()).preferred_width(1 + m_buttons.shown_count());
 }
 
-void host_type::set_position(double x, double y, double cx, double cy)
+void annotations_host::set_position(double x, double y, double cx, double cy)
 {
     oviewer_page_type_toolbar_widget_2d_annotations_wnd::set_position(x, y, cx, cy);
     if (auto* d = dynamic_cast<odial_viewer_toobar_2d_annotations*>(get_dialog()))
         layout_toolbar_button_list(*d, m_buttons, &d->actions());
 }
 
-toolbar_button_list::record host_type::add_button(const set_ptr& set, const type_ptr& type)
+toolbar_button_list::record annotations_host::add_button(const set_ptr& set, const type_ptr& type)
 {
     auto r = oviewer_page_type_toolbar_widget_2d_annotations_wnd::add_button(set, type);
     auto* d = dynamic_cast<toolbar_widget_dialog*>(get_dialog());
@@ -114,7 +114,7 @@ toolbar_button_list::record host_type::add_button(const set_ptr& set, const type
     return r;
 }
 
-void host_type::show_actions_menu()
+void annotations_host::show_actions_menu()
 {
     auto* d = dynamic_cast<odial_viewer_toobar_2d_annotations*>(get_dialog());
     const auto m = build_actions_menu();

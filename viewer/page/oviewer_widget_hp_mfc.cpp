@@ -10,13 +10,13 @@ namespace vemi {
 
 namespace {
 
-using host_type = oviewer_page_type_toolbar_widget_protocols_wnd_mfc;
+using protocols_host = oviewer_page_type_toolbar_widget_protocols_wnd_mfc;
 
 // The hanging-protocol dialog: one button.
 class odial_viewer_toobar_protocols final : public toolbar_widget_dialog
 {
 public:
-    odial_viewer_toobar_protocols() : toolbar_widget_dialog(host_type::template_id) {}
+    odial_viewer_toobar_protocols() : toolbar_widget_dialog(protocols_host::template_id) {}
 
     gui_button& button() { return m_button; }
 
@@ -25,13 +25,13 @@ public:
 protected:
     void do_data_exchange() override
     {
-        if (const platform::window_handle h = item(host_type::button_control))
+        if (const platform::window_handle h = item(protocols_host::button_control))
             m_button.subclass(h);
     }
 
     void on_click(int id) override
     {
-        if (auto* w = dynamic_cast<host_type*>(get_logic_window()); w && id == host_type::button_control)
+        if (auto* w = dynamic_cast<protocols_host*>(get_logic_window()); w && id == protocols_host::button_control)
             w->on_button_clicked();
     }
 
@@ -41,15 +41,15 @@ private:
 
 } // namespace
 
-host_type::~oviewer_page_type_toolbar_widget_protocols_wnd_mfc() = default;
+protocols_host::~oviewer_page_type_toolbar_widget_protocols_wnd_mfc() = default;
 
-int host_type::create_modeless(const std::shared_ptr<page_window>& parent, int flag, int show)
+int protocols_host::create_modeless(const std::shared_ptr<page_window>& parent, int flag, int show)
 {
     return create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::make_unique<odial_viewer_toobar_protocols>(),
                      flag, show != 0, nullptr, template_id);
 }
 
-void host_type::on_init()
+void protocols_host::on_init()
 {
     oviewer_page_type_toolbar_widget_protocols_wnd::on_init();
     auto* d = dynamic_cast<odial_viewer_toobar_protocols*>(get_dialog());
@@ -66,12 +66,12 @@ void host_type::on_init()
     d->layout();
 }
 
-double host_type::get_preferred_width()
+double protocols_host::get_preferred_width()
 {
     return 44 * get_scale();
 }
 
-void host_type::enable_group(int group, std::int32_t enabled)
+void protocols_host::enable_group(int group, std::int32_t enabled)
 {
     auto* d = dynamic_cast<odial_viewer_toobar_protocols*>(get_dialog());
     if (group != 1 || !d || !d->button().is_window())
@@ -80,7 +80,7 @@ void host_type::enable_group(int group, std::int32_t enabled)
         d->button().enable(enabled != 0);
 }
 
-void host_type::on_button_clicked()
+void protocols_host::on_button_clicked()
 {
     auto* d = dynamic_cast<odial_viewer_toobar_protocols*>(get_dialog());
     const auto m = build_protocol_menu();

@@ -87,7 +87,7 @@ public:
 
 // ---- binary forms of every type, in both byte orders ----
 
-struct form_case
+struct property_form_case
 {
     const char* name;
     std::int32_t type;
@@ -96,7 +96,7 @@ struct form_case
     bytes big;
 };
 
-std::vector<form_case> wide_form_cases()
+std::vector<property_form_case> wide_form_cases()
 {
     const bytes date_2024_02_29_le{1, 0, 0, 0, 0, 0, 0, 0, 0xE8, 0x07, 0, 0, 2, 0, 0, 0,
                                    29, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -192,7 +192,7 @@ std::vector<form_case> wide_form_cases()
     };
 }
 
-std::shared_ptr<property> made(const form_case& c)
+std::shared_ptr<property> made(const property_form_case& c)
 {
     auto p = property::create(c.type);
     if (c.set)
@@ -201,7 +201,7 @@ std::shared_ptr<property> made(const form_case& c)
 }
 
 // A property ready to read a case's form: type 16 needs a value of the kind.
-std::shared_ptr<property> reader_for(const form_case& c)
+std::shared_ptr<property> reader_for(const property_form_case& c)
 {
     auto p = property::create(c.type);
     if (c.type == pt::custom)

@@ -49,7 +49,7 @@ const fs::path hostile_fixtures = VEMI_HOSTILE_FIXTURES;
 #else
 const fs::path hostile_fixtures;
 #endif
-const fs::path pydicom_files = "/usr/lib/python3/dist-packages/pydicom/data/test_files";
+const fs::path hostile_pydicom_files = "/usr/lib/python3/dist-packages/pydicom/data/test_files";
 
 class hostile_files : public test::dicom_folder_test
 {
@@ -339,7 +339,7 @@ void store_as_un(DcmDataset& ds, const DcmTagKey& key)
 // renders as the original does.
 TEST_F(hostile_files, values_stored_as_un_read_by_the_dictionary)
 {
-    const fs::path ct = pydicom_files / "CT_small.dcm";
+    const fs::path ct = hostile_pydicom_files / "CT_small.dcm";
     if (!fs::exists(ct))
         GTEST_SKIP() << "pydicom's CT_small.dcm is missing";
     DcmFileFormat original;
@@ -543,7 +543,7 @@ std::vector<Uint8> pixel_bytes(DcmDataset& dataset)
 TEST_F(hostile_files, values_left_in_the_file_read_the_same_later)
 {
     for (const char* name : {"CT_small.dcm", "image_dfl.dcm"}) {
-        const fs::path path = pydicom_files / name;
+        const fs::path path = hostile_pydicom_files / name;
         if (!fs::exists(path))
             GTEST_SKIP() << "python3-pydicom's test files are missing";
         DcmFileFormat reference;

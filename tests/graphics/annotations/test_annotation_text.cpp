@@ -35,7 +35,7 @@ std::vector<std::uint8_t> base_record(const std::shared_ptr<annotation_type>& ty
     return test::content_of(*b);
 }
 
-void append_le_double(std::vector<std::uint8_t>& out, double v)
+void append_text_le_double(std::vector<std::uint8_t>& out, double v)
 {
     const auto bits = std::bit_cast<std::uint64_t>(v);
     for (int i = 0; i < 8; ++i)
@@ -82,7 +82,7 @@ TEST_F(text_fixture, an_untouched_text_is_written_without_its_string_and_read_in
     std::vector<std::uint8_t> expected = base_record(type, 0);
     expected.push_back(1);
     for (const double v : {0.25, -0.125, 0.5})
-        append_le_double(expected, v);
+        append_text_le_double(expected, v);
     EXPECT_EQ(test::content_of(*b), expected);
 
     app->speak_french();
@@ -123,7 +123,7 @@ TEST_F(text_fixture, bad_records_fail_to_read_without_harm)
     const std::vector<std::uint8_t> base = base_record(type, 0);
     std::vector<std::uint8_t> anchor;
     for (const double v : {0.1, 0.2, 0.0})
-        append_le_double(anchor, v);
+        append_text_le_double(anchor, v);
     struct case_t
     {
         const char* what;

@@ -23,12 +23,12 @@ using testing::rgba;
 
 using run_result = test::command_result;
 
-run_result run_tool(const std::string& arguments)
+run_result run_render_tool(const std::string& arguments)
 {
     return test::run_command_with_status("QT_QPA_PLATFORM=offscreen '" VEMI_RENDER_TOOL "' " + arguments + " 2>&1");
 }
 
-platform::bitmap load_png(const std::filesystem::path& path)
+platform::bitmap load_render_png(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -120,7 +120,7 @@ TEST_F(vemi_render_test, the_boxes_of_a_layout_sit_where_their_positions_put_the
                            grey_pixels(64, 64, 1, [](int, int, int) { return 0; }));
 
     const int W = 500, H = 400;
-    const run_result r = run_tool(path("black.dcm") + " -o " + path("boxes.png") + " --size 500x400 --prefs " +
+    const run_result r = run_render_tool(path("black.dcm") + " -o " + path("boxes.png") + " --size 500x400 --prefs " +
                                   path(db::local_preferences_file) + " --window 1000/10 --print-overlays");
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<printed_line> lines;
@@ -170,7 +170,7 @@ TEST_F(vemi_render_test, the_boxes_of_a_layout_sit_where_their_positions_put_the
         }
     }
     // Every box holds light text pixels on the black picture.
-    platform::bitmap png = load_png(folder.path("boxes.png"));
+    platform::bitmap png = load_render_png(folder.path("boxes.png"));
     ASSERT_EQ(png.width(), W);
     for (const printed_line& l : lines) {
         int light = 0;
@@ -181,10 +181,10 @@ TEST_F(vemi_render_test, the_boxes_of_a_layout_sit_where_their_positions_put_the
         EXPECT_GT(light, 5) << l.text;
     }
     // Without --print-overlays nothing is printed, and --no-info draws no box.
-    const run_result quiet = run_tool(path("black.dcm") + " -o " + path("plain.png") + " --size 500x400 --prefs " +
+    const run_result quiet = run_render_tool(path("black.dcm") + " -o " + path("plain.png") + " --size 500x400 --prefs " +
                                       path(db::local_preferences_file) + " --window 1000/10 --no-info");
     ASSERT_EQ(quiet.status, 0) << quiet.output;
-    platform::bitmap plain = load_png(folder.path("plain.png"));
+    platform::bitmap plain = load_render_png(folder.path("plain.png"));
     for (const printed_line& l : lines)
         EXPECT_TRUE(testing::is_black(testing::pixel_of(plain, int(l.x), int(l.y)))) << l.text;
 }
@@ -244,10 +244,10 @@ TEST_F(vemi_render_test, one_pixel_per_pixel_equals_the_converter)
             window = " --window " + c.window;
         }
         ASSERT_EQ(std::system((convert + "'" + c.file + "' " + path(theirs) + " 2>/dev/null").c_str()), 0) << c.file;
-        const run_result r = run_tool("'" + c.file + "' -o " + path(ours) + " --zoom 1 --no-info --no-rulers --size " +
+        const run_result r = run_render_tool("'" + c.file + "' -o " + path(ours) + " --zoom 1 --no-info --no-rulers --size " +
                                       std::to_string(c.width) + "x" + std::to_string(c.height) + window);
         ASSERT_EQ(r.status, 0) << r.output;
-        platform::bitmap a = load_png(folder.path(ours));
+        platform::bitmap a = load_render_png(folder.path(ours));
         const pnm b = read_pnm(folder.path(theirs));
         ASSERT_EQ(a.width(), c.width);
         ASSERT_EQ(b.width, c.width) << c.file;
@@ -285,10 +285,10 @@ TEST_F(vemi_render_test, files_show_their_own_tables_as_the_converter_does)
         ASSERT_EQ(std::system(("dcmj2pnm -q " + c.converter_options + " " + path(c.file) + " " + path(theirs)).c_str()),
                   0)
             << c.file;
-        const run_result r = run_tool(path(c.file) + " -o " + path(ours) + " --zoom 1 --no-info --no-rulers --size " +
+        const run_result r = run_render_tool(path(c.file) + " -o " + path(ours) + " --zoom 1 --no-info --no-rulers --size " +
                                       std::to_string(c.width) + "x" + std::to_string(c.height));
         ASSERT_EQ(r.status, 0) << r.output;
-        platform::bitmap a = load_png(folder.path(ours));
+        platform::bitmap a = load_render_png(folder.path(ours));
         const pnm b = read_pnm(folder.path(theirs));
         ASSERT_EQ(a.width(), c.width) << c.file;
         ASSERT_EQ(b.width, c.width) << c.file;
@@ -319,9 +319,9 @@ TEST_F(vemi_render_test, a_right_mammogram_lies_against_the_right_edge_with_its_
     std::filesystem::create_directories(shots);
     const std::string out = (shots / "mammo_rmlo.png").string();
     const run_result r =
-        run_tool(path("mg.dcm") + " -o '" + out + "' --size 600x300 --renderer MAMMO --label RMLO --print-overlays");
+        run_render_tool(path("mg.dcm") + " -o '" + out + "' --size 600x300 --renderer MAMMO --label RMLO --print-overlays");
     ASSERT_EQ(r.status, 0) << r.output;
-    platform::bitmap png = load_png(out);
+    platform::bitmap png = load_render_png(out);
     // The breast's flat side meets the right edge; the left of the box is empty.
     EXPECT_TRUE(testing::is_white(testing::pixel_of(png, 597, 150)) || testing::pixel_of(png, 597, 150).r > 150);
     EXPECT_TRUE(testing::is_black(testing::pixel_of(png, 300, 150)));
@@ -356,12 +356,12 @@ TEST_F(vemi_render_test, bad_input_is_refused_without_a_picture)
         {path("one.dcm"), 2},
     };
     for (const refusal& c : cases) {
-        const run_result r = run_tool(c.arguments);
+        const run_result r = run_render_tool(c.arguments);
         EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
         EXPECT_FALSE(r.output.empty()) << c.arguments;
         EXPECT_FALSE(folder.exists("out.png")) << c.arguments;
     }
-    const run_result fine = run_tool(ok + " --size 8192x1");
+    const run_result fine = run_render_tool(ok + " --size 8192x1");
     EXPECT_EQ(fine.status, 0) << fine.output;
     EXPECT_TRUE(folder.exists("out.png"));
 }
@@ -377,9 +377,9 @@ TEST_F(vemi_render_test, compressed_frames_decode)
             continue;
         const std::string out = "out.png";
         std::filesystem::remove(folder.path(out));
-        const run_result r = run_tool("'" + data + name + "' -o " + path(out) + " --size 64x64");
+        const run_result r = run_render_tool("'" + data + name + "' -o " + path(out) + " --size 64x64");
         EXPECT_EQ(r.status, 0) << name << "\n" << r.output;
-        platform::bitmap picture = load_png(folder.path(out));
+        platform::bitmap picture = load_render_png(folder.path(out));
         ASSERT_EQ(picture.width(), 64) << name;
         int lit = 0;
         for (int y = 0; y < picture.height(); ++y)

@@ -3,6 +3,7 @@
 // radio and colour buttons; their pictures go into <build>/gallery.
 
 #include "gui_test_env.h"
+#include "theme/gallery_support.h"
 
 #include "gui/bitmap.h"
 #include "gui/gui_check_box.h"
@@ -34,13 +35,7 @@ namespace {
 
 using gui_testing::pump_for;
 
-const std::filesystem::path gallery_dir = std::filesystem::path(VEMI_BINARY_DIR) / "gallery";
-
-void save(const platform::bitmap& b, const std::string& name)
-{
-    std::filesystem::create_directories(gallery_dir);
-    EXPECT_TRUE(b.save(gallery_dir / name, platform::image_file_type::png)) << name;
-}
+using gallery::save;
 
 // (red, green, blue) of a 32-bit bitmap's pixel.
 std::array<int, 3> rgb_of(platform::bitmap& b, int x, int y)

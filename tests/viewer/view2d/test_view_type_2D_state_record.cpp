@@ -31,29 +31,29 @@ using test::bytes;
 using fake_support_set = view2d_testing::note_support_set;
 
 // Builds expected records byte by byte, independently of the blob.
-class byte_builder
+class state_byte_builder
 {
 public:
-    explicit byte_builder(bool swap) : m_swap(swap) {}
-    byte_builder& i32(std::int32_t v)
+    explicit state_byte_builder(bool swap) : m_swap(swap) {}
+    state_byte_builder& i32(std::int32_t v)
     {
         const auto u = static_cast<std::uint32_t>(v);
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<std::uint8_t>(u >> (8 * (m_swap ? 3 - i : i))));
         return *this;
     }
-    byte_builder& byte(int v)
+    state_byte_builder& byte(int v)
     {
         out.push_back(static_cast<std::uint8_t>(v));
         return *this;
     }
-    byte_builder& text(const std::string& t)
+    state_byte_builder& text(const std::string& t)
     {
         i32(static_cast<std::int32_t>(t.size()));
         out.insert(out.end(), t.begin(), t.end());
         return *this;
     }
-    byte_builder& raw_double(double d)
+    state_byte_builder& raw_double(double d)
     {
         std::uint64_t u = 0;
         std::memcpy(&u, &d, 8);
@@ -61,7 +61,7 @@ public:
             out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
         return *this;
     }
-    byte_builder& ordered_double(double d)
+    state_byte_builder& ordered_double(double d)
     {
         std::uint64_t u = 0;
         std::memcpy(&u, &d, 8);
@@ -69,7 +69,7 @@ public:
             out.push_back(static_cast<std::uint8_t>(u >> (8 * (m_swap ? 7 - i : i))));
         return *this;
     }
-    byte_builder& append(const bytes& b)
+    state_byte_builder& append(const bytes& b)
     {
         out.insert(out.end(), b.begin(), b.end());
         return *this;
@@ -158,7 +158,7 @@ protected:
         numbering.add(1, group);
         numbering.add(2, a);
         numbering.add(3, b);
-        byte_builder e(swap);
+        state_byte_builder e(swap);
         e.text("1.0.0.2").text("2D").i32(3);
         e.byte(0).i32(1).byte(1).text("TEST_LINE").i32(2).byte(1).text("TEST_LINE").i32(3);
         int n = 1;
@@ -238,12 +238,12 @@ TEST_F(state_record_test, empty_view_and_key_only_image)
     states.push_back(plain);
     auto b = core::blob::create();
     ASSERT_TRUE(record::write(*b, states));
-    EXPECT_EQ(test::content_of(*b), byte_builder(false).text("1.0.0.2").text("").i32(0).i32(0).out);
+    EXPECT_EQ(test::content_of(*b), state_byte_builder(false).text("1.0.0.2").text("").i32(0).i32(0).out);
 
     plain->key_image = 1;
     auto b2 = core::blob::create();
     ASSERT_TRUE(record::write(*b2, states));
-    EXPECT_EQ(test::content_of(*b2), byte_builder(false)
+    EXPECT_EQ(test::content_of(*b2), state_byte_builder(false)
                                          .text("1.0.0.2").text("").i32(0).i32(1)
                                          .text("1.2.826.0.1.3680043.2.1143.7.1").byte(1).byte(0).i32(0)
                                          .out);
@@ -272,7 +272,7 @@ TEST_F(state_record_test, calibrations_that_do_not_fit_a_byte_append_nothing)
 TEST_F(state_record_test, older_versions)
 {
     // 1.0.0.0: no key byte, support set "2D".
-    byte_builder v0(false);
+    state_byte_builder v0(false);
     v0.text("1.0.0.0").i32(0).i32(1).text("A").byte(1).byte(1).byte(2).raw_double(3.0).raw_double(4.0).byte(0)
         .byte(0).i32(0);
     record::restored_list out;
@@ -283,7 +283,7 @@ TEST_F(state_record_test, older_versions)
     EXPECT_EQ(out[0].second->pixel_calibrations.front()->region_index, 2);
     EXPECT_EQ(out[0].second->pixel_calibrations.front()->delta_y, 4.0);
 
-    byte_builder v1(true);
+    state_byte_builder v1(true);
     v1.text("1.0.0.1").i32(0).i32(1).text("B").byte(1).byte(1).byte(0).byte(0).byte(1).ordered_double(-2.5).i32(0);
     out.clear();
     ASSERT_TRUE(read(v1.out, true, out));
@@ -296,7 +296,7 @@ TEST_F(state_record_test, older_versions)
 
 TEST_F(state_record_test, unknown_type_and_short_item_read_are_skipped_by_length)
 {
-    byte_builder e(false);
+    state_byte_builder e(false);
     e.text("1.0.0.2").text("2D").i32(2).byte(1).text("NO_SUCH_TYPE").i32(1).byte(0).i32(2);
     e.i32(9).i32(1).byte(1).byte(2).byte(3).byte(4).byte(5);
     const auto group = graphics::group::create(L"");
@@ -319,7 +319,7 @@ TEST_F(state_record_test, unknown_type_and_short_item_read_are_skipped_by_length
 TEST_F(state_record_test, bad_version_answers_false)
 {
     record::restored_list out;
-    EXPECT_FALSE(read(byte_builder(false).text("1.0.0.3").i32(0).i32(0).out, false, out));
+    EXPECT_FALSE(read(state_byte_builder(false).text("1.0.0.3").i32(0).i32(0).out, false, out));
     EXPECT_TRUE(out.empty());
 }
 
@@ -334,7 +334,7 @@ TEST_F(state_record_test, damaged_records_leave_the_target_untouched)
 
     // Counts patched with -1 and the largest int32.
     const auto header = [](std::int32_t items) {
-        return byte_builder(false).text("1.0.0.2").text("2D").i32(items);
+        return state_byte_builder(false).text("1.0.0.2").text("2D").i32(items);
     };
     for (std::int32_t bad : {-1, 0x7FFFFFFF}) {
         const std::string tag = std::to_string(bad);
@@ -344,7 +344,7 @@ TEST_F(state_record_test, damaged_records_leave_the_target_untouched)
         corpus.emplace_back("image count " + tag, header(0).i32(bad).out);
         corpus.emplace_back("annotation count " + tag, header(0).i32(1).text("D").byte(0).byte(0).i32(bad).out);
     }
-    const auto group_record = [](byte_builder& e, int number) {
+    const auto group_record = [](state_byte_builder& e, int number) {
         auto g = graphics::group::create(L"");
         auto data = core::blob::create();
         g->write(*data, -1, nullptr);
@@ -352,7 +352,7 @@ TEST_F(state_record_test, damaged_records_leave_the_target_untouched)
         e.i32(static_cast<std::int32_t>(d.size() + 4)).i32(number).append(d);
     };
     {
-        byte_builder e = header(2);
+        state_byte_builder e = header(2);
         e.byte(0).i32(1).byte(0).i32(2);
         group_record(e, 1);
         group_record(e, 2);
@@ -360,14 +360,14 @@ TEST_F(state_record_test, damaged_records_leave_the_target_untouched)
         corpus.emplace_back("cycle", e.out);
     }
     {
-        byte_builder e = header(1);
+        state_byte_builder e = header(1);
         e.byte(0).i32(1);
         group_record(e, 1);
         e.i32(1).i32(1).i32(1).i32(0);
         corpus.emplace_back("own parent", e.out);
     }
     {
-        byte_builder e = header(3);
+        state_byte_builder e = header(3);
         e.byte(0).i32(1).byte(0).i32(2).byte(0).i32(3);
         group_record(e, 1);
         group_record(e, 2);
@@ -376,7 +376,7 @@ TEST_F(state_record_test, damaged_records_leave_the_target_untouched)
         corpus.emplace_back("second parent", e.out);
     }
     {
-        byte_builder e = header(2);
+        state_byte_builder e = header(2);
         e.byte(0).i32(1).byte(0).i32(1);
         corpus.emplace_back("duplicate number", e.out);
     }

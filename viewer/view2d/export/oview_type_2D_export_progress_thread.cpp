@@ -54,7 +54,7 @@ constexpr export_error error_memory{"DIAL_VIEWTYPE_2D_EXPORT_PROGRESS_ERR_MEMORY
 constexpr export_error error_internal{"DIAL_VIEWTYPE_2D_EXPORT_PROGRESS_ERR_INTERNAL", 101};
 constexpr export_error error_extract{"DIAL_VIEWTYPE_2D_EXPORT_PROGRESS_ERR_EXTRACT_IMG", 101};
 
-constexpr int format_dicom = 0;
+constexpr int worker_format_dicom = 0;
 constexpr int largest_side = 8192;
 constexpr int size_original = 0;
 constexpr int size_snapshot = 1;
@@ -116,7 +116,7 @@ void oview_type_2D_export_progress_thread::impl::run(application& app)
         return;
     }
     const bool drawn = t->dicom_annotations || t->rulers || t->annotations || t->dicom_overlays;
-    if (settings->format != format_dicom || t->size_mode != size_original || drawn)
+    if (settings->format != worker_format_dicom || t->size_mode != size_original || drawn)
         render_path(app, *t);
     else
         copy_path(app);
@@ -156,7 +156,7 @@ void oview_type_2D_export_progress_thread::impl::render_path(application& app, c
 
     std::vector<int> frames;
     bool several = false;
-    if (settings->format != format_dicom && settings->all_frames) {
+    if (settings->format != worker_format_dicom && settings->all_frames) {
         for (int i = 0; i < request->frame_count; ++i)
             frames.push_back(i);
         several = frames.size() > 1;
@@ -237,7 +237,7 @@ void oview_type_2D_export_progress_thread::impl::write_frame(application& app, p
         fail(error_save);
         return;
     }
-    if (settings->format != format_dicom) {
+    if (settings->format != worker_format_dicom) {
         static constexpr platform::image_file_type types[] = {platform::image_file_type::bmp,
                                                               platform::image_file_type::jpeg,
                                                               platform::image_file_type::png};
@@ -347,7 +347,7 @@ void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& man
 
 void oview_type_2D_export_progress_thread::impl::add_to_dicomdir(const std::wstring& path)
 {
-    if (settings->format != format_dicom || settings->add_dicomdir != 1)
+    if (settings->format != worker_format_dicom || settings->add_dicomdir != 1)
         return;
     if (!names.dicomdir) {
         fail(error_dicomdir);

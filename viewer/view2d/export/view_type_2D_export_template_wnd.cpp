@@ -19,13 +19,13 @@ constexpr view_type_2D_export_template_controls templated_controls{
     templated::dicom_annotations_check, templated::rulers_check, templated::annotations_check,
     -1,                       templated::font_size_choice, 3};
 
-struct control_text
+struct template_control_text
 {
     int index;
     const char* key;
 };
 
-constexpr control_text templated_texts[] = {
+constexpr template_control_text templated_texts[] = {
     {templated::modality_label, "DIAL_VIEWTYPE_2D_EXPORT_TEMPLATE_STATIC_MODALITY"},
     {templated::same_as_default_check, "DIAL_VIEWTYPE_2D_EXPORT_TEMPLATE_CHECK_DEFAULT_MOD"},
     {templated::format_label, "DIAL_VIEWTYPE_2D_EXPORT_TEMPLATE_STATIC_FORMAT"},
@@ -67,7 +67,7 @@ view_type_2D_export_template_wnd::~view_type_2D_export_template_wnd() = default;
 void view_type_2D_export_template_wnd::on_init()
 {
     set_text(text("DIAL_VIEWTYPE_2D_EXPORT_TEMPLATE_TITLE"));
-    for (const control_text& t : templated_texts)
+    for (const template_control_text& t : templated_texts)
         set_control_text(t.index, text(t.key));
     fill_choices({"DIAL_VIEWTYPE_2D_EXPORT_COMBO_SOURCE_ALL", "DIAL_VIEWTYPE_2D_EXPORT_COMBO_SOURCE_SEL",
                   "DIAL_VIEWTYPE_2D_EXPORT_COMBO_SOURCE_KEY", "DIAL_VIEWTYPE_2D_EXPORT_TEMPLATE_COMBO_SOURCE_NO"});
