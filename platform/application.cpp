@@ -19,8 +19,30 @@
 #include <optional>
 #include <utility>
 
+// The thread checker's own hand-over marks: present only in a program built
+// with it (weak, so that every other program links without them).
+extern "C" void __tsan_acquire(void* address) __attribute__((weak));
+extern "C" void __tsan_release(void* address) __attribute__((weak));
+
 namespace vemi::platform {
 namespace {
+
+// Tells a thread checker, when there is one, that what the posting thread did
+// before `release_to_checker(e)` happens before what the GUI thread does
+// after `acquire_from_checker(e)`.  The toolkit's queue hands the event over
+// under a lock of its own, which the checker cannot see (the toolkit and
+// this layer are not built for it).
+void release_to_checker(void* event)
+{
+    if (__tsan_release)
+        __tsan_release(event);
+}
+
+void acquire_from_checker(void* event)
+{
+    if (__tsan_acquire)
+        __tsan_acquire(event);
+}
 
 // Queued calls not yet run (posts, sends, timer ticks); any thread.
 std::atomic<int> g_waiting_calls{0};
@@ -35,14 +57,11 @@ public:
     task_event(std::function<void()> task, std::function<void()> on_drop)
         : QEvent(event_type()), m_task(std::move(task)), m_on_drop(std::move(on_drop))
     {
-        // The toolkit's queue hands the event over under a lock of its own,
-        // which a thread checker cannot see (the toolkit is not built for
-        // it); this pair makes the hand-over visible to it.
-        m_published.store(true, std::memory_order_release);
+        release_to_checker(this);
     }
     ~task_event() override
     {
-        (void)m_published.load(std::memory_order_acquire);
+        acquire_from_checker(this);
         if (!m_ran) {
             g_waiting_calls.fetch_sub(1);
             if (m_on_drop)
@@ -51,7 +70,7 @@ public:
     }
     void run()
     {
-        (void)m_published.load(std::memory_order_acquire);
+        acquire_from_checker(this);
         m_ran = true;
         g_waiting_calls.fetch_sub(1);
         m_task();
@@ -59,7 +78,7 @@ public:
     // Takes the call out to be queued again later: it still waits.
     std::pair<std::function<void()>, std::function<void()>> take()
     {
-        (void)m_published.load(std::memory_order_acquire);
+        acquire_from_checker(this);
         m_ran = true;
         return {std::move(m_task), std::move(m_on_drop)};
     }
@@ -73,7 +92,6 @@ private:
     std::function<void()> m_task;
     std::function<void()> m_on_drop;
     bool m_ran = false;
-    std::atomic<bool> m_published{false};
 };
 
 // Lives on the GUI thread for the application's lifetime: runs queued calls
