@@ -36,7 +36,7 @@ using platform::simulate::click;
 using platform::simulate::key_press;
 using tl = core::date_time::time_layout;
 
-constexpr int date_id = 300, time_id = 301, other_id = 302;
+constexpr int date_id = 300, time_id = 301, other_field_id = 302;
 
 // The dialog logs each WM_COMMAND with the date or time control's
 // `pressed_item` at that moment.
@@ -84,7 +84,7 @@ platform::dialog_template field_template()
     const std::uint32_t button = platform::ws::child | platform::ws::visible | platform::bs::owner_draw;
     t.controls.push_back({L"", date_id, L"Button", button, 10, 10, 100, 14});
     t.controls.push_back({L"", time_id, L"Button", button, 10, 40, 100, 14});
-    t.controls.push_back({L"Other", other_id, L"Button", button, 130, 10, 60, 14});
+    t.controls.push_back({L"Other", other_field_id, L"Button", button, 130, 10, 60, 14});
     return t;
 }
 
@@ -103,7 +103,7 @@ struct field_dialog
         dialog.set_theme(theme.general_100);
         EXPECT_TRUE(date.subclass(dialog.item(date_id)));
         EXPECT_TRUE(time.subclass(dialog.item(time_id)));
-        EXPECT_TRUE(other.subclass(dialog.item(other_id)));
+        EXPECT_TRUE(other.subclass(dialog.item(other_field_id)));
         dialog.fields[0] = &date;
         dialog.fields[1] = &time;
         pump_for(std::chrono::milliseconds(40));
