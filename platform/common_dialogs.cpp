@@ -19,12 +19,6 @@ std::shared_ptr<responder>& installed()
     return r;
 }
 
-QWidget* owner_widget(window_handle h)
-{
-    host_widget* host = find_host(h);
-    return host ? host->window() : nullptr;
-}
-
 // The toolkit's filter text: "Name (*.a *.b);;Other (*)".
 QString toolkit_filter(std::wstring_view filter)
 {
@@ -102,7 +96,7 @@ std::vector<std::wstring> open_files(const request& r)
 {
     if (const auto& answer = installed())
         return answer->answer_paths(r);
-    QFileDialog dialog(owner_widget(r.owner), QString::fromStdWString(r.title),
+    QFileDialog dialog(owner_widget_of(r.owner), QString::fromStdWString(r.title),
                        QString::fromStdWString(r.initial_folder), toolkit_filter(r.filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -120,7 +114,7 @@ std::wstring save_file(const request& r)
         const std::vector<std::wstring> paths = answer->answer_paths(r);
         return paths.empty() ? std::wstring() : paths.front();
     }
-    QFileDialog dialog(owner_widget(r.owner), QString::fromStdWString(r.title),
+    QFileDialog dialog(owner_widget_of(r.owner), QString::fromStdWString(r.title),
                        QString::fromStdWString(r.initial_folder), toolkit_filter(r.filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -165,7 +159,7 @@ std::wstring choose_folder(const request& r)
         const std::vector<std::wstring> paths = answer->answer_paths(r);
         return paths.empty() ? std::wstring() : paths.front();
     }
-    QFileDialog dialog(owner_widget(r.owner), QString::fromStdWString(r.title),
+    QFileDialog dialog(owner_widget_of(r.owner), QString::fromStdWString(r.title),
                        QString::fromStdWString(r.initial_folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
@@ -180,7 +174,7 @@ std::optional<colorref> choose_colour(const request& r)
     if (const auto& answer = installed())
         return answer->answer_colour(r);
     const QColor initial(get_r(r.initial_colour), get_g(r.initial_colour), get_b(r.initial_colour));
-    QColorDialog dialog(initial, owner_widget(r.owner));
+    QColorDialog dialog(initial, owner_widget_of(r.owner));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (!r.title.empty())
         dialog.setWindowTitle(QString::fromStdWString(r.title));

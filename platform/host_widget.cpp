@@ -674,4 +674,10 @@ void set_current_cursor(const QCursor& shape)
         target->setCursor(shape);
 }
 
+QWidget* owner_widget_of(window_handle h)
+{
+    host_widget* host = find_host(h);
+    return host ? host->window() : nullptr;
+}
+
 } // namespace vemi::platform

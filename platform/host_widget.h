@@ -138,6 +138,9 @@ private:
 
 // The nearest host at or above a widget; null when none.
 host_widget* host_of(QWidget* widget);
+// The top-level widget of the window a handle names, null when none: the
+// owner of a toolkit dialog run for that window.
+QWidget* owner_widget_of(window_handle h);
 
 // Destroys a host and all hosts below it: WM_DESTROY to each (parent first)
 // while the handles are live, then the handles die and the widgets go.

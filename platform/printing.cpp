@@ -2,7 +2,6 @@
 
 #include "platform/dc_qt.h"
 #include "platform/host_widget.h"
-#include "platform/window_registry.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
@@ -21,12 +20,6 @@ std::shared_ptr<responder>& installed_print_responder()
 {
     static std::shared_ptr<responder> r; // GUI thread
     return r;
-}
-
-QWidget* print_owner_widget(window_handle h)
-{
-    host_widget* host = find_host(h);
-    return host ? host->window() : nullptr;
 }
 
 // A PDF file is laid out on the whole sheet at 300 dpi.
@@ -86,7 +79,7 @@ result run(window_handle owner, int min_page, int max_page, const page_painter& 
         return print_pages(printer, min_page, max_page, paint);
     }
     printer.setFromTo(min_page, max_page);
-    QPrintDialog dialog(&printer, print_owner_widget(owner));
+    QPrintDialog dialog(&printer, owner_widget_of(owner));
     dialog.setMinMax(min_page, max_page);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (dialog.exec() != QDialog::Accepted)
