@@ -208,14 +208,19 @@ void oreport_wnd_mfc::save_report(int target)
     }
     if (report->status == -1) {
         // The source stored the new report: its own record takes the place of
-        // the one made here.
+        // the one made here (the record of the same uid; a source that gave
+        // the report an identity of its own: the one record of the study
+        // the window does not hold yet).
         report_manager::report_list stored;
         manager->get_reports(owner, study.lock(), stored);
         const auto& uid = report->header().id;
-        const auto record = std::find_if(stored.begin(), stored.end(),
-                                         [&uid](const auto& r) { return r && r->header().id == uid; });
-        const auto entry = std::find_if(reports.begin(), reports.end(),
-                                        [&uid](const auto& r) { return r && r->header().id == uid; });
+        auto record = std::find_if(stored.begin(), stored.end(),
+                                   [&uid](const auto& r) { return r && r->header().id == uid; });
+        if (record == stored.end())
+            record = std::find_if(stored.begin(), stored.end(), [this](const auto& r) {
+                return r && std::find(reports.begin(), reports.end(), r) == reports.end();
+            });
+        const auto entry = std::find(reports.begin(), reports.end(), report);
         if (record != stored.end() && entry != reports.end()) {
             current_report = *record;
             *entry = *record;
