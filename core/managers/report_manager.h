@@ -14,6 +14,10 @@ class opened_patient;
 class opened_study;
 class page_window;
 class wnd;
+namespace graphics {
+class container_wnd;
+class renderer;
+} // namespace graphics
 namespace db {
 class report_base;
 class report_template_base;
@@ -43,6 +47,55 @@ public:
     // Asks whether an edited report may be left (saving it first when the
     // user wants): 1 continue, 0 stay.
     virtual int confirm_leave_report() = 0;
+
+    // Shows the reports of `study` (a new report for it with create_new);
+    // false when the study has no patient or the user stayed on the report
+    // being edited.
+    virtual bool set_study(const std::shared_ptr<opened_study>& /*study*/, bool /*create_new*/) { return false; }
+    // Renders the image of one image box of `container` into the first empty
+    // image of the shown page; true when it is in the page.
+    virtual bool paste_image(const std::shared_ptr<graphics::container_wnd>& /*container*/,
+                             const std::shared_ptr<graphics::renderer>& /*image*/)
+    {
+        return false;
+    }
+    // The report shown (the selected one of the history row); empty when none.
+    virtual std::shared_ptr<db::report_base> get_current_report() const { return get_selected_report(); }
+    // The container whose images are offered after the next page load.
+    virtual void set_paste_source(const std::shared_ptr<graphics::container_wnd>& /*container*/) {}
+    // Shows (1) or hides (0) the error panel with the text; sign_in makes its
+    // button sign in again instead of trying again.
+    virtual void show_error(int /*shown*/, const std::wstring& /*text*/, int /*sign_in*/) {}
+    // A right click on the page's image element `id`.
+    virtual void on_element_context_menu(const std::wstring& /*id*/) {}
+    virtual void print() {}
+    virtual int is_error_shown() const { return 0; }
+    virtual std::shared_ptr<db::report_base> get_selected_report() const { return nullptr; }
+    // Binds the page now loaded (or nothing when there is no page).
+    virtual void attach_document() {}
+    // The toolbar's items 1 to 10: status text, Save/Modify, Complete, Verify,
+    // Print, the two labels, the study selector, the study steps and the
+    // patient text.
+    virtual void set_item_text(int /*item*/, const std::wstring& /*text*/) {}
+    virtual void enable_item(int /*item*/, int /*enable*/) {}
+    // Fills the history row from the window's reports; position -1 keeps the
+    // first fully shown report.
+    virtual void fill_history(int /*position*/, int /*clear_selection*/) {}
+    // Selects the report's history button as a click does.
+    virtual void select_history_report(const std::shared_ptr<db::report_base>& /*report*/) {}
+    // The texts of the patient's studies into the study selector, the
+    // current one selected.
+    virtual void fill_study_list(const std::shared_ptr<opened_study>& /*current*/) {}
+    // The list of the study selector (item 8; other items have none).
+    virtual void clear_list(int /*item*/) {}
+    virtual void add_list_text(int /*item*/, const std::wstring& /*text*/) {}
+    virtual void select_list_index(int /*item*/, int /*index*/) {}
+    virtual int get_list_index(int /*item*/) const { return -1; }
+    // Moves and sizes the window (screen pixels).
+    virtual void set_dialog_rect(double /*x*/, double /*y*/, double /*cx*/, double /*cy*/) {}
+    // Loads the page (a URL or a local file path) into the page host.
+    virtual void navigate(const std::wstring& /*url*/) {}
+    virtual void navigate_blank() {}
 };
 
 // The application's report manager: the report templates each source

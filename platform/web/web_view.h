@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/geometry.h"
 #include "platform/window_handle.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vemi::platform {
 
@@ -45,6 +48,39 @@ public:
     // its success.
     void set_load_finished_handler(std::function<void(bool)> handler);
 
+    // Starts loading the file (or "about:blank") without waiting; the load
+    // finished handler tells its end.  False when the view is gone or the
+    // file lies outside the allowed folders.
+    bool navigate(const std::wstring& path);
+    // The folders whose files the view may show (their sub-folders
+    // included); any navigation to another file, the view's own loads and
+    // the page's links alike, is refused.  Empty: every local file.
+    // "about:blank" is always allowed.
+    void set_allowed_folders(std::vector<std::wstring> folders);
+    bool is_allowed(const std::wstring& path) const;
+
+    // Drags of local files over the view go to the target before the
+    // engine sees them; the engine never gets a drag of files (it never
+    // navigates to a dropped file).  Points are in the view's client
+    // coordinates; answers are drag_drop::effect values.  Without a target
+    // drags of files are refused.
+    class file_drop_target
+    {
+    public:
+        virtual ~file_drop_target();
+        virtual std::uint32_t drag_enter(const std::vector<std::wstring>& files, point p) = 0;
+        virtual std::uint32_t drag_over(const std::vector<std::wstring>& files, point p) = 0;
+        virtual void drag_leave() = 0;
+        virtual bool drop(const std::vector<std::wstring>& files, point p) = 0;
+    };
+    // The target is borrowed (null removes it).
+    void set_file_drop_target(file_drop_target* target);
+
+    // A right click on the page calls the handler with the point (client
+    // coordinates) instead of showing the engine's menu; without a handler
+    // nothing is shown.
+    void set_context_menu_handler(std::function<void(point)> handler);
+
     // Runs the script and waits for its value; `json` receives the value
     // when it is a text (scripts answer JSON.stringify(...)).  False on a
     // time-out or when the value is no text.
@@ -54,6 +90,13 @@ public:
     bool grab(const std::wstring& png_path);
     // The page printed to a PDF file; waits for the printing to end.
     bool print_pdf(const std::wstring& pdf_path);
+
+    // The print preview of the page over `owner`, modal; the user prints
+    // from it.  With the printing responder installed (platform/printing.h)
+    // no dialog shows: a PDF path makes the engine write the page as PDF
+    // (text kept), an empty answer cancels.  A printer renders the page
+    // into it.  0 printed, 1 cancelled, 2 failed.
+    int print_preview(window_handle owner);
 
     // A local path as the page's URL text ("file:///..." with every
     // character that URLs escape escaped), and back; a text that is no file
