@@ -1,6 +1,7 @@
 // Pictures of the viewer's image boxes pasted into the report being edited.
 
 #include "core/application.h"
+#include "core/text/localisation_table.h"
 #include "core/runtime/file_utils.h"
 #include "core/text/text_utils.h"
 #include "entities/opened_image.h"
@@ -9,11 +10,14 @@
 #include "graphics/renderer.h"
 #include "platform/bitmap.h"
 #include "reports/ohtlm_helper.h"
+#include "reports/oreport_wnd.h"
 #include "reports/report_image_paste.h"
 #include "reports/report_page_values.h"
+#include "viewer/container/ocontainer_wnd.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <list>
 #include <system_error>
 
 namespace vemi {
@@ -52,6 +56,18 @@ void dress_pasted_font(const std::shared_ptr<application>& app, graphics::render
     }
     const int final_size = asked > 0 ? asked : automatic_font_size(size, picture_extent, image_extent);
     copy.set_font(layer, face, final_size, &colour);
+}
+
+// The answers of the paste question.
+constexpr int paste_answer_second = 2;
+constexpr int paste_answer_third = 3;
+
+// The renderers of the container's key images, in the container's order.
+void collect_key_image_renderers(graphics::container_wnd& container,
+                                 std::list<std::shared_ptr<graphics::renderer>>& out)
+{
+    if (auto* images = dynamic_cast<viewer::ocontainer_wnd*>(&container))
+        images->get_key_image_renderers(out);
 }
 
 } // namespace
@@ -149,6 +165,68 @@ bool paste_report_picture(const std::shared_ptr<application>& app, ohtlm_helper&
         return false;
     return store_report_picture(*picture, report_folder,
                                 [&page](const std::wstring& path) { return page.fill_empty_image(path); });
+}
+
+void oreport_wnd::offer_paste_images()
+{
+    std::shared_ptr<graphics::container_wnd> source;
+    {
+        std::lock_guard<std::recursive_mutex> guard(paste_lock);
+        source.swap(paste_source);
+    }
+    if (!source)
+        return;
+    const bool selected = source->has_selected_renderer() != 0;
+    const bool key = source->has_key_images() != 0;
+    if (!selected && !key)
+        return;
+    const auto& app = get_application();
+    const localisation_table* texts = app ? &app->get_localisation_table() : nullptr;
+    const auto text = [texts](const char* name) { return texts ? (*texts)[name] : std::wstring(); };
+    const std::wstring none = text("DIAL_REPORT_CREATE_PASTE_IMAGE_CHOICE_NO");
+    const std::wstring selected_images = text("DIAL_REPORT_CREATE_PASTE_IMAGE_CHOICE_CONTANIER_SELECT_IMAGES");
+    const std::wstring key_images = text("DIAL_REPORT_CREATE_PASTE_IMAGE_CHOICE_CONTANIER_KEY_IMAGES");
+    const std::wstring question = text("DIAL_REPORT_CREATE_PASTE_IMAGE_MSG");
+    // The buttons and what the second and third paste.
+    int take_selected = 0, take_key = 0;
+    int answer = 0;
+    if (selected && key) {
+        answer = show_message(question, 0, none, selected_images, key_images);
+        take_selected = paste_answer_second;
+        take_key = paste_answer_third;
+    } else if (selected) {
+        answer = show_message(question, 0, none, selected_images, std::wstring());
+        take_selected = paste_answer_second;
+    } else {
+        answer = show_message(question, 0, none, key_images, std::wstring());
+        take_key = paste_answer_second;
+    }
+    std::list<std::shared_ptr<graphics::renderer>> chosen;
+    if (answer == take_selected)
+        source->collect_selected_renderers(chosen);
+    else if (answer == take_key)
+        collect_key_image_renderers(*source, chosen);
+    for (const auto& r : chosen)
+        if (!paste_image(source, r))
+            break;
+}
+
+bool oreport_wnd::paste_image(const std::shared_ptr<graphics::container_wnd>& container,
+                              const std::shared_ptr<graphics::renderer>& image)
+{
+    const auto owner = patient.lock();
+    if (!owner || !current_report || mode != report_mode_editing || page_loaded != 1 || !image)
+        return false;
+    const auto& app = get_application();
+    const auto manager = app ? app->get_report_manager() : nullptr;
+    if (!manager)
+        return false;
+    std::wstring folder;
+    int status = 0;
+    manager->get_report_folder(folder, owner, current_report, 0, status);
+    if (folder.empty())
+        return false;
+    return paste_report_picture(app, page_binding, container.get(), *image, folder);
 }
 
 } // namespace vemi
