@@ -52,5 +52,8 @@ public:
 
 // Installs the responder (empty to remove it).
 void set_responder(std::shared_ptr<responder> r);
+// The installed responder; empty when none (other print paths answer it
+// too).
+std::shared_ptr<responder> get_responder();
 
 } // namespace vemi::platform::printing

@@ -11,8 +11,9 @@
 
 namespace vemi {
 
+class dial_report;
 class dial_report_html;
-class oreport_wnd;
+class oreport_wnd_mfc;
 
 // The drop target of the page dialog: it accepts an image file dropped onto
 // an editable image ("OSELT_" IMG) of the report page being edited and puts
@@ -57,11 +58,11 @@ public:
 
     // Creates the dialog as a modeless child of `parent` (the report dialog,
     // whose logic window is the report window), shown without activation.
-    explicit dial_report_html(mfc_dialog& parent);
+    explicit dial_report_html(dial_report& parent);
     ~dial_report_html() override;
 
     // The report window behind the report dialog; null when none.
-    oreport_wnd* report_window() const;
+    oreport_wnd_mfc* report_window() const;
     // The web view (null before the window exists).
     platform::web_view* view() const { return m_view.get(); }
     // Starts loading a page file or "about:blank" without waiting; the load
@@ -72,13 +73,17 @@ public:
     // What a finished load of the shown page runs (attach, fill, loaded,
     // post 1300).
     void on_document_complete();
-    // A right click at a point of the page (client coordinates).
+    // A right click at a point of the page (client coordinates): an image
+    // with an id opens the report window's image menu; nothing else shows
+    // a menu.
     void show_context_menu(platform::point p);
+    // The template and report folders: the only ones whose pages are shown.
+    void set_allowed_folders();
 
     platform::lresult on_message(platform::message& msg) override;
 
     ole_drop_target_for_html_report target;
-    mfc_dialog& report_dialog;
+    dial_report& report_dialog;
 
 protected:
     bool on_init_dialog() override;

@@ -33,7 +33,6 @@ public:
     static constexpr int template_id = 3023;
     // The time-out of the wait for the read page.
     static constexpr std::uint32_t page_timer_id = 2;
-    static constexpr std::uint32_t page_wait_ms = 30000;
 
     // `parent`: the report dialog (its logic window shows the messages).
     explicit dial_report_print_html(mfc_dialog& parent);
@@ -61,6 +60,8 @@ public:
     std::shared_ptr<db::report_base> report;
     // 1 once the preview has been closed.
     int preview_closed = 0;
+    // How long the read page is awaited.
+    std::uint32_t page_wait_ms = 30000;
 
 protected:
     bool on_init_dialog() override;

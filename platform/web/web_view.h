@@ -81,6 +81,14 @@ public:
     // nothing is shown.
     void set_context_menu_handler(std::function<void(point)> handler);
 
+    // Input made by the program, delivered as the toolkit's own events to the
+    // engine's widget under the point (client coordinates): for tests and
+    // automation.  A drag of local files entering and moving to the point,
+    // then dropped there when asked (else it leaves): the effect of the last
+    // answer (drag_drop::effect).  A right click (press and release).
+    std::uint32_t simulate_file_drag(const std::vector<std::wstring>& files, point p, bool drop);
+    void simulate_right_click(point p);
+
     // Runs the script and waits for its value; `json` receives the value
     // when it is a text (scripts answer JSON.stringify(...)).  False on a
     // time-out or when the value is no text.
