@@ -16,6 +16,7 @@
 #include "graphics/graphic_manager.h"
 #include "core/managers/report_manager.h"
 #include "reports/oreport_manager.h"
+#include "reports/oreport_wnd.h"
 #include "core/managers/connection_manager.h"
 #include "core/managers/cursor_manager.h"
 #include "database/page/database_area_commands.h"
@@ -174,6 +175,7 @@ void oapplication::initialise()
     graphics::install_annotation_info_box_page_type();
     m_graphic_manager = create_graphic_manager(self);
     m_print_manager = create_print_manager(self);
+    set_report_wnd_factory(&create_report_wnd);
     m_report_manager = create_report_manager(self);
     m_cursor_manager = std::make_shared<ocursor_manager>(self);
     m_connection_manager = create_connection_manager(self);

@@ -100,6 +100,9 @@ public:
 
     // The events the window listens to, in the order it subscribes.
     static const std::vector<int>& listened_events();
+    // An event's work, on the GUI thread (session events from other threads
+    // are handed there first).
+    void handle_event(int event_id, std::intptr_t a, std::intptr_t b);
 
     // Binding of the page shown; attached anew on every page load.
     ohtlm_helper page_binding;
@@ -121,10 +124,6 @@ public:
     std::shared_ptr<graphics::container_wnd> paste_source;
     std::recursive_mutex paste_lock;
 
-protected:
-    // The event's work on the GUI thread (sessions may open on any thread).
-    void handle_event(int event_id, std::intptr_t a, std::intptr_t b);
-
 private:
     static int on_event(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
                         std::intptr_t b);
@@ -134,7 +133,7 @@ private:
 
 // The report window on its dialog `dial_report` (template 3022), with the
 // toolbar, the error panel and the page host inside it.
-class oreport_wnd_mfc final : public oreport_wnd
+class oreport_wnd_mfc : public oreport_wnd
 {
 public:
     static constexpr int template_id = 3022;
@@ -216,7 +215,7 @@ private:
     // without a template folder.
     std::wstring template_page(const wchar_t* sub_folder) const;
     // Sets the mode, the page, hides the error panel and sets the status.
-    void show_page_mode(std::int32_t new_mode, const std::wstring& page, const wchar_t* status_key);
+    void show_page_mode(std::int32_t new_mode, const std::wstring& page, const char* status_key);
 };
 
 // Makes the report window (installed as the report manager's factory).
