@@ -67,6 +67,8 @@ responder::~responder() = default;
 
 void set_responder(std::shared_ptr<responder> r) { installed_print_responder() = std::move(r); }
 
+std::shared_ptr<responder> get_responder() { return installed_print_responder(); }
+
 result run(window_handle owner, int min_page, int max_page, const page_painter& paint)
 {
     max_page = std::max(max_page, min_page);

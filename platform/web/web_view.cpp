@@ -1,13 +1,24 @@
 #include "platform/web/web_view.h"
 
 #include "platform/application.h"
+#include "platform/drag_drop.h"
 #include "platform/host_widget.h"
+#include "platform/printing.h"
 #include "platform/window_registry.h"
 
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -15,6 +26,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+
+#include <filesystem>
 
 namespace vemi::platform {
 
@@ -36,19 +49,141 @@ public:
     }
 };
 
-// A page that navigates only to local files and opens no windows.
+// The path with "." and ".." resolved and links followed as far as they
+// exist, for the comparison of folders.
+std::filesystem::path resolved_web_path(const std::wstring& path)
+{
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
+    return error ? std::filesystem::path(path).lexically_normal() : resolved;
+}
+
+// True when `path` is `folder` or lies under it, compared name by name.
+bool lies_in_web_folder(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f) {
+        if (f->empty() && std::next(f) == folder.end())
+            break; // a trailing separator
+        if (p == path.end() || *p != *f)
+            return false;
+        ++p;
+    }
+    return true;
+}
+
+// A page that navigates only to "about:blank" and to local files in the
+// allowed folders, and opens no windows.
 class guarded_page final : public QWebEnginePage
 {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    guarded_page(QObject* parent, const web_view& owner) : QWebEnginePage(parent), m_owner(owner) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
     {
-        return url.isLocalFile() || url.toString() == QLatin1String("about:blank");
+        if (url.toString() == QLatin1String("about:blank"))
+            return true;
+        return url.isLocalFile() && m_owner.is_allowed(url.toLocalFile().toStdWString());
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    const web_view& m_owner;
+};
+
+// The local files a drag carries; empty when it carries none.
+std::vector<std::wstring> dragged_local_files(const QMimeData* mime)
+{
+    std::vector<std::wstring> files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdWString());
+    return files;
+}
+
+// Takes the drags of local files from the view and its engine widgets
+// (watched as they come) before the engine sees them.
+class file_drag_filter final : public QObject
+{
+public:
+    explicit file_drag_filter(QWidget* view) : QObject(view), m_view(view) { watch(view); }
+    web_view::file_drop_target* target = nullptr;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                watch(child);
+            return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return take_drag(watched, static_cast<QDropEvent*>(event));
+        case QEvent::DragLeave:
+            if (!m_files.empty()) {
+                m_files.clear();
+                if (target)
+                    target->drag_leave();
+                event->accept();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void watch(QWidget* w)
+    {
+        w->installEventFilter(this);
+        for (QObject* child : w->children())
+            if (auto* widget = qobject_cast<QWidget*>(child))
+                watch(widget);
+    }
+
+    bool take_drag(QObject* watched, QDropEvent* event)
+    {
+        std::vector<std::wstring> files = dragged_local_files(event->mimeData());
+        if (files.empty())
+            return false; // not ours: the engine handles it
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const QPoint at = widget ? widget->mapTo(m_view, event->position().toPoint()) : event->position().toPoint();
+        const point p{at.x(), at.y()};
+        std::uint32_t effect = drag_drop::effect::none;
+        if (event->type() == QEvent::Drop) {
+            m_files.clear();
+            const bool dropped = target && target->drop(files, p);
+            effect = dropped ? drag_drop::effect::copy : drag_drop::effect::none;
+        } else {
+            const bool entering = event->type() == QEvent::DragEnter;
+            if (target)
+                effect = entering ? target->drag_enter(files, p) : target->drag_over(files, p);
+            m_files = std::move(files);
+        }
+        if (event->type() == QEvent::DragEnter) {
+            // Entering is always taken, so that the moves come here too.
+            event->setDropAction(effect != drag_drop::effect::none ? Qt::CopyAction : Qt::IgnoreAction);
+            event->accept();
+            return true;
+        }
+        if (effect != drag_drop::effect::none) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->setDropAction(Qt::IgnoreAction);
+            event->ignore();
+        }
+        return true;
+    }
+
+    QWidget* m_view;
+    std::vector<std::wstring> m_files;
 };
 
 // What a nested wait and the engine's answer share: the answer may come
@@ -88,6 +223,9 @@ struct web_view::impl
 {
     QPointer<QWebEngineView> view;
     guarded_page* page = nullptr;
+    file_drag_filter* drags = nullptr;
+    std::vector<std::filesystem::path> allowed_folders;
+    std::function<void(point)> on_context_menu;
     local_only_interceptor interceptor;
     std::function<void(bool)> on_load_finished;
     std::shared_ptr<wait_state> load_wait;
@@ -100,7 +238,7 @@ web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QWidget* parent_widget = parent ? find_host(parent) : nullptr;
     m_impl->view = new QWebEngineView(parent_widget);
-    m_impl->page = new guarded_page(m_impl->view);
+    m_impl->page = new guarded_page(m_impl->view, *this);
     m_impl->page->setUrlRequestInterceptor(&m_impl->interceptor);
     QWebEngineSettings* settings = m_impl->page->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -109,7 +247,14 @@ web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     m_impl->view->setPage(m_impl->page);
+    m_impl->drags = new file_drag_filter(m_impl->view);
+    // The engine's own menu never shows; a right click goes to the handler.
+    m_impl->view->setContextMenuPolicy(Qt::CustomContextMenu);
     impl* state = m_impl.get();
+    QObject::connect(m_impl->view, &QWidget::customContextMenuRequested, m_impl->view, [state](const QPoint& at) {
+        if (state->on_context_menu)
+            state->on_context_menu(point{at.x(), at.y()});
+    });
     QObject::connect(m_impl->page, &QWebEnginePage::loadFinished, m_impl->view, [state](bool ok) {
         state->last_load_ok = ok;
         if (state->load_wait)
@@ -144,9 +289,50 @@ void web_view::set_load_finished_handler(std::function<void(bool)> handler)
     m_impl->on_load_finished = std::move(handler);
 }
 
+web_view::file_drop_target::~file_drop_target() = default;
+
+void web_view::set_file_drop_target(file_drop_target* target)
+{
+    if (m_impl->drags)
+        m_impl->drags->target = target;
+}
+
+void web_view::set_context_menu_handler(std::function<void(point)> handler)
+{
+    m_impl->on_context_menu = std::move(handler);
+}
+
+void web_view::set_allowed_folders(std::vector<std::wstring> folders)
+{
+    m_impl->allowed_folders.clear();
+    for (const std::wstring& folder : folders)
+        if (!folder.empty())
+            m_impl->allowed_folders.push_back(resolved_web_path(folder));
+}
+
+bool web_view::is_allowed(const std::wstring& path) const
+{
+    if (path == L"about:blank" || m_impl->allowed_folders.empty())
+        return true;
+    const std::filesystem::path resolved = resolved_web_path(path);
+    for (const std::filesystem::path& folder : m_impl->allowed_folders)
+        if (lies_in_web_folder(resolved, folder))
+            return true;
+    return false;
+}
+
+bool web_view::navigate(const std::wstring& path)
+{
+    if (!m_impl->view || !is_allowed(path))
+        return false;
+    m_impl->page->load(path == L"about:blank" ? QUrl(QStringLiteral("about:blank"))
+                                              : QUrl::fromLocalFile(QString::fromStdWString(path)));
+    return true;
+}
+
 bool web_view::load_file(const std::wstring& path)
 {
-    if (!m_impl->view)
+    if (!m_impl->view || !is_allowed(path))
         return false;
     const QUrl url = path == L"about:blank" ? QUrl(QStringLiteral("about:blank"))
                                             : QUrl::fromLocalFile(QString::fromStdWString(path));
@@ -205,6 +391,108 @@ bool web_view::print_pdf(const std::wstring& pdf_path)
     const bool answered = wait_for_answer(state);
     QObject::disconnect(done);
     return answered && *ok;
+}
+
+namespace {
+
+// The engine's widget under the point of the view (the view itself when
+// none), and the point in its coordinates.
+QWidget* web_widget_at(QWebEngineView& view, const QPoint& at, QPoint& local)
+{
+    QWidget* w = view.childAt(at);
+    if (!w)
+        w = &view;
+    local = w->mapFrom(&view, at);
+    return w;
+}
+
+} // namespace
+
+std::uint32_t web_view::simulate_file_drag(const std::vector<std::wstring>& files, point p, bool drop)
+{
+    if (!m_impl->view)
+        return drag_drop::effect::none;
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::wstring& file : files)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdWString(file)));
+    mime.setUrls(urls);
+    QPoint local;
+    QWidget* w = web_widget_at(*m_impl->view, QPoint(p.x, p.y), local);
+    const QPointF at(local);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at.toPoint(), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    QDragMoveEvent move(at.toPoint(), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    bool accepted = move.isAccepted() && move.dropAction() != Qt::IgnoreAction;
+    if (drop && accepted) {
+        QDropEvent dropped(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &dropped);
+        accepted = dropped.isAccepted() && dropped.dropAction() != Qt::IgnoreAction;
+    } else {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(w, &leave);
+    }
+    return accepted ? drag_drop::effect::copy : drag_drop::effect::none;
+}
+
+void web_view::simulate_right_click(point p)
+{
+    if (!m_impl->view)
+        return;
+    QPoint local;
+    QWidget* w = web_widget_at(*m_impl->view, QPoint(p.x, p.y), local);
+    const QPointF at(local);
+    const QPointF global(w->mapToGlobal(local));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+namespace {
+
+// Renders the page into a printer and waits for the end: a PDF file is
+// written by the engine itself (its text kept), any other printer gets the
+// page drawn into it.
+void print_page_into(QWebEngineView& view, QPrinter& printer)
+{
+    auto state = std::make_shared<wait_state>();
+    const std::weak_ptr<wait_state> weak = state;
+    QMetaObject::Connection done;
+    const QPaintEngine* engine = printer.paintEngine();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() && engine &&
+        engine->type() == QPaintEngine::Pdf) {
+        done = QObject::connect(view.page(), &QWebEnginePage::pdfPrintingFinished, &view,
+                                [weak](const QString&, bool) { answer(weak); });
+        view.page()->printToPdf(printer.outputFileName(), printer.pageLayout());
+    } else {
+        done = QObject::connect(&view, &QWebEngineView::printFinished, &view, [weak](bool) { answer(weak); });
+        view.print(&printer);
+    }
+    wait_for_answer(state);
+    QObject::disconnect(done);
+}
+
+} // namespace
+
+int web_view::print_preview(window_handle owner)
+{
+    if (!m_impl->view)
+        return 2;
+    if (const auto responder = printing::get_responder()) {
+        const std::wstring path = responder->answer_pdf_path(1, 1);
+        if (path.empty())
+            return 1;
+        return print_pdf(path) ? 0 : 2;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, owner_widget_of(owner));
+    QWebEngineView* view = m_impl->view;
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view,
+                     [view](QPrinter* target) { print_page_into(*view, *target); });
+    return preview.exec() == QDialog::Accepted ? 0 : 1;
 }
 
 std::wstring web_view::file_url(const std::wstring& path)
