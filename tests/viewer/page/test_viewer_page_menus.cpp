@@ -5,6 +5,8 @@
 // operations of VIEW over a real view layout.
 
 #include "db/preferences/annotation_set_base.h"
+#include "entities/opened_study.h"
+#include "graphics/renderer.h"
 #include "viewer/page/viewer_page_annot_menu.h"
 #include "viewer/page/viewer_page_file_menu.h"
 #include "viewer/page/viewer_page_tools_menu.h"
@@ -114,6 +116,10 @@ TEST(viewer_page_menus, root_holds_file_view_tools_annot)
               L"FILE|TEMPLATE_EXPORT 'Export using template' 00\n"
               L"FILE|SEPARATOR2 '' 00\n"
               L"FILE|PRINT 'Print' 00\n"
+              L"FILE|SEPARATOR3 '' 00\n"
+              L"FILE|REPORT_VIEW 'View Reports' 00\n"
+              L"FILE|REPORT_CREATE 'Create a Report' 00\n"
+              L"FILE|REPORT_SENDIMG 'Send Images to the Report' 00\n"
               L"FILE|SEPARATOR4 '' 00\n"
               L"FILE|SAVE 'Save' 00\n"
               L"FILE|SEPARATOR5 '' 00\n"
@@ -301,6 +307,106 @@ TEST(viewer_page_file_menu, enabled_by_what_the_page_offers)
         update_entries(*app, sub_menu_of(root, L"File"), c);
         EXPECT_EQ(enabled_of(root, ids), fc.expected);
     }
+}
+
+// The report window as the File menu reaches it: what it was asked.
+class menu_report_wnd final : public report_wnd
+{
+public:
+    using report_wnd::report_wnd;
+    int create(const std::shared_ptr<page_window>&, int, int) override { return 1; }
+    int show(int, int) override { return 1; }
+    void destroy_window() override {}
+    int is_visible() const override { return 1; }
+    std::shared_ptr<opened_study> get_study() const override { return nullptr; }
+    int confirm_leave_report() override { return 1; }
+    bool set_study(const std::shared_ptr<opened_study>& study, bool create_new) override
+    {
+        studies.push_back({study, create_new});
+        return true;
+    }
+    bool paste_image(const std::shared_ptr<graphics::container_wnd>& container,
+                     const std::shared_ptr<graphics::renderer>& image) override
+    {
+        pasted.push_back({container, image});
+        return pasted.size() < refuse_at;
+    }
+    std::vector<std::pair<std::shared_ptr<opened_study>, bool>> studies;
+    std::vector<std::pair<std::shared_ptr<graphics::container_wnd>, std::shared_ptr<graphics::renderer>>> pasted;
+    std::size_t refuse_at = 100;
+};
+
+class menu_report_manager final : public report_manager
+{
+public:
+    using report_manager::report_manager;
+    std::shared_ptr<report_wnd>& get_report_window(std::shared_ptr<report_wnd>& out) override
+    {
+        out = window;
+        return out;
+    }
+    int show_report_window(int show, int activate) override
+    {
+        shown.push_back({show, activate});
+        return 1;
+    }
+    std::shared_ptr<menu_report_wnd> window;
+    std::vector<std::pair<int, int>> shown;
+};
+
+class menu_test_renderer final : public graphics::renderer
+{
+public:
+    using graphics::renderer::renderer;
+    std::shared_ptr<graphics::renderer> clone() override { return std::make_shared<menu_test_renderer>(nullptr); }
+};
+
+TEST(viewer_page_file_menu, report_items_need_a_study_and_reach_the_report_window)
+{
+    const std::vector<const wchar_t*> ids = {L"FILE|REPORT_VIEW", L"FILE|REPORT_CREATE", L"FILE|REPORT_SENDIMG"};
+    auto app = make_app();
+    auto reports = std::make_shared<menu_report_manager>(nullptr);
+    reports->window = std::make_shared<menu_report_wnd>(nullptr);
+    app->reports = reports;
+    const auto root = built_root(app);
+    container_setup s(app);
+    const auto c = s.record();
+    const auto update = [&] {
+        for (const auto* id : ids)
+            root->find_item(id)->set_enabled(1);
+        update_entries(*app, sub_menu_of(root, L"File"), c);
+        return enabled_of(root, ids);
+    };
+    EXPECT_EQ(update(), L"000"); // no series
+    const auto series = opened_series::create();
+    s.container->controller->series.push_back(series);
+    EXPECT_EQ(update(), L"000"); // a series of no study
+    const auto study = opened_study::create();
+    study->add_series(series);
+    EXPECT_EQ(update(), L"111");
+    viewer_menu_context bare;
+    update_entries(*app, sub_menu_of(root, L"File"), bare);
+    EXPECT_EQ(enabled_of(root, ids), L"000"); // no container
+
+    const auto run = [&](const wchar_t* id) { execute_viewer_file_menu_entry(*app, root->find_item(id), c); };
+    run(L"FILE|REPORT_VIEW");
+    run(L"FILE|REPORT_CREATE");
+    EXPECT_EQ(reports->shown, (std::vector<std::pair<int, int>>{{1, 1}, {1, 1}}));
+    using study_call = std::pair<std::shared_ptr<opened_study>, bool>;
+    EXPECT_EQ(reports->window->studies, (std::vector<study_call>{{study, false}, {study, true}}));
+
+    // Send Images: the selected boxes in the container's order until one is
+    // refused.
+    for (int i = 0; i < 3; ++i)
+        s.container->selected_renderers.push_back(std::make_shared<menu_test_renderer>(nullptr));
+    reports->window->refuse_at = 2;
+    run(L"FILE|REPORT_SENDIMG");
+    ASSERT_EQ(reports->window->pasted.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(reports->window->pasted[i].first, s.container);
+        EXPECT_EQ(reports->window->pasted[i].second, s.container->selected_renderers[i]);
+    }
+    EXPECT_EQ(reports->shown.size(), 2u); // pasting shows nothing
 }
 
 TEST(viewer_page_file_menu, commands)

@@ -8,6 +8,7 @@
 
 #include "core/application.h"
 #include "core/managers/base_manager.h"
+#include "core/managers/report_manager.h"
 #include "core/menu/menu.h"
 #include "core/pages/page.h"
 #include "core/text/localisation_table.h"
@@ -91,6 +92,7 @@ public:
         return 1;
     }
     std::shared_ptr<graphic_manager> get_graphic_manager() const override { return graphics; }
+    std::shared_ptr<report_manager> get_report_manager() const override { return reports; }
 
     localisation_table table{localisation_table::map_type{
         {"PG_VIEWER_MENU_FILE", L"File"},
@@ -99,6 +101,9 @@ public:
         {"PG_VIEWER_MENU_FILE_CUSTOM_EXPORT", L"Export..."},
         {"PG_VIEWER_MENU_FILE_TEMPLATE_EXPORT", L"Export using template"},
         {"PG_VIEWER_MENU_FILE_PRINT", L"Print"},
+        {"PG_VIEWER_MENU_FILE_REPORT_VIEW", L"View Reports"},
+        {"PG_VIEWER_MENU_FILE_REPORT_CREATE", L"Create a Report"},
+        {"PG_VIEWER_MENU_FILE_REPORT_SENDIMG", L"Send Images to the Report"},
         {"PG_VIEWER_MENU_FILE_SAVE", L"Save"},
         {"PG_VIEWER_MENU_FILE_CLOSE", L"Close"},
         {"PG_VIEWER_MENU_FILE_CLOSE_ALL", L"Close All"},
@@ -164,6 +169,7 @@ public:
     std::shared_ptr<wnd> preference_window;
     std::shared_ptr<page_type_manager> page_types;
     std::shared_ptr<graphic_manager> graphics;
+    std::shared_ptr<report_manager> reports;
     std::list<std::shared_ptr<opened_patient>> patients;
     std::vector<std::list<std::shared_ptr<opened_series>>> closed_series;
     std::vector<std::list<std::shared_ptr<opened_patient>>> closed_patients;
@@ -460,6 +466,10 @@ public:
     {
         out.insert(out.end(), selected.begin(), selected.end());
     }
+    void collect_selected_renderers(std::list<std::shared_ptr<graphics::renderer>>& out) override
+    {
+        out.insert(out.end(), selected_renderers.begin(), selected_renderers.end());
+    }
     int get_image_box_index(const std::shared_ptr<graphics::image>& img) override
     {
         for (std::size_t i = 0; i < boxes.size(); ++i)
@@ -492,6 +502,7 @@ public:
     int dicom = 0, graphics = 0, rulers = 0;
     std::shared_ptr<graphics::image> current_image;
     std::vector<std::shared_ptr<graphics::image>> selected;
+    std::vector<std::shared_ptr<graphics::renderer>> selected_renderers;
     std::vector<std::shared_ptr<graphics::image>> boxes;
     int cine = 0, playable = 0, playing = 0, mode = 0, speed = 10;
     int answer = 1;
