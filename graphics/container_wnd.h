@@ -67,6 +67,8 @@ public:
     virtual int has_selected_renderer() { return 0; }
     // Appends the selected renderers in the container's order.
     virtual void collect_selected_renderers(std::list<std::shared_ptr<renderer>>& /*out*/) {}
+    // Appends the renderers of its key images in the container's order.
+    virtual void collect_key_image_renderers(std::list<std::shared_ptr<renderer>>& /*out*/) {}
     // The container's support set (may be empty).
     virtual void get_support_set(std::shared_ptr<container_support_set>& out) { out.reset(); }
     // The container's annotation flag.

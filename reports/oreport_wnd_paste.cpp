@@ -13,7 +13,6 @@
 #include "reports/oreport_wnd.h"
 #include "reports/report_image_paste.h"
 #include "reports/report_page_values.h"
-#include "viewer/container/ocontainer_wnd.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -61,14 +60,6 @@ void dress_pasted_font(const std::shared_ptr<application>& app, graphics::render
 // The answers of the paste question.
 constexpr int paste_answer_second = 2;
 constexpr int paste_answer_third = 3;
-
-// The renderers of the container's key images, in the container's order.
-void collect_key_image_renderers(graphics::container_wnd& container,
-                                 std::list<std::shared_ptr<graphics::renderer>>& out)
-{
-    if (auto* images = dynamic_cast<viewer::ocontainer_wnd*>(&container))
-        images->get_key_image_renderers(out);
-}
 
 } // namespace
 
@@ -205,7 +196,7 @@ void oreport_wnd::offer_paste_images()
     if (answer == take_selected)
         source->collect_selected_renderers(chosen);
     else if (answer == take_key)
-        collect_key_image_renderers(*source, chosen);
+        source->collect_key_image_renderers(chosen);
     for (const auto& r : chosen)
         if (!paste_image(source, r))
             break;

@@ -1,9 +1,16 @@
 // New reports: the choice of their template by the rules of the template
 // records, and the creator's name.
 
+#include "core/text/localisation_table.h"
 #include "db/items/records.h"
 #include "db/items/report_base.h"
+#include "entities/opened_patient.h"
+#include "entities/opened_study.h"
+#include "report_window_support.h"
 #include "reports/report_template_rules.h"
+#include "sources/session_info_base.h"
+
+#include "core/text/text_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +186,139 @@ TEST(report_template_rules, creator_names)
                  {L"", L"", L"FR", L""},              {L"Ann", L"Lee", L"jp", L"Ann Lee"}};
     for (const auto& n : names)
         EXPECT_EQ(report_creator_name(n.first, n.last, n.language), n.name) << n.language;
+}
+
+// The report window over the fixture's patient: its source offers "TPL"
+// (no rule) and "IMAGES" (chosen for CT studies); the source's user is
+// signed in.
+struct create_report_fixture : report_testing::report_window_fixture
+{
+    create_report_fixture()
+    {
+        auto images = template_of(L"IMAGES", L"1.0");
+        images->header().value = 7;
+        images->rule() = L"<root><key>MOD</key><string>CT</string></root>";
+        manager->update_template(conn, images, 1);
+        study->get_record()->modalities = L"CT";
+        study->get_record()->study_date.set_date(2020, 5, 1);
+        auto session = std::make_shared<session_info_base>();
+        session->session_id = L"SESSION";
+        session->session_texts[2] = L"Ann";
+        session->session_texts[3] = L"Lee";
+        session->session_texts[6] = L"General Hospital";
+        source->set_session(session, 0);
+    }
+    // A second opened study of the patient.
+    std::shared_ptr<opened_study> add_study(const std::wstring& uid, int year)
+    {
+        auto record = db::study_base::create();
+        record->header().id = uid;
+        record->header().value = 30;
+        record->modalities = L"CT";
+        if (year)
+            record->study_date.set_date(year, 1, 1);
+        auto s = opened_study::create();
+        s->set_record(record);
+        patient->add_study(s);
+        return s;
+    }
+    std::wstring text(const char* key) const { return app->get_localisation_table()[key]; }
+};
+
+TEST(report_create, a_new_report_on_the_chosen_template_opens_on_its_edit_page)
+{
+    create_report_fixture f;
+    ASSERT_TRUE(f.window->set_study(f.study, true));
+    EXPECT_TRUE(f.window->asked.empty());
+    ASSERT_EQ(f.window->reports.size(), 1u);
+    const auto report = f.window->reports.back();
+    EXPECT_EQ(report->status, -1);
+    EXPECT_EQ(report->header().id.size(), create_guid_string().size());
+    EXPECT_EQ(report->template_id(), L"IMAGES");
+    EXPECT_EQ(report->template_sequence(), 7);
+    EXPECT_EQ(report->study_uid, L"ST1");
+    EXPECT_EQ(report->study_sequence, 20);
+    EXPECT_EQ(report->creator_name(), L"Ann Lee");
+    EXPECT_EQ(report->creator_institution(), L"General Hospital");
+    // Registered with the manager, and shown for editing.
+    report_manager::report_list registered;
+    f.manager->get_reports(f.patient, f.study, registered);
+    EXPECT_EQ(registered, f.window->reports);
+    ASSERT_TRUE(f.loaded_in(report_mode_editing));
+    EXPECT_EQ(f.window->current_report, report);
+
+    // Only one unsaved new report at a time.
+    f.window->create_report();
+    EXPECT_EQ(f.window->reports.size(), 1u);
+    EXPECT_EQ(f.window->current_report, report);
+}
+
+TEST(report_create, nothing_is_made_without_a_matching_template_or_a_source)
+{
+    {
+        create_report_fixture f;
+        // Neither template matches: "TPL" is not selectable, "IMAGES" wants CT.
+        std::shared_ptr<db::report_template_base> tpl;
+        ASSERT_TRUE(f.manager->find_template(tpl, f.conn, L"TPL"));
+        tpl->selectable() = 0;
+        f.study->get_record()->modalities = L"MR";
+        EXPECT_TRUE(f.window->set_study(f.study, true));
+        EXPECT_TRUE(f.window->reports.empty());
+        EXPECT_EQ(f.window->current_report, nullptr);
+    }
+    {
+        create_report_fixture f;
+        f.patient->set_source_node(nullptr);
+        EXPECT_TRUE(f.window->set_study(f.study, true));
+        EXPECT_TRUE(f.window->reports.empty());
+    }
+}
+
+// The shown study is older than the patient's newest: the window asks,
+// and the answer decides where the report goes.
+TEST(report_create, an_older_study_asks_whether_to_move_to_the_newest)
+{
+    const struct
+    {
+        const char* what;
+        int other_year; // the other study's date, 0: none
+        int answer;
+        bool asked;
+        const wchar_t* shown_after; // the study shown afterwards
+        const wchar_t* report_on;   // the study of the new report, null: none
+    } cases[] = {
+        {"newest: continue", 2024, 1, true, L"ST1", L"ST1"},
+        {"newest: move", 2024, 2, true, L"ST2", L"ST2"},
+        {"newest: cancel", 2024, 3, true, L"ST1", nullptr},
+        {"the shown study is the newest", 2010, 0, false, L"ST1", L"ST1"},
+        {"an undated study counts as the newest", 0, 2, true, L"ST2", L"ST2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        create_report_fixture f;
+        f.add_study(L"ST2", c.other_year);
+        ASSERT_TRUE(f.window->set_study(f.study, false));
+        if (c.answer)
+            f.window->answers.push_back(c.answer);
+        f.window->create_report();
+        ASSERT_EQ(f.window->asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(f.window->asked[0].text, f.text("DIAL_REPORT_SHIFT_CONFIRM"));
+            EXPECT_EQ(f.window->asked[0].button1, f.text("GEN_CONTINUE"));
+            EXPECT_EQ(f.window->asked[0].button2, f.text("DIAL_REPORT_SHIFT_BUT"));
+            EXPECT_EQ(f.window->asked[0].button3, f.text("GEN_CANCEL"));
+        }
+        const auto shown = f.window->get_study();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->get_record()->header().id, c.shown_after);
+        if (c.report_on) {
+            ASSERT_EQ(f.window->reports.size(), 1u);
+            EXPECT_EQ(f.window->reports.back()->study_uid, c.report_on);
+            EXPECT_EQ(f.window->reports.back()->status, -1);
+        } else {
+            EXPECT_TRUE(f.window->reports.empty());
+        }
+    }
 }
 
 } // namespace

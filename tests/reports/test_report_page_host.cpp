@@ -2,11 +2,22 @@
 // drops of local files and right clicks, its print preview; the page dialog
 // and its drop target on a report being edited, and the print of a report.
 
+#include "core/runtime/status_codes.h"
+#include "core/runtime/status_messages.h"
+#include "db/xml/xml_pdoc.h"
 #include "platform/drag_drop.h"
+#include "platform/input.h"
+#include "platform/input_simulation.h"
+#include "platform/menu.h"
+#include "platform/message.h"
+#include "platform/message_queue.h"
 #include "platform/printing.h"
 #include "platform/web/web_view.h"
-#include "report_test_support.h"
+#include "report_window_support.h"
+#include "reports/dial_report_html.h"
+#include "reports/dial_report_print_html.h"
 #include "reports/script_json.h"
+#include "support/gui_loop.h"
 #include "support/message_pump.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
@@ -15,6 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -224,6 +236,271 @@ TEST(report_page_host_view, the_print_preview_answered_with_a_pdf_file_keeps_the
     EXPECT_EQ(f.view.print_preview({}), 0);
     const std::string printed = test::run_command("pdftotext '" + pdf.string() + "' -");
     EXPECT_NE(printed.find("template comment"), std::string::npos) << printed;
+}
+
+// The report window showing a report of template "IMG", whose edit page has
+// two picture slots, an image without id and a findings field.
+struct page_host_fixture : report_window_fixture
+{
+    page_host_fixture()
+    {
+        manager->update_template(conn, template_of(L"IMG", L"1.0"), 1);
+        manager->show_report_window(1, 0);
+        fs::copy_file(fixtures_folder() / "pages" / "picture.png", pictures.path() / "photo.jpeg");
+        fs::copy_file(fixtures_folder() / "pages" / "picture.png", pictures.path() / "photo.PNG");
+        fs::copy_file(fixtures_folder() / "pages" / "picture.png", pictures.path() / "photo.tiff");
+        fs::copy_file(fixtures_folder() / "pages" / "picture.png", pictures.path() / "photo");
+        fs::create_directory(pictures.path() / "folder.png");
+    }
+    // Report "R1" (its data at the source) on template "IMG", shown loaded
+    // in the mode its status gives.
+    bool shown(int status)
+    {
+        report = registered(L"R1", status);
+        report->template_id() = L"IMG";
+        if (!window->set_study(study, false))
+            return false;
+        return loaded_in(status == 1 || status == 2 ? report_mode_reading : report_mode_editing);
+    }
+    dial_report_html& page() const { return *window->get_report_dialog()->page; }
+    platform::web_view& view() const { return *page().view(); }
+    std::wstring picture(const char* name) const { return (pictures.path() / name).wstring(); }
+    std::wstring source_of(const std::wstring& id) const
+    {
+        std::wstring source = L"(none)";
+        window->page_binding.get_image_source(id, source);
+        return source;
+    }
+    std::wstring report_folder() const
+    {
+        std::wstring folder;
+        int status = 0;
+        manager->get_report_folder(folder, patient, report, 0, status);
+        return folder;
+    }
+    // Drags the files onto the element's centre and drops them there.
+    std::uint32_t drop_onto(const std::wstring& id, const std::vector<std::wstring>& files)
+    {
+        return view().simulate_file_drag(files, page_element_centre(view(), id), true);
+    }
+
+    test::temp_folder pictures;
+    std::shared_ptr<db::report_base> report;
+};
+
+TEST(report_page_host, a_dropped_picture_is_copied_into_the_report_images_folder)
+{
+    page_host_fixture f;
+    ASSERT_TRUE(f.shown(0));
+    const fs::path images = fs::path(f.report_folder()) / "images";
+    const std::wstring before = f.source_of(L"OSELT_IMG_1");
+    EXPECT_EQ(before, (images / "a.txt").wstring());
+
+    // Refused: another kind, no extension, a folder, an accepted picture
+    // after a refused first file, and text that is no image.
+    const struct
+    {
+        const char* what;
+        std::vector<std::wstring> files;
+        const wchar_t* onto;
+    } refused[] = {
+        {"TIFF", {f.picture("photo.tiff")}, L"OSELT_IMG_1"},
+        {"no extension", {f.picture("photo")}, L"OSELT_IMG_1"},
+        {"a folder", {f.picture("folder.png")}, L"OSELT_IMG_1"},
+        {"first file refused", {f.picture("photo.tiff"), f.picture("photo.jpeg")}, L"OSELT_IMG_1"},
+        {"not onto a slot", {f.picture("photo.jpeg")}, L"patient"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(f.drop_onto(r.onto, r.files), platform::drag_drop::effect::none) << r.what;
+        EXPECT_EQ(f.source_of(L"OSELT_IMG_1"), before) << r.what;
+    }
+
+    // photo.jpeg: a copy named by a new GUID in the report's images folder;
+    // nothing is written beside the dropped file.
+    EXPECT_EQ(f.drop_onto(L"OSELT_IMG_1", {f.picture("photo.jpeg"), f.picture("photo.tiff")}),
+              platform::drag_drop::effect::copy);
+    const fs::path copy = f.source_of(L"OSELT_IMG_1");
+    EXPECT_EQ(copy.parent_path(), images);
+    EXPECT_TRUE(std::regex_match(copy.filename().string(),
+                                 std::regex("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-"
+                                            "[0-9A-Fa-f]{12}\\.jpeg")))
+        << copy;
+    EXPECT_EQ(fs::file_size(copy), fs::file_size(f.picture("photo.jpeg")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.pictures.path()), fs::directory_iterator()), 5);
+    // The same file again onto the slot showing it: refused.
+    EXPECT_EQ(f.view().simulate_file_drag({copy.wstring()}, page_element_centre(f.view(), L"OSELT_IMG_1"), true),
+              platform::drag_drop::effect::none);
+
+    // The extension test ignores case; the copy keeps the dropped case.
+    EXPECT_EQ(f.drop_onto(L"OSELT_IMG_2", {f.picture("photo.PNG")}), platform::drag_drop::effect::copy);
+    const fs::path upper = f.source_of(L"OSELT_IMG_2");
+    EXPECT_EQ(upper.parent_path(), images);
+    EXPECT_EQ(upper.extension(), ".PNG");
+
+    // Slot 1's picture dragged onto slot 2: slot 2 shows a new copy, slot 1
+    // is empty.  And back again.
+    EXPECT_EQ(f.view().simulate_file_drag({copy.wstring()}, page_element_centre(f.view(), L"OSELT_IMG_2"), true),
+              platform::drag_drop::effect::copy);
+    EXPECT_EQ(f.source_of(L"OSELT_IMG_1"), L"");
+    const fs::path moved = f.source_of(L"OSELT_IMG_2");
+    EXPECT_EQ(moved.parent_path(), images);
+    EXPECT_NE(moved, copy);
+    EXPECT_EQ(moved.extension(), ".jpeg");
+    EXPECT_EQ(f.view().simulate_file_drag({moved.wstring()}, page_element_centre(f.view(), L"OSELT_IMG_1"), true),
+              platform::drag_drop::effect::copy);
+    EXPECT_EQ(f.source_of(L"OSELT_IMG_2"), L"");
+    EXPECT_EQ(fs::path(f.source_of(L"OSELT_IMG_1")).parent_path(), images);
+
+    // What is saved names the picture inside the report's folder, so it is
+    // sent with the report.
+    const auto data = f.window->read_page_data();
+    ASSERT_TRUE(data);
+    const auto saved = data->get_dictionary(L"Images");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->get_string(L"OSELT_IMG_1"), L"images/" + fs::path(f.source_of(L"OSELT_IMG_1")).filename().wstring());
+}
+
+TEST(report_page_host, drops_only_while_a_loaded_report_is_edited)
+{
+    {
+        page_host_fixture f;
+        ASSERT_TRUE(f.shown(1));
+        EXPECT_EQ(f.drop_onto(L"OSELT_IMG_1", {f.picture("photo.jpeg")}), platform::drag_drop::effect::none);
+        EXPECT_EQ(f.source_of(L"OSELT_IMG_1"), (fs::path(f.report_folder()) / "images" / "a.txt").wstring());
+    }
+    page_host_fixture f;
+    ASSERT_TRUE(f.shown(0));
+    const platform::point at = page_element_centre(f.view(), L"OSELT_IMG_1");
+    // Before the page has loaded (as from every navigation), and without a
+    // current report.
+    f.window->page_loaded = 0;
+    EXPECT_EQ(f.view().simulate_file_drag({f.picture("photo.jpeg")}, at, true), platform::drag_drop::effect::none);
+    f.window->page_loaded = 1;
+    const auto current = f.window->current_report;
+    f.window->current_report = nullptr;
+    EXPECT_EQ(f.view().simulate_file_drag({f.picture("photo.jpeg")}, at, true), platform::drag_drop::effect::none);
+    f.window->current_report = current;
+    EXPECT_EQ(f.source_of(L"OSELT_IMG_1"), (fs::path(f.report_folder()) / "images" / "a.txt").wstring());
+    EXPECT_EQ(f.view().simulate_file_drag({f.picture("photo.jpeg")}, at, false), platform::drag_drop::effect::copy);
+}
+
+// Closes the first menu tracked while the loop runs, with a key (0:
+// cancelled); `seen` tells whether one was tracked.
+struct menu_closer
+{
+    void arm(int key_to_press, int turns = 2000)
+    {
+        key = key_to_press;
+        vemi::testing::soon([this, turns] {
+            if (platform::menu_tracking()) {
+                seen = true;
+                if (key)
+                    platform::simulate::key_press(key);
+                else
+                    platform::cancel_menu_tracking();
+            } else if (turns > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                arm(key, turns - 1);
+            }
+        });
+    }
+    int key = 0;
+    bool seen = false;
+};
+
+TEST(report_page_host, a_right_click_on_a_picture_opens_the_image_menu)
+{
+    page_host_fixture f;
+    ASSERT_TRUE(f.shown(0));
+    // Enter and Escape inside the page leave the page dialog as it is.
+    platform::send_command(f.page().handle(), platform::id_ok, 0, {});
+    platform::send_command(f.page().handle(), platform::id_cancel, 0, {});
+    EXPECT_TRUE(f.page().is_window());
+    EXPECT_TRUE(f.page().is_visible());
+
+    // Text, an image without id, a slot: only the slot opens a menu.
+    const struct
+    {
+        const wchar_t* id;
+        bool menu;
+    } clicks[] = {{L"patient", false}, {L"OSELT_FINDINGS", false}, {L"OSELT_IMG_1", true}};
+    for (const auto& c : clicks) {
+        menu_closer closer;
+        closer.arm(0, 300);
+        f.page().show_context_menu(page_element_centre(f.view(), c.id));
+        vemi::testing::pump_until([&] { return closer.seen; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(closer.seen, c.menu) << c.id;
+    }
+    std::wstring json;
+    ASSERT_TRUE(f.view().run_script(L"JSON.stringify((function () { const r = document.querySelector('img.decoration')"
+                                    L".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];"
+                                    L" })())",
+                                    platform::web_view::world::page, json));
+    script_value box;
+    ASSERT_TRUE(parse_script_value(json, box));
+    menu_closer no_id;
+    no_id.arm(0, 300);
+    f.page().show_context_menu({static_cast<int>(box.items[0].number), static_cast<int>(box.items[1].number)});
+    vemi::testing::pump_until([&] { return no_id.seen; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(no_id.seen);
+
+    // A real right click on the slot: its first entry removes the picture.
+    menu_closer remove;
+    remove.arm(platform::input::vk::return_);
+    f.view().simulate_right_click(page_element_centre(f.view(), L"OSELT_IMG_1"));
+    ASSERT_TRUE(vemi::testing::pump_until([&] { return remove.seen; }));
+    vemi::testing::pump_until([&] { return f.source_of(L"OSELT_IMG_1").empty(); });
+    EXPECT_EQ(f.source_of(L"OSELT_IMG_1"), L"");
+}
+
+TEST(report_page_host, the_print_shows_the_filled_page_with_its_unsaved_edits)
+{
+    page_host_fixture f;
+    ASSERT_TRUE(f.shown(0));
+    std::wstring ignored;
+    ASSERT_TRUE(f.view().run_script(
+        L"JSON.stringify(document.getElementById('OSELT_FINDINGS').value = 'Typed but unsaved.')",
+        platform::web_view::world::page, ignored));
+    const fs::path output = fs::path(VEMI_BINARY_DIR) / "reports_output";
+    fs::create_directories(output);
+    const fs::path pdf = output / "printed_report.pdf";
+    fs::remove(pdf);
+    {
+        installed_print_responder answer(pdf.wstring());
+        f.window->print();
+    }
+    const std::string printed = test::run_command("pdftotext '" + pdf.string() + "' -");
+    EXPECT_NE(printed.find("Printed report"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Doe JaneP1"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Typed but unsaved."), std::string::npos) << printed;
+    // Printing changed nothing stored.
+    std::shared_ptr<xml::pdoc> stored;
+    f.manager->load_report_data(stored, f.patient, f.report);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->get_dictionary(L"Data")->get_string(L"OSELT_FINDINGS"), L"No change.");
+    EXPECT_TRUE(f.window->asked.empty());
+}
+
+TEST(report_page_host, a_print_page_that_never_comes_ends_with_the_time_out_message)
+{
+    page_host_fixture f;
+    ASSERT_TRUE(f.shown(0));
+    const auto data = f.window->read_page_data();
+    ASSERT_TRUE(data);
+    dial_report_print_html printer(*f.window->get_report_dialog());
+    // A read page that cannot be loaded.
+    printer.url = (f.templates_root() / "IMG" / "1.0" / "read" / "missing.html").wstring();
+    printer.data = data;
+    printer.folder = f.report_folder();
+    printer.set_records(f.patient, f.study, nullptr, f.report);
+    printer.page_wait_ms = 200;
+    const fs::path pdf = f.pictures.path() / "never.pdf";
+    installed_print_responder answer(pdf.wstring());
+    EXPECT_EQ(printer.run(), GEN_ERR_TIMEOUT);
+    EXPECT_FALSE(fs::exists(pdf));
+    ASSERT_EQ(f.window->asked.size(), 1u);
+    EXPECT_EQ(f.window->asked[0].text, format_error_message(GEN_ERR_TIMEOUT, *f.app));
+    EXPECT_EQ(f.window->asked[0].button1, L"OK");
 }
 
 } // namespace

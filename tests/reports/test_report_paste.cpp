@@ -2,10 +2,13 @@
 // for, the PNG in the report's "images" folder, the page's empty slot.
 
 #include "core/text/text_utils.h"
+#include "core/text/localisation_table.h"
 #include "entities/entities_test_support.h"
+#include "graphics/container_wnd.h"
 #include "platform/bitmap.h"
+#include "platform/dc.h"
 #include "platform/web/web_view.h"
-#include "report_test_support.h"
+#include "report_window_support.h"
 #include "reports/ohtlm_helper.h"
 #include "reports/report_image_paste.h"
 #include "support/temp_folder.h"
@@ -150,6 +153,143 @@ TEST(report_paste, nothing_is_left_behind_when_the_picture_has_no_place)
     std::wstring source;
     EXPECT_TRUE(g.helper.get_image_source(L"OSELT_IMG_1", source));
     EXPECT_EQ(source, L"");
+}
+
+// A container whose selected and key images are the test's renderers.
+class paste_container final : public graphics::container_wnd
+{
+public:
+    using renderer_list = std::list<std::shared_ptr<graphics::renderer>>;
+    explicit paste_container(std::shared_ptr<application> app) : container_wnd(std::move(app)) {}
+    int get_client_rect(double& x, double& y, double& w, double& h) const override
+    {
+        x = y = 0, w = h = 100;
+        return 1;
+    }
+    std::unique_ptr<platform::dc> get_dc() override { return nullptr; }
+    void on_tool_press(int, double, double, int, int, int) override {}
+    int release_tool(int) override { return 1; }
+    int has_selected_renderer() override { return selected.empty() ? 0 : 1; }
+    void collect_selected_renderers(renderer_list& out) override { out.insert(out.end(), selected.begin(), selected.end()); }
+    int has_key_images() override { return key.empty() ? 0 : 1; }
+    void collect_key_image_renderers(renderer_list& out) override { out.insert(out.end(), key.begin(), key.end()); }
+    renderer_list selected, key;
+};
+
+// The report window creating a report on "IMAGES" (two empty image slots,
+// pictures of 96 x 64) for the fixture's CT study, and a 512 x 512 image
+// in a renderer.
+struct window_paste_fixture : report_window_fixture
+{
+    window_paste_fixture()
+    {
+        auto images = template_of(L"IMAGES", L"1.0");
+        images->rule() = L"<root><key>MOD</key><string>CT</string></root>";
+        manager->update_template(conn, images, 1);
+        study->get_record()->modalities = L"CT";
+        test::write_dicom_file(folder.narrow("image.dcm"), {{DCM_Columns, "512"}, {DCM_Rows, "512"}});
+        opened = session.open(folder.path("image.dcm"));
+        container = std::make_shared<paste_container>(app);
+    }
+    std::shared_ptr<graphics::renderer> image() const { return session.renderer; }
+    // The images folder of the current report.
+    std::vector<fs::path> pictures()
+    {
+        std::wstring report_folder;
+        int status = 0;
+        manager->get_report_folder(report_folder, patient, window->current_report, 0, status);
+        return report_folder.empty() ? std::vector<fs::path>() : files_in(fs::path(report_folder) / "images");
+    }
+    std::wstring slot(const wchar_t* id)
+    {
+        std::wstring source;
+        EXPECT_TRUE(window->page_binding.get_image_source(id, source));
+        return source;
+    }
+    std::wstring text(const char* key) const { return app->get_localisation_table()[key]; }
+
+    render_tool::session session;
+    bool opened = false;
+    std::shared_ptr<paste_container> container;
+};
+
+// After the new report's page loads, the container handed to the window is
+// offered: the question's buttons follow what the container has, and the
+// answer picks the images pasted, in order, until the page has no room.
+TEST(report_paste, the_paste_source_is_offered_after_the_new_report_loads)
+{
+    const struct
+    {
+        const char* what;
+        int selected; // renderers of each kind
+        int key;
+        int answer;
+        const char* buttons; // S selected images, K key images, after "None"
+        std::size_t pasted;
+    } cases[] = {
+        {"both kinds, selected chosen", 3, 1, 2, "SK", 2}, {"both kinds, key chosen", 3, 1, 3, "SK", 1},
+        {"both kinds, none", 3, 1, 1, "SK", 0},           {"selected only", 1, 0, 2, "S", 1},
+        {"key only", 0, 2, 2, "K", 2},                    {"nothing to offer", 0, 0, 2, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window_paste_fixture f;
+        ASSERT_TRUE(f.opened) << f.session.error;
+        for (int i = 0; i < c.selected; ++i)
+            f.container->selected.push_back(f.image());
+        for (int i = 0; i < c.key; ++i)
+            f.container->key.push_back(f.image());
+        f.window->answers.push_back(c.answer);
+        f.window->set_paste_source(f.container);
+        ASSERT_TRUE(f.window->set_study(f.study, true));
+        ASSERT_TRUE(f.loaded_in(report_mode_editing));
+        ASSERT_TRUE(f.run_tasks_until([&] { return f.window->paste_source == nullptr; }));
+        const std::string buttons = c.buttons;
+        if (buttons.empty()) {
+            EXPECT_TRUE(f.window->asked.empty());
+        } else {
+            ASSERT_EQ(f.window->asked.size(), 1u);
+            const auto& q = f.window->asked[0];
+            EXPECT_EQ(q.text, f.text("DIAL_REPORT_CREATE_PASTE_IMAGE_MSG"));
+            EXPECT_EQ(q.button1, f.text("DIAL_REPORT_CREATE_PASTE_IMAGE_CHOICE_NO"));
+            const std::wstring selected = f.text("DIAL_REPORT_CREATE_PASTE_IMAGE_CHOICE_CONTANIER_SELECT_IMAGES");
+            const std::wstring key = f.text("DIAL_REPORT_CREATE_PASTE_IMAGE_CHOICE_CONTANIER_KEY_IMAGES");
+            EXPECT_EQ(q.button2, buttons[0] == 'S' ? selected : key);
+            EXPECT_EQ(q.button3, buttons.size() > 1 ? key : std::wstring());
+        }
+        const auto pictures = f.pictures();
+        EXPECT_EQ(pictures.size(), c.pasted);
+        for (const auto& p : pictures)
+            EXPECT_EQ(png_file_size(p), std::make_pair(96, 64));
+        EXPECT_EQ(f.slot(L"OSELT_IMG_1").empty(), c.pasted < 1);
+        EXPECT_EQ(f.slot(L"OSELT_IMG_2").empty(), c.pasted < 2);
+        // The source is used once: the next load offers nothing.
+        f.window->reload_report();
+        ASSERT_TRUE(f.loaded_in(report_mode_editing));
+        EXPECT_EQ(f.window->asked.size(), buttons.empty() ? 0u : 1u);
+    }
+}
+
+TEST(report_paste, only_a_loaded_report_being_edited_takes_pictures)
+{
+    window_paste_fixture f;
+    ASSERT_TRUE(f.opened) << f.session.error;
+    // No report shown.
+    EXPECT_FALSE(f.window->paste_image(f.container, f.image()));
+    ASSERT_TRUE(f.window->set_study(f.study, true));
+    // Not loaded yet.
+    EXPECT_FALSE(f.window->paste_image(f.container, f.image()));
+    ASSERT_TRUE(f.loaded_in(report_mode_editing));
+    EXPECT_TRUE(f.window->paste_image(f.container, f.image()));
+    EXPECT_EQ(f.pictures().size(), 1u);
+    // Reading mode.
+    f.window->mode = report_mode_reading;
+    EXPECT_FALSE(f.window->paste_image(f.container, f.image()));
+    f.window->mode = report_mode_editing;
+    EXPECT_TRUE(f.window->paste_image(f.container, f.image()));
+    // The page is full: the third picture leaves no file.
+    EXPECT_FALSE(f.window->paste_image(f.container, f.image()));
+    EXPECT_EQ(f.pictures().size(), 2u);
 }
 
 } // namespace

@@ -549,6 +549,7 @@ public:
     // The interface's names for the selection operations.
     int has_selected_renderer() override { return has_selection(); }
     void collect_selected_renderers(renderer_list& out) override { get_selected_renderers(out); }
+    void collect_key_image_renderers(renderer_list& out) override { get_key_image_renderers(out); }
     int has_visible_selected_images() override { return has_selection(); }
     int has_hidden_images() override { return has_hidden(); }
     int has_visible_images() override { return has_visible(); }
