@@ -3,14 +3,17 @@
 // Reports", "Create a Report" and "Send Images to the Report" after
 // "Print"; "View Reports" opens the "Reports" window on the study: the
 // patient and the study in its toolbar, "Status: Ready" (the folder source
-// serves no reports and no templates, so "Create a Report" leaves it so).
-// Screenshots of the menu and the window go to e2e_output.
+// serves no reports and no templates, so "Create a Report" leaves it so);
+// the viewer toolbar's close button hides it with the studies.  Screenshots of the menu and the window go to e2e_output.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 // Last: they bring Xlib, whose macros clash with other headers.
 #include "journey_screen.h"
@@ -24,6 +27,8 @@ namespace fs = std::filesystem;
 // menu and its report items below "Print" (screen).
 constexpr int report_file_menu_x = 53, report_item_x = 90;
 constexpr int view_reports_y = 162, create_report_y = 185;
+// The viewer toolbar's close button.
+constexpr int close_studies_x = 67, close_studies_y = 37;
 
 TEST(report_window_screen, view_reports_opens_the_reports_window_on_the_study)
 {
@@ -35,6 +40,10 @@ TEST(report_window_screen, view_reports_opens_the_reports_window_on_the_study)
     program_folder folder;
     ASSERT_TRUE(folder.make("vemi_e2e_reports", plain_settings, false,
                             ct_study_script("PREP", "REPORT^RITA", "20240105", "((1, '100000', [300, 600]),)")));
+    // The page engine refuses to start its sandbox for root (as the tests
+    // run here); the program inherits this.
+    if (::getuid() == 0)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
     Display* display = x.display.get();
@@ -67,8 +76,8 @@ TEST(report_window_screen, view_reports_opens_the_reports_window_on_the_study)
     ASSERT_EQ(screenshot(x.name, window_shot), 0);
     const std::string toolbar = read_screen_text(window_shot, left, top, a.width, 130, 11);
     EXPECT_NE(toolbar.find("Status: Ready"), std::string::npos) << toolbar;
-    EXPECT_NE(toolbar.find("PREP"), std::string::npos) << toolbar;
-    EXPECT_NE(toolbar.find("Study"), std::string::npos) << toolbar;
+    EXPECT_NE(toolbar.find("PREP - REPORT RITA"), std::string::npos) << toolbar;
+    EXPECT_NE(toolbar.find("Reports"), std::string::npos) << toolbar;
 
     // No template is offered: creating a report leaves the window as it was.
     click_at(x, report_file_menu_x, 8);
@@ -78,6 +87,14 @@ TEST(report_window_screen, view_reports_opens_the_reports_window_on_the_study)
     const std::string create_shot = (out / "report_window_3_create.png").string();
     ASSERT_EQ(screenshot(x.name, create_shot), 0);
     EXPECT_NE(read_screen_text(create_shot, left, top, a.width, 130, 11).find("Status: Ready"), std::string::npos);
+
+    // The viewer toolbar's close button closes the studies and hides the
+    // window with them.
+    click_at(x, close_studies_x, close_studies_y);
+    EXPECT_TRUE(poll_until([&] { return find_window(display, "Reports") == 0; }, 20s))
+        << "the Reports window stayed after the studies were closed";
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(screenshot(x.name, (out / "report_window_4_closed.png").string()), 0);
 
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
