@@ -3,6 +3,7 @@
 // and study steps, and the history row (simple and overflowing layouts,
 // scrolling, selection, drawing and the delete menu).
 
+#include "core/runtime/operation_result.h"
 #include "db/items/records.h"
 #include "gui/wnd.h"
 #include "platform/bitmap.h"
@@ -445,6 +446,181 @@ TEST(report_dialogs, history_buttons_draw_their_state_and_date)
     row.buttons[0]->kind = full_report;
     row.buttons[0]->report->status = -1;
     EXPECT_FALSE(row.buttons[0]->offers_delete());
+}
+
+// Three studies of the fixture's patient: ST1 without a date (listed
+// first), then ST2 and ST3 from the newest to the oldest.
+std::vector<std::shared_ptr<opened_study>> three_report_studies(report_window_fixture& f)
+{
+    std::vector<std::shared_ptr<opened_study>> out{f.study};
+    const struct
+    {
+        const wchar_t* id;
+        int year;
+        const wchar_t* description;
+    } dated[] = {{L"ST2", 2026, L"Chest"}, {L"ST3", 2025, L"Knee"}};
+    for (const auto& d : dated) {
+        auto record = db::study_base::create();
+        record->header().id = d.id;
+        record->header().value = 30;
+        record->study_date.set_date(d.year, 1, 10);
+        record->description = d.description;
+        auto study = opened_study::create();
+        study->set_record(record);
+        f.patient->add_study(study);
+        out.push_back(study);
+    }
+    return out;
+}
+
+void press_toolbar_button(dial_report_toolbar& bar, int id)
+{
+    platform::send_message(bar.handle(), platform::wm::command,
+                           platform::make_wparam(id, platform::bn::clicked), platform::lparam(bar.item(id).value));
+}
+
+TEST(report_dialogs, the_study_menu_and_steps_select_studies_through_the_report_window)
+{
+    report_window_fixture f;
+    const auto studies = three_report_studies(f);
+    ASSERT_TRUE(f.window->set_study(studies[1], false));
+    dial_report_toolbar& bar = f.toolbar();
+    ASSERT_EQ(f.window->study_texts.size(), 3u);
+    EXPECT_EQ(f.window->study_index, 1);
+
+    // One entry per study text, the current one checked.
+    const auto menu = bar.build_study_menu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->item_count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(menu->item_at(i).command_id, 42000 + i);
+        EXPECT_EQ(menu->item_at(i).text, f.window->study_texts[static_cast<std::size_t>(i)]);
+        EXPECT_EQ((menu->item_at(i).flags & platform::mf::checked) != 0, i == 1);
+    }
+    EXPECT_NE(f.window->study_texts[2].find(L"Knee"), std::wstring::npos);
+
+    // Choices: off the list or none change nothing.
+    for (const int command : {0, 41999, 42003}) {
+        bar.choose_study(command);
+        EXPECT_EQ(f.window->get_study(), studies[1]) << command;
+    }
+    bar.choose_study(42002);
+    EXPECT_EQ(f.window->get_study(), studies[2]);
+    EXPECT_EQ(f.window->study_index, 2);
+    EXPECT_EQ(f.item_text(8), f.window->study_texts[2]);
+
+    // The menu at the selector: the user picks the first entry with the keys.
+    bool tracked = false;
+    testing::soon([&] {
+        testing::pump_for(std::chrono::milliseconds(30));
+        tracked = platform::menu_tracking();
+        platform::simulate::key_press(platform::input::vk::down);
+        platform::simulate::key_press(platform::input::vk::return_);
+    });
+    press_toolbar_button(bar, dial_report_toolbar::study_selector_id);
+    EXPECT_TRUE(tracked);
+    EXPECT_EQ(f.window->study_index, 0);
+    EXPECT_EQ(f.window->get_study(), studies[0]);
+
+    // "<" steps to the older study, ">" to the newer; nothing past the ends.
+    const struct
+    {
+        int item;
+        int index;
+    } steps[] = {{1, 0}, {0, 1}, {0, 2}, {0, 2}, {1, 1}, {1, 0}};
+    for (const auto& c : steps) {
+        bar.step_study(c.item);
+        EXPECT_EQ(f.window->study_index, c.index) << c.item;
+        EXPECT_EQ(f.window->get_study(), studies[static_cast<std::size_t>(c.index)]);
+    }
+}
+
+TEST(report_dialogs, the_toolbar_and_history_row_run_the_report_windows_commands)
+{
+    report_window_fixture f;
+    // An unsaved new report (undated, listed first) and the completed "R1".
+    const auto fresh = f.registered(L"N1", -1);
+    const auto completed = f.registered(L"R1", 1);
+    f.manager->show_report_window(1, 0);
+    ASSERT_TRUE(f.window->set_study(f.study, false));
+    dial_report_toolbar& bar = f.toolbar();
+    report_history_bar& row = *bar.history;
+    ASSERT_EQ(row.used, 2);
+    // The last report is selected and shown on its read page.
+    EXPECT_EQ(row.selected_index(), 1);
+    ASSERT_TRUE(f.loaded_in(report_mode_reading));
+    EXPECT_EQ(f.window->current_report, completed);
+    EXPECT_TRUE(row.new_report_button->is_visible());
+
+    // Modify reopens the completed report for editing without saving it.
+    press_toolbar_button(bar, dial_report_toolbar::save_button_id);
+    EXPECT_EQ(completed->status, 0);
+    ASSERT_TRUE(f.loaded_in(report_mode_editing));
+    EXPECT_TRUE(f.conn->sent(L"modify report").empty());
+    EXPECT_EQ(f.item_text(2), L"Save");
+
+    // The delete menu of the selected saved report: its entry asks before
+    // deleting (answered no here); the unselected report offers no menu.
+    const struct
+    {
+        int button;
+        bool menu;
+        std::size_t questions;
+    } menus[] = {{0, false, 0}, {1, true, 1}};
+    for (const auto& c : menus) {
+        SCOPED_TRACE(c.button);
+        f.window->asked.clear();
+        f.window->answers = {0};
+        bool tracked = false;
+        testing::soon([&] {
+            testing::pump_for(std::chrono::milliseconds(30));
+            tracked = platform::menu_tracking();
+            if (tracked) {
+                platform::simulate::key_press(platform::input::vk::down);
+                platform::simulate::key_press(platform::input::vk::return_);
+            }
+        });
+        but_report_hst& b = *row.buttons[static_cast<std::size_t>(c.button)];
+        const platform::point at = b.client_to_screen({5, 5});
+        b.on_context_menu(at.x, at.y);
+        testing::pump_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(tracked, c.menu);
+        ASSERT_EQ(f.window->asked.size(), c.questions);
+        if (c.questions)
+            EXPECT_EQ(f.window->asked[0].text, f.app->get_localisation_table()["DIAL_REPORT_DELETE_CONFIRM"]);
+        EXPECT_EQ(f.window->reports.size(), 2u);
+        EXPECT_TRUE(f.conn->sent(L"delete report").empty());
+    }
+
+    // Print does nothing before the page has loaded: no print dialog, no
+    // question.
+    f.window->asked.clear();
+    f.window->page_loaded = 0;
+    press_toolbar_button(bar, dial_report_toolbar::print_button_id);
+    EXPECT_TRUE(f.window->asked.empty());
+
+    // A click on the other report's button shows it.
+    platform::send_message(bar.handle(), platform::wm::command, platform::wparam(row.buttons[0]->control_id()), 0);
+    EXPECT_EQ(row.selected_index(), 0);
+    EXPECT_EQ(f.window->current_report, fresh);
+    ASSERT_TRUE(f.loaded_in(report_mode_editing));
+
+    // The error panel's Try Again shows the current report again.
+    operation_result lost;
+    lost.state = 1;
+    lost.status = 1;
+    lost.message = L"Lost.";
+    f.window->show_failed(lost);
+    EXPECT_EQ(f.window->mode, report_mode_failed);
+    EXPECT_EQ(f.error_text(), L"Lost.");
+    EXPECT_EQ(f.error_button(), L"Try Again");
+    dial_report_error& panel = *f.window->get_report_dialog()->error_panel;
+    platform::send_message(panel.handle(), platform::wm::command,
+                           platform::make_wparam(dial_report_error::button_id, platform::bn::clicked), 0);
+    ASSERT_TRUE(f.loaded_in(report_mode_editing));
+    EXPECT_EQ(f.window->is_error_shown(), 0);
+    EXPECT_EQ(f.window->current_report, fresh);
 }
 
 } // namespace
