@@ -534,6 +534,22 @@ TEST(report_dialogs, the_study_menu_and_steps_select_studies_through_the_report_
         EXPECT_EQ(f.window->study_index, c.index) << c.item;
         EXPECT_EQ(f.window->get_study(), studies[static_cast<std::size_t>(c.index)]);
     }
+    // The mouse on "<" of the shown window.
+    f.manager->show_report_window(1, 0);
+    ASSERT_EQ(bar.study_step.items.size(), 2u);
+    const platform::rect older = bar.study_step.items[0]->rect;
+    platform::simulate::click(bar.study_step.client_to_screen({(older.left + older.right) / 2, (older.top + older.bottom) / 2}));
+    testing::pump_until([&] { return f.window->study_index == 1; }, std::chrono::milliseconds(2000));
+    EXPECT_EQ(f.window->study_index, 1);
+
+    // Enter does nothing in the report dialog; Escape (and the close box)
+    // hide it.
+    dial_report& frame = *f.window->get_report_dialog();
+    platform::send_message(frame.handle(), platform::wm::command, platform::wparam(platform::id_ok), 0);
+    EXPECT_EQ(f.manager->is_report_window_visible(), 1);
+    platform::send_message(frame.handle(), platform::wm::command, platform::wparam(platform::id_cancel), 0);
+    EXPECT_EQ(f.manager->is_report_window_visible(), 0);
+    EXPECT_TRUE(frame.is_window());
 }
 
 TEST(report_dialogs, the_toolbar_and_history_row_run_the_report_windows_commands)
