@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -362,6 +363,9 @@ TEST(report_dialogs, an_overflowing_history_row_narrows_its_ends_and_scrolls)
     bar.resize(700, 115);
     EXPECT_EQ(row.selected_index(), 5);
     EXPECT_EQ(history_row_text(row), "- - L@105+45 F@150+100 F@250+100 F@350+100 F@450+100 F@550+100");
+    testing::pump_for(std::chrono::milliseconds(30));
+    bar.grab_client().save(std::filesystem::path(VEMI_BINARY_DIR) / "report_history_row.png",
+                           platform::image_file_type::png);
 
     // Refilled without clear_selection the flag stays on its position; with
     // it nothing stays selected.  Fewer reports: the surplus buttons hide and
