@@ -21,8 +21,19 @@ namespace {
 // The image kinds a page accepts by drop, by upper-case extension.
 constexpr const wchar_t* droppable_image_extensions[] = {L"BMP", L"GIF", L"PNG", L"JPG", L"JPEG"};
 
+// Posted to itself when a load finished (wparam: the navigation it belongs
+// to): the page is handled once the engine's notification has returned.
+constexpr std::uint32_t page_loaded_message = platform::wm::user + 1;
+
 // The folder of a report's pictures, inside its folder.
 const std::wstring report_images_folder_name = L"images";
+
+// True when the path names a folder (not a file, nothing missing).
+bool is_drop_folder(const std::wstring& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(path), error);
+}
 
 // The text from the last "." of the whole path, dot included; empty without
 // a ".".
@@ -65,7 +76,7 @@ std::wstring ole_drop_target_for_html_report::get_dropped_image_file(const std::
     const bool known = std::any_of(std::begin(droppable_image_extensions), std::end(droppable_image_extensions),
                                    [&](const wchar_t* e) { return extension == e; });
     // A folder named like a picture is no picture.
-    if (!known || folder_exists(file))
+    if (!known || is_drop_folder(file))
         return {};
     return file;
 }
@@ -107,10 +118,10 @@ bool ole_drop_target_for_html_report::drop(const std::vector<std::wstring>& file
     std::wstring report_folder;
     int status = 0;
     manager->get_report_folder(report_folder, w->patient.lock(), w->current_report, 0, status);
-    if (report_folder.empty() || !folder_exists(report_folder))
+    if (report_folder.empty() || !is_drop_folder(report_folder))
         return false;
     const std::wstring images = folder_file(report_folder, report_images_folder_name);
-    if (!create_folder(images) || !folder_exists(images))
+    if (!create_folder(images) || !is_drop_folder(images))
         return false;
     const std::wstring copy = folder_file(images, name + dropped_file_extension(file));
     if (copy_file_exclusive(file, copy) != exclusive_copy::copied)
@@ -163,7 +174,7 @@ bool dial_report_html::on_init_dialog()
         // A load that did not finish (another navigation took over, or the
         // file could not be read) leaves the page unloaded.
         if (ok)
-            on_document_complete();
+            platform::post(handle(), page_loaded_message, m_navigation, 0);
     });
     m_view->set_context_menu_handler([this](platform::point p) { show_context_menu(p); });
     fit_view();
@@ -187,6 +198,7 @@ void dial_report_html::set_allowed_folders()
 
 bool dial_report_html::navigate(const std::wstring& url)
 {
+    ++m_navigation;
     return m_view && m_view->navigate(url);
 }
 
@@ -223,6 +235,10 @@ void dial_report_html::show_context_menu(platform::point p)
 platform::lresult dial_report_html::on_message(platform::message& msg)
 {
     switch (msg.number) {
+    case page_loaded_message:
+        if (msg.w == m_navigation)
+            on_document_complete();
+        return 0;
     case platform::wm::command:
         switch (platform::command_id(msg)) {
         case offer_paste_command:

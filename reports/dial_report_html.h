@@ -94,6 +94,9 @@ private:
     void fit_view();
 
     std::unique_ptr<platform::web_view> m_view;
+    // Counts the window's navigations: a finished load reported after a
+    // newer navigation began is not acted on.
+    std::uintptr_t m_navigation = 0;
 };
 
 } // namespace vemi

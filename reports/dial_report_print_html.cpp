@@ -17,6 +17,8 @@ namespace {
 // Posted to itself once the page is filled: the preview runs outside the
 // engine's load notification.
 constexpr std::uint32_t print_preview_message = platform::wm::user + 1;
+// Posted to itself when the page finished loading.
+constexpr std::uint32_t page_loaded_in_print_message = platform::wm::user + 2;
 
 } // namespace
 
@@ -70,7 +72,10 @@ bool dial_report_print_html::on_init_dialog()
     // Only the read page's template and the report's own folder.
     const std::filesystem::path page(url);
     m_view->set_allowed_folders({page.parent_path().parent_path().wstring(), folder});
-    m_view->set_load_finished_handler([this](bool ok) { on_document_complete(ok); });
+    m_view->set_load_finished_handler([this](bool ok) {
+        if (ok)
+            platform::post(handle(), page_loaded_in_print_message, 0, 0);
+    });
     set_timer(page_timer_id, page_wait_ms);
     if (url.empty() || !m_view->navigate(url)) {
         // Nothing to wait for: the time-out ends the run at once.
@@ -79,11 +84,11 @@ bool dial_report_print_html::on_init_dialog()
     return true;
 }
 
-void dial_report_print_html::on_document_complete(bool ok)
+void dial_report_print_html::on_document_complete()
 {
-    // A page that did not load, or nothing to fill it with: the next
-    // notification (or the time-out) decides.
-    if (!ok || !data || !m_view || preview_closed)
+    // Nothing to fill the page with: the next notification (or the
+    // time-out) decides.
+    if (!data || !m_view || preview_closed)
         return;
     kill_timer(page_timer_id);
     attach_document();
@@ -94,6 +99,9 @@ void dial_report_print_html::on_document_complete(bool ok)
 platform::lresult dial_report_print_html::on_message(platform::message& msg)
 {
     switch (msg.number) {
+    case page_loaded_in_print_message:
+        on_document_complete();
+        return 0;
     case print_preview_message:
         show(platform::sw_hide);
         if (msg.w == 1 && m_view && !preview_closed) {

@@ -69,7 +69,8 @@ protected:
     void on_cancel() override {}
 
 private:
-    void on_document_complete(bool ok);
+    // The page finished loading: fill it and start the preview.
+    void on_document_complete();
 
     mfc_dialog& m_parent;
     std::unique_ptr<platform::web_view> m_view;

@@ -34,6 +34,7 @@ namespace vemi::platform {
 namespace {
 
 constexpr int answer_wait_ms = 5000;
+constexpr int engine_wake_ms = 2;
 
 // Requests of a page: local files and inline data only.
 class local_only_interceptor final : public QWebEngineUrlRequestInterceptor
@@ -205,6 +206,12 @@ bool wait_for_answer(const std::shared_ptr<wait_state>& state)
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &state->loop, &QEventLoop::quit);
     limit.start(answer_wait_ms);
+    // Inside the handler of a posted event the toolkit leaves the events
+    // posted meanwhile (the engine's own work among them) for later: they
+    // are sent here every few milliseconds, or the answer would never come.
+    QTimer wake;
+    QObject::connect(&wake, &QTimer::timeout, &state->loop, [] { QCoreApplication::sendPostedEvents(); });
+    wake.start(engine_wake_ms);
     state->loop.exec(QEventLoop::ExcludeUserInputEvents);
     return state->answered;
 }
@@ -221,7 +228,11 @@ void answer(const std::weak_ptr<wait_state>& weak)
 
 struct web_view::impl
 {
+    // Ends a load: the waiting load call returns and the handler runs.
+    void finish_load(bool ok);
+
     QPointer<QWebEngineView> view;
+    bool closing = false;
     guarded_page* page = nullptr;
     file_drag_filter* drags = nullptr;
     std::vector<std::filesystem::path> allowed_folders;
@@ -252,20 +263,40 @@ web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
     m_impl->view->setContextMenuPolicy(Qt::CustomContextMenu);
     impl* state = m_impl.get();
     QObject::connect(m_impl->view, &QWidget::customContextMenuRequested, m_impl->view, [state](const QPoint& at) {
-        if (state->on_context_menu)
-            state->on_context_menu(point{at.x(), at.y()});
+        // The engine asks from inside its own work: the handler, which may
+        // call scripts and open a menu, runs once that has returned.
+        QMetaObject::invokeMethod(
+            state->view,
+            [state, at] {
+                if (state->on_context_menu && !state->closing)
+                    state->on_context_menu(point{at.x(), at.y()});
+            },
+            Qt::QueuedConnection);
     });
     QObject::connect(m_impl->page, &QWebEnginePage::loadFinished, m_impl->view, [state](bool ok) {
-        state->last_load_ok = ok;
-        if (state->load_wait)
-            answer(state->load_wait);
-        if (state->on_load_finished)
-            state->on_load_finished(ok);
+        state->finish_load(ok);
     });
+}
+
+void web_view::impl::finish_load(bool ok)
+{
+    last_load_ok = ok;
+    if (load_wait)
+        answer(load_wait);
+    // The handler runs once the engine's notification has returned: the
+    // engine answers no script call while it is still notifying.
+    QMetaObject::invokeMethod(
+        view,
+        [this, ok] {
+            if (on_load_finished && !closing)
+                on_load_finished(ok);
+        },
+        Qt::QueuedConnection);
 }
 
 web_view::~web_view()
 {
+    m_impl->closing = true;
     if (m_impl->view) {
         m_impl->page->setUrlRequestInterceptor(nullptr);
         delete m_impl->view.data();

@@ -45,7 +45,8 @@ public:
     bool load_file(const std::wstring& path);
     bool load_blank();
     // Called after every finished load (also those the page starts), with
-    // its success.
+    // its success, once the engine's notification has returned (so the
+    // handler may call scripts).
     void set_load_finished_handler(std::function<void(bool)> handler);
 
     // Starts loading the file (or "about:blank") without waiting; the load

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -384,28 +385,38 @@ TEST(report_page_host, drops_only_while_a_loaded_report_is_edited)
     EXPECT_EQ(f.view().simulate_file_drag({f.picture("photo.jpeg")}, at, false), platform::drag_drop::effect::copy);
 }
 
-// Closes the first menu tracked while the loop runs, with a key (0:
-// cancelled); `seen` tells whether one was tracked.
+// Closes the first menu tracked while the loop runs by pressing the keys
+// (none: cancelled), watching for a number of turns of the loop; `seen`
+// tells whether one was tracked, `finished` that the watch is over.
 struct menu_closer
 {
-    void arm(int key_to_press, int turns = 2000)
+    void arm(std::vector<int> keys_to_press, int turns = 2000)
     {
-        key = key_to_press;
+        keys = std::move(keys_to_press);
+        watch(turns);
+    }
+    void watch(int turns)
+    {
         vemi::testing::soon([this, turns] {
             if (platform::menu_tracking()) {
                 seen = true;
-                if (key)
+                for (const int key : keys)
                     platform::simulate::key_press(key);
-                else
+                if (keys.empty())
                     platform::cancel_menu_tracking();
+                finished = true;
             } else if (turns > 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                arm(key, turns - 1);
+                watch(turns - 1);
+            } else {
+                finished = true;
             }
         });
     }
-    int key = 0;
+    ~menu_closer() { vemi::testing::pump_until([this] { return finished; }); }
+    std::vector<int> keys;
     bool seen = false;
+    bool finished = false;
 };
 
 TEST(report_page_host, a_right_click_on_a_picture_opens_the_image_menu)
@@ -426,9 +437,9 @@ TEST(report_page_host, a_right_click_on_a_picture_opens_the_image_menu)
     } clicks[] = {{L"patient", false}, {L"OSELT_FINDINGS", false}, {L"OSELT_IMG_1", true}};
     for (const auto& c : clicks) {
         menu_closer closer;
-        closer.arm(0, 300);
+        closer.arm({}, 300);
         f.page().show_context_menu(page_element_centre(f.view(), c.id));
-        vemi::testing::pump_until([&] { return closer.seen; }, std::chrono::milliseconds(300));
+        vemi::testing::pump_until([&] { return closer.finished; });
         EXPECT_EQ(closer.seen, c.menu) << c.id;
     }
     std::wstring json;
@@ -439,18 +450,18 @@ TEST(report_page_host, a_right_click_on_a_picture_opens_the_image_menu)
     script_value box;
     ASSERT_TRUE(parse_script_value(json, box));
     menu_closer no_id;
-    no_id.arm(0, 300);
+    no_id.arm({}, 300);
     f.page().show_context_menu({static_cast<int>(box.items[0].number), static_cast<int>(box.items[1].number)});
-    vemi::testing::pump_until([&] { return no_id.seen; }, std::chrono::milliseconds(300));
+    vemi::testing::pump_until([&] { return no_id.finished; });
     EXPECT_FALSE(no_id.seen);
 
     // A real right click on the slot: its first entry removes the picture.
     menu_closer remove;
-    remove.arm(platform::input::vk::return_);
+    remove.arm({platform::input::vk::down, platform::input::vk::return_});
     f.view().simulate_right_click(page_element_centre(f.view(), L"OSELT_IMG_1"));
     ASSERT_TRUE(vemi::testing::pump_until([&] { return remove.seen; }));
-    vemi::testing::pump_until([&] { return f.source_of(L"OSELT_IMG_1").empty(); });
-    EXPECT_EQ(f.source_of(L"OSELT_IMG_1"), L"");
+    EXPECT_TRUE(vemi::testing::pump_until([&] { return f.source_of(L"OSELT_IMG_1").empty(); }));
+    EXPECT_NE(f.source_of(L"OSELT_IMG_2"), L"(none)");
 }
 
 TEST(report_page_host, the_print_shows_the_filled_page_with_its_unsaved_edits)
