@@ -42,7 +42,8 @@ TEST(report_window_screen, view_reports_opens_the_reports_window_on_the_study)
                             ct_study_script("PREP", "REPORT^RITA", "20240105", "((1, '100000', [300, 600]),)")));
     // The page engine refuses to start its sandbox for root (as the tests
     // run here); the program inherits this.
-    if (::getuid() == 0)
+    const bool unsandboxed = ::getuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (unsandboxed)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
@@ -50,6 +51,8 @@ TEST(report_window_screen, view_reports_opens_the_reports_window_on_the_study)
     child_process program;
     const std::string errors = (out / "report_window_stderr.txt").string();
     const Window frame = open_the_study(x, program, folder, errors);
+    if (unsandboxed)
+        ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
     std::this_thread::sleep_for(5s);
 
