@@ -291,7 +291,7 @@ int oreport_wnd_mfc::sign_in_again()
     if (!source || !app)
         return 0;
     for (;;) {
-        const operation_result r = source->get_result_a(reinterpret_cast<std::intptr_t>(this), 1);
+        const operation_result r = source->get_result_a(reinterpret_cast<std::intptr_t>(static_cast<wnd*>(this)), 1);
         if (r.state == 0)
             return 1;
         if (r.state == 4)
