@@ -20,6 +20,11 @@
 // each and the median of the rounds' ratios, and answers 1 when a target is
 // missed.  Arguments: "a" or "b" runs that case alone; "rounds=N" runs N
 // alternating rounds (default 3).
+// The toolkit runs on the main thread and the window's worker on another:
+// where the processors differ in speed (virtual ones whose hosts are busy
+// can differ twofold, and change over minutes) the ratio measures where the
+// threads landed.  Pinning the process to one processor (taskset -c N)
+// compares both on the same one.
 
 #include "bench/ct_phantom.h"
 
