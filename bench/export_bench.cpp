@@ -43,6 +43,7 @@
 #include "gui/gui_dialog.h"
 #include "gui/wnd.h"
 #include "platform/application.h"
+#include "platform/toolkit_warnings.h"
 #include "viewer/view2d/export/view_type_2D_export_progress_wnd_mfc.h"
 #include "viewer/view2d/view_type_2D_export_info.h"
 #include "viewer/view2d/view_type_2D_export_template.h"
@@ -330,6 +331,9 @@ int main(int argc, char** argv)
     int failed = 0;
     {
         platform::application gui(argc, argv);
+        // The display plugin without a screen says so whenever a window is
+        // raised: filtered as in the tests, any other warning still shows.
+        platform::watch_drawing_warnings({});
         oapplication_options options;
         options.executable_folder = (folder / "bin").wstring();
         fs::create_directories(folder / "bin");
