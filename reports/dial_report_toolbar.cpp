@@ -165,16 +165,10 @@ void dial_report_toolbar::enable_item(int item, bool enable)
 
 void dial_report_toolbar::on_save()
 {
-    oreport_wnd_mfc* w = report_window();
-    if (!w || !w->current_report)
-        return;
-    if (w->current_report->status == 1 || w->current_report->status == 2) {
-        // Modify: the report is reopened for editing; nothing is saved.
-        w->current_report->status = 0;
-        w->show_selected_report();
-        return;
-    }
-    w->save_report(0);
+    // Modify on a completed or verified report (reopened for editing, not
+    // saved), else Save as in progress: the window's own step.
+    if (oreport_wnd_mfc* w = report_window())
+        w->save_or_modify();
 }
 
 void dial_report_toolbar::on_complete()

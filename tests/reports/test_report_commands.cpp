@@ -61,8 +61,9 @@ TEST(report_window_commands, leaving_an_edited_report_saves_drops_or_stays_as_an
         report_window_fixture f;
         const auto report = open_stored_report(f);
         ASSERT_EQ(shown_findings(f), L"No change.");
-        if (c.typed)
+        if (c.typed) {
             ASSERT_TRUE(f.window->page_binding.set_element_text(L"OSELT_FINDINGS", L"Worse."));
+        }
         f.window->answers = {c.answer};
         EXPECT_EQ(f.window->confirm_leave_report(), c.result);
         ASSERT_EQ(f.window->asked.size(), c.questions);

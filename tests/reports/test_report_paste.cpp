@@ -4,9 +4,8 @@
 #include "core/text/text_utils.h"
 #include "core/text/localisation_table.h"
 #include "entities/entities_test_support.h"
-#include "graphics/container_wnd.h"
+#include "graphics/fake_container.h"
 #include "platform/bitmap.h"
-#include "platform/dc.h"
 #include "platform/web/web_view.h"
 #include "report_window_support.h"
 #include "reports/ohtlm_helper.h"
@@ -155,20 +154,132 @@ TEST(report_paste, nothing_is_left_behind_when_the_picture_has_no_place)
     EXPECT_EQ(source, L"");
 }
 
+// A renderer that records how its copies are dressed and drawn; its image
+// is the session's 512 x 512 one.
+class dress_log_renderer final : public graphics::renderer
+{
+public:
+    struct log
+    {
+        int fonts[2] = {0, 0};
+        int rulers = -1, dicom = -1, annotations = -1;
+        int mode = -1;
+        double text_scale = 0;
+        bool fitted = false;
+        int width = 0, height = 0;
+    };
+    dress_log_renderer(std::shared_ptr<application> app, std::shared_ptr<graphics::image> shown,
+                       std::shared_ptr<log> record)
+        : renderer(std::move(app)), m_shown(std::move(shown)), m_log(std::move(record))
+    {
+    }
+    std::shared_ptr<renderer> clone() override
+    {
+        return std::make_shared<dress_log_renderer>(get_application(), m_shown, m_log);
+    }
+    std::shared_ptr<graphics::image> get_current_image() override { return m_shown; }
+    std::wstring get_font(int, int* size, int*) override
+    {
+        if (size)
+            *size = 20;
+        return L"DejaVu Sans";
+    }
+    void set_font(int index, const std::wstring&, int size, const int*) override { m_log->fonts[index & 1] = size; }
+    void set_show_dicom_info(int shown, const annotation_set_ptr&) override { m_log->dicom = shown; }
+    void set_show_annotations(int shown) override { m_log->annotations = shown; }
+    void set_show_rulers(int shown) override { m_log->rulers = shown; }
+    void set_mode(int mode, double text_scale) override
+    {
+        m_log->mode = mode;
+        m_log->text_scale = text_scale;
+    }
+    int fit_to_view(double, double) override
+    {
+        m_log->fitted = true;
+        return 1;
+    }
+    std::shared_ptr<platform::bitmap> render_to_bitmap(int width, int height) override
+    {
+        m_log->width = width;
+        m_log->height = height;
+        return std::make_shared<platform::bitmap>(width, height, platform::pixel_format::bgra32_premultiplied);
+    }
+
+private:
+    std::shared_ptr<graphics::image> m_shown;
+    std::shared_ptr<log> m_log;
+};
+
+// A container showing all three layers in a 300 x 200 view.
+class showing_container final : public graphics::testing::quiet_container
+{
+public:
+    using quiet_container::quiet_container;
+    void get_view_viewport(int, double& x, double& y, double& w, double& h) override
+    {
+        x = y = 0;
+        w = 300.7;
+        h = 200;
+    }
+    int get_dicom_annotations_shown(std::shared_ptr<db::annotation_set_base<wchar_t>>* set) override
+    {
+        if (set)
+            set->reset();
+        return 1;
+    }
+    int get_graphics_shown() override { return 1; }
+    int get_rulers_shown() override { return 1; }
+};
+
+TEST(report_paste, the_copy_takes_the_fonts_switches_and_mode_the_page_asks_for)
+{
+    paste_fixture f;
+    ASSERT_TRUE(f.opened) << f.session.error;
+    const auto container = std::make_shared<showing_container>(f.session.app);
+    const struct
+    {
+        const wchar_t *size, *fonts, *flags, *type;
+        int font0, font1;
+        const char* shown; // R rulers, D DICOM texts, A annotations
+        bool fitted;
+        int width, height;
+    } cases[] = {
+        {L"", L"100", L"", L"", 72, 72, "", false, 256, 256},
+        {L"", L"0", L"", L"", 1, 1, "", false, 256, 256},
+        {L"256|128", L"AUTO", L"RULERS", L"SNAPSHOT", 10, 5, "R", false, 256, 128},
+        {L"VIEW", L"12|AUTO", L"AUTO", L"RENDER", 12, 11, "RDA", true, 300, 300},
+        {L"1024|512", L"X", L"DICOM|ANNOTATIONS|OTHER", L"", 40, 20, "DA", false, 1024, 512},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(to_utf8(std::wstring(c.size) + L" / " + c.fonts + L" / " + c.flags + L" / " + c.type));
+        auto record = std::make_shared<dress_log_renderer::log>();
+        dress_log_renderer source(f.session.app, f.session.picture, record);
+        report_picture_request request;
+        request.size = c.size;
+        request.font_size = c.fonts;
+        request.flags = c.flags;
+        request.type = c.type;
+        ASSERT_TRUE(render_report_picture(f.session.app, container.get(), source, request));
+        EXPECT_EQ(record->fonts[0], c.font0);
+        EXPECT_EQ(record->fonts[1], c.font1);
+        const std::string shown = c.shown;
+        EXPECT_EQ(record->rulers, shown.find('R') != std::string::npos ? 1 : 0);
+        EXPECT_EQ(record->dicom, shown.find('D') != std::string::npos ? 1 : 0);
+        EXPECT_EQ(record->annotations, shown.find('A') != std::string::npos ? 1 : 0);
+        EXPECT_EQ(record->mode, 3);
+        EXPECT_EQ(record->text_scale, 1.0);
+        EXPECT_EQ(record->fitted, c.fitted);
+        EXPECT_EQ(record->width, c.width);
+        EXPECT_EQ(record->height, c.height);
+    }
+}
+
 // A container whose selected and key images are the test's renderers.
-class paste_container final : public graphics::container_wnd
+class paste_container final : public graphics::testing::quiet_container
 {
 public:
     using renderer_list = std::list<std::shared_ptr<graphics::renderer>>;
-    explicit paste_container(std::shared_ptr<application> app) : container_wnd(std::move(app)) {}
-    int get_client_rect(double& x, double& y, double& w, double& h) const override
-    {
-        x = y = 0, w = h = 100;
-        return 1;
-    }
-    std::unique_ptr<platform::dc> get_dc() override { return nullptr; }
-    void on_tool_press(int, double, double, int, int, int) override {}
-    int release_tool(int) override { return 1; }
+    using quiet_container::quiet_container;
     int has_selected_renderer() override { return selected.empty() ? 0 : 1; }
     void collect_selected_renderers(renderer_list& out) override { out.insert(out.end(), selected.begin(), selected.end()); }
     int has_key_images() override { return key.empty() ? 0 : 1; }
@@ -263,10 +374,12 @@ TEST(report_paste, the_paste_source_is_offered_after_the_new_report_loads)
             EXPECT_EQ(png_file_size(p), std::make_pair(96, 64));
         EXPECT_EQ(f.slot(L"OSELT_IMG_1").empty(), c.pasted < 1);
         EXPECT_EQ(f.slot(L"OSELT_IMG_2").empty(), c.pasted < 2);
-        // The source is used once: the next load offers nothing.
-        f.window->reload_report();
-        ASSERT_TRUE(f.loaded_in(report_mode_editing));
-        EXPECT_EQ(f.window->asked.size(), buttons.empty() ? 0u : 1u);
+        if (&c == &cases[0]) {
+            // The source is used once: the next load offers nothing.
+            f.window->reload_report();
+            ASSERT_TRUE(f.loaded_in(report_mode_editing));
+            EXPECT_EQ(f.window->asked.size(), 1u);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/managers/node.h"
 #include "core/pages/monitor_config.h"
 #include "core/runtime/operation_result.h"
+#include "db/xml/xml_pdoc.h"
 #include "entities/opened_series.h"
 #include "report_window_support.h"
 #include "reports/report_history_bar.h"
@@ -148,10 +149,19 @@ TEST(report_window, events_follow_the_current_report_its_study_and_the_session)
     ASSERT_TRUE(f.loaded_in(report_mode_editing));
     EXPECT_EQ(f.window->is_error_shown(), 0);
 
-    // Closing asks for the placement; the close-all command hides the window.
+    // Closing hands the window's rectangle to the manager; the close-all
+    // command hides the window.
     EXPECT_EQ(f.manager->show_report_window(1, 1), 1);
+    wnd_rect shown;
+    ASSERT_TRUE(f.window->get_window_rect(shown));
+    ASSERT_GT(shown.width, 0);
     f.app->broadcast(51, 0, 0);
-    EXPECT_EQ(f.manager->has_window_placement(), 1);
+    double left = -1, top = -1, width = -1, height = -1;
+    f.manager->get_window_placement(left, top, width, height);
+    EXPECT_EQ(left, shown.x);
+    EXPECT_EQ(top, shown.y);
+    EXPECT_EQ(width, shown.width);
+    EXPECT_EQ(height, shown.height);
     f.app->broadcast(3020, 0, 0);
     EXPECT_EQ(f.manager->is_report_window_visible(), 0);
 
@@ -272,7 +282,17 @@ TEST(report_window, a_saved_placement_is_restored_only_when_its_centre_is_on_a_m
         config->monitors = {std::make_shared<placement_monitor>(monitor_rect{0, 0, 1920, 1080}),
                             std::make_shared<placement_monitor>(monitor_rect{1920, 0, 1280, 1024})};
         f.app->set_monitor_configs(config, nullptr);
-        f.manager->set_window_placement(c.saved.x, c.saved.y, c.saved.width, c.saved.height);
+        // The placement as the settings file holds it.
+        auto settings = xml::load_pdoc(f.app, L"");
+        auto report = settings->new_dictionary();
+        auto window_entry = settings->new_dictionary();
+        window_entry->set_integer(L"Left", static_cast<std::int32_t>(c.saved.x));
+        window_entry->set_integer(L"Top", static_cast<std::int32_t>(c.saved.y));
+        window_entry->set_integer(L"Width", static_cast<std::int32_t>(c.saved.width));
+        window_entry->set_integer(L"Height", static_cast<std::int32_t>(c.saved.height));
+        report->set_dictionary(L"Window", window_entry);
+        settings->set_dictionary(L"Report", report);
+        f.manager->load_window_placement(settings);
         std::shared_ptr<report_wnd> made;
         ASSERT_TRUE(f.manager->get_report_window(made));
         const auto window = std::dynamic_pointer_cast<oreport_wnd_mfc>(made);
