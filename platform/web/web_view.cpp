@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/drag_drop.h"
+#include "platform/gui_dispatcher.h"
 #include "platform/host_widget.h"
 #include "platform/printing.h"
 #include "platform/window_registry.h"
@@ -258,6 +259,9 @@ web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     m_impl->view->setPage(m_impl->page);
+    // Tab, Enter and Escape belong to the page (its fields), not to the
+    // dialog around the view.
+    m_impl->view->setProperty(keeps_dialog_keys_property, true);
     m_impl->drags = new file_drag_filter(m_impl->view);
     // The engine's own menu never shows; a right click goes to the handler.
     m_impl->view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -307,6 +311,12 @@ void web_view::set_geometry(int x, int y, int width, int height)
 {
     if (m_impl->view)
         m_impl->view->setGeometry(x, y, width, height);
+}
+
+void web_view::set_focus()
+{
+    if (m_impl->view)
+        m_impl->view->setFocus(Qt::OtherFocusReason);
 }
 
 void web_view::show(bool visible)

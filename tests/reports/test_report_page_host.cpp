@@ -469,6 +469,26 @@ TEST(report_page_host, a_right_click_on_a_picture_opens_the_image_menu)
     EXPECT_NE(f.source_of(L"OSELT_IMG_2"), L"(none)");
 }
 
+TEST(report_page_host, enter_typed_into_the_page_is_the_pages)
+{
+    page_host_fixture f;
+    ASSERT_TRUE(f.shown(0));
+    f.view().set_focus();
+    std::wstring json;
+    ASSERT_TRUE(f.view().run_script(L"JSON.stringify((document.getElementById('OSELT_FINDINGS').focus(), true))",
+                                    platform::web_view::world::page, json));
+    for (const int key : {int('A'), platform::input::vk::return_, int('B')})
+        platform::simulate::key_press(key);
+    // The new line reached the field; the dialog around the page saw no Enter.
+    EXPECT_TRUE(vemi::testing::pump_until([&] {
+        return f.view().run_script(L"JSON.stringify(document.getElementById('OSELT_FINDINGS').value)",
+                                   platform::web_view::world::page, json) &&
+               json == L"\"No change.a\\nb\"";
+    })) << json;
+    EXPECT_TRUE(f.page().is_visible());
+    EXPECT_EQ(f.window->mode, report_mode_editing);
+}
+
 TEST(report_page_host, the_print_shows_the_filled_page_with_its_unsaved_edits)
 {
     page_host_fixture f;
