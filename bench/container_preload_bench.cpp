@@ -14,7 +14,9 @@
 //  - retrieve: the request until the first image's file is received;
 //  - first decode: until the image's renderer holds its decoded frame;
 //  - first paint: until the frame is drawn into the back buffer.
-// Then the whole series: until every image's renderer holds its decoded
+// Then the whole series: until every image's file is in (last image
+// received: the folder source hands the files over one per transfer turn,
+// so this paces the rest), until every image's renderer holds its decoded
 // frame 0 (every frame decoded), and until every image is received and
 // prepared ahead with nothing left in flight.
 // Every run is printed (no best-of); the target is the median of the open to
@@ -23,7 +25,8 @@
 // Anchor for the whole series: the same files, a loop on one thread calling
 // create_image(0) on each image; dcmj2pnm over the files for comparison.
 // Build in Release (-DVEMI_BUILD_BENCH=ON).  Arguments: the number of runs
-// (default 5).  Answers 1 when the target is missed.
+// (default 5); "raw" or "j2k" measures that series alone.  Answers 1 when
+// the target is missed.
 
 #include "bench/ct_phantom.h"
 #include "bench/served_series.h"
@@ -59,6 +62,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -138,6 +142,7 @@ struct figures
     double ready = -1;    // its renderer holds the decoded frame
     double drawn = -1;    // the frame is in the back buffer
     double decoded = -1;  // every image's frame 0 decoded and held
+    double all_received = -1; // every image's file is in
     double whole = -1;    // every image received and prepared
     int prepared = 0;
     clock_type::time_point start;
@@ -163,6 +168,17 @@ std::vector<std::shared_ptr<opened_image>> images_of(const std::shared_ptr<opene
     int count = 0;
     const auto* slots = series->get_images(&count);
     return {slots, slots + count};
+}
+
+// The images of `series` whose file is completely received.
+int count_received(const std::shared_ptr<opened_series>& series)
+{
+    int n = 0;
+    for (const auto& i : images_of(series)) {
+        int complete = 0;
+        n += i && i->get_file(&complete) && complete ? 1 : 0;
+    }
+    return n;
 }
 
 // A folder source over `folder` in `app`, scanned once, as the database page
@@ -308,6 +324,8 @@ figures run_open(platform::application& gui, const fs::path& program_folder, con
             while (f.drawn < 0 || series->get_status().state == 8 || controller->is_preload_busy()) {
                 gui.process_pending_messages();
                 container->run_posted_jobs(std::chrono::microseconds(200));
+                if (f.all_received < 0 && count_received(series) == slice_count)
+                    f.all_received = seconds_since(start);
                 if (f.decoded < 0 && count_decoded(*controller->get_renderers()) == slice_count)
                     f.decoded = seconds_since(start);
                 if (seconds_since(start) > 120)
@@ -398,9 +416,10 @@ int measure(platform::application& gui, const char* name, const fs::path& root, 
         wholes.push_back(f.whole);
         decodes.push_back(f.decoded);
         std::printf("  run %d: open to first image %.1f ms = retrieve %.1f + first decode %.1f + first paint %.1f; "
-                    "every frame decoded %.1f ms; whole series %.1f ms, %d of %zu prepared\n",
+                    "last image received %.1f ms; every frame decoded %.1f ms; whole series %.1f ms, %d of %zu "
+                    "prepared\n",
                     run, f.drawn * 1e3, f.received * 1e3, (f.ready - f.received) * 1e3, (f.drawn - f.ready) * 1e3,
-                    f.decoded * 1e3, f.whole * 1e3, f.prepared, files.size());
+                    f.all_received * 1e3, f.decoded * 1e3, f.whole * 1e3, f.prepared, files.size());
         if (f.decoded < 0) {
             std::printf("  FAILED: not every frame was decoded\n");
             failed = 1;
@@ -434,7 +453,16 @@ int measure(platform::application& gui, const char* name, const fs::path& root, 
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int runs = 5;
+    bool run_raw = true, run_j2k = true;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "raw"))
+            run_j2k = false;
+        else if (!std::strcmp(argv[i], "j2k"))
+            run_raw = false;
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
     char folder_pattern[] = "/tmp/vemi_preload_bench_XXXXXX";
     if (!::mkdtemp(folder_pattern))
         return 2;
@@ -449,7 +477,8 @@ int main(int argc, char** argv)
         }
     }
     std::vector<fs::path> j2k;
-    if (std::system("command -v gdcmconv >/dev/null 2>&1") == 0) {
+    if (!run_j2k) {
+    } else if (std::system("command -v gdcmconv >/dev/null 2>&1") == 0) {
         fs::create_directories(folder / "j2k");
         for (const auto& f : raw) {
             j2k.push_back(folder / "j2k" / f.filename());
@@ -470,7 +499,8 @@ int main(int argc, char** argv)
     int failed = 0;
     {
         platform::application gui(argc, argv);
-        failed |= measure(gui, "uncompressed", folder, folder / "raw", raw, runs);
+        if (run_raw)
+            failed |= measure(gui, "uncompressed", folder, folder / "raw", raw, runs);
         if (!j2k.empty())
             failed |= measure(gui, "JPEG 2000 lossless", folder, folder / "j2k", j2k, runs);
     }

@@ -14,10 +14,17 @@
 // The JPEG anchor encodes exactly as the export does: lossless process 14,
 // selection value 6, point transform 0, with the codecs the application
 // registers (optimised Huffman tables).
-// Prints every round (wall time, and the process's CPU time, which other
-// programs on a busy machine do not stretch), the best of each, and answers
-// 1 when a target is missed.  Arguments: "a" or "b" runs that case alone;
-// "rounds=N" runs N alternating rounds (default 3).
+// Prints a warm-up pass of each side (not counted), then every round (wall
+// time, and the process's CPU time, which other programs on a busy machine
+// do not stretch; the rounds alternate which side goes first), the best of
+// each and the median of the rounds' ratios, and answers 1 when a target is
+// missed.  Arguments: "a" or "b" runs that case alone; "rounds=N" runs N
+// alternating rounds (default 3).
+// The toolkit runs on the main thread and the window's worker on another:
+// where the processors differ in speed (virtual ones whose hosts are busy
+// can differ twofold, and change over minutes) the ratio measures where the
+// threads landed.  Pinning the process to one processor (taskset -c N)
+// compares both on the same one.
 
 #include "bench/ct_phantom.h"
 
@@ -36,6 +43,7 @@
 #include "gui/gui_dialog.h"
 #include "gui/wnd.h"
 #include "platform/application.h"
+#include "platform/toolkit_warnings.h"
 #include "viewer/view2d/export/view_type_2D_export_progress_wnd_mfc.h"
 #include "viewer/view2d/view_type_2D_export_info.h"
 #include "viewer/view2d/view_type_2D_export_template.h"
@@ -254,17 +262,34 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
 {
     const char* name = jpeg ? "(b) JPEG lossless + DICOMDIR" : "(a) uncompressed";
     const double target_ratio = jpeg ? 1.25 : 2.0;
-    // Alternating rounds; the best of each counts.
+    // One pass of each first, not counted: the first pass of a process pays
+    // for its heap's first growth (three to five times the later ones).
+    {
+        const run_time a = run_anchor(files, jpeg, folder / "anchor");
+        const export_figures f = run_window(app, ticker, shown, jpeg, folder / "window");
+        std::printf("  %s warm-up (not counted): window %.3f s (cpu %.3f s), toolkit alone %.3f s (cpu %.3f s)\n",
+                    name, f.time.wall, f.time.cpu, a.wall, a.cpu);
+    }
+    // Rounds that alternate which side goes first; the best of each counts.
     run_time anchor{1e300, 1e300}, window{1e300, 1e300};
     double longest = 0;
     std::size_t files_written = 0;
+    std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
-        const run_time a = run_anchor(files, jpeg, folder / "anchor");
-        const export_figures f = run_window(app, ticker, shown, jpeg, folder / "window");
-        std::printf("  %s round %d: window %.3f s (cpu %.3f s), toolkit alone %.3f s (cpu %.3f s), ratio %.2f "
-                    "(cpu %.2f)\n",
-                    name, round + 1, f.time.wall, f.time.cpu, a.wall, a.cpu, f.time.wall / a.wall,
-                    f.time.cpu / a.cpu);
+        run_time a;
+        export_figures f;
+        if (round % 2 == 0) {
+            a = run_anchor(files, jpeg, folder / "anchor");
+            f = run_window(app, ticker, shown, jpeg, folder / "window");
+        } else {
+            f = run_window(app, ticker, shown, jpeg, folder / "window");
+            a = run_anchor(files, jpeg, folder / "anchor");
+        }
+        std::printf("  %s round %d (%s first): window %.3f s (cpu %.3f s), toolkit alone %.3f s (cpu %.3f s), "
+                    "ratio %.2f (cpu %.2f)\n",
+                    name, round + 1, round % 2 == 0 ? "toolkit" : "window", f.time.wall, f.time.cpu, a.wall, a.cpu,
+                    f.time.wall / a.wall, f.time.cpu / a.cpu);
+        ratios.push_back(f.time.wall / a.wall);
         if (a.wall > 0) {
             anchor.wall = std::min(anchor.wall, a.wall);
             anchor.cpu = std::min(anchor.cpu, a.cpu);
@@ -275,9 +300,12 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
         files_written = f.files;
     }
     const double ratio = window.wall / anchor.wall;
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
     std::printf("%s: window %.3f s (%zu files), toolkit alone %.3f s, ratio %.2f (target %.2f), cpu ratio %.2f; "
-                "longest GUI tick gap %.1f ms (target 50)\n",
-                name, window.wall, files_written, anchor.wall, ratio, target_ratio, window.cpu / anchor.cpu,
+                "median of the rounds' ratios %.2f; longest GUI tick gap %.1f ms (target 50)\n",
+                name, window.wall, files_written, anchor.wall, ratio, target_ratio, window.cpu / anchor.cpu, median,
                 longest * 1000);
     std::fflush(stdout);
     return ratio <= target_ratio && longest <= 0.050 ? 0 : 1;
@@ -303,6 +331,9 @@ int main(int argc, char** argv)
     int failed = 0;
     {
         platform::application gui(argc, argv);
+        // The display plugin without a screen says so whenever a window is
+        // raised: filtered as in the tests, any other warning still shows.
+        platform::watch_drawing_warnings({});
         oapplication_options options;
         options.executable_folder = (folder / "bin").wstring();
         fs::create_directories(folder / "bin");

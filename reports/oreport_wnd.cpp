@@ -484,15 +484,7 @@ std::shared_ptr<db::report_base> oreport_wnd_mfc::get_selected_report() const
 void oreport_wnd_mfc::attach_document()
 {
     auto* page = report_page_of(*this);
-    auto* view = page ? page->view() : nullptr;
-    // The document is reached through the page's scripts.  Right after a
-    // load the engine may answer the first script with nothing: the
-    // document counts as there once a script answers, asked a few times.
-    bool reached = false;
-    std::wstring state;
-    for (int attempt = 0; view && !reached && attempt < 3; ++attempt)
-        reached = view->run_script(L"JSON.stringify(document.readyState)", platform::web_view::world::helpers, state);
-    page_binding.attach(reached ? view : nullptr);
+    page_binding.attach(page ? page->view() : nullptr);
 }
 
 void oreport_wnd_mfc::set_item_text(int item, const std::wstring& text)

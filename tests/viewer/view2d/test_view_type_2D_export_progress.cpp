@@ -76,7 +76,11 @@ public:
 
     void relayout() override {}
     void enable_control(int control, bool enable) override { enabled[control] = enable; }
-    void set_control_text(int control, const std::wstring& text) override { texts[control] = text; }
+    void set_control_text(int control, const std::wstring& text) override
+    {
+        texts[control] = text;
+        written[control].push_back(text);
+    }
     void set_progress_range(int, int low, int high) override { range = {low, high}; }
     void set_progress_pos(int, int p) override { position = p; }
     int add_list_column(const std::wstring& title, int width) override
@@ -89,6 +93,7 @@ public:
 
     std::map<int, bool> enabled;
     std::map<int, std::wstring> texts;
+    std::map<int, std::vector<std::wstring>> written; // every text set, in order
     std::pair<int, int> range{-1, -1};
     int position = -1;
     std::vector<std::pair<std::wstring, int>> columns;
@@ -230,6 +235,10 @@ TEST(view_type_2D_export_progress, one_failing_image_of_three_opens_the_list_and
     EXPECT_EQ(window->range, (std::pair<int, int>{0, 3}));
     EXPECT_EQ(window->get_succeeded_count(), 2) << ::testing::PrintToString(window->cell_text(0, 1));
     EXPECT_EQ(window->texts[view_type_2D_export_progress_wnd::failed_count], L"1");
+    // The count is written when it changes, not again (and repainted) for
+    // every image.
+    EXPECT_EQ(window->written[view_type_2D_export_progress_wnd::failed_count],
+              (std::vector<std::wstring>{L"0", L"1"}));
     ASSERT_EQ(window->failures().size(), 1u);
     EXPECT_TRUE(window->details_shown());
     EXPECT_EQ(window->texts[view_type_2D_export_progress_wnd::details_button], L"Details <<");

@@ -119,12 +119,14 @@ void view_type_2D_export_progress_wnd::count_result(const operation_result& resu
         ++m_failed;
         m_errors.push_back({result.status, result.message, describe_current()});
         refresh_list();
+        update_failed_count();
     } else {
+        // The count shown stays as it is: setting the same text again would
+        // repaint (and lay out) it once per image.
         ++m_succeeded;
     }
     --m_remaining;
     set_progress_pos(progress_bar, m_failed + m_succeeded);
-    update_failed_count();
     ++m_current;
 }
 
