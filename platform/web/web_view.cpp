@@ -36,6 +36,7 @@ namespace {
 
 constexpr int answer_wait_ms = 5000;
 constexpr int engine_wake_ms = 2;
+constexpr int printer_wait_ms = 120000;
 
 // Requests of a page: local files and inline data only.
 class local_only_interceptor final : public QWebEngineUrlRequestInterceptor
@@ -198,7 +199,7 @@ struct wait_state
 
 // Runs a nested loop until `state` is answered or the time is up; no
 // posted message, window timer or input is delivered meanwhile.
-bool wait_for_answer(const std::shared_ptr<wait_state>& state)
+bool wait_for_answer(const std::shared_ptr<wait_state>& state, int limit_ms = answer_wait_ms)
 {
     if (state->answered)
         return true;
@@ -206,7 +207,7 @@ bool wait_for_answer(const std::shared_ptr<wait_state>& state)
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &state->loop, &QEventLoop::quit);
-    limit.start(answer_wait_ms);
+    limit.start(limit_ms);
     // Inside the handler of a posted event the toolkit leaves the events
     // posted meanwhile (the engine's own work among them) for later: they
     // are sent here every few milliseconds, or the answer would never come.
@@ -512,7 +513,8 @@ void print_page_into(QWebEngineView& view, QPrinter& printer)
         done = QObject::connect(&view, &QWebEngineView::printFinished, &view, [weak](bool) { answer(weak); });
         view.print(&printer);
     }
-    wait_for_answer(state);
+    // The printer must outlive the engine's printing into it.
+    wait_for_answer(state, printer_wait_ms);
     QObject::disconnect(done);
 }
 
