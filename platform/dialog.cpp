@@ -328,6 +328,11 @@ bool handle_dialog_key(QObject* receiver, QKeyEvent* key)
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (!widget)
         return false;
+    // A widget that handles these keys itself (an embedded web page) keeps
+    // them, as does everything inside it.
+    for (QWidget* w = widget; w && !dynamic_cast<host_widget*>(w); w = w->parentWidget())
+        if (w->property(keeps_dialog_keys_property).toBool())
+            return false;
     // Only the first receiver decides (the event may propagate upwards).
     QWidget* focus = QApplication::focusWidget();
     if (focus ? widget != focus : !widget->isWindow())

@@ -28,8 +28,11 @@ void arm_idle();
 bool post_to_gui(std::function<void()> task, std::function<void()> on_drop = {});
 
 // Gives a key press to the innermost dialog around the widget that has the
-// keyboard; true when the dialog used it (Tab, Enter, Escape).  GUI thread.
+// keyboard; true when the dialog used it (Tab, Enter, Escape).  A widget
+// whose property `keeps_dialog_keys_property` is true keeps them for itself
+// and its children.  GUI thread.
 bool handle_dialog_key(QObject* receiver, QKeyEvent* key);
+inline constexpr const char* keeps_dialog_keys_property = "vemi_keeps_dialog_keys";
 
 // Whether a queued call waits for the GUI thread, or input arrived since the
 // loop was last idle.  Any thread.

@@ -26,7 +26,7 @@ constexpr const wchar_t* droppable_image_extensions[] = {L"BMP", L"GIF", L"PNG",
 constexpr std::uint32_t page_loaded_message = platform::wm::user + 1;
 
 // The folder of a report's pictures, inside its folder.
-const std::wstring report_images_folder_name = L"images";
+const std::wstring dropped_picture_folder_name = L"images";
 
 // True when the path names a folder (not a file, nothing missing).
 bool is_drop_folder(const std::wstring& path)
@@ -120,7 +120,7 @@ bool ole_drop_target_for_html_report::drop(const std::vector<std::wstring>& file
     manager->get_report_folder(report_folder, w->patient.lock(), w->current_report, 0, status);
     if (report_folder.empty() || !is_drop_folder(report_folder))
         return false;
-    const std::wstring images = folder_file(report_folder, report_images_folder_name);
+    const std::wstring images = folder_file(report_folder, dropped_picture_folder_name);
     if (!create_folder(images) || !is_drop_folder(images))
         return false;
     const std::wstring copy = folder_file(images, name + dropped_file_extension(file));

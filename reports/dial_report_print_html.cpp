@@ -105,7 +105,8 @@ platform::lresult dial_report_print_html::on_message(platform::message& msg)
     case print_preview_message:
         show(platform::sw_hide);
         if (msg.w == 1 && m_view && !preview_closed) {
-            m_view->print_preview(handle());
+            // Over the report window: this dialog is never seen.
+            m_view->print_preview(m_parent.handle());
             preview_closed = 1;
             m_result = 0;
             end_dialog(0);

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/drag_drop.h"
+#include "platform/gui_dispatcher.h"
 #include "platform/host_widget.h"
 #include "platform/printing.h"
 #include "platform/window_registry.h"
@@ -35,6 +36,7 @@ namespace {
 
 constexpr int answer_wait_ms = 5000;
 constexpr int engine_wake_ms = 2;
+constexpr int printer_wait_ms = 120000;
 
 // Requests of a page: local files and inline data only.
 class local_only_interceptor final : public QWebEngineUrlRequestInterceptor
@@ -197,7 +199,7 @@ struct wait_state
 
 // Runs a nested loop until `state` is answered or the time is up; no
 // posted message, window timer or input is delivered meanwhile.
-bool wait_for_answer(const std::shared_ptr<wait_state>& state)
+bool wait_for_answer(const std::shared_ptr<wait_state>& state, int limit_ms = answer_wait_ms)
 {
     if (state->answered)
         return true;
@@ -205,7 +207,7 @@ bool wait_for_answer(const std::shared_ptr<wait_state>& state)
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &state->loop, &QEventLoop::quit);
-    limit.start(answer_wait_ms);
+    limit.start(limit_ms);
     // Inside the handler of a posted event the toolkit leaves the events
     // posted meanwhile (the engine's own work among them) for later: they
     // are sent here every few milliseconds, or the answer would never come.
@@ -258,6 +260,9 @@ web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     m_impl->view->setPage(m_impl->page);
+    // Tab, Enter and Escape belong to the page (its fields), not to the
+    // dialog around the view.
+    m_impl->view->setProperty(keeps_dialog_keys_property, true);
     m_impl->drags = new file_drag_filter(m_impl->view);
     // The engine's own menu never shows; a right click goes to the handler.
     m_impl->view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -307,6 +312,12 @@ void web_view::set_geometry(int x, int y, int width, int height)
 {
     if (m_impl->view)
         m_impl->view->setGeometry(x, y, width, height);
+}
+
+void web_view::set_focus()
+{
+    if (m_impl->view)
+        m_impl->view->setFocus(Qt::OtherFocusReason);
 }
 
 void web_view::show(bool visible)
@@ -502,7 +513,8 @@ void print_page_into(QWebEngineView& view, QPrinter& printer)
         done = QObject::connect(&view, &QWebEngineView::printFinished, &view, [weak](bool) { answer(weak); });
         view.print(&printer);
     }
-    wait_for_answer(state);
+    // The printer must outlive the engine's printing into it.
+    wait_for_answer(state, printer_wait_ms);
     QObject::disconnect(done);
 }
 

@@ -39,6 +39,9 @@ public:
 
     void set_geometry(int x, int y, int width, int height);
     void show(bool visible);
+    // The page gets the keyboard.  Tab, Enter and Escape typed into the page
+    // are the page's, never the surrounding dialog's.
+    void set_focus();
 
     // Loads the file (or "about:blank") and waits for the load to finish;
     // true when it succeeded.

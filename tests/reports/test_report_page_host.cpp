@@ -252,6 +252,8 @@ struct page_host_fixture : report_window_fixture
         fs::copy_file(fixtures_folder() / "pages" / "picture.png", pictures.path() / "photo.tiff");
         fs::copy_file(fixtures_folder() / "pages" / "picture.png", pictures.path() / "photo");
         fs::create_directory(pictures.path() / "folder.png");
+        // A picture that cannot be read: its link leads nowhere.
+        fs::create_symlink(pictures.path() / "gone.png", pictures.path() / "unreadable.png");
     }
     // Report "R1" (its data at the source) on template "IMG", shown loaded
     // in the mode its status gives.
@@ -310,11 +312,14 @@ TEST(report_page_host, a_dropped_picture_is_copied_into_the_report_images_folder
         {"a folder", {f.picture("folder.png")}, L"OSELT_IMG_1"},
         {"first file refused", {f.picture("photo.tiff"), f.picture("photo.jpeg")}, L"OSELT_IMG_1"},
         {"not onto a slot", {f.picture("photo.jpeg")}, L"patient"},
+        {"unreadable", {f.picture("unreadable.png")}, L"OSELT_IMG_1"},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(f.drop_onto(r.onto, r.files), platform::drag_drop::effect::none) << r.what;
         EXPECT_EQ(f.source_of(L"OSELT_IMG_1"), before) << r.what;
     }
+    // Nothing was copied.
+    EXPECT_EQ(std::distance(fs::directory_iterator(images), fs::directory_iterator()), 1);
 
     // photo.jpeg: a copy named by a new GUID in the report's images folder;
     // nothing is written beside the dropped file.
@@ -327,7 +332,7 @@ TEST(report_page_host, a_dropped_picture_is_copied_into_the_report_images_folder
                                             "[0-9A-Fa-f]{12}\\.jpeg")))
         << copy;
     EXPECT_EQ(fs::file_size(copy), fs::file_size(f.picture("photo.jpeg")));
-    EXPECT_EQ(std::distance(fs::directory_iterator(f.pictures.path()), fs::directory_iterator()), 5);
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.pictures.path()), fs::directory_iterator()), 6);
     // The same file again onto the slot showing it: refused.
     EXPECT_EQ(f.view().simulate_file_drag({copy.wstring()}, page_element_centre(f.view(), L"OSELT_IMG_1"), true),
               platform::drag_drop::effect::none);
@@ -462,6 +467,26 @@ TEST(report_page_host, a_right_click_on_a_picture_opens_the_image_menu)
     ASSERT_TRUE(vemi::testing::pump_until([&] { return remove.seen; }));
     EXPECT_TRUE(vemi::testing::pump_until([&] { return f.source_of(L"OSELT_IMG_1").empty(); }));
     EXPECT_NE(f.source_of(L"OSELT_IMG_2"), L"(none)");
+}
+
+TEST(report_page_host, enter_typed_into_the_page_is_the_pages)
+{
+    page_host_fixture f;
+    ASSERT_TRUE(f.shown(0));
+    f.view().set_focus();
+    std::wstring json;
+    ASSERT_TRUE(f.view().run_script(L"JSON.stringify((document.getElementById('OSELT_FINDINGS').focus(), true))",
+                                    platform::web_view::world::page, json));
+    for (const int key : {int('A'), platform::input::vk::return_, int('B')})
+        platform::simulate::key_press(key);
+    // The new line reached the field; the dialog around the page saw no Enter.
+    EXPECT_TRUE(vemi::testing::pump_until([&] {
+        return f.view().run_script(L"JSON.stringify(document.getElementById('OSELT_FINDINGS').value)",
+                                   platform::web_view::world::page, json) &&
+               json == L"\"No change.a\\nb\"";
+    })) << json;
+    EXPECT_TRUE(f.page().is_visible());
+    EXPECT_EQ(f.window->mode, report_mode_editing);
 }
 
 TEST(report_page_host, the_print_shows_the_filled_page_with_its_unsaved_edits)
