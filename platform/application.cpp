@@ -94,6 +94,10 @@ private:
     bool m_ran = false;
 };
 
+} // namespace
+
+// Named, not anonymous: the application's own state holds them.
+namespace application_parts {
 // Lives on the GUI thread for the application's lifetime: runs queued calls
 // and the idle timer.
 class gui_receiver final : public QObject
@@ -112,7 +116,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
-} // namespace
+} // namespace application_parts
+
+using application_parts::gui_receiver;
+using application_parts::message_filter;
 
 struct application::impl
 {
@@ -134,6 +141,8 @@ int g_hold_depth = 0;
 std::deque<std::pair<std::function<void()>, std::function<void()>>> g_held_calls;
 std::atomic<application::impl*> g_impl{nullptr}; // read by any thread
 std::atomic<Qt::HANDLE> g_gui_thread{nullptr};
+
+} // namespace
 
 bool gui_receiver::event(QEvent* e)
 {
@@ -218,7 +227,7 @@ bool message_filter::eventFilter(QObject* watched, QEvent* e)
     return false;
 }
 
-} // namespace
+
 
 int pre_translate(const message& msg)
 {

@@ -255,7 +255,7 @@ void oprint_wnd::on_init()
 
 void oprint_wnd::on_destroy()
 {
-    for (const std::shared_ptr<wnd> child :
+    for (const std::shared_ptr<wnd>& child :
          {std::static_pointer_cast<wnd>(m_options), std::static_pointer_cast<wnd>(m_toolbar),
           std::static_pointer_cast<wnd>(m_layout)})
         if (child)

@@ -32,7 +32,7 @@
 
 namespace vemi::platform {
 
-namespace {
+namespace web_view_parts {
 
 constexpr int answer_wait_ms = 5000;
 constexpr int engine_wake_ms = 2;
@@ -226,7 +226,15 @@ void answer(const std::weak_ptr<wait_state>& weak)
     }
 }
 
-} // namespace
+} // namespace web_view_parts
+
+using web_view_parts::guarded_page;
+using web_view_parts::file_drag_filter;
+using web_view_parts::local_only_interceptor;
+using web_view_parts::wait_state;
+using web_view_parts::resolved_web_path;
+using web_view_parts::lies_in_web_folder;
+using web_view_parts::printer_wait_ms;
 
 struct web_view::impl
 {

@@ -277,8 +277,9 @@ TEST(report_dialogs, the_history_row_lays_out_reports_that_fit_side_by_side)
         d.fill(history_reports(c.n, c.last_status));
         EXPECT_EQ(history_row_text(row), c.row);
         EXPECT_EQ(row.new_report_button->is_visible(), c.plus);
-        if (c.plus)
+        if (c.plus) {
             EXPECT_EQ(rect_text(placed_in_parent(*row.new_report_button)), expected_rect(80 + 100 * c.n, d.y0, 25, 25));
+        }
         EXPECT_FALSE(row.scroll_left_button->is_visible());
         EXPECT_FALSE(row.scroll_right_button->is_visible());
         EXPECT_EQ(row.first_visible(), 0);
@@ -607,8 +608,9 @@ TEST(report_dialogs, the_toolbar_and_history_row_run_the_report_windows_commands
         testing::pump_for(std::chrono::milliseconds(60));
         EXPECT_EQ(tracked, c.menu);
         ASSERT_EQ(f.window->asked.size(), c.questions);
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(f.window->asked[0].text, f.app->get_localisation_table()["DIAL_REPORT_DELETE_CONFIRM"]);
+        }
         EXPECT_EQ(f.window->reports.size(), 2u);
         EXPECT_TRUE(f.conn->sent(L"delete report").empty());
     }

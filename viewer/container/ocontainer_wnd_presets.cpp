@@ -65,12 +65,14 @@ void apply_to_targets(ocontainer_wnd& c, const std::wstring& key, const std::fun
         containers.push_back(self);
     if (touched)
         touched->insert(touched->end(), containers.begin(), containers.end());
-    if (redraw)
-        for (const auto& container : containers)
+    if (redraw) {
+        for (const auto& container : containers) {
             if (auto* own = dynamic_cast<ocontainer_wnd*>(container.get()))
                 own->show_page(own->get_current_page(), 1);
             else if (container)
                 container->set_position(container->get_position(), 1);
+        }
+    }
     if (notify)
         if (const auto app = c.get_application())
             app->broadcast(container_changed_event, std::intptr_t(static_cast<graphics::container_wnd*>(&c)), 0);

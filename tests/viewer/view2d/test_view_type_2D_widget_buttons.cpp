@@ -175,8 +175,9 @@ TEST(widget_buttons, enable_rules_follow_the_container)
         const auto& m = w->member();
         auto* d = w->get_dialog();
         EXPECT_EQ(platform::window_from_handle(d->item(m.buttons[0].control))->is_enabled(), c.first);
-        if (m.button_count == 2)
+        if (m.button_count == 2) {
             EXPECT_EQ(platform::window_from_handle(d->item(m.buttons[1].control))->is_enabled(), c.second);
+        }
         host->destroy_window();
     }
 }
