@@ -28,7 +28,11 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
+
+#include <unistd.h>
 
 namespace vemi::platform {
 
@@ -544,6 +548,17 @@ int web_view::print_preview(window_handle owner)
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view,
                      [view](QPrinter* target) { print_page_into(*view, *target); });
     return preview.exec() == QDialog::Accepted ? 0 : 1;
+}
+
+bool web_view::engine_can_start()
+{
+    if (::geteuid() != 0)
+        return true;
+    const char* disabled = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (disabled && *disabled && std::string_view(disabled) != "0")
+        return true;
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return flags && std::string_view(flags).find("--no-sandbox") != std::string_view::npos;
 }
 
 std::wstring web_view::file_url(const std::wstring& path)

@@ -110,6 +110,12 @@ public:
     // into it.  0 printed, 1 cancelled, 2 failed.
     int print_preview(window_handle owner);
 
+    // False where the engine would end the whole program on its first page:
+    // run as root, it refuses to start its sandbox unless the environment
+    // turns the sandbox off (QTWEBENGINE_DISABLE_SANDBOX, or "--no-sandbox"
+    // in QTWEBENGINE_CHROMIUM_FLAGS).
+    static bool engine_can_start();
+
     // A local path as the page's URL text ("file:///..." with every
     // character that URLs escape escaped), and back; a text that is no file
     // URL comes back unchanged.

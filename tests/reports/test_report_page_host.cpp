@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace vemi::report_testing {
 namespace {
 
@@ -155,6 +158,54 @@ public:
     std::vector<std::wstring> last_files;
     platform::point last_point{-1, -1};
 };
+
+// Run as root, the engine ends the whole program on its first page unless its
+// sandbox is turned off: the report window must not be made then.
+TEST(report_page_host_view, the_engine_starts_for_root_only_with_its_sandbox_turned_off)
+{
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(platform::web_view::engine_can_start());
+        GTEST_SKIP() << "the root cases need root";
+    }
+    const char* kept_switch = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const std::string switch_before = kept_switch ? kept_switch : "";
+    const char* kept_flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const std::string flags_before = kept_flags ? kept_flags : "";
+    struct engine_case
+    {
+        const char* sandbox_switch; // null: unset
+        const char* flags;          // null: unset
+        bool starts;
+    };
+    const engine_case cases[] = {
+        {nullptr, nullptr, false},
+        {"1", nullptr, true},
+        {"0", nullptr, false},
+        {"", nullptr, false},
+        {nullptr, "--disable-gpu --no-sandbox", true},
+        {nullptr, "--disable-gpu", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sandbox_switch ? c.sandbox_switch : "(unset)") + " / " + (c.flags ? c.flags : "(unset)"));
+        if (c.sandbox_switch)
+            ::setenv("QTWEBENGINE_DISABLE_SANDBOX", c.sandbox_switch, 1);
+        else
+            ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        if (c.flags)
+            ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", c.flags, 1);
+        else
+            ::unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        EXPECT_EQ(platform::web_view::engine_can_start(), c.starts);
+    }
+    if (kept_switch)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", switch_before.c_str(), 1);
+    else
+        ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (kept_flags)
+        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags_before.c_str(), 1);
+    else
+        ::unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+}
 
 TEST(report_page_host_view, drops_of_files_reach_the_target_and_never_the_engine)
 {
