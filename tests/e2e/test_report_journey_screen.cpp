@@ -123,6 +123,8 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     ::setenv("VEMI_JOURNEY_FOLDER", root.c_str(), 1);
     ::setenv("VEMI_JOURNEY_PATIENT", "PJRN", 1);
     ::setenv("VEMI_JOURNEY_PDF", pdf.c_str(), 1);
+    const fs::path sent_log = root / "sent.txt";
+    ::setenv("VEMI_JOURNEY_LOG", sent_log.c_str(), 1);
     const std::string errors = (out / "report_journey_stderr.txt").string();
     child_process program(start_with_errors(VEMI_REPORT_JOURNEY_PROGRAM, x.name, errors));
     if (unsandboxed)
@@ -221,6 +223,10 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    // The source received the first report completed (status 1), then
+    // modified and completed again with its picture, then the five others.
+    const std::string sent = read_file(sent_log.string());
+    EXPECT_EQ(sent.rfind("import report 1\nmodify report 1\nimport report 1\n", 0), 0u) << sent;
     // Standard error holds nothing but the engine's note that it runs
     // without its sandbox (as root).
     std::string error_text = read_file(errors);

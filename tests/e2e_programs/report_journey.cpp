@@ -8,7 +8,9 @@
 // VEMI_JOURNEY_PATIENT opens in the viewer page, as a double click in the
 // study list opens it.  Prints "study opened" once it is shown.  The print
 // dialog is answered with the PDF file VEMI_JOURNEY_PDF names (the platform's
-// printing responder, as a user choosing a PDF file there).
+// printing responder, as a user choosing a PDF file there).  At the end the
+// file VEMI_JOURNEY_LOG names gets one line per report sent to the source:
+// "<command> <report status>", in sending order.
 
 #include "app/main_frame.h"
 #include "app/message_hooks.h"
@@ -179,6 +181,25 @@ bool open_journey_study(application& app, const std::filesystem::path& folder, c
     return true;
 }
 
+// The report requests the source received, one line each.
+void write_sent_reports(report_testing::serving_connection& reports, const char* log)
+{
+    if (!log)
+        return;
+    FILE* out = std::fopen(log, "w");
+    if (!out)
+        return;
+    for (const auto& request : reports.requests) {
+        if (request->command != L"import report" && request->command != L"modify report")
+            continue;
+        int error = 0;
+        const auto item =
+            std::dynamic_pointer_cast<db::report_base>(request->parameters().get_custom_value(L"item", error));
+        std::fprintf(out, "%ls %d\n", request->command.c_str(), item ? static_cast<int>(item->status) : -99);
+    }
+    std::fclose(out);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -257,8 +278,10 @@ int main(int argc, char** argv)
     frame.reset();
     unwrap();
     shutdown_application(state, {}, shutdown_kind::unrefusable);
-    if (reports)
+    if (reports) {
         reports->join();
+        write_sent_reports(*reports, std::getenv("VEMI_JOURNEY_LOG"));
+    }
     platform::printing::set_responder(nullptr);
     return code;
 }
