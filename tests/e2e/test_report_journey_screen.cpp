@@ -6,8 +6,9 @@
 // Images to the Report" put the image's picture into the page's first empty
 // slot; Complete again, and the toolbar's Print writes the PDF file the
 // print dialog is answered with.  The saved "data.xml" (xml.etree), the
-// picture (identify) and the PDF (pdftotext) are read back; five more
-// reports overflow the history row of a narrowed window.  Screenshots go to
+// picture (identify), the PDF (pdftotext) and the statuses the source
+// received are read back; five more reports overflow the history row of a
+// narrowed window.  Screenshots go to
 // e2e_output as report_journey_*.png.
 
 #include <gtest/gtest.h>
@@ -37,19 +38,16 @@ constexpr int journey_image_box_x = 160, journey_image_box_y = 880;
 // In the Reports window: the Findings box (from its top left) and the
 // toolbar buttons (from its top right).
 constexpr int findings_dx = 180, findings_dy = 185;
-constexpr int buttons_dy = 94;
+constexpr int report_buttons_dy = 94;
 constexpr int modify_from_right = 391, complete_from_right = 281, print_from_right = 61;
 
-std::string command_output(const std::string& command)
+// What a shell command writes on its standard output, through a file in
+// `folder`.
+std::string journey_command_output(const fs::path& folder, const std::string& command)
 {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
+    const fs::path file = folder / "command_output.txt";
+    run_shell(command + " > '" + file.string() + "'");
+    return read_file(file.string());
 }
 
 // Python (xml.etree) printing, for the saved "data.xml" of the report whose
@@ -155,7 +153,7 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     int left = 0, top = 0;
     Window child = 0;
     XTranslateCoordinates(display, reports, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-    const auto press = [&](int from_right) { click_at(x, left + a.width - from_right, top + buttons_dy); };
+    const auto press = [&](int from_right) { click_at(x, left + a.width - from_right, top + report_buttons_dy); };
     const auto status_text = [&](const std::string& shot) {
         return read_screen_text(shot, left, top, a.width, 130, 11);
     };
@@ -189,21 +187,22 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     std::this_thread::sleep_for(4s);
 
     std::ofstream(root / "read_data.py") << read_report_data_script;
-    const std::string data = command_output("/usr/bin/python3 '" + (root / "read_data.py").string() + "' '" +
-                                            (root / "temporary").string() + "' '" + typed + "'");
+    const std::string data =
+        journey_command_output(root, "/usr/bin/python3 '" + (root / "read_data.py").string() + "' '" +
+                                         (root / "temporary").string() + "' '" + typed + "'");
     EXPECT_EQ(line_value(data, "findings"), typed) << data;
     const std::string image = line_value(data, "image");
     EXPECT_EQ(image.rfind("images/", 0), 0u) << data;
     EXPECT_EQ(image.substr(image.size() >= 4 ? image.size() - 4 : 0), ".png") << data;
     // The template's pictures are 96 x 64 ("vemi_image_size").
-    EXPECT_EQ(command_output("identify -format '%m %wx%h' '" + line_value(data, "picture") + "'"), "PNG 96x64")
-        << data;
+    const std::string picture = line_value(data, "picture");
+    EXPECT_EQ(journey_command_output(root, "identify -format '%m %wx%h' '" + picture + "'"), "PNG 96x64") << data;
 
     // Print: the print dialog answered with the PDF file.
     press(print_from_right);
     ASSERT_TRUE(poll_until([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 40s)) << "no PDF printed";
     std::this_thread::sleep_for(1s);
-    const std::string printed = command_output("pdftotext '" + pdf.string() + "' -");
+    const std::string printed = journey_command_output(root, "pdftotext '" + pdf.string() + "' -");
     EXPECT_NE(printed.find(typed), std::string::npos) << printed;
     ASSERT_EQ(screenshot(x.name, (out / "report_journey_4_printed.png").string()), 0);
 
