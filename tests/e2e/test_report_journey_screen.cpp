@@ -1,0 +1,237 @@
+// The report window's whole journey in the program over a source that serves
+// reports (tests/e2e_programs/report_journey.cpp): a CT study (pydicom) shown
+// in the viewer page; File > "Create a Report" shows the template's edit
+// page; text typed into its Findings box; Complete reads the report back
+// ("Status: Completed"); Modify, a click on an image box and File > "Send
+// Images to the Report" put the image's picture into the page's first empty
+// slot; Complete again, and the toolbar's Print writes the PDF file the
+// print dialog is answered with.  The saved "data.xml" (xml.etree), the
+// picture (identify), the PDF (pdftotext) and the statuses the source
+// received are read back; five more reports overflow the history row of a
+// narrowed window.  Screenshots go to
+// e2e_output as report_journey_*.png.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+// Last: they bring Xlib, whose macros clash with other headers.
+#include "journey_screen.h"
+
+namespace {
+
+using namespace vemi::testing::e2e;
+namespace fs = std::filesystem;
+
+// Screen positions at display scale 1 on a 1280 x 1024 screen: the viewer's
+// File menu and its report items, and a point of the left image box that the
+// Reports window leaves uncovered.
+constexpr int journey_file_menu_x = 53, journey_item_x = 90;
+constexpr int journey_create_y = 185, journey_send_images_y = 208;
+constexpr int journey_image_box_x = 160, journey_image_box_y = 880;
+// In the Reports window: the Findings box (from its top left) and the
+// toolbar buttons (from its top right).
+constexpr int findings_dx = 180, findings_dy = 185;
+constexpr int report_buttons_dy = 94;
+constexpr int modify_from_right = 391, complete_from_right = 281, print_from_right = 61;
+
+// What a shell command writes on its standard output, through a file in
+// `folder`.
+std::string journey_command_output(const fs::path& folder, const std::string& command)
+{
+    const fs::path file = folder / "command_output.txt";
+    run_shell(command + " > '" + file.string() + "'");
+    return read_file(file.string());
+}
+
+// Python (xml.etree) printing, for the saved "data.xml" of the report whose
+// Findings hold the typed text under the folder given: "findings=<text>",
+// "image=<path of slot 1>" and the picture's full path.
+const char* const read_report_data_script =
+    "import glob, os, sys, xml.etree.ElementTree as ET\n"
+    "for path in glob.glob(os.path.join(sys.argv[1], 'vemi-*', 'proc-*', 'OSTMP_*', 'data.xml')):\n"
+    "    values = {}\n"
+    "    for d in ET.parse(path).getroot().iter('dict'):\n"
+    "        items = list(d)\n"
+    "        for key, value in zip(items[0::2], items[1::2]):\n"
+    "            if value.tag == 'string':\n"
+    "                values[key.text] = value.text or ''\n"
+    "    if values.get('OSELT_FINDINGS') == sys.argv[2]:\n"
+    "        print('findings=' + values['OSELT_FINDINGS'])\n"
+    "        print('image=' + values.get('OSELT_IMG_1', ''))\n"
+    "        print('picture=' + os.path.join(os.path.dirname(path), values.get('OSELT_IMG_1', '')))\n";
+
+std::string line_value(const std::string& text, const std::string& key)
+{
+    const auto at = text.find(key + "=");
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + key.size() + 1;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+TEST(report_journey_screen, create_type_complete_send_images_and_print)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    if (!has_tesseract())
+        GTEST_SKIP() << "tesseract is missing";
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is missing";
+    const fs::path out = output_folder();
+    char pattern[] = "/tmp/vemi_e2e_report_journey_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path root(pattern);
+    const struct folder_remover
+    {
+        fs::path path;
+        ~folder_remover()
+        {
+            std::error_code error;
+            fs::remove_all(path, error);
+        }
+    } remover{root};
+    fs::create_directories(root / "DICOMIMG");
+    fs::create_directories(root / "app");
+    fs::create_directories(root / "temporary");
+    ASSERT_TRUE(run_python(ct_study_script("PJRN", "JOURNEY^JO", "20240105", "((1, '100000', [300, 600]),)"),
+                           root.string(), (root / "DICOMIMG").string()));
+    std::error_code error;
+    fs::copy_file(fs::path(VEMI_EXECUTABLE).parent_path() / "site_user_preferences.cfg",
+                  root / "app" / "site_user_preferences.cfg", error);
+    ASSERT_FALSE(error) << error.message();
+    const fs::path pdf = root / "report.pdf";
+
+    x_display x;
+    ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    // The program inherits these; the page engine refuses to start its
+    // sandbox for root (as the tests run here).
+    const bool unsandboxed = ::getuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (unsandboxed)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    const std::string temporary_before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", (root / "temporary").c_str(), 1);
+    ::setenv("VEMI_JOURNEY_FOLDER", root.c_str(), 1);
+    ::setenv("VEMI_JOURNEY_PATIENT", "PJRN", 1);
+    ::setenv("VEMI_JOURNEY_PDF", pdf.c_str(), 1);
+    const fs::path sent_log = root / "sent.txt";
+    ::setenv("VEMI_JOURNEY_LOG", sent_log.c_str(), 1);
+    const std::string errors = (out / "report_journey_stderr.txt").string();
+    child_process program(start_with_errors(VEMI_REPORT_JOURNEY_PROGRAM, x.name, errors));
+    if (unsandboxed)
+        ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (temporary_before.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", temporary_before.c_str(), 1);
+    ASSERT_GT(program.pid(), 0);
+    Window frame = 0;
+    ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
+    std::this_thread::sleep_for(5s);
+    ASSERT_FALSE(program.wait_for(10ms).has_value()) << "the program ended: " << read_file(errors);
+
+    const auto menu_item = [&](int y) {
+        click_at(x, journey_file_menu_x, 8);
+        std::this_thread::sleep_for(1200ms);
+        click_at(x, journey_item_x, y);
+    };
+    // File > Create a Report: the Reports window with the edit page.
+    menu_item(journey_create_y);
+    Window reports = 0;
+    ASSERT_TRUE(poll_until([&] { return (reports = find_window(display, "Reports")) != 0; }, 20s))
+        << "Create a Report opened no window";
+    std::this_thread::sleep_for(4s);
+    XWindowAttributes a{};
+    XGetWindowAttributes(display, reports, &a);
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, reports, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+    const auto press = [&](int from_right) { click_at(x, left + a.width - from_right, top + report_buttons_dy); };
+    const auto status_text = [&](const std::string& shot) {
+        return read_screen_text(shot, left, top, a.width, 130, 11);
+    };
+
+    const std::string typed = "Journey findings typed";
+    click_at(x, left + findings_dx, top + findings_dy);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool type --delay 40 '" + typed + "'"), 0);
+    std::this_thread::sleep_for(1s);
+    const std::string editing_shot = (out / "report_journey_1_editing.png").string();
+    ASSERT_EQ(screenshot(x.name, editing_shot), 0);
+    EXPECT_NE(status_text(editing_shot).find("Status: Editing"), std::string::npos) << status_text(editing_shot);
+
+    // Complete: saved and shown in reading mode with the typed text.
+    press(complete_from_right);
+    std::this_thread::sleep_for(4s);
+    const std::string reading_shot = (out / "report_journey_2_reading.png").string();
+    ASSERT_EQ(screenshot(x.name, reading_shot), 0);
+    EXPECT_NE(status_text(reading_shot).find("Status: Completed"), std::string::npos) << status_text(reading_shot);
+    EXPECT_NE(read_screen_text(reading_shot, left, top + 130, a.width, 200).find(typed), std::string::npos);
+
+    // Modify, select the left image box, File > Send Images to the Report.
+    press(modify_from_right);
+    std::this_thread::sleep_for(3s);
+    click_at(x, journey_image_box_x, journey_image_box_y);
+    std::this_thread::sleep_for(800ms);
+    menu_item(journey_send_images_y);
+    std::this_thread::sleep_for(3s);
+    ASSERT_EQ(screenshot(x.name, (out / "report_journey_3_image_sent.png").string()), 0);
+    press(complete_from_right);
+    std::this_thread::sleep_for(4s);
+
+    std::ofstream(root / "read_data.py") << read_report_data_script;
+    const std::string data =
+        journey_command_output(root, "/usr/bin/python3 '" + (root / "read_data.py").string() + "' '" +
+                                         (root / "temporary").string() + "' '" + typed + "'");
+    EXPECT_EQ(line_value(data, "findings"), typed) << data;
+    const std::string image = line_value(data, "image");
+    EXPECT_EQ(image.rfind("images/", 0), 0u) << data;
+    EXPECT_EQ(image.substr(image.size() >= 4 ? image.size() - 4 : 0), ".png") << data;
+    // The template's pictures are 96 x 64 ("vemi_image_size").
+    const std::string picture = line_value(data, "picture");
+    EXPECT_EQ(journey_command_output(root, "identify -format '%m %wx%h' '" + picture + "'"), "PNG 96x64") << data;
+
+    // Print: the print dialog answered with the PDF file.
+    press(print_from_right);
+    ASSERT_TRUE(poll_until([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 40s)) << "no PDF printed";
+    std::this_thread::sleep_for(1s);
+    const std::string printed = journey_command_output(root, "pdftotext '" + pdf.string() + "' -");
+    EXPECT_NE(printed.find(typed), std::string::npos) << printed;
+    ASSERT_EQ(screenshot(x.name, (out / "report_journey_4_printed.png").string()), 0);
+
+    // Five more reports, each created and completed, in a window narrowed
+    // to 700 pixels: the history row overflows.
+    for (int more = 0; more < 5; ++more) {
+        menu_item(journey_create_y);
+        std::this_thread::sleep_for(3s);
+        press(complete_from_right);
+        std::this_thread::sleep_for(3s);
+    }
+    run_shell("DISPLAY=" + x.name + " xdotool windowsize " + std::to_string(reports) + " 700 " +
+              std::to_string(a.height));
+    std::this_thread::sleep_for(2s);
+    ASSERT_EQ(screenshot(x.name, (out / "report_journey_5_history.png").string()), 0);
+
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    // The source received the first report completed (status 1), then
+    // modified and completed again with its picture, then the five others.
+    const std::string sent = read_file(sent_log.string());
+    EXPECT_EQ(sent.rfind("import report 1\nmodify report 1\nimport report 1\n", 0), 0u) << sent;
+    // Standard error holds nothing but the engine's note that it runs
+    // without its sandbox (as root).
+    std::string error_text = read_file(errors);
+    for (std::size_t at; (at = error_text.find("Sandboxing disabled by user.\n")) != std::string::npos;)
+        error_text.erase(at, 29);
+    EXPECT_EQ(error_text, "") << error_text.substr(0, 2000);
+}
+
+} // namespace
