@@ -517,10 +517,12 @@ TEST_F(container_host_ct, the_annotation_tool_draws_each_kind_and_an_edited_text
     const auto find = [&](const char* kind) { return container_host_ct::find(printed, kind); };
     for (const char* kind : {"2D_LINE", "2D_POLYLINE", "2D_ARROW", "2D_ANGLE", "2D_TEXT"})
         EXPECT_TRUE(find(kind)) << kind << " missing:\n" << read_file(s.output);
-    if (const auto* polyline = find("2D_POLYLINE"))
+    if (const auto* polyline = find("2D_POLYLINE")) {
         EXPECT_EQ(polyline->points.size(), 4u) << "four points, the double click's own segment dropped";
-    if (const auto* text = find("2D_TEXT"))
+    }
+    if (const auto* text = find("2D_TEXT")) {
         EXPECT_EQ(text->text, "hello");
+    }
     // The angle's label against the angle of its printed points, in
     // millimetres (columns 0.25 mm, rows 0.5 mm apart): at the vertex B
     // between BA and BC, or its supplement.

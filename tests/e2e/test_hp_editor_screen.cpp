@@ -234,9 +234,10 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     shot("hp_editor_6_page.png");
     // The protocol is listed under the user's settings.
     const std::string listed = (out / "hp_editor_6_page.png").string();
-    if (has_tesseract())
+    if (has_tesseract()) {
         EXPECT_NE(read_screen_text(listed, prefs.left + 20, prefs.top + user_plus_dy - 140, 160, 30).find("CT pair"),
                   std::string::npos);
+    }
     std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 0);

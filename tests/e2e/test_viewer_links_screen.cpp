@@ -321,8 +321,9 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
     std::vector<int> moved;
     EXPECT_TRUE(poll_until([&] { return !(moved = line_rows()).empty() && moved != rows; }, 10s));
     run.shot("scout_line_paged");
-    if (!moved.empty())
+    if (!moved.empty()) {
         EXPECT_NEAR((moved.front() + moved.back()) / 2.0, expected_row(1), 1.5 + scale / 2);
+    }
 
     ASSERT_TRUE(run.choose("Image", {"Show Scout"})) << "no Show Scout Lines item";
     EXPECT_TRUE(poll_until([&] { return line_rows().empty(); }, 10s)) << "the line stayed";
