@@ -11,7 +11,7 @@ native_menu::~native_menu() = default;
 native_menu_factory::~native_menu_factory() = default;
 menu_item::~menu_item() = default;
 
-namespace {
+namespace menu_parts {
 
 // What a menu and a menu item hold alike, with their accessors: the parent
 // and the user object (neither owned) and the execute and update callbacks.
@@ -46,7 +46,9 @@ protected:
     std::weak_ptr<void> m_user_object;
 };
 
-} // namespace
+} // namespace menu_parts
+
+using menu_parts::menu_links;
 
 class omenu final : public menu_links<menu>
 {

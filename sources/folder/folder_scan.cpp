@@ -100,6 +100,11 @@ std::wstring join_names(const person_name_group& group)
     return out;
 }
 
+} // namespace
+
+// Named, not anonymous: the scan's own state holds them.
+namespace folder_scan_parts {
+
 struct file_key
 {
     dev_t device;
@@ -131,6 +136,14 @@ struct walk_entry
     bool ready = false;
     std::unique_ptr<file_fields> fields;
 };
+
+} // namespace folder_scan_parts
+
+using folder_scan_parts::file_fields;
+using folder_scan_parts::file_key;
+using folder_scan_parts::walk_entry;
+
+namespace {
 
 // Reads one file into `fields`; false with `skip` set when the file is left
 // out.  The file is opened once, never blocking (a FIFO put in its place
