@@ -148,10 +148,10 @@ TEST(report_template_rules, the_first_highest_scoring_template_is_chosen)
         if (c.no_birth_date)
             r.patient->birth_date = core::date_time();
         std::list<std::shared_ptr<db::report_template_base>> templates;
-        for (const auto& spec : c.templates) {
+        for (const auto& offered : c.templates) {
             auto t = db::report_template_base::create();
-            t->rule() = spec.rule;
-            t->selectable() = spec.selectable;
+            t->rule() = offered.rule;
+            t->selectable() = offered.selectable;
             templates.push_back(t);
         }
         const auto chosen = choose_report_template(nullptr, templates, r.subject());
