@@ -8,6 +8,8 @@
 #include "db/xml/xml_pdoc.h"
 
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 namespace vemi {
 
@@ -23,21 +25,11 @@ std::wstring rule_date_text(const core::date_time& value)
     return text;
 }
 
-// Cuts `text` at every character of `separators`, dropping empty pieces.
-std::list<std::wstring> split_rule_codes(const std::wstring& text, const wchar_t* separators)
+// The codes of `text` between any of `separators`, empty ones dropped.
+std::list<std::wstring> split_rule_codes(const std::wstring& text, std::wstring_view separators)
 {
-    std::list<std::wstring> out;
-    std::wstring::size_type start = 0;
-    while (start <= text.size()) {
-        const auto end = text.find_first_of(separators, start);
-        const auto piece = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (!piece.empty())
-            out.push_back(piece);
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
-    }
-    return out;
+    const std::vector<std::wstring> codes = split_wstring(text, separators);
+    return {codes.begin(), codes.end()};
 }
 
 // True when every condition of the "DB" array holds; the first failing
