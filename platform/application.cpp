@@ -316,11 +316,14 @@ application::application(int& argc, char** argv) : m_impl(std::make_unique<impl>
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     // Embedded web views share the toolkit's GL contexts, which must be
-    // asked for before the application object exists.  Where nothing can
-    // draw with GL (the offscreen platform), their scene graph draws in
-    // software.
+    // asked for before the application object exists.  Their scene graph
+    // draws in software, which also keeps the page engine off the GPU: a
+    // report page needs none, and where there is no GPU (a virtual display,
+    // a remote session) the engine's GPU thread fails to make its command
+    // buffers when the machine is busy and says so on standard error.  A
+    // user who sets the scene graph's backend keeps it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     m_impl->qt = std::make_unique<QApplication>(argc, argv);
     // The loop ends only through `quit`, as the main window's owner decides.

@@ -46,7 +46,11 @@ inline std::string read_screen_text(const std::string& shot, int x, int y, int w
     if (std::system(convert.c_str()) != 0)
         return {};
     const std::string text_file = shot + ".ocr";
-    const std::string ocr = "tesseract '" + crop + "' '" + text_file + "' --psm " + std::to_string(layout) + " >/dev/null 2>&1";
+    // One thread: Tesseract's worker threads wait for each other by
+    // spinning, which on a machine whose cores are all busy turns a
+    // fraction of a second into minutes.  A read that still hangs ends.
+    const std::string ocr = "OMP_THREAD_LIMIT=1 timeout 120 tesseract '" + crop + "' '" + text_file + "' --psm " +
+                            std::to_string(layout) + " >/dev/null 2>&1";
     const int status = std::system(ocr.c_str());
     std::remove(crop.c_str());
     if (status != 0)

@@ -67,6 +67,40 @@ const char* const read_report_data_script =
     "        print('image=' + values.get('OSELT_IMG_1', ''))\n"
     "        print('picture=' + os.path.join(os.path.dirname(path), values.get('OSELT_IMG_1', '')))\n";
 
+// The number of mapped top-level windows (a popup menu is one).
+int mapped_top_level_windows(Display* display)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    int mapped = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            ++mapped;
+    }
+    if (children)
+        XFree(children);
+    return mapped;
+}
+
+// `text` with each run of white space made one space (a field wraps its
+// text over lines).
+std::string one_line(const std::string& text)
+{
+    std::string line;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+        if (!space)
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    return line;
+}
+
 std::string line_value(const std::string& text, const std::string& key)
 {
     const auto at = text.find(key + "=");
@@ -123,10 +157,13 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     ::setenv("VEMI_JOURNEY_PDF", pdf.c_str(), 1);
     const fs::path sent_log = root / "sent.txt";
     ::setenv("VEMI_JOURNEY_LOG", sent_log.c_str(), 1);
+    // The page engine's start-up notes (how it draws) go to standard error.
+    ::setenv("QT_LOGGING_RULES", "qt.webenginecontext=true", 1);
     const std::string errors = (out / "report_journey_stderr.txt").string();
     child_process program(start_with_errors(VEMI_REPORT_JOURNEY_PROGRAM, x.name, errors));
     if (unsandboxed)
         ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    ::unsetenv("QT_LOGGING_RULES");
     if (temporary_before.empty())
         ::unsetenv("TMPDIR");
     else
@@ -137,9 +174,14 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     std::this_thread::sleep_for(5s);
     ASSERT_FALSE(program.wait_for(10ms).has_value()) << "the program ended: " << read_file(errors);
 
+    // File > an item: the item is clicked once the menu is shown, however
+    // long a busy machine takes to show it.
     const auto menu_item = [&](int y) {
+        const int before = mapped_top_level_windows(display);
         click_at(x, journey_file_menu_x, 8);
-        std::this_thread::sleep_for(1200ms);
+        if (!poll_until([&] { return mapped_top_level_windows(display) > before; }, 20s))
+            ADD_FAILURE() << "the File menu did not open";
+        std::this_thread::sleep_for(300ms);
         click_at(x, journey_item_x, y);
     };
     // File > Create a Report: the Reports window with the edit page.
@@ -147,7 +189,6 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     Window reports = 0;
     ASSERT_TRUE(poll_until([&] { return (reports = find_window(display, "Reports")) != 0; }, 20s))
         << "Create a Report opened no window";
-    std::this_thread::sleep_for(4s);
     XWindowAttributes a{};
     XGetWindowAttributes(display, reports, &a);
     int left = 0, top = 0;
@@ -157,39 +198,76 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     const auto status_text = [&](const std::string& shot) {
         return read_screen_text(shot, left, top, a.width, 130, 11);
     };
+    // Waits until the window's status reads `status`; the screenshot of
+    // that moment stays in `shot`.
+    const auto wait_for_status = [&](const std::string& status, const std::string& shot) {
+        std::string read;
+        const bool shown = poll_until(
+            [&] {
+                if (screenshot(x.name, shot) != 0)
+                    return false;
+                read = status_text(shot);
+                return read.find(status) != std::string::npos;
+            },
+            60s);
+        if (!shown)
+            ADD_FAILURE() << "the status never read \"" << status << "\": " << read;
+        return shown;
+    };
+    // The page is loaded (and its fields take keys) once the status says
+    // the report is being edited.
+    ASSERT_TRUE(wait_for_status("Status: Editing", (out / "report_journey_0_loaded.png").string()));
 
     const std::string typed = "Journey findings typed";
     click_at(x, left + findings_dx, top + findings_dy);
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool type --delay 40 '" + typed + "'"), 0);
-    std::this_thread::sleep_for(1s);
+    // The typed text is in the field before the report is completed (the
+    // field wraps it beside its label: each line is looked for).
     const std::string editing_shot = (out / "report_journey_1_editing.png").string();
-    ASSERT_EQ(screenshot(x.name, editing_shot), 0);
-    EXPECT_NE(status_text(editing_shot).find("Status: Editing"), std::string::npos) << status_text(editing_shot);
+    EXPECT_TRUE(poll_until(
+        [&] {
+            if (screenshot(x.name, editing_shot) != 0)
+                return false;
+            const std::string shown = read_screen_text(editing_shot, left, top + 130, a.width, 200);
+            return shown.find("Journey findings") != std::string::npos && shown.find("typed") != std::string::npos;
+        },
+        30s))
+        << "the typed text is not shown";
 
     // Complete: saved and shown in reading mode with the typed text.
     press(complete_from_right);
-    std::this_thread::sleep_for(4s);
     const std::string reading_shot = (out / "report_journey_2_reading.png").string();
-    ASSERT_EQ(screenshot(x.name, reading_shot), 0);
-    EXPECT_NE(status_text(reading_shot).find("Status: Completed"), std::string::npos) << status_text(reading_shot);
-    EXPECT_NE(read_screen_text(reading_shot, left, top + 130, a.width, 200).find(typed), std::string::npos);
+    ASSERT_TRUE(wait_for_status("Status: Completed", reading_shot));
+    EXPECT_TRUE(poll_until(
+        [&] {
+            return screenshot(x.name, reading_shot) == 0 &&
+                   one_line(read_screen_text(reading_shot, left, top + 130, a.width, 200)).find(typed) != std::string::npos;
+        },
+        30s))
+        << "the completed report does not show the typed text";
 
     // Modify, select the left image box, File > Send Images to the Report.
     press(modify_from_right);
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(wait_for_status("Status: Editing", (out / "report_journey_2_modifying.png").string()));
     click_at(x, journey_image_box_x, journey_image_box_y);
     std::this_thread::sleep_for(800ms);
     menu_item(journey_send_images_y);
     std::this_thread::sleep_for(3s);
     ASSERT_EQ(screenshot(x.name, (out / "report_journey_3_image_sent.png").string()), 0);
     press(complete_from_right);
-    std::this_thread::sleep_for(4s);
+    ASSERT_TRUE(wait_for_status("Status: Completed", (out / "report_journey_3_completed.png").string()));
 
+    // The saved data names the picture once the save has written it.
     std::ofstream(root / "read_data.py") << read_report_data_script;
-    const std::string data =
-        journey_command_output(root, "/usr/bin/python3 '" + (root / "read_data.py").string() + "' '" +
-                                         (root / "temporary").string() + "' '" + typed + "'");
+    std::string data;
+    poll_until(
+        [&] {
+            data = journey_command_output(root, "/usr/bin/python3 '" + (root / "read_data.py").string() + "' '" +
+                                                    (root / "temporary").string() + "' '" + typed + "'");
+            return line_value(data, "image").rfind("images/", 0) == 0;
+        },
+        30s);
     EXPECT_EQ(line_value(data, "findings"), typed) << data;
     const std::string image = line_value(data, "image");
     EXPECT_EQ(image.rfind("images/", 0), 0u) << data;
@@ -210,9 +288,10 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     // to 700 pixels: the history row overflows.
     for (int more = 0; more < 5; ++more) {
         menu_item(journey_create_y);
-        std::this_thread::sleep_for(3s);
+        const std::string shot = (out / "report_journey_4_more.png").string();
+        ASSERT_TRUE(wait_for_status("Status: Editing", shot)) << "report " << more + 2;
         press(complete_from_right);
-        std::this_thread::sleep_for(3s);
+        ASSERT_TRUE(wait_for_status("Status: Completed", shot)) << "report " << more + 2;
     }
     run_shell("DISPLAY=" + x.name + " xdotool windowsize " + std::to_string(reports) + " 700 " +
               std::to_string(a.height));
@@ -226,9 +305,23 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     // modified and completed again with its picture, then the five others.
     const std::string sent = read_file(sent_log.string());
     EXPECT_EQ(sent.rfind("import report 1\nmodify report 1\nimport report 1\n", 0), 0u) << sent;
-    // Standard error holds nothing but the engine's note that it runs
-    // without its sandbox (as root).
+    // The page engine drew in software and never used the GPU, which a
+    // virtual display lacks: its start-up notes name GL as disabled.
     std::string error_text = read_file(errors);
+    const std::size_t notes = error_text.find("qt.webenginecontext:");
+    ASSERT_NE(notes, std::string::npos) << error_text.substr(0, 2000);
+    const std::size_t parameters = error_text.find("Init Parameters:", notes);
+    ASSERT_NE(parameters, std::string::npos) << error_text.substr(0, 2000);
+    EXPECT_NE(error_text.substr(notes, parameters - notes).find("GL Type: disabled"), std::string::npos)
+        << error_text.substr(notes, parameters - notes);
+    EXPECT_NE(error_text.find("  *  disable-gpu", parameters), std::string::npos) << error_text.substr(notes, 2000);
+    // Standard error holds nothing else but the engine's note that it runs
+    // without its sandbox (as root).
+    std::size_t notes_end = error_text.find("\n\n", parameters);
+    notes_end = notes_end == std::string::npos ? error_text.size() : notes_end;
+    while (notes_end < error_text.size() && error_text[notes_end] == '\n')
+        ++notes_end;
+    error_text.erase(notes, notes_end - notes);
     for (std::size_t at; (at = error_text.find("Sandboxing disabled by user.\n")) != std::string::npos;)
         error_text.erase(at, 29);
     EXPECT_EQ(error_text, "") << error_text.substr(0, 2000);

@@ -127,7 +127,7 @@ std::vector<text_line> lines_in(const x_display& x, const fs::path& out, int x0,
     if (std::system(convert.c_str()) != 0)
         return lines;
     const std::string tsv = shot + ".tsv";
-    if (std::system(("tesseract '" + crop + "' '" + shot + "' --psm 11 tsv >/dev/null 2>&1").c_str()) != 0)
+    if (std::system(("OMP_THREAD_LIMIT=1 timeout 120 tesseract '" + crop + "' '" + shot + "' --psm 11 tsv >/dev/null 2>&1").c_str()) != 0)
         return lines;
     std::istringstream rows(read_file(tsv));
     std::string row;

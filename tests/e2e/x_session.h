@@ -90,6 +90,14 @@ inline std::string start_x_server_once(child_process& server, const char* screen
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
+        // Xvfb tries display numbers from 0 up and names on standard error
+        // each one whose socket another server holds (with several tests
+        // starting servers at once, most of them): its notes go to a log
+        // of their own beside the screenshots.
+        const std::string log = std::string(VEMI_BINARY_DIR) + "/e2e_output/xvfb.log";
+        const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (log_fd >= 0)
+            ::dup2(log_fd, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen, "-nolisten", "tcp",
                  static_cast<char*>(nullptr));
