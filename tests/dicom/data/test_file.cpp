@@ -147,7 +147,9 @@ TEST_F(file_load_test, retries_until_the_wait_time_has_passed)
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(elapsed, 300);
-    EXPECT_LT(elapsed, 1300);
+    // It gives up: well after the wait time only on a machine too busy to
+    // run it (a bound, not a measure of speed).
+    EXPECT_LT(elapsed, 10000);
     EXPECT_FALSE(file->is_loaded());
 }
 

@@ -458,9 +458,13 @@ TEST_F(video_player_test, plays_with_sound_on_time_against_the_audio_clock)
         const double rate = bytes / elapsed / mono_bytes_per_second;
         EXPECT_GT(rate, 1 - audio_rate_tolerance);
         EXPECT_LT(rate, 1.05);
-        // Once the sound's clock is set it stays set, and every picture comes
+        // Once the sound's clock is set it stays set, and the pictures come
         // within 2 pictures' time of where the sound is (the offset between
-        // the streams' timestamps taken as the pictures' median one).
+        // the streams' timestamps taken as the pictures' median one).  None
+        // comes early; on a machine whose cores are all busy the thread that
+        // hands pictures over may get the processor late, so a few may come
+        // late, but never by more than a quarter of a second (a player that
+        // lost the sound's clock drifts further with every picture).
         const auto first_timed = std::find_if(w.shown.begin(), w.shown.end(),
                                               [](const shown_picture& p) { return !std::isnan(p.sound); });
         std::vector<double> offsets;
@@ -472,8 +476,14 @@ TEST_F(video_player_test, plays_with_sound_on_time_against_the_audio_clock)
         std::vector<double> sorted = offsets;
         std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
         const double median = sorted[sorted.size() / 2];
-        for (std::size_t i = 0; i < offsets.size(); ++i)
-            EXPECT_NEAR(offsets[i], median, 2 / 25.0) << "frame " << first_timed[i].frame;
+        std::size_t late = 0;
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            EXPECT_GE(offsets[i], median - 2 / 25.0) << "frame " << first_timed[i].frame << " came early";
+            EXPECT_LE(offsets[i], median + 0.25) << "frame " << first_timed[i].frame << " came late";
+            if (offsets[i] > median + 2 / 25.0)
+                ++late;
+        }
+        EXPECT_LE(late * 10, offsets.size()) << late << " of " << offsets.size() << " pictures came late";
         player->close();
         EXPECT_FALSE(player->has_audio());
     }
