@@ -366,7 +366,10 @@ TEST(viewer_display_screen, each_image_of_a_series_of_mixed_values_is_readable)
     // Each picture's dark and bright halves (columns 30 and 100 of 128)
     // at least 100 levels apart.
     for (int box = 0; box < 4; ++box) {
-        ASSERT_GE(boxes.left[box], 0) << "image " << box + 1 << ": no bright half in its box";
+        if (boxes.left[box] < 0) {
+            ADD_FAILURE() << "image " << box + 1 << ": no bright half in its box";
+            continue;
+        }
         const int dark = colour_at(display, boxes.left[box] + boxes.width * 30 / 128, boxes.row[box])[0];
         const int bright = colour_at(display, boxes.left[box] + boxes.width * 100 / 128, boxes.row[box])[0];
         EXPECT_GE(bright - dark, 100) << "image " << box + 1 << ": the halves read " << dark << " and " << bright;
