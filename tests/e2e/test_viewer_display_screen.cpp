@@ -267,6 +267,88 @@ TEST(viewer_display_screen, a_colour_lut_colours_and_a_smoothing_filter_softens_
     EXPECT_EQ(errors.find("Qt"), std::string::npos) << errors.substr(0, 2000);
 }
 
+// The pure white pixels of the view (the texts, the letters and the scale
+// bars; the picture here holds no white).
+int white_pixels(Display* display)
+{
+    const screen_picture picture(display, display_screen_width, display_screen_height);
+    int count = 0;
+    for (int y = 90; y < 1045; ++y)
+        for (int x = 140; x < 1720; ++x)
+            count += picture.at(x, y) == 0xFFFFFF ? 1 : 0;
+    return count;
+}
+
+// A user's annotation set "E2E Texts" (the orientation letters, no other
+// text) draws the letters round the CT; the letters turned off in its
+// editor (Preferences > Annotations, a double click on its row) leave the
+// open view as soon as the editor's OK saved the set.
+TEST(viewer_display_screen, an_annotation_set_saved_in_its_editor_redraws_the_open_view)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    const fs::path out = output_folder();
+    display_program run;
+    const fs::path errors_file = out / "viewer_display_texts_stderr.txt";
+    ASSERT_TRUE(run.folder.make("vemi_e2e_display_texts", plain_settings, false, edge_study));
+    ASSERT_EQ(run_shell(std::string("'") + VEMI_WINDOW_LEVEL_PREFERENCES_PROGRAM + "' texts '" +
+                        run.folder.bin.string() + "'"),
+              0);
+    ASSERT_TRUE(run.x.open("1920x1080x24")) << "Xvfb did not start";
+    run.frame = open_the_study(run.x, run.program, run.folder, errors_file.string());
+    ASSERT_NE(run.frame, 0u) << "the study did not show in the list";
+    Display* display = run.x.display.get();
+    ASSERT_TRUE(poll_until([&] { return edge_x(display, 51, 204) > 0; }, 30s)) << "the CT did not show";
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_texts_1_letters.png").string()), 0);
+    const int with_letters = white_pixels(display);
+
+    // The database page's "Preferences", its page "Annotations", the
+    // user's set (the first row of the lower list) opened with a double click.
+    constexpr int strip_y = 1062, database_x = 930, viewer_x = 997, preferences_x = 107, preferences_y = 50;
+    click_at(run.x, database_x, strip_y);
+    std::this_thread::sleep_for(1s);
+    click_at(run.x, preferences_x, preferences_y);
+    Window preferences = 0;
+    ASSERT_TRUE(poll_until(
+        [&] { return (preferences = find_window(display, "User Preferences - Local computer")) != 0; }, 10s))
+        << "the preferences window did not open";
+    std::this_thread::sleep_for(800ms);
+    int px = 0, py = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, preferences, DefaultRootWindow(display), 0, 0, &px, &py, &child);
+    click_at(run.x, px + 96, py + 25);
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_texts_2_page.png").string()), 0);
+    click_at(run.x, px + 40, py + 344, 2);
+    Window editor = 0;
+    ASSERT_TRUE(poll_until([&] { return (editor = find_window(display, "Annotation Set Edition")) != 0; }, 10s))
+        << "the editor did not open";
+    std::this_thread::sleep_for(800ms);
+    int ex = 0, ey = 0;
+    XTranslateCoordinates(display, editor, DefaultRootWindow(display), 0, 0, &ex, &ey, &child);
+    // "Orientation" off, OK.
+    click_at(run.x, ex + 453, ey + 122);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_texts_3_editor.png").string()), 0);
+    click_at(run.x, ex + 621, ey + 642);
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Annotation Set Edition") == 0; }, 10s))
+        << "OK did not close the editor";
+    ask_to_close(display, preferences);
+    std::this_thread::sleep_for(500ms);
+    click_at(run.x, viewer_x, strip_y);
+    // The letters are gone from the open view (about 37 white pixels each).
+    EXPECT_TRUE(poll_until([&] { return white_pixels(display) < with_letters - 80; }, 10s))
+        << "white pixels " << white_pixels(display) << " of " << with_letters << " before";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_texts_4_saved.png").string()), 0);
+
+    const std::optional<int> status = quit_through_question(run.x, run.frame, run.program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    const std::string errors = read_file(errors_file.string());
+    EXPECT_EQ(errors.find("Qt"), std::string::npos) << errors.substr(0, 2000);
+}
+
 // The four images of the mixed series in their 2 x 2 boxes: the picture of
 // each (left edge, top and width on the screen), found from the first
 // image, which shows at its own window whatever happens to the others.

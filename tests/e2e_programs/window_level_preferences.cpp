@@ -9,6 +9,10 @@
 //       LUT "E2E Red" (id "E2E_CL", black to red) and one active
 //       convolution filter "E2E Smooth" (id "E2E_CF", 3 x 3 ones, divided
 //       by 9), as a user would have made them with their editors;
+//   vemi_e2e_window_level_preferences texts <folder>
+//       writes <folder>/local_user_preferences.cfg holding one active
+//       annotation set "E2E Texts" (id "E2E_AS") whose default entry shows
+//       the orientation letters and no item;
 //   vemi_e2e_window_level_preferences dump <file>
 //       reads a preference file with the program's reader and prints the
 //       binary form of the window level named "E2E" as hexadecimal bytes;
@@ -133,6 +137,22 @@ int main(int argc, char** argv)
         auto set = db::preference_set_base<wchar_t>::create();
         set->groups[L"CL"].push_back(lut_item);
         set->groups[L"CF"].push_back(filter_item);
+        return db::save_preference_set_file(*set, std::filesystem::path(argv[2])) ? 0 : 4;
+    }
+    if (std::strcmp(argv[1], "texts") == 0) {
+        auto item = db::create_preference_item<wchar_t>(L"AS", L"1.0.0.0");
+        auto texts = std::dynamic_pointer_cast<db::annotation_set_base<wchar_t>>(item);
+        if (!texts)
+            return 3;
+        texts->header().id = L"E2E_AS";
+        texts->name = L"E2E Texts";
+        texts->reset_modalities();
+        const auto entry = texts->get_default_modality();
+        if (!entry)
+            return 3;
+        entry->set_orientation(1);
+        auto set = db::preference_set_base<wchar_t>::create();
+        set->groups[L"AS"].push_back(item);
         return db::save_preference_set_file(*set, std::filesystem::path(argv[2])) ? 0 : 4;
     }
     if (std::strcmp(argv[1], "annotations") == 0)
