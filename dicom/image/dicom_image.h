@@ -20,6 +20,7 @@ namespace platform {
 class bitmap;
 }
 class dicom_file;
+struct lookup_table;
 
 class dicom_image : public base
 {
@@ -55,8 +56,9 @@ public:
     virtual void set_voi_lut_function(std::int32_t function) = 0;
     virtual std::int32_t get_voi_lut_function() = 0;
 
-    // Presets are held weakly: the image never keeps one alive; an expired
-    // preset reads back empty.
+    // The image keeps the presets it is handed until it is handed others (or
+    // none): they are read-only views made for it, which nothing else need
+    // hold while the frame is drawn.
     virtual void set_convolution_filter(const std::shared_ptr<convolution_filter_preset>& filter) = 0;
     virtual std::shared_ptr<convolution_filter_preset> get_convolution_filter() = 0;
     virtual void set_color_lut(const std::shared_ptr<color_lut_preset>& lut) = 0;
@@ -102,6 +104,10 @@ public:
     virtual bool get_min_max(double& min, double& max, bool raw) = 0;
     virtual bool set_min_max(double a, double b, bool raw) = 0;
     virtual bool get_rescale(double& slope, double& intercept) = 0;
+    // The Modality LUT Sequence's table, which turns stored values into
+    // modality values in place of the rescale pair; null when the frame has
+    // none.  Owned by the image and fixed once the image is made.
+    virtual const lookup_table* get_modality_lut() { return nullptr; }
     virtual bool set_rescale(double slope, double intercept) = 0;
 
     virtual std::int32_t is_video_frame() = 0;

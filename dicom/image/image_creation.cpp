@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -33,6 +34,8 @@ constexpr std::uint32_t tag_transfer_syntax = 0x00020010;
 constexpr std::uint32_t tag_photometric = 0x00280004;
 constexpr std::uint32_t tag_rows = 0x00280010;
 constexpr std::uint32_t tag_columns = 0x00280011;
+constexpr std::uint32_t tag_bits_stored = 0x00280101;
+constexpr std::uint32_t tag_pixel_representation = 0x00280103;
 constexpr std::uint32_t tag_window_center = 0x00281050;
 constexpr std::uint32_t tag_window_width = 0x00281051;
 constexpr std::uint32_t tag_rescale_intercept = 0x00281052;
@@ -548,6 +551,41 @@ bool read_native_grey_frame(dicom_file& file, native_grey_frame& out)
         out = native_grey_frame();
         return false;
     }
+}
+
+bool read_modality_range(dicom_file& file, double& low, double& high)
+{
+    file_lock lock(file);
+    std::string photometric = read(file, tag_photometric, "CS");
+    while (!photometric.empty() && (photometric.back() == ' ' || photometric.back() == '\0'))
+        photometric.pop_back();
+    if (photometric != "MONOCHROME1" && photometric != "MONOCHROME2")
+        return false;
+    std::uint16_t bits = 0;
+    std::uint16_t representation = 0;
+    if (!file.get_uint16(tag_bits_stored, bits) || bits < 1 || bits > 32)
+        return false;
+    file.get_uint16(tag_pixel_representation, representation);
+    const double span = std::ldexp(1.0, bits);
+    low = representation == 1 ? -span / 2 : 0.0;
+    high = representation == 1 ? span / 2 - 1 : span - 1;
+    const std::string intercept = read(file, tag_rescale_intercept, "DS");
+    const std::string slope = read(file, tag_rescale_slope, "DS");
+    if (!intercept.empty() && !slope.empty()) {
+        const double s = string_to_double(first_value(slope));
+        const double i = string_to_double(first_value(intercept));
+        low = low * s + i;
+        high = high * s + i;
+        if (low > high)
+            std::swap(low, high);
+        return true;
+    }
+    auto* format = dynamic_cast<DcmFileFormat*>(file.get_toolkit_dataset());
+    lookup_table table;
+    if (format != nullptr && format->getDataset() != nullptr &&
+        read_lookup_table(*format->getDataset(), 0x3000, representation == 1, table))
+        table.output_range(low, high, low, high);
+    return true;
 }
 
 bool read_window_center_width(dicom_file& file, double& centre, double& width)

@@ -53,4 +53,12 @@ bool read_native_grey_frame(dicom_file& file, native_grey_frame& out);
 // centre or width was found, or both are 0.
 bool read_window_center_width(dicom_file& file, double& centre, double& width);
 
+// The range of modality values a grey image's stored samples can give: the
+// stored range (Bits Stored, Pixel Representation) through the rescale
+// (slope, intercept), or, for a file without rescale, through the first
+// table of its Modality LUT Sequence, as create_dicom_image transforms
+// them.  False for images that are not MONOCHROME1 or MONOCHROME2 and when
+// Bits Stored is missing or out of range.
+bool read_modality_range(dicom_file& file, double& low, double& high);
+
 } // namespace vemi

@@ -193,7 +193,7 @@ void odicom_image::set_convolution_filter(const std::shared_ptr<convolution_filt
 std::shared_ptr<convolution_filter_preset> odicom_image::get_convolution_filter()
 {
     std::lock_guard lock(m_mutex);
-    return m_convolution_filter.lock();
+    return m_convolution_filter;
 }
 
 void odicom_image::set_color_lut(const std::shared_ptr<color_lut_preset>& lut)
@@ -205,7 +205,7 @@ void odicom_image::set_color_lut(const std::shared_ptr<color_lut_preset>& lut)
 std::shared_ptr<color_lut_preset> odicom_image::get_color_lut()
 {
     std::lock_guard lock(m_mutex);
-    return m_color_lut.lock();
+    return m_color_lut;
 }
 
 void odicom_image::set_opacity_table(const std::shared_ptr<opacity_table_preset>& table)
@@ -217,7 +217,7 @@ void odicom_image::set_opacity_table(const std::shared_ptr<opacity_table_preset>
 std::shared_ptr<opacity_table_preset> odicom_image::get_opacity_table()
 {
     std::lock_guard lock(m_mutex);
-    return m_opacity_table.lock();
+    return m_opacity_table;
 }
 
 palette_table* odicom_image::get_palette(int index)
@@ -436,6 +436,12 @@ bool odicom_image::get_rescale(double& slope, double& intercept)
     slope = m_rescale_slope;
     intercept = m_rescale_intercept;
     return true;
+}
+
+const lookup_table* odicom_image::get_modality_lut()
+{
+    std::lock_guard lock(m_mutex);
+    return m_modality_lut.empty() ? nullptr : &m_modality_lut;
 }
 
 bool odicom_image::set_rescale(double slope, double intercept)

@@ -56,6 +56,7 @@ public:
     bool set_min_max(double a, double b, bool raw) override;
     bool get_rescale(double& slope, double& intercept) override;
     bool set_rescale(double slope, double intercept) override;
+    const lookup_table* get_modality_lut() override;
     std::int32_t is_video_frame() override;
     void set_video_picture(std::shared_ptr<platform::bitmap>& previous,
                            const std::shared_ptr<platform::bitmap>& picture, bool share) override;
@@ -108,9 +109,9 @@ private:
     double m_rescale_slope = 1.0;
     double m_rescale_intercept = 0.0;
     std::int32_t m_invert = 0;
-    std::weak_ptr<convolution_filter_preset> m_convolution_filter;
-    std::weak_ptr<color_lut_preset> m_color_lut;
-    std::weak_ptr<opacity_table_preset> m_opacity_table;
+    std::shared_ptr<convolution_filter_preset> m_convolution_filter;
+    std::shared_ptr<color_lut_preset> m_color_lut;
+    std::shared_ptr<opacity_table_preset> m_opacity_table;
     std::atomic<std::int32_t> m_voi_lut_function{0};
     double m_min_value = 0.0;
     double m_max_value = 0.0;

@@ -8,6 +8,7 @@
 #include "db/xml/xml_pdoc.h"
 #include "dicom/data/image_region.h"
 #include "dicom/image/dicom_image.h"
+#include "dicom/image/lookup_table.h"
 #include "entities/opened_image.h"
 #include "graphics/annotation_line_element.h"
 #include "graphics/container_wnd.h"
@@ -45,6 +46,9 @@ struct frame_samples
     bool is_signed = false;
     double slope = 1.0;
     double intercept = 0.0;
+    // The modality values of a frame with a Modality LUT Sequence, which
+    // `bytes` then points into (slope 1, intercept 0).
+    std::vector<std::uint16_t> through_lut;
 };
 
 enum class frame_read
@@ -53,6 +57,25 @@ enum class frame_read
     no_samples, // palette or colour: measured as a whole, nothing read
     failed,     // no buffer, a buffer too short for the frame, no size, slope 0
 };
+
+// Sample i of a buffer of `bytes`-wide samples.
+inline std::int64_t sample_at(const std::uint8_t* p, std::size_t i, int bytes, bool is_signed)
+{
+    switch (bytes) {
+    case 1:
+        return is_signed ? std::int64_t(std::int8_t(p[i])) : std::int64_t(p[i]);
+    case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, p + 2 * i, 2);
+        return is_signed ? std::int64_t(std::int16_t(v)) : std::int64_t(v);
+    }
+    default: {
+        std::uint32_t v;
+        std::memcpy(&v, p + 4 * i, 4);
+        return is_signed ? std::int64_t(std::int32_t(v)) : std::int64_t(v);
+    }
+    }
+}
 
 frame_read read_frame(dicom_image& data, frame_samples& out)
 {
@@ -92,26 +115,20 @@ frame_read read_frame(dicom_image& data, frame_samples& out)
     // A buffer shorter than the frame cannot be read.
     if (std::uint64_t(length) < std::uint64_t(w) * std::uint64_t(h) * std::uint64_t(out.sample_bytes))
         return frame_read::failed;
+    // A Modality LUT Sequence replaces the rescale: the statistics and the
+    // thresholds read the table's outputs, as the frame is drawn.
+    if (const lookup_table* modality = data.get_modality_lut()) {
+        const std::size_t count = std::size_t(w) * std::size_t(h);
+        out.through_lut.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            out.through_lut[i] = modality->at(double(sample_at(out.bytes, i, out.sample_bytes, out.is_signed)));
+        out.bytes = reinterpret_cast<const std::uint8_t*>(out.through_lut.data());
+        out.sample_bytes = 2;
+        out.is_signed = false;
+        out.slope = 1.0;
+        out.intercept = 0.0;
+    }
     return frame_read::ok;
-}
-
-// Sample i of a buffer of `bytes`-wide samples.
-inline std::int64_t sample_at(const std::uint8_t* p, std::size_t i, int bytes, bool is_signed)
-{
-    switch (bytes) {
-    case 1:
-        return is_signed ? std::int64_t(std::int8_t(p[i])) : std::int64_t(p[i]);
-    case 2: {
-        std::uint16_t v;
-        std::memcpy(&v, p + 2 * i, 2);
-        return is_signed ? std::int64_t(std::int16_t(v)) : std::int64_t(v);
-    }
-    default: {
-        std::uint32_t v;
-        std::memcpy(&v, p + 4 * i, 4);
-        return is_signed ? std::int64_t(std::int32_t(v)) : std::int64_t(v);
-    }
-    }
 }
 
 // The pixel box of a region: columns c0 .. c1, bottom-up rows b0 .. b1 of

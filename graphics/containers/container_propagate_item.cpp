@@ -1,6 +1,7 @@
 #include "graphics/containers/container_propagate_item.h"
 
 #include "dicom/data/dicom_file.h"
+#include "dicom/image/image_creation.h"
 #include "entities/opened_image.h"
 #include "entities/opened_patient.h"
 #include "entities/opened_series.h"
@@ -90,6 +91,26 @@ bool is_grey(const std::shared_ptr<image>& item)
     std::string descriptor;
     file->get_element_string(descriptor, 0x00281101, "US");
     return descriptor.empty();
+}
+
+// Whether two grey images can share one window: their stored samples give
+// the same range of modality values.  A window chosen for one range would
+// hide an image of another (a signed next to an unsigned image, a Modality
+// LUT Sequence next to a rescale, a 1-bit image), which then keeps its own.
+// Images whose range cannot be read share, as before.
+bool same_modality_range(const std::shared_ptr<image>& a, const std::shared_ptr<image>& b)
+{
+    const auto opened_a = a ? a->get_opened_image() : nullptr;
+    const auto opened_b = b ? b->get_opened_image() : nullptr;
+    const auto file_a = opened_a ? opened_a->get_file() : nullptr;
+    const auto file_b = opened_b ? opened_b->get_file() : nullptr;
+    if (!file_a || !file_b || file_a == file_b)
+        return true;
+    double low_a = 0, high_a = 0, low_b = 0, high_b = 0;
+    if (!read_modality_range(*file_a, low_a, high_a) || !read_modality_range(*file_b, low_b, high_b))
+        return true;
+    const double tolerance = 1e-6 * std::max({1.0, std::fabs(low_a), std::fabs(high_a)});
+    return std::fabs(low_a - low_b) <= tolerance && std::fabs(high_a - high_b) <= tolerance;
 }
 
 std::vector<std::pair<int, std::wstring>> group_by_flags(const container_propagate_item& item,
@@ -482,6 +503,8 @@ int container_propagate_item::apply_properties(const container_ptr& source_conta
                 const auto item = t ? t->get_current_image() : nullptr;
                 const auto opened = item ? item->get_opened_image() : nullptr;
                 if (!opened || !opened->get_file() || is_grey(item) != source_grey)
+                    continue;
+                if (source_grey && !same_modality_range(source_image, item))
                     continue;
                 if (preset)
                     item->set_window_level(preset, 0);

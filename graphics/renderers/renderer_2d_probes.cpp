@@ -12,6 +12,7 @@
 #include "dicom/data/image_region.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/image/dicom_image.h"
+#include "dicom/image/lookup_table.h"
 #include "entities/image_region_info.h"
 #include "entities/opened_image.h"
 #include "entities/opened_patient.h"
@@ -182,8 +183,14 @@ int renderer_2d::get_pixel_value(double width, double height, double x, double y
             raw = is_signed ? static_cast<const std::int8_t*>(pixels)[at] : static_cast<const std::uint8_t*>(pixels)[at];
         else
             return 0;
-        if (value)
-            *value = raw * factor + offset;
+        // The modality value, as the frame is drawn: through the Modality
+        // LUT Sequence when the file has one, else through the rescale.
+        if (value) {
+            if (const lookup_table* modality = data->get_modality_lut())
+                *value = modality->at(raw);
+            else
+                *value = raw * factor + offset;
+        }
         return 1;
     }
     if (is_grey)

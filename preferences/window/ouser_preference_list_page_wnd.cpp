@@ -525,8 +525,10 @@ void ouser_preference_list_page_wnd::modify_selected_item(int group)
         const int saved = send_modify_request(group, edited, other);
         if (saved == 1) {
             refresh_lists(group);
-            if (in_place)
-                announce(item);
+            // Every kind is announced, not only those edited in place: the
+            // views that show an item (an annotation set's texts) take the
+            // saved values up at once.
+            announce(item);
             return;
         }
         if (saved < 0) {

@@ -4,6 +4,15 @@
 //       writes <folder>/local_user_preferences.cfg holding one active
 //       window level "E2E" (id "E2E_WL"), width 500, centre 750, as a user
 //       would have made it with the window level editor;
+//   vemi_e2e_window_level_preferences display <folder>
+//       writes <folder>/local_user_preferences.cfg holding one active colour
+//       LUT "E2E Red" (id "E2E_CL", black to red) and one active
+//       convolution filter "E2E Smooth" (id "E2E_CF", 3 x 3 ones, divided
+//       by 9), as a user would have made them with their editors;
+//   vemi_e2e_window_level_preferences texts <folder>
+//       writes <folder>/local_user_preferences.cfg holding one active
+//       annotation set "E2E Texts" (id "E2E_AS") whose default entry shows
+//       the orientation letters and no item;
 //   vemi_e2e_window_level_preferences dump <file>
 //       reads a preference file with the program's reader and prints the
 //       binary form of the window level named "E2E" as hexadecimal bytes;
@@ -23,6 +32,8 @@
 
 #include "core/values/blob.h"
 #include "db/preferences/annotation_set_base.h"
+#include "db/preferences/color_lut_base.h"
+#include "db/preferences/convolution_filter_base.h"
 #include "db/preferences/hanging_protocol_base.h"
 #include "db/preferences/preference_file.h"
 #include "db/preferences/preference_item_factory.h"
@@ -92,7 +103,7 @@ int main(int argc, char** argv)
 {
     using namespace vemi;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s write <folder> | dump <file> | annotations <file> | protocols <file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s write <folder> | display <folder> | dump <file> | annotations <file> | protocols <file>\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "write") == 0) {
@@ -106,6 +117,42 @@ int main(int argc, char** argv)
         level->set_center(750);
         auto set = db::preference_set_base<wchar_t>::create();
         set->groups[L"WL"].push_back(item);
+        return db::save_preference_set_file(*set, std::filesystem::path(argv[2])) ? 0 : 4;
+    }
+    if (std::strcmp(argv[1], "display") == 0) {
+        auto lut_item = db::create_preference_item<wchar_t>(L"CL", L"1.0.0.0");
+        auto lut = std::dynamic_pointer_cast<db::color_lut_base<wchar_t>>(lut_item);
+        auto filter_item = db::create_preference_item<wchar_t>(L"CF", L"1.0.0.0");
+        auto filter = std::dynamic_pointer_cast<db::convolution_filter_base<wchar_t>>(filter_item);
+        if (!lut || !filter)
+            return 3;
+        lut->header().id = L"E2E_CL";
+        lut->name = L"E2E Red";
+        lut->set_point(255, 255, 0, 0, true);
+        filter->header().id = L"E2E_CF";
+        filter->name = L"E2E Smooth";
+        const double ones[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+        if (!filter->set_kernel(3, ones, 9))
+            return 3;
+        auto set = db::preference_set_base<wchar_t>::create();
+        set->groups[L"CL"].push_back(lut_item);
+        set->groups[L"CF"].push_back(filter_item);
+        return db::save_preference_set_file(*set, std::filesystem::path(argv[2])) ? 0 : 4;
+    }
+    if (std::strcmp(argv[1], "texts") == 0) {
+        auto item = db::create_preference_item<wchar_t>(L"AS", L"1.0.0.0");
+        auto texts = std::dynamic_pointer_cast<db::annotation_set_base<wchar_t>>(item);
+        if (!texts)
+            return 3;
+        texts->header().id = L"E2E_AS";
+        texts->name = L"E2E Texts";
+        texts->reset_modalities();
+        const auto entry = texts->get_default_modality();
+        if (!entry)
+            return 3;
+        entry->set_orientation(1);
+        auto set = db::preference_set_base<wchar_t>::create();
+        set->groups[L"AS"].push_back(item);
         return db::save_preference_set_file(*set, std::filesystem::path(argv[2])) ? 0 : 4;
     }
     if (std::strcmp(argv[1], "annotations") == 0)

@@ -8,6 +8,7 @@
 #include "graphics_app.h"
 
 #include "db/preferences/color_lut_base.h"
+#include "db/preferences/convolution_filter_base.h"
 #include "db/preferences/window_level_base.h"
 #include "dicom/image/dicom_image.h"
 #include "entities/opened_image.h"
@@ -366,6 +367,64 @@ TEST_F(image_fixture, presets_are_kept_weakly_and_copied_with_the_values)
     EXPECT_EQ(copy->get_overlays_visible(), 1);
     lut.reset();
     EXPECT_FALSE(i->get_color_lut());
+}
+
+// The presets chosen for an image reach the pixels it draws, whatever the
+// image layer keeps of them: an edge 0 | 255 through a red colour LUT, a
+// 3 x 3 smoothing filter, and both (the filter acts on the values, the LUT
+// colours the windowed grey).
+TEST_F(image_fixture, a_colour_lut_and_a_smoothing_filter_reach_the_drawn_pixels)
+{
+    auto f = make_file("edge.dcm", {{DCM_Columns, "6"}, {DCM_Rows, "3"}, {DCM_WindowCenter, "128"},
+                                    {DCM_WindowWidth, "256"}},
+                       [](DcmDataset& data) {
+                           std::vector<Uint8> pixels(18, 0);
+                           for (int y = 0; y < 3; ++y)
+                               for (int x = 3; x < 6; ++x)
+                                   pixels[std::size_t(y * 6 + x)] = 255;
+                           data.putAndInsertUint8Array(DCM_PixelData, pixels.data(), 18);
+                       });
+    ASSERT_TRUE(f);
+    auto source = open(f);
+    auto red = db::ocolor_lut_base_1_0_0_0<wchar_t>::create(L"CL", L"1.0.0.0", L"RED", L"Red");
+    red->set_point(255, 255, 0, 0, true); // black to red
+    auto smooth = db::oconvolution_filter_base_1_0_0_0<wchar_t>::create(L"CF", L"1.0.0.0", L"S", L"Smooth");
+    const double ones[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    ASSERT_TRUE(smooth->set_kernel(3, ones, 9));
+
+    struct case_t
+    {
+        const char* name;
+        bool lut, filter;
+        testing::rgba left_of_edge, right_of_edge; // columns 2 and 3 of the middle row
+    };
+    // The window maps v to v (0 -> 0, 255 -> 255 within a level); the filter
+    // gives 255 / 3 = 85 left of the edge and 2 x 255 / 3 = 170 right of it.
+    const case_t cases[] = {
+        {"none", false, false, {0, 0, 0, 255}, {255, 255, 255, 255}},
+        {"red LUT", true, false, {0, 0, 0, 255}, {255, 0, 0, 255}},
+        {"smoothing", false, true, {85, 85, 85, 255}, {170, 170, 170, 255}},
+        {"both", true, true, {85, 0, 0, 255}, {170, 0, 0, 255}},
+    };
+    for (const case_t& c : cases) {
+        auto i = item_for(source);
+        i->set_color_lut(c.lut ? red : nullptr);
+        i->set_convolution_filter(c.filter ? smooth : nullptr);
+        testing::canvas canvas(6, 3, platform::pixel_format::bgr24);
+        canvas.use_pixel_projection();
+        i->translation = {3, 1.5, 0};
+        render_request request;
+        request.context = canvas.context;
+        i->prepare(request, 0);
+        ASSERT_EQ(i->get_loading_status().code, 0) << c.name;
+        i->render(canvas.d, canvas.info);
+        canvas.present();
+        const auto near = [](const testing::rgba& a, const testing::rgba& b) {
+            return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+        };
+        EXPECT_PRED2(near, canvas.at(2, 1), c.left_of_edge) << c.name;
+        EXPECT_PRED2(near, canvas.at(3, 1), c.right_of_edge) << c.name;
+    }
 }
 
 // ---- video ----

@@ -386,6 +386,34 @@ TEST(user_preference_list_page, ok_of_an_edit_in_place_keeps_the_values_and_anno
     EXPECT_EQ(f.app->events[0].first, 102);
 }
 
+// An annotation set is edited as a copy; OK writes the copy back into the
+// listed item and announces that item, so the views that draw the set take
+// the new texts up.
+TEST(user_preference_list_page, ok_of_an_edited_copy_writes_it_back_and_announces_the_item)
+{
+    const auto app = std::make_shared<lists_application>();
+    const auto page = std::make_shared<list_host>(app, 0); // annotation sets
+    page->on_init();
+    const item_pointer item = db::create_preference_item<wchar_t>(L"AS", L"1.0.0.0");
+    ASSERT_TRUE(item);
+    item->header().id = L"PREF1";
+    item->name = L"Texts";
+    app->default_set->groups[L"AS"] = {item};
+    page->selection[11] = {item};
+    page->edit = [&](db::preference_item_base<wchar_t>& edited) {
+        EXPECT_NE(&edited, item.get()) << "a copy is edited";
+        edited.description = L"changed";
+    };
+    page->editor_results = {1};
+    page->modify_selected_item(11);
+    EXPECT_EQ(page->editor_runs, std::vector<int>{0});
+    EXPECT_EQ(item->description, L"changed");
+    ASSERT_EQ(app->events.size(), 1u);
+    EXPECT_EQ(app->events[0].first, 102);
+    EXPECT_EQ(app->events[0].second, std::intptr_t(static_cast<db::item_base<wchar_t>*>(item.get())));
+    page->on_destroy();
+}
+
 TEST(user_preference_list_page, reordering_the_default_set_keeps_ids_and_a_drop_in_place_changes_nothing)
 {
     list_fixture f;

@@ -670,6 +670,10 @@ public:
     // "ANNOT" settings (unless the container has both of its own), then the
     // page is drawn again.
     void refresh_fonts();
+    // A changed annotation set ("AS" item): when it is the set this
+    // container draws (the same item or the same id), the cached texts are
+    // dropped and the page is drawn again.
+    void refresh_annotation_set(const db::preference_item_base<wchar_t>& item);
     // The images of the current page still loading, one record per series
     // in first-seen order (only while the controller loads).
     void collect_loading_priorities(std::list<std::shared_ptr<series_loading_priority>>& out);

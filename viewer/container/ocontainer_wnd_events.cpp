@@ -4,6 +4,7 @@
 
 #include "core/application.h"
 #include "db/items/item_base.h"
+#include "db/preferences/annotation_set_base.h"
 #include "db/preferences/preference_item_base.h"
 #include "entities/opened_image.h"
 #include "entities/opened_series.h"
@@ -65,6 +66,8 @@ int ocontainer_wnd::on_application_event(int event_id, std::intptr_t a, std::int
             refresh_preset(item);
         else if (type == L"PS" && item->id() == L"PS_FONTS_COLORS")
             refresh_fonts();
+        else if (type == L"AS")
+            refresh_annotation_set(*item);
         break;
     }
     case event_loading_order:
@@ -79,6 +82,17 @@ int ocontainer_wnd::on_application_event(int event_id, std::intptr_t a, std::int
         break;
     }
     return 0;
+}
+
+void ocontainer_wnd::refresh_annotation_set(const db::preference_item_base<wchar_t>& item)
+{
+    // The set in use, or the application's own copy of the edited one (the
+    // preferences window may edit another copy of the same item).
+    const auto used = m_annotation_set.lock();
+    if (!used || (used.get() != &item && used->id() != item.id()))
+        return;
+    clear_context_items();
+    show_page(m_current_page, 1);
 }
 
 void ocontainer_wnd::refresh_fonts()

@@ -56,6 +56,13 @@ int rescale_of(annotation& a, const std::shared_ptr<renderer>& r, double& slope,
     picture->get_frame_data(picture->get_current_frame(), data, nullptr);
     if (!data)
         return -1;
+    // The statistics of a frame with a Modality LUT Sequence are counted
+    // in the table's outputs, which need no rescale.
+    if (data->get_modality_lut()) {
+        slope = 1.0;
+        intercept = 0.0;
+        return 1;
+    }
     return data->get_rescale(slope, intercept) ? 1 : 0;
 }
 

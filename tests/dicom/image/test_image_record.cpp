@@ -68,14 +68,16 @@ TEST(image_record, overlay_indexes_past_15)
     EXPECT_TRUE(image.is_overlay_clear(3));
 }
 
-TEST(image_record, presets_are_held_weakly)
+// The image keeps what it is handed: the presets are views made for it,
+// which no one else holds while the frame is drawn.
+TEST(image_record, presets_are_kept_until_replaced)
 {
     odicom_image image(nullptr);
     auto filter = std::make_shared<identity_filter>();
+    const identity_filter* handed = filter.get();
     image.set_convolution_filter(filter);
-    EXPECT_EQ(image.get_convolution_filter(), filter);
     filter.reset();
-    EXPECT_EQ(image.get_convolution_filter(), nullptr);
+    EXPECT_EQ(image.get_convolution_filter().get(), handed);
     image.set_convolution_filter(nullptr);
     EXPECT_EQ(image.get_convolution_filter(), nullptr);
 }

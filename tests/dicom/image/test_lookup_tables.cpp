@@ -267,6 +267,39 @@ TEST_F(lookup_tables, tables_are_read_as_their_descriptors_and_data_say)
     EXPECT_FALSE(read_lookup_table(empty, 0x3000, false, absent));
 }
 
+// The range of modality values each file's stored samples can give: the
+// stored range through the rescale, else through the Modality LUT Sequence;
+// none for colour.
+TEST_F(lookup_tables, modality_ranges_follow_the_transform_the_frame_is_drawn_with)
+{
+    ASSERT_TRUE(made);
+    struct case_t
+    {
+        fs::path file;
+        bool grey;
+        double low, high;
+    };
+    const fs::path samples = "/usr/lib/python3/dist-packages/pydicom/data/test_files";
+    const case_t cases[] = {
+        // Signed 16-bit stored values, intercept -1024.
+        {samples / "CT_small.dcm", true, -32768.0 - 1024.0, 32767.0 - 1024.0},
+        // The table's first and last entries (0 and 65535) bound the outputs.
+        {folder / "ct_modality_lut.dcm", true, 0.0, 65535.0},
+        {folder / "one_bit.dcm", true, 0.0, 1.0},
+        {folder / "rgb.dcm", false, 0.0, 0.0},
+    };
+    for (const case_t& c : cases) {
+        auto file = manager().create_file();
+        ASSERT_TRUE(file->load(c.file.wstring(), 0, 0)) << c.file;
+        double low = -1.0, high = -1.0;
+        ASSERT_EQ(read_modality_range(*file, low, high), c.grey) << c.file;
+        if (!c.grey)
+            continue;
+        EXPECT_EQ(low, c.low) << c.file;
+        EXPECT_EQ(high, c.high) << c.file;
+    }
+}
+
 TEST(lookup_table, inputs_outside_the_table_take_its_ends_and_outputs_spread_over_grey)
 {
     lookup_table table;

@@ -129,7 +129,7 @@ TEST(render, rgb_planes_through_display_table_and_lut)
     image->render_to_buffer(24, 0, buffer.data());
     EXPECT_EQ((std::vector<int>(buffer.begin(), buffer.begin() + 6)), (std::vector<int>{30, 20, 10, 0, 100, 200}))
         << "no window: identity display table";
-    auto lut = std::make_shared<channel_lut>(); // presets are held weakly
+    auto lut = std::make_shared<channel_lut>();
     image->set_color_lut(lut);
     image->render_to_buffer(24, 0, buffer.data());
     // blue 30 through channel 2 (identity), green 20 through channel 1 (/4),

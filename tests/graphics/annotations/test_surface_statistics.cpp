@@ -1,5 +1,8 @@
 #include "surface_fixture.h"
 
+#include "entities/entities_test_support.h"
+#include "support/modality_lut_item.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -99,6 +102,53 @@ TEST_F(surface_statistics, a_bound_of_one_half_is_the_last_column_and_row)
         for (int column = 48; column < 64; ++column)
             sum += (3 * column + 7 * row) % 256;
     EXPECT_DOUBLE_EQ(stats->total, sum);
+}
+
+// A file without rescale whose Modality LUT Sequence gives its values: the
+// statistics and the thresholds read the table's outputs, as the frame is
+// drawn.  8 x 8, stored value = column, table 1000 + 10 v^2.
+TEST_F(surface_statistics, a_modality_lut_sequence_gives_the_measured_values)
+{
+    test::write_dicom_file(folder.narrow("lut.dcm"), {{DCM_Columns, "8"}, {DCM_Rows, "8"}, {DCM_Modality, "CT"}},
+                           {}, true, [](DcmDataset& d) {
+                               std::vector<Uint8> pixels(64);
+                               for (std::size_t i = 0; i < pixels.size(); ++i)
+                                   pixels[i] = Uint8(i % 8);
+                               d.putAndInsertUint8Array(DCM_PixelData, pixels.data(), 64);
+                               std::vector<Uint16> entries(8);
+                               for (int v = 0; v < 8; ++v)
+                                   entries[std::size_t(v)] = Uint16(1000 + 10 * v * v);
+                               test::add_modality_lut(d, 0, entries);
+                           });
+    struct case_t
+    {
+        const char* name;
+        int min_on;
+        double min;
+        std::uint32_t count;
+        double low, high, mean;
+    };
+    // Per row: 1000, 1010, 1040, 1090, 1160, 1250, 1360, 1490.
+    const case_t cases[] = {
+        {"whole image", 0, 0, 64, 1000, 1490, 9400.0 / 8},
+        {"at least 1100", 1, 1100, 32, 1160, 1490, 5260.0 / 4},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = std::make_shared<cell_renderer>(app);
+        show_in(r, "lut");
+        auto s = polygon(r, {-2, -2, 10, -2, 10, 10, -2, 10});
+        s->min_threshold_enabled = c.min_on;
+        s->min_threshold = c.min;
+        const auto stats = s->compute_statistics(r);
+        ASSERT_NE(stats, nullptr);
+        EXPECT_EQ(stats->valid, 1);
+        EXPECT_EQ(stats->count, c.count);
+        EXPECT_DOUBLE_EQ(stats->min, c.low);
+        EXPECT_DOUBLE_EQ(stats->max, c.high);
+        EXPECT_DOUBLE_EQ(stats->mean, c.mean);
+        EXPECT_DOUBLE_EQ(stats->total, c.mean * c.count);
+    }
 }
 
 TEST_F(surface_statistics, the_cache_serves_until_invalidated_per_renderer)

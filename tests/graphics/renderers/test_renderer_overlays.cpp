@@ -3,6 +3,7 @@
 // pixel values.
 
 #include "renderer_fixture.h"
+#include "support/modality_lut_item.h"
 
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
@@ -339,7 +340,17 @@ TEST_F(overlay_test, the_pixel_probe_reads_values_and_colours)
             d.putAndInsertUint16Array(data, entries, 4);
         }
     };
+    // The same values through a Modality LUT Sequence (no rescale): stored
+    // v (0 ... 63) reads 5000 + v x v.
+    const auto ct_through_lut = [ct](DcmDataset& d) {
+        ct(d);
+        std::vector<Uint16> entries(64);
+        for (int v = 0; v < 64; ++v)
+            entries[std::size_t(v)] = Uint16(5000 + v * v);
+        test::add_modality_lut(d, 0, entries);
+    };
     const probe_case cases[] = {
+        {"modality_lut", ct_through_lut, {}, 60, 60, 2, 2, 1, 5000 + 22 * 22, {0, 0, 0}},
         // -1000 with intercept -1024 at the top-right pixel.
         {"ct", ct, {{DCM_RescaleIntercept, "-1024"}, {DCM_RescaleSlope, "1"}}, 90, 10, 3, 0, 1, -2024, {0, 0, 0}},
         {"ct_plain", ct, {{DCM_RescaleIntercept, "0"}, {DCM_RescaleSlope, "2"}}, 60, 60, 2, 2, 1, 44, {0, 0, 0}},

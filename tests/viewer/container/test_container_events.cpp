@@ -1,6 +1,7 @@
 // The application events a container follows, and its calibration entry.
 #include "world_fixture.h"
 
+#include "db/preferences/annotation_set_base.h"
 #include "db/preferences/property_set_base.h"
 #include "entities/opened_series.h"
 #include "entities/series_loading_priority.h"
@@ -111,6 +112,31 @@ TEST(ContainerEvents, FontPreferencesRedrawUnlessBothFontsAreOwn)
     w.app->broadcast(102, data(fonts), 0);
     w.app->broadcast(101, 0, 0);
     EXPECT_EQ(w.paints(), before);
+}
+
+// A saved annotation set redraws the containers that draw it: the set in
+// use or another copy of the same item (same id); another set changes
+// nothing.
+TEST(ContainerEvents, AChangedAnnotationSetRedrawsTheContainersThatDrawIt)
+{
+    container_world w(2);
+    const auto make = [](const wchar_t* id) {
+        return db::oannotation_set_base_1_0_0_0<wchar_t>::create(L"AS", L"1.0.0.0", id, L"Texts");
+    };
+    const auto shown = make(L"PREF1");
+    const auto copy = make(L"PREF1");
+    const auto other = make(L"PREF2");
+    const auto data = [](const auto& set) {
+        return as_data(static_cast<db::item_base<wchar_t>*>(set.get()));
+    };
+    w.container->set_show_image_info(1, shown, 0, 0);
+    int before = w.paints();
+    w.app->broadcast(102, data(other), 0);
+    EXPECT_EQ(w.paints(), before);
+    w.app->broadcast(102, data(shown), 0);
+    EXPECT_EQ(w.paints(), before + 1);
+    w.app->broadcast(102, data(copy), 0);
+    EXPECT_EQ(w.paints(), before + 2);
 }
 
 // A calibration window that answers without a dialog.
