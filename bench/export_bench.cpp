@@ -16,10 +16,13 @@
 // registers (optimised Huffman tables).
 // Prints a warm-up pass of each side (not counted), then every round (wall
 // time, and the process's CPU time, which other programs on a busy machine
-// do not stretch; the rounds alternate which side goes first), the best of
-// each and the median of the rounds' ratios, and answers 1 when a target is
-// missed.  Arguments: "a" or "b" runs that case alone; "rounds=N" runs N
-// alternating rounds (default 3).
+// do not stretch; the rounds alternate which side goes first), and the pass
+// line: the median of the rounds' ratios against its target, beside both
+// sides' median times; answers 1 when a target is missed.  Both sides'
+// outputs are checked after every round: 300 files each (and a DICOMDIR each
+// for (b)), every image file of both read back with 512 x 512 pixels.
+// Arguments: "a" or "b" runs that case alone; "rounds=N" runs N alternating
+// rounds (default 5).
 // The toolkit runs on the main thread and the window's worker on another:
 // where the processors differ in speed (virtual ones whose hosts are busy
 // can differ twofold, and change over minutes) the ratio measures where the
@@ -257,11 +260,63 @@ run_time run_anchor(const std::vector<fs::path>& files, bool jpeg, const fs::pat
     return {seconds_since(start), process_cpu_seconds() - cpu_start};
 }
 
+// The files of an export's output: image files with 512 x 512 pixels and the
+// DICOMDIR; `images` counts the former, `bad` the files the toolkit cannot
+// read as either.
+struct output_count
+{
+    std::size_t images = 0;
+    std::size_t dicomdirs = 0;
+    std::size_t bad = 0;
+};
+
+output_count check_output(const fs::path& folder)
+{
+    output_count c;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file())
+            continue;
+        if (e.path().filename() == "DICOMDIR") {
+            DcmFileFormat dir;
+            (dir.loadFile(e.path().c_str()).good() ? c.dicomdirs : c.bad) += 1;
+            continue;
+        }
+        DcmFileFormat file;
+        Uint16 rows = 0, columns = 0;
+        const bool read = file.loadFile(e.path().c_str(), EXS_Unknown, EGL_noChange, 4096).good() &&
+                          file.getDataset()->findAndGetUint16(DCM_Rows, rows).good() &&
+                          file.getDataset()->findAndGetUint16(DCM_Columns, columns).good() && rows == 512 &&
+                          columns == 512 && file.getDataset()->tagExists(DCM_PixelData);
+        (read ? c.images : c.bad) += 1;
+    }
+    return c;
+}
+
+// Whether an output holds what was asked: every slice once, read back, and a
+// DICOMDIR exactly when asked for.  Prints what is wrong.
+bool output_sound(const char* side, const fs::path& folder, bool dicomdir)
+{
+    const output_count c = check_output(folder);
+    const bool sound = c.images == std::size_t(slice_count) && c.bad == 0 && c.dicomdirs == (dicomdir ? 1u : 0u);
+    if (!sound)
+        std::printf("  the %s's output is wrong: %zu images of %d, %zu DICOMDIR, %zu unreadable files\n", side,
+                    c.images, slice_count, c.dicomdirs, c.bad);
+    return sound;
+}
+
+double median_of(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const shown_images& shown,
             const std::vector<fs::path>& files, const fs::path& folder, bool jpeg, int rounds)
 {
     const char* name = jpeg ? "(b) JPEG lossless + DICOMDIR" : "(a) uncompressed";
     const double target_ratio = jpeg ? 1.25 : 2.0;
+    bool sound = true;
     // One pass of each first, not counted: the first pass of a process pays
     // for its heap's first growth (three to five times the later ones).
     {
@@ -270,11 +325,10 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
         std::printf("  %s warm-up (not counted): window %.3f s (cpu %.3f s), toolkit alone %.3f s (cpu %.3f s)\n",
                     name, f.time.wall, f.time.cpu, a.wall, a.cpu);
     }
-    // Rounds that alternate which side goes first; the best of each counts.
-    run_time anchor{1e300, 1e300}, window{1e300, 1e300};
+    // Rounds that alternate which side goes first; each round's ratio counts.
+    std::vector<double> anchor_wall, anchor_cpu, window_wall, window_cpu, ratios, cpu_ratios;
     double longest = 0;
     std::size_t files_written = 0;
-    std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
         run_time a;
         export_figures f;
@@ -289,26 +343,29 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
                     "ratio %.2f (cpu %.2f)\n",
                     name, round + 1, round % 2 == 0 ? "toolkit" : "window", f.time.wall, f.time.cpu, a.wall, a.cpu,
                     f.time.wall / a.wall, f.time.cpu / a.cpu);
+        sound = output_sound("toolkit", folder / "anchor", jpeg) && sound;
+        sound = output_sound("window", folder / "window", jpeg) && sound;
+        if (a.wall <= 0)
+            sound = false;
         ratios.push_back(f.time.wall / a.wall);
-        if (a.wall > 0) {
-            anchor.wall = std::min(anchor.wall, a.wall);
-            anchor.cpu = std::min(anchor.cpu, a.cpu);
-        }
-        window.wall = std::min(window.wall, f.time.wall);
-        window.cpu = std::min(window.cpu, f.time.cpu);
+        cpu_ratios.push_back(f.time.cpu / a.cpu);
+        anchor_wall.push_back(a.wall);
+        anchor_cpu.push_back(a.cpu);
+        window_wall.push_back(f.time.wall);
+        window_cpu.push_back(f.time.cpu);
         longest = std::max(longest, f.longest_tick);
         files_written = f.files;
     }
-    const double ratio = window.wall / anchor.wall;
-    std::sort(ratios.begin(), ratios.end());
-    const std::size_t n = ratios.size();
-    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("%s: window %.3f s (%zu files), toolkit alone %.3f s, ratio %.2f (target %.2f), cpu ratio %.2f; "
-                "median of the rounds' ratios %.2f; longest GUI tick gap %.1f ms (target 50)\n",
-                name, window.wall, files_written, anchor.wall, ratio, target_ratio, window.cpu / anchor.cpu, median,
-                longest * 1000);
+    const double ratio = median_of(ratios);
+    const bool met = sound && ratio <= target_ratio && longest <= 0.050;
+    std::printf("%s: median of %d rounds' ratios %.2f (target %.2f), cpu %.2f; window %.3f s (%zu files), toolkit "
+                "alone %.3f s (medians; cpu %.3f s and %.3f s); longest GUI tick gap %.1f ms (target 50); outputs "
+                "%s; %s\n",
+                name, rounds, ratio, target_ratio, median_of(cpu_ratios), median_of(window_wall), files_written,
+                median_of(anchor_wall), median_of(window_cpu), median_of(anchor_cpu), longest * 1000,
+                sound ? "checked" : "WRONG", met ? "met" : "MISSED");
     std::fflush(stdout);
-    return ratio <= target_ratio && longest <= 0.050 ? 0 : 1;
+    return met ? 0 : 1;
 }
 
 } // namespace
@@ -316,7 +373,7 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
 int main(int argc, char** argv)
 {
     bool run_a = true, run_b = true;
-    int rounds = 3;
+    int rounds = 5;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "a"))
             run_b = false;
