@@ -4,7 +4,10 @@
 // Writes nested trees of 2,500, 5,000 and 10,000 files shaped like real
 // exports: most studies in ISO_IR 100 with accented names, some in ISO_IR 192
 // and some in ISO 2022 IR 87 (Japanese names), a third of the series with
-// files without extension, 2 % junk files.  It warms the cache, then
+// files without extension, 2 % junk files; each file's header as a CT
+// scanner writes it (some 90 elements: acquisition and reconstruction
+// attributes, a referenced-image sequence and a request sequence, and four
+// vendors' private blocks of 1 to 6 KB) before 128 KB of pixel data.  It warms the cache, then
 // alternates five runs of our headless scan (complete records) with five of
 //   gdcmscanner -r -d DIR -t 0010,0020 -t 0020,000d -t 0020,000e -t 0008,0018
 // on the 5,000-file tree, the side going first changing every round, and
@@ -88,6 +91,46 @@ void element(std::string& out, std::uint16_t group, std::uint16_t elem, const ch
     out += value;
 }
 
+// An element of a VR with the long length form (OB, UN, SQ): two reserved
+// bytes, then a 32-bit length.
+void long_element(std::string& out, std::uint16_t group, std::uint16_t elem, const char vr[3], std::uint32_t length)
+{
+    put16(out, group);
+    put16(out, elem);
+    out += vr;
+    put16(out, 0);
+    put32(out, length);
+}
+
+// A sequence of undefined length whose items (each of undefined length)
+// hold `items`.
+void sequence(std::string& out, std::uint16_t group, std::uint16_t elem, const std::vector<std::string>& items)
+{
+    long_element(out, group, elem, "SQ", 0xFFFFFFFFu);
+    for (const std::string& item : items) {
+        put16(out, 0xFFFE);
+        put16(out, 0xE000);
+        put32(out, 0xFFFFFFFFu);
+        out += item;
+        put16(out, 0xFFFE);
+        put16(out, 0xE00D);
+        put32(out, 0);
+    }
+    put16(out, 0xFFFE);
+    put16(out, 0xE0DD);
+    put32(out, 0);
+}
+
+// A private block: its creator and one opaque value of `bytes` bytes (as
+// the vendors' own headers are stored).
+void private_block(std::string& out, std::uint16_t group, const char* creator, std::size_t bytes)
+{
+    element(out, group, 0x0010, "LO", creator);
+    long_element(out, group, 0x1010, "OB", std::uint32_t(bytes));
+    for (std::size_t i = 0; i < bytes; ++i)
+        out += char((i * 31 + group) & 0xFF);
+}
+
 void element_us(std::string& out, std::uint16_t group, std::uint16_t elem, std::uint16_t v)
 {
     std::string value;
@@ -144,34 +187,102 @@ std::string dicom_file_bytes(const std::string& study, const std::string& series
 
     element(out, 0x0008, 0x0005, "CS", text.charset);
     element(out, 0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\AXIAL");
+    element(out, 0x0008, 0x0012, "DA", "20240305");
+    element(out, 0x0008, 0x0013, "TM", "090812.123000");
     element(out, 0x0008, 0x0016, "UI", ct);
     element(out, 0x0008, 0x0018, "UI", sop);
     element(out, 0x0008, 0x0020, "DA", "20240305");
+    element(out, 0x0008, 0x0021, "DA", "20240305");
+    element(out, 0x0008, 0x0022, "DA", "20240305");
+    element(out, 0x0008, 0x0023, "DA", "20240305");
     element(out, 0x0008, 0x0030, "TM", "090702");
+    element(out, 0x0008, 0x0031, "TM", "090733.250000");
+    element(out, 0x0008, 0x0032, "TM", "090741.118000");
+    element(out, 0x0008, 0x0033, "TM", "090741.118000");
     element(out, 0x0008, 0x0050, "SH", "ACC" + std::to_string(patient));
     element(out, 0x0008, 0x0060, "CS", "CT");
+    element(out, 0x0008, 0x0070, "LO", "Bench Medical Systems");
     element(out, 0x0008, 0x0080, "LO", "Bench Hospital");
+    element(out, 0x0008, 0x0081, "ST", "1 Bench Street, Bench Town");
+    element(out, 0x0008, 0x0090, "PN", "Referring^Doctor");
+    element(out, 0x0008, 0x1010, "SH", "CTSTATION01");
     element(out, 0x0008, 0x1030, "LO", text.description);
     element(out, 0x0008, 0x103E, "LO", "Bench series");
+    element(out, 0x0008, 0x1040, "LO", "Radiology");
+    element(out, 0x0008, 0x1090, "LO", "Bench Scanner 128");
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < 3; ++i) {
+            std::string item;
+            element(item, 0x0008, 0x1150, "UI", ct);
+            element(item, 0x0008, 0x1155, "UI", series + ".9" + std::to_string(i));
+            items.push_back(item);
+        }
+        sequence(out, 0x0008, 0x1140, items);
+    }
+    private_block(out, 0x0009, "BENCH CT HEADER", 1536);
     element(out, 0x0010, 0x0010, "PN", text.patient_name);
     element(out, 0x0010, 0x0020, "LO", "PID" + std::to_string(patient));
     element(out, 0x0010, 0x0030, "DA", "19700101");
     element(out, 0x0010, 0x0040, "CS", "O");
+    element(out, 0x0010, 0x1010, "AS", "054Y");
+    element(out, 0x0010, 0x1030, "DS", "72");
     element(out, 0x0018, 0x0015, "CS", "CHEST");
+    element(out, 0x0018, 0x0022, "CS", "HELICAL MODE");
+    element(out, 0x0018, 0x0050, "DS", "2.5");
+    element(out, 0x0018, 0x0060, "DS", "120");
+    element(out, 0x0018, 0x0090, "DS", "500");
+    element(out, 0x0018, 0x1020, "LO", "BenchOS 4.2");
+    element(out, 0x0018, 0x1030, "LO", "CHEST ROUTINE");
+    element(out, 0x0018, 0x1100, "DS", "360");
+    element(out, 0x0018, 0x1110, "DS", "1085.6");
+    element(out, 0x0018, 0x1111, "DS", "595");
+    element(out, 0x0018, 0x1120, "DS", "0");
+    element(out, 0x0018, 0x1130, "DS", "150");
+    element(out, 0x0018, 0x1140, "CS", "CW");
+    element(out, 0x0018, 0x1150, "IS", "500");
+    element(out, 0x0018, 0x1151, "IS", "300");
+    element(out, 0x0018, 0x1152, "IS", "150");
+    element(out, 0x0018, 0x1160, "SH", "BODY");
+    element(out, 0x0018, 0x1170, "IS", "24");
+    element(out, 0x0018, 0x1190, "DS", "0.7");
+    element(out, 0x0018, 0x1210, "SH", "B30f");
+    element(out, 0x0018, 0x5100, "CS", "FFS");
+    private_block(out, 0x0019, "BENCH CT ACQUISITION", 2048);
     element(out, 0x0020, 0x000D, "UI", study);
     element(out, 0x0020, 0x000E, "UI", series);
     element(out, 0x0020, 0x0010, "SH", "1");
     element(out, 0x0020, 0x0011, "IS", "1");
+    element(out, 0x0020, 0x0012, "IS", "1");
     element(out, 0x0020, 0x0013, "IS", std::to_string(instance));
+    element(out, 0x0020, 0x0032, "DS", "-179.5\\-179.5\\" + std::to_string(instance * 2.5));
+    element(out, 0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0");
+    element(out, 0x0020, 0x0052, "UI", study + ".77");
+    element(out, 0x0020, 0x1040, "LO", "");
     element(out, 0x0020, 0x1041, "DS", std::to_string(instance * 2.5));
+    private_block(out, 0x0021, "BENCH CT IMAGE", 1024);
     element_us(out, 0x0028, 0x0002, 1);
     element(out, 0x0028, 0x0004, "CS", "MONOCHROME2");
     element_us(out, 0x0028, 0x0010, 256);
     element_us(out, 0x0028, 0x0011, 256);
+    element(out, 0x0028, 0x0030, "DS", "0.7\\0.7");
     element_us(out, 0x0028, 0x0100, 16);
     element_us(out, 0x0028, 0x0101, 16);
     element_us(out, 0x0028, 0x0102, 15);
     element_us(out, 0x0028, 0x0103, 0);
+    element(out, 0x0028, 0x1050, "DS", "40\\300");
+    element(out, 0x0028, 0x1051, "DS", "400\\1500");
+    element(out, 0x0028, 0x1052, "DS", "-1024");
+    element(out, 0x0028, 0x1053, "DS", "1");
+    element(out, 0x0028, 0x1055, "LO", "WINDOW1\\WINDOW2");
+    private_block(out, 0x0029, "BENCH CSA HEADER", 6144);
+    {
+        std::string item;
+        element(item, 0x0040, 0x0007, "LO", "CT CHEST");
+        element(item, 0x0040, 0x0009, "SH", "SPS" + std::to_string(patient));
+        element(item, 0x0040, 0x1001, "SH", "RP" + std::to_string(patient));
+        sequence(out, 0x0040, 0x0275, {item});
+    }
     put16(out, 0x7FE0);
     put16(out, 0x0010);
     out += "OW";
@@ -458,7 +569,9 @@ int main(int argc, char** argv)
 
     const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vemi_folder_scan_bench";
     const int sizes[] = {2500, 5000, 10000};
-    const auto tree_of = [&work](int n) { return work / ("export" + std::to_string(n)); };
+    // "ct": trees of the full CT headers (the older trees, of a short
+    // header, are left alone).
+    const auto tree_of = [&work](int n) { return work / ("ctexport" + std::to_string(n)); };
     for (int n : sizes)
         make_tree(tree_of(n), n);
     for (int n : sizes)
