@@ -123,6 +123,16 @@ public:
     using wnd::wnd;
     void on_timer(std::uint32_t) override
     {
+        // An export that ended with failures keeps its window open for the
+        // user to read them: the failures are printed and the window closed,
+        // so that the round ends (and its output is found wrong).
+        if (watched && !watched->is_running() && !watched->failures().empty()) {
+            const auto& first = watched->failures().front();
+            std::printf("  the export ended with %zu failures, first: %ls (code %d, %ls)\n",
+                        watched->failures().size(), first.message.c_str(), first.code, first.details.c_str());
+            const auto window = std::move(watched);
+            window->end_modal(0);
+        }
         const auto now = clock_type::now();
         if (m_last != clock_type::time_point())
             longest = std::max(longest, std::chrono::duration<double>(now - m_last).count());
@@ -134,6 +144,7 @@ public:
         m_last = {};
     }
     double longest = 0;
+    std::shared_ptr<view_type_2D_export_progress_wnd> watched;
 
 private:
     clock_type::time_point m_last;
@@ -209,16 +220,15 @@ export_figures run_window(const std::shared_ptr<oapplication>& app, ticking_wnd&
     window->target_folder = target.wstring();
     window->close_when_done = 1;
     ticker.restart();
+    ticker.watched = window;
     const double cpu_start = process_cpu_seconds();
     const auto start = clock_type::now();
     window->do_modal(nullptr);
+    ticker.watched.reset();
     export_figures f;
     f.time = {seconds_since(start), process_cpu_seconds() - cpu_start};
     f.longest_tick = ticker.longest;
     f.files = files_in(target);
-    if (!window->failures().empty())
-        std::printf("  %zu failures, first: %ls\n", window->failures().size(),
-                    window->failures().front().message.c_str());
     return f;
 }
 
