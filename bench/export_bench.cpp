@@ -8,7 +8,12 @@
 // (the source's patient, study and pixel attributes copied into a new
 // Secondary Capture, new UIDs, saved; (b) chooseRepresentation to JPEG
 // lossless and every file added by DicomDirInterface).
-// Targets: (a) at most 2.0 x the anchor, (b) at most 1.25 x; a 10 ms GUI
+// Then (c) PNG, (d) JPEG and (e) BMP pictures of the same slices, against
+// the toolkit rendering each slice at its own window (8-bit grey) and the
+// platform's picture writer saving it as 24-bit RGB; both sides' pictures
+// are decoded and counted, and the first slice's compared pixel by pixel.
+// Targets: (a) at most 2.0 x the anchor, (b) at most 1.25 x, none set for
+// the pictures (their ratio is shown); a 10 ms GUI
 // timer running during the export never waits more than 50 ms between two
 // ticks.  Build in Release (-DVEMI_BUILD_BENCH=ON); run on a quiet machine.
 // The JPEG anchor encodes exactly as the export does: lossless process 14,
@@ -16,10 +21,13 @@
 // registers (optimised Huffman tables).
 // Prints a warm-up pass of each side (not counted), then every round (wall
 // time, and the process's CPU time, which other programs on a busy machine
-// do not stretch; the rounds alternate which side goes first), the best of
-// each and the median of the rounds' ratios, and answers 1 when a target is
-// missed.  Arguments: "a" or "b" runs that case alone; "rounds=N" runs N
-// alternating rounds (default 3).
+// do not stretch; the rounds alternate which side goes first), and the pass
+// line: the median of the rounds' ratios against its target, beside both
+// sides' median times; answers 1 when a target is missed.  Both sides'
+// outputs are checked after every round: 300 files each (and a DICOMDIR each
+// for (b)), every image file of both read back with 512 x 512 pixels.
+// Arguments: "a" ... "e" run those cases alone; "rounds=N" runs N alternating
+// rounds (default 5).
 // The toolkit runs on the main thread and the window's worker on another:
 // where the processors differ in speed (virtual ones whose hosts are busy
 // can differ twofold, and change over minutes) the ratio measures where the
@@ -48,7 +56,10 @@
 #include "viewer/view2d/view_type_2D_export_info.h"
 #include "viewer/view2d/view_type_2D_export_template.h"
 
+#include "platform/bitmap.h"
+
 #include <dcmtk/dcmdata/dcddirif.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmdata/dcrledrg.h>
 #include <dcmtk/dcmjpeg/djrplol.h>
 
@@ -59,6 +70,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <list>
 #include <string>
 #include <vector>
@@ -70,6 +84,17 @@ using namespace vemi;
 using clock_type = std::chrono::steady_clock;
 
 constexpr int slice_count = 300;
+
+// One export the benchmark measures: the format's number in the export
+// settings (0 DICOM, 1 BMP, 2 JPEG, 3 PNG) and, for DICOM, JPEG lossless with
+// a DICOMDIR or uncompressed.  `target` 0: no target set, the ratio is shown.
+struct export_case
+{
+    const char* name;
+    int format;
+    bool jpeg;
+    double target;
+};
 constexpr int series_count = 3;
 
 double seconds_since(clock_type::time_point start)
@@ -98,6 +123,16 @@ public:
     using wnd::wnd;
     void on_timer(std::uint32_t) override
     {
+        // An export that ended with failures keeps its window open for the
+        // user to read them: the failures are printed and the window closed,
+        // so that the round ends (and its output is found wrong).
+        if (watched && !watched->is_running() && !watched->failures().empty()) {
+            const auto& first = watched->failures().front();
+            std::printf("  the export ended with %zu failures, first: %ls (code %d, %ls)\n",
+                        watched->failures().size(), first.message.c_str(), first.code, first.details.c_str());
+            const auto window = std::move(watched);
+            window->end_modal(0);
+        }
         const auto now = clock_type::now();
         if (m_last != clock_type::time_point())
             longest = std::max(longest, std::chrono::duration<double>(now - m_last).count());
@@ -109,6 +144,7 @@ public:
         m_last = {};
     }
     double longest = 0;
+    std::shared_ptr<view_type_2D_export_progress_wnd> watched;
 
 private:
     clock_type::time_point m_last;
@@ -168,12 +204,13 @@ std::size_t files_in(const fs::path& folder)
 }
 
 export_figures run_window(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const shown_images& shown,
-                          bool jpeg, const fs::path& target)
+                          const export_case& c, const fs::path& target)
 {
     fs::remove_all(target);
     fs::create_directories(target);
     auto settings = create_view_type_2D_export_info();
-    settings->format = 0;
+    const bool jpeg = c.format == 0 && c.jpeg;
+    settings->format = c.format;
     settings->compression = jpeg ? 1 : 2;
     settings->add_dicomdir = jpeg ? 1 : 0;
     settings->templates.push_back(create_view_type_2D_export_template());
@@ -183,16 +220,15 @@ export_figures run_window(const std::shared_ptr<oapplication>& app, ticking_wnd&
     window->target_folder = target.wstring();
     window->close_when_done = 1;
     ticker.restart();
+    ticker.watched = window;
     const double cpu_start = process_cpu_seconds();
     const auto start = clock_type::now();
     window->do_modal(nullptr);
+    ticker.watched.reset();
     export_figures f;
     f.time = {seconds_since(start), process_cpu_seconds() - cpu_start};
     f.longest_tick = ticker.longest;
     f.files = files_in(target);
-    if (!window->failures().empty())
-        std::printf("  %zu failures, first: %ls\n", window->failures().size(),
-                    window->failures().front().message.c_str());
     return f;
 }
 
@@ -257,72 +293,247 @@ run_time run_anchor(const std::vector<fs::path>& files, bool jpeg, const fs::pat
     return {seconds_since(start), process_cpu_seconds() - cpu_start};
 }
 
-int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const shown_images& shown,
-            const std::vector<fs::path>& files, const fs::path& folder, bool jpeg, int rounds)
+// The toolkit alone rendering each slice at its own window (8-bit grey),
+// written by the platform's picture writer as opaque 24-bit RGB, as the
+// export writes its pictures.
+run_time run_picture_anchor(const std::vector<fs::path>& files, int format, const fs::path& target)
 {
-    const char* name = jpeg ? "(b) JPEG lossless + DICOMDIR" : "(a) uncompressed";
-    const double target_ratio = jpeg ? 1.25 : 2.0;
+    fs::remove_all(target);
+    fs::create_directories(target);
+    static constexpr platform::image_file_type types[] = {platform::image_file_type::bmp,
+                                                          platform::image_file_type::jpeg,
+                                                          platform::image_file_type::png};
+    static constexpr const char* extensions[] = {".bmp", ".jpg", ".png"};
+    const double cpu_start = process_cpu_seconds();
+    const auto start = clock_type::now();
+    platform::bitmap picture(512, 512, platform::pixel_format::bgr24);
+    for (int i = 0; i < int(files.size()); ++i) {
+        DicomImage image(files[std::size_t(i)].c_str());
+        if (image.getStatus() != EIS_Normal || image.getWidth() != 512 || image.getHeight() != 512 ||
+            !image.setWindow(0))
+            return {};
+        const auto* grey = static_cast<const Uint8*>(image.getOutputData(8));
+        if (!grey || !picture.lock())
+            return {};
+        for (int y = 0; y < 512; ++y) {
+            std::uint8_t* out = picture.bits() + std::ptrdiff_t(picture.stride()) * y;
+            for (int x = 0; x < 512; ++x, out += 3)
+                out[0] = out[1] = out[2] = grey[y * 512 + x];
+        }
+        picture.unlock();
+        const fs::path path = target / ("IMG" + std::to_string(10000 + i + 1).substr(1) + extensions[format - 1]);
+        if (!picture.save(path, types[format - 1], 100))
+            return {};
+    }
+    return {seconds_since(start), process_cpu_seconds() - cpu_start};
+}
+
+// The pictures of an export's output, decoded: how many are 512 x 512 and how
+// many are not (or not pictures), and the first of them by name.
+struct picture_count
+{
+    std::size_t pictures = 0;
+    std::size_t bad = 0;
+    fs::path first;
+};
+
+picture_count check_pictures(const fs::path& folder)
+{
+    picture_count c;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file())
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const platform::bitmap picture = platform::bitmap::decode(bytes);
+        const bool sound = picture.width() == 512 && picture.height() == 512;
+        (sound ? c.pictures : c.bad) += 1;
+        if (sound && (c.first.empty() || e.path() < c.first))
+            c.first = e.path();
+    }
+    return c;
+}
+
+// Grey of every pixel of a decoded picture (its first colour byte), row by row.
+std::vector<std::uint8_t> greys_of(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    platform::bitmap picture = platform::bitmap::decode(bytes).converted(platform::pixel_format::bgr24);
+    std::vector<std::uint8_t> out;
+    if (picture.is_null() || !picture.lock())
+        return out;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            out.push_back(picture.bits()[std::ptrdiff_t(picture.stride()) * y + 3 * x + 1]);
+    picture.unlock();
+    return out;
+}
+
+// Whether both sides wrote every slice as a 512 x 512 picture; prints what is
+// wrong, and how far the first slice's pictures of the two sides differ.
+bool pictures_sound(const fs::path& anchor, const fs::path& window)
+{
+    const picture_count a = check_pictures(anchor), w = check_pictures(window);
+    bool sound = true;
+    for (const auto& [side, c] : {std::pair{"toolkit", a}, std::pair{"window", w}})
+        if (c.pictures != std::size_t(slice_count) || c.bad != 0) {
+            std::printf("  the %s's output is wrong: %zu pictures of %d, %zu unreadable files\n", side, c.pictures,
+                        slice_count, c.bad);
+            sound = false;
+        }
+    if (sound) {
+        const std::vector<std::uint8_t> ga = greys_of(a.first), gw = greys_of(w.first);
+        int worst = 0;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < std::min(ga.size(), gw.size()); ++i) {
+            const int d = std::abs(int(ga[i]) - int(gw[i]));
+            worst = std::max(worst, d);
+            differing += d != 0;
+        }
+        std::printf("  first slice: %zu of %zu pixels differ between the sides (largest difference %d)\n", differing,
+                    ga.size(), worst);
+    }
+    return sound;
+}
+
+// The files of an export's output: image files with 512 x 512 pixels and the
+// DICOMDIR; `images` counts the former, `bad` the files the toolkit cannot
+// read as either.
+struct output_count
+{
+    std::size_t images = 0;
+    std::size_t dicomdirs = 0;
+    std::size_t bad = 0;
+};
+
+output_count check_output(const fs::path& folder)
+{
+    output_count c;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file())
+            continue;
+        if (e.path().filename() == "DICOMDIR") {
+            DcmFileFormat dir;
+            (dir.loadFile(e.path().c_str()).good() ? c.dicomdirs : c.bad) += 1;
+            continue;
+        }
+        DcmFileFormat file;
+        Uint16 rows = 0, columns = 0;
+        const bool read = file.loadFile(e.path().c_str(), EXS_Unknown, EGL_noChange, 4096).good() &&
+                          file.getDataset()->findAndGetUint16(DCM_Rows, rows).good() &&
+                          file.getDataset()->findAndGetUint16(DCM_Columns, columns).good() && rows == 512 &&
+                          columns == 512 && file.getDataset()->tagExists(DCM_PixelData);
+        (read ? c.images : c.bad) += 1;
+    }
+    return c;
+}
+
+// Whether an output holds what was asked: every slice once, read back, and a
+// DICOMDIR exactly when asked for.  Prints what is wrong.
+bool output_sound(const char* side, const fs::path& folder, bool dicomdir)
+{
+    const output_count c = check_output(folder);
+    const bool sound = c.images == std::size_t(slice_count) && c.bad == 0 && c.dicomdirs == (dicomdir ? 1u : 0u);
+    if (!sound)
+        std::printf("  the %s's output is wrong: %zu images of %d, %zu DICOMDIR, %zu unreadable files\n", side,
+                    c.images, slice_count, c.dicomdirs, c.bad);
+    return sound;
+}
+
+double median_of(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const shown_images& shown,
+            const std::vector<fs::path>& files, const fs::path& folder, const export_case& c, int rounds)
+{
+    const char* name = c.name;
+    const bool jpeg = c.jpeg;
+    const double target_ratio = c.target;
+    const auto run_anchor_side = [&](const fs::path& target) {
+        return c.format == 0 ? run_anchor(files, jpeg, target) : run_picture_anchor(files, c.format, target);
+    };
+    bool sound = true;
     // One pass of each first, not counted: the first pass of a process pays
     // for its heap's first growth (three to five times the later ones).
     {
-        const run_time a = run_anchor(files, jpeg, folder / "anchor");
-        const export_figures f = run_window(app, ticker, shown, jpeg, folder / "window");
+        const run_time a = run_anchor_side(folder / "anchor");
+        const export_figures f = run_window(app, ticker, shown, c, folder / "window");
         std::printf("  %s warm-up (not counted): window %.3f s (cpu %.3f s), toolkit alone %.3f s (cpu %.3f s)\n",
                     name, f.time.wall, f.time.cpu, a.wall, a.cpu);
     }
-    // Rounds that alternate which side goes first; the best of each counts.
-    run_time anchor{1e300, 1e300}, window{1e300, 1e300};
+    // Rounds that alternate which side goes first; each round's ratio counts.
+    std::vector<double> anchor_wall, anchor_cpu, window_wall, window_cpu, ratios, cpu_ratios;
     double longest = 0;
     std::size_t files_written = 0;
-    std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
         run_time a;
         export_figures f;
         if (round % 2 == 0) {
-            a = run_anchor(files, jpeg, folder / "anchor");
-            f = run_window(app, ticker, shown, jpeg, folder / "window");
+            a = run_anchor_side(folder / "anchor");
+            f = run_window(app, ticker, shown, c, folder / "window");
         } else {
-            f = run_window(app, ticker, shown, jpeg, folder / "window");
-            a = run_anchor(files, jpeg, folder / "anchor");
+            f = run_window(app, ticker, shown, c, folder / "window");
+            a = run_anchor_side(folder / "anchor");
         }
         std::printf("  %s round %d (%s first): window %.3f s (cpu %.3f s), toolkit alone %.3f s (cpu %.3f s), "
                     "ratio %.2f (cpu %.2f)\n",
                     name, round + 1, round % 2 == 0 ? "toolkit" : "window", f.time.wall, f.time.cpu, a.wall, a.cpu,
                     f.time.wall / a.wall, f.time.cpu / a.cpu);
-        ratios.push_back(f.time.wall / a.wall);
-        if (a.wall > 0) {
-            anchor.wall = std::min(anchor.wall, a.wall);
-            anchor.cpu = std::min(anchor.cpu, a.cpu);
+        if (c.format == 0) {
+            sound = output_sound("toolkit", folder / "anchor", jpeg) && sound;
+            sound = output_sound("window", folder / "window", jpeg) && sound;
+        } else {
+            sound = pictures_sound(folder / "anchor", folder / "window") && sound;
         }
-        window.wall = std::min(window.wall, f.time.wall);
-        window.cpu = std::min(window.cpu, f.time.cpu);
+        if (a.wall <= 0)
+            sound = false;
+        ratios.push_back(f.time.wall / a.wall);
+        cpu_ratios.push_back(f.time.cpu / a.cpu);
+        anchor_wall.push_back(a.wall);
+        anchor_cpu.push_back(a.cpu);
+        window_wall.push_back(f.time.wall);
+        window_cpu.push_back(f.time.cpu);
         longest = std::max(longest, f.longest_tick);
         files_written = f.files;
     }
-    const double ratio = window.wall / anchor.wall;
-    std::sort(ratios.begin(), ratios.end());
-    const std::size_t n = ratios.size();
-    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("%s: window %.3f s (%zu files), toolkit alone %.3f s, ratio %.2f (target %.2f), cpu ratio %.2f; "
-                "median of the rounds' ratios %.2f; longest GUI tick gap %.1f ms (target 50)\n",
-                name, window.wall, files_written, anchor.wall, ratio, target_ratio, window.cpu / anchor.cpu, median,
-                longest * 1000);
+    const double ratio = median_of(ratios);
+    const bool met = sound && (target_ratio <= 0 || ratio <= target_ratio) && longest <= 0.050;
+    char target_text[32] = "no target set";
+    if (target_ratio > 0)
+        std::snprintf(target_text, sizeof target_text, "target %.2f", target_ratio);
+    std::printf("%s: median of %d rounds' ratios %.2f (%s), cpu %.2f; window %.3f s (%zu files), toolkit "
+                "alone %.3f s (medians; cpu %.3f s and %.3f s); longest GUI tick gap %.1f ms (target 50); outputs "
+                "%s; %s\n",
+                name, rounds, ratio, target_text, median_of(cpu_ratios), median_of(window_wall), files_written,
+                median_of(anchor_wall), median_of(window_cpu), median_of(anchor_cpu), longest * 1000,
+                sound ? "checked" : "WRONG", met ? "met" : "MISSED");
     std::fflush(stdout);
-    return ratio <= target_ratio && longest <= 0.050 ? 0 : 1;
+    return met ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bool run_a = true, run_b = true;
-    int rounds = 3;
+    const export_case cases[] = {
+        {"(a) uncompressed", 0, false, 2.0},         {"(b) JPEG lossless + DICOMDIR", 0, true, 1.25},
+        {"(c) PNG", 3, false, 0.0},                  {"(d) JPEG", 2, false, 0.0},
+        {"(e) BMP", 1, false, 0.0},
+    };
+    const char* const letters[] = {"a", "b", "c", "d", "e"};
+    bool chosen[5] = {false, false, false, false, false};
+    bool any_chosen = false;
+    int rounds = 5;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "a"))
-            run_b = false;
-        else if (!std::strcmp(argv[i], "b"))
-            run_a = false;
-        else if (!std::strncmp(argv[i], "rounds=", 7))
+        for (int k = 0; k < 5; ++k)
+            if (!std::strcmp(argv[i], letters[k]))
+                chosen[k] = any_chosen = true;
+        if (!std::strncmp(argv[i], "rounds=", 7))
             rounds = std::max(1, std::atoi(argv[i] + 7));
     }
     const fs::path folder = fs::temp_directory_path() / "vemi_export_bench";
@@ -346,10 +557,9 @@ int main(int argc, char** argv)
         auto ticker = std::make_shared<ticking_wnd>(app);
         ticker->create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256);
         ticker->set_timer(1, 10);
-        if (run_a)
-            failed |= measure(app, *ticker, shown, files, folder, false, rounds);
-        if (run_b)
-            failed |= measure(app, *ticker, shown, files, folder, true, rounds);
+        for (int k = 0; k < 5; ++k)
+            if (!any_chosen || chosen[k])
+                failed |= measure(app, *ticker, shown, files, folder, cases[k], rounds);
         ticker->kill_timer(1);
         ticker->destroy_window();
         app->shutdown();

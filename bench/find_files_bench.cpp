@@ -4,8 +4,10 @@
 // Makes 100,000 empty files in 1,000 folders (once; kept for later runs),
 // warms the cache, then alternates five runs of the dialog's walk (the real
 // modal dialog, offscreen, with its worker and its coalesced posts) with five
-// of `find DIR -type f > /dev/null`, and prints the medians and their ratio.
-// The walk should take at most 1.5 times as long as find.
+// of `find DIR -type f | wc -l`, the side going first changing every round,
+// and prints both medians and the median of the rounds' ratios.  Both sides'
+// findings are checked: every file of the tree, counted.  The walk should
+// take at most 1.5 times as long as find.
 //
 // Usage: vemi_bench_find_files_bench [work folder]   (default: the temporary
 // folder)
@@ -14,6 +16,7 @@
 #include "core/text/localisation_table.h"
 #include "database/page/dial_database_page_type_toolbar_find_files.h"
 #include "platform/application.h"
+#include "platform/toolkit_warnings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,13 +71,16 @@ int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     vemi::platform::application loop(argc, argv);
+    // The display plugin without a screen says so whenever a window is
+    // raised: filtered as in the tests, any other warning still shows.
+    vemi::platform::watch_drawing_warnings({});
     const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vemi_find_files_bench";
     const fs::path root = work / "tree";
     fs::create_directories(root);
     if (!make_tree(root))
         return 1;
     auto app = std::make_shared<bench_application>();
-    const std::string find_command = "find '" + root.string() + "' -type f > /dev/null";
+    const std::string find_command = "find '" + root.string() + "' -type f | wc -l";
 
     std::size_t found = 0;
     const auto walk_once = [&] {
@@ -88,24 +94,42 @@ int main(int argc, char** argv)
         found = out.size();
         return seconds;
     };
+    long find_found = -1;
     const auto find_once = [&] {
         const auto start = clock_type::now();
-        if (std::system(find_command.c_str()) != 0)
-            std::fprintf(stderr, "find failed\n");
+        FILE* out = popen(find_command.c_str(), "r");
+        find_found = -1;
+        if (!out || std::fscanf(out, "%ld", &find_found) != 1)
+            find_found = -1;
+        if (out && pclose(out) != 0)
+            find_found = -1;
         return std::chrono::duration<double>(clock_type::now() - start).count();
     };
 
     walk_once(); // warm the cache
     find_once();
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, ratios;
+    bool counted = true;
+    const long expected = long(folder_count) * files_per_folder;
     for (int run = 0; run < 5; ++run) {
-        ours.push_back(walk_once());
-        theirs.push_back(find_once());
+        double a = 0, b = 0;
+        if (run % 2 == 0) {
+            a = walk_once();
+            b = find_once();
+        } else {
+            b = find_once();
+            a = walk_once();
+        }
+        counted = counted && long(found) == expected && find_found == expected;
+        ours.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(a / b);
     }
-    const double a = median(ours);
-    const double b = median(theirs);
-    std::printf("files found: %zu (expected %d)\n", found, folder_count * files_per_folder);
-    std::printf("find-files dialog: %.3f s   find -type f: %.3f s   ratio %.2f (limit 1.50) %s\n", a, b, a / b,
-                a <= 1.5 * b ? "ok" : "TOO SLOW");
-    return found == std::size_t(folder_count * files_per_folder) ? 0 : 1;
+    const double r = median(ratios);
+    std::printf("files found: dialog %zu, find %ld (expected %ld)%s\n", found, find_found, expected,
+                counted ? "" : " WRONG");
+    std::printf("find-files dialog: %.3f s   find -type f: %.3f s (medians)   median of the rounds' ratios %.2f (limit "
+                "1.50) %s\n",
+                median(ours), median(theirs), r, r <= 1.5 ? "met" : "MISSED");
+    return counted ? 0 : 1;
 }

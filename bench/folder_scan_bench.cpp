@@ -4,18 +4,27 @@
 // Writes nested trees of 2,500, 5,000 and 10,000 files shaped like real
 // exports: most studies in ISO_IR 100 with accented names, some in ISO_IR 192
 // and some in ISO 2022 IR 87 (Japanese names), a third of the series with
-// files without extension, 2 % junk files.  It warms the cache, then
+// files without extension, 2 % junk files; each file's header as a CT
+// scanner writes it (some 90 elements: acquisition and reconstruction
+// attributes, a referenced-image sequence and a request sequence, and four
+// vendors' private blocks of 1 to 6 KB) before 128 KB of pixel data.  It warms the cache, then
 // alternates five runs of our headless scan (complete records) with five of
 //   gdcmscanner -r -d DIR -t 0010,0020 -t 0020,000d -t 0020,000e -t 0008,0018
-// on the 5,000-file tree and prints every run and the medians.  The other
-// scanner's process start (the same command over a one-file folder) is
-// measured apart and printed beside the ratio.  Then one reader against one
-// per usable core, and our time per file at each size.
+// on the 5,000-file tree, the side going first changing every round, and
+// prints every run, both medians and the median of the rounds' ratios.
+// Both sides' findings are checked before the rounds: the SOP instance UIDs
+// of our records against those gdcmscanner reads (the same command with -p,
+// untimed); a difference is printed and the benchmark answers 1.  The other
+// scanner's process start (the same command over a folder holding one of
+// the tree's DICOM files, whatever its name) is measured apart, alternating
+// with a run of ours over that folder, and printed beside the ratio; when it
+// cannot be measured the figure without it is left out.  Then one reader
+// against one per usable core, and our time per file at each size.
 //
 // Usage: vemi_bench_folder_scan_bench [work folder]     (default: the temporary
 //        folder; the trees are made once and kept for later runs)
 //        vemi_bench_folder_scan_bench --folder DIR     (scan DIR only: ours
-//        against gdcmscanner, five runs each)
+//        against gdcmscanner, five alternating rounds, findings checked)
 //        vemi_bench_folder_scan_bench --ours DIR       (one scan of ours
 //        alone, to run under strace -c or perf)
 // Run it under taskset to measure at fewer cores: the scan starts one reader
@@ -24,6 +33,7 @@
 #include "core/application.h"
 #include "core/runtime/thread.h"
 #include "core/text/localisation_table.h"
+#include "db/items/records.h"
 #include "dicom/dicom_manager.h"
 #include "sources/folder/folder_scan.h"
 
@@ -36,6 +46,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +89,46 @@ void element(std::string& out, std::uint16_t group, std::uint16_t elem, const ch
     out += vr;
     put16(out, std::uint16_t(value.size()));
     out += value;
+}
+
+// An element of a VR with the long length form (OB, UN, SQ): two reserved
+// bytes, then a 32-bit length.
+void long_element(std::string& out, std::uint16_t group, std::uint16_t elem, const char vr[3], std::uint32_t length)
+{
+    put16(out, group);
+    put16(out, elem);
+    out += vr;
+    put16(out, 0);
+    put32(out, length);
+}
+
+// A sequence of undefined length whose items (each of undefined length)
+// hold `items`.
+void sequence(std::string& out, std::uint16_t group, std::uint16_t elem, const std::vector<std::string>& items)
+{
+    long_element(out, group, elem, "SQ", 0xFFFFFFFFu);
+    for (const std::string& item : items) {
+        put16(out, 0xFFFE);
+        put16(out, 0xE000);
+        put32(out, 0xFFFFFFFFu);
+        out += item;
+        put16(out, 0xFFFE);
+        put16(out, 0xE00D);
+        put32(out, 0);
+    }
+    put16(out, 0xFFFE);
+    put16(out, 0xE0DD);
+    put32(out, 0);
+}
+
+// A private block: its creator and one opaque value of `bytes` bytes (as
+// the vendors' own headers are stored).
+void private_block(std::string& out, std::uint16_t group, const char* creator, std::size_t bytes)
+{
+    element(out, group, 0x0010, "LO", creator);
+    long_element(out, group, 0x1010, "OB", std::uint32_t(bytes));
+    for (std::size_t i = 0; i < bytes; ++i)
+        out += char((i * 31 + group) & 0xFF);
 }
 
 void element_us(std::string& out, std::uint16_t group, std::uint16_t elem, std::uint16_t v)
@@ -136,34 +187,102 @@ std::string dicom_file_bytes(const std::string& study, const std::string& series
 
     element(out, 0x0008, 0x0005, "CS", text.charset);
     element(out, 0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\AXIAL");
+    element(out, 0x0008, 0x0012, "DA", "20240305");
+    element(out, 0x0008, 0x0013, "TM", "090812.123000");
     element(out, 0x0008, 0x0016, "UI", ct);
     element(out, 0x0008, 0x0018, "UI", sop);
     element(out, 0x0008, 0x0020, "DA", "20240305");
+    element(out, 0x0008, 0x0021, "DA", "20240305");
+    element(out, 0x0008, 0x0022, "DA", "20240305");
+    element(out, 0x0008, 0x0023, "DA", "20240305");
     element(out, 0x0008, 0x0030, "TM", "090702");
+    element(out, 0x0008, 0x0031, "TM", "090733.250000");
+    element(out, 0x0008, 0x0032, "TM", "090741.118000");
+    element(out, 0x0008, 0x0033, "TM", "090741.118000");
     element(out, 0x0008, 0x0050, "SH", "ACC" + std::to_string(patient));
     element(out, 0x0008, 0x0060, "CS", "CT");
+    element(out, 0x0008, 0x0070, "LO", "Bench Medical Systems");
     element(out, 0x0008, 0x0080, "LO", "Bench Hospital");
+    element(out, 0x0008, 0x0081, "ST", "1 Bench Street, Bench Town");
+    element(out, 0x0008, 0x0090, "PN", "Referring^Doctor");
+    element(out, 0x0008, 0x1010, "SH", "CTSTATION01");
     element(out, 0x0008, 0x1030, "LO", text.description);
     element(out, 0x0008, 0x103E, "LO", "Bench series");
+    element(out, 0x0008, 0x1040, "LO", "Radiology");
+    element(out, 0x0008, 0x1090, "LO", "Bench Scanner 128");
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < 3; ++i) {
+            std::string item;
+            element(item, 0x0008, 0x1150, "UI", ct);
+            element(item, 0x0008, 0x1155, "UI", series + ".9" + std::to_string(i));
+            items.push_back(item);
+        }
+        sequence(out, 0x0008, 0x1140, items);
+    }
+    private_block(out, 0x0009, "BENCH CT HEADER", 1536);
     element(out, 0x0010, 0x0010, "PN", text.patient_name);
     element(out, 0x0010, 0x0020, "LO", "PID" + std::to_string(patient));
     element(out, 0x0010, 0x0030, "DA", "19700101");
     element(out, 0x0010, 0x0040, "CS", "O");
+    element(out, 0x0010, 0x1010, "AS", "054Y");
+    element(out, 0x0010, 0x1030, "DS", "72");
     element(out, 0x0018, 0x0015, "CS", "CHEST");
+    element(out, 0x0018, 0x0022, "CS", "HELICAL MODE");
+    element(out, 0x0018, 0x0050, "DS", "2.5");
+    element(out, 0x0018, 0x0060, "DS", "120");
+    element(out, 0x0018, 0x0090, "DS", "500");
+    element(out, 0x0018, 0x1020, "LO", "BenchOS 4.2");
+    element(out, 0x0018, 0x1030, "LO", "CHEST ROUTINE");
+    element(out, 0x0018, 0x1100, "DS", "360");
+    element(out, 0x0018, 0x1110, "DS", "1085.6");
+    element(out, 0x0018, 0x1111, "DS", "595");
+    element(out, 0x0018, 0x1120, "DS", "0");
+    element(out, 0x0018, 0x1130, "DS", "150");
+    element(out, 0x0018, 0x1140, "CS", "CW");
+    element(out, 0x0018, 0x1150, "IS", "500");
+    element(out, 0x0018, 0x1151, "IS", "300");
+    element(out, 0x0018, 0x1152, "IS", "150");
+    element(out, 0x0018, 0x1160, "SH", "BODY");
+    element(out, 0x0018, 0x1170, "IS", "24");
+    element(out, 0x0018, 0x1190, "DS", "0.7");
+    element(out, 0x0018, 0x1210, "SH", "B30f");
+    element(out, 0x0018, 0x5100, "CS", "FFS");
+    private_block(out, 0x0019, "BENCH CT ACQUISITION", 2048);
     element(out, 0x0020, 0x000D, "UI", study);
     element(out, 0x0020, 0x000E, "UI", series);
     element(out, 0x0020, 0x0010, "SH", "1");
     element(out, 0x0020, 0x0011, "IS", "1");
+    element(out, 0x0020, 0x0012, "IS", "1");
     element(out, 0x0020, 0x0013, "IS", std::to_string(instance));
+    element(out, 0x0020, 0x0032, "DS", "-179.5\\-179.5\\" + std::to_string(instance * 2.5));
+    element(out, 0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0");
+    element(out, 0x0020, 0x0052, "UI", study + ".77");
+    element(out, 0x0020, 0x1040, "LO", "");
     element(out, 0x0020, 0x1041, "DS", std::to_string(instance * 2.5));
+    private_block(out, 0x0021, "BENCH CT IMAGE", 1024);
     element_us(out, 0x0028, 0x0002, 1);
     element(out, 0x0028, 0x0004, "CS", "MONOCHROME2");
     element_us(out, 0x0028, 0x0010, 256);
     element_us(out, 0x0028, 0x0011, 256);
+    element(out, 0x0028, 0x0030, "DS", "0.7\\0.7");
     element_us(out, 0x0028, 0x0100, 16);
     element_us(out, 0x0028, 0x0101, 16);
     element_us(out, 0x0028, 0x0102, 15);
     element_us(out, 0x0028, 0x0103, 0);
+    element(out, 0x0028, 0x1050, "DS", "40\\300");
+    element(out, 0x0028, 0x1051, "DS", "400\\1500");
+    element(out, 0x0028, 0x1052, "DS", "-1024");
+    element(out, 0x0028, 0x1053, "DS", "1");
+    element(out, 0x0028, 0x1055, "LO", "WINDOW1\\WINDOW2");
+    private_block(out, 0x0029, "BENCH CSA HEADER", 6144);
+    {
+        std::string item;
+        element(item, 0x0040, 0x0007, "LO", "CT CHEST");
+        element(item, 0x0040, 0x0009, "SH", "SPS" + std::to_string(patient));
+        element(item, 0x0040, 0x1001, "SH", "RP" + std::to_string(patient));
+        sequence(out, 0x0040, 0x0275, {item});
+    }
     put16(out, 0x7FE0);
     put16(out, 0x0010);
     out += "OW";
@@ -226,7 +345,24 @@ void warm(const fs::path& root)
     }
 }
 
-double our_scan(const std::shared_ptr<bench_application>& app, const fs::path& root, int readers, int* found)
+using uid_set = std::set<std::string>;
+
+// The SOP instance UIDs of a scan's records (ASCII, as UIDs are).
+void collect_uids(const vemi::folder_scan_result& result, uid_set& uids)
+{
+    for (const auto& patient : result.patients)
+        for (const auto& study : patient->children())
+            for (const auto& series : study->children())
+                for (const auto& image : series->children()) {
+                    std::string uid;
+                    for (wchar_t c : image->header().id)
+                        uid += char(c);
+                    uids.insert(uid);
+                }
+}
+
+double our_scan(const std::shared_ptr<bench_application>& app, const fs::path& root, int readers, int* found,
+                uid_set* uids = nullptr)
 {
     vemi::folder_scan scan(app->manager, L"F1");
     scan.set_readers(readers);
@@ -236,23 +372,55 @@ double our_scan(const std::shared_ptr<bench_application>& app, const fs::path& r
     const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
     if (found)
         *found = result.found;
+    if (uids)
+        collect_uids(result, *uids);
     return seconds;
 }
 
+std::string gdcm_command(const fs::path& root, bool print)
+{
+    return std::string("gdcmscanner -r") + (print ? " -p" : "") + " -d '" + root.string() +
+           "' -t 0010,0020 -t 0020,000d -t 0020,000e -t 0008,0018";
+}
+
+// One timed run; -1 when gdcmscanner fails.
 double gdcm_scan(const fs::path& root)
 {
-    const std::string command = "gdcmscanner -r -d '" + root.string() +
-                                "' -t 0010,0020 -t 0020,000d -t 0020,000e -t 0008,0018 > /dev/null 2>&1";
+    const std::string command = gdcm_command(root, false) + " > /dev/null 2>&1";
     const auto start = clock_type::now();
     const int status = std::system(command.c_str());
     const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
     return status == 0 ? seconds : -1.0;
 }
 
+// The SOP instance UIDs gdcmscanner reads under `root` (its printed mapping,
+// "(0008,0018) -> [uid]" under each file it could read); false when it fails.
+bool gdcm_uids(const fs::path& root, uid_set& uids)
+{
+    FILE* out = popen((gdcm_command(root, true) + " 2>/dev/null").c_str(), "r");
+    if (!out)
+        return false;
+    char line[4096];
+    const char key[] = "(0008,0018) -> [";
+    while (std::fgets(line, sizeof line, out)) {
+        const char* at = std::strstr(line, key);
+        if (!at)
+            continue;
+        std::string uid(at + sizeof key - 1);
+        uid = uid.substr(0, uid.find(']'));
+        while (!uid.empty() && (uid.back() == '\0' || uid.back() == ' '))
+            uid.pop_back();
+        if (!uid.empty())
+            uids.insert(uid);
+    }
+    return pclose(out) == 0;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void print_runs(const char* label, const std::vector<double>& runs)
@@ -263,44 +431,111 @@ void print_runs(const char* label, const std::vector<double>& runs)
     std::printf("  (median %.3f s)\n", median(runs));
 }
 
-// gdcmscanner's own start and exit, over a folder of one file: it is part of
-// each of its runs, and is reported beside the ratio instead of hidden in it.
-double gdcm_process_start(const fs::path& work, const fs::path& tree)
+// Whether a file is a DICOM file with the preamble and "DICM".
+bool has_dicom_prefix(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[132] = {};
+    return in.read(head, sizeof head) && std::memcmp(head + 128, "DICM", 4) == 0;
+}
+
+// gdcmscanner's own start and exit: the command over a folder holding one
+// DICOM file of the tree (the first met, whatever its name), five runs
+// alternating with ours over the same folder, the one file found by both.
+// It is part of each of its runs, and is reported beside the ratio instead
+// of hidden in it.  -1 when it cannot be measured.
+double gdcm_process_start(const std::shared_ptr<bench_application>& app, const fs::path& work, const fs::path& tree)
 {
     const fs::path one = work / "one_file";
-    if (!fs::exists(one / "one.dcm")) {
-        fs::create_directories(one);
-        for (const auto& e : fs::recursive_directory_iterator(tree)) {
-            if (e.is_regular_file() && e.path().extension() == ".dcm") {
-                fs::copy_file(e.path(), one / "one.dcm", fs::copy_options::overwrite_existing);
-                break;
-            }
+    fs::remove_all(one);
+    fs::create_directories(one);
+    bool copied = false;
+    for (const auto& e : fs::recursive_directory_iterator(tree)) {
+        if (e.is_regular_file() && has_dicom_prefix(e.path())) {
+            fs::copy_file(e.path(), one / "one", fs::copy_options::overwrite_existing);
+            copied = true;
+            break;
         }
     }
+    uid_set ours, theirs;
+    int found = 0;
+    our_scan(app, one, 0, &found, &ours);
+    if (!copied || !gdcm_uids(one, theirs) || theirs.size() != 1 || ours != theirs) {
+        std::printf("  gdcmscanner's process start could not be measured (no file of the tree both scanners read)\n");
+        return -1.0;
+    }
     std::vector<double> runs;
-    for (int run = 0; run < 5; ++run)
-        runs.push_back(gdcm_scan(one));
+    for (int run = 0; run < 5; ++run) {
+        if (run % 2)
+            our_scan(app, one, 0, nullptr);
+        const double t = gdcm_scan(one);
+        if (t < 0)
+            return -1.0;
+        runs.push_back(t);
+        if (run % 2 == 0)
+            our_scan(app, one, 0, nullptr);
+    }
     return median(runs);
 }
 
-// Five runs of each scanner, alternating, every run printed; our median.
-double compare(const std::shared_ptr<bench_application>& app, const fs::path& tree, double gdcm_start)
+// Both scanners' findings: the same SOP instance UIDs.  Prints them; false
+// when they differ.
+bool check_findings(const std::shared_ptr<bench_application>& app, const fs::path& tree)
 {
+    uid_set ours, theirs;
+    int found = 0;
+    our_scan(app, tree, 0, &found, &ours);
+    const bool read = gdcm_uids(tree, theirs);
+    std::size_t only_ours = 0, only_theirs = 0;
+    for (const auto& u : ours)
+        only_ours += theirs.count(u) ? 0 : 1;
+    for (const auto& u : theirs)
+        only_theirs += ours.count(u) ? 0 : 1;
+    const bool same = read && only_ours == 0 && only_theirs == 0;
+    std::printf("  findings: ours %zu images, gdcmscanner %zu%s: %s\n", ours.size(), theirs.size(),
+                read ? "" : " (gdcmscanner failed)",
+                same ? "the same SOP instance UIDs" : "DIFFERENT");
+    if (!same)
+        std::printf("  %zu found by ours only, %zu by gdcmscanner only\n", only_ours, only_theirs);
+    return same;
+}
+
+// Five rounds of each scanner, the side going first alternating, every run
+// printed; our median.  `failed` is set when the findings differ or a run
+// of gdcmscanner fails.
+double compare(const std::shared_ptr<bench_application>& app, const fs::path& tree, double gdcm_start, bool& failed)
+{
+    if (!check_findings(app, tree))
+        failed = true;
     our_scan(app, tree, 0, nullptr); // one untimed run of each
     gdcm_scan(tree);
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, ratios;
     int found = 0;
     for (int run = 0; run < 5; ++run) {
-        ours.push_back(our_scan(app, tree, 0, &found));
-        theirs.push_back(gdcm_scan(tree));
+        double o = 0, t = 0;
+        if (run % 2 == 0) {
+            o = our_scan(app, tree, 0, &found);
+            t = gdcm_scan(tree);
+        } else {
+            t = gdcm_scan(tree);
+            o = our_scan(app, tree, 0, &found);
+        }
+        if (t <= 0)
+            failed = true;
+        ours.push_back(o);
+        theirs.push_back(t);
+        ratios.push_back(t > 0 ? o / t : 0.0);
     }
     const double our_median = median(ours), their_median = median(theirs);
-    std::printf("%s (%d images found), %d usable cores:\n", tree.string().c_str(), found, vemi::core::usable_cores());
+    std::printf("%s (%d images found), %d usable cores, rounds alternating which side goes first:\n",
+                tree.string().c_str(), found, vemi::core::usable_cores());
     print_runs("our scan", ours);
     print_runs("gdcmscanner", theirs);
-    std::printf("  ratio %.2f (ours / gdcmscanner); gdcmscanner's process start %.3f s, without it the ratio is %.2f\n",
-                their_median > 0 ? our_median / their_median : 0.0, gdcm_start,
-                their_median > gdcm_start ? our_median / (their_median - gdcm_start) : 0.0);
+    std::printf("  median of the rounds' ratios %.2f (ours / gdcmscanner; gdcmscanner's median %.3f s, ours %.3f s)\n",
+                median(ratios), their_median, our_median);
+    if (gdcm_start > 0 && their_median > gdcm_start)
+        std::printf("  gdcmscanner's process start %.3f s; without it the ratio of the medians is %.2f\n", gdcm_start,
+                    our_median / (their_median - gdcm_start));
     return our_median;
 }
 
@@ -325,20 +560,26 @@ int main(int argc, char** argv)
     if (argc > 2 && std::strcmp(argv[1], "--folder") == 0) {
         const fs::path tree = argv[2];
         warm(tree);
-        compare(app, tree, gdcm_process_start(fs::temp_directory_path() / "vemi_folder_scan_bench", tree));
-        return 0;
+        const fs::path work = fs::temp_directory_path() / "vemi_folder_scan_bench";
+        fs::create_directories(work);
+        bool failed = false;
+        compare(app, tree, gdcm_process_start(app, work, tree), failed);
+        return failed ? 1 : 0;
     }
 
     const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vemi_folder_scan_bench";
     const int sizes[] = {2500, 5000, 10000};
-    const auto tree_of = [&work](int n) { return work / ("export" + std::to_string(n)); };
+    // "ct": trees of the full CT headers (the older trees, of a short
+    // header, are left alone).
+    const auto tree_of = [&work](int n) { return work / ("ctexport" + std::to_string(n)); };
     for (int n : sizes)
         make_tree(tree_of(n), n);
     for (int n : sizes)
         warm(tree_of(n));
 
     const fs::path main_tree = tree_of(5000);
-    const double our_median = compare(app, main_tree, gdcm_process_start(work, main_tree));
+    bool failed = false;
+    const double our_median = compare(app, main_tree, gdcm_process_start(app, work, main_tree), failed);
 
     std::vector<double> one_reader;
     for (int run = 0; run < 3; ++run)
@@ -356,5 +597,5 @@ int main(int argc, char** argv)
             std::printf(" %.1f", t * 1e6 / std::max(1, images));
         std::printf(" us per file\n");
     }
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -1,7 +1,12 @@
-// Window-level re-render of a 512 x 512 signed 16-bit CT frame: our renderer
-// into a 24-bit display buffer against the toolkit's own 8-bit output of the
-// same frame and window, in one run.  The figure is the ratio of the two
-// times (ours writes three bytes a pixel, the toolkit one).
+// Window-level re-render of a 512 x 512 signed 16-bit CT frame at a new
+// window every frame (as a drag of the window does): our image into a 24-bit
+// display buffer against the toolkit's own 8-bit output of the same frame at
+// the same windows, in alternating rounds of one run.  Before the rounds
+// both outputs are compared at each of the windows: every pixel's grey of
+// ours within one step of the toolkit's (the two round differently).  The
+// ratio (median of the rounds' ratios, ours writing three bytes a pixel, the
+// toolkit one) is printed against its limit, 1 / 1.5 (ours 1.5 times as
+// fast), beside both sides' times and a memcpy of our output.
 
 #include "dicom/image/odicom_image.h"
 
@@ -12,8 +17,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -68,14 +78,28 @@ std::vector<std::uint8_t> make_display_buffer()
     return std::vector<std::uint8_t>(static_cast<std::size_t>(3 * side + side % 4) * side);
 }
 
-double g_ours = 0.0;
-double g_toolkit = 0.0;
+// The windows of successive frames: a drag's steps around the soft-tissue
+// window.
+constexpr int window_steps = 16;
+double centre_of(int frame)
+{
+    return window_centre + 3.0 * (frame % window_steps);
+}
+double width_of(int frame)
+{
+    return window_width + 5.0 * (frame % window_steps);
+}
+
+constexpr std::ptrdiff_t row_bytes = 3 * side + side % 4;
 
 void ours(benchmark::State& state)
 {
     const auto image = make_windowed_image();
     std::vector<std::uint8_t> buffer = make_display_buffer();
+    int frame = 0;
     for (auto _ : state) {
+        ++frame;
+        image->set_color_window(centre_of(frame), width_of(frame));
         image->render_to_buffer(24, 0, buffer.data());
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
@@ -87,8 +111,10 @@ void toolkit(benchmark::State& state)
 {
     auto dataset = make_ct_frame();
     DicomImage image(dataset.get(), EXS_LittleEndianExplicit);
-    image.setWindow(window_centre, window_width);
+    int frame = 0;
     for (auto _ : state) {
+        ++frame;
+        image.setWindow(centre_of(frame), width_of(frame));
         const void* out = image.getOutputData(8);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
@@ -96,40 +122,124 @@ void toolkit(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side * 2);
 }
 
-// Alternating short rounds of each, so both see the same machine load; the
-// ratio of the mean times is reported by the last benchmark.
+// Both outputs at every window of the rounds: each pixel's three bytes of
+// ours one grey, within one step of the toolkit's.  Aborts otherwise.
+void check_outputs(vemi::odicom_image& image, std::vector<std::uint8_t>& buffer, DicomImage& reference)
+{
+    for (int frame = 0; frame < window_steps; ++frame) {
+        image.set_color_window(centre_of(frame), width_of(frame));
+        image.render_to_buffer(24, 0, buffer.data());
+        reference.setWindow(centre_of(frame), width_of(frame));
+        const auto* theirs = static_cast<const std::uint8_t*>(reference.getOutputData(8));
+        int worst = 0;
+        bool grey = theirs != nullptr;
+        for (int y = 0; y < side && grey; ++y)
+            for (int x = 0; x < side; ++x) {
+                const std::uint8_t* p = buffer.data() + y * row_bytes + 3 * x;
+                grey = grey && p[0] == p[1] && p[1] == p[2];
+                worst = std::max(worst, std::abs(int(p[0]) - int(theirs[y * side + x])));
+            }
+        if (!grey || worst > 1) {
+            std::fprintf(stderr, "render_bench: at window %g/%g ours differs from the toolkit by %d (grey: %d)\n",
+                         centre_of(frame), width_of(frame), worst, grey ? 1 : 0);
+            std::abort();
+        }
+    }
+}
+
+// The calling thread's CPU time.
+struct thread_cpu_clock
+{
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<thread_cpu_clock>;
+    static constexpr bool is_steady = true;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
+
+double median_of(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Alternating short rounds of each, so both see the same machine load: each
+// round draws 20 frames of one side, then 20 of the other (the side going
+// first alternating), every frame at a new window.
 void ratio(benchmark::State& state)
 {
     const auto image = make_windowed_image();
     std::vector<std::uint8_t> buffer = make_display_buffer();
+    std::vector<std::uint8_t> copy = make_display_buffer();
     auto dataset = make_ct_frame();
     DicomImage reference(dataset.get(), EXS_LittleEndianExplicit);
-    reference.setWindow(window_centre, window_width);
-    using clock = std::chrono::steady_clock;
-    for (auto _ : state) {
+    check_outputs(*image, buffer, reference);
+    // The thread's CPU time: on a busy machine other programs stretch the
+    // wall time of whichever side they interrupt.
+    using clock = thread_cpu_clock;
+    constexpr int frames = 20;
+    std::vector<double> ours_ms, toolkit_ms, copy_ms, ratios;
+    int frame = 0, round = 0;
+    const auto run_ours = [&] {
         const auto t0 = clock::now();
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < frames; ++i, ++frame) {
+            image->set_color_window(centre_of(frame), width_of(frame));
             image->render_to_buffer(24, 0, buffer.data());
             benchmark::ClobberMemory();
         }
-        const auto t1 = clock::now();
-        for (int i = 0; i < 20; ++i) {
+        return std::chrono::duration<double, std::milli>(clock::now() - t0).count() / frames;
+    };
+    const auto run_toolkit = [&] {
+        const auto t0 = clock::now();
+        for (int i = 0; i < frames; ++i, ++frame) {
+            reference.setWindow(centre_of(frame), width_of(frame));
             benchmark::DoNotOptimize(reference.getOutputData(8));
             benchmark::ClobberMemory();
         }
-        const auto t2 = clock::now();
-        g_ours += std::chrono::duration<double>(t1 - t0).count();
-        g_toolkit += std::chrono::duration<double>(t2 - t1).count();
+        return std::chrono::duration<double, std::milli>(clock::now() - t0).count() / frames;
+    };
+    for (auto _ : state) {
+        double o = 0, t = 0;
+        if (round++ % 2 == 0) {
+            o = run_ours();
+            t = run_toolkit();
+        } else {
+            t = run_toolkit();
+            o = run_ours();
+        }
+        const auto c0 = clock::now();
+        for (int i = 0; i < frames; ++i) {
+            std::memcpy(copy.data(), buffer.data(), buffer.size());
+            benchmark::ClobberMemory();
+        }
+        copy_ms.push_back(std::chrono::duration<double, std::milli>(clock::now() - c0).count() / frames);
+        ours_ms.push_back(o);
+        toolkit_ms.push_back(t);
+        ratios.push_back(o / t);
     }
-    state.counters["ours_ms"] = g_ours * 1000.0 / (20.0 * static_cast<double>(state.iterations()));
-    state.counters["toolkit_ms"] = g_toolkit * 1000.0 / (20.0 * static_cast<double>(state.iterations()));
-    state.counters["ratio"] = g_ours / g_toolkit;
+    const double r = median_of(ratios);
+    const double limit = 1.0 / 1.5;
+    state.counters["ours_ms"] = median_of(ours_ms);
+    state.counters["toolkit_ms"] = median_of(toolkit_ms);
+    state.counters["ratio"] = r;
+    std::printf("re-window: ours %.4f ms, toolkit %.4f ms, memcpy of our output %.4f ms (medians, thread CPU time); median of %zu "
+                "rounds' ratios %.3f (limit %.3f: 1.5x faster) %s; ours is %.2fx the toolkit's speed, %.1fx the "
+                "memcpy\n",
+                median_of(ours_ms), median_of(toolkit_ms), median_of(copy_ms), ratios.size(), r, limit,
+                r <= limit ? "met" : "MISSED", 1.0 / r, median_of(ours_ms) / median_of(copy_ms));
 }
 
 } // namespace
 
 BENCHMARK(ours)->Name("render_24bit_window_level")->Unit(benchmark::kMicrosecond);
 BENCHMARK(toolkit)->Name("toolkit_getOutputData_8")->Unit(benchmark::kMicrosecond);
-BENCHMARK(ratio)->Name("ratio_ours_to_toolkit")->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(ratio)->Name("ratio_ours_to_toolkit")->Unit(benchmark::kMillisecond)->Iterations(100);
 
 BENCHMARK_MAIN();

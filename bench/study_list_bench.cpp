@@ -12,10 +12,15 @@
 //     releases the emptied rows meanwhile (shown apart); the replies are
 //     made and handed to the window's callback on a worker thread, as a
 //     source's connection does.
-// Anchor in the same run: std::sort of the same rows by the same field, over
-// keys taken beforehand (only the sort timed).
+// Anchor in the same run, in rounds alternating with ours: the same work
+// done plainly: each row's key taken from its records (the study found
+// through the patient's first child, the name formatted for display, the
+// date as one number, the ID split for natural order, as ours takes them),
+// then std::stable_sort of the row indexes by those keys.  Both sides are
+// timed from the rows to the order.  Both orders are checked to be the same.
 // Budgets: median <= 16.7 ms and 99th percentile <= 33 ms per update; the
-// sort <= 2x the anchor (4x for natural order).
+// sort <= 2x the anchor (4x for natural order); every ratio is printed with
+// its limit and whether it is met.
 //
 // Arguments (for profiling one part): "resort", "sort" or "filter" runs that
 // part alone; a number after it multiplies its rounds.
@@ -28,6 +33,7 @@
 
 #include "core/managers/connection.h"
 #include "core/runtime/status_messages.h"
+#include "core/text/natural_sort_key.h"
 #include "core/text/person_name_display.h"
 #include "db/preferences/property_map_base.h"
 #include "entities/entity_sorting.h"
@@ -42,6 +48,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -70,6 +77,13 @@ figures summarise(std::vector<double> times)
     f.median = times[times.size() / 2];
     f.p99 = times[std::min(times.size() - 1, std::size_t(double(times.size()) * 0.99))];
     return f;
+}
+
+// Keeps an order from being optimised away.
+void benchmark_keep(const std::vector<int>& order)
+{
+    static volatile int sink = 0;
+    sink = sink + (order.empty() ? 0 : order.front());
 }
 
 std::shared_ptr<db::patient_base> make_row(int i)
@@ -171,71 +185,94 @@ int main(int argc, char** argv)
         std::printf("re-sort all    median %7.2f ms  p99 %7.2f ms\n", resort.median, resort.p99);
     }
 
-    // Sort alone against the anchor (std::sort by the same field).
+    // Sort alone against the anchor: the same keys, taken and sorted plainly.
     const auto study_of = [](const std::shared_ptr<db::patient_base>& p) {
         return std::static_pointer_cast<db::study_base>(p->children().front());
     };
+    // The date as one number that orders as compare_date_times does, unset
+    // dates after every set one.
+    const auto date_key = [](const core::date_time& d) -> long long {
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        if (d.get_date(year, month, day) == 0)
+            return std::numeric_limits<long long>::max();
+        d.get_time(hour, minute, second);
+        return ((((static_cast<long long>(year) * 12 + (month - 1)) * 31 + (day - 1)) * 24 + hour) * 60 + minute) *
+                   60 +
+               second;
+    };
+    const auto anchor_order = [&](int c) {
+        std::vector<int> index(rows.size());
+        for (std::size_t i = 0; i < index.size(); ++i)
+            index[i] = int(i);
+        const auto sorted = [&](const auto& keys, auto less) {
+            std::stable_sort(index.begin(), index.end(),
+                             [&](int a, int b) { return less(keys[std::size_t(a)], keys[std::size_t(b)]); });
+        };
+        if (c == STUDY_COL_NAME) {
+            std::vector<std::wstring> keys;
+            keys.reserve(rows.size());
+            for (const auto& r : rows)
+                keys.push_back(format_person_name_groups_for_display(r->name_alphabetic, r->name_ideographic,
+                                                                     r->name_phonetic));
+            sorted(keys, [](const std::wstring& a, const std::wstring& b) { return a < b; });
+        } else if (c == STUDY_COL_PID) {
+            std::vector<natural_sort_key> keys;
+            keys.reserve(rows.size());
+            for (const auto& r : rows)
+                keys.push_back(natural_sort_key(r->header().id));
+            sorted(keys, [](const natural_sort_key& a, const natural_sort_key& b) {
+                return natural_sort_key::compare(a, b, false) < 0;
+            });
+        } else {
+            std::vector<long long> keys;
+            keys.reserve(rows.size());
+            for (const auto& r : rows) {
+                const auto study = study_of(r);
+                keys.push_back(c == STUDY_COL_DATE  ? date_key(study->study_date)
+                               : c == STUDY_COL_SEQ ? -static_cast<long long>(study->header().value)
+                                                    : static_cast<long long>(study->image_count));
+            }
+            sorted(keys, [](long long a, long long b) { return a < b; });
+        }
+        return index;
+    };
+    int sort_misses = 0;
     for (int c : {STUDY_COL_DATE, STUDY_COL_NAME, STUDY_COL_PID, STUDY_COL_SEQ, STUDY_COL_IMCNT}) {
         if (!runs("sort"))
             break;
-        std::vector<double> ours, anchor;
-        for (int round = 0; round < 10 * repeat; ++round) {
-            auto start = clock_type::now();
-            const auto order = study_row_order(rows, c, 1, nullptr, {});
-            ours.push_back(ms_since(start));
-            // The anchor: std::sort over keys taken beforehand (as the list
-            // keeps its rows' sort keys), no display string or cast per
-            // comparison; only the sort is timed.
-            std::vector<std::size_t> index(rows.size());
-            for (std::size_t i = 0; i < index.size(); ++i)
-                index[i] = i;
-            const auto timed_sort = [&](const auto& keys, auto less) {
-                start = clock_type::now();
-                std::sort(index.begin(), index.end(),
-                          [&](std::size_t a, std::size_t b) { return less(keys[a], keys[b]); });
-            };
-            if (c == STUDY_COL_DATE) {
-                std::vector<core::date_time> keys;
-                keys.reserve(rows.size());
-                for (const auto& r : rows)
-                    keys.push_back(study_of(r)->study_date);
-                timed_sort(keys, [](const core::date_time& a, const core::date_time& b) {
-                    return compare_date_times(a, b) < 0;
-                });
-            } else if (c == STUDY_COL_NAME) {
-                std::vector<std::wstring> keys;
-                keys.reserve(rows.size());
-                for (const auto& r : rows)
-                    keys.push_back(format_person_name_groups_for_display(r->name_alphabetic, r->name_ideographic,
-                                                                         r->name_phonetic));
-                timed_sort(keys, [](const std::wstring& a, const std::wstring& b) { return a < b; });
-            } else if (c == STUDY_COL_PID) {
-                std::vector<std::wstring> keys;
-                keys.reserve(rows.size());
-                for (const auto& r : rows)
-                    keys.push_back(r->header().id);
-                timed_sort(keys, [](const std::wstring& a, const std::wstring& b) {
-                    return compare_natural(a, b, false) < 0;
-                });
-            } else {
-                std::vector<long long> keys;
-                keys.reserve(rows.size());
-                for (const auto& r : rows)
-                    keys.push_back(c == STUDY_COL_SEQ ? -static_cast<long long>(study_of(r)->header().value)
-                                                      : static_cast<long long>(study_of(r)->image_count));
-                timed_sort(keys, [](long long a, long long b) { return a < b; });
-            }
-            anchor.push_back(ms_since(start));
+        const char* name = c == STUDY_COL_DATE   ? "Date"
+                           : c == STUDY_COL_NAME ? "Name"
+                           : c == STUDY_COL_PID  ? "ID"
+                           : c == STUDY_COL_SEQ  ? "Seq"
+                                                 : "Images";
+        if (study_row_order(rows, c, 1, nullptr, {}) != anchor_order(c)) {
+            std::printf("sort %-6s ours and the anchor give different orders\n", name);
+            return 1;
         }
-        const double o = summarise(ours).median, a = summarise(anchor).median;
-        std::printf("sort %-6s ours %7.2f ms  anchor %7.2f ms  ratio %.2f\n",
-                    c == STUDY_COL_DATE   ? "Date"
-                    : c == STUDY_COL_NAME ? "Name"
-                    : c == STUDY_COL_PID  ? "ID"
-                    : c == STUDY_COL_SEQ  ? "Seq"
-                                          : "Images",
-                    o, a, o / a);
+        std::vector<double> ours, anchor, ratios;
+        for (int round = 0; round < 20 * repeat; ++round) {
+            double o = 0, a = 0;
+            for (int side = 0; side < 2; ++side) {
+                const auto start = clock_type::now();
+                if ((side == 0) == (round % 2 == 0))
+                    benchmark_keep(study_row_order(rows, c, 1, nullptr, {}));
+                else
+                    benchmark_keep(anchor_order(c));
+                ((side == 0) == (round % 2 == 0) ? o : a) = ms_since(start);
+            }
+            ours.push_back(o);
+            anchor.push_back(a);
+            ratios.push_back(o / a);
+        }
+        const double limit = c == STUDY_COL_PID ? 4.0 : 2.0;
+        const double ratio = summarise(ratios).median;
+        const bool met = ratio <= limit;
+        sort_misses += met ? 0 : 1;
+        std::printf("sort %-6s ours %7.2f ms  anchor %7.2f ms  median ratio %.2f (limit %.1f) %s\n", name,
+                    summarise(ours).median, summarise(anchor).median, ratio, limit, met ? "met" : "MISSED");
     }
+    if (sort_misses > 0)
+        std::printf("sort: %d of the limits missed\n", sort_misses);
 
     // (2) The filter path.
     grid.set_sort_column(view.get_study_column_key(STUDY_COL_DATE), 1);

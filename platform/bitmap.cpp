@@ -231,6 +231,10 @@ std::vector<std::uint8_t> bitmap::encode(image_file_type type, int jpeg_quality)
     if (m_impl->image.isNull())
         return {};
     QByteArray data;
+    // Room for the uncompressed pixels and a header up front: the writers
+    // append a row or a chunk at a time, and a buffer grown by each append
+    // is copied again and again.
+    data.reserve(qsizetype(m_impl->image.sizeInBytes()) + 4096);
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, file_format_name(type));

@@ -1,6 +1,8 @@
 #include "dicom/image/render_rows.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace vemi {
 namespace {
@@ -23,13 +25,13 @@ inline void put(std::uint8_t* out, std::uint8_t g, const colour_tables& t)
 }
 
 // Index of a sample in the window table.  8- and 16-bit samples index the
-// table directly once the signed offset is added; 32-bit samples go through
-// the frame's range map and are limited to the table.
+// table directly, the table pointer moved by the signed offset beforehand;
+// 32-bit samples go through the frame's range map and are limited to the
+// table.
 template <typename Sample>
 struct direct_index
 {
-    std::int32_t offset;
-    std::uint32_t operator()(Sample v) const { return static_cast<std::uint32_t>(static_cast<std::int32_t>(v) + offset); }
+    std::ptrdiff_t operator()(Sample v) const { return static_cast<std::ptrdiff_t>(v); }
 };
 
 template <typename Sample>
@@ -45,6 +47,29 @@ struct range_index
     }
 };
 
+// Eight grey pixels of three equal bytes each, 24 bytes, written as three
+// 64-bit words (far fewer stores than a byte at a time; the words hold the
+// bytes in memory order on a little-endian machine).
+inline void put_eight_grey_24(std::uint8_t* out, std::uint64_t g0, std::uint64_t g1, std::uint64_t g2,
+                              std::uint64_t g3, std::uint64_t g4, std::uint64_t g5, std::uint64_t g6,
+                              std::uint64_t g7)
+{
+    constexpr std::uint64_t three = 0x010101u;
+    const std::uint64_t first = g0 * three | g1 * three << 24 | g2 * 0x0101u << 48;
+    const std::uint64_t second = g2 | g3 * three << 8 | g4 * three << 32 | g5 << 56;
+    const std::uint64_t third = g5 * 0x0101u | g6 * three << 16 | g7 * three << 40;
+    std::memcpy(out, &first, 8);
+    std::memcpy(out + 8, &second, 8);
+    std::memcpy(out + 16, &third, 8);
+}
+
+// One grey pixel of 32 bits: blue = green = red = g, alpha 255.
+inline void put_grey_32(std::uint8_t* out, std::uint32_t g)
+{
+    const std::uint32_t pixel = g * 0x010101u | 0xFF000000u;
+    std::memcpy(out, &pixel, 4);
+}
+
 template <int Bytes, bool Mapped, typename Sample, typename Index>
 void grey(std::uint8_t* destination, std::ptrdiff_t row_length, int width, int height, const Sample* source,
           const std::uint8_t* table, Index index, const colour_tables& t)
@@ -52,7 +77,20 @@ void grey(std::uint8_t* destination, std::ptrdiff_t row_length, int width, int h
     for (int y = 0; y < height; ++y) {
         const Sample* in = source + static_cast<std::ptrdiff_t>(y) * width;
         std::uint8_t* out = destination + y * row_length;
-        for (int x = 0; x < width; ++x, out += Bytes)
+        int x = 0;
+        if constexpr (!Mapped && Bytes == 3 && std::endian::native == std::endian::little) {
+            for (; x + 8 <= width; x += 8, out += 24) {
+                const Sample* s = in + x;
+                put_eight_grey_24(out, table[index(s[0])], table[index(s[1])], table[index(s[2])],
+                                  table[index(s[3])], table[index(s[4])], table[index(s[5])], table[index(s[6])],
+                                  table[index(s[7])]);
+            }
+        }
+        else if constexpr (!Mapped && Bytes == 4 && std::endian::native == std::endian::little) {
+            for (; x < width; ++x, out += 4)
+                put_grey_32(out, table[index(in[x])]);
+        }
+        for (; x < width; ++x, out += Bytes)
             put<Bytes, Mapped>(out, table[index(in[x])], t);
     }
 }
@@ -66,8 +104,8 @@ void grey_of(std::uint8_t* destination, std::ptrdiff_t row_length, int width, in
         grey<Bytes, Mapped>(destination, row_length, width, height, samples, table,
                             range_index<Sample>{map.base, map.shift, map.last}, t);
     else
-        grey<Bytes, Mapped>(destination, row_length, width, height, samples, table,
-                            direct_index<Sample>{static_cast<std::int32_t>(-map.base)}, t);
+        grey<Bytes, Mapped>(destination, row_length, width, height, samples, table - map.base,
+                            direct_index<Sample>{}, t);
 }
 
 template <int Bytes, bool Mapped>

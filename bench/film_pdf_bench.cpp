@@ -1,0 +1,254 @@
+// A film printed to PDF: the print window, offscreen, with four 512 x 512
+// signed 16-bit CT slices in a 2 x 2 layout (STANDARD\2.2), printed onto a
+// PDF file that a responder names (what the print dialog would), against,
+// in alternating rounds of the same run, the anchor: the toolkit rendering
+// the same four slices at their own windows, each smoothly scaled to its
+// cell's size at the printer's resolution (8-bit grey), and the platform's
+// print job drawing them into the four cells of one PDF page.  Only the print call and the anchor's print job are timed (wall
+// time: the PDF is written by the print job's own threads too).  Both PDFs
+// are checked after each round: one page each (pdfinfo).  No target is set
+// for this ratio; it is printed with both sides' times.
+
+#include "bench/ct_phantom.h"
+#include "tests/print/print_test_support.h"
+#include "tests/support/gui_loop.h"
+#include "tests/support/run_command.h"
+#include "tests/tools/render_session.h"
+
+#include "core/text/text_utils.h"
+#include "graphics/container_controller_type.h"
+#include "graphics/print_controller.h"
+#include "graphics/print_manager.h"
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/dc.h"
+#include "platform/printing.h"
+#include "platform/toolkit_warnings.h"
+#include "print/oprint_wnd.h"
+#include "print/oprint_wnd_mfc.h"
+#include "viewer/container/controllers/container_controller_2d_type.h"
+
+#include <dcmtk/dcmimgle/dcmimage.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vemi;
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+constexpr int cells = 4;
+
+class film_application final : public render_tool::render_application
+{
+public:
+    std::shared_ptr<print_manager> get_print_manager() const override { return printing; }
+    const localisation_table& get_localisation_table() const override { return texts; }
+    gui_theme* get_current_theme() const override { return theme.get(); }
+    std::shared_ptr<print_manager> printing;
+    localisation_table texts = core::load_builtin_localisation_table(L"EN");
+    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
+};
+
+class film_print_controller final : public print_controller
+{
+public:
+    explicit film_print_controller(const std::shared_ptr<application>& app)
+        : print_controller(app), type(viewer::container_controller_2d_type::create(app))
+    {
+    }
+    int can_print(const std::shared_ptr<graphics::container_wnd>&) override { return 1; }
+    int print(const std::shared_ptr<graphics::container_wnd>&) override { return 0; }
+    std::shared_ptr<print_option_wnd> create_option_wnd() override { return nullptr; }
+    std::shared_ptr<graphics::container_controller_type> get_controller_type() override { return type; }
+    std::shared_ptr<graphics::container_controller_type> type;
+};
+
+class pdf_responder final : public platform::printing::responder
+{
+public:
+    explicit pdf_responder(std::wstring p) : path(std::move(p)) {}
+    std::wstring answer_pdf_path(int, int) override { return path; }
+    std::wstring path;
+};
+
+double seconds_since(clock_type::time_point start)
+{
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+double median_of(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Whether a PDF holds exactly one page.
+bool one_page_pdf(const fs::path& pdf)
+{
+    return fs::exists(pdf) &&
+           test::run_command("pdfinfo '" + pdf.string() + "' 2>&1").find("Pages:           1\n") != std::string::npos;
+}
+
+struct film_window
+{
+    explicit film_window(const std::vector<fs::path>& slices)
+    {
+        for (const auto& path : slices) {
+            auto s = std::make_unique<render_tool::session>();
+            if (!s->open(path))
+                std::abort();
+            images.push_back(std::move(s));
+        }
+        const auto& first = *images.front();
+        app->manager = first.app->manager;
+        app->dicom = first.app->dicom;
+        app->user_set = first.app->user_set;
+        app->printing = std::make_shared<print_testing::counting_manager>(app);
+        window = create_print_wnd(app, std::make_shared<film_print_controller>(app), nullptr);
+    }
+
+    // Prints the page to `pdf` from inside the window's modal run; the
+    // print call's time.
+    double print(const fs::path& pdf)
+    {
+        fs::remove(pdf);
+        platform::printing::set_responder(std::make_shared<pdf_responder>(pdf.wstring()));
+        double seconds = -1;
+        vemi::testing::soon([&] {
+            window->set_layout(L"STANDARD\\2.2");
+            window->clear_images(1);
+            for (std::size_t i = 0; i < images.size(); ++i)
+                window->add_image(images[i]->renderer, i + 1 == images.size() ? 1 : 0);
+            const auto start = clock_type::now();
+            window->print(0);
+            seconds = seconds_since(start);
+            window->end_modal(0);
+        });
+        window->run_modal_over(nullptr);
+        platform::printing::set_responder(nullptr);
+        return seconds;
+    }
+
+    std::vector<std::unique_ptr<render_tool::session>> images;
+    std::shared_ptr<film_application> app = std::make_shared<film_application>();
+    std::shared_ptr<oprint_wnd> window;
+};
+
+// A toolkit rendering of a slice at its own window, scaled smoothly to
+// `side` x `side` (8-bit grey), as a 24-bit picture.
+platform::bitmap toolkit_picture(const fs::path& path, int side)
+{
+    DicomImage source(path.c_str());
+    if (source.getStatus() != EIS_Normal || !source.setWindow(0))
+        std::abort();
+    const std::unique_ptr<DicomImage> image(source.createScaledImage(static_cast<unsigned long>(side), static_cast<unsigned long>(side), 1, 0));
+    if (!image || !image->setWindow(0))
+        std::abort();
+    const auto* grey = static_cast<const Uint8*>(image->getOutputData(8));
+    platform::bitmap picture(side, side, platform::pixel_format::bgr24);
+    if (!grey || !picture.lock())
+        std::abort();
+    for (int y = 0; y < side; ++y) {
+        std::uint8_t* out = picture.bits() + std::ptrdiff_t(picture.stride()) * y;
+        for (int x = 0; x < side; ++x, out += 3)
+            out[0] = out[1] = out[2] = grey[std::size_t(y) * std::size_t(side) + std::size_t(x)];
+    }
+    picture.unlock();
+    return picture;
+}
+
+// The toolkit's four pictures, each rendered at the size of its cell on the
+// page (as the print window renders its cells at the printer's resolution),
+// drawn into the four cells of one PDF page.
+double anchor_print(const std::vector<fs::path>& slices, const fs::path& pdf)
+{
+    fs::remove(pdf);
+    platform::printing::set_responder(std::make_shared<pdf_responder>(pdf.wstring()));
+    const auto start = clock_type::now();
+    const auto result = platform::printing::run(
+        platform::window_handle{}, 1, 1, [&](platform::dc& d, const platform::printing::page& page) {
+            const int gap = 17;
+            const int cell_w = (page.printable.width() - 3 * gap) / 2;
+            const int cell_h = (page.printable.height() - 3 * gap) / 2;
+            const int side = std::min(cell_w, cell_h);
+            for (int i = 0; i < cells; ++i) {
+                const int x = page.printable.left + gap + (i % 2) * (cell_w + gap) + (cell_w - side) / 2;
+                const int y = page.printable.top + gap + (i / 2) * (cell_h + gap) + (cell_h - side) / 2;
+                const platform::bitmap picture = toolkit_picture(slices[std::size_t(i)], side);
+                d.bit_blt(x, y, side, side, picture, 0, 0);
+            }
+        });
+    const double seconds = seconds_since(start);
+    platform::printing::set_responder(nullptr);
+    if (result != platform::printing::result::printed)
+        std::abort();
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int rounds = 5;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strncmp(argv[i], "rounds=", 7))
+            rounds = std::max(1, std::atoi(argv[i] + 7));
+    platform::application gui(argc, argv);
+    // The display plugin without a screen says so whenever a window is
+    // raised: filtered as in the tests, any other warning still shows.
+    platform::watch_drawing_warnings({});
+    const fs::path folder = fs::temp_directory_path() / "vemi_film_pdf_bench";
+    fs::create_directories(folder);
+    std::vector<fs::path> slices;
+    for (int i = 0; i < cells; ++i) {
+        slices.push_back(folder / ("ct" + std::to_string(i) + ".dcm"));
+        if (!bench::write_ct_phantom_slice(slices.back(), i * 10))
+            return 1;
+    }
+    film_window film(slices);
+    const fs::path ours_pdf = folder / "film.pdf", anchor_pdf = folder / "anchor.pdf";
+    // One of each first, not counted, both checked.
+    const double warm_ours = film.print(ours_pdf);
+    const double warm_anchor = anchor_print(slices, anchor_pdf);
+    bool sound = one_page_pdf(ours_pdf) && one_page_pdf(anchor_pdf);
+    std::printf("film to PDF warm-up (not counted): print window %.3f s, toolkit and print job %.3f s\n", warm_ours,
+                warm_anchor);
+    std::vector<double> ours, anchor, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double o = 0, a = 0;
+        if (round % 2 == 0) {
+            o = film.print(ours_pdf);
+            a = anchor_print(slices, anchor_pdf);
+        } else {
+            a = anchor_print(slices, anchor_pdf);
+            o = film.print(ours_pdf);
+        }
+        const bool checked = o > 0 && one_page_pdf(ours_pdf) && one_page_pdf(anchor_pdf);
+        sound = sound && checked;
+        std::printf("  round %d (%s first): print window %.3f s, toolkit and print job %.3f s, ratio %.2f%s\n",
+                    round + 1, round % 2 == 0 ? "window" : "toolkit", o, a, o / a, checked ? "" : " (a PDF is wrong)");
+        ours.push_back(o);
+        anchor.push_back(a);
+        ratios.push_back(o / a);
+    }
+    std::printf("film 2 x 2 to PDF: median of %d rounds' ratios %.2f (no target set); print window %.3f s, toolkit and "
+                "print job %.3f s (medians); PDFs %s\n",
+                rounds, median_of(ratios), median_of(ours), median_of(anchor), sound ? "checked: one page each" : "WRONG");
+    film.window.reset();
+    std::error_code error;
+    fs::remove_all(folder, error);
+    return sound ? 0 : 1;
+}
