@@ -45,6 +45,10 @@ public:
     // Takes the viewport to edit and shows its settings; called each time
     // the host shows the editor for a cell, after the window was created.
     virtual void set_viewport(hp_viewport_edit edit) = 0;
+    // The client height (pixels) the editor needs to show every control of
+    // its tallest page; 0 when it shows them at any height.  The host gives
+    // it at least this height.
+    virtual int needed_height() const { return 0; }
 };
 
 } // namespace graphics

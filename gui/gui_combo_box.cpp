@@ -21,9 +21,27 @@ void gui_combo_button::set_images(std::shared_ptr<bitmap>* images_array)
     delete[] images_array;
 }
 
+platform::lresult gui_combo_edit::on_message(platform::message& msg)
+{
+    namespace wm = platform::wm;
+    const bool press = msg.number == wm::left_button_down || msg.number == wm::left_button_double_click;
+    if (!press || !m_box || !m_box->is_window() || !(style() & platform::es::read_only))
+        return control::on_message(msg);
+    // The box takes the press (and the capture with it); the field neither
+    // takes the focus nor starts a selection.
+    const platform::point at = m_box->screen_to_client(client_to_screen(msg.position));
+    platform::message pressed =
+        platform::make_message(m_box->handle(), wm::left_button_down, msg.w, platform::make_lparam(at.x, at.y));
+    pressed.position = at;
+    pressed.key_flags = msg.key_flags;
+    m_box->on_message(pressed);
+    return 0;
+}
+
 gui_combo_box::gui_combo_box()
 {
     items.push_back(std::make_unique<gui_combo_button>());
+    m_edit.m_box = this;
 }
 
 gui_combo_box::~gui_combo_box() = default;
@@ -95,6 +113,17 @@ int gui_combo_box::hit_test(int x, int y) const
             return int(i);
     }
     return -1;
+}
+
+int gui_combo_box::press_target(int x, int y) const
+{
+    const int hit = hit_test(x, y);
+    if (hit >= 0 || items.empty() || !m_edit.is_window() || !(m_edit.style() & platform::es::read_only))
+        return hit;
+    const platform::rect r = m_edit.window_rect();
+    const platform::point top_left = screen_to_client({r.left, r.top});
+    const bool on_field = top_left.x <= x && x < top_left.x + r.width() && top_left.y <= y && y < top_left.y + r.height();
+    return on_field ? 0 : -1;
 }
 
 void gui_combo_box::take_parent_theme()
@@ -249,12 +278,12 @@ platform::lresult gui_combo_box::on_message(platform::message& msg)
         return control::on_message(msg);
     }
     case wm::left_button_down:
-        m_pressed_item = hit_test(msg.position.x, msg.position.y);
+        m_pressed_item = press_target(msg.position.x, msg.position.y);
         if (m_pressed_item >= 0)
             return control::on_message(msg);
         return 0;
     case wm::left_button_up:
-        if (hit_test(msg.position.x, msg.position.y) != m_pressed_item)
+        if (press_target(msg.position.x, msg.position.y) != m_pressed_item)
             m_pressed_item = -1;
         return control::on_message(msg);
     case wm::mouse_hover:

@@ -29,9 +29,19 @@ struct gui_combo_button
     void set_images(std::shared_ptr<bitmap>* images_array);
 };
 
-// The combo's read-only inner edit (id 1234).
+class gui_combo_box;
+
+// The combo's read-only inner edit (id 1234).  While read-only, a press on
+// it is a press on its box (as on the box's first item, its drop-down
+// button): one click anywhere on a chooser opens its list.
 class gui_combo_edit : public platform::control
 {
+public:
+    platform::lresult on_message(platform::message& msg) override;
+
+private:
+    friend class gui_combo_box;
+    gui_combo_box* m_box = nullptr; // the box that holds this edit
 };
 
 // An owner-drawn button showing a read-only text field and a row of image
@@ -60,6 +70,9 @@ public:
     int border_pixels() const;
     // The item under a client point, -1 when none.
     int hit_test(int x, int y) const;
+    // The item a press at a client point presses: the item under it, or
+    // the first item over the read-only field; -1 when none.
+    int press_target(int x, int y) const;
     int get_hot_item() const { return m_hot_item; }
     int get_pressed_item() const { return m_pressed_item; }
     gui_combo_edit& edit() { return m_edit; }

@@ -3,6 +3,7 @@
 #include "platform/bitmap_qt.h"
 #include "platform/dc.h"
 #include "platform/dc_qt.h"
+#include "platform/host_widget.h"
 #include "platform/window.h"
 
 #include <QPainter>
@@ -21,7 +22,15 @@ public:
         window_create_params p;
         p.kind = window_kind::popup;
         p.position = {0, 0, m_image.width(), m_image.height()};
-        return create(p);
+        // The picture follows the pointer and lies under it: it takes no
+        // input and is no window a point finds (window_from_point looks
+        // through it), so the window under the picture stays the drop
+        // target.  No window manager places, frames or raises it.
+        return create_with(p, [](host_widget& h) {
+            h.setAttribute(Qt::WA_TransparentForMouseEvents, true);
+            h.setWindowFlags(h.windowFlags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
+                             Qt::BypassWindowManagerHint);
+        });
     }
 
     void place(point screen)

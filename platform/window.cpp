@@ -25,15 +25,21 @@ namespace {
 // A top-level window given the focus while hidden (see set_focus).
 constexpr const char* activate_on_show = "vemi_activate_on_show";
 
-Qt::WindowFlags flags_of(window_kind kind)
+// An owned top-level window is of the toolkit's dialog type: only those
+// types make the owner the window system's transient parent (on X11
+// WM_TRANSIENT_FOR), which keeps the owned window above its owner when the
+// owner is clicked, as owned windows stay on the desktop.  A plain window
+// type with a parent is a separate window to the window manager.
+Qt::WindowFlags flags_of(window_kind kind, bool owned)
 {
+    const Qt::WindowFlags top_level = owned ? Qt::Dialog : Qt::Window;
     switch (kind) {
     case window_kind::child:
         return Qt::Widget;
     case window_kind::overlapped:
-        return Qt::Window;
+        return top_level;
     case window_kind::popup:
-        return Qt::Window | Qt::FramelessWindowHint;
+        return top_level | Qt::FramelessWindowHint;
     }
     return Qt::Widget;
 }
@@ -80,7 +86,7 @@ bool window::create_with(const window_create_params& params, const std::function
     if (params.kind == window_kind::child && !parent)
         return false;
 
-    auto* host = new host_widget(this, parent, flags_of(params.kind));
+    auto* host = new host_widget(this, parent, flags_of(params.kind, parent != nullptr));
     m_host = host;
     m_handle = host->handle();
     host->set_background(params.background);
@@ -630,9 +636,54 @@ bool is_child(window_handle parent, window_handle h)
     return false;
 }
 
+namespace {
+
+// Windows that take no input (a drag picture under the pointer) are looked
+// through.
+bool passes_input(const QWidget* top)
+{
+    return top->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+           top->windowFlags().testFlag(Qt::WindowTransparentForInput);
+}
+
+// The widget under a screen point, looking through the top-level windows
+// that take no input.  The toolkit's own answer is kept when it is no such
+// window; otherwise the visible top-level windows that take input and hold
+// the point are asked, the active one first.
+QWidget* widget_at(const QPoint& p)
+{
+    QWidget* found = QApplication::widgetAt(p);
+    if (found && !passes_input(found->window()))
+        return found;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    const bool covered = std::any_of(tops.cbegin(), tops.cend(), [&](const QWidget* w) {
+        return w->isVisible() && passes_input(w) && w->frameGeometry().contains(p);
+    });
+    if (!covered)
+        return found;
+    QWidget* top = nullptr;
+    for (auto it = tops.crbegin(); it != tops.crend(); ++it) {
+        QWidget* w = *it;
+        if (!w->isVisible() || passes_input(w) || !w->frameGeometry().contains(p))
+            continue;
+        if (w == QApplication::activeWindow()) {
+            top = w;
+            break;
+        }
+        if (!top)
+            top = w;
+    }
+    if (!top)
+        return nullptr;
+    QWidget* child = top->childAt(top->mapFromGlobal(p));
+    return child ? child : top;
+}
+
+} // namespace
+
 window_handle window_from_point(point screen)
 {
-    host_widget* host = host_of(QApplication::widgetAt(QPoint(screen.x, screen.y)));
+    host_widget* host = host_of(widget_at(QPoint(screen.x, screen.y)));
     // Disabled windows do not take the pointer; their parent answers.
     while (host && (!host->isEnabled() || host->is_destroying()) && !host->isWindow())
         host = host_of(host->parentWidget());

@@ -353,13 +353,9 @@ void annotation_set_wnd_mfc::set_container_extent(double width, double height)
     dial_annotation_container* panel = layout_panel();
     if (!panel)
         return;
-    const platform::rect c = panel->client_rect();
-    const bool h = panel->horizontal.request(int(width), c.right - c.left);
-    const bool v = panel->vertical.request(int(height), c.bottom - c.top);
-    if (h || v) {
-        panel->vertical.resize(c.bottom - c.top);
-        panel->horizontal.resize(c.right - c.left);
-    }
+    // The panel scrolls through what it cannot show, with bars that tell
+    // the user so: every container stays reachable.
+    panel->fit_canvas(int(width), int(height));
 }
 
 void annotation_set_wnd_mfc::get_container_size(double& width, double& height)

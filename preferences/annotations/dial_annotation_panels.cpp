@@ -251,7 +251,66 @@ void annotation_panel::scroll_axis(panel_axis& axis, int code, int n)
     if (!axis.scroll(code, n) || axis.position == before)
         return;
     end_edit();
+    update_scroll_bars();
     repaint();
+}
+
+int annotation_panel::bar_size() const
+{
+    return int(16 * logic_scale_around(handle()));
+}
+
+void annotation_panel::fit_canvas(int width, int height)
+{
+    const platform::rect c = client_rect();
+    const int bar = bar_size();
+    // A bar takes its strip from the client, which may make the other axis
+    // overflow too.
+    bool v = height > c.height() - 2;
+    const bool h = width > c.width() - 2 - (v ? bar : 0);
+    if (h && !v)
+        v = height > c.height() - 2 - bar;
+    m_vbar_shown = v;
+    m_hbar_shown = h;
+    const int cw = c.width() - (v ? bar : 0);
+    const int ch = c.height() - (h ? bar : 0);
+    const bool changed = horizontal.request(width, cw) | vertical.request(height, ch);
+    // The positions stay (an item drag scrolls) unless the ranges or the
+    // pages change.
+    const auto page_of = [](const panel_axis& a, int client) { return client < a.range ? client : 0; };
+    if (changed || horizontal.page != page_of(horizontal, cw) || vertical.page != page_of(vertical, ch)) {
+        horizontal.resize(cw);
+        vertical.resize(ch);
+    }
+    update_scroll_bars();
+}
+
+void annotation_panel::update_scroll_bars()
+{
+    if (!is_window())
+        return;
+    const auto make = [this](platform::control& bar, std::uint32_t kind) {
+        if (!bar.is_window())
+            bar.create_control(L"ScrollBar", L"", platform::ws::child | kind, {0, 0, 0, 0}, handle(), 0);
+    };
+    make(m_vbar, platform::sbs::vert);
+    make(m_hbar, platform::sbs::horz);
+    const platform::rect c = client_rect();
+    const int bar = bar_size();
+    const auto place = [&](platform::control& b, const panel_axis& axis, bool shown, int x, int y, int w, int h) {
+        if (!b.is_window())
+            return;
+        if (!shown || axis.page <= 0) {
+            b.show(platform::sw_hide);
+            return;
+        }
+        b.set_position(x, y, w, h, platform::swp_no_zorder);
+        b.send_message(platform::sbm::set_range, 0, std::max(0, axis.range - axis.page));
+        b.send_message(platform::sbm::set_pos, platform::wparam(axis.position), 1);
+        b.show(platform::sw_show_na);
+    };
+    place(m_vbar, vertical, m_vbar_shown, c.width() - bar, 0, bar, c.height() - (m_hbar_shown ? bar : 0));
+    place(m_hbar, horizontal, m_hbar_shown, 0, c.height() - bar, c.width() - (m_vbar_shown ? bar : 0), bar);
 }
 
 platform::lresult annotation_panel::on_message(platform::message& msg)
@@ -302,6 +361,15 @@ platform::lresult annotation_panel::on_message(platform::message& msg)
             return 0;
         }
         return mfc_dialog::on_message(msg);
+    case wm::vscroll:
+    case wm::hscroll: {
+        // The bars' codes are the axis' own; a dragged thumb gives the
+        // position in pixels.
+        panel_axis& axis = msg.number == wm::vscroll ? vertical : horizontal;
+        const int code = platform::loword(msg.w);
+        scroll_axis(axis, code == platform::sb::thumb_position ? 5 : code, std::int16_t(platform::hiword(msg.w)));
+        return 0;
+    }
     case wm::mouse_wheel:
         if (takes_wheel()) {
             const int notches = msg.wheel / platform::wheel_delta;

@@ -3,6 +3,8 @@
 #include "gui/mfc_dialog.h"
 #include "platform/geometry.h"
 
+#include "platform/control.h"
+
 #include <memory>
 
 namespace vemi {
@@ -56,6 +58,16 @@ public:
     panel_axis horizontal;
     panel_axis vertical;
 
+    // Requests the canvas size for both axes: a scroll bar shows along the
+    // right or bottom edge for each axis the canvas overflows, and the
+    // client the axes page through is what the bars leave free.
+    void fit_canvas(int width, int height);
+    // The bars' ranges, positions, places and visibility from the axes.
+    void update_scroll_bars();
+    // The bars (null before they are made).
+    platform::control* vertical_bar() { return m_vbar.is_window() ? &m_vbar : nullptr; }
+    platform::control* horizontal_bar() { return m_hbar.is_window() ? &m_hbar : nullptr; }
+
     platform::lresult on_message(platform::message& msg) override;
 
 protected:
@@ -87,6 +99,13 @@ protected:
     std::shared_ptr<annotation_widget> m_edited;
     int m_edit_top = 0;
     std::unique_ptr<platform::control> m_edit;
+
+private:
+    int bar_size() const;
+    platform::control m_vbar;
+    platform::control m_hbar;
+    bool m_vbar_shown = false;
+    bool m_hbar_shown = false;
 };
 
 // The eight containers of the entry shown on a black ground.

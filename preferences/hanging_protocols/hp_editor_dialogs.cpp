@@ -16,6 +16,7 @@
 #include "platform/dialog_template.h"
 #include "platform/font.h"
 #include "platform/message.h"
+#include "platform/screens.h"
 #include "platform/window_limits.h"
 #include "preferences/editors/preset_editor_mfc.h"
 #include "preferences/hanging_protocols/hp_layout_pictures.h"
@@ -379,9 +380,26 @@ void hanging_protocol_layout_wnd_mfc::on_init()
     hanging_protocol_layout_wnd::on_init();
     const double s = get_scale();
     resize(540 * s, 700 * s);
-    // The width stays at 540 x scale: the client width it gave is the only
-    // one the user can size the frame to.
     if (hp_editor_dialog* d = dialog()) {
+        // Centred on its owner, 700 x scale runs off a short screen, OK and
+        // Cancel with it: the frame is kept inside the work area of the
+        // screen it opens on, shorter where the work area is (the content
+        // scrolls).
+        const platform::rect r = d->window_rect();
+        const std::vector<platform::screens::monitor> screens = platform::screens::monitors();
+        const platform::point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        const auto on = std::find_if(screens.begin(), screens.end(),
+                                     [&](const platform::screens::monitor& m) { return m.full.contains(centre); });
+        if (!screens.empty()) {
+            const platform::rect work = (on != screens.end() ? *on : screens.front()).work;
+            const int height = std::min(r.height(), work.height());
+            const int x = std::clamp(r.left, work.left, std::max(work.left, work.right - r.width()));
+            const int y = std::clamp(r.top, work.top, std::max(work.top, work.bottom - height));
+            if (height != r.height() || x != r.left || y != r.top)
+                d->set_position(x, y, r.width(), height, platform::swp_no_zorder);
+        }
+        // The width stays at 540 x scale: the client width it gave is the
+        // only one the user can size the frame to.
         const int width = d->client_rect().width();
         platform::set_client_width_limits(d->handle(), width, width);
     }
@@ -476,6 +494,11 @@ hp_editor_dialog* hanging_protocol_layout_info_wnd_mfc::dialog() const
 void hanging_protocol_layout_info_wnd_mfc::on_dialog_ready(editor_dialog& d)
 {
     m_created_height = d.client_rect().height();
+    m_content_height = m_created_height;
+    m_settings_bottom = client_rect_of(d, d.control(3)).bottom;
+    m_bottom_margin = std::max(0, m_created_height - m_settings_bottom);
+    // The bar sends its WM_VSCROLL to this dialog (see on_dialog_message).
+    m_bar.create_control(L"ScrollBar", L"", platform::ws::child | platform::sbs::vert, {0, 0, 0, 0}, d.handle(), 0);
     const auto make = [&d](auto& picture) {
         const auto t = load_patched_template(picture->get_template_id(), L"", 0);
         if (!t || !picture->create_indirect(*t, d.handle(), d.scale())) {
@@ -515,6 +538,8 @@ void hanging_protocol_layout_info_wnd_mfc::layout_dialog()
         return;
     move_content(m_position);
     m_position = 0;
+    fit_settings_group_to_editor();
+    update_scrolling();
     fit_groups_to_width();
     const platform::rect viewer = client_rect_of(*d, d->control(3));
     const platform::rect count = client_rect_of(*d, d->control(viewer_count_code));
@@ -529,8 +554,53 @@ void hanging_protocol_layout_info_wnd_mfc::layout_dialog()
         m_preview->set_position(x, preview_label.bottom + 5, width,
                                 std::max(0, type_box.top - 15 - (preview_label.bottom + 5)), platform::swp_no_zorder);
     place_viewport_editor();
-    const int c = d->client_rect().height();
-    m_largest = c < m_created_height ? m_created_height - c : 0;
+}
+
+int hanging_protocol_layout_info_wnd_mfc::bar_width() const
+{
+    return int(16 * get_scale());
+}
+
+void hanging_protocol_layout_info_wnd_mfc::fit_settings_group_to_editor()
+{
+    hp_editor_dialog* d = dialog();
+    platform::window* group = d ? d->control(3) : nullptr;
+    if (!group)
+        return;
+    const viewport_pointer v = current_viewport();
+    const editor_pointer editor = v ? get_viewport_editor(v->type_name) : nullptr;
+    const platform::rect g = client_rect_of(*d, group);
+    const platform::rect type_box = client_rect_of(*d, d->control(view_type_code));
+    // The editor lies from 10 below the type box to 5 above the group's
+    // bottom; the template's bottom stays the least.
+    const int needed = editor && editor->get_dialog() ? type_box.bottom + 10 + editor->needed_height() + 5 : 0;
+    const int bottom = std::max(m_settings_bottom - m_position, needed);
+    if (bottom != g.bottom)
+        group->set_position(g.left, g.top, g.width(), std::max(0, bottom - g.top), platform::swp_no_zorder);
+    m_content_height = std::max(m_created_height, bottom + m_position + m_bottom_margin);
+}
+
+void hanging_protocol_layout_info_wnd_mfc::update_scrolling()
+{
+    hp_editor_dialog* d = dialog();
+    if (!d)
+        return;
+    const platform::rect client = d->client_rect();
+    const int c = client.height();
+    m_largest = c < m_content_height ? m_content_height - c : 0;
+    if (m_position > m_largest)
+        scroll_by(m_largest - m_position);
+    if (!m_bar.is_window())
+        return;
+    if (m_largest <= 0) {
+        m_bar.show(platform::sw_hide);
+        return;
+    }
+    const int w = bar_width();
+    m_bar.set_position(client.width() - w, 0, w, c, platform::swp_no_zorder);
+    m_bar.send_message(platform::sbm::set_range, 0, m_largest);
+    m_bar.send_message(platform::sbm::set_pos, platform::wparam(m_position), 1);
+    m_bar.show(platform::sw_show_na);
 }
 
 void hanging_protocol_layout_info_wnd_mfc::fit_groups_to_width()
@@ -541,8 +611,9 @@ void hanging_protocol_layout_info_wnd_mfc::fit_groups_to_width()
     // The frame's width is fixed in pixels while the template's is in dialog
     // units, which a wide dialog font makes wider than the frame: the groups
     // then end inside the window, with the margin they start with, so that
-    // what lies in them (the pictures, the viewport editor) shows whole.
-    const int width = d->client_rect().width();
+    // what lies in them (the pictures, the viewport editor) shows whole;
+    // left of the scroll bar while it shows.
+    const int width = d->client_rect().width() - (m_largest > 0 ? bar_width() : 0);
     for (const int code : info_group_codes)
         if (platform::window* group = d->control(code)) {
             const platform::rect r = client_rect_of(*d, group);
@@ -558,7 +629,7 @@ void hanging_protocol_layout_info_wnd_mfc::move_content(int dy)
     if (!d || dy == 0)
         return;
     for (platform::window_handle child : d->items())
-        if (platform::window* w = platform::window_from_handle(child)) {
+        if (platform::window* w = platform::window_from_handle(child); w && w != &m_bar) {
             const platform::rect r = client_rect_of(*d, w);
             w->move_to(r.left, r.top + dy);
         }
@@ -571,6 +642,8 @@ void hanging_protocol_layout_info_wnd_mfc::scroll_by(int delta)
         return;
     move_content(m_position - target);
     m_position = target;
+    if (m_bar.is_window())
+        m_bar.send_message(platform::sbm::set_pos, platform::wparam(m_position), 1);
 }
 
 bool hanging_protocol_layout_info_wnd_mfc::on_dialog_message(platform::message& msg)
@@ -613,6 +686,11 @@ void hanging_protocol_layout_info_wnd_mfc::place_viewport_editor()
     mfc_dialog* editor_dialog = editor ? editor->get_dialog() : nullptr;
     if (!editor_dialog)
         return;
+    // The group first grows to hold the editor whole (the content and the
+    // scroll range with it).
+    fit_settings_group_to_editor();
+    update_scrolling();
+    fit_groups_to_width();
     const platform::rect group = client_rect_of(*d, d->control(3));
     const platform::rect type_box = client_rect_of(*d, d->control(view_type_code));
     const int x = group.left + 5, y = type_box.bottom + 10;

@@ -4,6 +4,7 @@
 // (template 2059), the criteria selection (2060), the layout editor's frame
 // (2061) and its information window (2062) with the two pictures.
 
+#include "platform/control.h"
 #include "preferences/editors/editor_dialog.h"
 #include "preferences/hanging_protocols/hanging_protocol_criteria_selection_wnd.h"
 #include "preferences/hanging_protocols/hanging_protocol_layout_info_wnd.h"
@@ -157,6 +158,12 @@ public:
     void scroll_by(int delta);
     int scroll_position() const { return m_position; }
     int largest_offset() const { return m_largest; }
+    // The content's height (pixels): the template's, or more where the
+    // Viewer Settings group grew to hold the viewport editor whole.
+    int content_height() const { return m_content_height; }
+    // The vertical scroll bar along the right edge, shown while the content
+    // is taller than the window (null before the dialog exists).
+    platform::control* scroll_bar() { return m_bar.is_window() ? &m_bar : nullptr; }
 
     // The choices of boxes 20 and 51 and their chosen index.
     struct choice_box
@@ -173,9 +180,20 @@ private:
     void layout_dialog();
     void fit_groups_to_width();
     void move_content(int dy);
+    // The Viewer Settings group's bottom for the viewport editor's needed
+    // height (content coordinates while scrolled); the group grows, never
+    // shrinks below its template height.
+    void fit_settings_group_to_editor();
+    // The largest offset, the bar's range, page, position and visibility.
+    void update_scrolling();
+    int bar_width() const;
     std::unique_ptr<dial_hp_layout_monitors> m_monitors;
     std::unique_ptr<dial_hp_layout_preview> m_preview;
+    platform::control m_bar;
     int m_created_height = 0; // D
+    int m_content_height = 0; // D, or more for the viewport editor
+    int m_bottom_margin = 0;  // below the Viewer Settings group in the template
+    int m_settings_bottom = 0; // the group's bottom in the template (pixels)
     int m_position = 0;
     int m_largest = 0;
 };

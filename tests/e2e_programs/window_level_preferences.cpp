@@ -26,7 +26,10 @@
 //       hanging protocol, "protocol <name> layouts <count>" and, for each
 //       cell of its first layout's first monitor that holds a 2D viewport,
 //       "cell <number> " and the line of hp_cell_line.h (synchronization as
-//       kept for a layout shown on one monitor).
+//       kept for a layout shown on one monitor);
+//   vemi_e2e_window_level_preferences names <file> <kind>
+//       prints the names of the file's items of one kind ("WL", "CL" ...)
+//       in their order, one a line.
 //
 // Exit 0 on success.
 
@@ -97,13 +100,30 @@ int print_protocols(const char* file)
     return 0;
 }
 
+// "names <file> <kind>": the names of the set's items of one kind ("WL",
+// "CL" ...), one a line, in the set's order.
+int print_names(const char* file, const char* kind)
+{
+    const auto set = read_set(file);
+    if (!set)
+        return 5;
+    const std::wstring group(kind, kind + std::strlen(kind));
+    for (const auto& item : set->groups[group])
+        if (item)
+            std::printf("%s\n", vemi::testing::ascii_text(item->name).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace vemi;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s write <folder> | display <folder> | dump <file> | annotations <file> | protocols <file>\n", argv[0]);
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "names") == 0)) {
+        std::fprintf(stderr,
+                     "usage: %s write <folder> | display <folder> | dump <file> | annotations <file> | protocols <file> | "
+                     "names <file> <kind>\n",
+                     argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "write") == 0) {
@@ -159,6 +179,8 @@ int main(int argc, char** argv)
         return print_annotation_sets(argv[2]);
     if (std::strcmp(argv[1], "protocols") == 0)
         return print_protocols(argv[2]);
+    if (std::strcmp(argv[1], "names") == 0 && argc > 3)
+        return print_names(argv[2], argv[3]);
     if (std::strcmp(argv[1], "dump") == 0) {
         const auto set = read_set(argv[2]);
         if (!set)

@@ -2,8 +2,13 @@
 #include "test_window_recorder.h"
 
 #include "platform/dc.h"
+#include "platform/bitmap.h"
 #include "platform/host_widget.h"
+#include "platform/image_list.h"
 #include "platform/message_queue.h"
+#include "platform/window_registry.h"
+
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -438,6 +443,61 @@ TEST(window_lifecycle, window_from_point_finds_the_deepest_enabled_window)
     };
     for (const point_case& c : cases)
         EXPECT_EQ(window_from_point(top.client_to_screen(c.client)), c.expected) << c.client.x << "," << c.client.y;
+}
+
+TEST(window_lifecycle, window_from_point_looks_through_a_drag_picture_under_the_pointer)
+{
+    recording_window top, child;
+    ASSERT_TRUE(top.create(top_params({200, 150, 300, 250})));
+    ASSERT_TRUE(child.create(child_params(top.handle(), {10, 10, 90, 90})));
+    child.show(sw_show_na);
+    top.show(sw_show_na);
+    image_list pictures(60, 20);
+    ASSERT_EQ(pictures.add(bitmap(60, 20, pixel_format::bgra32_premultiplied)), 0);
+    // The picture's hot spot lies inside it: the pointer is over the
+    // picture, as a dragged row's picture follows it.
+    ASSERT_TRUE(pictures.begin_drag(0, {30, 10}));
+    const point pointer = top.client_to_screen({40, 40});
+    ASSERT_TRUE(pictures.drag_enter(pointer));
+    pump_for(20ms);
+    ASSERT_TRUE(pictures.drag_image_rect().contains(pointer));
+    EXPECT_EQ(window_from_point(pointer), child.handle());
+    EXPECT_EQ(window_from_point(top.client_to_screen({95, 95})), top.handle());
+    pictures.end_drag();
+}
+
+TEST(window_lifecycle, owned_top_level_windows_are_transient_to_the_window_system)
+{
+    recording_window owner, owned_popup, owned_frame, alone;
+    ASSERT_TRUE(owner.create(top_params({0, 0, 200, 200})));
+    window_create_params popup = top_params({10, 10, 60, 60});
+    popup.kind = window_kind::popup;
+    popup.parent = owner.handle();
+    ASSERT_TRUE(owned_popup.create(popup));
+    window_create_params framed = top_params({20, 20, 80, 80});
+    framed.parent = owner.handle();
+    ASSERT_TRUE(owned_frame.create(framed));
+    ASSERT_TRUE(alone.create(top_params({30, 30, 90, 90})));
+    for (window* w : {&owner, &owned_popup, &owned_frame, &alone})
+        w->show(sw_show_na);
+    pump_for(20ms);
+    struct kind_case
+    {
+        window* w;
+        bool transient;
+    };
+    const kind_case cases[] = {{&owner, false}, {&owned_popup, true}, {&owned_frame, true}, {&alone, false}};
+    for (const kind_case& c : cases) {
+        QWidget* widget = find_host(c.w->handle());
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isWindow());
+        // Only the dialog types make the owner the window system's
+        // transient parent (on X11 WM_TRANSIENT_FOR).
+        EXPECT_EQ(widget->windowType() == Qt::Dialog, c.transient) << (c.w == &owner ? "owner" : "other");
+        const QWindow* native = widget->windowHandle();
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->transientParent() == find_host(owner.handle())->windowHandle(), c.transient);
+    }
 }
 
 TEST(window_lifecycle, focus_moves_with_set_and_kill_focus_naming_each_other)

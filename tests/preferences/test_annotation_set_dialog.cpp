@@ -204,6 +204,45 @@ TEST(AnnotationSetDialog, OneWheelNotchScrollsTheLayoutAreaEightPixels)
     });
 }
 
+TEST(AnnotationSetDialog, AScrollBarReachesTheContainersBelowTheArea)
+{
+    auto app = std::make_shared<annotation_application>();
+    std::vector<std::pair<int, std::wstring>> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back({0, L"Line " + std::to_wstring(i)});
+    auto set = set_with(many);
+    auto window = create_annotation_set_editor(app, set, nullptr);
+    run_editor<side_t>(app, window, 1.0, [&](side_t& side) {
+        closing close{side};
+        dial_annotation_container* panel = side.layout_panel();
+        ASSERT_NE(panel, nullptr);
+        const platform::rect client = panel->client_rect();
+        platform::control* bar = panel->vertical_bar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->is_visible());
+        // Along the right edge; the containers' canvas ends left of it.
+        const platform::rect b = bar->window_rect();
+        EXPECT_EQ(panel->screen_to_client({b.right, b.top}).x, client.width());
+        EXPECT_LE(side.container_rects[2].x + side.container_rects[2].width,
+                  panel->screen_to_client({b.left, b.top}).x);
+        int low = -1, high = -1;
+        bar->send_message(platform::sbm::get_range, platform::wparam(&low), platform::lparam(&high));
+        EXPECT_EQ(high, panel->vertical.range - panel->vertical.page);
+        // The bar's page and end codes move the area; the bottom-left
+        // container then lies inside it.
+        platform::message down = platform::make_message(panel->handle(), platform::wm::vscroll,
+                                                        platform::make_wparam(platform::sb::thumb_position, high), 0);
+        panel->on_message(down);
+        EXPECT_EQ(panel->vertical.position, high);
+        EXPECT_EQ(bar->send_message(platform::sbm::get_pos), high);
+        const annotation_rect& bottom_left = side.container_rects[6];
+        EXPECT_LE(bottom_left.y + bottom_left.height - panel->vertical.position, double(client.height()));
+        EXPECT_GE(bottom_left.y - panel->vertical.position, 0.0);
+        // The canvas is no wider than the area: no bar along the bottom.
+        EXPECT_FALSE(panel->horizontal_bar() && panel->horizontal_bar()->is_visible());
+    });
+}
+
 TEST(AnnotationSetDialog, ScrollRules)
 {
     struct scroll_case

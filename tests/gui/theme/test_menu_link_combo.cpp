@@ -495,5 +495,51 @@ TEST(theme_gallery, a_combo_click_released_off_its_item_presses_nothing)
     }
 }
 
+TEST(theme_gallery, a_press_on_a_read_only_field_presses_the_box_as_its_drop_down_button)
+{
+    gui_dark_black_theme theme;
+    platform::dialog_template t;
+    t.style = platform::ws::popup | platform::ws::visible;
+    t.cx = 200;
+    t.cy = 60;
+    t.controls.push_back({L"", 100, L"Button", platform::ws::child | platform::ws::visible | platform::bs::owner_draw,
+                          10, 10, 120, 16});
+    struct field_case
+    {
+        bool read_only;
+        int pressed; // the item pressed by a click on the field
+    };
+    for (const field_case c : {field_case{true, 0}, field_case{false, -1}}) {
+        gui_dialog d;
+        ASSERT_TRUE(d.create_indirect(t, {}));
+        d.set_theme(theme.general_100);
+        gui_combo_box combo;
+        ASSERT_TRUE(combo.subclass(d.item(100)));
+        combo.ensure_edit();
+        ASSERT_TRUE(combo.edit().is_window());
+        combo.edit().send_message(platform::em::set_read_only, c.read_only ? 1 : 0, 0);
+        // The drop-down button at the right; the field left of it.
+        combo.items[0]->rect = {96, 0, 120, 16};
+        combo.edit().set_position(2, 2, 80, 12, platform::swp_no_zorder);
+        // The line editor's press reaches the field's window object first.
+        platform::message down =
+            platform::make_message(combo.edit().handle(), platform::wm::left_button_down, platform::mk_left_button,
+                                   platform::make_lparam(20, 5));
+        down.position = {20, 5};
+        down.key_flags = platform::mk_left_button;
+        combo.edit().on_message(down);
+        // The release reaches the box (it holds the capture), over the field.
+        platform::message up =
+            platform::make_message(combo.handle(), platform::wm::left_button_up, 0, platform::make_lparam(22, 7));
+        up.position = {22, 7};
+        combo.on_message(up);
+        EXPECT_EQ(combo.get_pressed_item(), c.pressed) << (c.read_only ? "read-only" : "editable");
+        if (c.read_only)
+            EXPECT_NE(platform::get_focus(), combo.edit().handle()) << "the field took the focus";
+        if (platform::get_capture() == combo.handle())
+            platform::release_capture();
+    }
+}
+
 } // namespace
 } // namespace vemi

@@ -206,6 +206,19 @@ TEST(HpEditorWindows, TheThreeWindowsOpenAtBothScales)
                 info->scroll_by(100000);
                 EXPECT_EQ(info->scroll_position(), info->largest_offset()) << "never past the end";
                 EXPECT_GT(info->largest_offset(), 0) << "the content is taller than the frame";
+                // A scroll bar along the right edge tells so, its thumb where
+                // the content is.
+                platform::control* bar = info->scroll_bar();
+                ASSERT_NE(bar, nullptr);
+                EXPECT_TRUE(bar->is_visible());
+                const platform::rect b = bar->window_rect();
+                EXPECT_EQ(info->dialog()->screen_to_client({b.right, b.top}).x, info_width);
+                int low = -1, high = -1;
+                bar->send_message(platform::sbm::get_range, platform::wparam(&low), platform::lparam(&high));
+                EXPECT_EQ(low, 0);
+                EXPECT_EQ(high, info->largest_offset());
+                EXPECT_EQ(bar->send_message(platform::sbm::get_pos), info->largest_offset());
+                EXPECT_GE(info->content_height(), info->dialog()->client_rect().height() + info->largest_offset());
                 info->scroll_by(-100000);
                 EXPECT_EQ(info->scroll_position(), 0);
                 w.on_ok();

@@ -392,6 +392,45 @@ TEST(hp_editor_dialog, an_editor_scrolled_into_view_draws_as_one_shown_whole)
     }
 }
 
+// The host gives the editor the height it needs (the layout window grows its
+// Viewer Settings group to it): no control of any tab is cut at the bottom.
+TEST(hp_editor_dialog, at_its_needed_height_every_tab_shows_each_of_its_controls_whole)
+{
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        dlg_world w(scale, int(480 * scale));
+        ASSERT_TRUE(w.editor);
+        ASSERT_TRUE(w.editor->main_dialog());
+        const int needed = w.editor->needed_height();
+        ASSERT_GT(needed, 0);
+        // Shorter than the tallest tab: the host's 480 pixels cut the
+        // Images tab at scale 1.5, as the layout window's first place did.
+        w.editor->set_position(0, 0, 480 * scale, needed);
+        vemi::testing::pump_for(20ms);
+        auto& d = w.main();
+        const platform::rect editor = d.client_rect();
+        EXPECT_EQ(editor.height(), needed);
+        for (int index = 0; index < 5; ++index) {
+            dial_view_type_2D_hp_tab* t = d.tab(index);
+            ASSERT_TRUE(t) << index;
+            d.show_tab(index);
+            vemi::testing::pump_for(10ms);
+            int checked = 0;
+            for (platform::window_handle h : t->items()) {
+                platform::window* c = platform::window_from_handle(h);
+                if (!c || !c->is_visible())
+                    continue;
+                const platform::rect r = c->window_rect();
+                const platform::point top_left = d.screen_to_client({r.left, r.top});
+                EXPECT_GE(top_left.y, 0) << "tab " << index << " control " << c->control_id();
+                EXPECT_LE(top_left.y + r.height(), editor.bottom) << "tab " << index << " control " << c->control_id();
+                ++checked;
+            }
+            EXPECT_GT(checked, 2) << "tab " << index;
+        }
+    }
+}
+
 TEST(hp_editor_dialog, the_registered_2D_view_type_makes_the_editor_a_host_embeds)
 {
     view2d_testing::view_world world;

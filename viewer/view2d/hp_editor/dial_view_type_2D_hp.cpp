@@ -564,9 +564,10 @@ bool dial_view_type_2D_hp::create_tabs(std::uint16_t point_size, double scale)
     for (const int index : {appearance, images, study, series, general}) {
         auto& tab = made[index];
         const auto t = load_patched_template(tab->get_template_id(), L"", point_size);
-        if (t && tab->create_indirect(*t, handle(), scale))
+        if (t && tab->create_indirect(*t, handle(), scale)) {
+            m_tallest_tab = std::max(m_tallest_tab, tab->client_rect().height());
             m_tabs[std::size_t(index)] = std::move(tab);
-        else
+        } else
             all = false;
     }
     return all;
@@ -641,6 +642,14 @@ void dial_view_type_2D_hp::layout_tabs()
         if (t && t->is_window())
             t->set_position(left, top, right - left, std::max(0, bottom - top),
                             platform::swp_no_zorder | platform::swp_no_activate);
+}
+
+int dial_view_type_2D_hp::needed_height() const
+{
+    if (!m_tallest_tab)
+        return 0;
+    const double s = logic_scale_around(handle());
+    return int(m_tab_row_rect.bottom + 5 * s) + m_tallest_tab + int(5 * s) + 1;
 }
 
 std::vector<std::wstring>* dial_view_type_2D_hp::choices(int list_id)

@@ -109,6 +109,9 @@ public:
     // The tab row 10 s inside the client's sides (s the display scale); the
     // tab dialogs below it with 5 s gaps.
     void layout_tabs();
+    // The client height (pixels) that shows the tab row and the whole of the
+    // tallest tab as its template made it, with the gaps of layout_tabs.
+    int needed_height() const;
 
     // The choice list of a list id (32, 109..117, 200, 205, 212); null for
     // other ids.
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<gui_button_group> m_tab_row;
     std::array<std::unique_ptr<dial_view_type_2D_hp_tab>, 5> m_tabs; // by tab index
     platform::rect m_tab_row_rect{0, 0, 0, 0};
+    int m_tallest_tab = 0; // the tallest tab's height as created (pixels)
     std::map<int, std::vector<std::wstring>> m_choices;
     std::map<int, int> m_remembered;
 };

@@ -153,6 +153,12 @@ dial_view_type_2D_hp* view_type_2D_hp_wnd_mfc::main_dialog() const
     return dynamic_cast<dial_view_type_2D_hp*>(get_dialog());
 }
 
+int view_type_2D_hp_wnd_mfc::needed_height() const
+{
+    const dial_view_type_2D_hp* d = main_dialog();
+    return d && d->is_window() ? d->needed_height() : 0;
+}
+
 int view_type_2D_hp_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent, int flag, int show)
 {
     return create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::make_unique<dial_view_type_2D_hp>(), flag,

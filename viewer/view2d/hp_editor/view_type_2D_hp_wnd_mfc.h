@@ -24,6 +24,7 @@ public:
     void on_size(int type, double cx, double cy) override;
 
     dial_view_type_2D_hp* main_dialog() const;
+    int needed_height() const override;
 
     void refresh_study_criteria() override;
     void get_selected_study_criteria(std::vector<int>& out) override;
