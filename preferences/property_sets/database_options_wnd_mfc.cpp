@@ -691,8 +691,12 @@ public:
         if (!d)
             return;
         const auto& app = get_application();
-        if (gui_theme* theme = app ? app->get_current_theme() : nullptr; theme && theme->general_100)
+        if (gui_theme* theme = app ? app->get_current_theme() : nullptr; theme && theme->general_100) {
             d->set_theme(theme->general_100);
+            // Beside a page smaller than the area, the dialog's own background.
+            if (m_area && m_area->area)
+                m_area->area->set_theme(theme->general_100);
+        }
         if (d->standalone)
             if (const int icon = app ? app->load_application_icon() : 0)
                 platform::send_message(d->handle(), platform::wm::set_icon, 1, icon);
