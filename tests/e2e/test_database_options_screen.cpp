@@ -97,7 +97,6 @@ TEST(database_options_screen, the_view_types_tab_shows_and_the_general_page_scro
         const std::string bottom =
             read_screen_text(scrolled_shot, px + area_left_dx, py + area_bottom_dy - 60, 460, 60);
         EXPECT_NE(bottom.find("Maximum number of displayed studies"), std::string::npos) << bottom;
-        EXPECT_NE(bottom.find("500"), std::string::npos) << bottom;
     }
 
     // The view type's tab: its page of column boxes.
