@@ -150,6 +150,7 @@ void oapplication::initialise()
     // Language: the "Language" setting, else the process locale.
     m_preference_set_mode = 0;
     m_system_settings = load_system_settings(m_folder);
+    m_system_settings_file_absent = !m_system_settings && !system_settings_file_exists(m_folder);
     const core::locale_environment locale = m_options.locale ? *m_options.locale : core::process_locale_environment();
     const std::wstring language = core::startup_language_code(settings_language(m_system_settings), locale);
     m_downloads.set_limit(4);
@@ -462,6 +463,16 @@ std::shared_ptr<monitor> oapplication::create_monitor(const std::wstring& name)
 std::shared_ptr<wnd> oapplication::create_info_box(const std::shared_ptr<object>& owner)
 {
     return create_info_box_wnd(shared_from_this(), owner);
+}
+
+std::shared_ptr<xml::pdoc> oapplication::get_system_settings_for_writing()
+{
+    if (!m_system_settings && m_system_settings_file_absent && !m_folder.empty()) {
+        auto doc = xml::create_pdoc(nullptr);
+        if (doc && doc->create_default())
+            m_system_settings = std::move(doc);
+    }
+    return m_system_settings;
 }
 
 int oapplication::save_system_settings()

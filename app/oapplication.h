@@ -222,6 +222,7 @@ public:
                                            const std::wstring& encoding) override;
     std::shared_ptr<xml::pdoc> load_pdoc(const std::wstring& path) override;
     std::shared_ptr<xml::pdoc> get_system_settings() const override { return m_system_settings; }
+    std::shared_ptr<xml::pdoc> get_system_settings_for_writing() override;
     int save_system_settings() override;
 
     // The preference item editors and the DICOM printer editor
@@ -468,6 +469,8 @@ private:
     std::wstring m_temporary_folder;
     std::unique_ptr<process_temporary_folder> m_own_temporary_folder;
     std::shared_ptr<xml::pdoc> m_system_settings;
+    // No settings file existed at start-up (a writer may then make the tree).
+    bool m_system_settings_file_absent = false;
     const std::chrono::steady_clock::time_point m_clock_origin;
     cached_font m_default_font;
     cached_font m_annotation_font;

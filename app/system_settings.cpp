@@ -24,6 +24,15 @@ std::shared_ptr<xml::pdoc> load_system_settings(const std::wstring& folder)
     return doc;
 }
 
+bool system_settings_file_exists(const std::wstring& folder)
+{
+    if (folder.empty())
+        return false;
+    std::wstring path = folder;
+    append_path(path, system_settings_file);
+    return path_exists(path);
+}
+
 namespace {
 
 std::shared_ptr<xml::dictionary> system_section(const std::shared_ptr<xml::pdoc>& settings)

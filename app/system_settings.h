@@ -16,6 +16,8 @@ inline constexpr const wchar_t* system_settings_file = L"vemi_settings.xml";
 // that does not parse counts as absent (one line on standard error).  The
 // document is made without an application.
 std::shared_ptr<xml::pdoc> load_system_settings(const std::wstring& folder);
+// Whether `folder` holds a settings file (readable or not).
+bool system_settings_file_exists(const std::wstring& folder);
 
 // "System"/"Language"; empty without it.
 std::wstring settings_language(const std::shared_ptr<xml::pdoc>& settings);

@@ -311,6 +311,11 @@ public:
     virtual std::shared_ptr<xml::pdoc> load_pdoc(const std::wstring& /*path*/) { return nullptr; }
     // The system settings tree; empty when there is none.
     virtual std::shared_ptr<xml::pdoc> get_system_settings() const { return nullptr; }
+    // The tree for a writer: the system settings tree, or a new empty one
+    // (kept from then on, written by save_system_settings) when there was no
+    // settings file at start-up.  Empty when the file exists but did not
+    // read: a writer never replaces a file the user may still mend.
+    virtual std::shared_ptr<xml::pdoc> get_system_settings_for_writing() { return get_system_settings(); }
     virtual int empty_operation(std::intptr_t /*argument*/) { return 0; }
     // Writes the system settings tree back to the file it came from through
     // a temporary file, flushed and renamed over it, so a failed write

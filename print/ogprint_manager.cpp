@@ -142,7 +142,7 @@ int ogprint_manager::load_settings()
 int ogprint_manager::save_settings(const printer&)
 {
     const auto app = get_application();
-    const auto settings = app ? app->get_system_settings() : nullptr;
+    const auto settings = app ? app->get_system_settings_for_writing() : nullptr;
     bool built = false;
     if (settings) {
         auto print = settings->get_dictionary(L"Print");

@@ -121,7 +121,7 @@ odatabase_page_type_export_error_files_wnd::~odatabase_page_type_export_error_fi
 
 void odatabase_page_type_export_error_files_wnd::shell_open(const std::wstring& folder)
 {
-    open_folder_in_shell(folder);
+    open_folder_or_tell(*this, folder);
 }
 
 std::wstring odatabase_page_type_export_error_files_wnd::cell_text(int row, int column) const

@@ -32,7 +32,7 @@ odatabase_page_type_export_progress_wnd::~odatabase_page_type_export_progress_wn
 
 void odatabase_page_type_export_progress_wnd::shell_open(const std::wstring& folder)
 {
-    open_folder_in_shell(folder);
+    open_folder_or_tell(*this, folder);
 }
 
 bool odatabase_page_type_export_progress_wnd::burn()

@@ -106,6 +106,12 @@ int ostudies_series_icons_view_type_preference_wnd_mfc::create_page(const std::s
     return create_in(parent, std::move(dialog), 0, show, resource_module(nullptr), template_id);
 }
 
+int ostudies_series_icons_view_type_preference_wnd_mfc::create_modeless(const std::shared_ptr<page_window>& parent,
+                                                                        int, int show)
+{
+    return create_page(std::dynamic_pointer_cast<base_wnd>(parent), show != 0);
+}
+
 void ostudies_series_icons_view_type_preference_wnd_mfc::on_init()
 {
     ostudies_series_icons_view_type_preference_wnd::on_init();

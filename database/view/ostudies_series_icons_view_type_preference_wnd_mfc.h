@@ -20,6 +20,9 @@ public:
 
     // Makes the dialog inside `parent` at its scale and font size.
     int create_page(const std::shared_ptr<base_wnd>& parent, bool show);
+    // The same through the window layer's page form, as the database
+    // options make each view type's page.
+    int create_modeless(const std::shared_ptr<page_window>& parent, int flag, int show) override;
     void on_init() override;
 
     void set_value(int code, int value) override;

@@ -113,6 +113,14 @@ public:
     // hold the file with lock() for the whole walk.
     virtual dicom_element_handle next_element(int container, dicom_element_handle previous, std::uint32_t* tag,
                                               std::wstring* vr, std::uint32_t* vm) = 0;
+    // One level into `parent`, as next_element walks the top level: a
+    // sequence's items, or an item's elements.  Null for any other element
+    // and at the end (here: a file without toolkit elements).  No lock.
+    virtual dicom_element_handle next_child(dicom_element_handle /*parent*/, dicom_element_handle /*previous*/,
+                                            std::uint32_t* /*tag*/, std::wstring* /*vr*/)
+    {
+        return nullptr;
+    }
     // The element's value decoded with `charset_value` (a Specific Character
     // Set value); false for values above 500 bytes.  No lock (see above).
     virtual bool get_element_text_w(std::wstring& out, dicom_element_handle element,

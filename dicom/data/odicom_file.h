@@ -69,6 +69,8 @@ public:
     std::int32_t set_temporary(std::int32_t value) override;
     std::wstring get_path() override;
 
+    dicom_element_handle next_child(dicom_element_handle parent, dicom_element_handle previous, std::uint32_t* tag,
+                                    std::wstring* vr) override;
     dicom_element_handle next_element(int container, dicom_element_handle previous, std::uint32_t* tag,
                                       std::wstring* vr, std::uint32_t* vm) override;
     bool get_element_text_w(std::wstring& out, dicom_element_handle element,

@@ -96,6 +96,23 @@ dicom_element_handle odicom_file::next_element(int container, dicom_element_hand
     return element;
 }
 
+dicom_element_handle odicom_file::next_child(dicom_element_handle parent, dicom_element_handle previous,
+                                             std::uint32_t* tag, std::wstring* vr)
+{
+    // Only sequences and items hold children (elements answer nothing).
+    if (!parent || (!dynamic_cast<DcmSequenceOfItems*>(parent) && !dynamic_cast<DcmItem*>(parent)))
+        return nullptr;
+    DcmObject* child = parent->nextInContainer(previous);
+    if (!child)
+        return nullptr;
+    if (tag)
+        *tag = tag_of(child->getTag());
+    if (vr)
+        if (const wchar_t* name = vr_name(child->getVR()))
+            *vr = name;
+    return child;
+}
+
 bool odicom_file::get_short_element_text(std::string& out, dicom_element_handle element)
 {
     if (!element)

@@ -3,6 +3,7 @@
 #include "dicom/tags/dicom_tag_wnd.h"
 #include "dicom/tags/tag_window_layout.h"
 #include "platform/control_messages.h"
+#include "platform/input.h"
 
 namespace vemi {
 
@@ -13,6 +14,43 @@ dial_dicom_tag::~dial_dicom_tag() = default;
 odicom_tag_wnd* dial_dicom_tag::logic() const
 {
     return dynamic_cast<odicom_tag_wnd*>(get_logic_window());
+}
+
+bool dial_dicom_tag::on_init_dialog()
+{
+    const bool result = dial_tag_lists::on_init_dialog();
+    m_tag_grid.key_pressed = &on_tag_key;
+    return result;
+}
+
+int dial_dicom_tag::on_tag_key(gui_datagrid* grid, int virtual_key)
+{
+    auto* d = grid ? static_cast<dial_dicom_tag*>(static_cast<dial_tag_lists*>(grid->user_data)) : nullptr;
+    odicom_tag_wnd* w = d ? d->logic() : nullptr;
+    if (!w)
+        return 0;
+    namespace vk = platform::input::vk;
+    const int row = d->get_selected_tag_row();
+    if (virtual_key == vk::right)
+        w->open_tag_row(row);
+    else if (virtual_key == vk::left)
+        w->close_tag_row(row);
+    else
+        return 0;
+    d->select_tag_row(row);
+    return 1;
+}
+
+void dial_dicom_tag::on_ok()
+{
+    odicom_tag_wnd* w = logic();
+    const platform::window_handle focus = platform::get_focus();
+    const bool in_tags = m_tag_grid.is_window() && (focus == m_tag_grid.handle() || platform::is_child(m_tag_grid.handle(), focus));
+    if (!w || !in_tags)
+        return;
+    const int row = get_selected_tag_row();
+    if (w->open_tag_row(row))
+        select_tag_row(row);
 }
 
 void dial_dicom_tag::do_data_exchange()
@@ -83,8 +121,11 @@ void dial_dicom_tag::layout()
 void dial_dicom_tag::refresh_list(int which)
 {
     gui_datagrid& grid = which == odicom_tag_wnd::group_list ? m_group_grid : m_tag_grid;
-    if (grid.is_window())
+    if (grid.is_window()) {
         grid.sync_row_count();
+        // An opened or closed row changes the texts of the rows below it.
+        grid.redraw_all();
+    }
 }
 
 platform::lresult dial_dicom_tag::on_message(platform::message& msg)
@@ -93,6 +134,13 @@ platform::lresult dial_dicom_tag::on_message(platform::message& msg)
         platform::command_code(msg) == platform::lbn::sel_change) {
         if (odicom_tag_wnd* w = logic())
             w->refresh_list(odicom_tag_wnd::tag_list);
+        return 0;
+    }
+    if (msg.number == platform::wm::command && platform::command_id(msg) == tag_window_tag_list_id &&
+        platform::command_code(msg) == platform::lbn::double_click) {
+        const int row = get_selected_tag_row();
+        if (odicom_tag_wnd* w = logic(); w && w->toggle_tag_row(row))
+            select_tag_row(row);
         return 0;
     }
     return dial_tag_lists::on_message(msg);

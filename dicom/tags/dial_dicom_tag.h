@@ -3,8 +3,10 @@
 // The tag browser's dialog (template 2142): Close (IDCANCEL), the group list
 // (2002) and the tag list (2003).  It lays its controls out at every size
 // change and remembers the outer size for the next browser of the process;
-// a selection change in the group list refreshes the tag list.  Its logic
-// window is an odicom_tag_wnd.  GUI thread only.
+// a selection change in the group list refreshes the tag list.  In the tag
+// list a double click opens or closes a sequence or item row, Right and
+// Enter open it and Left closes it; Enter never closes the browser.  Its
+// logic window is an odicom_tag_wnd.  GUI thread only.
 
 #include "dicom/tags/dial_tag_lists.h"
 
@@ -34,6 +36,10 @@ public:
     platform::lresult on_message(platform::message& msg) override;
 
 protected:
+    bool on_init_dialog() override;
+    // Enter: opens the tag list's selected row when the list has the focus;
+    // never ends the dialog.
+    void on_ok() override;
     void do_data_exchange() override;
     gui_button& anchor_button() override { return m_close_button; }
     int group_row_count() const override;
@@ -44,6 +50,7 @@ protected:
 
 private:
     odicom_tag_wnd* logic() const;
+    static int on_tag_key(gui_datagrid* grid, int virtual_key);
 
     gui_button m_close_button;
     int m_name_column = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the tag browser keeps of one DICOM file: its top-level elements,
-// grouped by group number.  Plain values, owned by the browser.
+// grouped by group number, each sequence with its items and their elements
+// below it.  Plain values, owned by the browser.
 
 #include <cstdint>
 #include <string>
@@ -9,12 +10,17 @@
 
 namespace vemi {
 
-// One element of the file.
+// One element of the file, or one item of a sequence.
 struct dicom_tag_row
 {
     std::uint32_t tag = 0; // group in the high 16 bits, element in the low 16 bits
-    std::wstring name;     // the dictionary's name; empty when it has none
+    std::wstring name;     // the dictionary's name ("Item n" for an item); empty when it has none
     std::wstring value;    // the value as display text; empty when there is none
+    int depth = 0;         // 0 at the top level, one more inside each sequence and each item
+    // A sequence's items, an item's elements: listed below the row while it
+    // is open.
+    std::vector<dicom_tag_row> children;
+    bool open = false;
 };
 
 // The elements of one group, in the order in which the walk met them.

@@ -70,6 +70,27 @@ std::wstring odicom_tag_wnd::get_value_text(int row) const
     return m_browser.get_value_text(get_selected_group_row(), row);
 }
 
+bool odicom_tag_wnd::open_tag_row(int row)
+{
+    if (!m_browser.open_row(get_selected_group_row(), row))
+        return false;
+    refresh_list(tag_list);
+    return true;
+}
+
+bool odicom_tag_wnd::close_tag_row(int row)
+{
+    if (!m_browser.close_row(get_selected_group_row(), row))
+        return false;
+    refresh_list(tag_list);
+    return true;
+}
+
+bool odicom_tag_wnd::toggle_tag_row(int row)
+{
+    return open_tag_row(row) || close_tag_row(row);
+}
+
 std::shared_ptr<odicom_tag_wnd> create_dicom_tag_wnd(std::shared_ptr<application> app,
                                                      std::shared_ptr<dicom_file> file)
 {

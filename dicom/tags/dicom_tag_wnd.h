@@ -62,8 +62,16 @@ public:
     std::wstring get_tag_text(int row) const;
     std::wstring get_name_text(int row) const;
     std::wstring get_value_text(int row) const;
+    // Opens (Right, Enter), closes (Left) or opens and closes (a double
+    // click) the tag list's row `row`: a sequence shows its items, an item
+    // its elements.  The tag list is brought up to date when that changed
+    // something; true then.
+    bool open_tag_row(int row);
+    bool close_tag_row(int row);
+    bool toggle_tag_row(int row);
 
     const dicom_tag_browser& browser() const { return m_browser; }
+    dicom_tag_browser& browser() { return m_browser; }
 
 protected:
     // The application's text of `key`; empty without one.

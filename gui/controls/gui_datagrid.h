@@ -126,6 +126,9 @@ public:
     int (*is_special_row)(gui_datagrid* grid, int row) = nullptr;
     std::wstring& (*get_special_row_text)(std::wstring& result, gui_datagrid* grid, int row) = nullptr;
     void (*sort_rows)(gui_datagrid* grid, int key, int direction) = nullptr;
+    // A key pressed on the rows (a virtual key code): non-zero when the
+    // owner took it, which the rows then leave alone.
+    int (*key_pressed)(gui_datagrid* grid, int virtual_key) = nullptr;
 
     // Settings.
     int virtual_rows = 0;

@@ -516,6 +516,8 @@ lresult gui_datagrid_list_box::on_message(message& msg)
     case wm::key_down:
         if (is_header)
             return default_message(msg);
+        if (owner->key_pressed && owner->key_pressed(owner, msg.virtual_key))
+            return 0;
         if (msg.virtual_key == input::vk::delete_) {
             if (owner->delete_pressed)
                 owner->delete_pressed(owner);

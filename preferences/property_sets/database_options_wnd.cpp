@@ -3,6 +3,10 @@
 #include "core/application.h"
 #include "core/text/localisation_table.h"
 #include "core/values/property_base.h"
+#include "database/view/database_view_type.h"
+#include "database/view/database_view_type_manager.h"
+#include "database/view/database_view_type_preference_wnd.h"
+#include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
 #include "preferences/property_sets/general_options_wnd.h"
@@ -304,21 +308,57 @@ database_options_wnd::~database_options_wnd() = default;
 void database_options_wnd::on_init()
 {
     property_set_wnd::on_init();
-    set_text(localised(get_application(), "PREF_DATABASE_TITLE"));
+    const auto& app = get_application();
+    set_text(localised(app, "PREF_DATABASE_TITLE"));
     m_pages.clear();
     if (auto general = create_general_page())
-        m_pages.push_back({general, localised(get_application(), "PREF_DATABASE_GENERAL")});
+        m_pages.push_back({general, localised(app, "PREF_DATABASE_GENERAL")});
+    if (const auto types = app ? app->get_database_view_type_manager() : nullptr) {
+        const auto preferences = page_preference_set(get_property_set());
+        for (const auto& type : types->get_items())
+            if (type)
+                if (auto page = type->create_preference_window(preferences, notify))
+                    m_pages.push_back({page, type->get_name()});
+    }
     for (const auto& p : m_pages)
         add_page(p.title, p.window);
 }
 
-void database_options_wnd::set_property_set(set_pointer set, int reload)
+std::shared_ptr<db::preference_set_base<wchar_t>> database_options_wnd::page_preference_set(const set_pointer& set)
 {
-    property_set_wnd::set_property_set(set, 0);
+    if (!set)
+        return nullptr;
+    if (const auto& app = get_application())
+        for (const auto& candidate : {app->get_preference_set(nullptr), app->get_default_preference_set()})
+            if (candidate && candidate->find_property_set(L"PS_DB_VIEWTYPES") == set)
+                return candidate;
+    if (!m_own_preference_set || m_own_preference_set->find_property_set(L"PS_DB_VIEWTYPES") != set) {
+        m_own_preference_set = db::preference_set_base<wchar_t>::create();
+        m_own_preference_set->groups[L"PS"].push_back(set);
+    }
+    return m_own_preference_set;
+}
+
+void database_options_wnd::set_property_set(set_pointer set, int notify_flag)
+{
+    property_set_wnd::set_property_set(set, notify_flag);
+    std::shared_ptr<db::preference_set_base<wchar_t>> preferences;
+    for (const auto& p : m_pages) {
+        if (const auto general = std::dynamic_pointer_cast<database_options_general_wnd>(p.window)) {
+            general->set_property_set(set, notify_flag);
+        } else if (const auto view_page = std::dynamic_pointer_cast<database_view_type_preference_wnd>(p.window)) {
+            if (!preferences)
+                preferences = page_preference_set(set);
+            view_page->set_property_set(preferences, notify_flag);
+        }
+    }
+}
+
+void database_options_wnd::on_property_set_changed(const std::shared_ptr<property_map_base<wchar_t>>& part)
+{
     for (const auto& p : m_pages)
-        if (const auto general = std::dynamic_pointer_cast<database_options_general_wnd>(p.window))
-            general->set_property_set(set, notify);
-    (void)reload;
+        if (const auto view_page = std::dynamic_pointer_cast<database_view_type_preference_wnd>(p.window))
+            view_page->on_group_changed(part);
 }
 
 } // namespace vemi

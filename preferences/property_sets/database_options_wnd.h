@@ -11,6 +11,10 @@ namespace vemi {
 
 template <typename Char>
 class property_base;
+namespace db {
+template <typename Char>
+class preference_set_base;
+}
 
 // The 39 modality codes of the database filter, in table order.
 inline constexpr int modality_count = 39;
@@ -120,8 +124,44 @@ private:
     std::vector<std::wstring> m_codes;
 };
 
+// Where the area that holds the database options' pages has scrolled to, in
+// pixels: the shown page's size (1500 x 1500 until a page is shown), the
+// part of it in view and the two positions, each kept within 0 .. content
+// less visible size.  Line steps are 8 pixels, page steps the visible size.
+struct database_option_scroll_state
+{
+    static constexpr int line_step = 8;
+
+    database_option_scroll_state();
+
+    int content_width = 1500;
+    int content_height = 1500;
+    int horizontal_position = 0;
+    int vertical_position = 0;
+    int visible_width = 0;
+    int visible_height = 0;
+
+    // A page of that size is shown: both positions return to 0.
+    void set_content(int width, int height);
+    // The area's client size; a bar `bar` pixels thick takes room from the
+    // other axis while the content exceeds the room left.  Positions return
+    // to 0.
+    void set_client(int width, int height, int bar);
+    // A scroll bar code (line, page, thumb with `value`, top, bottom) or the
+    // request codes 998 and 999 (`value` lines back or on).  True when the
+    // position moved.
+    bool scroll(bool vertical, int code, int value);
+    // A wheel turn (120 a notch; forward scrolls towards the top).  Part
+    // notches move nothing.  True when the position moved.
+    bool wheel(int delta);
+    // The largest position of an axis.
+    int largest(bool vertical) const;
+};
+
 // The database options: the general page first, then a page for each
-// database view type that offers one.
+// database view type that offers one (in the registry's order, titled with
+// the type's name).  A rebound set and flag reach every page; a changed
+// group of the set reaches every view type's page.
 class database_options_wnd : public property_set_wnd
 {
 public:
@@ -140,12 +180,22 @@ public:
     virtual std::shared_ptr<database_options_general_wnd> create_general_page() = 0;
 
     void on_init() override;
-    void set_property_set(set_pointer set, int reload) override;
+    // Stores the set and the flag, then rebinds every page.
+    void set_property_set(set_pointer set, int notify) override;
+    // Passes the changed group to every view type's page.
+    void on_property_set_changed(const std::shared_ptr<property_map_base<wchar_t>>& part) override;
 
     const std::vector<page>& pages() const { return m_pages; }
 
+    // The preference set through which a view type's page reaches `set`:
+    // the application's current or default set when `set` is its
+    // "PS_DB_VIEWTYPES"; otherwise a set of this window's own that holds
+    // `set` (kept while the window lives, so such a set lives as long).
+    std::shared_ptr<db::preference_set_base<wchar_t>> page_preference_set(const set_pointer& set);
+
 private:
     std::vector<page> m_pages;
+    std::shared_ptr<db::preference_set_base<wchar_t>> m_own_preference_set;
 };
 
 } // namespace vemi

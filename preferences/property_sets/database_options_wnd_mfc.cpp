@@ -12,6 +12,7 @@
 #include "gui/gui_theme.h"
 #include "gui/gui_theme_datagrid.h"
 #include "gui/gui_theme_dialog.h"
+#include "platform/control.h"
 #include "platform/control_messages.h"
 #include "platform/font.h"
 #include "platform/message.h"
@@ -433,16 +434,199 @@ platform::lresult dial_database_options_general::on_message(platform::message& m
 
 // ---- the window ----
 
-// The area that holds the pages' dialogs.
+} // namespace
+
+database_option_scroll_state::database_option_scroll_state() = default;
+
+void database_option_scroll_state::set_content(int width, int height)
+{
+    content_width = std::max(0, width);
+    content_height = std::max(0, height);
+    horizontal_position = 0;
+    vertical_position = 0;
+}
+
+void database_option_scroll_state::set_client(int width, int height, int bar)
+{
+    bool vertical = content_height > height;
+    const bool horizontal = content_width > width - (vertical ? bar : 0);
+    if (horizontal && !vertical)
+        vertical = content_height > height - bar;
+    visible_width = std::max(0, width - (vertical ? bar : 0));
+    visible_height = std::max(0, height - (horizontal ? bar : 0));
+    horizontal_position = 0;
+    vertical_position = 0;
+}
+
+bool database_option_scroll_state::scroll(bool vertical, int code, int value)
+{
+    int& position = vertical ? vertical_position : horizontal_position;
+    const int page = vertical ? visible_height : visible_width;
+    int target = position;
+    switch (code) {
+    case platform::sb::line_up: target -= line_step; break;
+    case platform::sb::line_down: target += line_step; break;
+    case platform::sb::page_up: target -= page; break;
+    case platform::sb::page_down: target += page; break;
+    case platform::sb::thumb_track:
+    case platform::sb::thumb_position: target = value; break;
+    case platform::sb::top: target = 0; break;
+    case platform::sb::bottom: target = largest(vertical); break;
+    case 998: target -= line_step * value; break;
+    case 999: target += line_step * value; break;
+    default: return false;
+    }
+    target = std::clamp(target, 0, largest(vertical));
+    if (target == position)
+        return false;
+    position = target;
+    return true;
+}
+
+bool database_option_scroll_state::wheel(int delta)
+{
+    const int notches = delta / platform::wheel_delta;
+    if (notches == 0)
+        return false;
+    return notches > 0 ? scroll(true, 998, notches) : scroll(true, 999, -notches);
+}
+
+int database_option_scroll_state::largest(bool vertical) const
+{
+    return vertical ? std::max(0, content_height - visible_height) : std::max(0, content_width - visible_width);
+}
+
+namespace {
+
+// The area that holds the pages' dialogs and scrolls them (template 2078):
+// a bar on the right and one at the bottom appear while the shown page is
+// larger than the area; the wheel scrolls vertically.  The windows listed
+// in `contents` move with the scroll.  GUI thread.
+class dial_database_option_scroll final : public gui_dialog
+{
+public:
+    dial_database_option_scroll() : gui_dialog(scroll_template) {}
+
+    database_option_scroll_state state;
+    std::vector<platform::window*> contents;
+
+    // Makes the two bars above the pages made so far (the later child lies on top).
+    void make_bars()
+    {
+        for (auto [bar, kind] : {std::pair{&m_vertical, platform::sbs::vert}, std::pair{&m_horizontal, platform::sbs::horz}})
+            if (!bar->is_window())
+                bar->create_control(L"ScrollBar", L"", platform::ws::child | kind, {0, 0, 1, 1}, handle(), 0);
+        update_bars();
+    }
+    // The shown page's size: both positions return to 0.
+    void set_content(int width, int height)
+    {
+        shift_contents(0, 0);
+        state.set_content(width, height);
+        recompute();
+    }
+    bool bar_visible(bool vertical) const
+    {
+        const platform::control& bar = vertical ? m_vertical : m_horizontal;
+        return bar.is_window() && bar.is_visible();
+    }
+    platform::lresult on_message(platform::message& msg) override
+    {
+        namespace wm = platform::wm;
+        switch (msg.number) {
+        case wm::size: {
+            const platform::lresult r = gui_dialog::on_message(msg);
+            shift_contents(0, 0);
+            recompute();
+            return r;
+        }
+        case wm::vscroll:
+        case wm::hscroll:
+            scroll(msg.number == wm::vscroll, platform::loword(msg.w), std::int16_t(platform::hiword(msg.w)));
+            return 0;
+        case wm::mouse_wheel:
+            if (state.wheel(msg.wheel))
+                apply();
+            return 0;
+        default: return gui_dialog::on_message(msg);
+        }
+    }
+    // Request codes 998 and 999 carry a count of 8-pixel lines.
+    void scroll(bool vertical, int code, int value)
+    {
+        if (state.scroll(vertical, code, value))
+            apply();
+    }
+
+private:
+    int bar_thickness() const { return int(16 * std::max(1.0, scale())); }
+    void recompute()
+    {
+        const platform::rect c = client_rect();
+        state.set_client(c.right - c.left, c.bottom - c.top, bar_thickness());
+        update_bars();
+    }
+    void update_bars()
+    {
+        const platform::rect c = client_rect();
+        const int t = bar_thickness();
+        const bool vertical = state.largest(true) > 0;
+        const bool horizontal = state.largest(false) > 0;
+        place_bar(m_vertical, vertical, {c.right - t, 0, c.right, state.visible_height}, state.largest(true),
+                  state.vertical_position);
+        place_bar(m_horizontal, horizontal, {0, c.bottom - t, state.visible_width, c.bottom}, state.largest(false),
+                  state.horizontal_position);
+    }
+    static void place_bar(platform::control& bar, bool wanted, const platform::rect& r, int largest, int position)
+    {
+        if (!bar.is_window())
+            return;
+        if (!wanted) {
+            bar.show(platform::sw_hide);
+            return;
+        }
+        bar.set_position(r.left, r.top, r.right - r.left, r.bottom - r.top, platform::swp_no_zorder);
+        bar.send_message(platform::sbm::set_range, 0, platform::lparam(largest));
+        bar.send_message(platform::sbm::set_pos, platform::wparam(position), 1);
+        if (!bar.is_visible())
+            bar.show(platform::sw_show_na);
+    }
+    void apply()
+    {
+        shift_contents(-state.horizontal_position, -state.vertical_position);
+        for (auto [bar, position] : {std::pair{&m_vertical, state.vertical_position},
+                                     std::pair{&m_horizontal, state.horizontal_position}})
+            if (bar->is_window())
+                bar->send_message(platform::sbm::set_pos, platform::wparam(position), 1);
+        invalidate(true);
+    }
+    void shift_contents(int x, int y)
+    {
+        for (platform::window* w : contents)
+            if (w && w->is_window())
+                w->move_to(x, y);
+    }
+
+    platform::control m_vertical;
+    platform::control m_horizontal;
+};
+
 class scroll_area_wnd final : public wnd
 {
 public:
     using wnd::wnd;
     int create_modeless(const std::shared_ptr<page_window>& parent, int, int show) override
     {
-        return create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::make_unique<gui_dialog>(scroll_template), 0,
-                         show != 0, resource_module(nullptr), scroll_template);
+        auto dialog = std::make_unique<dial_database_option_scroll>();
+        area = dialog.get();
+        if (create_in(std::dynamic_pointer_cast<base_wnd>(parent), std::move(dialog), 0, show != 0,
+                      resource_module(nullptr), scroll_template))
+            return 1;
+        area = nullptr;
+        return 0;
     }
+    void on_destroy() override { area = nullptr; }
+    dial_database_option_scroll* area = nullptr;
 };
 
 class database_options_wnd_mfc;
@@ -501,12 +685,18 @@ public:
         if (!m_area->create_modeless(std::dynamic_pointer_cast<page_window>(shared_from_this()), 0, 1))
             m_area.reset();
         database_options_wnd::on_init();
+        if (m_area && m_area->area)
+            m_area->area->make_bars();
         dial_database_options* d = dialog();
         if (!d)
             return;
         const auto& app = get_application();
-        if (gui_theme* theme = app ? app->get_current_theme() : nullptr; theme && theme->general_100)
+        if (gui_theme* theme = app ? app->get_current_theme() : nullptr; theme && theme->general_100) {
             d->set_theme(theme->general_100);
+            // Beside a page smaller than the area, the dialog's own background.
+            if (m_area && m_area->area)
+                m_area->area->set_theme(theme->general_100);
+        }
         if (d->standalone)
             if (const int icon = app ? app->load_application_icon() : 0)
                 platform::send_message(d->handle(), platform::wm::set_icon, 1, icon);
@@ -540,6 +730,8 @@ public:
         const std::shared_ptr<base_wnd> host = m_area ? std::static_pointer_cast<base_wnd>(m_area)
                                                       : std::dynamic_pointer_cast<base_wnd>(shared_from_this());
         window->create_modeless(std::dynamic_pointer_cast<page_window>(host), 0, 0);
+        if (m_area && m_area->area && window->get_dialog())
+            m_area->area->contents.push_back(window->get_dialog());
     }
 
     std::shared_ptr<database_options_general_wnd> create_general_page() override
@@ -554,11 +746,19 @@ public:
         for (std::size_t i = 0; i < pages().size(); ++i)
             if (pages()[i].window && int(i) != index)
                 pages()[i].window->show(false, false);
-        if (index >= 0 && index < int(pages().size()) && pages()[std::size_t(index)].window)
-            pages()[std::size_t(index)].window->show(true, false);
+        if (index >= 0 && index < int(pages().size()) && pages()[std::size_t(index)].window) {
+            const auto& page = pages()[std::size_t(index)].window;
+            wnd_rect r;
+            if (m_area && m_area->area && page->get_client_rect(r))
+                m_area->area->set_content(int(r.width), int(r.height));
+            page->show(true, false);
+        }
         if (d)
             d->invalidate(true);
     }
+
+    // The area that scrolls the pages (null before it is made).
+    dial_database_option_scroll* scroll_area() const { return m_area ? m_area->area : nullptr; }
 
     void layout()
     {

@@ -78,7 +78,7 @@ std::wstring fonts_and_colors_wnd::text(const char* key) const
 
 std::shared_ptr<property_base<wchar_t>> fonts_and_colors_wnd::find_key(const std::wstring& key) const
 {
-    const auto& set = get_property_set();
+    const auto set = get_property_set();
     return set ? set->get_property(group_name, key) : nullptr;
 }
 
@@ -129,9 +129,9 @@ void fonts_and_colors_wnd::on_init()
     load_values();
 }
 
-void fonts_and_colors_wnd::set_property_set(set_pointer set, int)
+void fonts_and_colors_wnd::set_property_set(set_pointer set, int notify_flag)
 {
-    property_set_wnd::set_property_set(std::move(set), 0);
+    property_set_wnd::set_property_set(std::move(set), notify_flag);
     load_values();
 }
 
@@ -293,7 +293,7 @@ void fonts_and_colors_wnd::store_statistic(int item)
 
 void fonts_and_colors_wnd::notify_change()
 {
-    const auto& set = get_property_set();
+    const auto set = get_property_set();
     if (!notify || !loaded || !set)
         return;
     if (const auto group = set->find_group(group_name))

@@ -77,9 +77,8 @@ public:
     virtual void clear_control_choices(int item) = 0;
 
     void on_init() override;
-    void set_property_set(set_pointer set, int reload) override;
-    void reload_values() override { load_values(); }
-    void load_values();
+    void set_property_set(set_pointer set, int notify) override;
+    void load_values() override;
 
     // 0 Windows clients, 1 Mac clients: a view setting, never stored.
     void set_client(int kind);

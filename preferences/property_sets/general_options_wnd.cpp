@@ -40,7 +40,7 @@ std::wstring general_options_wnd::text(const char* key) const
 
 std::shared_ptr<property_base<wchar_t>> general_options_wnd::find(const wchar_t* key) const
 {
-    const auto& set = get_property_set();
+    const auto set = get_property_set();
     return set ? set->get_property(L"VIEWER", key) : nullptr;
 }
 
@@ -84,10 +84,16 @@ void general_options_wnd::on_init()
     add_control_choice(series_order, text("PREF_GENERAL_SORT_SR_NUM"));
     initialised = 1;
     show_control(ask_save, 0);
-    reload_values();
+    load_values();
 }
 
-void general_options_wnd::reload_values()
+void general_options_wnd::set_property_set(set_pointer set, int notify_flag)
+{
+    property_set_wnd::set_property_set(std::move(set), notify_flag);
+    load_values();
+}
+
+void general_options_wnd::load_values()
 {
     if (!initialised)
         return;

@@ -61,7 +61,10 @@ public:
     virtual void focus_control(int id) = 0;
 
     void on_init() override;
-    void reload_values() override;
+    // Stores the set and the flag, then loads the values.
+    void set_property_set(set_pointer set, int notify) override;
+    // Loads group "VIEWER".
+    void load_values() override;
 
     // The user picked choice `choice` of list `id`.
     void on_choice(int id, int choice);

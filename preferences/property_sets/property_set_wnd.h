@@ -7,13 +7,17 @@
 
 namespace vemi {
 
+template <typename Char>
+class property_map_base;
 namespace db {
 template <typename Char>
 class property_set_base;
 }
 
 // The base of the editors of one property set.  An editor writes every
-// change into its set at once and keeps no undo.  It has a page form (a
+// change into its set at once and keeps no undo.  It holds the set weakly:
+// the set belongs to the preference set it lives in, and an editor whose set
+// has gone edits nothing.  It has a page form (a
 // child dialog without OK and Cancel, made by create_modeless inside its
 // host, where Enter and Escape close nothing) and a modal form with OK and
 // Cancel (do_modal).  GUI thread only.
@@ -25,11 +29,16 @@ public:
     property_set_wnd(std::shared_ptr<application> app, set_pointer set, int notify);
     ~property_set_wnd() override;
 
-    const set_pointer& get_property_set() const { return m_set; }
-    // Edits another set (may be empty); with `reload` the controls show it.
-    virtual void set_property_set(set_pointer set, int reload);
-    // Shows the set's values again.
-    virtual void reload_values() {}
+    // The edited set; empty once it no longer exists.
+    set_pointer get_property_set() const { return m_set.lock(); }
+    // Edits another set (may be empty) with another notify flag.  The base
+    // stores both; an editor then brings its controls up to date.
+    virtual void set_property_set(set_pointer set, int notify);
+    // A part of the edited set (a group, or empty for the whole set) was
+    // changed by someone, announced with event 102; nothing here.
+    virtual void on_property_set_changed(const std::shared_ptr<property_map_base<wchar_t>>& part);
+    // Fills the controls from the edited set; nothing here.
+    virtual void load_values() {}
 
     void on_init() override;
     void on_destroy() override;
@@ -44,7 +53,7 @@ protected:
 private:
     static int on_application_event(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
                                     std::intptr_t b);
-    set_pointer m_set;
+    std::weak_ptr<db::property_set_base<wchar_t>> m_set;
     std::shared_ptr<std::weak_ptr<base_wnd>> m_listener;
 };
 

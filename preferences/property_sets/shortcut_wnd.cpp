@@ -77,9 +77,9 @@ void shortcut_wnd::build_rows(const set_pointer& set)
     }
 }
 
-void shortcut_wnd::set_property_set(set_pointer set, int)
+void shortcut_wnd::set_property_set(set_pointer set, int notify_flag)
 {
-    property_set_wnd::set_property_set(set, 0);
+    property_set_wnd::set_property_set(set, notify_flag);
     build_rows(set);
     load_values();
 }
@@ -235,7 +235,7 @@ void shortcut_wnd::notify_change(const category_pointer& category)
 
 void shortcut_wnd::store_map_flag()
 {
-    if (const auto& set = get_property_set())
+    if (const auto set = get_property_set())
         graphics::set_shortcut_map_flag(set, get_control_value(map_check) == 1 ? 1 : 0);
 }
 

@@ -54,9 +54,8 @@ public:
     virtual int get_control_value(int item) = 0;
 
     void on_init() override;
-    void set_property_set(set_pointer set, int reload) override;
-    void reload_values() override { load_values(); }
-    void load_values();
+    void set_property_set(set_pointer set, int notify) override;
+    void load_values() override;
 
     // Rows for the named shortcuts of `set`, names first taken from the
     // default preference set's "PS_SHORTCUTS".

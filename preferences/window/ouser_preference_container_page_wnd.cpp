@@ -225,7 +225,7 @@ int ouser_preference_container_page_wnd::on_application_event(std::shared_ptr<ap
     case container_page_item_changed: {
         const db::item_base<wchar_t>* edited = page->edited_set().get();
         if (editor && (!a || reinterpret_cast<const db::item_base<wchar_t>*>(a) == edited))
-            editor->reload_values();
+            editor->load_values();
         break;
     }
     default: break;

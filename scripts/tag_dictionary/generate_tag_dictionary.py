@@ -7,7 +7,7 @@ commit the output:
     /usr/bin/python3 scripts/tag_dictionary/generate_tag_dictionary.py
 
 Inputs:
-  tag_groups.txt           the 42 groups with their title keys and titles,
+  tag_groups.txt           the 43 groups with their title keys and titles,
                            ascending
   tag_elements.txt         the element numbers listed under each group
   tag_name_exceptions.txt  names (and two keys) that differ from the standard
@@ -33,9 +33,9 @@ PYDICOM_DICT = "/usr/lib/python3/dist-packages/pydicom/_dicom_dict.py"
 DCMTK_DICTS = ["/usr/share/libdcmtk17/dicom.dic", "/usr/share/libdcmtk17/acrnema.dic"]
 OUTPUT_NAME = "tag_dictionary_data.cpp"
 
-EXPECTED_GROUPS = 42
-EXPECTED_TITLES = 14
-EXPECTED_ENTRIES = 1585
+EXPECTED_GROUPS = 43
+EXPECTED_TITLES = 43
+EXPECTED_ENTRIES = 1587
 # Groups whose entries serve every even group of a range: (listed as, key
 # characters, last group of the range).
 REPEATING = {0x5000: ("50XX", 0x50FF), 0x6000: ("60XX", 0x60FF)}

@@ -5,6 +5,7 @@
 
 #include "app/data_folders.h"
 #include "app/settings_readers.h"
+#include "graphics/print_manager.h"
 
 #include "core/managers/cursor_manager.h"
 #include "core/managers/device_manager.h"
@@ -95,6 +96,43 @@ TEST(application_start, system_settings_beside_the_executable)
     write_settings(folder.path(), "<key>Language</key><string>EN</string>");
     auto app = make_app(folder.path());
     ASSERT_NE(app->get_system_settings(), nullptr);
+    app->shutdown();
+}
+
+TEST(application_start, writers_make_the_settings_file_only_where_none_was)
+{
+    // No file: a writer gets a new tree, and what it saves is read back by
+    // the next run (here the print font size, which the print window keeps).
+    temp_folder folder;
+    {
+        auto app = make_app(folder.path());
+        EXPECT_EQ(app->get_system_settings(), nullptr);
+        const auto tree = app->get_system_settings_for_writing();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(app->get_system_settings(), tree) << "the new tree is the program's from then on";
+        const auto prints = app->get_print_manager();
+        ASSERT_TRUE(prints);
+        prints->set_font_size(20);
+        EXPECT_EQ(prints->save_settings(nullptr), 1);
+        app->shutdown();
+    }
+    {
+        auto app = make_app(folder.path());
+        ASSERT_NE(app->get_system_settings(), nullptr);
+        ASSERT_TRUE(app->get_print_manager());
+        app->get_print_manager()->load_settings();
+        EXPECT_EQ(app->get_print_manager()->get_font_size(), 20);
+        app->shutdown();
+    }
+
+    // A file that does not read is never replaced.
+    temp_folder broken;
+    write_bytes(broken / "vemi_settings.xml", "not xml at all");
+    auto app = make_app(broken.path());
+    EXPECT_EQ(app->get_system_settings_for_writing(), nullptr);
+    ASSERT_TRUE(app->get_print_manager());
+    EXPECT_EQ(app->get_print_manager()->save_settings(nullptr), 0);
+    EXPECT_EQ(file_bytes(broken / "vemi_settings.xml"), "not xml at all");
     app->shutdown();
 }
 

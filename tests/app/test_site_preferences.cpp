@@ -34,6 +34,7 @@
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,16 @@ TEST(site_preferences, the_generated_file_holds_one_annotation_set_with_ct_mr_an
             EXPECT_EQ(found.first->second, position) << key;
         }
     }
+    // The file serves every language: its own texts are abbreviations and
+    // units read alike in English, French and Japanese, never a word of
+    // one language (the birth date once stood after "Born:").
+    const std::set<std::string> neutral = {"text:ID:", "text:Se:", "text:Im:", "text:Thk:",
+                                           "text:mm",  "text:kV",  "text:TR:", "text:TE:"};
+    for (const auto& entry : texts->get_modalities())
+        for (const auto& [key, position] : site_layout_contents(entry))
+            if (key.rfind("text:", 0) == 0) {
+                EXPECT_EQ(neutral.count(key), 1u) << key << " at " << position;
+            }
     // The two modality layouts add their acquisition values.
     EXPECT_EQ(site_layout_contents(texts->find_modality(L"CT")).count("tag:00180060"), 1u) << "kVp";
     EXPECT_EQ(site_layout_contents(texts->find_modality(L"MR")).count("tag:00180080"), 1u) << "repetition time";

@@ -553,7 +553,13 @@ class fake_set_editor final : public property_set_wnd
 public:
     using property_set_wnd::property_set_wnd;
     int create_modeless(const std::shared_ptr<page_window>&, int, int) override { return 1; }
-    void reload_values() override { ++reloads; }
+    // As every editor: a new set is shown at once.
+    void set_property_set(set_pointer set, int notify_flag) override
+    {
+        property_set_wnd::set_property_set(std::move(set), notify_flag);
+        load_values();
+    }
+    void load_values() override { ++reloads; }
     int reloads = 0;
 };
 

@@ -119,6 +119,39 @@ TEST(print_manager, settings_register_each_id_once_and_pick_the_named_default)
     EXPECT_EQ(named.manager->get_default_dicom_printer(), named.manager->find_dicom_printer(L"P2"));
 }
 
+TEST(print_manager, the_documented_example_printer_is_read_as_documented)
+{
+    // docs/dicom-printers.md tells a user how to add a printer by hand: its
+    // example file must give that printer, taken whole and made the default.
+    std::ifstream in(VEMI_SOURCE_DIR "/docs/dicom-printers.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string doc = text.str();
+    const std::size_t open = doc.find("<root>");
+    const std::size_t close = doc.find("</root>");
+    ASSERT_NE(open, std::string::npos);
+    ASSERT_NE(close, std::string::npos);
+    manager_world w(doc.substr(open + 6, close - open - 6));
+    ASSERT_TRUE(w.app->settings) << "the example reads";
+    EXPECT_EQ(w.manager->load_settings(), 1);
+    EXPECT_EQ(w.manager->get_client_ae(), L"VEMI");
+    EXPECT_EQ(w.manager->get_font_size(), 12);
+    ASSERT_EQ(w.manager->get_dicom_printers().size(), 1u) << "the example printer passes the editor's checks";
+    const auto printer = w.manager->get_dicom_printers()[0];
+    EXPECT_EQ(w.manager->get_default_dicom_printer(), printer);
+    EXPECT_EQ(printer->header().id, L"WARD7");
+    EXPECT_EQ(printer->name, L"Ward 7 film printer");
+    EXPECT_EQ(printer->called_ae_title, L"FILMS");
+    EXPECT_EQ(printer->host, L"192.0.2.40");
+    EXPECT_EQ(printer->port, 104);
+    EXPECT_EQ(printer->film_size_id, L"14INX17IN");
+    EXPECT_EQ(printer->medium_type, L"BLUE FILM");
+    EXPECT_EQ(printer->min_density, L"20");
+    EXPECT_EQ(printer->max_density, L"300");
+    EXPECT_EQ(printer->use_border_density, 1);
+    EXPECT_EQ(printer->use_min_density, 0);
+}
+
 TEST(print_manager, entries_the_printer_editor_refuses_are_skipped)
 {
     const std::string refused[] = {

@@ -93,16 +93,24 @@ std::wstring read_folder(const std::shared_ptr<application>& app, const wchar_t*
 }
 
 // The tree's dictionaries are node lists: a change is stored back level by
-// level.
+// level, "System" and "Folders" made when missing, and the settings file is
+// written at once so that the folder outlives the session.
 void write_folder(const std::shared_ptr<application>& app, const wchar_t* key, const std::wstring& folder)
 {
-    const auto settings = app ? app->get_system_settings() : nullptr;
-    const auto system = settings ? settings->get_dictionary(L"System") : nullptr;
-    const auto folders = system ? system->get_dictionary(L"Folders") : nullptr;
+    const auto settings = app ? app->get_system_settings_for_writing() : nullptr;
+    if (!settings)
+        return;
+    auto system = settings->get_dictionary(L"System");
+    if (!system)
+        system = settings->new_dictionary();
+    auto folders = system ? system->get_dictionary(L"Folders") : nullptr;
+    if (system && !folders)
+        folders = settings->new_dictionary();
     if (!folders)
         return;
-    if (folders->set_string(key, folder) && system->set_dictionary(L"Folders", folders))
-        settings->set_dictionary(L"System", system);
+    if (folders->set_string(key, folder) && system->set_dictionary(L"Folders", folders) &&
+        settings->set_dictionary(L"System", system))
+        app->save_system_settings();
 }
 
 const wchar_t* const settings_group = L"VIEWTYPE_2D";

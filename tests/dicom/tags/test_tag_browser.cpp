@@ -245,9 +245,9 @@ TEST_F(tag_browser_test, groups_and_rows_of_ct_small)
 }
 
 // An enhanced multi-frame file: its shared and per-frame functional group
-// sequences, which the built-in table lacks, are named rows like the
-// sequences it knows, and shown as those are: one row, no value, their
-// items not listed.
+// sequences are named rows (by the built-in table; the toolkit's names
+// serve the standard tags it still lacks) like the other sequences, and shown as those
+// are: one row, no value, their items listed only once the row is opened.
 TEST_F(tag_browser_test, functional_group_sequences_are_named)
 {
     auto file = load(pydicom_file("liver_1frame.dcm"));
@@ -260,13 +260,13 @@ TEST_F(tag_browser_test, functional_group_sequences_are_named)
         values[browser.get_row(0, i)->tag] = browser.get_row(0, i)->value;
     }
     EXPECT_EQ(names[0x52009229], L"Shared Functional Groups Sequence");
-    EXPECT_EQ(names[0x52009230], L"Per Frame Functional Groups Sequence");
+    EXPECT_EQ(names[0x52009230], L"Per-frame Functional Groups Sequence");
     // The sequences of the file, those the built-in table knows first.
     const std::pair<std::uint32_t, const wchar_t*> sequences[] = {
         {0x00081115, L"Referenced Series Sequence"},
         {0x00209222, L"Dimension Index Sequence"},
         {0x52009229, L"Shared Functional Groups Sequence"},
-        {0x52009230, L"Per Frame Functional Groups Sequence"},
+        {0x52009230, L"Per-frame Functional Groups Sequence"},
     };
     for (const auto& [tag, name] : sequences) {
         SCOPED_TRACE(::testing::Message() << std::hex << tag);
@@ -284,9 +284,10 @@ TEST_F(tag_browser_test, functional_group_sequences_are_named)
         if (browser.get_group_number_text(r) == L"[5200]")
             functional_groups = r;
     ASSERT_GT(functional_groups, 0);
+    EXPECT_EQ(browser.get_group_title_text(functional_groups), L"Functional Groups");
     ASSERT_EQ(browser.get_tag_row_count(functional_groups), 2);
     EXPECT_EQ(browser.get_name_text(functional_groups, 0), L"Shared Functional Groups Sequence");
-    EXPECT_EQ(browser.get_name_text(functional_groups, 1), L"Per Frame Functional Groups Sequence");
+    EXPECT_EQ(browser.get_name_text(functional_groups, 1), L"Per-frame Functional Groups Sequence");
     for (const auto& [tag, name] : names)
         if ((tag & 0xFFFF) != 0 && (tag >> 16) % 2 == 0) {
             EXPECT_FALSE(name.empty()) << std::hex << tag;
@@ -301,6 +302,77 @@ TEST_F(tag_browser_test, functional_group_sequences_are_named)
     };
     for (const auto& [keyword, spaced] : keywords)
         EXPECT_EQ(spaced_tag_keyword(keyword), spaced);
+}
+
+// A sequence opens to its items and an item to its elements, one level
+// deeper each, as dcmdump nests them: the shared functional groups of an
+// enhanced MR hold one item with the plane orientation and pixel measures
+// sequences, each of one item.
+TEST_F(tag_browser_test, sequences_open_to_their_items_and_items_to_their_elements)
+{
+    auto file = load(pydicom_file("liver_1frame.dcm"));
+    dicom_tag_browser browser(m_app, file);
+    browser.open();
+    int group = -1;
+    for (int r = 1; r < browser.get_group_row_count(); ++r)
+        if (browser.get_group_number_text(r) == L"[5200]")
+            group = r;
+    ASSERT_GT(group, 0);
+    const int all_before = browser.get_tag_row_count(0);
+    EXPECT_EQ(browser.get_tag_text(group, 0), L"+ [5200:9229]") << "a closed sequence that opens";
+
+    // Plain rows and unknown rows open nothing.
+    EXPECT_FALSE(browser.open_row(group, 5));
+    EXPECT_FALSE(browser.open_row(-1, 0));
+    EXPECT_FALSE(browser.close_row(group, 0)) << "closed already";
+
+    ASSERT_TRUE(browser.open_row(group, 0));
+    EXPECT_FALSE(browser.open_row(group, 0)) << "open already";
+    ASSERT_EQ(browser.get_tag_row_count(group), 3);
+    EXPECT_EQ(browser.get_tag_text(group, 0), L"- [5200:9229]");
+    EXPECT_EQ(browser.get_tag_text(group, 1), L"   + [FFFE:E000]");
+    EXPECT_EQ(browser.get_name_text(group, 1), L"Item 1");
+    EXPECT_EQ(browser.get_row(group, 1)->depth, 1);
+    EXPECT_EQ(browser.get_name_text(group, 2), L"Per-frame Functional Groups Sequence");
+    EXPECT_EQ(browser.get_tag_row_count(0), all_before + 1) << "the first group row lists the opened rows too";
+
+    // The item: its two sequences, each one level deeper.
+    ASSERT_TRUE(browser.open_row(group, 1));
+    ASSERT_EQ(browser.get_tag_row_count(group), 5);
+    EXPECT_EQ(browser.get_tag_text(group, 2), L"      + [0020:9116]");
+    EXPECT_EQ(browser.get_name_text(group, 2), L"Plane Orientation Sequence");
+    EXPECT_EQ(browser.get_tag_text(group, 3), L"      + [0028:9110]");
+    EXPECT_EQ(browser.get_name_text(group, 3), L"Pixel Measures Sequence");
+    // Pixel measures: its item, then the item's three elements with values.
+    ASSERT_TRUE(browser.toggle_row(group, 3));
+    ASSERT_TRUE(browser.toggle_row(group, 4));
+    ASSERT_EQ(browser.get_tag_row_count(group), 9);
+    const std::pair<const wchar_t*, const wchar_t*> measures[] = {
+        {L"            [0018:0050]", L"Slice Thickness"},
+        {L"            [0018:0088]", L"Spacing Between Slices"},
+        {L"            [0028:0030]", L"Pixel Spacing"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(browser.get_tag_text(group, 5 + i), measures[i].first) << i;
+        EXPECT_EQ(browser.get_name_text(group, 5 + i), measures[i].second) << i;
+        EXPECT_EQ(browser.get_row(group, 5 + i)->depth, 4) << i;
+    }
+    EXPECT_EQ(to_utf8(browser.get_value_text(group, 7)), "8.105470e-01\\8.105470e-01");
+    // The per-frame sequence follows what the open rows show.
+    EXPECT_EQ(browser.get_tag_text(group, 8), L"+ [5200:9230]");
+
+    // Closing the sequence hides every row below it; opened rows below
+    // keep their state for the next opening.
+    ASSERT_TRUE(browser.toggle_row(group, 0));
+    EXPECT_EQ(browser.get_tag_row_count(group), 2);
+    EXPECT_EQ(browser.get_tag_row_count(0), all_before);
+    ASSERT_TRUE(browser.open_row(group, 0));
+    EXPECT_EQ(browser.get_tag_row_count(group), 9);
+
+    // The per-frame sequence's three items.
+    ASSERT_TRUE(browser.open_row(group, 8));
+    EXPECT_EQ(browser.get_tag_row_count(group), 12);
+    EXPECT_EQ(browser.get_name_text(group, 9), L"Item 1");
 }
 
 TEST_F(tag_browser_test, private_group_and_empty_file)

@@ -54,7 +54,8 @@ constexpr group_count group_counts[] = {
     {0x0070, 37},  {0x0088, 7},  {0x0100, 4},   {0x2000, 21}, {0x2010, 26},  {0x2020, 11},  {0x2030, 2},
     {0x2040, 12},  {0x2050, 3},  {0x2100, 10},  {0x2110, 4},  {0x2120, 3},   {0x2130, 9},   {0x3002, 18},
     {0x3004, 22},  {0x3006, 46}, {0x3008, 77},  {0x300A, 226}, {0x300C, 25}, {0x300E, 4},   {0x4000, 2},
-    {0x4008, 27},  {0x5000, 26}, {0x5400, 7},   {0x6000, 30}, {0x7FE0, 1},   {0xFFFC, 1},   {0xFFFE, 3},
+    {0x4008, 27},  {0x5000, 26}, {0x5200, 2},   {0x5400, 7},  {0x6000, 30}, {0x7FE0, 1},   {0xFFFC, 1},
+    {0xFFFE, 3},
 };
 
 struct title_case
@@ -71,13 +72,19 @@ constexpr title_case titles[] = {
     {"STR_TAG_GROUP0038", "Patient's Admission"}, {"STR_TAG_GROUP0088", "Storage"},
     {"STR_TAG_GROUP2020", "Filming Parameters"}, {"STR_TAG_GROUP7FE0", "Pixel Data"},
     {"STR_TAG_GROUPFFFC", "Data Set"},           {"STR_TAG_GROUPFFFE", "Item"},
+    {"STR_TAG_GROUP0040", "Procedure Step"},     {"STR_TAG_GROUP2050", "Presentation LUT"},
+    {"STR_TAG_GROUP5200", "Functional Groups"},  {"STR_TAG_GROUP50XX", "Curve"},
+    {"STR_TAG_GROUP60XX", "Overlay"},
 };
 
-TEST(tag_dictionary, fills_42_titles_and_1585_names)
+// Every group of the dictionary has a title (the enhanced multi-frame
+// functional groups' 5200 among them), so that no group of the browser's or
+// the picker's group list is unnamed.
+TEST(tag_dictionary, fills_43_titles_and_1587_names)
 {
     localisation_table::map_type texts;
     fill_default_tag_texts(texts);
-    EXPECT_EQ(texts.size(), 1627u);
+    EXPECT_EQ(texts.size(), 1630u);
     int title_keys = 0, empty_titles = 0, name_keys = 0;
     for (const auto& [key, text] : texts) {
         ASSERT_EQ(key.rfind("STR_TAG_GROUP", 0), 0u) << key;
@@ -92,14 +99,11 @@ TEST(tag_dictionary, fills_42_titles_and_1585_names)
             EXPECT_TRUE((c >= 0x20 && c <= 0x7E) || (c == L'\t' && key == "STR_TAG_GROUP0018_COMMENTS\t"))
                 << key << " holds character " << static_cast<int>(c);
     }
-    EXPECT_EQ(title_keys, 42);
-    EXPECT_EQ(empty_titles, 28);
-    EXPECT_EQ(name_keys, 1585);
+    EXPECT_EQ(title_keys, 43);
+    EXPECT_EQ(empty_titles, 0);
+    EXPECT_EQ(name_keys, 1587);
     for (const auto& [key, title] : titles)
         EXPECT_EQ(texts.at(key), std::wstring(title, title + std::char_traits<char>::length(title))) << key;
-    EXPECT_EQ(texts.at("STR_TAG_GROUP0040"), L"");
-    EXPECT_EQ(texts.at("STR_TAG_GROUP50XX"), L"");
-    EXPECT_EQ(texts.at("STR_TAG_GROUP60XX"), L"");
 }
 
 TEST(tag_dictionary, entries_per_group_and_keys_follow_the_text)
@@ -129,7 +133,7 @@ TEST(tag_dictionary, entries_per_group_and_keys_follow_the_text)
         EXPECT_EQ(static_cast<int>(keys.size()), entries);
         total += static_cast<int>(keys.size());
     }
-    EXPECT_EQ(total, 1585);
+    EXPECT_EQ(total, 1587);
 }
 
 struct name_case
@@ -212,7 +216,8 @@ struct title_lookup
 constexpr title_lookup title_lookups[] = {
     {0x0002, "STR_TAG_GROUP0002", "File Meta Elements"},
     {0x0010, "STR_TAG_GROUP0010", "Patient"},
-    {0x0040, "STR_TAG_GROUP0040", ""},
+    {0x0040, "STR_TAG_GROUP0040", "Procedure Step"},
+    {0x5200, "STR_TAG_GROUP5200", "Functional Groups"},
     {0x0009, "", "Private"},
     {0x5001, "", "Private"},
     {0xFFFF, "", "Private"},
@@ -220,10 +225,10 @@ constexpr title_lookup title_lookups[] = {
     {0x0006, "", ""},
     {0x5100, "", ""},
     {0x6100, "", ""},
-    {0x5000, "STR_TAG_GROUP50XX", ""},
-    {0x50FE, "STR_TAG_GROUP50XX", ""},
-    {0x6002, "STR_TAG_GROUP60XX", ""},
-    {0x60FE, "STR_TAG_GROUP60XX", ""},
+    {0x5000, "STR_TAG_GROUP50XX", "Curve"},
+    {0x50FE, "STR_TAG_GROUP50XX", "Curve"},
+    {0x6002, "STR_TAG_GROUP60XX", "Overlay"},
+    {0x60FE, "STR_TAG_GROUP60XX", "Overlay"},
     {0x7FE0, "STR_TAG_GROUP7FE0", "Pixel Data"},
     {0xFFFC, "STR_TAG_GROUPFFFC", "Data Set"},
     {0xFFFE, "STR_TAG_GROUPFFFE", "Item"},
@@ -251,7 +256,7 @@ TEST(tag_dictionary, fill_overwrites_its_keys_keeps_others_and_is_idempotent)
     EXPECT_EQ(texts.at("STR_TAG_GROUP0010_PATIENTS_NAME"), L"Patient's Name");
     EXPECT_EQ(texts.at("DIAL_DICOM_TAG_TITLE"), L"DICOM Information");
     EXPECT_EQ(texts.at("STR_TAG_GROUP0018_COMMENTS"), L"without the TAB");
-    EXPECT_EQ(texts.size(), 1627u + 2u);
+    EXPECT_EQ(texts.size(), 1630u + 2u);
     const auto once = texts;
     fill_default_tag_texts(texts);
     EXPECT_EQ(texts, once);

@@ -54,7 +54,7 @@ TEST(tag_picker, group_table)
         EXPECT_EQ(picker.current_group(), groups[row]);
         EXPECT_GE(picker.get_tag_row_count(), 2); // 2030 and 4000 list exactly two
     }
-    EXPECT_EQ(titled, 11);
+    EXPECT_EQ(titled, dicom_tag_picker::group_row_count) << "every group of the picker has its name";
     EXPECT_EQ(picker.get_group_number_text(36), L"[5400]");
     for (int row : {-1, 37, 1000}) {
         EXPECT_EQ(tag_group_of_picker_row(row), -1);

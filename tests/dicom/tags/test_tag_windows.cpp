@@ -12,6 +12,8 @@
 #include "dicom/tags/tag_window_layout.h"
 #include "gui/mfc_dialog.h"
 #include "platform/control_messages.h"
+#include "platform/input.h"
+#include "platform/input_simulation.h"
 #include "platform/message_queue.h"
 #include "platform/screens.h"
 #include "gui/controls/gui_datagrid_list_box.h"
@@ -34,6 +36,7 @@ using vemi::testing::pump_for;
 using vemi::testing::soon;
 
 const std::string ct_small = "/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm";
+const std::string liver_1frame = "/usr/lib/python3/dist-packages/pydicom/data/test_files/liver_1frame.dcm";
 
 class tag_windows_test : public file_test
 {
@@ -336,6 +339,65 @@ TEST_F(tag_windows_test, the_browsers_grids_list_the_groups_and_follow_the_selec
         EXPECT_TRUE(checked);
         parent->destroy_window();
     }
+}
+
+// In an enhanced MR the functional group sequences open from the keyboard
+// and the mouse: Right and Enter open the selected row, Left closes it, a
+// double click does either; Enter leaves the browser open.
+TEST_F(tag_windows_test, the_browser_opens_sequences_by_keys_and_double_click_and_enter_keeps_it_open)
+{
+    std::shared_ptr<odicom_tag_wnd> w = create_dicom_tag_wnd(m_app, load(liver_1frame));
+    auto* side = dynamic_cast<odicom_tag_wnd_mfc*>(w.get());
+    ASSERT_NE(side, nullptr);
+    bool checked = false;
+    soon([&] {
+        dial_dicom_tag* d = side->dialog();
+        ASSERT_NE(d, nullptr);
+        gui_datagrid& groups = d->group_grid();
+        gui_datagrid& tags = d->tag_grid();
+        int group_row = -1;
+        for (int r = 1; r < row_count(groups); ++r)
+            if (cell_text(groups, r, 0) == L"[5200]")
+                group_row = r;
+        ASSERT_GT(group_row, 0);
+        EXPECT_EQ(cell_text(groups, group_row, 1), L"Functional Groups");
+        click_row(groups, group_row);
+        ASSERT_EQ(row_count(tags), 2);
+        click_row(tags, 0);
+        tags.body->set_focus();
+        pump_for(10ms);
+
+        namespace vk = platform::input::vk;
+        platform::simulate::key_press(vk::right);
+        pump_for(20ms);
+        ASSERT_EQ(row_count(tags), 3) << "Right opens the shared functional groups";
+        EXPECT_EQ(cell_text(tags, 0, 0), L"- [5200:9229]");
+        EXPECT_EQ(cell_text(tags, 1, 1), L"Item 1");
+        platform::simulate::key_press(vk::left);
+        pump_for(20ms);
+        EXPECT_EQ(row_count(tags), 2) << "Left closes it";
+
+        platform::simulate::key_press(vk::return_);
+        pump_for(20ms);
+        EXPECT_EQ(row_count(tags), 3) << "Enter opens it";
+        EXPECT_NE(side->dialog(), nullptr) << "Enter does not close the browser";
+
+        // A double click on the item row opens the item.
+        click_row(tags, 1);
+        platform::message m = platform::make_message(tags.body->handle(), platform::wm::left_button_double_click,
+                                                     platform::mk_left_button,
+                                                     platform::make_lparam(30, tags.row_height + tags.row_height / 2));
+        m.position = {30, tags.row_height + tags.row_height / 2};
+        m.key_flags = platform::mk_left_button;
+        tags.body->on_message(m);
+        pump_for(20ms);
+        ASSERT_EQ(row_count(tags), 5);
+        EXPECT_EQ(cell_text(tags, 2, 1), L"Plane Orientation Sequence");
+        checked = true;
+        w->end_modal(2);
+    });
+    EXPECT_EQ(w->show_modal(nullptr), 2);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(tag_windows_test, the_pickers_grids_list_37_groups_and_ok_takes_the_selected_tag)

@@ -34,11 +34,28 @@ public:
         return user_set;
     }
     std::shared_ptr<xml::pdoc> get_system_settings() const override { return settings; }
+    // Like the application without a settings file: a writer gets a new
+    // tree when `make_tree_for_writers` is set.
+    std::shared_ptr<xml::pdoc> get_system_settings_for_writing() override
+    {
+        if (!settings && make_tree_for_writers) {
+            settings = xml::create_pdoc(nullptr);
+            settings->create_default();
+        }
+        return settings;
+    }
+    int save_system_settings() override
+    {
+        ++saves;
+        return settings ? 1 : 0;
+    }
     std::shared_ptr<graphic_manager> get_graphic_manager() const override { return manager; }
     const localisation_table& get_localisation_table() const override { return m_table; }
     std::wstring get_status_text(int) const override { return {}; }
     std::shared_ptr<preference_set> user_set;
     std::shared_ptr<xml::pdoc> settings;
+    bool make_tree_for_writers = false;
+    int saves = 0;
     std::shared_ptr<graphic_manager> manager;
 
 private:
@@ -191,16 +208,26 @@ TEST(view_type_2D, export_folders_live_in_the_system_settings)
 {
     auto app = std::make_shared<switch_application>();
     auto type = std::make_shared<view_type_2D>(app, L"2D", L"VIEWTYPE_2D");
-    // No tree: empty, and setting does nothing.
+    // No tree, and none for writers (a settings file that did not read):
+    // empty, and setting does nothing.
     type->set_custom_export_folder(L"/tmp/a");
     EXPECT_EQ(type->get_custom_export_folder(), L"");
+    EXPECT_EQ(app->saves, 0);
+
+    // No settings file: the first folder set makes the tree, with "System"
+    // and "Folders", and writes it.
+    app->make_tree_for_writers = true;
+    type->set_templated_export_folder(L"/tmp/first");
+    EXPECT_EQ(type->get_templated_export_folder(), L"/tmp/first");
+    EXPECT_EQ(app->saves, 1);
 
     app->settings = xml::create_pdoc(nullptr);
     ASSERT_TRUE(app->settings && app->settings->create_default());
     ASSERT_TRUE(app->settings->set_dictionary(L"System", app->settings->new_dictionary()));
-    // No "Folders" node yet: still nothing.
+    // No "Folders" node yet: it is made.
     type->set_templated_export_folder(L"/tmp/t");
-    EXPECT_EQ(type->get_templated_export_folder(), L"");
+    EXPECT_EQ(type->get_templated_export_folder(), L"/tmp/t");
+    EXPECT_EQ(app->saves, 2);
 
     {
         auto system = app->settings->get_dictionary(L"System");

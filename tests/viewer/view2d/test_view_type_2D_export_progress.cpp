@@ -8,6 +8,7 @@
 #include "view2d_test_support.h"
 
 #include "core/text/builtin_localisation.h"
+#include "core/text/text_utils.h"
 #include "db/items/entity_records.h"
 #include "db/items/records.h"
 #include "gui/folder_url.h"
@@ -324,6 +325,22 @@ TEST(view_type_2D_export_progress, open_folder_opens_the_root_folder_by_its_addr
     EXPECT_EQ(opened[0], folder + L"/Export0001");
     EXPECT_EQ(opened[1], folder);
     EXPECT_NE(folder.find(L"/out%20dir%20%231%20%25"), std::wstring::npos) << folder;
+}
+
+TEST(view_type_2D_export_progress, open_folder_without_a_file_manager_tells_where_the_files_are)
+{
+    progress_world p;
+    platform::shell::set_url_opener([](const std::wstring&) { return false; });
+    p.renderers = {p.shown("MR_small.dcm")};
+    const auto window = p.run(progress_settings(3));
+    ASSERT_TRUE(export_over(window));
+    p.w.app->messages.clear();
+    window->open_folder();
+    platform::shell::set_url_opener({});
+    ASSERT_EQ(p.w.app->messages.size(), 1u) << "nothing told the user";
+    const std::wstring& shown = p.w.app->messages[0];
+    EXPECT_NE(shown.find(L"No file manager could open the folder. The files are in:"), std::wstring::npos) << to_utf8(shown);
+    EXPECT_NE(shown.find(window->get_folder_to_open() + L"|OK"), std::wstring::npos) << to_utf8(shown);
 }
 
 TEST(view_type_2D_export_progress, file_addresses_encode_what_a_path_may_hold)

@@ -201,11 +201,10 @@ void view_type_2D_export_progress_wnd::press_cancel()
 void view_type_2D_export_progress_wnd::open_folder()
 {
     if (settings && settings->create_root_folder) {
-        if (!m_folder_to_open.empty())
-            open_folder_in_shell(m_folder_to_open);
+        open_folder_or_tell(*this, m_folder_to_open);
         return;
     }
-    open_folder_in_shell(target_folder);
+    open_folder_or_tell(*this, target_folder);
 }
 
 std::wstring view_type_2D_export_progress_wnd::cell_text(int row, int column) const
