@@ -464,6 +464,14 @@ std::shared_ptr<wnd> oapplication::create_info_box(const std::shared_ptr<object>
     return create_info_box_wnd(shared_from_this(), owner);
 }
 
+std::shared_ptr<xml::pdoc> oapplication::get_or_create_system_settings()
+{
+    // Made empty in memory only: the file appears with the first save.
+    if (!m_system_settings && !m_folder.empty())
+        m_system_settings = xml::load_pdoc(shared_from_this(), L"");
+    return m_system_settings;
+}
+
 int oapplication::save_system_settings()
 {
     if (!m_system_settings || m_folder.empty())

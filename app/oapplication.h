@@ -222,6 +222,7 @@ public:
                                            const std::wstring& encoding) override;
     std::shared_ptr<xml::pdoc> load_pdoc(const std::wstring& path) override;
     std::shared_ptr<xml::pdoc> get_system_settings() const override { return m_system_settings; }
+    std::shared_ptr<xml::pdoc> get_or_create_system_settings() override;
     int save_system_settings() override;
 
     // The preference item editors and the DICOM printer editor

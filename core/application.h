@@ -311,6 +311,10 @@ public:
     virtual std::shared_ptr<xml::pdoc> load_pdoc(const std::wstring& /*path*/) { return nullptr; }
     // The system settings tree; empty when there is none.
     virtual std::shared_ptr<xml::pdoc> get_system_settings() const { return nullptr; }
+    // The system settings tree, an empty one made when there is none yet (a
+    // writer that has something to keep; save_system_settings then creates
+    // the file).  Empty only when no tree can be made.
+    virtual std::shared_ptr<xml::pdoc> get_or_create_system_settings() { return get_system_settings(); }
     virtual int empty_operation(std::intptr_t /*argument*/) { return 0; }
     // Writes the system settings tree back to the file it came from through
     // a temporary file, flushed and renamed over it, so a failed write

@@ -142,7 +142,8 @@ int ogprint_manager::load_settings()
 int ogprint_manager::save_settings(const printer&)
 {
     const auto app = get_application();
-    const auto settings = app ? app->get_system_settings() : nullptr;
+    // Without a settings file one is begun: the next save creates it.
+    const auto settings = app ? app->get_or_create_system_settings() : nullptr;
     bool built = false;
     if (settings) {
         auto print = settings->get_dictionary(L"Print");
