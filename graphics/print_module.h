@@ -45,7 +45,8 @@ public:
 
     // Makes the host frame when there is none, then runs the print (the
     // print dialog, then every page through the callbacks); 1 when the
-    // print command ran, 0 without host frame.
+    // print command ran (printed or cancelled), 0 without host frame or
+    // when the print failed.
     virtual int print() = 0;
     // Forgets the host frame (the next print makes a new one).
     virtual void close() = 0;

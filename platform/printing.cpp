@@ -42,8 +42,11 @@ result print_pages(QPrinter& printer, int first, int last, const page_painter& p
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
     const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
     for (int n = first; n <= last; ++n) {
-        if (n != first && !printer.newPage())
-            break;
+        if (n != first && !printer.newPage()) {
+            // The later pages never reach the printer: no "printed".
+            painter.end();
+            return result::failed;
+        }
         page p;
         p.number = n;
         p.printable = {0, 0, area.width(), area.height()};
@@ -57,8 +60,7 @@ result print_pages(QPrinter& printer, int first, int last, const page_painter& p
         }
         painter.restore();
     }
-    painter.end();
-    return result::printed;
+    return painter.end() ? result::printed : result::failed;
 }
 
 } // namespace

@@ -31,7 +31,7 @@ enum class result
 {
     printed,
     cancelled, // the dialog was dismissed
-    failed,    // no device could be opened
+    failed,    // no device could be opened, a page could not be started or the job not be finished
 };
 
 // Draws one page on its printing dc (the dc is only valid during the call).

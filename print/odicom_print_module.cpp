@@ -191,6 +191,13 @@ void dicom_print_session::run(int copies, int font_size, int original_resolution
         fail("DICOM_PRINT_MODULE_ERR_CONN");
         return;
     }
+    // A job without a page (no print container, or no image in it) prints
+    // nothing: a failure, before any session is opened.
+    const int films = m_module.page_count_callback ? m_module.page_count_callback(m_self) : 0;
+    if (films < 1) {
+        fail("DICOM_PRINT_MODULE_ERR_PAGE_PRINT");
+        return;
+    }
     dcmConnectionTimeout.set(connection_timeout_seconds);
     m_handler.setTimeout(DIMSE_NONBLOCKING, message_timeout_seconds);
     const std::string called = to_utf8(printer->called_ae_title);
@@ -220,7 +227,6 @@ void dicom_print_session::run(int copies, int font_size, int original_resolution
     }
     m_session_uid = session_uid.c_str();
 
-    const int films = m_module.page_count_callback ? m_module.page_count_callback(m_self) : 0;
     for (int f = 0; f < films && !cancelled() && !m_failed; ++f)
         print_film(f, films, font_size, original_resolution);
 }
@@ -240,6 +246,13 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
     const print_box_size size = box_size_of(printer.film_size_id, printer.film_orientation, columns, rows);
 
     std::vector<box_entry> boxes(static_cast<std::size_t>(count));
+    // The film's cell files go on every way out, a throwing callback's too.
+    const struct cell_files_remover
+    {
+        dicom_print_session& session;
+        const std::vector<box_entry>& boxes;
+        ~cell_files_remover() { session.delete_flagged_files(boxes); }
+    } remove_cell_files{*this, boxes};
     for (int b = 0; b < count; ++b)
         if (!cancelled() && m_module.image_file_callback)
             boxes[b].name = m_module.image_file_callback(m_self, film, b, font_size, boxes[b].delete_after,
@@ -332,7 +345,6 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
             fail("DICOM_PRINT_MODULE_ERR_PAGE_PRINT");
     }
     close_film_box();
-    delete_flagged_files(boxes);
 }
 
 void dicom_print_session::close_film_box()

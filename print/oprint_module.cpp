@@ -1,5 +1,7 @@
 #include "print/oprint_module.h"
 
+#include "core/application.h"
+#include "core/text/localisation_table.h"
 #include "platform/dc.h"
 #include "platform/printing.h"
 
@@ -18,8 +20,13 @@ int oprint_module::print()
     }
     if (before_print_callback && !before_print_callback(self))
         return 1;
-    run_standard_print();
-    return 1;
+    if (run_standard_print() != platform::printing::result::failed)
+        return 1;
+    // Pages that never reached the printer: the user is told so.
+    if (const auto app = get_application())
+        app->show_message_box(nullptr, app->get_localisation_table()["DICOM_PRINT_MODULE_ERR_PAGE_PRINT"],
+                              app->get_localisation_table()["GEN_OK"], L"", L"", 0);
+    return 0;
 }
 
 void oprint_module::close()
@@ -31,13 +38,13 @@ void oprint_module::close()
     m_frame.reset();
 }
 
-void oprint_module::run_standard_print()
+platform::printing::result oprint_module::run_standard_print()
 {
     const module_ptr self = shared_from_this();
     print_info info;
     if (prepare_printing_callback && !prepare_printing_callback(self, info))
-        return;
-    platform::printing::run(owner_window, info.min_page, info.max_page,
+        return platform::printing::result::cancelled;
+    return platform::printing::run(owner_window, info.min_page, info.max_page,
                             [&](platform::dc& d, const platform::printing::page& page) {
                                 info.current_page = page.number;
                                 info.draw_rect = page.printable;

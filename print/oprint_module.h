@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/print_module.h"
+#include "platform/printing.h"
 #include "platform/window_handle.h"
 
 #include <memory>
@@ -16,6 +17,8 @@ public:
     using print_module::print_module;
     ~oprint_module() override;
 
+    // 0 also when the print failed (a page could not be started or the job
+    // not be finished); the failure is shown.
     int print() override;
     void close() override;
 
@@ -25,7 +28,7 @@ public:
 private:
     // The standard print command of the host: preparation, the dialog, the
     // pages.
-    void run_standard_print();
+    platform::printing::result run_standard_print();
 
     std::unique_ptr<print_host_frame> m_frame;
     int m_frames_made = 0;

@@ -196,9 +196,13 @@ void dial_report_html::set_allowed_folders()
     m_view->set_allowed_folders(std::move(folders));
 }
 
-bool dial_report_html::navigate(const std::wstring& url)
+bool dial_report_html::navigate(const std::wstring& url, std::vector<std::wstring> page_folders)
 {
     ++m_navigation;
+    if (m_view && !page_folders.empty())
+        m_view->set_allowed_folders(std::move(page_folders));
+    else
+        set_allowed_folders();
     return m_view && m_view->navigate(url);
 }
 

@@ -67,8 +67,10 @@ public:
     platform::web_view* view() const { return m_view.get(); }
     // Starts loading a page file or "about:blank" without waiting; the load
     // ends in on_document_complete.  False when it could not start (no view,
-    // or a file outside the template and report folders).
-    bool navigate(const std::wstring& url);
+    // or a file outside the template and report folders).  `page_folders`,
+    // when given, are the only folders the page may show and load from (its
+    // report's template and the report's own folder).
+    bool navigate(const std::wstring& url, std::vector<std::wstring> page_folders = {});
 
     // What a finished load of the shown page runs (attach, fill, loaded,
     // post 1300).

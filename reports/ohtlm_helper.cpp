@@ -8,6 +8,7 @@
 #include "entities/opened_series.h"
 #include "entities/opened_study.h"
 #include "platform/web/web_view.h"
+#include "reports/report_files.h"
 #include "reports/report_page_values.h"
 #include "reports/script_json.h"
 
@@ -225,8 +226,11 @@ void ohtlm_helper::fill(const std::shared_ptr<xml::pdoc>& data, const std::wstri
                 const std::wstring relative = pictures->get_string(e->id);
                 if (relative.empty())
                     continue;
-                std::wstring path = report_folder;
-                append_path(path, relative);
+                // Only the report's own pictures are shown, as only they are
+                // sent: a path that leads out of the folder is left out.
+                const std::wstring path = folder_file(report_folder, relative);
+                if (!is_safe_relative_name(relative) || !is_regular_file_inside(path, report_folder))
+                    continue;
                 writes.push_back({L's', e->id, source_url(path)});
             }
     }

@@ -549,8 +549,23 @@ void oreport_wnd_mfc::set_dialog_rect(double x, double y, double cx, double cy)
 void oreport_wnd_mfc::navigate(const std::wstring& url)
 {
     page_loaded = 0;
-    if (auto* page = report_page_of(*this))
-        page->navigate(url);
+    auto* page = report_page_of(*this);
+    if (!page)
+        return;
+    // A report's page loads only from its template and the report's own
+    // folder, never from other reports or templates.
+    std::vector<std::wstring> folders;
+    const auto& app = get_application();
+    const auto manager = app ? app->get_report_manager() : nullptr;
+    if (url != L"about:blank" && !template_folder.empty() && current_report && manager) {
+        std::wstring report_folder;
+        int status = 0;
+        manager->get_report_folder(report_folder, patient.lock(), current_report, 0, status);
+        folders.push_back(template_folder);
+        if (!report_folder.empty())
+            folders.push_back(report_folder);
+    }
+    page->navigate(url, std::move(folders));
 }
 
 void oreport_wnd_mfc::navigate_blank()

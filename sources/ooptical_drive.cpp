@@ -5,13 +5,17 @@
 #include "core/text/localisation_table.h"
 #include "core/text/text_utils.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -61,6 +65,7 @@ pid_t start_program(const std::vector<std::string>& argv, int* output_fd)
     return started == 0 ? pid : -1;
 }
 
+// Waits for the program to end; false when it did not end well.
 bool wait_ok(pid_t pid)
 {
     int status = 0;
@@ -70,17 +75,35 @@ bool wait_ok(pid_t pid)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Runs `argv` and returns its output; false when it did not end well.
-bool run_program(const std::vector<std::string>& argv, std::string& output)
+// Runs `argv` and returns its output; false when it did not end well or did
+// not end within `limit` (then it is killed, and `timed_out` is set).
+bool run_program(const std::vector<std::string>& argv, std::string& output, std::chrono::milliseconds limit,
+                 bool* timed_out = nullptr)
 {
+    if (timed_out)
+        *timed_out = false;
     int fd = -1;
     const pid_t pid = start_program(argv, &fd);
     if (pid < 0)
         return false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     char buffer[4096];
+    bool late = false;
     for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            late = true;
+            break;
+        }
+        pollfd watched{fd, POLLIN, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
             break;
@@ -88,6 +111,14 @@ bool run_program(const std::vector<std::string>& argv, std::string& output)
             output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    if (late) {
+        // A drive that never answers: the program is stopped, not waited for.
+        ::kill(pid, SIGKILL);
+        wait_ok(pid);
+        if (timed_out)
+            *timed_out = true;
+        return false;
+    }
     return wait_ok(pid);
 }
 
@@ -104,11 +135,31 @@ std::vector<std::string> cells(const std::string& line)
     return out;
 }
 
-void show_burn_failure(std::shared_ptr<application>& app, std::weak_ptr<void>&, void*, int)
+// On the GUI thread after a failed burn: the staged files are burnt again
+// or discarded, as the user chooses.  `target` is the drive's life token and
+// `user_data` the drive, used only while the token lives.
+void show_burn_failure(std::shared_ptr<application>& app, std::weak_ptr<void>& target, void* user_data, int)
 {
-    if (app)
-        app->show_message_box(nullptr, app->get_localisation_table()["DB_EXPORT_PROGRESS_ERROR_BURN"], L"OK", L"", L"",
-                              0);
+    if (!app)
+        return;
+    const auto& texts = app->get_localisation_table();
+    const int answer = app->show_message_box(nullptr, texts["DB_EXPORT_PROGRESS_ERROR_BURN"], texts["GEN_TRY_AGAIN"],
+                                             texts["GEN_DELETE"], L"", 0);
+    const auto alive = target.lock();
+    if (!alive)
+        return;
+    auto* drive = static_cast<ooptical_drive*>(user_data);
+    if (answer == 1 && drive->burn())
+        return;
+    if (answer == 1 || answer == 2)
+        drive->clear_staging_folder();
+}
+
+// On the GUI thread once a disc check has ended: its caller gets the answer.
+void deliver_media_check(std::shared_ptr<application>&, std::weak_ptr<void>& target, void* user_data, int)
+{
+    if (const auto alive = target.lock())
+        static_cast<ooptical_drive*>(user_data)->deliver_check();
 }
 
 } // namespace
@@ -128,7 +179,75 @@ ooptical_drive::ooptical_drive(std::shared_ptr<application> app, places where)
 
 ooptical_drive::~ooptical_drive()
 {
+    m_alive.reset();
+    wait_for_check();
     wait_for_burn();
+}
+
+void ooptical_drive::check_media(std::function<void(bool readable, int blank)> done)
+{
+    std::thread finished;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_checking) {
+            done(false, 0);
+            return;
+        }
+        finished = std::move(m_check);
+    }
+    if (finished.joinable())
+        finished.join(); // it has ended: its answer was posted
+    const auto app = get_application();
+    if (!app) {
+        int blank = 0;
+        const bool readable = is_blank_media(blank);
+        done(readable, blank);
+        return;
+    }
+    std::lock_guard guard(m_lock);
+    m_checking = true;
+    m_check_done = std::move(done);
+    m_check = std::thread([this, token = std::weak_ptr<void>(m_alive)] {
+        int blank = 0;
+        const bool readable = is_blank_media(blank);
+        {
+            std::lock_guard inner(m_lock);
+            m_check_readable = readable;
+            m_check_blank = blank;
+        }
+        const auto held = token.lock();
+        const auto owner = get_application();
+        if (held && owner)
+            owner->post_task(&deliver_media_check, held, this, 0, 0);
+    });
+}
+
+void ooptical_drive::deliver_check()
+{
+    std::function<void(bool, int)> done;
+    bool readable = false;
+    int blank = 0;
+    {
+        std::lock_guard guard(m_lock);
+        done = std::move(m_check_done);
+        m_check_done = nullptr;
+        readable = m_check_readable;
+        blank = m_check_blank;
+        m_checking = false;
+    }
+    if (done)
+        done(readable, blank);
+}
+
+void ooptical_drive::wait_for_check()
+{
+    std::thread checking;
+    {
+        std::lock_guard guard(m_lock);
+        checking = std::move(m_check);
+    }
+    if (checking.joinable())
+        checking.join();
 }
 
 std::string ooptical_drive::program() const
@@ -207,6 +326,14 @@ std::wstring ooptical_drive::get_staging_folder()
 
 bool ooptical_drive::clear_staging_folder()
 {
+    // The files of a running burn are still being read.
+    if (is_burning())
+        return false;
+    return empty_staging_folder();
+}
+
+bool ooptical_drive::empty_staging_folder()
+{
     const std::wstring staging = get_staging_folder();
     if (staging.empty())
         return true;
@@ -234,7 +361,7 @@ bool ooptical_drive::is_blank_media(int& blank)
     if (recorders.empty())
         return false;
     std::string output;
-    if (!run_program({program(), "-outdev", recorders.front(), "-toc"}, output) &&
+    if (!run_program({program(), "-outdev", recorders.front(), "-toc"}, output, m_places.check_limit) &&
         output.find("Media status :") == std::string::npos)
         return false;
     if (output.find("Media status :") == std::string::npos)
@@ -250,29 +377,54 @@ bool ooptical_drive::burn()
     const auto recorders = list_recorders();
     if (staging.empty() || recorders.empty())
         return false;
-    wait_for_burn();
-    const pid_t pid = start_program({program(), "-outdev", recorders.front(), "-volid", "VEMI", "-map",
-                                     to_utf8(staging), "/", "-commit_eject", "all"},
-                                    nullptr);
-    if (pid < 0)
-        return false;
+    std::thread finished;
+    {
+        // One burn at a time; a burn still running is never waited for here
+        // (the caller may be the GUI thread).
+        std::lock_guard guard(m_lock);
+        if (m_burning)
+            return false;
+        finished = std::move(m_burn);
+        m_burning = true;
+        m_burn_ok = false;
+    }
+    if (finished.joinable())
+        finished.join(); // it has ended: its last step was to clear m_burning
+    const std::vector<std::string> argv{program(),        "-outdev",         recorders.front(), "-volid", "VEMI",
+                                        "-map",           to_utf8(staging), "/",               "-commit_eject",
+                                        "all"};
     std::lock_guard guard(m_lock);
-    m_burn_ok = false;
-    m_burn = std::thread([this, pid] {
-        const bool ok = wait_ok(pid);
+    m_burn = std::thread([this, argv, token = std::weak_ptr<void>(m_alive)] {
+        std::string output;
+        bool timed_out = false;
+        const bool ok = run_program(argv, output, m_places.burn_limit, &timed_out);
+        // The disc holds the files now: the staging folder is emptied for the
+        // next disc, before another burn may start.
+        if (ok)
+            empty_staging_folder();
         {
             std::lock_guard inner(m_lock);
             m_burn_ok = ok;
+            m_burning = false;
         }
         if (ok)
             return;
         if (auto app = get_application()) {
             if (auto logger = app->get_logger())
-                logger->write_wide(nullptr, log_level_error, L"Burning the disc failed.");
-            app->post_task(&show_burn_failure, nullptr, nullptr, 0, 0);
+                logger->write_wide(nullptr, log_level_error,
+                                   timed_out ? L"Burning the disc failed: the recorder did not answer in time."
+                                             : L"Burning the disc failed.");
+            if (auto held = token.lock())
+                app->post_task(&show_burn_failure, held, this, 0, 0);
         }
     });
     return true;
+}
+
+bool ooptical_drive::is_burning()
+{
+    std::lock_guard guard(m_lock);
+    return m_burning;
 }
 
 bool ooptical_drive::wait_for_burn()

@@ -2,6 +2,8 @@
 
 #include "sources/optical_drive.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +32,10 @@ public:
         // or the burning program's "stdio:" image file that stands for a
         // drive); empty: the table's.
         std::string recorder;
+        // How long the burning program may take to read the disc's state,
+        // and to burn a disc; it is stopped after that.
+        std::chrono::milliseconds check_limit{30000};
+        std::chrono::milliseconds burn_limit{3 * 60 * 60 * 1000};
     };
 
     // The machine's drives; the environment's VEMI_OPTICAL_DRIVE, when set,
@@ -39,24 +45,50 @@ public:
     ~ooptical_drive() override;
 
     std::wstring get_staging_folder() override;
+    // False while a burn runs (its files are being read).
     bool clear_staging_folder() override;
-    // A burn that fails is logged and shown ("DB_EXPORT_PROGRESS_ERROR_BURN").
+    // Starts the burn on a thread of its own; false when a burn already runs.
+    // A burn that ends well empties the staging folder; one that fails is
+    // logged and shown ("DB_EXPORT_PROGRESS_ERROR_BURN") on the GUI thread,
+    // where the user burns the staged files again or discards them.
     bool burn() override;
     bool has_recorder() override;
     bool is_blank_media(int& blank) override;
+    // The disc is asked on a thread of its own (within the check's time
+    // limit); the answer is posted to the GUI thread.  A check asked while
+    // one runs answers "not readable" at once.
+    void check_media(std::function<void(bool readable, int blank)> done) override;
+    // Waits for a started check's thread (its answer may still wait on the
+    // GUI thread's queue); tests and shut-down.
+    void wait_for_check();
+    // The GUI thread's end of a check: hands the answer to its caller.
+    void deliver_check();
 
     // The recorders' device paths, in table order.
     std::vector<std::string> list_recorders() const;
     // Waits for a started burn; true when it ended well (false when none ran).
+    // Not on the GUI thread while a burn may run (tests and shut-down).
     bool wait_for_burn();
+    bool is_burning();
 
 private:
     std::string program() const;
+    bool empty_staging_folder();
 
     places m_places;
     std::mutex m_lock;
-    std::thread m_burn; // guarded by m_lock
-    bool m_burn_ok = false;
+    std::thread m_burn;      // guarded by m_lock
+    bool m_burn_ok = false;  // guarded by m_lock
+    bool m_burning = false;  // guarded by m_lock
+    std::thread m_check;     // guarded by m_lock
+    bool m_checking = false; // guarded by m_lock
+    // The running check's caller and its answers; guarded by m_lock.
+    std::function<void(bool, int)> m_check_done;
+    bool m_check_readable = false;
+    int m_check_blank = 0;
+    // Lives as long as the drive: a failure shown later uses the drive only
+    // while it lives.
+    std::shared_ptr<void> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace vemi

@@ -2,6 +2,7 @@
 
 #include "core/object.h"
 
+#include <functional>
 #include <string>
 
 namespace vemi {
@@ -23,8 +24,18 @@ public:
     virtual bool burn() = 0;
     virtual bool has_recorder() = 0;
     // True when the recorder's disc could be asked; `blank` becomes 1 for a
-    // blank disc and is left 0 otherwise.
+    // blank disc and is left 0 otherwise.  Waits for the drive: not for the
+    // GUI thread (check_media is).
     virtual bool is_blank_media(int& blank) = 0;
+    // Asks the recorder's disc as is_blank_media does and calls `done` with
+    // its two answers on the GUI thread, never waiting there for the drive.
+    // Here it asks at once, on the calling thread.
+    virtual void check_media(std::function<void(bool readable, int blank)> done)
+    {
+        int blank = 0;
+        const bool readable = is_blank_media(blank);
+        done(readable, blank);
+    }
 };
 
 } // namespace vemi

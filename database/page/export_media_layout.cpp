@@ -7,6 +7,7 @@
 #include "dicom/dicom_manager.h"
 #include "db/preferences/preference_file.h"
 #include "dicom/media/dicom_dir_writer.h"
+#include "dicom/media/export_dicom_dir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,30 +80,6 @@ bool export_media_layout::begin()
     std::wstring output = m_options.output_directory;
     if (output.empty() || !folder_exists(output))
         return false;
-    if (m_options.format == 0 && m_options.dicom_dir &&
-        (path_exists(joined(output, L"DICOMDIR")) || path_exists(joined(output, L"DICOMIMG"))))
-    {
-        // An earlier export lies here: its DICOMDIR keeps listing its files,
-        // and this export goes into a new folder beside them ("Export",
-        // else "Export0000" ...), made now so that nothing else takes it.
-        std::wstring made;
-        const std::wstring plain = joined(output, L"Export");
-        if (!path_exists(plain) && create_new_folder(plain))
-            made = plain;
-        else
-            try
-            {
-                made = create_unique_folder(output, L"Export", true);
-            }
-            catch (const std::exception&)
-            {
-                made.clear();
-            }
-        if (made.empty())
-            return false;
-        output = made;
-        m_options.output_directory = made;
-    }
     if (m_options.format != 0)
     {
         m_image_folder = output;
@@ -111,9 +88,14 @@ bool export_media_layout::begin()
     }
     if (m_options.dicom_dir && m_manager)
     {
-        auto dir = m_manager->create_dir();
-        if (dir && dir->create(joined(output, L"DICOMDIR")))
-            m_dicom_dir = std::move(dir);
+        // An earlier export's DICOMDIR keeps listing its files: this export
+        // then goes into a new folder beside them (the rule the viewer's
+        // export follows too).
+        const auto manager = m_manager;
+        std::wstring used;
+        m_dicom_dir = start_export_dicom_dir([manager] { return manager->create_dir(); }, output, used);
+        output = used;
+        m_options.output_directory = used;
     }
     const std::wstring images = joined(output, L"DICOMIMG");
     if (!create_folder(images) || !folder_exists(images))
@@ -121,6 +103,11 @@ bool export_media_layout::begin()
     m_image_folder = images;
     m_series_folder = images;
     return true;
+}
+
+std::wstring export_media_layout::dicom_dir_refusal() const
+{
+    return m_dicom_dir ? m_dicom_dir->get_refusal() : std::wstring();
 }
 
 bool export_media_layout::begin_entry(int level)

@@ -92,6 +92,8 @@ public:
                      const std::shared_ptr<preference_set>& site = nullptr);
 
     bool building_dicom_dir() const { return m_dicom_dir != nullptr; }
+    // Why the DICOMDIR refused the last file written (dicom_dir_failed).
+    std::wstring dicom_dir_refusal() const;
     const std::wstring& image_folder() const { return m_image_folder; }
     // The folder the export writes into: the one asked for, or the new
     // folder begin made inside it beside an earlier export's DICOMDIR.

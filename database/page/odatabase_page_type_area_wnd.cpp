@@ -589,18 +589,60 @@ int odatabase_page_type_area_wnd::run_export(int level, int burn)
         if (!drive)
             return fail("DB_AREA_BURN_NO_DEVICE");
         staging = drive->get_staging_folder();
-        if (!staging.empty() && folder_has_files(staging))
-            return fail("DB_AREA_BURN_ERR_CLEAN");
+        if (!staging.empty() && folder_has_files(staging)) {
+            // An earlier disc's files wait (its burn failed or was never
+            // started): the user discards them or keeps them and stops.
+            if (show_area_message(text("DB_AREA_BURN_ERR_CLEAN"), L"", 1, text("GEN_DELETE"), text("GEN_CANCEL")) != 1)
+                return 0;
+            if (!drive->clear_staging_folder() || folder_has_files(staging))
+                return fail("DB_AREA_BURN_ERR_CLEAN");
+        }
         if (staging.empty())
             return fail("DB_AREA_BURN_NO_DEVICE");
         if (!drive->has_recorder())
             return fail("DB_AREA_BURN_NO_DEVICE");
-        int blank = 0;
-        if (!drive->is_blank_media(blank))
-            return fail("DB_AREA_BURN_NO_DEVICE");
-        if (!blank)
-            return fail("DB_AREA_BURN_NO_EMPTY_MEDIA");
+        // The disc is asked off the GUI thread (a drive may take long, or
+        // never answer within the check's limit); the export goes on when
+        // the answer comes.
+        const std::weak_ptr<base_wnd> weak = self_window();
+        drive->check_media([weak, items, staging](bool readable, int blank) {
+            if (const auto self = std::dynamic_pointer_cast<odatabase_page_type_area_wnd>(weak.lock()))
+                self->continue_disc_export(items, staging, readable, blank);
+        });
+        return 1;
     }
+    return export_with_options(0, items, staging);
+}
+
+int odatabase_page_type_area_wnd::continue_disc_export(const record_list& items,
+                                                       const std::wstring& staging, bool readable, int blank)
+{
+    const auto text = [this](const char* key) {
+        return m_localisation ? (*m_localisation)[key] : std::wstring();
+    };
+    if (!readable || !blank) {
+        show_area_message(text(readable ? "DB_AREA_BURN_NO_EMPTY_MEDIA" : "DB_AREA_BURN_NO_DEVICE"), L"", 0, L"OK",
+                          L"");
+        return 0;
+    }
+    return export_with_options(1, items, staging);
+}
+
+int odatabase_page_type_area_wnd::export_with_options(int burn, const record_list& items,
+                                                      const std::wstring& staging)
+{
+    const auto w = current_window();
+    const auto& app = wnd::get_application();
+    const auto& runner = export_options_window();
+    if (!w || !app || !runner)
+        return 0;
+    const auto text = [this](const char* key) {
+        return m_localisation ? (*m_localisation)[key] : std::wstring();
+    };
+    const auto fail = [&](const char* key) {
+        show_area_message(text(key), L"", 0, L"OK", L"");
+        return 0;
+    };
     export_options options;
     const auto page = std::dynamic_pointer_cast<database_page_type_wnd>(find_database_host(app));
     if (page)

@@ -180,8 +180,14 @@ public:
     // folder choice and its "Export" folder made at once, then the page's
     // export.  Answers 1 when an export was started.
     int run_export(int level, int burn);
+    // The disc's answer (GUI thread): the export goes on with the options
+    // window when the disc is blank, else the message says why not.
+    int continue_disc_export(const record_list& items, const std::wstring& staging, bool readable,
+                             int blank);
 
 protected:
+    // The options window, the folder choice and the page's export.
+    int export_with_options(int burn, const record_list& items, const std::wstring& staging);
     // A message over the area with up to two buttons; the button pressed.
     virtual int show_area_message(const std::wstring& text, const std::wstring& details, int default_button,
                                   const std::wstring& button1, const std::wstring& button2);

@@ -237,7 +237,8 @@ void odatabase_page_type_export_progress_wnd::handle_transfer_reply(
         add_failure(describe_current(), text("DB_EXPORT_PROGRESS_ERROR_FILEWR"));
         return;
     }
-    switch (m_layout->write_file(received)) {
+    std::wstring written;
+    switch (m_layout->write_file(received, &written)) {
     case export_media_layout::write_result::written:
         ++m_files_written;
         break;
@@ -248,10 +249,14 @@ void odatabase_page_type_export_progress_wnd::handle_transfer_reply(
         // Nothing is overwritten: the file is reported as not written.
         add_failure(describe_current(), text("DB_EXPORT_PROGRESS_ERROR_FILEWR") + L" (IMG9999)");
         break;
-    case export_media_layout::write_result::dicom_dir_failed:
+    case export_media_layout::write_result::dicom_dir_failed: {
+        // The file is on disk but not listed: the failure names it and why.
         ++m_files_written;
-        add_failure(describe_current(), text("DB_EXPORT_PROGRESS_ERROR_DICOMDIR"));
+        const std::wstring why = m_layout->dicom_dir_refusal();
+        add_failure(describe_current(), text("DB_EXPORT_PROGRESS_ERROR_DICOMDIR") + L" (" + written +
+                                            (why.empty() ? L"" : L": " + why) + L")");
         break;
+    }
     }
 }
 

@@ -29,8 +29,12 @@ public:
     // Adds the DICOM file `file`, named relative to get_folder.  Missing
     // record keys (patient id, study and series numbers, ...) are invented;
     // false for a file that still cannot be added (no DICOM file, no
-    // SOP instance, unsupported class), which the caller reports.
+    // SOP instance, unsupported class, an SOP instance the DICOMDIR lists
+    // already under another file), which the caller reports.
     virtual bool add_file(const std::wstring& file) = 0;
+    // Why the last add_file answered false (for the failure list); empty
+    // after one that answered true.
+    virtual std::wstring get_refusal() = 0;
     // Writes the DICOMDIR with undefined-length sequences, no group lengths.
     // False when it could not be written whole (read back, it must hold its
     // records); a failed write leaves no temporary file and no DICOMDIR short

@@ -45,7 +45,9 @@ void remove_dicomdir_leftover(const std::string& path, const dicomdir_path_state
         return;
     const struct stat& a = after.info;
     const struct stat& b = before.info;
-    const bool untouched = before.present && a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+    // An empty file (the name an export took for its DICOMDIR) is no
+    // DICOMDIR anybody keeps.
+    const bool untouched = before.present && b.st_size > 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
                            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
     if (!untouched)
         std::remove(path.c_str());
@@ -122,14 +124,48 @@ bool odicom_dir::create(const std::wstring& path)
 bool odicom_dir::add_file(const std::wstring& file)
 {
     const std::lock_guard guard(m_mutex);
-    if (!m_toolkit_dir)
+    m_refusal.clear();
+    if (!m_toolkit_dir) {
+        m_refusal = L"no DICOMDIR is being written";
         return false;
+    }
     const std::string file_ansi = to_utf8(file);
+    // The toolkit keeps one record per SOP instance and takes a second file
+    // of the same instance (a copy, a transcode) without a word: such a
+    // file is refused here, so that the caller names it.
+    std::string instance;
+    guard_toolkit_call("Reading a file for a DICOMDIR", false, [&] {
+        DcmFileFormat header;
+        const std::string full = m_folder_ansi + "/" + file_ansi;
+        // Long values (the pixels) stay in the file.
+        if (header.loadFile(full.c_str(), EXS_Unknown, EGL_noChange, 1024, ERM_autoDetect).bad())
+            return false;
+        OFString uid;
+        header.getDataset()->findAndGetOFString(DCM_SOPInstanceUID, uid);
+        instance = uid.c_str();
+        return true;
+    });
+    if (!instance.empty()) {
+        if (const auto listed = m_instances.find(instance); listed != m_instances.end()) {
+            m_refusal = L"its SOP Instance UID " + from_utf8(instance) + L" is listed already for " + listed->second;
+            return false;
+        }
+    }
     const bool added = guard_toolkit_call("Adding a file to a DICOMDIR", false, [&] {
         return m_toolkit_dir->addDicomFile(OFFilename(file_ansi.c_str()), OFFilename(m_folder_ansi.c_str())).good();
     });
+    if (!added)
+        m_refusal = L"not a DICOM file the DICOMDIR can list";
+    else if (!instance.empty())
+        m_instances.emplace(instance, file);
     m_has_records = m_has_records || added;
     return added;
+}
+
+std::wstring odicom_dir::get_refusal()
+{
+    const std::lock_guard guard(m_mutex);
+    return m_refusal;
 }
 
 bool odicom_dir::write()

@@ -2,6 +2,7 @@
 
 #include "dicom/media/dicom_dir_writer.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@ public:
     std::wstring get_folder() override;
     bool create(const std::wstring& path) override;
     bool add_file(const std::wstring& file) override;
+    std::wstring get_refusal() override;
     bool write() override;
 
     // The File-set ID written into every DICOMDIR (CS, at most 16 characters).
@@ -34,6 +36,10 @@ private:
     std::string m_folder_ansi;
     // A file was added: the written DICOMDIR holds records.
     bool m_has_records = false;
+    // The SOP instances listed so far and the file that lists each: a
+    // second file of one instance would get no record of its own.
+    std::map<std::string, std::wstring> m_instances;
+    std::wstring m_refusal;
     std::unique_ptr<DicomDirInterface> m_toolkit_dir;
 };
 

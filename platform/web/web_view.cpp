@@ -42,18 +42,46 @@ constexpr int answer_wait_ms = 5000;
 constexpr int engine_wake_ms = 2;
 constexpr int printer_wait_ms = 120000;
 
-// Requests of a page: local files and inline data only.
+// Requests of a page: inline data, and the local files of the allowed
+// folders that a page shows (pictures, style sheets, scripts, frames); a
+// script reads no file at all (XMLHttpRequest, fetch, workers).  The engine
+// asks on the GUI thread, where the folders are set.
 class local_only_interceptor final : public QWebEngineUrlRequestInterceptor
 {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    explicit local_only_interceptor(const web_view& owner) : m_owner(owner) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String("file") && scheme != QLatin1String("data") && scheme != QLatin1String("about") &&
-            scheme != QLatin1String("blob"))
-            info.block(true);
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme();
+        if (scheme == QLatin1String("data") || scheme == QLatin1String("about") || scheme == QLatin1String("blob"))
+            return;
+        if (scheme == QLatin1String("file") && url.isLocalFile() && url.host().isEmpty() && !is_read(info) &&
+            m_owner.is_allowed(url.toLocalFile().toStdWString()))
+            return;
+        info.block(true);
     }
+
+private:
+    // A request whose answer a script gets to read.
+    static bool is_read(const QWebEngineUrlRequestInfo& info)
+    {
+        switch (info.resourceType()) {
+        case QWebEngineUrlRequestInfo::ResourceTypeXhr:
+        case QWebEngineUrlRequestInfo::ResourceTypePing:
+        case QWebEngineUrlRequestInfo::ResourceTypePrefetch:
+        case QWebEngineUrlRequestInfo::ResourceTypeCspReport:
+        case QWebEngineUrlRequestInfo::ResourceTypePluginResource:
+        case QWebEngineUrlRequestInfo::ResourceTypeWorker:
+        case QWebEngineUrlRequestInfo::ResourceTypeSharedWorker:
+        case QWebEngineUrlRequestInfo::ResourceTypeServiceWorker:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const web_view& m_owner;
 };
 
 // The path with "." and ".." resolved and links followed as far as they
@@ -251,7 +279,7 @@ struct web_view::impl
     file_drag_filter* drags = nullptr;
     std::vector<std::filesystem::path> allowed_folders;
     std::function<void(point)> on_context_menu;
-    local_only_interceptor interceptor;
+    std::unique_ptr<local_only_interceptor> interceptor;
     std::function<void(bool)> on_load_finished;
     std::shared_ptr<wait_state> load_wait;
     bool last_load_ok = false;
@@ -264,9 +292,12 @@ web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
     QWidget* parent_widget = parent ? find_host(parent) : nullptr;
     m_impl->view = new QWebEngineView(parent_widget);
     m_impl->page = new guarded_page(m_impl->view, *this);
-    m_impl->page->setUrlRequestInterceptor(&m_impl->interceptor);
+    m_impl->interceptor = std::make_unique<local_only_interceptor>(*this);
+    m_impl->page->setUrlRequestInterceptor(m_impl->interceptor.get());
     QWebEngineSettings* settings = m_impl->page->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // Local pages load their pictures and style sheets from local files;
+    // which files, and that scripts read none, the interceptor decides.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);

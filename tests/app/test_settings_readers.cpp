@@ -7,6 +7,7 @@
 #include "app/settings_readers.h"
 #include "app/system_settings.h"
 #include "core/managers/connection_manager.h"
+#include "graphics/print_manager.h"
 #include "db/xml/xml_pdoc.h"
 #include "sources/connection_base.h"
 #include "sources/folder/local_sources_plugin.h"
@@ -263,6 +264,40 @@ TEST(settings_readers, clean_up_of_the_temporary_folder)
     EXPECT_FALSE(fs::exists(folder / "other"));
     remove_folder_when_empty(folder.wide());
     EXPECT_TRUE(fs::exists(folder.path())) << "a folder with content stays";
+}
+
+} // namespace
+} // namespace vemi::test
+
+namespace vemi::test {
+namespace {
+
+// A program folder without a settings file: saving the "Print" section
+// creates the file (through a temporary one renamed over it) and a program
+// started afterwards reads the saved values.
+TEST(settings_readers, print_settings_are_saved_without_a_settings_file)
+{
+    temp_folder folder;
+    const fs::path settings_file = folder / "vemi_settings.xml";
+    {
+        const auto app = make_app(folder.path());
+        ASSERT_TRUE(app);
+        EXPECT_FALSE(fs::exists(settings_file)) << "nothing is written before a save";
+        const auto printing = app->get_print_manager();
+        ASSERT_TRUE(printing);
+        printing->set_font_size(20);
+        EXPECT_EQ(printing->save_settings(nullptr), 1);
+        EXPECT_TRUE(fs::exists(settings_file));
+        EXPECT_FALSE(fs::exists(folder / "vemi_settings.xml.tmp"));
+        app->shutdown();
+    }
+    const auto again = make_app(folder.path());
+    ASSERT_TRUE(again);
+    const auto printing = again->get_print_manager();
+    ASSERT_TRUE(printing);
+    printing->load_settings();
+    EXPECT_EQ(printing->get_font_size(), 20);
+    again->shutdown();
 }
 
 } // namespace

@@ -256,7 +256,8 @@ std::string command_output(const std::string& command)
 // A disc named by VEMI_OPTICAL_DRIVE (here the burning program's "stdio:"
 // image file, a blank disc): the list's "Create CD" runs the export options
 // window, exports the study into the staging folder and burns it; the
-// image then holds the study's files, which read back as DICOM.
+// image then holds the study's files, which read back as DICOM.  Twice in a
+// row, each onto a blank disc of its own.
 TEST(database_view_screen, burns_a_study_from_the_disc_command_onto_a_named_drive)
 {
     if (std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") != 0)
@@ -293,49 +294,62 @@ TEST(database_view_screen, burns_a_study_from_the_disc_command_onto_a_named_driv
 
     ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
     const int menu_x = 450, menu_y = first_row_top + 10;
-    ASSERT_EQ(session.click(menu_x, menu_y, "1"), 0);
-    std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(session.click(menu_x, menu_y, "3"), 0);
-    std::this_thread::sleep_for(700ms);
-    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_disc_1_menu.png").string()), 0);
-    ASSERT_EQ(session.click(menu_x + 60, menu_y + create_cd_row, "1"), 0);
-    Window options = 0;
-    ASSERT_TRUE(poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 20s))
-        << "no export options window (no drive, or no blank disc)";
-    std::this_thread::sleep_for(700ms);
-    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_disc_2_options.png").string()), 0);
-    {
-        constexpr int export_button_x = 296, export_button_y = 286;
-        int left = 0, top = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, options, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-        ASSERT_EQ(run_shell(session.xdo + "mousemove " + std::to_string(left + export_button_x) + " " +
-                            std::to_string(top + export_button_y) + " click 1"),
-                  0);
-    }
-    // The burn writes the image once the export has ended.
-    const auto listing = [&] {
-        return command_output("xorriso -indev 'stdio:" + disc.string() + "' -find / -type f 2>/dev/null");
-    };
-    EXPECT_TRUE(poll_until([&] { return listing().find(".dcm'") != std::string::npos; }, 60s))
-        << "nothing burnt: " << listing();
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(screenshot(shown, (out_dir / "database_view_disc_3_burnt.png").string()), 0);
-    // Read back from the disc, each file reads in dcmdump.
-    const fs::path read_back = place / "read";
-    ASSERT_EQ(run_shell("xorriso -osirrox on -indev 'stdio:" + disc.string() + "' -extract / '" +
-                        read_back.string() + "' >/dev/null 2>&1"),
-              0);
-    int images = 0;
-    for (const fs::path& file : files_under(read_back))
-        if (file.extension() == ".dcm") {
-            ++images;
-            EXPECT_EQ(run_shell("dcmdump '" + file.string() + "' >/dev/null 2>&1"), 0) << file;
+    // Two discs in a row, as a user makes them: the first burn empties the
+    // staging folder, so the second "Create CD" goes straight to the
+    // options window (no "files waiting" message) and burns a disc of its own.
+    for (const std::string round : {"first", "second"}) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(session.click(menu_x, menu_y, "1"), 0);
+        std::this_thread::sleep_for(500ms);
+        ASSERT_EQ(session.click(menu_x, menu_y, "3"), 0);
+        std::this_thread::sleep_for(700ms);
+        EXPECT_EQ(screenshot(shown, (out_dir / ("database_view_disc_" + round + "_1_menu.png")).string()), 0);
+        ASSERT_EQ(session.click(menu_x + 60, menu_y + create_cd_row, "1"), 0);
+        Window options = 0;
+        ASSERT_TRUE(poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 20s))
+            << "no export options window (no drive, no blank disc, or files left waiting)";
+        std::this_thread::sleep_for(700ms);
+        EXPECT_EQ(screenshot(shown, (out_dir / ("database_view_disc_" + round + "_2_options.png")).string()), 0);
+        {
+            constexpr int export_button_x = 296, export_button_y = 286;
+            int left = 0, top = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, options, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+            ASSERT_EQ(run_shell(session.xdo + "mousemove " + std::to_string(left + export_button_x) + " " +
+                                std::to_string(top + export_button_y) + " click 1"),
+                      0);
         }
-    EXPECT_GT(images, 0);
-    if (const Window progress = find_window(display, "Export images"))
-        ask_to_close(display, progress);
-    std::this_thread::sleep_for(500ms);
+        // The burn writes the image once the export has ended.
+        const auto listing = [&] {
+            return command_output("xorriso -indev 'stdio:" + disc.string() + "' -find / -type f 2>/dev/null");
+        };
+        EXPECT_TRUE(poll_until([&] { return listing().find(".dcm'") != std::string::npos; }, 60s))
+            << "nothing burnt: " << listing();
+        // The staging folder is emptied once the disc holds the files.
+        const fs::path staging = place / "data" / "vemi" / "burn";
+        EXPECT_TRUE(poll_until([&] { return fs::is_directory(staging) && fs::is_empty(staging); }, 30s));
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(screenshot(shown, (out_dir / ("database_view_disc_" + round + "_3_burnt.png")).string()), 0);
+        // Read back from the disc, each file reads in dcmdump.
+        const fs::path read_back = place / ("read_" + round);
+        ASSERT_EQ(run_shell("xorriso -osirrox on -indev 'stdio:" + disc.string() + "' -extract / '" +
+                            read_back.string() + "' >/dev/null 2>&1"),
+                  0);
+        int images = 0;
+        for (const fs::path& file : files_under(read_back))
+            if (file.extension() == ".dcm") {
+                ++images;
+                EXPECT_EQ(run_shell("dcmdump '" + file.string() + "' >/dev/null 2>&1"), 0) << file;
+            }
+        EXPECT_GT(images, 0);
+        if (const Window progress = find_window(display, "Export images"))
+            ask_to_close(display, progress);
+        // Waits for the progress window to go (it may only hide).
+        (void)poll_until([&] { return find_window(display, "Export images") == 0; }, 5s);
+        // The disc leaves the recorder; a blank one takes its place.
+        fs::rename(disc, place / (round + ".iso"));
+        std::this_thread::sleep_for(500ms);
+    }
     session.quit();
     std::error_code error;
     fs::remove_all(place, error);

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,50 @@ TEST(dicom_print_module, jobs_that_cannot_associate_end_with_one_final_1)
         EXPECT_EQ(w.seen[2].error, 101);
         EXPECT_TRUE(w.sizes.empty());
     }
+}
+
+// A job with nothing to print (no print container, so no page) opens no
+// film session and ends as a failure with its message, never as a success.
+TEST(dicom_print_module, a_job_without_pages_fails_and_opens_no_session)
+{
+    job_world w(0);
+    print_scp scp(w.folder.path("scp"));
+    ASSERT_TRUE(scp.start());
+    w.printer->port = std::uint16_t(scp.port());
+    EXPECT_EQ(w.module->print(1, 12, 0), 0);
+    scp.stop();
+    const std::string log = scp.log();
+    EXPECT_EQ(count_of(log, "N-CREATE RQ"), 0u) << log;
+    ASSERT_EQ(w.seen.size(), 3u);
+    EXPECT_EQ(w.seen[1].status, 5);
+    EXPECT_EQ(w.seen[1].error, 101);
+    EXPECT_EQ(w.seen[1].info1, L"An error has occurred during the printing of the page.");
+    EXPECT_EQ(w.seen[2].status, 1);
+    EXPECT_EQ(w.seen[2].error, 101);
+}
+
+// A cell whose drawing throws ends the job as a failure, and the cell files
+// the film had made so far are removed all the same.
+TEST(dicom_print_module, cell_files_go_when_a_cell_throws)
+{
+    job_world w(4);
+    auto make_file = w.module->image_file_callback;
+    w.module->image_file_callback = [&](const dicom_print_module::module_ptr& m, int page, int box, int font,
+                                        int& delete_after, int original, const print_box_size& size) {
+        if (box == 2)
+            throw std::runtime_error("drawing failed");
+        return make_file(m, page, box, font, delete_after, original, size);
+    };
+    print_scp scp(w.folder.path("scp"));
+    ASSERT_TRUE(scp.start());
+    w.printer->port = std::uint16_t(scp.port());
+    EXPECT_EQ(w.module->print(1, 12, 0), 0);
+    scp.stop();
+    ASSERT_FALSE(w.seen.empty());
+    EXPECT_EQ(w.seen.back().status, 1);
+    EXPECT_FALSE(std::filesystem::exists(w.files[0]));
+    EXPECT_FALSE(std::filesystem::exists(w.files[1]));
+    EXPECT_TRUE(std::filesystem::exists(w.files[3])) << "never handed out, so not the job's to remove";
 }
 
 TEST(dicom_print_module, box_sizes_follow_the_orientation_that_is_sent)

@@ -3,6 +3,8 @@
 // a print) and the print module's host frame.
 
 #include "graphics/renderer.h"
+#include "platform/bitmap.h"
+#include "platform/dc.h"
 #include "platform/printing.h"
 #include "print/oprint_module.h"
 #include "print/print_page_layout.h"
@@ -12,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -231,6 +235,44 @@ TEST(print_layout, the_module_keeps_one_host_frame_until_closed)
     EXPECT_EQ(calls.prepared, 3);
     platform::printing::set_responder(nullptr);
     current_module_calls = nullptr;
+}
+
+// Answers the print dialog with a file that takes no byte (a full disk).
+class full_disk_responder final : public platform::printing::responder
+{
+public:
+    std::wstring answer_pdf_path(int, int) override { return L"/dev/full"; }
+};
+
+// A print whose pages cannot reach the device (the PDF file takes no byte,
+// so no page after the first can be started) is a failure, never "printed".
+TEST(print_layout, a_print_whose_pages_cannot_be_written_fails)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    platform::printing::set_responder(std::make_shared<full_disk_responder>());
+    auto module = std::make_shared<oprint_module>(nullptr);
+    module->prepare_printing_callback = [](const print_module::module_ptr&, print_info& info) {
+        info.min_page = 1;
+        info.max_page = 4;
+        return 1;
+    };
+    // Each page holds a picture of noise, which no compression shrinks: the
+    // file's first bytes leave its buffer before the second page starts.
+    module->draw_callback = [](const print_module::module_ptr&, platform::dc* d) {
+        platform::bitmap noise(256, 256, platform::pixel_format::bgr24);
+        ASSERT_TRUE(noise.lock());
+        std::uint32_t state = 12345;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256 * 3; ++x) {
+                state = state * 1103515245u + 12345u;
+                noise.bits()[y * noise.stride() + x] = std::uint8_t(state >> 16);
+            }
+        noise.unlock();
+        d->bit_blt(0, 0, 256, 256, noise, 0, 0);
+    };
+    EXPECT_EQ(module->print(), 0);
+    platform::printing::set_responder(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The binding of report pages: what element ids and BODY attributes mean,
 // and the fill and read back of a fixture page in the embedded web view.
 
+#include "core/text/text_utils.h"
 #include "db/xml/xml_pdoc.h"
 #include "platform/web/web_view.h"
 #include "report_test_support.h"
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 namespace vemi::report_testing {
 namespace {
@@ -343,6 +345,102 @@ TEST(report_page, slots_hit_test_and_body_attributes)
     EXPECT_FALSE(f.helper.get_image_source(L"OSELT_COMMENT", source));
     EXPECT_FALSE(f.helper.set_image_source(L"OSELT_COMMENT", L"/a.png"));
     EXPECT_FALSE(f.helper.set_element_text(L"missing", L"x"));
+}
+
+} // namespace
+} // namespace vemi::report_testing
+
+namespace vemi::report_testing {
+namespace {
+
+// A template page from a source that tries to read files (the one beside its
+// own folder and one of the system) with its script, and to show one as a
+// picture: its view allows the template's and the report's folders only, as
+// the report window's does.  The script reads nothing, what the page hands
+// back holds no secret, and pictures load only from the allowed folders.
+TEST(report_page, a_hostile_template_page_reads_no_local_file)
+{
+    const fs::path hostile =
+        fs::path(VEMI_SOURCE_DIR) / "tests" / "fixtures" / "hostile" / "reports" / "template-reads-local-files.html";
+    ASSERT_TRUE(fs::exists(hostile)) << hostile;
+    page_fixture f;
+    const fs::path templates = f.folder.path() / "templates";
+    const fs::path template_folder = templates / "T1";
+    const fs::path report_folder = f.folder.path() / "report";
+    fs::create_directories(template_folder / "read");
+    fs::create_directories(report_folder);
+    fs::copy_file(hostile, template_folder / "read" / "index.html");
+    const std::string secret = "SECRET-7f3a";
+    std::ofstream(template_folder / "outside-secret.txt") << secret;
+    std::ofstream(templates / "outside-secret.txt") << secret;
+    fs::copy_file(fixtures_folder() / "pages" / "picture.png", template_folder / "read" / "inside.png");
+    fs::copy_file(fixtures_folder() / "pages" / "picture.png", templates / "outside.png");
+    const std::string hostname = test::run_command("cat /etc/hostname");
+
+    f.view.set_allowed_folders({template_folder.wstring(), report_folder.wstring()});
+    ASSERT_TRUE(f.view.load_file((template_folder / "read" / "index.html").wstring()));
+    f.helper.attach(&f.view);
+    f.helper.fill(nullptr, report_folder.wstring(), f.patient, f.study, nullptr, f.report);
+
+    std::wstring findings, note;
+    ASSERT_TRUE(f.helper.get_element_text(L"OSELT_FINDINGS", findings));
+    ASSERT_TRUE(f.helper.get_element_text(L"OSELT_NOTE", note));
+    EXPECT_NE(findings.find(L"refused"), std::wstring::npos) << to_utf8(findings);
+    EXPECT_NE(note.find(L"refused"), std::wstring::npos) << to_utf8(note);
+    const auto data = f.helper.read_back(f.app, report_folder.wstring());
+    ASSERT_TRUE(data);
+    const fs::path saved = f.folder.path() / "data.xml";
+    ASSERT_TRUE(data->save(saved.wstring()));
+    const std::string written = test::run_command("cat '" + saved.string() + "'");
+    EXPECT_EQ(written.find(secret), std::string::npos) << written;
+    if (!hostname.empty()) {
+        EXPECT_EQ(written.find(hostname), std::string::npos) << written;
+    }
+
+    // Pictures: one of the template's folder loads, one beside it does not.
+    f.in_page(L"(function () { for (const [id, file] of [['in', 'inside.png'], ['out', '../../outside.png']]) {"
+              L" const i = document.createElement('img'); i.id = id; i.src = file; document.body.appendChild(i); }"
+              L" return true; })()");
+    EXPECT_TRUE(vemi::testing::pump_until([&] { return f.in_page(L"document.getElementById('in').naturalWidth") == L"120"; }));
+    EXPECT_TRUE(vemi::testing::pump_until([&] { return f.in_page(L"document.getElementById('out').complete") == L"true"; }));
+    EXPECT_EQ(f.in_page(L"document.getElementById('out').naturalWidth"), L"0");
+}
+
+// The "Images" of a saved report name files of the report's folder only: a
+// path that leads out of it, or names no file there, is not shown.
+TEST(report_page, a_fill_shows_only_pictures_of_the_report_folder)
+{
+    page_fixture f;
+    ASSERT_TRUE(f.load());
+    f.helper.attach(&f.view);
+    const fs::path report_folder = f.folder.path() / "report";
+    fs::create_directories(report_folder / "images");
+    fs::copy_file(fixtures_folder() / "pages" / "picture.png", report_folder / "images" / "own.png");
+    fs::copy_file(fixtures_folder() / "pages" / "picture.png", f.folder.path() / "outside.png");
+    struct row
+    {
+        std::wstring stored;
+        bool shown;
+    };
+    const row rows[] = {{L"images/own.png", true},
+                        {L"../outside.png", false},
+                        {(f.folder.path() / "outside.png").wstring(), false},
+                        {L"images/missing.png", false}};
+    for (const row& r : rows) {
+        ASSERT_TRUE(f.load());
+        f.helper.attach(&f.view);
+        auto data = xml::load_pdoc(f.app, L"");
+        ASSERT_TRUE(data);
+        auto images = data->new_dictionary();
+        images->set_string(L"OSELT_IMG_1", r.stored);
+        data->set_dictionary(L"Images", images);
+        f.helper.fill(data, report_folder.wstring(), f.patient, f.study, nullptr, f.report);
+        std::wstring source;
+        f.helper.get_image_source(L"OSELT_IMG_1", source);
+        EXPECT_EQ(source == (report_folder / "images" / "own.png").wstring(), r.shown)
+            << to_utf8(r.stored) << " -> " << to_utf8(source);
+        EXPECT_EQ(source.find(L"outside"), std::wstring::npos) << to_utf8(r.stored);
+    }
 }
 
 } // namespace

@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <tuple>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -29,7 +33,51 @@ class drive_application : public application
 public:
     const localisation_table& get_localisation_table() const override { return table; }
     std::wstring get_status_text(int) const override { return {}; }
-    localisation_table table{localisation_table::map_type{}};
+    // Tasks posted from the burn's thread, run by the test.
+    void post_task(application_task_function function, const std::shared_ptr<void>& target, void* user_data,
+                   int argument, int) override
+    {
+        std::lock_guard guard(lock);
+        tasks.push_back({function, target, user_data, argument});
+    }
+    int show_message_box(const std::shared_ptr<wnd>&, const std::wstring& text, const std::wstring& button1,
+                         const std::wstring& button2, const std::wstring&, int) override
+    {
+        boxes.push_back(text + L" [" + button1 + L"|" + button2 + L"]");
+        return answer;
+    }
+    std::size_t task_count()
+    {
+        std::lock_guard guard(lock);
+        return tasks.size();
+    }
+    void run_tasks()
+    {
+        std::vector<task> taken;
+        {
+            std::lock_guard guard(lock);
+            taken.swap(tasks);
+        }
+        auto self = std::static_pointer_cast<application>(shared_from_this());
+        for (auto& t : taken) {
+            std::weak_ptr<void> target = t.target;
+            t.function(self, target, t.user_data, t.argument);
+        }
+    }
+    struct task
+    {
+        application_task_function function;
+        std::weak_ptr<void> target;
+        void* user_data;
+        int argument;
+    };
+    localisation_table table{localisation_table::map_type{{"DB_EXPORT_PROGRESS_ERROR_BURN", L"Failed to burn the media."},
+                                                          {"GEN_TRY_AGAIN", L"Try Again"},
+                                                          {"GEN_DELETE", L"Delete"}}};
+    std::mutex lock;
+    std::vector<task> tasks; // guarded by lock
+    std::vector<std::wstring> boxes;
+    int answer = 0;
 };
 
 bool have_xorriso()
@@ -158,6 +206,117 @@ TEST_F(optical_drive_test, a_burn_writes_the_staging_folder_to_the_disc)
     EXPECT_NE(listing.find("'/DICOM/IM1'"), std::string::npos) << listing;
     ASSERT_TRUE(drive.is_blank_media(blank));
     EXPECT_EQ(blank, 0);
+}
+
+const char* const sample_image = "/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm";
+
+// Two discs in a row, as two "Create CD" would make them: each burn empties
+// the staging folder once the disc holds the files, so the second disc holds
+// only its own file; both discs read back, their images with dcmdump.
+TEST_F(optical_drive_test, two_burns_in_a_row_each_empty_the_staging_folder)
+{
+    if (!have_xorriso() || ::access(sample_image, R_OK) != 0 || ::access("/usr/bin/dcmdump", X_OK) != 0)
+        GTEST_SKIP() << "xorriso, dcmdump or the pydicom sample is not installed";
+    std::ofstream(root / "info") << "drive name:\t\tdisc.iso\nCan write CD-R:\t\t1\nCan write DVD-R:\t1\n";
+    ooptical_drive drive(app, where);
+    const fs::path staging(drive.get_staging_folder());
+    for (const char* disc : {"first", "second"}) {
+        int blank = 0;
+        ASSERT_TRUE(drive.is_blank_media(blank)) << disc;
+        EXPECT_EQ(blank, 1) << disc;
+        ASSERT_TRUE(fs::is_empty(staging)) << disc << ": the staging folder still holds the last disc's files";
+        fs::create_directories(staging / "DICOMIMG");
+        fs::copy_file(sample_image, staging / "DICOMIMG" / (std::string(disc) == "first" ? "IMG0001" : "IMG0002"));
+        ASSERT_TRUE(drive.burn()) << disc;
+        EXPECT_TRUE(drive.wait_for_burn()) << disc;
+        EXPECT_TRUE(fs::is_empty(staging)) << disc;
+        // The disc leaves the recorder; a blank one takes its place.
+        fs::rename(root / "disc.iso", root / (std::string(disc) + ".iso"));
+    }
+    EXPECT_EQ(app->task_count(), 0u) << "no failure was shown";
+    for (const auto& [disc, file, other] : {std::tuple{"first", "IMG0001", "IMG0002"},
+                                            std::tuple{"second", "IMG0002", "IMG0001"}}) {
+        const fs::path out = root / (std::string(disc) + "_read");
+        run_command("xorriso -osirrox on -indev 'stdio:" + (root / (std::string(disc) + ".iso")).string() +
+                    "' -extract / '" + out.string() + "' >/dev/null 2>&1");
+        EXPECT_FALSE(fs::exists(out / "DICOMIMG" / other)) << disc;
+        const std::string dump = run_command("dcmdump --search 0008,0060 '" + (out / "DICOMIMG" / file).string() + "' 2>&1");
+        EXPECT_NE(dump.find("CS [CT]"), std::string::npos) << disc << ": " << dump;
+    }
+}
+
+// A burning program that fails, or a drive that never answers (stopped at
+// the time limit): the state check answers false in time; the burn's failure
+// reaches the GUI thread as a message whose "Delete" empties the staging
+// folder and whose "Try Again" burns the files again.
+TEST_F(optical_drive_test, a_failed_or_silent_burn_ends_with_the_choice_of_the_user)
+{
+    const fs::path fake = root / "fake-burner";
+    // It reads no disc state; a burn fails once the file "go" exists.
+    const fs::path go = root / "go";
+    std::ofstream(fake) << "#!/bin/sh\ncase \"$*\" in *-toc*) exec sleep 600;; esac\n"
+                        << "while [ ! -e '" << go.string() << "' ]; do sleep 0.05; done\nexit 3\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    auto w = where;
+    w.program = fake.string();
+    w.recorder = "stdio:" + (root / "disc.iso").string();
+    w.check_limit = std::chrono::milliseconds(200);
+    ooptical_drive drive(app, w);
+    int blank = 5;
+    EXPECT_FALSE(drive.is_blank_media(blank)) << "a drive that never answers is stopped";
+    EXPECT_EQ(blank, 0);
+
+    // The check for the GUI thread asks on a thread of its own; its answer
+    // comes through the GUI thread's queue.
+    int answers = 0;
+    bool readable = true;
+    drive.check_media([&](bool r, int b) {
+        ++answers;
+        readable = r;
+        blank = b;
+    });
+    drive.wait_for_check();
+    EXPECT_EQ(answers, 0) << "nothing answers before the GUI thread runs its tasks";
+    ASSERT_EQ(app->task_count(), 1u);
+    app->run_tasks();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(readable);
+    EXPECT_EQ(blank, 0);
+
+    struct row
+    {
+        const char* name;
+        int answer;
+        bool files_after;
+        bool burns_after;
+    };
+    for (const row& r : {row{"delete", 2, false, false}, row{"try again", 1, true, true}}) {
+        const fs::path staging(drive.get_staging_folder());
+        std::ofstream(staging / "IMG0001") << "x";
+        ASSERT_TRUE(drive.burn()) << r.name;
+        if (!fs::exists(go)) {
+            EXPECT_FALSE(drive.burn()) << r.name << ": one burn at a time";
+            EXPECT_FALSE(drive.clear_staging_folder()) << r.name << ": a running burn's files stay";
+            std::ofstream(go) << "go";
+        }
+        EXPECT_FALSE(drive.wait_for_burn()) << r.name;
+        ASSERT_EQ(app->task_count(), 1u) << r.name;
+        app->answer = r.answer;
+        app->boxes.clear();
+        app->run_tasks();
+        ASSERT_EQ(app->boxes.size(), 1u) << r.name;
+        EXPECT_EQ(app->boxes[0], L"Failed to burn the media. [Try Again|Delete]") << r.name;
+        EXPECT_EQ(fs::exists(staging / "IMG0001"), r.files_after) << r.name;
+        // Try Again started the burn once more; it failed too, its message
+        // waits, and Delete ends it.
+        EXPECT_FALSE(drive.wait_for_burn()) << r.name;
+        if (r.burns_after) {
+            ASSERT_EQ(app->task_count(), 1u) << r.name;
+            app->answer = 2;
+            app->run_tasks();
+            EXPECT_FALSE(fs::exists(staging / "IMG0001")) << r.name;
+        }
+    }
 }
 
 } // namespace

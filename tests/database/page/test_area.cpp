@@ -698,8 +698,18 @@ public:
         calls.push_back("staging");
         return staging;
     }
-    bool clear_staging_folder() override { return true; }
+    bool clear_staging_folder() override
+    {
+        calls.push_back("clear");
+        if (!clearable)
+            return false;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(staging), error))
+            std::filesystem::remove_all(entry.path(), error);
+        return true;
+    }
     bool burn() override { return true; }
+    bool clearable = true;
     bool has_recorder() override
     {
         calls.push_back("recorder");
@@ -868,11 +878,50 @@ TEST(area_burn, drive_checks_before_the_options)
         s.drive->recorder = r.recorder;
         s.drive->readable = r.readable;
         s.drive->blank = r.blank;
+        s.area->answers = {2}; // files waiting: Cancel keeps them
         s.area->create_cd(-1);
         ASSERT_EQ(s.area->messages.size(), 1u) << r.name;
         EXPECT_EQ(s.area->messages[0], std::wstring(r.message)) << r.name;
         EXPECT_EQ(s.options_shown, 0) << r.name;
         EXPECT_TRUE(s.area->exports.empty()) << r.name;
+    }
+}
+
+// Files an earlier disc left (its burn failed): Delete discards them and the
+// new disc goes on; Cancel keeps them; files that cannot be removed (a burn
+// still reads them) stop the command with the message.
+TEST(area_burn, files_waiting_are_discarded_or_kept_as_the_user_says)
+{
+    struct row
+    {
+        const char* name;
+        int answer;
+        bool clearable;
+        bool waiting_after;
+        int options_shown;
+        std::size_t messages;
+    };
+    const row rows[] = {
+        {"delete", 1, true, false, 1, 1},
+        {"cancel", 2, true, true, 0, 1},
+        {"delete refused", 1, false, true, 0, 2},
+    };
+    for (const row& r : rows) {
+        export_sample s;
+        const auto staging = s.folder / "staging";
+        std::filesystem::create_directories(staging / "DICOMIMG");
+        std::ofstream(staging / "DICOMIMG" / "IMG0001") << "x";
+        s.drive->staging = staging.wstring();
+        s.drive->clearable = r.clearable;
+        s.area->answers = {r.answer};
+        s.area->create_cd(-1);
+        ASSERT_EQ(s.area->messages.size(), r.messages) << r.name;
+        EXPECT_EQ(s.area->messages[0], L"You already have files waiting to be burned to disc.") << r.name;
+        EXPECT_EQ(s.area->message_buttons[0].first, L"Delete") << r.name;
+        EXPECT_EQ(s.area->message_buttons[0].second, L"Cancel") << r.name;
+        EXPECT_EQ(std::filesystem::exists(staging / "DICOMIMG"), r.waiting_after) << r.name;
+        EXPECT_EQ(s.options_shown, r.options_shown) << r.name;
+        EXPECT_EQ(s.area->exports.size(), std::size_t(r.options_shown)) << r.name;
     }
 }
 

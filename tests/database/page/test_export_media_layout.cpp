@@ -1,6 +1,7 @@
 // The layout that an export leaves on disk: folders, numbering, DICOMDIR,
 // series properties files and a disc's fixed files.
 
+#include "core/text/text_utils.h"
 #include "database/page/export_media_layout.h"
 #include "db/preferences/preference_set_base.h"
 #include "dicom/dicom_manager.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -350,6 +352,67 @@ TEST(export_media_layout, a_repeated_export_keeps_the_earlier_dicomdir)
                                  "Export0000/DICOMIMG/SR0000/IMG0001\n");
     const std::string patients = run("dcmdump +P 0010,0020 \"" + (out.path / "Export" / "DICOMDIR").string() + "\" 2>&1");
     EXPECT_NE(patients.find("P2"), std::string::npos) << patients;
+}
+
+// Two exports into one folder at the same time: the first to start takes
+// the folder's DICOMDIR, the second goes into a new folder; each DICOMDIR
+// lists its own files and nothing is replaced.
+TEST(export_media_layout, two_exports_started_together_keep_apart)
+{
+    if (!have_pydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    temp_folder in, out;
+    write_images(in.path, {"a1:P1:1.2.3.1:1.2.3.1.1", "b1:P2:1.2.3.2:1.2.3.2.1"});
+    auto app = page_testing::make_application();
+    auto manager = create_dicom_manager(app);
+    export_media_layout first(manager, dicom_options(out.path, 1), {});
+    export_media_layout second(manager, dicom_options(out.path, 1), {});
+    ASSERT_TRUE(first.begin());
+    ASSERT_TRUE(second.begin());
+    EXPECT_EQ(fs::path(first.output_folder()), out.path);
+    EXPECT_EQ(fs::path(second.output_folder()), out.path / "Export");
+    ASSERT_TRUE(first.begin_entry(1));
+    ASSERT_TRUE(second.begin_entry(1));
+    EXPECT_EQ(second.write_file(received(in.path / "b1")), export_media_layout::write_result::written);
+    EXPECT_EQ(first.write_file(received(in.path / "a1")), export_media_layout::write_result::written);
+    ASSERT_TRUE(second.write_dicom_dir());
+    ASSERT_TRUE(first.write_dicom_dir());
+    for (const auto& [dicomdir, patient] : {std::pair{out.path / "DICOMDIR", "P1"},
+                                            std::pair{out.path / "Export" / "DICOMDIR", "P2"}}) {
+        const std::string dump = run("dcmdump +P 0010,0020 +P 0004,1500 \"" + dicomdir.string() + "\" 2>&1");
+        EXPECT_NE(dump.find(std::string("[") + patient + "]"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("[DICOMIMG\\SR0000\\IMG0001]"), std::string::npos) << dump;
+    }
+}
+
+// Files that share an SOP Instance UID (copies of one image): the DICOMDIR
+// lists the first; every other is written, answered as not listed, and its
+// reason names the instance and the file that lists it.
+TEST(export_media_layout, a_second_file_of_one_instance_is_named_as_not_listed)
+{
+    if (!have_pydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    temp_folder in, out;
+    write_images(in.path, {"a1:P1:1.2.3.1:1.2.3.1.1", "a2:P1:1.2.3.1:1.2.3.1.1"});
+    auto app = page_testing::make_application();
+    auto manager = create_dicom_manager(app);
+    export_media_layout layout(manager, dicom_options(out.path, 1), {});
+    ASSERT_TRUE(layout.begin());
+    ASSERT_TRUE(layout.begin_entry(1));
+    std::wstring written;
+    EXPECT_EQ(layout.write_file(received(in.path / "a1"), &written), export_media_layout::write_result::written);
+    EXPECT_TRUE(layout.dicom_dir_refusal().empty());
+    EXPECT_EQ(layout.write_file(received(in.path / "a2"), &written), export_media_layout::write_result::written);
+    EXPECT_EQ(layout.write_file(received(in.path / "a1"), &written),
+              export_media_layout::write_result::dicom_dir_failed);
+    EXPECT_TRUE(fs::exists(written)) << "the file stays written";
+    const std::wstring why = layout.dicom_dir_refusal();
+    EXPECT_NE(why.find(L"is listed already for DICOMIMG/SR0000/IMG0001"), std::wstring::npos) << to_utf8(why);
+    ASSERT_TRUE(layout.write_dicom_dir());
+    const std::string dump = run("dcmdump +P 0004,1500 \"" + (out.path / "DICOMDIR").string() + "\" 2>&1");
+    EXPECT_NE(dump.find("[DICOMIMG\\SR0000\\IMG0001]"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("[DICOMIMG\\SR0000\\IMG0002]"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("IMG0003"), std::string::npos) << dump;
 }
 
 TEST(export_media_layout, a_missing_received_file_is_a_write_failure)

@@ -281,8 +281,10 @@ TEST(view_type_2D_export_progress, a_dicomdir_that_cannot_be_written_is_an_uncou
     auto settings = progress_settings(0);
     settings->add_dicomdir = 1;
     settings->create_root_folder = 0;
-    // A folder where the DICOMDIR file should go (permissions stop no root).
-    fs::create_directories(p.target / "DICOMDIR");
+    // A folder where the DICOMDIR's temporary file should go (permissions
+    // stop no root; a folder named DICOMDIR would hold an earlier export,
+    // which the export leaves alone).
+    fs::create_directories(p.target / "DICOMDIR.tmp");
     p.renderers = {p.shown("CT_small.dcm"), p.shown("MR_small.dcm")};
     const auto window = p.run(settings);
     ASSERT_TRUE(export_over(window));

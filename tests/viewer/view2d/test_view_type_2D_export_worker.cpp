@@ -17,6 +17,9 @@
 #include "viewer/view2d/view_type_2D_export_info.h"
 #include "viewer/view2d/view_type_2D_export_template.h"
 
+#include "db/preferences/annotation_content_item_base.h"
+#include "db/preferences/annotation_set_base.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -421,6 +424,127 @@ TEST(view_type_2D_export_worker, rendered_captures_carry_the_output_geometry)
     // The first output pixel's centre lies a quarter source pixel (1 mm
     // each) before the first source pixel's centre.
     EXPECT_EQ(c["ImagePositionPatient"], "-120.750\\-80.500\\10.000");
+}
+
+// Burned In Annotation (0028,0301), read back with dcmdump: a capture with
+// the image's texts drawn in says YES, one rendered without them NO, and one
+// of copied pixels what its source said (nothing here: NO).  The drawn texts
+// are really in the pixels: the two rendered pictures differ.
+TEST(view_type_2D_export_worker, burned_in_annotation_says_whether_texts_were_drawn)
+{
+    if (!export_worker_pydicom_available())
+        GTEST_SKIP() << "no pydicom";
+    struct row
+    {
+        const char* name;
+        bool texts;
+        int size_mode;
+        const char* value;
+    };
+    const row rows[] = {
+        {"texts", true, 2, "YES"},
+        {"rendered", false, 2, "NO"},
+        {"copied", false, 0, "NO"},
+    };
+    view_world w;
+    const fs::path target = export_worker_output();
+    for (const row& r : rows) {
+        auto settings = export_worker_settings(0);
+        settings->create_series_folders = 0;
+        settings->create_root_folder = 0;
+        auto& t = *settings->templates.front();
+        t.dicom_annotations = r.texts;
+        t.rulers = false;
+        t.annotations = false;
+        t.dicom_overlays = false;
+        t.size_mode = r.size_mode;
+        t.width = 256;
+        t.height = 256;
+        fs::create_directories(target / r.name);
+        export_run run;
+        auto image = w.open_image(export_worker_sources() / "ct1.dcm");
+        ASSERT_TRUE(image);
+        auto series = opened_series::create();
+        series->set_image(image, 0, 1);
+        run.images.push_back(image);
+        auto shown = export_worker_renderer(w, image);
+        ASSERT_TRUE(shown);
+        // The view shows the patient's name at its top left.
+        auto set = db::oannotation_set_base_1_0_0_0<wchar_t>::create(L"AS", L"1.0.0.0", L"burnt", L"Burnt");
+        set->reset_modalities();
+        auto line = db::oannotation_item_base_1_0_0_0<wchar_t>::create();
+        auto name = db::annotation_content_dicom_tag_item_base<wchar_t>::create();
+        name->set_tag(0x00100010);
+        name->set_description(L"Patient's Name");
+        line->add_content(name);
+        set->get_default_modality()->get_container(0)->add_item(line);
+        shown->set_show_dicom_info(1, set);
+        run.renderers.push_back(shown);
+        export_worker_drive(w, run, settings, target / r.name);
+        ASSERT_EQ(run.results.size(), 1u) << r.name;
+        EXPECT_EQ(run.results[0].status, 0) << r.name << ": " << ::testing::PrintToString(run.results[0].message);
+        const fs::path file = target / r.name / "IMG0001.dcm";
+        const std::string dump = test::run_command("dcmdump +P 0028,0301 \"" + file.string() + "\"");
+        EXPECT_NE(dump.find(std::string("CS [") + r.value + "]"), std::string::npos) << r.name << ": " << dump;
+        test::run_command("dcm2pnm --write-png \"" + file.string() + "\" \"" + (target / r.name).string() + ".png\"");
+    }
+    EXPECT_NE(export_worker_difference(target / "texts.png", target / "rendered.png"), "0");
+}
+
+// Two DICOM exports with a DICOMDIR into one folder, without a root folder:
+// the second goes into a new folder, so the first DICOMDIR keeps listing the
+// first export's file; each DICOMDIR lists its own, and nothing is replaced.
+TEST(view_type_2D_export_worker, a_second_export_keeps_the_first_dicomdir)
+{
+    if (!export_worker_pydicom_available())
+        GTEST_SKIP() << "no pydicom";
+    view_world w;
+    const fs::path target = export_worker_output();
+    auto settings = export_worker_settings(0);
+    settings->create_series_folders = 0;
+    settings->create_root_folder = 0;
+    settings->add_dicomdir = 1;
+    const export_run first = export_worker_run(w, {{"ct1.dcm", 1}}, settings, target);
+    const std::string first_file = test::run_command("cat \"" + (target / "IMG0001").string() + "\" | md5sum");
+    const std::string first_dir = test::run_command("cat \"" + (target / "DICOMDIR").string() + "\" | md5sum");
+    const export_run second = export_worker_run(w, {{"ct2.dcm", 1}, {"us.dcm", 2}}, settings, target);
+    for (const export_run* run : {&first, &second})
+        for (const auto& r : run->results)
+            EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.message);
+    EXPECT_EQ(test::run_command("cat \"" + (target / "IMG0001").string() + "\" | md5sum"), first_file);
+    EXPECT_EQ(test::run_command("cat \"" + (target / "DICOMDIR").string() + "\" | md5sum"), first_dir);
+    const std::string listed = test::run_command("dcmdump +P 0004,1500 \"" + (target / "DICOMDIR").string() + "\"");
+    EXPECT_NE(listed.find("[IMG0001]"), std::string::npos) << listed;
+    const std::string listed_second =
+        test::run_command("dcmdump +P 0004,1500 \"" + (target / "Export" / "DICOMDIR").string() + "\"");
+    EXPECT_NE(listed_second.find("[IMG0001]"), std::string::npos) << listed_second;
+    EXPECT_NE(listed_second.find("[IMG0002]"), std::string::npos) << listed_second;
+    EXPECT_TRUE(fs::exists(target / "Export" / "IMG0002"));
+}
+
+// Without overwrite no file of an earlier export is replaced, a frame's as
+// little as an image's first: a taken frame name gets "_DUP" and a number.
+TEST(view_type_2D_export_worker, frames_never_replace_what_is_there)
+{
+    if (!export_worker_pydicom_available())
+        GTEST_SKIP() << "no pydicom";
+    view_world w;
+    const fs::path target = export_worker_output();
+    auto settings = export_worker_settings(3);
+    settings->all_frames = 1;
+    settings->create_series_folders = 0;
+    settings->create_root_folder = 0;
+    settings->overwrite = 0;
+    settings->templates.front()->size_mode = 2;
+    settings->templates.front()->width = 40;
+    settings->templates.front()->height = 30;
+    std::ofstream(target / "IMG0001_FRM1.png") << "kept";
+    const export_run run = export_worker_run(w, {{"frames3.dcm", 1}}, settings, target);
+    for (const auto& r : run.results)
+        EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.message);
+    EXPECT_EQ(test::run_command("cat \"" + (target / "IMG0001_FRM1.png").string() + "\""), "kept");
+    for (const char* name : {"IMG0001_FRM0.png", "IMG0001_FRM1_DUP0.png", "IMG0001_FRM2.png"})
+        EXPECT_EQ(test::run_command("identify -format '%w %h' \"" + (target / name).string() + "\""), "40 30") << name;
 }
 
 // Names of the export folders and files, one export state a case.

@@ -77,6 +77,15 @@ struct oview_type_2D_export_progress_thread::impl
     // once the reply is posted, so that the window goes on meanwhile.
     std::vector<std::shared_ptr<void>> freed_after_reply;
 
+    // A failure after the file's name was taken: the empty file made for
+    // it goes (without overwrite it was this export's own new file).
+    void fail_at(const export_error& e, const std::wstring& path)
+    {
+        fail(e);
+        if (settings && !settings->overwrite && !path.empty())
+            delete_file(path);
+    }
+
     void fail(const export_error& e)
     {
         result.state = 1;
@@ -95,6 +104,10 @@ struct oview_type_2D_export_progress_thread::impl
     void save_capture(dicom_manager& manager, dicom_file& source, dicom_pixel_data_info& pixels,
                       const std::wstring& path, const view_type_2D_export_geometry* rendered);
     void add_to_dicomdir(const std::wstring& path);
+
+    // The rendered pictures of the request in hand carry the image's texts
+    // (patient, study) drawn into their pixels.
+    bool texts_burnt_in = false;
 };
 
 void oview_type_2D_export_progress_thread::impl::run(application& app)
@@ -116,6 +129,7 @@ void oview_type_2D_export_progress_thread::impl::run(application& app)
         return;
     }
     const bool drawn = t->dicom_annotations || t->rulers || t->annotations || t->dicom_overlays;
+    texts_burnt_in = t->dicom_annotations;
     if (settings->format != worker_format_dicom || t->size_mode != size_original || drawn)
         render_path(app, *t);
     else
@@ -244,17 +258,17 @@ void oview_type_2D_export_progress_thread::impl::write_frame(application& app, p
         // Every picture file is opaque 24-bit RGB.
         const platform::bitmap opaque = picture.converted(platform::pixel_format::bgr24);
         if (opaque.is_null() || !opaque.save(std::filesystem::path(path), types[settings->format - 1], 100))
-            fail(error_save);
+            fail_at(error_save, path);
         return;
     }
     const std::shared_ptr<dicom_file> source = request->image->get_file();
     if (!source) {
-        fail(error_save);
+        fail_at(error_save, path);
         return;
     }
     dicom_pixel_data_info pixels;
     if (!set_pixel_data_from_bitmap(pixels, picture)) {
-        fail(error_capture);
+        fail_at(error_capture, path);
         return;
     }
     save_capture(*manager, *source, pixels, path, &geometry);
@@ -309,7 +323,7 @@ void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& man
     dicom_secondary_capture_info info;
     const view_type_2D_export_series* series = names.find_series(request->series.get());
     if (!fill_secondary_capture_info(info, series, *request->image, manager)) {
-        fail(error_capture);
+        fail_at(error_capture, path);
         return;
     }
     const std::shared_ptr<dicom_dataset> source_set = source.shared_from_this();
@@ -317,10 +331,18 @@ void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& man
     freed_after_reply.push_back(capture);
     // A capture whose pixels were refused is never written.
     if (!capture) {
-        fail(error_capture);
+        fail_at(error_capture, path);
         return;
     }
     write_pixel_spacing(*capture, *request->image, rendered);
+    // Burned In Annotation: a rendered picture says whether the image's texts
+    // were drawn into it; copied pixels say what their source said.
+    bool burnt = rendered && texts_burnt_in;
+    if (!rendered) {
+        std::string source_value;
+        burnt = source.get_raw_string(source_value, 0x00280301, "CS") && source_value.rfind("YES", 0) == 0;
+    }
+    capture->set_raw_string(0x00280301, "CS", burnt ? "YES" : "NO", 1);
     if (rendered) {
         if (rendered->has_matrix)
             write_image_orientation_position(source, *capture, rendered->matrix);
@@ -339,7 +361,7 @@ void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& man
     // The capture is this worker's alone and dropped once written: it is
     // encoded as it stands, not copied first.
     if (!capture->save_in_place(path, syntax, 100)) {
-        fail(error_save);
+        fail_at(error_save, path);
         return;
     }
     add_to_dicomdir(path);
@@ -355,8 +377,12 @@ void oview_type_2D_export_progress_thread::impl::add_to_dicomdir(const std::wstr
     }
     std::wstring relative = make_relative_path(path, names.dicomdir->get_folder());
     std::replace(relative.begin(), relative.end(), L'\\', L'/');
-    if (!names.dicomdir->add_file(relative))
+    if (!names.dicomdir->add_file(relative)) {
+        // The file stays written: its row names it and why it is not listed.
         fail(error_dicomdir);
+        const std::wstring why = names.dicomdir->get_refusal();
+        result.message += L" (" + relative + (why.empty() ? L"" : L": " + why) + L")";
+    }
 }
 
 oview_type_2D_export_progress_thread::oview_type_2D_export_progress_thread(std::shared_ptr<application> app,

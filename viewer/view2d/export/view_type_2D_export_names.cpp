@@ -5,11 +5,16 @@
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/media/dicom_dir_writer.h"
+#include "dicom/media/export_dicom_dir.h"
 #include "entities/opened_image.h"
 #include "viewer/view2d/view_type_2D_export_info.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vemi {
 
@@ -34,6 +39,25 @@ std::wstring make_numbered_folder(const std::wstring& folder, const std::wstring
     } catch (const std::filesystem::filesystem_error&) {
         return {};
     }
+}
+
+enum class export_name_claim
+{
+    taken,  // the file was created new, empty, for this export
+    exists, // something is there already: left as it is
+    failed,
+};
+
+// Creates the file exclusively (never over anything, nor through a link)
+// with the user's default permissions, as any file the user saves.
+export_name_claim claim_export_name(const std::wstring& path)
+{
+    const int fd = ::open(to_utf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return export_name_claim::taken;
+    }
+    return errno == EEXIST ? export_name_claim::exists : export_name_claim::failed;
 }
 
 std::size_t utf8_length(wchar_t c)
@@ -165,11 +189,14 @@ std::wstring view_type_2D_export_names::make_export_file_path(dicom_manager& man
     const bool dicom = settings.format == format_dicom;
     const bool with_dicomdir = settings.add_dicomdir != 0 && dicom;
     if (with_dicomdir && !dicomdir) {
-        dicomdir = manager.create_dir();
-        std::wstring path = export_folder();
-        append_path(path, L"DICOMDIR");
-        if (dicomdir && !dicomdir->create(path))
-            dicomdir.reset();
+        // An earlier export's DICOMDIR in the folder keeps listing its files:
+        // this export then goes into a new folder made inside it (the rule
+        // of the database page's export too).
+        const std::wstring folder = export_folder();
+        std::wstring used;
+        dicomdir = start_export_dicom_dir([&manager] { return manager.create_dir(); }, folder, used);
+        if (dicomdir && used != folder)
+            root_folder = used;
     }
     if (!series)
         return {};
@@ -221,26 +248,30 @@ std::wstring view_type_2D_export_names::make_export_file_path(dicom_manager& man
     if (settings.overwrite)
         return path;
 
-    if (template_naming) {
-        if (!path_exists(path))
-            return path;
-        for (int i = 0; i <= largest_number; ++i) {
-            std::wstring candidate = folder;
-            append_path(candidate, base + printf_w(L"_DUP%d", i) + extension);
-            if (!path_exists(candidate))
-                return candidate;
+    // Without overwrite every name is taken by creating its file exclusively
+    // (the writer then fills that file): an existing file, whoever made it
+    // and whenever, keeps its name and content.
+    if (!template_naming && numbered_image) {
+        // The image takes the next free number; its later frames follow it.
+        for (;;) {
+            const export_name_claim claim = claim_export_name(path);
+            if (claim == export_name_claim::taken)
+                return path;
+            if (claim == export_name_claim::failed || ++counter > largest_number)
+                return {};
+            path = folder;
+            append_path(path, printf_w(L"IMG%04d", counter) + frame_part + extension);
         }
-        return {};
     }
-    // An existing file keeps its name: the image takes the next free number
-    // (its later frames follow that number).
-    while (numbered_image && path_exists(path)) {
-        if (++counter > largest_number)
-            return {};
+    // A template name, or a later frame of an image, that exists already
+    // gets "_DUP" and a number.
+    export_name_claim claim = claim_export_name(path);
+    for (int i = 0; claim == export_name_claim::exists && i <= largest_number; ++i) {
         path = folder;
-        append_path(path, printf_w(L"IMG%04d", counter) + frame_part + extension);
+        append_path(path, base + printf_w(L"_DUP%d", i) + extension);
+        claim = claim_export_name(path);
     }
-    return path;
+    return claim == export_name_claim::taken ? path : std::wstring();
 }
 
 } // namespace vemi
