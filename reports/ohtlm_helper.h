@@ -45,6 +45,9 @@ public:
     // Attaches the view's current page; null detaches.
     void attach(platform::web_view* page);
     bool is_attached() const { return m_attached != 0; }
+    // False once the page left a call unanswered in time (its own script
+    // never ends): every later call fails at once (web_view::run_script).
+    bool page_answers() const;
 
     void fill(const std::shared_ptr<xml::pdoc>& data, const std::wstring& report_folder,
               const std::shared_ptr<opened_patient>& patient, const std::shared_ptr<opened_study>& study,

@@ -255,6 +255,10 @@ struct web_view::impl
     std::function<void(bool)> on_load_finished;
     std::shared_ptr<wait_state> load_wait;
     bool last_load_ok = false;
+    // Set when a script got no answer in time (a page whose own script never
+    // ends): later scripts fail at once, not after a wait each, until the
+    // late answer comes or another page loads.
+    std::shared_ptr<bool> not_answering = std::make_shared<bool>(false);
 };
 
 web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
@@ -388,6 +392,7 @@ bool web_view::load_file(const std::wstring& path)
 {
     if (!m_impl->view || !is_allowed(path))
         return false;
+    *m_impl->not_answering = false;
     const QUrl url = path == L"about:blank" ? QUrl(QStringLiteral("about:blank"))
                                             : QUrl::fromLocalFile(QString::fromStdWString(path));
     auto state = std::make_shared<wait_state>();
@@ -405,20 +410,32 @@ bool web_view::load_blank()
 
 bool web_view::run_script(const std::wstring& script, world where, std::wstring& json)
 {
-    if (!m_impl->view)
+    if (!m_impl->view || *m_impl->not_answering)
         return false;
     auto state = std::make_shared<wait_state>();
     auto value = std::make_shared<QVariant>();
     const std::weak_ptr<wait_state> weak = state;
+    const std::weak_ptr<bool> stuck = m_impl->not_answering;
     const quint32 world_id = where == world::helpers ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
-    m_impl->page->runJavaScript(QString::fromStdWString(script), world_id, [weak, value](const QVariant& result) {
+    m_impl->page->runJavaScript(QString::fromStdWString(script), world_id, [weak, value, stuck](const QVariant& result) {
+        if (const auto flag = stuck.lock())
+            *flag = false;
         *value = result;
         answer(weak);
     });
-    if (!wait_for_answer(state) || value->typeId() != QMetaType::QString)
+    if (!wait_for_answer(state)) {
+        *m_impl->not_answering = true;
+        return false;
+    }
+    if (value->typeId() != QMetaType::QString)
         return false;
     json = value->toString().toStdWString();
     return true;
+}
+
+bool web_view::is_answering() const
+{
+    return !*m_impl->not_answering;
 }
 
 bool web_view::grab(const std::wstring& png_path)
