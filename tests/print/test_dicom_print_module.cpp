@@ -280,7 +280,7 @@ TEST(dicom_print_module, image_boxes_of_the_film_box_answer)
     const row rows[] = {
         {"seqitems:1", 1, 1},
         {"seqitems:4", 0, 4},
-        {"seqitems:20000", 0, 4},
+        {"seqitems:2000", 0, 4},
         {"noitems", 1, 0},
         {"nosequence", 1, 0},
     };

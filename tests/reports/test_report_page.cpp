@@ -374,9 +374,9 @@ TEST(report_page, slots_hit_test_and_body_attributes)
 }
 
 // A page whose own script never ends (its load function loops): the first
-// call left unanswered marks the page, every later one fails at once, and
-// read back gives nothing (the window then tells the user).
-TEST(report_page, a_page_that_never_answers_costs_one_wait)
+// call left unanswered marks the page, later ones fail after a bounded wait
+// in all, and read back gives nothing (the window then tells the user).
+TEST(report_page, a_page_that_never_answers_is_marked_and_gives_nothing)
 {
     page_fixture f;
     ASSERT_TRUE(f.view.load_file((fixtures_folder() / "pages" / "busy_loop.html").wstring()));
@@ -387,7 +387,10 @@ TEST(report_page, a_page_that_never_answers_costs_one_wait)
     EXPECT_EQ(f.helper.read_back(nullptr, L"/tmp"), nullptr);
     EXPECT_TRUE(f.helper.list_elements()->empty());
     std::wstring json;
-    EXPECT_FALSE(f.view.run_script(L"JSON.stringify(1)", platform::web_view::world::helpers, json));
+    // Past the budget every call fails without waiting.
+    for (int call = 0; call < 20; ++call)
+        EXPECT_FALSE(f.view.run_script(L"JSON.stringify(1)", platform::web_view::world::helpers, json));
+    EXPECT_FALSE(f.helper.page_answers());
 }
 
 } // namespace
