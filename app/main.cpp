@@ -10,7 +10,10 @@
 #include "app/splash_screen.h"
 #include "platform/application.h"
 #include "platform/termination_signals.h"
+#include "sources/folder/folder_scan.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -77,5 +80,12 @@ int main(int argc, char** argv)
     frame->end_without_asking();
     frame.reset();
     shutdown_application(state, {}, shutdown_kind::unrefusable);
+    // A folder scan's thread still stuck in a system call (a hung file
+    // system) would wake among the toolkit's and the program's freed
+    // statics: the process then ends without taking them down.
+    if (!wait_for_scan_threads(0)) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }

@@ -24,6 +24,7 @@
 #include "graphics/print_manager.h"
 #include "gui/gui_dark_black_theme.h"
 #include "gui/platform_services.h"
+#include "sources/folder/folder_scan.h"
 #include "sources/folder/local_sources_plugin.h"
 #include "sources/xml_control.h"
 #include "viewer/page/monitor_startup.h"
@@ -494,8 +495,13 @@ bool remove_private_folder(process_state& s)
     return true;
 }
 
+// The toolkit is taken down once no folder scan's thread (a reader cancelled
+// mid-file ends at its next element) still uses it.
+constexpr int scan_threads_wait_ms = 10000;
+
 bool unregister_codecs(process_state&)
 {
+    wait_for_scan_threads(scan_threads_wait_ms);
     unregister_dicom_codecs();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "db/items/dicom_printer_base.h"
 #include "dicom/toolkit_guard.h"
 #include "graphics/print_manager.h"
+#include "print/print_replies.h"
 #include "sources/connection_response_base.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -15,6 +16,8 @@
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/dcmnet/dcmlayer.h>
+#include <dcmtk/dcmnet/dcmtrans.h>
 #include <dcmtk/dcmnet/dimse.h>
 #include <dcmtk/dcmpstat/dvpspr.h>
 
@@ -22,6 +25,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/socket.h>
 
 namespace vemi {
 
@@ -82,19 +87,48 @@ std::string read_string(DcmDataset& data, const DcmTagKey& tag)
     return data.findAndGetOFStringArray(tag, value).good() ? std::string(value.c_str()) : std::string();
 }
 
-// The film box answer's image box instance UIDs, in box order.
-std::vector<std::string> image_box_uids(DcmDataset* answer)
+// The association's connection: plain TCP, as the toolkit makes it, with
+// its socket known to the module from the connection until just before
+// it is closed, so that a cancel can shut it down (see odicom_print_module).
+class cancellable_tcp_connection final : public DcmTCPConnection
 {
-    std::vector<std::string> uids;
-    DcmSequenceOfItems* sequence = nullptr;
-    if (answer && answer->findAndGetSequence(DCM_ReferencedImageBoxSequence, sequence).good() && sequence)
-        for (unsigned long i = 0; i < sequence->card(); ++i) {
-            OFString uid;
-            sequence->getItem(i)->findAndGetOFString(DCM_ReferencedSOPInstanceUID, uid);
-            uids.emplace_back(uid.c_str());
-        }
-    return uids;
-}
+public:
+    cancellable_tcp_connection(DcmNativeSocketType socket, odicom_print_module& module)
+        : DcmTCPConnection(socket), m_module(module)
+    {
+        m_module.attach_socket(static_cast<int>(socket));
+    }
+    ~cancellable_tcp_connection() override { m_module.detach_socket(); }
+    void close() override
+    {
+        m_module.detach_socket();
+        DcmTCPConnection::close();
+    }
+    void closeTransportConnection() override
+    {
+        m_module.detach_socket();
+        DcmTCPConnection::closeTransportConnection();
+    }
+
+private:
+    odicom_print_module& m_module;
+};
+
+// Makes the connection above.  Handed to the message handler as its
+// transport layer (the toolkit then asks it for the connection); nothing
+// is encrypted.
+class cancellable_tcp_layer final : public DcmTransportLayer
+{
+public:
+    explicit cancellable_tcp_layer(odicom_print_module& module) : m_module(module) {}
+    DcmTransportConnection* createConnection(DcmNativeSocketType socket, OFBool) override
+    {
+        return new cancellable_tcp_connection(socket, m_module);
+    }
+
+private:
+    odicom_print_module& m_module;
+};
 
 // The N-SET of image box `position` (1-based) with the 8-bit grey pixels of
 // `image`; false when the image cannot be rendered.
@@ -133,7 +167,7 @@ class dicom_print_session
 {
 public:
     dicom_print_session(odicom_print_module& module, std::shared_ptr<dicom_print_module> self)
-        : m_module(module), m_self(std::move(self)), m_app(module.get_application())
+        : m_module(module), m_self(std::move(self)), m_app(module.get_application()), m_layer(module)
     {
     }
 
@@ -160,12 +194,27 @@ private:
             m_module.status_callback(m_self, response);
     }
     void progress(const std::wstring& info1, const std::wstring& info2 = {}) { report(response_part, 0, info1, info2); }
+    // A step that failed after a cancel is the cancel's doing, not the
+    // printer's: the job ends cancelled.
     void fail(const char* key)
     {
+        if (cancelled())
+            return;
         m_failed = true;
         report(response_part, 101, text(key));
     }
     bool cancelled() const { return m_module.is_cancelled() != 0; }
+    // Whether a request may go out: none once the association broke (a
+    // time-out, a lost or shut connection) or the job was cancelled.
+    bool may_send() const { return m_associated && !m_broken && !cancelled(); }
+    // The outcome of one request; a protocol failure (a time-out above all)
+    // leaves the association unusable.
+    bool answered(OFCondition condition, Uint16 status)
+    {
+        if (condition.bad())
+            m_broken = true;
+        return accepted(condition, status);
+    }
     void print_film(int film, int films, int font_size, int original_resolution);
     void close_film_box();
     void delete_flagged_files(const std::vector<box_entry>& boxes);
@@ -173,8 +222,10 @@ private:
     odicom_print_module& m_module;
     std::shared_ptr<dicom_print_module> m_self;
     std::shared_ptr<application> m_app;
+    cancellable_tcp_layer m_layer; // outlives the handler's network
     DVPSPrintMessageHandler m_handler;
     bool m_associated = false;
+    bool m_broken = false;
     bool m_failed = false;
     std::string m_session_uid;
     std::string m_film_box_uid;
@@ -202,8 +253,8 @@ void dicom_print_session::run(int copies, int font_size, int original_resolution
     m_handler.setTimeout(DIMSE_NONBLOCKING, message_timeout_seconds);
     const std::string called = to_utf8(printer->called_ae_title);
     const std::string host = to_utf8(printer->host);
-    if (m_handler.negotiateAssociation(nullptr, calling.c_str(), called.c_str(), host.c_str(), printer->port, max_pdu,
-                                       OFTrue, OFTrue, OFFalse)
+    if (m_handler.negotiateAssociation(&m_layer, calling.c_str(), called.c_str(), host.c_str(), printer->port,
+                                       max_pdu, OFTrue, OFTrue, OFFalse)
             .bad()) {
         fail("DICOM_PRINT_MODULE_ERR_CONN");
         return;
@@ -219,9 +270,10 @@ void dicom_print_session::run(int copies, int font_size, int original_resolution
     OFString session_uid;
     Uint16 status = 0;
     DcmDataset* answer = nullptr;
-    const OFCondition created = m_handler.createRQ(film_session_sop_class, session_uid, &session, status, answer);
+    const bool created =
+        may_send() && answered(m_handler.createRQ(film_session_sop_class, session_uid, &session, status, answer), status);
     delete answer;
-    if (!accepted(created, status)) {
+    if (!created) {
         fail("DICOM_PRINT_MODULE_ERR_SESSION");
         return;
     }
@@ -296,19 +348,19 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
 
     progress(page, text("DICOM_PRINT_MODULE_INFO_FILMBOX"));
     std::vector<std::string> box_uids;
-    if (!cancelled()) {
+    if (may_send()) {
         Uint16 status = 0;
         DcmDataset* answer = nullptr;
-        bool made = accepted(m_handler.getRQ(printer_sop_class, printer_sop_instance, nullptr, 0, status, answer),
+        bool made = answered(m_handler.getRQ(printer_sop_class, printer_sop_instance, nullptr, 0, status, answer),
                              status);
         delete answer;
         answer = nullptr;
-        if (made && !cancelled()) {
+        if (made && may_send()) {
             OFString uid;
-            made = accepted(m_handler.createRQ(film_box_sop_class, uid, &request, status, answer), status);
+            made = answered(m_handler.createRQ(film_box_sop_class, uid, &request, status, answer), status);
             if (made)
                 m_film_box_uid = uid.c_str();
-            box_uids = image_box_uids(answer);
+            box_uids = image_box_uids(answer, count);
             delete answer;
         }
         if (!made && !cancelled())
@@ -316,7 +368,7 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
     }
 
     const std::wstring sending = text("DICOM_PRINT_MODULE_INFO_IMG_SEND");
-    for (int k = 0; k < count && !m_failed && !m_film_box_uid.empty() && !cancelled(); ++k) {
+    for (int k = 0; k < count && !m_failed && !m_film_box_uid.empty() && may_send(); ++k) {
         std::swprintf(counter, 32, L" %d/%d", k + 1, count);
         progress(page, sending + counter);
         const box_entry& box = boxes[k];
@@ -326,20 +378,22 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
         DcmDataset set;
         Uint16 status = 0;
         DcmDataset* answer = nullptr;
+        // A box the printer named no instance for cannot be set.
         const bool sent = image.getStatus() == EIS_Normal && std::size_t(k) < box_uids.size() &&
+                          !box_uids[k].empty() &&
                           image_box_request(image, k + 1, box.requested_image_size, set) &&
-                          accepted(m_handler.setRQ(image_box_sop_class, box_uids[k].c_str(), &set, status, answer),
+                          answered(m_handler.setRQ(image_box_sop_class, box_uids[k].c_str(), &set, status, answer),
                                    status);
         delete answer;
         if (!sent)
             fail("DICOM_PRINT_MODULE_ERR_IMG_SEND");
     }
-    if (!m_failed && !m_film_box_uid.empty() && !cancelled()) {
+    if (!m_failed && !m_film_box_uid.empty() && may_send()) {
         progress(page, text("DICOM_PRINT_MODULE_INFO_PAGE_PRINT"));
         Uint16 status = 0;
         DcmDataset* answer = nullptr;
         const bool printed =
-            accepted(m_handler.actionRQ(film_box_sop_class, m_film_box_uid.c_str(), 1, nullptr, status, answer), status);
+            answered(m_handler.actionRQ(film_box_sop_class, m_film_box_uid.c_str(), 1, nullptr, status, answer), status);
         delete answer;
         if (!printed)
             fail("DICOM_PRINT_MODULE_ERR_PAGE_PRINT");
@@ -352,7 +406,8 @@ void dicom_print_session::close_film_box()
     if (m_film_box_uid.empty())
         return;
     Uint16 status = 0;
-    m_handler.deleteRQ(film_box_sop_class, m_film_box_uid.c_str(), status);
+    if (may_send())
+        answered(m_handler.deleteRQ(film_box_sop_class, m_film_box_uid.c_str(), status), status);
     m_film_box_uid.clear();
 }
 
@@ -366,12 +421,15 @@ void dicom_print_session::delete_flagged_files(const std::vector<box_entry>& box
 bool dicom_print_session::finish()
 {
     if (m_associated) {
+        // After a time-out or a cancel nothing more is asked of the
+        // printer (each request would wait its whole time-out again): the
+        // association is aborted, which ends the printer's objects with it.
         close_film_box();
-        if (!m_session_uid.empty()) {
+        if (!m_session_uid.empty() && may_send()) {
             Uint16 status = 0;
-            m_handler.deleteRQ(film_session_sop_class, m_session_uid.c_str(), status);
+            answered(m_handler.deleteRQ(film_session_sop_class, m_session_uid.c_str(), status), status);
         }
-        if (m_handler.releaseAssociation().bad())
+        if (!may_send() || m_handler.releaseAssociation().bad())
             m_handler.abortAssociation();
         m_associated = false;
     }
@@ -420,6 +478,24 @@ void odicom_print_module::set_cancelled(int flag)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_cancelled = flag;
+    // The request waiting for an answer (or the release) ends at once; the
+    // socket stays open until the association closes it.
+    if (flag && m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void odicom_print_module::attach_socket(int socket)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_socket = socket;
+    if (m_cancelled)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void odicom_print_module::detach_socket()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_socket = -1;
 }
 
 int odicom_print_module::print(int copies, int font_size, int original_resolution)

@@ -7,8 +7,10 @@
 namespace vemi {
 
 // The DICOM print module of the application (see dicom_print_module).  The
-// cancel flag is the only state shared between threads; it is guarded by
-// m_lock (recursive: the owning thread may enter again).
+// cancel flag and the association's socket are the only state shared
+// between threads; they are guarded by m_lock (recursive: the owning thread
+// may enter again).  A cancel shuts the socket down, so that a request
+// waiting for a printer that stopped answering ends at once.
 class odicom_print_module : public dicom_print_module
 {
 public:
@@ -19,9 +21,15 @@ public:
     int print(int copies, int font_size, int original_resolution) override;
     void set_cancelled(int flag) override;
 
+    // The socket of the job's association from its connection to just
+    // before it is closed (-1: none).  The print thread's own.
+    void attach_socket(int socket);
+    void detach_socket();
+
 private:
     mutable std::recursive_mutex m_lock;
     int m_cancelled = 0; // guarded by m_lock
+    int m_socket = -1;   // guarded by m_lock
 };
 
 // Width and height in centimetres of a film size ID in portrait; false for

@@ -141,6 +141,11 @@ std::wstring source_url(const std::wstring& path)
 
 } // namespace
 
+bool ohtlm_helper::page_answers() const
+{
+    return m_attached && m_page && m_page->is_answering();
+}
+
 void ohtlm_helper::attach(platform::web_view* page)
 {
     m_page = page;
@@ -178,7 +183,7 @@ std::shared_ptr<ohtml_element_list> ohtlm_helper::list_elements()
         if (item.items.size() == 2) {
             auto element = std::make_shared<ohtml_custom_element>();
             element->id = item.items[0].text;
-            element->kind = item.items[1].as_int();
+            element->kind = item.items[1].as_int(-1); // no kind the page knows
             list->push_back(std::move(element));
         }
     return list;
@@ -261,7 +266,7 @@ std::shared_ptr<xml::pdoc> ohtlm_helper::read_back(const std::shared_ptr<applica
         if (item.items.size() != 3 || item.items[2].is_null())
             continue;
         const std::wstring& id = item.items[0].text;
-        const int kind = item.items[1].as_int();
+        const int kind = item.items[1].as_int(-1);
         const script_value& v = item.items[2];
         if (kind == 0 && !begins_with(id, report_marker))
             data->set_string(id, v.text);

@@ -45,6 +45,10 @@ public:
     // Attaches the view's current page; null detaches.
     void attach(platform::web_view* page);
     bool is_attached() const { return m_attached != 0; }
+    // False once the page left a call unanswered in time (its own script
+    // never ends) and no answer came since: later calls fail after a
+    // bounded wait in all (web_view::run_script).
+    bool page_answers() const;
 
     void fill(const std::shared_ptr<xml::pdoc>& data, const std::wstring& report_folder,
               const std::shared_ptr<opened_patient>& patient, const std::shared_ptr<opened_study>& study,

@@ -180,7 +180,8 @@ void oreport_wnd_mfc::save_report(int target)
         return;
     const auto data = read_page_data();
     if (!data) {
-        show_report_error(*this, m_localisation, "DIAL_REPORT_ERROR_MSG_DOC");
+        show_report_error(*this, m_localisation, page_binding.page_answers() ? "DIAL_REPORT_ERROR_MSG_DOC"
+                                                                            : "DIAL_REPORT_ERROR_MSG_TIMEOUT");
         return;
     }
     const auto owner = patient.lock();
@@ -326,8 +327,11 @@ void oreport_wnd_mfc::print()
     int status = 0;
     manager->get_report_folder(folder, owner, current_report, 0, status);
     const auto data = read_page_data();
-    if (!data)
+    if (!data) {
+        if (!page_binding.page_answers())
+            show_report_error(*this, m_localisation, "DIAL_REPORT_ERROR_MSG_TIMEOUT");
         return;
+    }
     dial_report_print_html printer(*frame);
     printer.url = read_page;
     printer.data = data;

@@ -1,9 +1,22 @@
 #include "reports/script_json.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <limits>
 
 namespace vemi {
+
+int script_value::as_int(int fallback) const
+{
+    if (kind != type::number || !std::isfinite(number))
+        return fallback;
+    const double whole = std::trunc(number);
+    if (whole < static_cast<double>(std::numeric_limits<int>::min()) ||
+        whole > static_cast<double>(std::numeric_limits<int>::max()))
+        return fallback;
+    return static_cast<int>(whole);
+}
 
 namespace {
 

@@ -26,7 +26,9 @@ struct script_value
     std::vector<script_value> items;
 
     bool is_null() const { return kind == type::null; }
-    int as_int() const { return static_cast<int>(number); }
+    // The number truncated toward zero; `fallback` when it is not a finite
+    // number within int's range (a page may answer anything).
+    int as_int(int fallback = 0) const;
 };
 
 // `text` as a JSON string literal, quotes included.

@@ -4,9 +4,10 @@
 #
 #     bash scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options]
 #
-# TARGET is a name of fuzz/CMakeLists.txt (dicom_file, dicom_image, dicomdir,
+# TARGET is a name of fuzz/CMakeLists.txt (dicom_file, dicom_image, dicomdir, video_stream,
 # j2k_fragment, streamed_image, person_name, charset, preference_items, preference_file,
-# xml_pdoc, localisation).  The corpus grows in build-fuzz/corpus/TARGET from
+# xml_pdoc, localisation, script_json, report_names, print_replies,
+# export_settings).  The corpus grows in build-fuzz/corpus/TARGET from
 # the committed seeds (fuzz/seeds/TARGET, fuzz/crashers/TARGET) and, for the
 # DICOM targets, pydicom's test files read in place.  A crash is written to
 # build-fuzz/artifacts/TARGET/; once fixed, commit it under

@@ -33,4 +33,7 @@ bool decode_base64(const std::wstring& text, std::string& out);
 // is no UTF-8).
 std::wstring decrypt_command_password(const std::wstring& text, const std::wstring& control_password);
 
+// Overwrites the characters of `text` where they lie and empties it.
+void wipe_secret_text(std::wstring& text);
+
 } // namespace vemi

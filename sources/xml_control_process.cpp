@@ -19,8 +19,6 @@
 #include "sources/database_session_wnd.h"
 #include "sources/xml_control_thread.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cwctype>
@@ -38,13 +36,6 @@ constexpr std::size_t max_file_bytes = 64 * 1024;
 constexpr std::size_t max_text = 4096;
 constexpr std::size_t max_target_names = 32;
 constexpr int max_target_passes = 8;
-
-void wipe(std::wstring& text)
-{
-    if (!text.empty())
-        OPENSSL_cleanse(text.data(), text.size() * sizeof(wchar_t));
-    text.clear();
-}
 
 command_file_area* area_of(const std::shared_ptr<node>& n, std::shared_ptr<node_area>& holder)
 {
@@ -130,8 +121,8 @@ xml_control_process::xml_control_process(std::shared_ptr<application> app,
 
 xml_control_process::~xml_control_process()
 {
-    wipe(m_password);
-    wipe(m_login_password);
+    wipe_secret_text(m_password);
+    wipe_secret_text(m_login_password);
     if (m_folder_fd >= 0)
         ::close(m_folder_fd);
     auto& state = control_state();
@@ -297,7 +288,7 @@ void xml_control_process::open_exam()
         return drop(L"a value is too long");
     if (m_login_password.empty() && !encrypted.empty() && m_password.size() == 8)
         m_login_password = decrypt_command_password(encrypted, m_password);
-    wipe(encrypted);
+    wipe_secret_text(encrypted);
     const auto names = split_wstring(target, L"|");
     if (names.size() > max_target_names)
         return drop(L"the target has too many names");

@@ -8,8 +8,9 @@
 #include <dcmtk/dcmdata/dcistrmf.h>
 #include <dcmtk/dcmdata/dctagkey.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -77,27 +78,34 @@ private:
 };
 
 // Reads [position, size) of the source; `limit` bounds the bytes read
-// (skipping reads nothing).  avail() is what remains of the source.
+// (skipping reads nothing).  avail() is what remains of the source.  Once
+// `abandon` (when given) is set, the stream fails at its next use.
 class source_producer final : public DcmProducer
 {
 public:
-    source_producer(std::shared_ptr<const byte_source> source, std::uint64_t position, std::uint64_t limit)
-        : m_source(std::move(source)), m_position(position), m_size(m_source->size()), m_limit(limit)
+    source_producer(std::shared_ptr<const byte_source> source, std::uint64_t position, std::uint64_t limit,
+                    const std::atomic<bool>* abandon)
+        : m_source(std::move(source)), m_position(position), m_size(m_source->size()), m_limit(limit),
+          m_abandon(abandon)
     {
     }
 
-    OFBool good() const override { return m_status.good(); }
-    OFCondition status() const override { return m_status; }
-    OFBool eos() override { return m_position >= m_size || m_read >= m_limit; }
+    OFBool good() const override { return m_status.good() && !abandoned(); }
+    OFCondition status() const override { return abandoned() ? EC_InvalidStream : m_status; }
+    OFBool eos() override { return abandoned() || m_position >= m_size || m_read >= m_limit; }
     offile_off_t avail() override
     {
-        if (!m_status.good() || eos())
+        if (!good() || eos())
             return 0;
         return static_cast<offile_off_t>(std::min(m_size - m_position, m_limit - m_read));
     }
 
     offile_off_t read(void* buffer, offile_off_t length) override
     {
+        if (abandoned()) {
+            m_status = EC_InvalidStream;
+            return 0;
+        }
         const std::uint64_t wanted = std::min<std::uint64_t>(static_cast<std::uint64_t>(length), avail());
         std::uint64_t done = 0;
         auto* out = static_cast<char*>(buffer);
@@ -119,7 +127,7 @@ public:
 
     offile_off_t skip(offile_off_t length) override
     {
-        if (length <= 0)
+        if (length <= 0 || abandoned())
             return 0;
         const std::uint64_t left = m_position < m_size ? m_size - m_position : 0;
         const std::uint64_t skipped = std::min<std::uint64_t>(static_cast<std::uint64_t>(length), left);
@@ -136,6 +144,7 @@ public:
     // Stopped by the limit, not by the end of the source.
     bool limit_reached() const { return m_read >= m_limit && m_position < m_size; }
     std::uint64_t position() const { return m_position; }
+    bool abandoned() const { return m_abandon && m_abandon->load(std::memory_order_relaxed); }
 
 private:
     // The toolkit reads a few bytes at a time: a file is read in blocks.
@@ -163,6 +172,7 @@ private:
     std::uint64_t m_position;
     std::uint64_t m_size;
     std::uint64_t m_limit;
+    const std::atomic<bool>* m_abandon;
     std::uint64_t m_read = 0;
     OFCondition m_status = EC_Normal;
     std::vector<char> m_block;
@@ -174,9 +184,9 @@ class source_input_stream final : public DcmInputStream
 {
 public:
     source_input_stream(std::shared_ptr<const byte_source> source, std::uint64_t position, std::uint64_t limit,
-                        std::string path_for_values)
+                        std::string path_for_values, const std::atomic<bool>* abandon = nullptr)
         // The base keeps the producer's address; it is built just after.
-        : DcmInputStream(&m_producer), m_source(source), m_producer(std::move(source), position, limit),
+        : DcmInputStream(&m_producer), m_source(source), m_producer(std::move(source), position, limit, abandon),
           m_path_for_values(std::move(path_for_values))
     {
     }
@@ -198,6 +208,7 @@ public:
     DcmInputStreamFactory* newFactory() const override;
 
     bool limit_reached() const { return m_producer.limit_reached(); }
+    bool abandoned() const { return m_producer.abandoned(); }
 
 private:
     std::shared_ptr<const byte_source> m_source;
@@ -264,7 +275,7 @@ bool read_source(DcmFileFormat& format, std::shared_ptr<const byte_source> sourc
         if (options.strict_start ? !starts_like_dicom(first, size) : !may_start_dicom(first, size))
             return false;
     }
-    source_input_stream stream(std::move(source), 0, options.byte_limit, options.path_for_values);
+    source_input_stream stream(std::move(source), 0, options.byte_limit, options.path_for_values, options.abandon);
     format.clear();
     format.transferInit();
     const OFCondition status =
@@ -272,7 +283,7 @@ bool read_source(DcmFileFormat& format, std::shared_ptr<const byte_source> sourc
             ? format.readUntilTag(stream, EXS_Unknown, EGL_noChange, options.max_read_length, *options.stop_before)
             : format.read(stream, EXS_Unknown, EGL_noChange, options.max_read_length);
     format.transferEnd();
-    return status.good() && !stream.limit_reached();
+    return status.good() && !stream.limit_reached() && !stream.abandoned();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 //   where the toolkit's streams allocate whatever length an element declares.
 // Internal to the DICOM layer.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,10 @@ struct stream_read_options
     // Refuse at once what cannot begin a DICOM file: starts_like_dicom when
     // strict, may_start_dicom otherwise.
     bool strict_start = false;
+    // When given and set (from any thread), the read fails at the stream's
+    // next use: a reader that is no longer wanted ends in the time of one
+    // element, however much data the file still declares.
+    const std::atomic<bool>* abandon = nullptr;
 };
 
 // Reads the regular file open on `descriptor` (with pread: its offset is

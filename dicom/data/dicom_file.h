@@ -14,6 +14,7 @@
 #include "dicom/data/dicom_dataset.h"
 #include "dicom/data/dicom_pixel_data_info.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -64,8 +65,10 @@ public:
     // `path`, which becomes get_path().  False without reading further when
     // the first bytes cannot begin a DICOM file (a preamble and "DICM", or a
     // first group of 0002 or 0008), or when the header before the Pixel Data
-    // runs past header_byte_limit bytes.
-    virtual bool load_header_from(int descriptor, const std::wstring& path) = 0;
+    // runs past header_byte_limit bytes, or once `abandon` (when given) is
+    // set: a read no longer wanted ends without reading further.
+    virtual bool load_header_from(int descriptor, const std::wstring& path,
+                                  const std::atomic<bool>* abandon = nullptr) = 0;
     static constexpr std::uint64_t header_byte_limit = std::uint64_t{8} << 20;
     virtual bool is_loaded() = 0;
     // Empties the content; a file at the path flagged temporary is deleted

@@ -184,9 +184,9 @@ bool odicom_file::load_header(const std::wstring& path)
     return load_content(path, 0, 0, true);
 }
 
-bool odicom_file::load_header_from(int descriptor, const std::wstring& path)
+bool odicom_file::load_header_from(int descriptor, const std::wstring& path, const std::atomic<bool>* abandon)
 {
-    return load_from(descriptor, path, true, true, false) == load_outcome::loaded;
+    return load_from(descriptor, path, true, true, false, abandon) == load_outcome::loaded;
 }
 
 namespace {
@@ -209,7 +209,8 @@ int open_regular_file(const std::string& path)
 } // namespace
 
 odicom_file::load_outcome odicom_file::load_from(int descriptor, const std::wstring& path, bool header_only,
-                                                 bool from_scan, bool cut_short_too)
+                                                 bool from_scan, bool cut_short_too,
+                                                 const std::atomic<bool>* abandon)
 {
     std::lock_guard guard(m_mutex);
     renew_content();
@@ -225,6 +226,7 @@ odicom_file::load_outcome odicom_file::load_from(int descriptor, const std::wstr
         if (from_scan) {
             options.byte_limit = header_byte_limit;
             options.strict_start = true;
+            options.abandon = abandon;
         }
         else {
             options.path_for_values = toolkit_path(path);

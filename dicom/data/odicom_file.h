@@ -54,7 +54,8 @@ public:
 
     bool load(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms) override;
     bool load_header(const std::wstring& path) override;
-    bool load_header_from(int descriptor, const std::wstring& path) override;
+    bool load_header_from(int descriptor, const std::wstring& path,
+                          const std::atomic<bool>* abandon = nullptr) override;
     bool is_loaded() override;
     void reset() override;
     bool save(const std::wstring& path, const std::wstring& transfer_syntax, std::int32_t quality,
@@ -121,12 +122,12 @@ private:
     void renew_content();
     // Reads the regular file open on `descriptor` (kept open by the caller)
     // as the file at `path`; a scan's read checks the first bytes and stops
-    // after header_byte_limit bytes.
+    // after header_byte_limit bytes, or when `abandon` is set.
     // `cut_short_too`: a file refused as a whole is read once more as one
     // whose pixel data is cut short (see cut_short_file.h).
     enum class load_outcome { loaded, failed, refused /* the toolkit threw */ };
     load_outcome load_from(int descriptor, const std::wstring& path, bool header_only, bool from_scan,
-                           bool cut_short_too);
+                           bool cut_short_too, const std::atomic<bool>* abandon = nullptr);
     bool load_content(const std::wstring& path, std::int32_t retry_period_ms, std::int32_t wait_time_ms,
                       bool header_only);
     // Re-encodes the data set in `syntax` (a toolkit value).  On failure the

@@ -28,6 +28,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -39,6 +40,10 @@ namespace vemi::platform {
 namespace web_view_parts {
 
 constexpr int answer_wait_ms = 5000;
+// A page that left a script unanswered: each later script's wait, and all
+// of them together (see web_view::impl::late_answers).
+constexpr int late_answer_wait_ms = 500;
+constexpr int late_answer_budget_ms = 5000;
 constexpr int engine_wake_ms = 2;
 constexpr int printer_wait_ms = 120000;
 
@@ -283,6 +288,17 @@ struct web_view::impl
     std::function<void(bool)> on_load_finished;
     std::shared_ptr<wait_state> load_wait;
     bool last_load_ok = false;
+    // After a script got no answer in time (a page whose own script never
+    // ends, or an engine slowed down), later scripts wait at most
+    // late_answer_wait_ms each and late_answer_budget_ms in all, then fail at
+    // once: the exchanges with a page that never answers are bounded.  Any
+    // answer that comes, or another page's load, ends that state.
+    struct late_answers
+    {
+        bool waiting = false;
+        int budget_ms = 0;
+    };
+    std::shared_ptr<late_answers> late = std::make_shared<late_answers>();
 };
 
 web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
@@ -419,6 +435,7 @@ bool web_view::load_file(const std::wstring& path)
 {
     if (!m_impl->view || !is_allowed(path))
         return false;
+    *m_impl->late = {};
     const QUrl url = path == L"about:blank" ? QUrl(QStringLiteral("about:blank"))
                                             : QUrl::fromLocalFile(QString::fromStdWString(path));
     auto state = std::make_shared<wait_state>();
@@ -438,18 +455,42 @@ bool web_view::run_script(const std::wstring& script, world where, std::wstring&
 {
     if (!m_impl->view)
         return false;
+    impl::late_answers& late = *m_impl->late;
+    int limit_ms = web_view_parts::answer_wait_ms;
+    if (late.waiting) {
+        if (late.budget_ms <= 0)
+            return false;
+        limit_ms = std::min(web_view_parts::late_answer_wait_ms, late.budget_ms);
+        late.budget_ms -= limit_ms;
+    }
     auto state = std::make_shared<wait_state>();
     auto value = std::make_shared<QVariant>();
     const std::weak_ptr<wait_state> weak = state;
+    const std::weak_ptr<impl::late_answers> late_watch = m_impl->late;
     const quint32 world_id = where == world::helpers ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
-    m_impl->page->runJavaScript(QString::fromStdWString(script), world_id, [weak, value](const QVariant& result) {
-        *value = result;
-        answer(weak);
-    });
-    if (!wait_for_answer(state) || value->typeId() != QMetaType::QString)
+    m_impl->page->runJavaScript(QString::fromStdWString(script), world_id,
+                                [weak, value, late_watch](const QVariant& result) {
+                                    if (const auto watched = late_watch.lock())
+                                        watched->waiting = false;
+                                    *value = result;
+                                    answer(weak);
+                                });
+    if (!wait_for_answer(state, limit_ms)) {
+        if (!late.waiting) {
+            late.waiting = true;
+            late.budget_ms = web_view_parts::late_answer_budget_ms;
+        }
+        return false;
+    }
+    if (value->typeId() != QMetaType::QString)
         return false;
     json = value->toString().toStdWString();
     return true;
+}
+
+bool web_view::is_answering() const
+{
+    return !m_impl->late->waiting;
 }
 
 bool web_view::grab(const std::wstring& png_path)

@@ -95,8 +95,13 @@ public:
 
     // Runs the script and waits for its value; `json` receives the value
     // when it is a text (scripts answer JSON.stringify(...)).  False on a
-    // time-out or when the value is no text.
+    // time-out or when the value is no text.  After a time-out the page
+    // does not answer (is_answering) until an answer comes or another page
+    // loads: meanwhile later scripts wait briefly, then, their few seconds
+    // of budget spent, fail at once, so the exchanges with a page whose
+    // script never ends cost a bounded wait in all.
     bool run_script(const std::wstring& script, world where, std::wstring& json);
+    bool is_answering() const;
 
     // The page as drawn now, saved as a PNG file.
     bool grab(const std::wstring& png_path);

@@ -210,7 +210,11 @@ void folder_node_session_wnd::start_scan()
     const auto& app = get_application();
     auto manager = app ? app->get_dicom_manager() : nullptr;
     try {
-        m_thread = std::thread(run_folder_scan, m_job, manager, m_folder_path);
+        // Counted as a scan's thread (wait_for_scan_threads) to its very end.
+        m_thread = std::thread([pass = folder_scan_thread_pass(), job = m_job, manager = std::move(manager),
+                                folder = m_folder_path]() mutable {
+            run_folder_scan(std::move(job), std::move(manager), std::move(folder));
+        });
     }
     catch (const std::system_error&) {
         // No thread: an empty, unfinished result at once (a first scan

@@ -150,7 +150,8 @@ namespace {
 // since the walk would hang a blocking open or read) and not through a link
 // the walk did not see; the open descriptor is checked and read, the path
 // never opened again.
-bool read_file(dicom_file& f, const std::string& path, bool through_link, file_fields& out, int& skip)
+bool read_file(dicom_file& f, const std::string& path, bool through_link, const std::atomic<bool>& abandon,
+               file_fields& out, int& skip)
 {
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (through_link ? 0 : O_NOFOLLOW);
     const int fd = ::open(path.c_str(), flags);
@@ -168,7 +169,7 @@ bool read_file(dicom_file& f, const std::string& path, bool through_link, file_f
     }
     // The name's bytes are kept whatever its code page, so the file is found again.
     out.path = path_from_native(path);
-    const bool loaded = f.load_header_from(fd, out.path);
+    const bool loaded = f.load_header_from(fd, out.path, &abandon);
     ::close(fd);
     if (!loaded) {
         skip = static_cast<int>(folder_skip::not_dicom);
@@ -219,6 +220,21 @@ std::shared_ptr<const std::wstring> shown_folder(const std::string& folder)
 
 // How far the readers may run ahead of the applied entries (bounds memory).
 constexpr std::size_t read_ahead = 4096;
+
+// The threads working for scans, process-wide.  Made once and never
+// destroyed: a thread may still leave it while the program's statics go.
+struct scan_thread_count
+{
+    std::mutex lock;
+    std::condition_variable none_left;
+    int live = 0; // guarded by `lock`
+};
+
+scan_thread_count& scan_threads()
+{
+    static auto* const count = new scan_thread_count;
+    return *count;
+}
 
 } // namespace
 
@@ -433,7 +449,7 @@ struct folder_scan::state
     {
         auto fields = std::make_unique<file_fields>();
         int reason = -1;
-        bool ok = f && read_file(*f, entry.path, entry.through_link, *fields, reason);
+        bool ok = f && read_file(*f, entry.path, entry.through_link, stop, *fields, reason);
         if (!f)
             reason = static_cast<int>(folder_skip::not_dicom);
         {
@@ -698,9 +714,11 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
             ++s.running;
         }
         try {
-            threads.emplace_back([shared, body] {
+            // The pass ends last, after the thread's share of the state.
+            threads.emplace_back([pass = folder_scan_thread_pass(), shared, body]() mutable {
                 body(*shared);
                 shared->thread_ended();
+                shared.reset();
             });
             return true;
         }
@@ -719,8 +737,9 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
     // A walk cut short by the cancel ends like one the cancel stopped.
     s.cancelled();
 
-    // Whatever is still walking or reading stops at its next entry; the
-    // records are complete already (the threads never touch them).
+    // Whatever is still walking or reading stops at its next entry (a file
+    // being read, at its next element); the records are complete already
+    // (the threads never touch them).
     s.stop = true;
     s.changed.notify_all();
     s.finish();
@@ -729,14 +748,53 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
     if (m_result)
         m_result(s.result);
     // A thread stuck in a system call (a read on a hung file system) is
-    // left to end on its own; what it uses is shared with it.
+    // left to end on its own; what it uses is shared with it, and it stays
+    // counted (wait_for_scan_threads).
+    bool ended = false;
     {
         std::unique_lock guard(s.lock);
-        s.changed.wait_for(guard, std::chrono::milliseconds(500), [&s] { return s.running == 0; });
+        ended = s.changed.wait_for(guard, std::chrono::milliseconds(500), [&s] { return s.running == 0; });
     }
-    for (auto& thread : threads)
-        thread.detach();
+    for (auto& thread : threads) {
+        if (ended)
+            thread.join(); // past its last use of the state already
+        else
+            thread.detach();
+    }
     return std::move(s.result);
+}
+
+folder_scan_thread_pass::folder_scan_thread_pass()
+{
+    auto& count = scan_threads();
+    std::lock_guard guard(count.lock);
+    ++count.live;
+}
+
+folder_scan_thread_pass::folder_scan_thread_pass(folder_scan_thread_pass&& other) noexcept
+    : m_counted(other.m_counted)
+{
+    other.m_counted = false;
+}
+
+folder_scan_thread_pass::~folder_scan_thread_pass()
+{
+    if (!m_counted)
+        return;
+    auto& count = scan_threads();
+    {
+        std::lock_guard guard(count.lock);
+        --count.live;
+    }
+    count.none_left.notify_all();
+}
+
+bool wait_for_scan_threads(int milliseconds)
+{
+    auto& count = scan_threads();
+    std::unique_lock guard(count.lock);
+    return count.none_left.wait_for(guard, std::chrono::milliseconds(std::max(milliseconds, 0)),
+                                    [&count] { return count.live == 0; });
 }
 
 } // namespace vemi

@@ -54,8 +54,14 @@ struct folder_scan_result
 // through the descriptor checked to be a regular file; the caller's thread applies the readers'
 // results in walk order, so any number of readers gives the records, numbers
 // and counts of one.  `cancel` may be set from any thread and is looked at
-// before each entry is applied: what was found so far stays.  The callbacks
-// all run on run's thread.
+// before each entry is applied: what was found so far stays, and a file
+// still being read is abandoned at its next element.  The callbacks all run
+// on run's thread.
+//
+// Every thread working for a scan (the walk, the readers, and a thread that
+// runs a scan: see folder_scan_thread_pass) is counted process-wide, so that
+// the program lets none of them outlive what they use: it waits for them
+// (wait_for_scan_threads) before it takes the DICOM toolkit down.
 class folder_scan
 {
 public:
@@ -67,8 +73,9 @@ public:
     using added_function = std::function<void(std::int32_t found)>;
     // Called once with the complete result (also a cancelled one), before
     // run waits for the walk's and the readers' threads.  run waits half a
-    // second at most: a thread stuck in a system call is left to end on its
-    // own (it shares what it uses with the scan).
+    // second at most: a thread stuck in a system call (a read on a hung file
+    // system) is left to end on its own; it shares what it uses with the scan
+    // and stays counted until it ends.
     using result_function = std::function<void(const folder_scan_result& result)>;
 
     // `source_uid` goes into every patient record; `manager` reads the files.
@@ -93,5 +100,26 @@ private:
     result_function m_result;
     int m_readers = 0;
 };
+
+// Counts the calling thread as working for a scan from the pass's making
+// (on the thread that starts it, before it starts) to its end (the last
+// step of the thread).  Thread-safe.
+class folder_scan_thread_pass
+{
+public:
+    folder_scan_thread_pass();
+    ~folder_scan_thread_pass();
+    folder_scan_thread_pass(folder_scan_thread_pass&& other) noexcept;
+    folder_scan_thread_pass& operator=(folder_scan_thread_pass&&) = delete;
+    folder_scan_thread_pass(const folder_scan_thread_pass&) = delete;
+    folder_scan_thread_pass& operator=(const folder_scan_thread_pass&) = delete;
+
+private:
+    bool m_counted = true;
+};
+
+// Waits up to `milliseconds` for every thread working for a scan to end;
+// true once none is left.
+bool wait_for_scan_threads(int milliseconds);
 
 } // namespace vemi

@@ -136,4 +136,64 @@ private:
     pid_t m_pid = -1;
 };
 
+// The hostile print server (fake_print_scp.py beside this file) for one
+// association, in `mode` (the script's first lines list them); its log in
+// the test's folder.
+class hostile_print_scp
+{
+public:
+    hostile_print_scp(const std::filesystem::path& folder, std::string mode)
+        : m_log(folder / "hostile_scp.log"), m_mode(std::move(mode)), m_port(free_port())
+    {
+    }
+    ~hostile_print_scp() { stop(); }
+
+    bool start()
+    {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const std::string line = std::string("exec /usr/bin/python3 '") + VEMI_SOURCE_DIR +
+                                     "/tests/print/fake_print_scp.py' " + std::to_string(m_port) + " '" + m_mode +
+                                     "' > '" + m_log.string() + "' 2>&1";
+            ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return m_pid > 0 && wait_for_log("listening on", 60);
+    }
+    void stop()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+    // Polls the log for `text`, up to `seconds`.
+    bool wait_for_log(const std::string& text, int seconds) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (log().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    int port() const { return m_port; }
+    std::string log() const
+    {
+        std::ifstream in(m_log);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    std::filesystem::path m_log;
+    std::string m_mode;
+    int m_port;
+    pid_t m_pid = -1;
+};
+
 } // namespace vemi::print_testing

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -143,8 +144,9 @@ TEST(dicom_print_module, five_images_print_on_two_films)
     scp.stop();
     const std::string log = scp.log();
 
-    // Two film boxes created, printed and deleted, in one session.
+    // Two film boxes created, printed and deleted, in one session released.
     EXPECT_EQ(count_of(log, "N-CREATE RQ"), 3u) << log;
+    EXPECT_EQ(count_of(log, "Association Release"), 1u) << log;
     EXPECT_EQ(count_of(log, "N-ACTION RQ"), 2u) << log;
     EXPECT_EQ(count_of(log, "N-SET RQ"), 5u) << log;
     EXPECT_EQ(count_of(log, "N-DELETE RQ"), 3u) << log;
@@ -222,12 +224,78 @@ TEST(dicom_print_module, cancel_while_sending_ends_with_4_and_cleans_up)
     EXPECT_EQ(w.seen.back().status, 4);
     EXPECT_EQ(w.seen.back().error, 0);
     EXPECT_EQ(count_of(log, "N-ACTION RQ"), 0u) << log;
-    EXPECT_EQ(count_of(log, "N-SET RQ"), 2u) << "the box whose progress came with the cancel is sent" << log;
-    EXPECT_EQ(count_of(log, "N-DELETE RQ"), 2u) << "the film box and the session" << log;
+    // Nothing more is asked after a cancel, the box whose progress came
+    // with it included: the association is aborted at once, which ends the
+    // film box and the session on the printer.
+    EXPECT_EQ(count_of(log, "N-SET RQ"), 1u) << log;
+    EXPECT_EQ(count_of(log, "N-DELETE RQ"), 0u) << log;
+    EXPECT_EQ(count_of(log, "Association Release"), 0u) << log;
     for (const auto& f : w.files) {
         if (f.filename() != "cell4.dcm") { // the second film was never asked for
             EXPECT_FALSE(std::filesystem::exists(f)) << f;
         }
+    }
+}
+
+// A printer that stops answering an image box: Cancel shuts the waiting
+// request down and the job ends cancelled, long before the 30 s time-out
+// of a request (the bound below is only there to say which happened).
+TEST(dicom_print_module, cancel_ends_a_job_whose_printer_stopped_answering)
+{
+    job_world w(4);
+    print_testing::hostile_print_scp scp(w.folder.path(""), "hang:set");
+    ASSERT_TRUE(scp.start()) << scp.log();
+    w.printer->port = std::uint16_t(scp.port());
+    int result = -1;
+    std::atomic<bool> ended{false};
+    std::thread job([&] {
+        result = w.module->print(1, 12, 0);
+        ended = true;
+    });
+    const bool hanging = scp.wait_for_log("hanging on set", 120);
+    const auto cancelled_at = std::chrono::steady_clock::now();
+    w.module->set_cancelled(1);
+    job.join();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - cancelled_at).count();
+    ASSERT_TRUE(hanging) << scp.log();
+    EXPECT_LT(seconds, 20) << "the request waited for its time-out";
+    EXPECT_EQ(result, 1);
+    ASSERT_FALSE(w.seen.empty());
+    EXPECT_EQ(w.seen.back().status, 4);
+    EXPECT_EQ(w.seen.back().error, 0);
+    for (const seen_response& r : w.seen)
+        EXPECT_EQ(r.error, 0) << to_utf8(r.info1) << " " << to_utf8(r.info2);
+}
+
+// The film box answer's image boxes: as many as the layout asks are used,
+// more are ignored, fewer fail the first box without one.
+TEST(dicom_print_module, image_boxes_of_the_film_box_answer)
+{
+    struct row
+    {
+        const char* mode;
+        int final_status;
+        std::size_t sets; // image box N-SETs the printer saw
+    };
+    const row rows[] = {
+        {"seqitems:1", 1, 1},
+        {"seqitems:4", 0, 4},
+        {"seqitems:2000", 0, 4},
+        {"noitems", 1, 0},
+        {"nosequence", 1, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        job_world w(4);
+        print_testing::hostile_print_scp scp(w.folder.path(""), r.mode);
+        ASSERT_TRUE(scp.start()) << scp.log();
+        w.printer->port = std::uint16_t(scp.port());
+        w.module->print(1, 12, 0);
+        ASSERT_FALSE(w.seen.empty());
+        EXPECT_EQ(w.seen.back().status, r.final_status);
+        scp.wait_for_log("done", 60);
+        EXPECT_EQ(count_of(scp.log(), "request set"), r.sets) << scp.log();
     }
 }
 

@@ -139,6 +139,24 @@ TEST(report_window_commands, complete_reads_back_and_a_time_out_keeps_the_status
     EXPECT_EQ(f.conn->sent(L"modify report").size(), 2u);
 }
 
+// A template whose page never answers (its load function loops): Save tells
+// the user of the time-out and sends nothing, at the cost of one wait.
+TEST(report_window_commands, saving_a_page_that_never_answers_tells_the_time_out)
+{
+    report_window_fixture f;
+    f.manager->update_template(f.conn, f.template_of(L"BUSY", L"1.0"), 1);
+    const auto report = f.registered(L"R1", 0);
+    report->template_id() = L"BUSY";
+    f.manager->update_report(f.patient, report, 1);
+    ASSERT_TRUE(f.window->set_study(f.study, false));
+    ASSERT_TRUE(f.loaded_in(report_mode_editing));
+    EXPECT_FALSE(f.window->page_binding.page_answers());
+    f.window->save_report(0);
+    ASSERT_EQ(f.window->asked.size(), 1u);
+    EXPECT_EQ(f.window->asked[0].text, L"A timeout has occurred. The report may not have been saved.");
+    EXPECT_TRUE(f.conn->sent(L"modify report").empty());
+}
+
 // A source node whose sign-in succeeds and lets the next request through.
 class signing_node final : public node_base
 {

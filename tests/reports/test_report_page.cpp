@@ -129,6 +129,34 @@ TEST(report_page_values, script_values_round_trip)
     EXPECT_EQ(json_string(L"a\"\\\n\x01"), L"\"a\\\"\\\\\\n\\u0001\"");
 }
 
+TEST(report_page_values, numbers_a_page_answers_become_ints_only_within_range)
+{
+    struct row
+    {
+        const wchar_t* json;
+        int expected; // with -7 as the fallback
+    };
+    const row rows[] = {
+        {L"3", 3},
+        {L"-1.9", -1},
+        {L"2147483647.5", 2147483647},
+        {L"-2147483648", -2147483647 - 1},
+        {L"2147483648", -7},
+        {L"-5e35", -7},
+        {L"5e35", -7},
+        {L"1e400", -7},
+        {L"\"12\"", -7},
+        {L"null", -7},
+        {L"[1]", -7},
+    };
+    for (const row& r : rows) {
+        script_value v;
+        if (!parse_script_value(r.json, v))
+            continue; // a number the reader refuses never reaches as_int
+        EXPECT_EQ(v.as_int(-7), r.expected) << r.json;
+    }
+}
+
 // The fixture page in a shown web view, with a report of the fixture's
 // patient and study.
 struct page_fixture : report_fixture
@@ -345,6 +373,26 @@ TEST(report_page, slots_hit_test_and_body_attributes)
     EXPECT_FALSE(f.helper.get_image_source(L"OSELT_COMMENT", source));
     EXPECT_FALSE(f.helper.set_image_source(L"OSELT_COMMENT", L"/a.png"));
     EXPECT_FALSE(f.helper.set_element_text(L"missing", L"x"));
+}
+
+// A page whose own script never ends (its load function loops): the first
+// call left unanswered marks the page, later ones fail after a bounded wait
+// in all, and read back gives nothing (the window then tells the user).
+TEST(report_page, a_page_that_never_answers_is_marked_and_gives_nothing)
+{
+    page_fixture f;
+    ASSERT_TRUE(f.view.load_file((fixtures_folder() / "pages" / "busy_loop.html").wstring()));
+    f.helper.attach(&f.view);
+    EXPECT_TRUE(f.helper.page_answers());
+    f.helper.fill(nullptr, L"", f.patient, f.study, nullptr, f.report);
+    EXPECT_FALSE(f.helper.page_answers());
+    EXPECT_EQ(f.helper.read_back(nullptr, L"/tmp"), nullptr);
+    EXPECT_TRUE(f.helper.list_elements()->empty());
+    std::wstring json;
+    // Past the budget every call fails without waiting.
+    for (int call = 0; call < 20; ++call)
+        EXPECT_FALSE(f.view.run_script(L"JSON.stringify(1)", platform::web_view::world::helpers, json));
+    EXPECT_FALSE(f.helper.page_answers());
 }
 
 } // namespace

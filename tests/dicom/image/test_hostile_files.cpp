@@ -29,11 +29,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -520,6 +522,41 @@ TEST_F(hostile_files, zero_filled_files_are_refused_at_their_first_bytes)
     EXPECT_FALSE(outcomes.header);
     EXPECT_FALSE(outcomes.header_from_descriptor);
     EXPECT_FALSE(logged("DcmItem")) << "the toolkit parsed the zeros";
+}
+
+// A busy header (a preamble, "DICM", then zeros: an interrupted download)
+// read by a scan that is then abandoned from another thread: the read ends
+// at the stream's next use and reports no file, however much the file still
+// declares; one abandoned before it starts reads nothing.
+TEST_F(hostile_files, an_abandoned_header_read_ends_with_no_file)
+{
+    const fs::path path = m_folder / "busy.dcm";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string preamble(128, '\0');
+        out << preamble << "DICM";
+    }
+    fs::resize_file(path, std::uintmax_t{3} << 30);
+    for (const bool abandon_first : {true, false}) {
+        SCOPED_TRACE(abandon_first ? "abandoned before the read" : "abandoned while reading");
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        auto file = manager().create_file();
+        std::atomic<bool> abandon{abandon_first};
+        std::atomic<bool> started{false};
+        bool loaded = true;
+        std::thread reader([&] {
+            started = true;
+            loaded = file->load_header_from(fd, path.wstring(), &abandon);
+        });
+        while (!started)
+            std::this_thread::yield();
+        abandon = true;
+        reader.join();
+        ::close(fd);
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(file->is_loaded());
+    }
 }
 
 // The Pixel Data value of a data set as bytes (OW words in the host's order).

@@ -386,6 +386,41 @@ TEST_F(hostile_tree_test, zero_filled_files_are_refused_at_once_and_quietly)
     }
 }
 
+// Busy headers (a preamble, "DICM", then zeros: interrupted downloads) whose
+// scan is cancelled while its readers parse them: the readers stop at their
+// next element and are joined, so none outlives the scan (a program that
+// quits at once then takes the toolkit down under no reader).
+TEST_F(hostile_tree_test, a_cancelled_scan_of_busy_headers_leaves_no_reader_running)
+{
+    const std::filesystem::path busy = tree / "busy";
+    std::filesystem::create_directories(busy);
+    for (int i = 0; i < 4; ++i) {
+        const auto path = busy / ("busy" + std::to_string(i) + ".dcm");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << std::string(128, '\0') << "DICM";
+        }
+        std::filesystem::resize_file(path, std::uintmax_t{3} << 30);
+    }
+    hang_guard guard("a cancelled scan of busy headers");
+    folder_scan scanner(app->manager, L"F1");
+    scanner.set_readers(4);
+    std::atomic<bool> cancel{false};
+    int progress_calls = 0;
+    // The first progress report comes with the walk; by the next one (at
+    // least 100 ms on) the readers are in their files.
+    scanner.set_progress([&](const std::wstring&, std::int32_t) {
+        if (++progress_calls == 2)
+            cancel = true;
+    });
+    const auto result = scanner.run(busy.wstring(), cancel);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.found, 0);
+    // Under any load the readers end within the bound (they stop at their
+    // next element); a reader left parsing its file would hold it.
+    EXPECT_TRUE(wait_for_scan_threads(60000));
+}
+
 // Flips files between a real image and a FIFO while scans run, as a copy
 // tool or a hostile user might: no reader may block on a FIFO, every scan
 // ends, and a cancelled one ends too.

@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+# Writes the seeds of the fuzz targets whose inputs are page answers, names,
+# preference blobs, print answers and video items (fuzz/seeds/<target>/):
+#
+#     /usr/bin/python3 fuzz/make_text_seeds.py   (from the top folder)
+#
+# The DICOM, JPEG 2000, preference and text seeds come from vemi_fuzz_seeds.
+import os, struct
+from pydicom.dataset import Dataset
+from pydicom.sequence import Sequence
+from pydicom.filebase import DicomBytesIO
+from pydicom.filewriter import write_dataset
+root='fuzz/seeds'
+def w(target,name,data):
+    os.makedirs(f'{root}/{target}',exist_ok=True)
+    if isinstance(data,str): data=data.encode()
+    open(f'{root}/{target}/{name}','wb').write(data)
+w('script_json','walk','[["OSDBP_NAME|OSDBP_ID",0],["OSELT_CHECK",1],["OSELT_CHOICE",3],["OSELT_IMG_1",4]]')
+w('script_json','read_back','[["OSELT_A",0,"caf\\u00e9 \\"quoted\\"\\n"],["OSELT_C",3,2],["OSELT_I",4,"file:///tmp/a%20b.png"],["OSELT_N",1,null]]')
+w('script_json','out_of_range','[["OSELT_C",3,-5e35],["OSELT_D",2147483648],[1e308,-1.5,0.5e-10]]')
+w('script_json','surrogates','"\\ud83d\\ude00 \\ud800 x"')
+w('script_json','size','[512,400]')
+w('script_json','nested','['*60+']'*60)
+w('script_json','literals','[true,false,null,"",[]]')
+w('report_names','image','images/OSELT_IMG_1.png\n1.0')
+w('report_names','parent','../escape.html\n2')
+w('report_names','deep','a/b/c/index.html\n10.0.1')
+w('report_names','absolute','/etc/passwd\n9.0')
+w('report_names','backslash','a\\b:c\n1.a.2')
+w('report_names','dots','..a/.b/...\n01.002')
+w('report_names','empty_parts','a//b/\n')
+def enc(ds, implicit):
+    fp=DicomBytesIO(); fp.is_little_endian=True; fp.is_implicit_VR=implicit
+    write_dataset(fp,ds); return fp.getvalue()
+def film_box(n, with_uid=True):
+    ds=Dataset()
+    ds.ImageDisplayFormat='STANDARD\\2,2'
+    ds.FilmOrientation='PORTRAIT'
+    seq=Sequence()
+    for k in range(n):
+        it=Dataset()
+        it.ReferencedSOPClassUID='1.2.840.10008.5.1.1.4'
+        if with_uid: it.ReferencedSOPInstanceUID='1.2.826.0.1.3680043.9.7777.%d'%(k+1)
+        seq.append(it)
+    ds.ReferencedImageBoxSequence=seq
+    return ds
+w('print_replies','four_implicit',bytes([3,0])+enc(film_box(4),True))
+w('print_replies','four_explicit',bytes([3,1])+enc(film_box(4),False))
+w('print_replies','many_for_one',bytes([0,0])+enc(film_box(40),True))
+w('print_replies','no_uids',bytes([3,1])+enc(film_box(4,False),False))
+w('print_replies','no_sequence',bytes([3,0])+enc(Dataset(),True))
+def blob(parts, big):
+    o=b''
+    e='>' if big else '<'
+    for kind,v in parts:
+        if kind=='b': o+=bytes([v])
+        elif kind=='h': o+=struct.pack(e+'H',v)
+        elif kind=='i': o+=struct.pack(e+'i',v)
+        elif kind=='s':
+            u=v.encode(); o+=struct.pack(e+'i',len(u))+u
+    return o
+def template(name):
+    return [('s',name),('b',1),('b',0),('b',2),('h',512),('h',384),('b',1),('b',1),('b',0),('b',1),('b',1),('b',12)]
+def info(templates):
+    p=[('b',3),('b',1),('b',2),('b',1),('b',1),('b',1),('s','%PID%_%MOD%_%INSTNUM%'),('b',0),('b',1),('i',len(templates))]
+    for t in templates: p+=template(t)
+    return p
+for big in (0,1):
+    for ver,bits in ((-1,0),(2,3)):
+        head=big | (bits<<1)
+        w('export_settings',f'settings_v{ver}_{"big" if big else "little"}',bytes([head])+blob(info(['','CT','MR \u00e9']),big))
+    w('export_settings',f'template_{"big" if big else "little"}',bytes([big|8])+blob(template('US'),big))
+w('export_settings','count_too_big',bytes([0])+blob(info([])[:-1]+[('i',100001)],0))
+w('export_settings','short',bytes([0])+blob(info(['CT']),0)[:-3])
+def item(data): return struct.pack('<HHI',0xFFFE,0xE000,len(data))+data
+delim=struct.pack('<HHI',0xFFFE,0xE0DD,0)
+w('video_stream','two_fragments',item(b'')+item(b'\x00\x00\x01\xb3'+b'A'*60)+item(b'B'*4096+b'\x00\x00')+delim)
+w('video_stream','one_fragment',item(b'')+item(b'\x00\x00\x01\xba'*16)+delim)
+w('video_stream','cut_short',item(b'')+item(b'C'*100)+struct.pack('<HHI',0xFFFE,0xE000,5000)+b'D'*300)
+w('video_stream','bad_tag',item(b'')+item(b'E'*8)+struct.pack('<HHI',0x0008,0x0010,4)+b'FFFF'+delim)
+w('video_stream','undefined_item',item(b'')+struct.pack('<HHI',0xFFFE,0xE000,0xFFFFFFFF)+b'G'*16+delim)
+w('video_stream','odd_lengths',item(b'\x00'*4)+item(b'H'*7)+item(b'I'*3)+delim)
