@@ -363,8 +363,8 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
             all += l.text + "\n";
         return all;
     };
-    // The pixels left of a menu item's text that differ from the menu's
-    // colour there (the tick's square), or -1 when the item is not found.
+    // The black pixels left of a menu item's text (the tick's square), or
+    // -1 when the item is not found.
     const auto tick_of = [&](const std::string& item) {
         int found = -1;
         for (int attempt = 0; attempt < 3 && found < 0; ++attempt) {
@@ -374,13 +374,15 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
                 if (l.text.find(item) == std::string::npos)
                     continue;
                 const picture p(display);
-                // The first word's centre is about 20 pixels right of its start.
-                const int x1 = l.x - 30, x0 = std::max(0, x1 - 40);
-                const unsigned long menu_colour = p.at(x0, l.y - 9);
+                // The black square between the menu's left edge and the text
+                // (the first word's centre lies about 15 pixels right of its
+                // start); the menu is light, the image left of it grey.
                 found = 0;
                 for (int y = l.y - 7; y <= l.y + 7; ++y)
-                    for (int x = x0; x < x1; ++x)
-                        found += p.at(x, y) != menu_colour ? 1 : 0;
+                    for (int x = std::max(0, l.x - 45); x < l.x - 16; ++x) {
+                        const unsigned long c = p.at(x, y);
+                        found += (c >> 16) < 50 && ((c >> 8) & 0xFF) < 50 && (c & 0xFF) < 50 ? 1 : 0;
+                    }
                 break;
             }
             if (found >= 0)
