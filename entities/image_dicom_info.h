@@ -40,6 +40,8 @@ public:
     std::wstring sop_instance_uid;
     std::int32_t columns = 0;
     std::int32_t rows = 0;
+    // (0020,0052): images that share it share their patient coordinates.
+    std::wstring frame_of_reference_uid;
 };
 
 } // namespace vemi

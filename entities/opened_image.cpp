@@ -48,6 +48,7 @@ constexpr std::uint32_t tag_content_date = 0x00080023;
 constexpr std::uint32_t tag_acquisition_time = 0x00080032;
 constexpr std::uint32_t tag_content_time = 0x00080033;
 constexpr std::uint32_t tag_modality = 0x00080060;
+constexpr std::uint32_t tag_frame_of_reference_uid = 0x00200052;
 constexpr std::uint32_t tag_instance_number = 0x00200013;
 constexpr std::uint32_t tag_image_position = 0x00200032;
 constexpr std::uint32_t tag_image_orientation = 0x00200037;
@@ -255,6 +256,7 @@ std::unique_ptr<image_dicom_info> opened_image::read_info(dicom_file& f, int wid
     info->valid = 1;
     info->sop_instance_uid = read_wide(f, tag_sop_instance_uid, L"UI");
     info->modality = read_wide(f, tag_modality, L"CS");
+    info->frame_of_reference_uid = read_wide(f, tag_frame_of_reference_uid, L"UI");
 
     if (!read_integer(f, tag_instance_number, "IS", info->instance_number))
         info->instance_number = image_dicom_info::no_instance_number;
@@ -521,6 +523,14 @@ std::wstring opened_image::get_sop_instance_uid()
     if (!m_info || !m_info->valid)
         return {};
     return m_info->sop_instance_uid;
+}
+
+std::wstring opened_image::get_frame_of_reference_uid()
+{
+    lock_guard lock(m_info_lock);
+    if (!m_info || !m_info->valid)
+        return {};
+    return m_info->frame_of_reference_uid;
 }
 
 bool opened_image::set_region_calibration(int index, double spacing_x, double spacing_y, int unit_x, int unit_y,

@@ -130,6 +130,9 @@ public:
     virtual void set_override(int set, double position, const double* matrix);
     virtual std::wstring get_modality();
     virtual std::wstring get_sop_instance_uid();
+    // The Frame of Reference UID; empty when the file has none or the
+    // information is not valid.
+    std::wstring get_frame_of_reference_uid();
     // Replaces region `index` of the record with a copy whose spacing and
     // units in force (delta_x/y and units_x/y, what the renderers and the
     // annotations measure with) are the given ones: a calibration the user

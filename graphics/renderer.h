@@ -228,7 +228,7 @@ public:
     virtual int get_side_code() { return 0; }
 
     // The key-image mark: not 0 when the image is a key image.
-    virtual int get_key_mark() { return m_key_mark; }
+    virtual int get_key_mark() const { return m_key_mark; }
     virtual void set_key_mark(int mark) { m_key_mark = mark; }
     // 1 while the container hides the image.
     virtual int is_hidden() { return m_hidden; }

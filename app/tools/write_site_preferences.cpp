@@ -71,11 +71,11 @@ void add_line(const modality_pointer& layout, int at, const wchar_t* name, std::
     layout->get_container(at)->add_item(line);
 }
 
-// The lines every layout shows: the patient top left, the study top right,
-// the series and image bottom left, the window and zoom bottom right.  The
-// file serves every language of the program, so its own texts are only
-// abbreviations and units read alike in all of them: the birth date stands
-// without a word, under the patient's ID.
+// The lines every layout shows: the patient top left, the study and the
+// key-image mark top right, the series and image bottom left, the window and
+// zoom bottom right.  The file serves every language of the program, so its
+// own texts are only abbreviations and units read alike in all of them: the
+// birth date stands without a word, under the patient's ID.
 void fill_common(const modality_pointer& layout)
 {
     add_line(layout, top_left, L"Patient Name", {tag(0x00100010, L"Patient's Name")});
@@ -83,6 +83,7 @@ void fill_common(const modality_pointer& layout)
     add_line(layout, top_left, L"Birth Date", {tag(0x00100030, L"Patient's Birth Date")});
     add_line(layout, top_right, L"Study Date", {tag(0x00080020, L"Study Date")});
     add_line(layout, top_right, L"Study Description", {tag(0x00081030, L"Study Description")});
+    add_line(layout, top_right, L"Key Image", {dynamic(3)});
     add_line(layout, bottom_left, L"Series", {text(L"Se:"), tag(0x00200011, L"Series Number")});
     add_line(layout, bottom_left, L"Image", {text(L"Im:"), tag(0x00200013, L"Instance Number")});
     add_line(layout, bottom_right, L"Window", {dynamic(2)});

@@ -7,6 +7,7 @@
 #include "database/page/dial_database_page_type_toolbar.h"
 #include "database/page/dial_database_page_type_toolbar_find_files.h"
 #include "gui/bitmap.h"
+#include "gui/gui_menu.h"
 #include "gui/gui_theme.h"
 #include "gui/gui_theme_database.h"
 #include "gui/native_menus.h"
@@ -144,7 +145,9 @@ void odatabase_page_type_toolbar_wnd_mfc::on_box_clicked(int pressed)
         platform::menu popup;
         int i = 0;
         for (const auto& text : entries) {
-            popup.append_string(first_entry_command + i, text, i == m_selected ? platform::mf::checked : 0u);
+            // The sets' names are the users' own.
+            popup.append_string(first_entry_command + i, literal_menu_text(text),
+                                i == m_selected ? platform::mf::checked : 0u);
             ++i;
         }
         const platform::rect box = d->box().window_rect();

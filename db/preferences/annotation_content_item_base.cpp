@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <locale.h>
 #include <type_traits>
 
@@ -126,6 +127,57 @@ std::wstring exposure_text(const std::wstring& value)
     return text;
 }
 
+// A decimal value as people read it: one written with more significant
+// digits than a single-precision number holds ("1.6000000238419", a float
+// written out in full) is shown with six ("1.6"); any other value, and one
+// that would need an exponent, stays as written.
+std::wstring compact_decimal(const std::wstring& value)
+{
+    std::size_t first = value.find_first_not_of(L' ');
+    std::size_t last = value.find_last_not_of(L' ');
+    if (first == std::wstring::npos)
+        return value;
+    const std::wstring trimmed = value.substr(first, last - first + 1);
+    int significant = 0;
+    bool leading = true;
+    for (const wchar_t c : trimmed) {
+        if (c == L'e' || c == L'E')
+            break;
+        if (c < L'0' || c > L'9')
+            continue;
+        if (leading && c == L'0')
+            continue;
+        leading = false;
+        ++significant;
+    }
+    if (significant <= 6)
+        return value;
+    const std::string narrow = to_utf8(trimmed);
+    char* end = nullptr;
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const double number = strtod_l(narrow.c_str(), &end, c_locale);
+    if (!end || *end != '\0' || !std::isfinite(number))
+        return value;
+    const std::wstring shown = c_format("%.6g", number);
+    return shown.find_first_of(L"eE") == std::wstring::npos ? shown : value;
+}
+
+// Each value of a multi-valued decimal text (values split at "\\")
+// through compact_decimal.
+std::wstring compact_decimals(const std::wstring& text)
+{
+    std::wstring out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = text.find(L'\\', start);
+        out += compact_decimal(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
+        if (bar == std::wstring::npos)
+            return out;
+        out += L'\\';
+        start = bar + 1;
+    }
+}
+
 std::wstring dicom_text(const annotation_view& view, std::uint32_t tag, std::wstring& vr_cache)
 {
     if (!view.has_dicom_file())
@@ -150,6 +202,8 @@ std::wstring dicom_text(const annotation_view& view, std::uint32_t tag, std::wst
         return {};
     if (tag == 0x00181153 && !value.empty())
         return exposure_text(value);
+    if (vr_cache == L"DS" || vr_cache == L"FL" || vr_cache == L"FD")
+        return compact_decimals(value);
     return value;
 }
 
@@ -197,8 +251,11 @@ std::wstring dynamic_text(std::int32_t code, const annotation_text_context& cont
         double center = 0, width = 0;
         if (!view.get_window_level(center, width))
             return {};
-        return width < 256 ? c_format("WL: %0.3lf WW: %0.3lf", center, width)
-                           : c_format("WL: %0.0lf WW: %0.0lf", center, width);
+        // A narrow window may fall between whole values and shows three
+        // decimals; whole values read as whole numbers whatever the width.
+        const bool whole = center == std::trunc(center) && width == std::trunc(width);
+        return width < 256 && !whole ? c_format("WL: %0.3lf WW: %0.3lf", center, width)
+                                     : c_format("WL: %0.0lf WW: %0.0lf", center, width);
     }
     case 3:
         return view.is_key_image() ? view.get_text("RENDER_KEY") : std::wstring();

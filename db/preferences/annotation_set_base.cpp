@@ -91,13 +91,24 @@ typename oannotation_item_base_1_0_0_0<Char>::string_type oannotation_item_base_
     if (has_dynamic)
         *has_dynamic = 0;
     string_type text;
+    // Drawn, a line whose values are all missing shows nothing rather than
+    // its bare labels and units ("Thk:  mm").
+    bool has_value_piece = false, has_value = false;
     for (const content_pointer& content : m_contents) {
-        if (has_dynamic && content->get_kind() == annotation_content_kind::dynamic_text)
+        const auto kind = content->get_kind();
+        if (has_dynamic && kind == annotation_content_kind::dynamic_text)
             *has_dynamic = 1;
         if (!text.empty())
             text += Char(' ');
-        text += content->get_text(context);
+        const string_type piece = content->get_text(context);
+        if (kind != annotation_content_kind::text) {
+            has_value_piece = true;
+            has_value = has_value || !piece.empty();
+        }
+        text += piece;
     }
+    if (context && has_value_piece && !has_value)
+        return {};
     return text;
 }
 

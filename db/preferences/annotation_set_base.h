@@ -36,8 +36,10 @@ public:
     virtual bool insert_content_at(const content_pointer& content, int index) = 0;
     virtual int find_content(const content_pointer& content) const = 0;
     // The content items' texts joined by one space each (a content item with an empty
-    // text still adds its space once the text is not empty).  `has_dynamic`
-    // tells whether a dynamic content item took part.
+    // text still adds its space once the text is not empty).  With a
+    // context, a line holding value items (DICOM tag, dynamic, database) that
+    // all give the empty text is empty: no label or unit stands alone.
+    // `has_dynamic` tells whether a dynamic content item took part.
     virtual string_type build_text(const annotation_text_context* context, int* has_dynamic) const = 0;
     virtual std::shared_ptr<annotation_item_base> clone() const = 0;
 };

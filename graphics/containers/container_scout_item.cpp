@@ -80,8 +80,19 @@ void container_scout_item::update(const container_ptr&, container_list* list)
     if (reference)
         reference->get_controller(controller);
     if (m_mode != 0 && controller) {
+        // The reference image: the one a single-box container shows, however
+        // it came there (wheel, keys, slider, cine, synchronization); in a
+        // grid of boxes, the one selected image.
         std::list<std::shared_ptr<renderer>> shown;
-        reference->collect_selected_renderers(shown);
+        int rows = 0, columns = 0;
+        reference->get_matrix(rows, columns);
+        std::shared_ptr<renderer> single;
+        if (rows == 1 && columns == 1)
+            reference->get_box_renderer(single, 0);
+        if (single)
+            shown.push_back(single);
+        else
+            reference->collect_selected_renderers(shown);
         if (shown.size() == 1) {
             if (const auto opened = current_opened_image(shown.front())) {
                 enabled = read_geometry(opened, matrix.data()) ? 1 : 0;

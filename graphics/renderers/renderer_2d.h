@@ -251,7 +251,7 @@ public:
     bool get_frame_size(std::int32_t& columns, std::int32_t& rows) const override;
     bool get_frame_regions(std::vector<db::annotation_frame_region>& out) const override;
     bool get_window_level(double& center, double& width) const override;
-    bool is_key_image() const override { return false; }
+    bool is_key_image() const override;
     bool get_camera(bool& orthographic, double& extent, double& rotation_degrees) const override;
     bool get_pixel_info(double x, double y, double view_width, double view_height,
                         db::annotation_pixel_info& out) const override;

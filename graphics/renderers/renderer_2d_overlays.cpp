@@ -27,6 +27,7 @@
 #include "graphics/renderers/play_render_2d_info.h"
 #include "graphics/text_block.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -458,7 +459,17 @@ void renderer_2d::draw_info_boxes(const std::shared_ptr<driver>& d, const viewpo
     d->enable_blending();
     render_info info(nullptr);
     pixel_projection(info, v.width, v.height, -1, 1);
+    // Each text over a black shadow one pixel (scaled) down and right, so
+    // that light texts stay readable over light parts of the image.
+    const double shadow = std::max(1.0, std::round(m_text_scale));
     for (const placed_line& line : layout_info_boxes(d, v)) {
+        int r = 0, g = 0, b = 0;
+        line.text->get_color_bytes(r, g, b);
+        line.text->set_color_bytes(0, 0, 0);
+        info.model[12] = line.x + shadow;
+        info.model[13] = line.y - shadow;
+        line.text->draw(d, info);
+        line.text->set_color_bytes(r, g, b);
         info.model[12] = line.x;
         info.model[13] = line.y;
         line.text->draw(d, info);
@@ -612,6 +623,40 @@ int renderer_2d::get_scout_line(std::shared_ptr<opened_study>& study, std::share
     return m_scout_enabled;
 }
 
+namespace {
+
+// The Frame of Reference UID of the first image of `series` that has one
+// (a series shares one frame of reference), or empty.
+std::wstring series_frame_of_reference(const opened_series& series)
+{
+    int count = 0;
+    const std::shared_ptr<opened_image>* images = series.get_images(&count);
+    for (int i = 0; images && i < count; ++i)
+        if (images[i])
+            if (std::wstring uid = images[i]->get_frame_of_reference_uid(); !uid.empty())
+                return uid;
+    return {};
+}
+
+// Whether the reference slice of `reference_series` (in `reference_study`)
+// can be drawn on `image` of `series` (in `study`): both carry a Frame of
+// Reference UID and it is the same, whatever their studies; without a UID
+// on either side, when both belong to the same study.  Never on the
+// reference's own series.
+bool shares_patient_space(opened_image& image, const opened_series& series, const opened_study& study,
+                          const opened_series& reference_series, const opened_study& reference_study)
+{
+    if (&series == &reference_series)
+        return false;
+    const std::wstring own = image.get_frame_of_reference_uid();
+    const std::wstring reference = own.empty() ? std::wstring() : series_frame_of_reference(reference_series);
+    if (!own.empty() && !reference.empty())
+        return own == reference;
+    return &study == &reference_study;
+}
+
+} // namespace
+
 bool renderer_2d::scout_segment(double width, double height, point2& a, point2& b)
 {
     const std::shared_ptr<opened_study> study = m_scout_study.lock();
@@ -622,7 +667,7 @@ bool renderer_2d::scout_segment(double width, double height, point2& a, point2& 
     const std::shared_ptr<opened_image> source = current->get_opened_image();
     const std::shared_ptr<opened_series> own_series = source ? source->get_series() : nullptr;
     const std::shared_ptr<opened_study> own_study = own_series ? own_series->get_study() : nullptr;
-    if (!own_study || own_study != study || own_series == series)
+    if (!own_study || !shares_patient_space(*source, *own_series, *own_study, *series, *study))
         return false;
     matrix4 patient;
     if (!source->get_geometry_matrix(patient.data(), 0))

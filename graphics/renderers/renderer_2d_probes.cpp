@@ -344,6 +344,8 @@ bool renderer_2d::get_window_level(double& center, double& width) const
     return current && current->get_window(center, width);
 }
 
+bool renderer_2d::is_key_image() const { return get_key_mark() != 0; }
+
 bool renderer_2d::get_camera(bool& orthographic, double& extent, double& rotation_degrees) const
 {
     if (!m_camera)

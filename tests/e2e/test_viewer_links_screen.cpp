@@ -3,8 +3,9 @@
 //  1. an axial and a sagittal CT of one frame of reference side by side
 //     (the user's protocol puts series 1 left and series 2 right): a click
 //     on the axial draws its plane as a line across the sagittal, where the
-//     geometry puts it, and Page Down moves the line; Image > Show Scout
-//     Lines hides it and shows it again;
+//     geometry puts it, and Page Down, Down, Up and the wheel move the
+//     line; Image > Show Scout Lines hides it and shows it again; Image >
+//     Key Image marks the axial's box and ticks the item;
 //  2. Image > Propagate > All Properties > All Views, then a window-level
 //     drag in the axial changes the sagittal's grey too;
 //  3. Image > Filter > Nearest, then Linear, changes the drawn pixels of the
@@ -324,12 +325,85 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
     if (!moved.empty()) {
         EXPECT_NEAR((moved.front() + moved.back()) / 2.0, expected_row(1), 1.5 + scale / 2);
     }
+    // The arrow keys and the wheel page the axial as Page Down does, and the
+    // line follows without a new click.  The wheel's direction follows the
+    // user's setting: its first turn moves one image either way, the turn
+    // back returns.
+    const auto line_at = [&](double row) {
+        const std::vector<int> r = line_rows();
+        return !r.empty() && std::abs((r.front() + r.back()) / 2.0 - row) <= 1.5 + scale / 2;
+    };
+    run.keys("Down");
+    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(2)); }, 10s)) << "Down: the line stayed";
+    run.shot("scout_line_down");
+    const std::string over_axial =
+        "mousemove " + std::to_string(axial.centre_x()) + " " + std::to_string(axial.centre_y()) + " ";
+    xdo(run.x, over_axial + "click 5");
+    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(1)) || line_at(expected_row(3)); }, 10s))
+        << "the wheel: the line stayed";
+    run.shot("scout_line_wheel");
+    xdo(run.x, over_axial + "click 4");
+    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(2)); }, 10s)) << "the wheel back: the line stayed";
+    run.keys("Up");
+    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(1)); }, 10s)) << "Up: the line stayed";
+    run.shot("scout_line_up");
 
     ASSERT_TRUE(run.choose("Image", {"Show Scout"})) << "no Show Scout Lines item";
     EXPECT_TRUE(poll_until([&] { return line_rows().empty(); }, 10s)) << "the line stayed";
     run.shot("scout_hidden");
     ASSERT_TRUE(run.choose("Image", {"Show Scout"}));
     EXPECT_TRUE(poll_until([&] { return !line_rows().empty(); }, 10s)) << "the line did not come back";
+
+    // Image > Key Image marks the axial's image: its box reads "Key Image"
+    // at the top right, and the menu item carries its tick as Show Scout
+    // Lines does.
+    const auto axial_top_right = [&] {
+        std::string all;
+        for (const text_line& l : lines_in(run.x, run.out, half - 330, 50, 330, 170))
+            all += l.text + "\n";
+        return all;
+    };
+    // The black pixels left of a menu item's text (the tick's square), or
+    // -1 when the item is not found.
+    const auto tick_of = [&](const std::string& item) {
+        int found = -1;
+        for (int attempt = 0; attempt < 3 && found < 0; ++attempt) {
+            click_at(run.x, 202, 8);
+            run.pause(800);
+            for (const text_line& l : lines_in(run.x, run.out, 142, 20, 450, 700)) {
+                if (l.text.find(item) == std::string::npos)
+                    continue;
+                const picture p(display);
+                // The black square between the menu's left edge and the text
+                // (the first word's centre lies about 15 pixels right of its
+                // start); the menu is light, the image left of it grey.
+                found = 0;
+                for (int y = l.y - 7; y <= l.y + 7; ++y)
+                    for (int x = std::max(0, l.x - 45); x < l.x - 16; ++x) {
+                        const unsigned long c = p.at(x, y);
+                        found += (c >> 16) < 50 && ((c >> 8) & 0xFF) < 50 && (c & 0xFF) < 50 ? 1 : 0;
+                    }
+                break;
+            }
+            if (found >= 0)
+                run.shot("image_menu");
+            run.keys("Escape Escape");
+            run.pause(400);
+        }
+        return found;
+    };
+    EXPECT_EQ(axial_top_right().find("Key"), std::string::npos) << "marked before the command";
+    const int unticked = tick_of("Key Image");
+    const int scout_ticked = tick_of("Show Scout");
+    EXPECT_GE(unticked, 0) << "no Key Image item";
+    EXPECT_GT(scout_ticked, unticked + 8) << "Show Scout Lines shows no tick";
+    ASSERT_TRUE(run.choose("Image", {"Key Image"}));
+    std::string marked;
+    EXPECT_TRUE(poll_until([&] { return (marked = axial_top_right()).find("Key Image") != std::string::npos; }, 10s))
+        << "the box reads: " << marked;
+    run.shot("key_image");
+    const int ticked = tick_of("Key Image");
+    EXPECT_GT(ticked, unticked + 8) << "Key Image shows no tick";
 
     // 2. Window level applied to both views.
     ASSERT_TRUE(run.choose("Image", {"Propagate", "All Properties", "All Views"})) << "no propagation menu";

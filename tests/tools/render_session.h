@@ -63,6 +63,7 @@ public:
         {"RENDER2D_STREAMING_INFO", L"Streaming..."},
         {"RENDER2D_STREAMING_INTERRUPTED", L"Streaming interrupted"},
         {"MOVIE_TOOLBAR_INFO_BUFFERING", L"Buffering"},
+        {"RENDER_KEY", L"Key Image"},
     }};
     std::shared_ptr<graphic_manager> manager;
     std::shared_ptr<dicom_manager> dicom;

@@ -473,6 +473,7 @@ int ocontainer_wnd::show_page(int page, int redraw)
     std::list<renderer_ptr> leavers;
     std::vector<int> changed_boxes;
     int any_changed = 0;
+    int shown_changed = 0;
     for (int i = 0; i < n; ++i) {
         renderer_ptr r = next < visible.size() ? visible[next++] : nullptr;
         auto& box = *m_boxes[std::size_t(i)];
@@ -489,6 +490,7 @@ int ocontainer_wnd::show_page(int page, int redraw)
         box.set_renderer(r);
         changed_boxes.push_back(i);
         any_changed = 1;
+        shown_changed = 1;
         if (r)
             leavers.remove(r);
         if (old && find_box_of_renderer(old) < 0)
@@ -518,6 +520,8 @@ int ocontainer_wnd::show_page(int page, int redraw)
     }
 
     update_refresh_timer();
+    if (shown_changed)
+        update_scout_lines_after_paging();
 
     if (m_current_page != before)
         broadcast_object(event_page_changed, static_cast<graphics::container_wnd*>(this));

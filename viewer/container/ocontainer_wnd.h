@@ -774,6 +774,10 @@ private:
     // A selection made here makes this container the scout group's
     // reference; the group then draws the lines of its selected image.
     void update_scout_lines();
+    // After the boxes took other renderers: when this container is its scout
+    // group's reference, the group updates (the lines follow paging by any
+    // means, cine and synchronization included).
+    void update_scout_lines_after_paging();
     void make_surface_context();
     void clear_context_items();
     void unsubscribe();

@@ -491,6 +491,19 @@ void ocontainer_wnd::update_scout_lines()
         item->update(nullptr, nullptr);
 }
 
+void ocontainer_wnd::update_scout_lines_after_paging()
+{
+    // The other containers' lines show the reference's image, which in a
+    // single box is whatever image the box shows now.
+    const auto item = m_scout_item.lock();
+    if (!item)
+        return;
+    std::shared_ptr<graphics::container_wnd> reference;
+    item->get_reference_container(reference);
+    if (reference && reference.get() == static_cast<graphics::container_wnd*>(this))
+        item->update(nullptr, nullptr);
+}
+
 int ocontainer_wnd::set_scout_line(int enabled, const std::weak_ptr<opened_study>& study,
                                    const std::weak_ptr<opened_series>& series, const double* matrix,
                                    const double* size)

@@ -14,6 +14,7 @@
 #include "entities/opened_patient.h"
 #include "entities/opened_series.h"
 #include "entities/opened_study.h"
+#include "gui/gui_menu.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -378,7 +379,7 @@ std::vector<history_tree::menu_entry> history_tree::build_patient_menu(
             path = up->get_name() + L"/" + path;
         menu_entry header;
         header.command = first_menu_command + n++;
-        header.text = path;
+        header.text = literal_menu_text(path);
         header.disabled = true;
         entries.push_back(header);
 
@@ -414,6 +415,7 @@ std::vector<history_tree::menu_entry> history_tree::build_patient_menu(
                 entry.checked = current_record && record && current_record->header().id == id &&
                                 current_record->header().value == record->header().value;
             }
+            entry.text = literal_menu_text(entry.text);
             entry.command = first_menu_command + n++;
             entries.push_back(entry);
             has_patient_entry = true;

@@ -24,6 +24,7 @@ class history_tree
 public:
     // An entry of the patient menu: command 45000 + position; headers (a
     // source's path) are disabled; choosing an entry answers `patient`.
+    // `text` is menu text: the "&" of paths, IDs and names doubled.
     struct menu_entry
     {
         int command = 0;

@@ -24,6 +24,7 @@
 #include "graphics/view_layout_node.h"
 #include "graphics/view_layout_node_wnd.h"
 #include "graphics/view_wnd.h"
+#include "gui/gui_menu.h"
 #include "viewer/page/oviewer_page_type.h"
 #include "viewer/page/viewer_page_menus.h"
 #include "viewer/page/viewer_page_view_types.h"
@@ -129,9 +130,9 @@ preference_sets read_preference_sets(application& app, const char* local_caption
     nodes->find_nodes_by_session(nullptr, session, 1, found);
     if (found.empty() || !found.front())
         return sets;
-    sets.site_name = found.front()->get_name();
+    sets.site_name = literal_menu_text(found.front()->get_name());
     if (const auto parent = found.front()->get_parent())
-        sets.site_name += L" (" + parent->get_name() + L")";
+        sets.site_name += L" (" + literal_menu_text(parent->get_name()) + L")";
     return sets;
 }
 
@@ -155,11 +156,12 @@ std::wstring add_header(application& app, const std::shared_ptr<menu>& sub, cons
     return indent_text;
 }
 
+// `caption` is the user's name of the item: drawn as written.
 std::shared_ptr<menu_item> add_listed_item(application& app, const std::shared_ptr<menu>& sub, const std::wstring& id,
                                            const std::wstring& caption, const preference_item& from,
                                            const std::shared_ptr<void>& context, bool checked)
 {
-    const auto added = add_viewer_menu_item(app, sub, id, caption, 0);
+    const auto added = add_viewer_menu_item(app, sub, id, literal_menu_text(caption), 0);
     if (!added)
         return nullptr;
     added->set_user_object(context);
@@ -276,7 +278,8 @@ void refill_protocols(application& app, const std::shared_ptr<menu_item>& item, 
         if (!layout)
             continue;
         const auto added =
-            add_viewer_menu_item(app, sub, layouts_prefix + std::to_wstring(i), indent_text + layout->get_name(), 0);
+            add_viewer_menu_item(app, sub, layouts_prefix + std::to_wstring(i),
+                                 indent_text + literal_menu_text(layout->get_name()), 0);
         if (!added)
             continue;
         added->set_user_object(context);

@@ -9,6 +9,7 @@
 #include "graphics/container_wnd.h"
 #include "graphics/containers/container_propagate_item.h"
 #include "graphics/containers/container_scout_item.h"
+#include "graphics/renderer.h"
 #include "graphics/view_layout.h"
 #include "viewer/view2d/view_type_2D_menus.h"
 #include "viewer/view2d/view_type_2D_preset_menu.h"
@@ -348,6 +349,12 @@ void update_command_item(application& app, const std::shared_ptr<menu_item>& ite
     } else if (id == L"IMAGE|OVERLAYS") {
         item->set_enabled(1);
         item->set_check(container->get_overlays_shown() ? 1 : 0);
+    } else if (id == L"IMAGE|KEY_IMAGE") {
+        // Checked when the command would take the mark away: the first
+        // selected image, whose mark the command turns over, is a key image.
+        std::list<std::shared_ptr<graphics::renderer>> selected;
+        container->collect_selected_renderers(selected);
+        item->set_check(!selected.empty() && selected.front() && selected.front()->get_key_mark() ? 1 : 0);
     }
 }
 

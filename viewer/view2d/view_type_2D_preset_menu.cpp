@@ -11,6 +11,7 @@
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/window_level_base.h"
 #include "graphics/container_wnd.h"
+#include "gui/gui_menu.h"
 #include "viewer/view2d/preference_window_request.h"
 #include "viewer/view2d/view_type_2D_menus.h"
 
@@ -47,7 +48,7 @@ void add_presets(std::vector<preset_menu_entry>& out, const preset_menu_layout& 
     for (const auto& preset : active_presets(set, layout.kind)) {
         preset_menu_entry e;
         e.id = layout.id_prefix + prefix + preset->id();
-        e.text = indent + preset->name;
+        e.text = indent + literal_menu_text(preset->name); // named by the user
         e.row = row;
         e.preset = preset;
         e.key = preset->shortcut_key;
@@ -114,13 +115,12 @@ preset_menu_sets read_preset_menu_sets(application& app, const std::wstring& loc
     sets.user = app.get_preference_set(&sets.site);
     const auto defaults = app.get_default_preference_set();
     sets.user_is_default = sets.user && sets.user == defaults;
-    if (sets.user_is_default) {
-        sets.origin = local_text;
-    } else if (const auto n = current_session_node(app)) {
-        sets.origin = n->get_name();
-        if (const auto parent = n->get_parent())
-            sets.origin += L" (" + parent->get_name() + L")";
-    }
+    // The site's presets are named after the session they come from; without
+    // one they are this workstation's own.
+    const auto n = sets.user_is_default ? nullptr : current_session_node(app);
+    sets.origin = n ? literal_menu_text(n->get_name()) : local_text;
+    if (const auto parent = n ? n->get_parent() : nullptr)
+        sets.origin += L" (" + literal_menu_text(parent->get_name()) + L")";
     return sets;
 }
 
@@ -157,15 +157,12 @@ std::vector<preset_menu_entry> build_preset_menu_entries(const preset_menu_layou
     const auto listed_before = out.size();
     if (sets.site) {
         if (headings)
-            add(layout.site_heading_id,
-                sets.user_is_default ? sets.origin : layout.presets_text + L" - " + sets.origin,
-                preset_menu_row::site_heading);
+            add(layout.site_heading_id, layout.presets_text + L" - " + sets.origin, preset_menu_row::site_heading);
         add_presets(out, layout, sets.site, site_prefix, preset_menu_row::site_preset, indent);
     }
     if (sets.user) {
         if (headings)
-            add(L"FROM_USER", sets.user_is_default ? sets.origin : layout.presets_text + L" - " + layout.personal_text,
-                preset_menu_row::user_heading);
+            add(L"FROM_USER", layout.presets_text + L" - " + layout.personal_text, preset_menu_row::user_heading);
         add_presets(out, layout, sets.user, user_prefix, preset_menu_row::user_preset, indent);
     }
     bool listed = false;
@@ -177,9 +174,7 @@ std::vector<preset_menu_entry> build_preset_menu_entries(const preset_menu_layou
         if (sets.site)
             add(L"CEDITOR", layout.memorize_text + L" - " + sets.origin, preset_menu_row::site_memorize);
         if (sets.user)
-            add(L"UEDITOR",
-                layout.memorize_text + L" - " + (sets.user_is_default ? layout.local_text : layout.personal_text),
-                preset_menu_row::user_memorize);
+            add(L"UEDITOR", layout.memorize_text + L" - " + layout.personal_text, preset_menu_row::user_memorize);
     }
     if (layout.manually) {
         add(L"SEPARATOR3", {}, preset_menu_row::separator);

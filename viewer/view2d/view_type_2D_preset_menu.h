@@ -65,9 +65,11 @@ struct preset_menu_sets
     preset_set_ptr user;
     preset_set_ptr site;
     bool user_is_default = false;
-    // "Local" (`local_text`) when the user set is the default set; else the
-    // name of the current session's node and " (<parent name>)" when it has
-    // a parent; empty without a session or node.
+    // The name of the current session's node and " (<parent name>)" when it
+    // has a parent; "Local" (`local_text`) when the user set is the default
+    // set or no node holds a session.  Never empty: the site's heading and
+    // Memorize row always name their set, and the user's say "Personal".
+    // Menu text: every "&" of the names doubled.
     std::wstring origin;
 };
 

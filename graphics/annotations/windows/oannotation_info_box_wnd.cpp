@@ -50,6 +50,8 @@ void oannotation_info_box_wnd::on_init()
         m_application->add_listener(event_container_selection_changed, this, &on_notification);
         m_application->add_listener(event_container_annotations_changed, this, &on_notification);
         m_application->add_listener(event_annotations_modified, this, &on_notification);
+        m_application->add_listener(event_patient_closed, this, &on_notification);
+        m_application->add_listener(event_study_closed, this, &on_notification);
     }
     const auto self = std::static_pointer_cast<base_wnd>(shared_from_this());
     m_basic = std::make_shared<oannotation_info_box_basic_wnd_mfc>(m_application);
@@ -78,6 +80,8 @@ void oannotation_info_box_wnd::on_destroy()
         m_application->remove_listener(event_container_selection_changed, this);
         m_application->remove_listener(event_container_annotations_changed, this);
         m_application->remove_listener(event_annotations_modified, this);
+        m_application->remove_listener(event_patient_closed, this);
+        m_application->remove_listener(event_study_closed, this);
     }
     for (auto* page : {&m_basic, &m_surface, &m_export})
         if (*page)
@@ -92,6 +96,10 @@ int oannotation_info_box_wnd::on_notification(std::shared_ptr<application>& app,
     if (event_id == event_container_annotations_changed || event_id == event_annotations_modified ||
         event_id == event_container_selection_changed)
         static_cast<oannotation_info_box_wnd*>(data)->update_from(reinterpret_cast<const container_wnd*>(a));
+    // Closing takes the images, and with them the annotations shown here,
+    // away without a selection event.
+    if (event_id == event_patient_closed || event_id == event_study_closed)
+        static_cast<oannotation_info_box_wnd*>(data)->show_selection();
     return 0;
 }
 
@@ -137,6 +145,14 @@ void oannotation_info_box_wnd::update_from(const container_wnd* source)
         ours = ours || c.get() == source;
     if (!ours)
         return; // another viewer page's container
+    show_selection();
+}
+
+void oannotation_info_box_wnd::show_selection()
+{
+    const auto owner = get_owner();
+    if (!owner)
+        return;
     std::shared_ptr<container_wnd> container;
     std::shared_ptr<renderer> r;
     info_box_annotation_list list;

@@ -46,6 +46,8 @@ public:
     static constexpr int event_container_annotations_changed = 2810;
     static constexpr int event_annotations_modified = 2811;
     static constexpr int event_container_selection_changed = 2820;
+    static constexpr int event_patient_closed = 2701;
+    static constexpr int event_study_closed = 2702;
 
     oannotation_info_box_wnd(std::shared_ptr<application> app, const std::shared_ptr<info_box>& owner);
     ~oannotation_info_box_wnd() override;
@@ -63,12 +65,16 @@ public:
     void on_init() override;
     void on_destroy() override;
 
-    // The listener of the three events; always 0.
+    // The listener of the selection and annotation events and of the
+    // closing of patients and studies; always 0.
     static int on_notification(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
                                std::intptr_t b);
     // Follows a change of `source` (a container window): nothing when it is
     // not on this page's viewer page.
     void update_from(const container_wnd* source);
+    // Shows the sub-pages that the annotations now selected on this page's
+    // viewer page ask for (none when nothing is selected) and fills them.
+    void show_selection();
 
     const std::shared_ptr<oannotation_info_box_sub_page>& get_basic_page() const { return m_basic; }
     const std::shared_ptr<oannotation_info_box_sub_page>& get_surface_page() const { return m_surface; }

@@ -1,4 +1,5 @@
 #include "db/preferences/annotation_content_item_base.h"
+#include "db/preferences/annotation_set_base.h"
 #include "db/items/records.h"
 #include "core/text/text_utils.h"
 
@@ -163,6 +164,85 @@ TEST(annotation_content, exposure_and_time_values)
     EXPECT_EQ(time->get_text(&context), L"");
 }
 
+// Decimal values as people read them: a value written with more digits than
+// it holds is shown with six significant ones; the others as written.
+TEST(annotation_content, decimal_values_read_as_numbers)
+{
+    auto view = std::make_shared<fake_view>();
+    view->vrs[0x00180050] = L"DS";
+    view->vrs[0x00280030] = L"DS";
+    view->vrs[0x00181020] = L"LO";
+    const auto context = context_for(view);
+    struct decimal_case
+    {
+        std::uint32_t tag;
+        const wchar_t* value;
+        const wchar_t* text;
+    };
+    const decimal_case cases[] = {
+        {0x00180050, L"1.6000000238419", L"1.6"},     // a single-precision 1.6 written out
+        {0x00180050, L"2.5", L"2.5"},                 // as written
+        {0x00180050, L"5.000000", L"5"},              // trailing zeros of a long form
+        {0x00180050, L"0.488281", L"0.488281"},       // six significant digits: as written
+        {0x00180050, L"-123.45678", L"-123.457"},
+        {0x00180050, L" 0.6000000238 ", L"0.6"},      // padded
+        {0x00180050, L"123456789", L"123456789"},     // would need an exponent: as written
+        {0x00180050, L"1.23456789e-05", L"1.23456789e-05"}, // an exponent: as written
+        {0x00180050, L"abc1234567", L"abc1234567"},   // not a number: as written
+        {0x00180050, L"", L""},
+        {0x00280030, L"0.48828125\\0.48828125", L"0.488281\\0.488281"},
+        {0x00181020, L"1.6000000238419", L"1.6000000238419"}, // a text, not a number
+    };
+    for (const decimal_case& c : cases) {
+        view->strings[c.tag] = c.value;
+        auto content = dicom_content::create();
+        content->set_tag(c.tag);
+        EXPECT_EQ(content->get_text(&context), c.text) << std::wstring(c.value);
+    }
+}
+
+// Drawn, a line whose value items all give nothing is empty: "Thk:", an
+// empty Slice Thickness and "mm" show no bare label and unit.
+TEST(annotation_content, a_line_without_values_shows_nothing)
+{
+    auto view = std::make_shared<fake_view>();
+    view->vrs[0x00180050] = L"DS";
+    view->vrs[0x00180060] = L"DS";
+    view->strings[0x00180060] = L"120";
+    const auto context = context_for(view);
+    const auto free_text = [](const wchar_t* t) {
+        auto item = annotation_content_text_item_base<wchar_t>::create();
+        item->set_text(t);
+        return item;
+    };
+    const auto tag = [](std::uint32_t t) {
+        auto item = dicom_content::create();
+        item->set_tag(t);
+        return item;
+    };
+    auto thickness = oannotation_item_base_1_0_0_0<wchar_t>::create();
+    thickness->add_content(free_text(L"Thk:"));
+    thickness->add_content(tag(0x00180050));
+    thickness->add_content(free_text(L"mm"));
+    auto tension = oannotation_item_base_1_0_0_0<wchar_t>::create();
+    tension->add_content(tag(0x00180060));
+    tension->add_content(free_text(L"kV"));
+    auto label = oannotation_item_base_1_0_0_0<wchar_t>::create();
+    label->add_content(free_text(L"Label"));
+    EXPECT_EQ(thickness->build_text(&context, nullptr), L"");
+    EXPECT_EQ(tension->build_text(&context, nullptr), L"120 kV");
+    EXPECT_EQ(label->build_text(&context, nullptr), L"Label") << "free text alone stays";
+    view->strings[0x00180050] = L"2";
+    EXPECT_EQ(thickness->build_text(&context, nullptr), L"Thk: 2 mm");
+    // An editor's preview (no context) shows the labels.
+    EXPECT_EQ(thickness->build_text(nullptr, nullptr), L"Thk: [0018:0050]  mm");
+    // The window line without a window level is empty too.
+    auto window = oannotation_item_base_1_0_0_0<wchar_t>::create();
+    window->add_content(dynamic_content::create(2));
+    view->has_window_level = false;
+    EXPECT_EQ(window->build_text(&context, nullptr), L"");
+}
+
 TEST(annotation_content, dynamic_texts)
 {
     auto view = std::make_shared<fake_view>();
@@ -197,6 +277,14 @@ TEST(annotation_content, dynamic_texts)
     EXPECT_EQ(wl->get_text(&context), L"WL: 40.000 WW: 255.500");
     view->width = 256;
     EXPECT_EQ(wl->get_text(&context), L"WL: 40 WW: 256");
+
+    // Whole values read as whole numbers, whatever the width: an 8-bit
+    // image's window is no more precise than a CT's.
+    view->center = 132;
+    view->width = 246;
+    EXPECT_EQ(wl->get_text(&context), L"WL: 132 WW: 246");
+    view->center = 127.5;
+    EXPECT_EQ(wl->get_text(&context), L"WL: 127.500 WW: 246.000");
 
     view->key_image = true;
     EXPECT_EQ(dynamic_content::create(3)->get_text(&context), L"Key Image");

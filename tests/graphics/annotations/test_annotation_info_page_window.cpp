@@ -257,6 +257,30 @@ TEST_F(info_page_window, shows_the_pages_that_fit_the_selection)
     }
 }
 
+// Close All takes the images and their annotations away without a selection
+// event: the closing of a patient or a study empties the page, so that no
+// name of an annotation that is gone stays on it.
+TEST_F(info_page_window, closing_patients_or_studies_empties_the_page)
+{
+    for (int event : {2701, 2702}) {
+        SCOPED_TRACE(event);
+        deselect_all();
+        box->all = {c, other_c};
+        box->active = {c};
+        add('l', L"m1", r);
+        notify(c);
+        ASSERT_GT(height_of(page), 0);
+        ASSERT_TRUE(page->get_basic_page()->get_dialog()->is_visible());
+        // The viewer page's containers are gone with the images.
+        deselect_all();
+        box->all.clear();
+        box->active.clear();
+        app->broadcast(event, 0, 0);
+        EXPECT_EQ(height_of(page), 0);
+        EXPECT_FALSE(page->get_basic_page()->get_dialog()->is_visible());
+    }
+}
+
 TEST_F(info_page_window, ignores_other_pages_and_relayouts_only_on_height_changes)
 {
     add('l', L"l", other_r);

@@ -162,6 +162,11 @@ public:
                 out.push_back(r);
     }
     int has_visible_renderer() override { return images().empty() ? 0 : 1; }
+    void get_matrix(int& rows, int& columns) override
+    {
+        rows = grid_rows;
+        columns = grid_columns;
+    }
     void get_view_renderer(std::shared_ptr<renderer>& out, int index) override
     {
         const auto list = images();
@@ -224,6 +229,9 @@ public:
     std::shared_ptr<container_propagate_item> propagate;
     std::shared_ptr<container_scout_item> scout_item;
     int position = 0;
+    // The image box grid (get_matrix).
+    int grid_rows = 1;
+    int grid_columns = 1;
     int marker = 0;
     std::array<unsigned char, 4> marker_colour{0, 0, 0, 0};
     std::vector<std::array<int, 2>> moves;

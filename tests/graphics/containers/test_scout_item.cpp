@@ -166,15 +166,17 @@ TEST_F(scout_fixture, the_lines_are_disabled_everywhere_without_one_usable_refer
     };
     const row rows[] = {
         {"mode 0", [&](item_container&) { item->set_mode(0); }},
-        {"two selected boxes",
+        {"a grid of boxes, two selected",
          [&](item_container& r) {
+             r.grid_rows = 2;
              auto extra = std::make_shared<testing::test_renderer>(app);
              extra->current = std::static_pointer_cast<testing::test_renderer>(r.controller->renderers.front())->current;
              extra->frame_visible = 1;
              r.controller->renderers.push_back(extra);
          }},
-        {"no selected box",
+        {"a grid of boxes, none selected",
          [&](item_container& r) {
+             r.grid_columns = 2;
              std::static_pointer_cast<testing::test_renderer>(r.controller->renderers.front())->frame_visible = 0;
          }},
         {"no study",
@@ -202,6 +204,36 @@ TEST_F(scout_fixture, the_lines_are_disabled_everywhere_without_one_usable_refer
         item->register_container(reference, 0);
         item->register_container(target, 0);
     }
+}
+
+// A single box hands over the image it shows, however it came there and
+// whether or not it is selected: paging the reference moves the lines.  In a
+// grid of boxes the one selected image is the reference image.
+TEST_F(scout_fixture, a_single_box_hands_over_the_image_it_shows)
+{
+    written_image higher = axial_image;
+    higher.position[2] = 35;
+    auto reference = show({axial_image, higher}, 0);
+    auto target = show({sagittal_image}, 0);
+    item->set_reference_container(reference);
+    item->update(nullptr, nullptr);
+    ASSERT_EQ(target->scout.enabled, 1);
+    EXPECT_DOUBLE_EQ(target->scout.matrix[14], 25.0);
+    reference->set_position(1, 0); // the wheel, a key, the slider, cine or a synchronization
+    target->moves.clear();
+    item->update(nullptr, nullptr);
+    ASSERT_EQ(target->scout.enabled, 1);
+    EXPECT_DOUBLE_EQ(target->scout.matrix[14], 35.0);
+    EXPECT_EQ(target->moves, (std::vector<std::array<int, 2>>{{0, 1}})) << "redrawn at once";
+
+    // Two boxes: the shown images are no reference until one is selected.
+    reference->grid_columns = 2;
+    item->update(nullptr, nullptr);
+    EXPECT_EQ(target->scout.enabled, 0);
+    std::static_pointer_cast<testing::test_renderer>(reference->controller->renderers.front())->frame_visible = 1;
+    item->update(nullptr, nullptr);
+    ASSERT_EQ(target->scout.enabled, 1);
+    EXPECT_DOUBLE_EQ(target->scout.matrix[14], 25.0);
 }
 
 TEST_F(scout_fixture, an_image_without_pixel_spacing_or_geometry_shows_no_line)

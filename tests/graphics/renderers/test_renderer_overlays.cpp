@@ -229,6 +229,139 @@ TEST_F(overlay_test, the_scout_line_marks_where_the_other_slice_cuts_the_image)
     }
 }
 
+// Scout lines are geometry: a reference slice of another study is drawn
+// when both series share their Frame of Reference UID; without a UID on
+// either side only a slice of the same study is; differing UIDs never.
+TEST_F(overlay_test, the_scout_line_crosses_studies_that_share_the_frame_of_reference)
+{
+    struct frame_case
+    {
+        const char* name;
+        const char* shown_uid;     // "" none
+        const char* reference_uid; // "" none
+        bool same_study;
+        bool line;
+    };
+    const frame_case cases[] = {
+        {"another study, the same frame of reference", "1.2.826.0.1.7", "1.2.826.0.1.7", false, true},
+        {"another study, another frame of reference", "1.2.826.0.1.7", "1.2.826.0.1.8", false, false},
+        {"another study, the reference without one", "1.2.826.0.1.7", "", false, false},
+        {"another study, neither with one", "", "", false, false},
+        {"the same study, another frame of reference", "1.2.826.0.1.7", "1.2.826.0.1.8", true, false},
+        {"the same study, neither with one", "", "", true, true},
+        {"the same study, the same frame of reference", "1.2.826.0.1.7", "1.2.826.0.1.7", true, true},
+    };
+    const double coronal[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, -1, 0, 0, -150, 30, 150, 1};
+    const double size[2] = {300, 300};
+    int n = 0;
+    for (const frame_case& fc : cases) {
+        SCOPED_TRACE(fc.name);
+        const std::string name = "frame" + std::to_string(++n);
+        test::element_values shown_values{{DCM_PixelSpacing, "1\\1"}};
+        if (*fc.shown_uid)
+            shown_values[DCM_FrameOfReferenceUID] = fc.shown_uid;
+        renderer_case c(folder, name + ".dcm", shown_values,
+                        testing::both(grey_pixels(200, 200, 1, [](int, int, int) { return 0; }),
+                                      testing::placed("-100\\-100\\0", "1\\0\\0\\0\\1\\0")));
+        ASSERT_TRUE(c.opened);
+        dark(c);
+        c.r().set_show_rulers(0);
+        study_tree tree(c.s.source);
+        // The reference series: one coronal image, in this study or in
+        // another of the same patient.
+        test::element_values reference_values{{DCM_PixelSpacing, "1\\1"}};
+        if (*fc.reference_uid)
+            reference_values[DCM_FrameOfReferenceUID] = fc.reference_uid;
+        test::write_dicom_file(folder.narrow(name + "_reference.dcm"), reference_values, {}, true,
+                               testing::both(grey_pixels(4, 4, 1, [](int, int, int) { return 0; }),
+                                             testing::placed("-150\\30\\150", "1\\0\\0\\0\\0\\-1")));
+        const auto file = c.s.app->dicom->create_file();
+        ASSERT_TRUE(file && file->load(folder.path(name + "_reference.dcm").wstring(), 0, 0));
+        const auto reference_image = opened_image::create();
+        reference_image->set_file(file, 1, -1, -1, 0);
+        const auto reference_series = opened_series::create();
+        reference_series->set_image(reference_image, 0, 1);
+        const auto other_study = opened_study::create();
+        const auto reference_study = fc.same_study ? tree.study : other_study;
+        reference_study->add_series(reference_series);
+        c.r().set_scout_line(1, reference_study, reference_series, coronal, size);
+        c.r().fit_to_view(200, 200);
+        drawn_box box(c.r(), 200, 200);
+        int green = 0;
+        for (int y = 125; y < 135; ++y) {
+            const testing::rgba p = box.at(100, y);
+            green += p.g > 200 && p.r < 60 && p.b < 60 ? 1 : 0;
+        }
+        EXPECT_EQ(green > 0, fc.line);
+    }
+}
+
+// Image > Key Image marks the renderer; the "Key Image" piece of the image
+// texts then reads so in its box, and nothing while it is not marked.
+TEST_F(overlay_test, a_key_image_reads_so_in_its_image_texts)
+{
+    renderer_case c(folder, "key.dcm", {}, grey_pixels(64, 64, 1, [](int, int, int) { return 0; }));
+    ASSERT_TRUE(c.opened);
+    dark(c);
+    c.r().set_show_rulers(0);
+    auto set = render_tool::annotation_set::create(L"AS", L"1.0.0.0", L"key", L"Key");
+    set->reset_modalities();
+    set->get_default_modality()->set_orientation(0);
+    set->get_default_modality()->get_container(2)->add_item(render_tool::dynamic_line(3));
+    c.s.use_annotation_set(set);
+    c.r().set_show_dicom_info(1, nullptr);
+    c.r().fit_to_view(300, 200);
+    // The white pixels of the top right corner and the line's text.
+    const auto top_right = [&](std::wstring& text) {
+        drawn_box box(c.r(), 300, 200);
+        int white = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 150; x < 300; ++x)
+                white += is_white(box.at(x, y)) ? 1 : 0;
+        text.clear();
+        for (const auto& line : c.r().get_info_lines(2))
+            if (const auto t = line.text.lock())
+                text += t->get_text();
+        return white;
+    };
+    std::wstring text;
+    EXPECT_EQ(top_right(text), 0);
+    EXPECT_EQ(text, L"");
+    c.r().set_key_mark(1);
+    EXPECT_GT(top_right(text), 20) << "the mark is drawn";
+    EXPECT_EQ(text, L"Key Image");
+    c.r().set_key_mark(0);
+    EXPECT_EQ(top_right(text), 0);
+}
+
+// White image texts over a white image: each text stands on a dark shadow,
+// so the box holds dark pixels where the texts are, and only there.
+TEST_F(overlay_test, image_texts_stay_readable_over_a_white_image)
+{
+    renderer_case c(folder, "white.dcm", {}, grey_pixels(64, 64, 1, [](int, int, int) { return 255; }));
+    ASSERT_TRUE(c.opened);
+    c.s.picture->set_window_values(0, 10); // every pixel white
+    c.r().set_background_color_bytes(255, 255, 255, 255);
+    c.r().set_show_rulers(0);
+    auto set = render_tool::annotation_set::create(L"AS", L"1.0.0.0", L"white", L"White");
+    set->reset_modalities();
+    set->get_default_modality()->set_orientation(0);
+    set->get_default_modality()->get_container(0)->add_item(render_tool::text_line(L"WHITE TEXT"));
+    c.s.use_annotation_set(set);
+    c.r().set_show_dicom_info(1, nullptr);
+    c.r().fit_to_view(300, 200);
+    drawn_box box(c.r(), 300, 200);
+    int dark_top_left = 0, dark_elsewhere = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const testing::rgba p = box.at(x, y);
+            const bool dark = p.r < 80 && p.g < 80 && p.b < 80;
+            (x < 200 && y < 60 ? dark_top_left : dark_elsewhere) += dark ? 1 : 0;
+        }
+    EXPECT_GT(dark_top_left, 20) << "the text's shadow";
+    EXPECT_EQ(dark_elsewhere, 0);
+}
+
 TEST_F(overlay_test, the_scout_line_takes_the_users_colour)
 {
     renderer_case c(folder, "colour.dcm", {{DCM_PixelSpacing, "1\\1"}},

@@ -15,6 +15,7 @@
 #include "viewer/page/oviewer_default_history_bar_wnd.h"
 #include "viewer/page/oviewer_default_history_bar_type.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <list>
@@ -93,6 +94,30 @@ TEST(history_bar, header_layout_events_and_the_tree_height)
         }
     EXPECT_GT(white, 50) << "line 0 in white";
     shot.unlock();
+    // A patient ID is data: its "&" is drawn, never taken for a mnemonic
+    // marker (which would draw "W&W" as wide as "WW", the second W
+    // underlined).
+    const auto right_edge_of_line_0 = [&](const std::wstring& text) {
+        bar->set_header_line(0, text);
+        bar->get_dialog()->update_now();
+        platform::bitmap picture = host->get_dialog()->grab_client();
+        int right = -1;
+        if (!picture.lock())
+            return right;
+        for (int y = 37; y < 74; ++y)
+            for (int x = 7; x < 292; ++x) {
+                const std::uint8_t* p = picture.bits() + y * picture.stride() + x * 4;
+                if (p[0] > 128 && p[1] > 128 && p[2] > 128)
+                    right = std::max(right, x);
+            }
+        picture.unlock();
+        return right;
+    };
+    const int without = right_edge_of_line_0(L"WW");
+    const int with = right_edge_of_line_0(L"W&W");
+    EXPECT_GT(without, 7);
+    EXPECT_GE(with - without, 8) << "the '&' of \"W&W\" takes its room";
+    bar->set_header_line(0, L"ID-7");
     app->broadcast(2702, reinterpret_cast<std::intptr_t>(study.get()), 0);
     EXPECT_TRUE(bar->tree().get_current_patient()->children.empty());
     app->broadcast(2701, reinterpret_cast<std::intptr_t>(patient.get()), 0);

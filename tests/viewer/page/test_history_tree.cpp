@@ -114,7 +114,7 @@ std::vector<std::wstring> series_order(const history_element& study)
 TEST(history_tree, grouping_source_shares_one_element_per_patient_id)
 {
     auto app = std::make_shared<viewer_application>();
-    auto grouping = std::make_shared<source_node>(L"Local", 1);
+    auto grouping = std::make_shared<source_node>(L"Local & Co", 1);
     auto plain = std::make_shared<source_node>(L"Remote", 0);
     history_tree tree(app);
     std::vector<std::wstring> header(3);
@@ -122,8 +122,8 @@ TEST(history_tree, grouping_source_shares_one_element_per_patient_id)
 
     auto first = make_patient(L"P1", L"Doe^Jane", grouping);
     auto second = make_patient(L"P1", L"Doe^Janet", grouping);
-    auto third = make_patient(L"P2", L"Roe^Rick", plain, 7);
-    auto fourth = make_patient(L"P2", L"Roe^Rick", plain, 8);
+    auto third = make_patient(L"P2&x", L"Roe^Rick", plain, 7);
+    auto fourth = make_patient(L"P2&x", L"Roe^Rick", plain, 8);
     auto s1 = add_study(first, L"A1");
     auto s2 = add_study(second, L"A2");
     add_series(s2, L"3");
@@ -160,7 +160,7 @@ TEST(history_tree, patient_menu_groups_ids_and_marks_the_current_patient)
     auto app = std::make_shared<viewer_application>();
     auto root = std::make_shared<source_node>(L"Root", 1);
     auto folder = std::make_shared<source_node>(L"Sources", 1);
-    auto grouping = std::make_shared<source_node>(L"Local", 1);
+    auto grouping = std::make_shared<source_node>(L"Local & Co", 1);
     auto plain = std::make_shared<source_node>(L"Remote", 0);
     folder->set_parent(root, 0);
     grouping->set_parent(folder, 0);
@@ -170,10 +170,10 @@ TEST(history_tree, patient_menu_groups_ids_and_marks_the_current_patient)
 
     auto a = make_patient(L"P1", L"Doe^Jane", grouping);
     auto b = make_patient(L"P1", L"Doe^Janet", grouping);
-    auto c = make_patient(L"P2", L"Roe^Rick", plain, 7);
-    auto d = make_patient(L"P2", L"Roe^Rick", plain, 8);
-    auto e = make_patient(L"P3", L"Same", grouping);
-    auto f = make_patient(L"P3", L"Same", grouping);
+    auto c = make_patient(L"P2&x", L"Roe^Rick", plain, 7);
+    auto d = make_patient(L"P2&x", L"Roe^Rick", plain, 8);
+    auto e = make_patient(L"P3", L"Tom&Jerry", grouping);
+    auto f = make_patient(L"P3", L"Tom&Jerry", grouping);
     const std::list<std::shared_ptr<opened_patient>> opened{a, b, c, d, e, f};
     tree.add_patients(opened);
     tree.select_patient(d);
@@ -185,13 +185,13 @@ TEST(history_tree, patient_menu_groups_ids_and_marks_the_current_patient)
         bool separator, disabled, checked;
     };
     const expected_entry expected[] = {
-        {L"Sources/Local", false, true, false},
+        {L"Sources/Local && Co", false, true, false}, // data: "&" doubled, never a mnemonic
         {L"        P1 / Doe Jane / Doe Janet", false, false, false},
-        {L"        P3 / Same", false, false, false},
+        {L"        P3 / Tom&&Jerry", false, false, false},
         {L"", true, false, false},
         {L"Remote", false, true, false},
-        {L"        P2 / Roe Rick", false, false, false},
-        {L"        P2 / Roe Rick", false, false, true},
+        {L"        P2&&x / Roe Rick", false, false, false},
+        {L"        P2&&x / Roe Rick", false, false, true},
     };
     ASSERT_EQ(menu.size(), std::size(expected));
     int command = history_tree::first_menu_command;

@@ -634,23 +634,23 @@ TEST(viewer_page_view_menu, annotation_sets_by_preference_sets)
     };
     const as_case cases[] = {
         {"neither personal nor site set: no header, no indent", false, false,
-         L"VIEW|DICOMSET|USER|A1 'Chest' 10\n"},
+         L"VIEW|DICOMSET|USER|A1 'Chest && Abdomen' 10\n"},
         {"default set and a site set: headers read Local", false, true,
          L"VIEW|DICOMSET|SITE 'Local' 00\n"
          L"VIEW|DICOMSET|SITE|A1 '    Site chest' 11\n"
          L"VIEW|DICOMSET|USER 'Local' 00\n"
-         L"VIEW|DICOMSET|USER|A1 '    Chest' 10\n"},
+         L"VIEW|DICOMSET|USER|A1 '    Chest && Abdomen' 10\n"},
         {"personal and site sets, no session", true, true,
          L"VIEW|DICOMSET|SITE 'Presets - ' 00\n"
          L"VIEW|DICOMSET|SITE|A1 '    Site chest' 11\n"
          L"VIEW|DICOMSET|USER 'Presets - Personal' 00\n"
-         L"VIEW|DICOMSET|USER|A1 '    Chest' 10\n"},
+         L"VIEW|DICOMSET|USER|A1 '    Chest && Abdomen' 10\n"},
     };
     for (const auto& ac : cases) {
         SCOPED_TRACE(ac.what);
         auto app = make_app();
         app->user_set = db::preference_set_base<wchar_t>::create();
-        auto chest = set_t::create(L"AS", L"1.0.0.0", L"A1", L"Chest");
+        auto chest = set_t::create(L"AS", L"1.0.0.0", L"A1", L"Chest & Abdomen"); // "&" drawn as written
         auto hidden = set_t::create(L"AS", L"1.0.0.0", L"A2", L"Hidden");
         hidden->active = 0;
         app->user_set->groups[L"AS"] = {chest, hidden};

@@ -137,7 +137,7 @@ TEST(viewer_widget_hp, headings_and_owner_titles)
         {false, true, false,
          L"VIEW|HANGING_PROTOCOL|USER 'Protocols - Personal' 00\n"
          L"VIEW|HANGING_PROTOCOL|USER|H1 '    Chest' 10 key 67+4\n"
-         L"VIEW|HANGING_PROTOCOL|SITE 'Protocols - ' 00\n"
+         L"VIEW|HANGING_PROTOCOL|SITE 'Protocols - Local' 00\n"
          L"VIEW|HANGING_PROTOCOL|SITE|S1 '    Site HP' 10\n"},
     };
     for (const auto& r : rows) {

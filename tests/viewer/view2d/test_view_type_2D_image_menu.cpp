@@ -244,6 +244,42 @@ TEST(view_image_menu, command_items_by_container_and_actions)
     }
 }
 
+// Image > Key Image is checked when the command would take the mark away:
+// the first selected image (whose mark the command turns over) is a key
+// image.
+TEST(view_image_menu, key_image_is_checked_for_a_selected_key_image)
+{
+    struct key_case
+    {
+        const char* what;
+        std::vector<int> marks; // of the selected images, in order
+        int checked;
+    };
+    const key_case cases[] = {
+        {"nothing selected", {}, 0},
+        {"one image, not a key image", {0}, 0},
+        {"one key image", {1}, 1},
+        {"the first a key image, the second not", {1, 0}, 1},
+        {"the first not, the second a key image", {0, 1}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto app = make_image_app();
+        const auto root = built_root(app);
+        root->find_item(L"IMAGE|KEY_IMAGE")->set_check(1); // a stale state shows
+        auto container = std::make_shared<menu_container>(app);
+        container->support = all_actions();
+        for (const int mark : c.marks) {
+            auto r = std::make_shared<graphics::renderer>(app);
+            r->set_key_mark(mark);
+            container->selected.push_back(r);
+        }
+        update_all(*app, sub_menu_of(root, L"IMAGE"), container);
+        EXPECT_EQ(root->find_item(L"IMAGE|KEY_IMAGE")->get_check(), c.checked);
+        EXPECT_EQ(root->find_item(L"IMAGE|KEY_IMAGE")->get_enabled(), 1);
+    }
+}
+
 TEST(view_image_menu, command_shortcuts_from_image_actions)
 {
     auto app = make_image_app();
@@ -315,7 +351,9 @@ TEST(view_image_menu, tiling_checks_the_matrix_and_sets_it_without_notify)
 void give_sets(const std::shared_ptr<menu_application>& app, const std::wstring& kind, bool site, bool user_default)
 {
     app->user_set = db::preference_set_base<wchar_t>::create();
-    app->user_set->groups[kind] = {make_preset(kind, L"U1", L"Mine"), make_preset(kind, L"BOTH", L"Both (user)")};
+    // A name with "&": drawn as written (doubled in the menu text).
+    app->user_set->groups[kind] = {make_preset(kind, L"U1", L"Mine & yours"),
+                                   make_preset(kind, L"BOTH", L"Both (user)")};
     if (user_default)
         app->default_set = app->user_set;
     if (site) {
@@ -342,14 +380,14 @@ TEST(view_image_menu, preset_sub_menus_refilled_per_set_combination)
         {"window levels, both sets, common site preset", L"WL", L"IMAGE|WINDOW_LEVELS", true, false, L"WL", L"S1", 0,
          L"IMAGE|WINDOW_LEVELS|RESET_WL 'Original' 10\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR1 '' 00\n"
-         L"IMAGE|WINDOW_LEVELS|FROM_CONNECTION 'Presets - ' 00\n"
+         L"IMAGE|WINDOW_LEVELS|FROM_CONNECTION 'Presets - Local' 00\n"
          L"IMAGE|WINDOW_LEVELS|CPRESET|S1 '    Lung' 11\n"
          L"IMAGE|WINDOW_LEVELS|CPRESET|BOTH '    Both (site)' 10\n"
          L"IMAGE|WINDOW_LEVELS|FROM_USER 'Presets - Personal' 00\n"
-         L"IMAGE|WINDOW_LEVELS|UPRESET|U1 '    Mine' 10\n"
+         L"IMAGE|WINDOW_LEVELS|UPRESET|U1 '    Mine && yours' 10\n"
          L"IMAGE|WINDOW_LEVELS|UPRESET|BOTH '    Both (user)' 10\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR2 '' 00\n"
-         L"IMAGE|WINDOW_LEVELS|CEDITOR 'Memorize - ' 10\n"
+         L"IMAGE|WINDOW_LEVELS|CEDITOR 'Memorize - Local' 10\n"
          L"IMAGE|WINDOW_LEVELS|UEDITOR 'Memorize - Personal' 10\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR3 '' 00\n"
          L"IMAGE|WINDOW_LEVELS|MANUALLY 'Set Manually' 10\n"
@@ -358,28 +396,28 @@ TEST(view_image_menu, preset_sub_menus_refilled_per_set_combination)
          true, L"WL", L"", 0,
          L"IMAGE|WINDOW_LEVELS|RESET_WL 'Original' 10\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR1 '' 00\n"
-         L"IMAGE|WINDOW_LEVELS|UPRESET|U1 'Mine' 10\n"
+         L"IMAGE|WINDOW_LEVELS|UPRESET|U1 'Mine && yours' 10\n"
          L"IMAGE|WINDOW_LEVELS|UPRESET|BOTH 'Both (user)' 10\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR2 '' 00\n"
-         L"IMAGE|WINDOW_LEVELS|UEDITOR 'Memorize - Local' 10\n"
+         L"IMAGE|WINDOW_LEVELS|UEDITOR 'Memorize - Personal' 10\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR3 '' 00\n"
          L"IMAGE|WINDOW_LEVELS|MANUALLY 'Set Manually' 10\n"
          L"IMAGE|WINDOW_LEVELS|EDITOR 'Editor...' 10\n"},
         {"colour LUTs differ: nothing checked, None neither", L"CL", L"IMAGE|COLOR_LUT", true, true, L"CL", L"", 1,
          L"IMAGE|COLOR_LUT|RESET_CL 'None' 10\n"
          L"IMAGE|COLOR_LUT|SEPARATOR1 '' 00\n"
-         L"IMAGE|COLOR_LUT|FROM_CONNECTION 'Local' 00\n"
+         L"IMAGE|COLOR_LUT|FROM_CONNECTION 'Presets - Local' 00\n"
          L"IMAGE|COLOR_LUT|CPRESET|S1 '    Lung' 10\n"
          L"IMAGE|COLOR_LUT|CPRESET|BOTH '    Both (site)' 10\n"
-         L"IMAGE|COLOR_LUT|FROM_USER 'Local' 00\n"
-         L"IMAGE|COLOR_LUT|UPRESET|U1 '    Mine' 10\n"
+         L"IMAGE|COLOR_LUT|FROM_USER 'Presets - Personal' 00\n"
+         L"IMAGE|COLOR_LUT|UPRESET|U1 '    Mine && yours' 10\n"
          L"IMAGE|COLOR_LUT|UPRESET|BOTH '    Both (user)' 10\n"
          L"IMAGE|COLOR_LUT|SEPARATOR2 '' 00\n"
          L"IMAGE|COLOR_LUT|EDITOR 'Editor...' 10\n"},
         {"opacity tables, none carried: Linear checked", L"OT", L"IMAGE|OPACITY_TABLES", false, true, L"OT", L"", 0,
          L"IMAGE|OPACITY_TABLES|RESET_OT 'Linear' 11\n"
          L"IMAGE|OPACITY_TABLES|SEPARATOR1 '' 00\n"
-         L"IMAGE|OPACITY_TABLES|UPRESET|U1 'Mine' 10\n"
+         L"IMAGE|OPACITY_TABLES|UPRESET|U1 'Mine && yours' 10\n"
          L"IMAGE|OPACITY_TABLES|UPRESET|BOTH 'Both (user)' 10\n"
          L"IMAGE|OPACITY_TABLES|SEPARATOR2 '' 00\n"
          L"IMAGE|OPACITY_TABLES|EDITOR 'Editor...' 10\n"},
@@ -387,11 +425,11 @@ TEST(view_image_menu, preset_sub_menus_refilled_per_set_combination)
          false, L"WL", L"", 0,
          L"IMAGE|CONVOLUTION_FILTERS|RESET_CF 'None' 00\n"
          L"IMAGE|CONVOLUTION_FILTERS|SEPARATOR1 '' 00\n"
-         L"IMAGE|CONVOLUTION_FILTERS|FROM_CONNECTION 'Presets - ' 00\n"
+         L"IMAGE|CONVOLUTION_FILTERS|FROM_CONNECTION 'Presets - Local' 00\n"
          L"IMAGE|CONVOLUTION_FILTERS|CPRESET|S1 '    Lung' 00\n"
          L"IMAGE|CONVOLUTION_FILTERS|CPRESET|BOTH '    Both (site)' 00\n"
          L"IMAGE|CONVOLUTION_FILTERS|FROM_USER 'Presets - Personal' 00\n"
-         L"IMAGE|CONVOLUTION_FILTERS|UPRESET|U1 '    Mine' 00\n"
+         L"IMAGE|CONVOLUTION_FILTERS|UPRESET|U1 '    Mine && yours' 00\n"
          L"IMAGE|CONVOLUTION_FILTERS|UPRESET|BOTH '    Both (user)' 00\n"
          L"IMAGE|CONVOLUTION_FILTERS|SEPARATOR2 '' 00\n"
          L"IMAGE|CONVOLUTION_FILTERS|EDITOR 'Editor...' 10\n"},

@@ -223,6 +223,99 @@ TEST(view_type_2D_links, containers_join_the_page_items_and_show_the_axial_plane
     EXPECT_EQ(green_rows(back, 2, 128), moved_rows);
 }
 
+// The sagittal view's line follows the axial container's shown image
+// however the container pages, with nothing selected by hand afterwards:
+// Page Down, the wheel, the arrow keys, the page slider, a cine step and a
+// synchronized view moving it.
+TEST(view_type_2D_links, the_scout_line_follows_the_reference_image_however_it_changes)
+{
+    linked_views v;
+    ASSERT_TRUE(v.axial_view && v.sagittal_view);
+    const auto axial = linked_views::container(v.axial_view);
+    test::temp_folder folder;
+    // As above: axial slices at z = -6 + 4k, the sagittal's row r at z = 32 - r.
+    const auto axial_series = make_plane_series(
+        v.w, folder.path(), "ax", 4, [](int k) { return "-32\\-32\\" + std::to_string(-6 + 4 * k); },
+        "1\\0\\0\\0\\1\\0");
+    const auto sagittal_series = make_plane_series(
+        v.w, folder.path(), "sag", 4, [](int k) { return std::to_string(-8 + 4 * k) + "\\-32\\32"; },
+        "0\\1\\0\\0\\0\\-1");
+    ASSERT_TRUE(axial && axial_series && sagittal_series);
+    const auto study = opened_study::create();
+    study->add_series(axial_series);
+    study->add_series(sagittal_series);
+    v.axial_view->show_series({axial_series});
+    v.sagittal_view->show_series({sagittal_series});
+
+    // A third view of the same axial series, synchronized with the axial by
+    // image number: paging it moves the axial.
+    const auto twin_view = v.make(L"L3");
+    ASSERT_TRUE(twin_view);
+    twin_view->set_position(0, 0, 130, 130);
+    twin_view->show_series({axial_series});
+    const auto twin = linked_views::container(twin_view);
+    ASSERT_TRUE(twin);
+
+    axial->make_current();
+    std::shared_ptr<graphics::renderer> shown;
+    axial->get_box_renderer(shown, 0);
+    ASSERT_TRUE(shown);
+    axial->select_renderer(shown, 1, 1, 1, 0, nullptr);
+
+    // The row of the sagittal picture where the shown axial slice lies.
+    const auto expected_row = [&] {
+        std::shared_ptr<graphics::renderer> r;
+        axial->get_box_renderer(r, 0);
+        const auto image = r ? r->get_current_image() : nullptr;
+        const auto opened = image ? image->get_opened_image() : nullptr;
+        double m[16] = {};
+        if (!opened || !opened->get_geometry_matrix(m, 0))
+            return -1000.0;
+        return 1 + (32 - m[14] + 0.5) * 2.0;
+    };
+    struct paging
+    {
+        const char* how;
+        std::function<void()> step;
+    };
+    const auto sync = [&](const wchar_t* id, const std::shared_ptr<viewer::ocontainer_wnd>& on) {
+        execute_sync_menu_entry(*v.w.app, create_menu_item(id, id, 0, 0, nullptr), on);
+    };
+    namespace vk = platform::input::vk;
+    const paging steps[] = {
+        {"Page Down", [&] { axial->dispatch_key_down(0, vk::next, 0, 0); }},
+        {"the Down key", [&] { axial->dispatch_key_down(0, vk::down, 0, 0); }},
+        {"the wheel", [&] { axial->on_wheel(1); }},
+        {"the page slider", [&] { axial->set_position(0, 1); }},
+        {"a cine step",
+         [&] {
+             ASSERT_EQ(axial->start_playback(0), 1);
+             axial->on_timer(3);
+             axial->stop(0);
+         }},
+        {"a synchronized view",
+         [&] {
+             // Image for image: the twin's last image moves the axial there.
+             sync(L"SYNCHRO|SYNCPARAM|IDABS", twin);
+             sync(L"SYNCHRO|SYNCHRONIZE", twin);
+             sync(L"SYNCHRO|SYNCHRONIZE", axial);
+             twin->dispatch_key_down(0, vk::end, 0, 0);
+         }},
+    };
+    double last = expected_row();
+    for (const paging& p : steps) {
+        SCOPED_TRACE(p.how);
+        p.step();
+        const double row = expected_row();
+        EXPECT_NE(row, last) << "the axial did not page";
+        last = row;
+        platform::bitmap picture = v.painted(v.sagittal_view, "links_scout_follows.png");
+        const auto rows = green_rows(picture, 2, 128);
+        ASSERT_FALSE(rows.empty()) << "no scout line";
+        EXPECT_NEAR((rows.front() + rows.back()) / 2.0, row, 1.0);
+    }
+}
+
 // Pixels of the magnified checkerboard that are neither of its two greys.
 int blended_pixels(platform::bitmap& b)
 {

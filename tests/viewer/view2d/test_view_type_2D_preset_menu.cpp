@@ -130,22 +130,22 @@ TEST(preset_menu, blocks_per_set_combination)
          L"IMAGE|WINDOW_LEVELS|UPRESET|U1 'Mine'\n"
          L"IMAGE|WINDOW_LEVELS|UPRESET|BOTH 'Both (user)'\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR2 '' sep\n"
-         L"IMAGE|WINDOW_LEVELS|UEDITOR 'Memorize - Local'\n"
+         L"IMAGE|WINDOW_LEVELS|UEDITOR 'Memorize - Personal'\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR3 '' sep\n"
          L"IMAGE|WINDOW_LEVELS|MANUALLY 'Set Manually'\n"
          L"IMAGE|WINDOW_LEVELS|EDITOR 'Editor...'\n"},
-        {"default user set and a site set: both headings Local", {true, true, true},
+        {"default user set and a site set (a first run): each heading names its own set", {true, true, true},
          L"IMAGE|WINDOW_LEVELS|RESET_WL 'Original'\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR1 '' sep\n"
-         L"IMAGE|WINDOW_LEVELS|FROM_CONNECTION 'Local'\n"
+         L"IMAGE|WINDOW_LEVELS|FROM_CONNECTION 'Presets - Local'\n"
          L"IMAGE|WINDOW_LEVELS|CPRESET|S1 '    Lung' key 112+2\n"
          L"IMAGE|WINDOW_LEVELS|CPRESET|BOTH '    Both (site)'\n"
-         L"IMAGE|WINDOW_LEVELS|FROM_USER 'Local'\n"
+         L"IMAGE|WINDOW_LEVELS|FROM_USER 'Presets - Personal'\n"
          L"IMAGE|WINDOW_LEVELS|UPRESET|U1 '    Mine'\n"
          L"IMAGE|WINDOW_LEVELS|UPRESET|BOTH '    Both (user)'\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR2 '' sep\n"
          L"IMAGE|WINDOW_LEVELS|CEDITOR 'Memorize - Local'\n"
-         L"IMAGE|WINDOW_LEVELS|UEDITOR 'Memorize - Local'\n"
+         L"IMAGE|WINDOW_LEVELS|UEDITOR 'Memorize - Personal'\n"
          L"IMAGE|WINDOW_LEVELS|SEPARATOR3 '' sep\n"
          L"IMAGE|WINDOW_LEVELS|MANUALLY 'Set Manually'\n"
          L"IMAGE|WINDOW_LEVELS|EDITOR 'Editor...'\n"},
@@ -345,7 +345,7 @@ TEST(preset_menu, apply_editor_and_memorize)
 TEST(preset_menu, sets_and_origin_label_from_the_application)
 {
     auto app = make_app();
-    EXPECT_EQ(read_preset_menu_sets(*app, L"Local").origin, L""); // no session
+    EXPECT_EQ(read_preset_menu_sets(*app, L"Local").origin, L"Local"); // no session
     app->user_set = db::preference_set_base<wchar_t>::create();
     app->site_set = db::preference_set_base<wchar_t>::create();
     app->nodes = std::make_shared<onode_manager>(app);
@@ -360,7 +360,7 @@ TEST(preset_menu, sets_and_origin_label_from_the_application)
     EXPECT_FALSE(sets.user_is_default);
     EXPECT_EQ(sets.origin, L"Room (Hospital)");
     ASSERT_TRUE(room->set_parent(nullptr, 0));
-    EXPECT_EQ(read_preset_menu_sets(*app, L"Local").origin, L""); // detached: no node holds the session
+    EXPECT_EQ(read_preset_menu_sets(*app, L"Local").origin, L"Local"); // detached: no node holds the session
     app->default_set = app->user_set;
     sets = read_preset_menu_sets(*app, L"Local");
     EXPECT_TRUE(sets.user_is_default);

@@ -237,47 +237,47 @@ TEST(widget_preset, window_level_popup_per_set_combination)
         {"site and personal user set; common preset S1", true, true, false, true,
          L"RESET_WL 'Original' 10 key 120+1\n"
          L"SEPARATOR1 '' 00\n"
-         L"FROM_SITE 'Presets - ' 00\n"
+         L"FROM_SITE 'Presets - Local' 00\n"
          L"CPRESET|S1 '    Lung' 11\n"
          L"FROM_USER 'Presets - Personal' 00\n"
          L"UPRESET|U1 '    Mine' 10\n"
          L"SEPARATOR2 '' 00\n"
-         L"CEDITOR 'Memorize - ' 10\n"
+         L"CEDITOR 'Memorize - Local' 10\n"
          L"UEDITOR 'Memorize - Personal' 10\n"
          L"SEPARATOR3 '' 00\n"
          L"MANUALLY 'Set Manually...' 10\n"
          L"EDITOR 'Editor...' 10\n"},
-        {"default user set alone: no headings, no indent, Memorize - Local", false, true, true, true,
+        {"default user set alone: no headings, no indent, Memorize - Personal", false, true, true, true,
          L"RESET_WL 'Original' 10 key 120+1\n"
          L"SEPARATOR1 '' 00\n"
          L"UPRESET|U1 'Mine' 10\n"
          L"SEPARATOR2 '' 00\n"
-         L"UEDITOR 'Memorize - Local' 10\n"
+         L"UEDITOR 'Memorize - Personal' 10\n"
          L"SEPARATOR3 '' 00\n"
          L"MANUALLY 'Set Manually...' 10\n"
          L"EDITOR 'Editor...' 10\n"},
-        {"default user set and a site set: both headings Local", true, true, true, true,
+        {"default user set and a site set: each heading names its own set", true, true, true, true,
          L"RESET_WL 'Original' 10 key 120+1\n"
          L"SEPARATOR1 '' 00\n"
-         L"FROM_SITE 'Local' 00\n"
+         L"FROM_SITE 'Presets - Local' 00\n"
          L"CPRESET|S1 '    Lung' 11\n"
-         L"FROM_USER 'Local' 00\n"
+         L"FROM_USER 'Presets - Personal' 00\n"
          L"UPRESET|U1 '    Mine' 10\n"
          L"SEPARATOR2 '' 00\n"
          L"CEDITOR 'Memorize - Local' 10\n"
-         L"UEDITOR 'Memorize - Local' 10\n"
+         L"UEDITOR 'Memorize - Personal' 10\n"
          L"SEPARATOR3 '' 00\n"
          L"MANUALLY 'Set Manually...' 10\n"
          L"EDITOR 'Editor...' 10\n"},
         {"no container: only the editor is enabled", true, true, false, false,
          L"RESET_WL 'Original' 00\n"
          L"SEPARATOR1 '' 00\n"
-         L"FROM_SITE 'Presets - ' 00\n"
+         L"FROM_SITE 'Presets - Local' 00\n"
          L"CPRESET|S1 '    Lung' 00\n"
          L"FROM_USER 'Presets - Personal' 00\n"
          L"UPRESET|U1 '    Mine' 00\n"
          L"SEPARATOR2 '' 00\n"
-         L"CEDITOR 'Memorize - ' 00\n"
+         L"CEDITOR 'Memorize - Local' 00\n"
          L"UEDITOR 'Memorize - Personal' 00\n"
          L"SEPARATOR3 '' 00\n"
          L"MANUALLY 'Set Manually...' 00\n"
@@ -314,19 +314,19 @@ TEST(widget_preset, other_members_popup_and_reset_check)
     };
     const popup_case cases[] = {
         {"colour LUT without preset: None checked", L"CL", L"CL", false, false, true,
-         L"RESET_CL 'None' 11\nSEPARATOR1 '' 00\nFROM_SITE 'Presets - ' 00\nCPRESET|S1 '    Lung' 10\n"
+         L"RESET_CL 'None' 11\nSEPARATOR1 '' 00\nFROM_SITE 'Presets - Local' 00\nCPRESET|S1 '    Lung' 10\n"
          L"FROM_USER 'Presets - Personal' 00\nUPRESET|U1 '    Mine' 10\nSEPARATOR2 '' 00\nEDITOR 'Editor...' 10\n"},
         {"opacity tables differ: nothing checked", L"OT", L"OT", false, true, true,
-         L"RESET_OT 'Linear' 10\nSEPARATOR1 '' 00\nFROM_SITE 'Presets - ' 00\nCPRESET|S1 '    Lung' 10\n"
+         L"RESET_OT 'Linear' 10\nSEPARATOR1 '' 00\nFROM_SITE 'Presets - Local' 00\nCPRESET|S1 '    Lung' 10\n"
          L"FROM_USER 'Presets - Personal' 00\nUPRESET|U1 '    Mine' 10\nSEPARATOR2 '' 00\nEDITOR 'Editor...' 10\n"},
         {"filter shared: its entry checked", L"CF", L"CF", true, false, true,
-         L"RESET_CF 'None' 10\nSEPARATOR1 '' 00\nFROM_SITE 'Presets - ' 00\nCPRESET|S1 '    Lung' 11\n"
+         L"RESET_CF 'None' 10\nSEPARATOR1 '' 00\nFROM_SITE 'Presets - Local' 00\nCPRESET|S1 '    Lung' 11\n"
          L"FROM_USER 'Presets - Personal' 00\nUPRESET|U1 '    Mine' 10\nSEPARATOR2 '' 00\nEDITOR 'Editor...' 10\n"},
         {"no image box: None not checked", L"CL", L"CL", false, false, false,
-         L"RESET_CL 'None' 10\nSEPARATOR1 '' 00\nFROM_SITE 'Presets - ' 00\nCPRESET|S1 '    Lung' 10\n"
+         L"RESET_CL 'None' 10\nSEPARATOR1 '' 00\nFROM_SITE 'Presets - Local' 00\nCPRESET|S1 '    Lung' 10\n"
          L"FROM_USER 'Presets - Personal' 00\nUPRESET|U1 '    Mine' 10\nSEPARATOR2 '' 00\nEDITOR 'Editor...' 10\n"},
         {"kind not supported though WL is", L"CL", L"WL", false, false, true,
-         L"RESET_CL 'None' 00\nSEPARATOR1 '' 00\nFROM_SITE 'Presets - ' 00\nCPRESET|S1 '    Lung' 00\n"
+         L"RESET_CL 'None' 00\nSEPARATOR1 '' 00\nFROM_SITE 'Presets - Local' 00\nCPRESET|S1 '    Lung' 00\n"
          L"FROM_USER 'Presets - Personal' 00\nUPRESET|U1 '    Mine' 00\nSEPARATOR2 '' 00\nEDITOR 'Editor...' 10\n"},
     };
     for (const auto& c : cases) {

@@ -250,6 +250,10 @@ public:
     }
     std::shared_ptr<graphics::renderer> get_current_image_box() override { return image_box; }
     int has_current_image_box() override { return has_image_box; }
+    void collect_selected_renderers(std::list<std::shared_ptr<graphics::renderer>>& out) override
+    {
+        out = selected;
+    }
     int get_filter_mode() override { return filter_mode; }
     int get_overlays_shown() override { return overlays; }
     void set_overlays_shown(int shown, int redraw, int notify) override
@@ -307,6 +311,7 @@ public:
 
     int rows = 1, columns = 1;
     std::shared_ptr<graphics::renderer> image_box;
+    std::list<std::shared_ptr<graphics::renderer>> selected;
     int has_image_box = 0;
     int filter_mode = 0, overlays = 0, calibrates = 0;
     std::shared_ptr<graphics::container_scout_item> scout;
