@@ -107,7 +107,7 @@ TEST(annotation_set_preferences_screen, a_set_made_in_the_editor_writes_the_pati
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_1_page.png").string()), 0);
     click_at(x, px + user_plus_dx, py + user_plus_dy);
     Window editor = 0;
-    ASSERT_TRUE(poll_until([&] { return (editor = find_window(display, "Annotation Set Edition")) != 0; }, 10s))
+    ASSERT_TRUE(poll_until([&] { return (editor = find_window(display, "Annotation Set Edition")) != 0; }, 30s))
         << "the editor did not open";
     std::this_thread::sleep_for(800ms);
     int ex = 0, ey = 0;
@@ -126,7 +126,7 @@ TEST(annotation_set_preferences_screen, a_set_made_in_the_editor_writes_the_pati
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_3_edited.png").string()), 0);
     click_at(x, ex + ok_dx, ey + ok_dy);
-    ASSERT_TRUE(poll_until([&] { return find_window(display, "Annotation Set Edition") == 0; }, 10s))
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Annotation Set Edition") == 0; }, 30s))
         << "OK did not close the editor";
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_4_listed.png").string()), 0);

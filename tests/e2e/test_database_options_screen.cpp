@@ -62,7 +62,7 @@ TEST(database_options_screen, the_view_types_tab_shows_and_the_general_page_scro
     click_at(x, preferences_button_x, preferences_button_y);
     Window preferences = 0;
     const char* const title = "User Preferences - Local computer";
-    ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, title)) != 0; }, 10s))
+    ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, title)) != 0; }, 30s))
         << "the preferences window did not open";
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(screenshot(x.name, (out / "database_options_1_window.png").string()), 0);

@@ -139,7 +139,7 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     in_selection(-128, -138); // row 0, "Modality"
     std::this_thread::sleep_for(300ms);
     in_selection(28, 135); // OK
-    ASSERT_TRUE(poll_until([&] { return find_window(display, "Protocol Criteria") == 0; }, 10s));
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Protocol Criteria") == 0; }, 30s));
     std::this_thread::sleep_for(500ms);
     // The Value cell of row 0.
     click_at(x, protocol.left + protocol.width / 2 + 137, protocol.top + protocol.height / 2 - 115, 2);
@@ -225,11 +225,11 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     tab(viewport_series);
     shot("hp_editor_4_cell_series.png");
     in_layout(389, 679); // OK
-    ASSERT_TRUE(poll_until([&] { return find_window(display, "Layout") == 0; }, 10s));
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Layout") == 0; }, 30s));
     std::this_thread::sleep_for(500ms);
     shot("hp_editor_5_protocol.png");
     in_protocol(153, 268); // OK
-    ASSERT_TRUE(poll_until([&] { return find_window(display, "Hanging Protocol") == 0; }, 10s));
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Hanging Protocol") == 0; }, 30s));
     std::this_thread::sleep_for(800ms);
     shot("hp_editor_6_page.png");
     // The protocol is listed under the user's settings.

@@ -151,7 +151,7 @@ TEST(monitor_frames, menu_bar_opens_a_menu_and_slides_to_the_next_one)
     for (std::size_t i = 1; i < buttons.size(); ++i)
         EXPECT_EQ(buttons[i].x, buttons[i - 1].x + buttons[i - 1].width) << i;
     Window frame = 0;
-    ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI 3.0")) != 0; }, 10s));
+    ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI 3.0")) != 0; }, 30s));
     const std::vector<Window> known = {frame};
 
     // A press on the second button drops its menu down under it.

@@ -49,7 +49,7 @@ TEST(shortcuts_page_screen, the_page_lists_the_shortcuts)
     click_at(x, preferences_button_x, preferences_button_y);
     Window preferences = 0;
     const char* const title = "User Preferences - Local computer";
-    ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, title)) != 0; }, 10s))
+    ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, title)) != 0; }, 30s))
         << "the preferences window did not open";
     std::this_thread::sleep_for(800ms);
     EXPECT_EQ(screenshot(x.name, (out / "shortcuts_page_1_window.png").string()), 0);

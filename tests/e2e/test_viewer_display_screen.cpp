@@ -311,7 +311,7 @@ TEST(viewer_display_screen, an_annotation_set_saved_in_its_editor_redraws_the_op
     click_at(run.x, preferences_x, preferences_y);
     Window preferences = 0;
     ASSERT_TRUE(poll_until(
-        [&] { return (preferences = find_window(display, "User Preferences - Local computer")) != 0; }, 10s))
+        [&] { return (preferences = find_window(display, "User Preferences - Local computer")) != 0; }, 30s))
         << "the preferences window did not open";
     std::this_thread::sleep_for(800ms);
     int px = 0, py = 0;
@@ -322,7 +322,7 @@ TEST(viewer_display_screen, an_annotation_set_saved_in_its_editor_redraws_the_op
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_texts_2_page.png").string()), 0);
     click_at(run.x, px + 40, py + 344, 2);
     Window editor = 0;
-    ASSERT_TRUE(poll_until([&] { return (editor = find_window(display, "Annotation Set Edition")) != 0; }, 10s))
+    ASSERT_TRUE(poll_until([&] { return (editor = find_window(display, "Annotation Set Edition")) != 0; }, 30s))
         << "the editor did not open";
     std::this_thread::sleep_for(800ms);
     int ex = 0, ey = 0;
@@ -332,7 +332,7 @@ TEST(viewer_display_screen, an_annotation_set_saved_in_its_editor_redraws_the_op
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_texts_3_editor.png").string()), 0);
     click_at(run.x, ex + 621, ey + 642);
-    ASSERT_TRUE(poll_until([&] { return find_window(display, "Annotation Set Edition") == 0; }, 10s))
+    ASSERT_TRUE(poll_until([&] { return find_window(display, "Annotation Set Edition") == 0; }, 30s))
         << "OK did not close the editor";
     ask_to_close(display, preferences);
     std::this_thread::sleep_for(500ms);

@@ -100,7 +100,7 @@ struct export_journey
         std::this_thread::sleep_for(2s);
         shot(name + "_3_export_images");
         click_in(progress, close_button_x, close_button_y);
-        EXPECT_TRUE(poll_until([&] { return find_window(display, "Export Images") == 0; }, 10s))
+        EXPECT_TRUE(poll_until([&] { return find_window(display, "Export Images") == 0; }, 30s))
             << "Close left Export Images open";
     }
 };

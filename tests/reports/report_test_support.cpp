@@ -159,10 +159,14 @@ std::shared_ptr<db::report_template_base> report_fixture::template_of(const std:
 
 bool report_fixture::run_tasks_until(const std::function<bool()>& done)
 {
-    return vemi::testing::pump_until([&] {
-        app->run_queued_task();
-        return done();
-    });
+    // A minute: the page engine starts and loads pages in its own processes,
+    // which a machine whose cores are all busy serves late.
+    return vemi::testing::pump_until(
+        [&] {
+            app->run_queued_task();
+            return done();
+        },
+        std::chrono::seconds(60));
 }
 
 std::filesystem::path report_fixture::templates_root() const

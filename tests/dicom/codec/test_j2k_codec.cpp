@@ -7,6 +7,7 @@
 
 #include "core/runtime/logger.h"
 #include "core/runtime/thread.h"
+#include "dicom/codec/codec_log.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/codec/j2k_engine.h"
 #include "dicom/codec/j2k_siz.h"
@@ -564,6 +565,9 @@ TEST_F(j2k_codec_test, codec_messages_go_to_the_logger_not_stdout)
     DJDecompressIJG2kBit engine(codec_parameter, OFFalse);
     engine.set_expected_frame(32, 32, 1, 2);
     std::vector<Uint8> out(32 * 32 * 2);
+    // The layer's logger is the process's: a test run before this one in
+    // the same process may have left another there.
+    set_codec_logger(g_log);
     const std::size_t before = g_log->lines().size();
     ::testing::internal::CaptureStdout();
     const OFCondition result = engine.decode(cut.data(), static_cast<Uint32>(cut.size()), out.data(),
