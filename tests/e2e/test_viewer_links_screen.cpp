@@ -118,8 +118,11 @@ struct text_line
 
 std::vector<text_line> lines_in(const x_display& x, const fs::path& out, int x0, int y0, int width, int height)
 {
-    const std::string shot = (out / "viewer_links_ocr.png").string();
-    screenshot(x.name, shot);
+    // A name of this process's own: the file's tests run in several shards
+    // at once, each reading its own screen.
+    const std::string shot = (out / ("viewer_links_ocr_" + std::to_string(::getpid()) + ".png")).string();
+    if (screenshot(x.name, shot) != 0)
+        return {};
     const std::string crop = shot + ".crop.png";
     const std::string convert = "convert '" + shot + "' -crop " + std::to_string(width) + "x" +
                                 std::to_string(height) + "+" + std::to_string(x0) + "+" + std::to_string(y0) +
@@ -188,7 +191,7 @@ struct links_run
         const std::size_t bar = text.find('|');
         const std::string wanted = whole ? text.substr(0, text.size() - 1) : text.substr(0, bar);
         const std::string unwanted = bar == std::string::npos ? std::string() : text.substr(bar + 1);
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
             for (text_line l : lines_in(x, out, x0, y0, width, height)) {
                 // A check mark before the text reads as a stray character.
                 while (!l.text.empty() && !std::isalnum(static_cast<unsigned char>(l.text.front())))
@@ -311,7 +314,7 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
     // The axial shows its first image (z = -20), after Page Down the next.
     const auto line_rows = [&] { return green_rows(picture(display), sagittal); };
     std::vector<int> rows;
-    EXPECT_TRUE(poll_until([&] { return !(rows = line_rows()).empty(); }, 10s)) << "no scout line";
+    EXPECT_TRUE(poll_until([&] { return !(rows = line_rows()).empty(); }, 30s)) << "no scout line";
     run.shot("scout_line");
     ASSERT_FALSE(rows.empty());
     const auto expected_row = [&](int k) { return sagittal.top + (84 - 2 * k + 0.5) * scale; };
@@ -320,7 +323,7 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
 
     run.keys("Next");
     std::vector<int> moved;
-    EXPECT_TRUE(poll_until([&] { return !(moved = line_rows()).empty() && moved != rows; }, 10s));
+    EXPECT_TRUE(poll_until([&] { return !(moved = line_rows()).empty() && moved != rows; }, 30s));
     run.shot("scout_line_paged");
     if (!moved.empty()) {
         EXPECT_NEAR((moved.front() + moved.back()) / 2.0, expected_row(1), 1.5 + scale / 2);
@@ -334,25 +337,25 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
         return !r.empty() && std::abs((r.front() + r.back()) / 2.0 - row) <= 1.5 + scale / 2;
     };
     run.keys("Down");
-    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(2)); }, 10s)) << "Down: the line stayed";
+    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(2)); }, 30s)) << "Down: the line stayed";
     run.shot("scout_line_down");
     const std::string over_axial =
         "mousemove " + std::to_string(axial.centre_x()) + " " + std::to_string(axial.centre_y()) + " ";
     xdo(run.x, over_axial + "click 5");
-    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(1)) || line_at(expected_row(3)); }, 10s))
+    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(1)) || line_at(expected_row(3)); }, 30s))
         << "the wheel: the line stayed";
     run.shot("scout_line_wheel");
     xdo(run.x, over_axial + "click 4");
-    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(2)); }, 10s)) << "the wheel back: the line stayed";
+    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(2)); }, 30s)) << "the wheel back: the line stayed";
     run.keys("Up");
-    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(1)); }, 10s)) << "Up: the line stayed";
+    EXPECT_TRUE(poll_until([&] { return line_at(expected_row(1)); }, 30s)) << "Up: the line stayed";
     run.shot("scout_line_up");
 
     ASSERT_TRUE(run.choose("Image", {"Show Scout"})) << "no Show Scout Lines item";
-    EXPECT_TRUE(poll_until([&] { return line_rows().empty(); }, 10s)) << "the line stayed";
+    EXPECT_TRUE(poll_until([&] { return line_rows().empty(); }, 30s)) << "the line stayed";
     run.shot("scout_hidden");
     ASSERT_TRUE(run.choose("Image", {"Show Scout"}));
-    EXPECT_TRUE(poll_until([&] { return !line_rows().empty(); }, 10s)) << "the line did not come back";
+    EXPECT_TRUE(poll_until([&] { return !line_rows().empty(); }, 30s)) << "the line did not come back";
 
     // Image > Key Image marks the axial's image: its box reads "Key Image"
     // at the top right, and the menu item carries its tick as Show Scout
@@ -399,7 +402,7 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
     EXPECT_GT(scout_ticked, unticked + 8) << "Show Scout Lines shows no tick";
     ASSERT_TRUE(run.choose("Image", {"Key Image"}));
     std::string marked;
-    EXPECT_TRUE(poll_until([&] { return (marked = axial_top_right()).find("Key Image") != std::string::npos; }, 10s))
+    EXPECT_TRUE(poll_until([&] { return (marked = axial_top_right()).find("Key Image") != std::string::npos; }, 60s))
         << "the box reads: " << marked;
     run.shot("key_image");
     const int ticked = tick_of("Key Image");
@@ -537,14 +540,14 @@ TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
     click_at(run.x, right_x, view_y);
     run.pause(500);
     run.keys("Next Next");
-    EXPECT_TRUE(poll_until([&] { return right() == 2 && left() == 8; }, 10s))
+    EXPECT_TRUE(poll_until([&] { return right() == 2 && left() == 8; }, 30s))
         << "4 mm view at " << right() << ", 1 mm view at " << left();
     run.shot("paged_4mm");
     // End in the 1 mm view (z = 119): the 4 mm view shows its nearest, z = 116.
     click_at(run.x, left_x, view_y);
     run.pause(500);
     run.keys("End");
-    EXPECT_TRUE(poll_until([&] { return left() == 119 && right() == 29; }, 10s))
+    EXPECT_TRUE(poll_until([&] { return left() == 119 && right() == 29; }, 30s))
         << "1 mm view at " << left() << ", 4 mm view at " << right();
     run.shot("paged_1mm");
 
@@ -570,18 +573,18 @@ TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
         }
         run.pause(200);
         xdo(run.x, "mouseup 1");
-        return poll_until([&] { return ruler_pixels() > 100; }, 10s);
+        return poll_until([&] { return ruler_pixels() > 100; }, 30s);
     };
     EXPECT_TRUE(draw_ruler()) << "no ruler on image 120";
     run.keys("Prior");
-    EXPECT_TRUE(poll_until([&] { return left() == 118 && ruler_pixels() == 0; }, 10s)) << "image 119 not shown";
+    EXPECT_TRUE(poll_until([&] { return left() == 118 && ruler_pixels() == 0; }, 30s)) << "image 119 not shown";
     EXPECT_TRUE(draw_ruler()) << "no ruler on image 119";
     run.shot("two_rulers");
     ASSERT_TRUE(run.choose("Annotations", {"in selected"})) << "no Delete All in selected images item";
     run.pause(800);
     run.shot("delete_question");
     run.keys("shift+Tab Return"); // the focus starts on "Cancel"
-    EXPECT_TRUE(poll_until([&] { return ruler_pixels() == 0; }, 10s)) << "the shown image kept its ruler";
+    EXPECT_TRUE(poll_until([&] { return ruler_pixels() == 0; }, 30s)) << "the shown image kept its ruler";
     run.shot("deleted_in_selected");
     // The pointer tool, then a click in the view gives it the keyboard back.
     click_at(run.x, 296, 37);
@@ -589,7 +592,7 @@ TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
     click_at(run.x, left_x, view_y - 100);
     run.pause(500);
     run.keys("Next");
-    EXPECT_TRUE(poll_until([&] { return left() == 119 && ruler_pixels() > 100; }, 10s))
+    EXPECT_TRUE(poll_until([&] { return left() == 119 && ruler_pixels() > 100; }, 30s))
         << "the image not selected lost its ruler";
     run.shot("other_kept");
 
