@@ -122,7 +122,33 @@ void oprint_layout_wnd::arrange_container()
     container->get_grid(rows, columns);
     const print_rect place = arrange_print_container(client.width, client.height, rows, columns);
     window->set_position(place.x, place.y, place.width, place.height);
+    const int c = std::max(columns, 1);
+    const double scale = print_preview_text_scale((place.width - (c + 1)) / c, rows, columns);
+    if (scale != text_scale) {
+        text_scale = scale;
+        if (m_font_points > 0)
+            set_text_size(m_font_points);
+        else
+            container->set_render_mode(1, text_scale);
+    }
     update_page_bar();
+}
+
+void oprint_layout_wnd::set_text_size(int points)
+{
+    m_font_points = points;
+    const auto& app = get_application();
+    if (!container || !app)
+        return;
+    // The cells show the printed cell shrunken: the texts take the size and
+    // the margins the place they take on paper.
+    const int size = std::max(1, int(points * text_scale));
+    if (const std::wstring face = app->get_default_font(); !face.empty())
+        container->set_font(0, face, size);
+    if (const std::wstring face = app->get_annotation_font(); !face.empty())
+        container->set_font(1, face, size);
+    container->set_render_mode(1, text_scale);
+    container->show_page(container->get_current_page(), 1);
 }
 
 void oprint_layout_wnd::on_page_link(int id)
@@ -350,14 +376,8 @@ void oprint_wnd::set_font_size(int points)
     }
     if (m_toolbar)
         m_toolbar->select_item(oprint_toolbar_wnd::font_chooser, print_font_size_index(points));
-    const auto container = m_layout ? m_layout->container : nullptr;
-    if (!container || !app)
-        return;
-    if (const std::wstring face = app->get_default_font(); !face.empty())
-        container->set_font(0, face, points);
-    if (const std::wstring face = app->get_annotation_font(); !face.empty())
-        container->set_font(1, face, points);
-    container->show_page(container->get_current_page(), 1);
+    if (m_layout)
+        m_layout->set_text_size(points);
 }
 
 void oprint_wnd::print(int kind)

@@ -45,6 +45,9 @@ public:
     // Fits the print container into the area (square cells, the page bar's
     // strip kept free), then refreshes the page bar.
     void arrange_container();
+    // Gives the print container's cells the fonts of `points` and the
+    // drawing scale of the preview (text_scale), then redraws its page.
+    void set_text_size(int points);
     // Re-labels, places and shows the page links.
     virtual void update_page_bar() = 0;
     // The page links: Previous (1240), five numbers, Next (1246).
@@ -53,6 +56,8 @@ public:
     std::shared_ptr<oprint_wnd> get_print_wnd() const;
     std::shared_ptr<viewer::ocontainer_wnd> container;
     std::shared_ptr<graphics::container_propagate_item> propagation;
+    // How much smaller than on paper the cells are drawn (1 until arranged).
+    double text_scale = 1.0;
 
 protected:
     // A print container over `controller` in this area's dialog.
@@ -65,6 +70,7 @@ private:
     static int on_page_changed(std::shared_ptr<application>& app, int event_id, void* data, std::intptr_t a,
                                std::intptr_t b);
     bool m_listening = false;
+    int m_font_points = 0;
 };
 
 // The toolbar of the print window (template 3016): layout and font-size

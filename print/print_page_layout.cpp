@@ -3,6 +3,7 @@
 #include "graphics/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cwctype>
 #include <iterator>
@@ -141,13 +142,10 @@ int print_toolbar_start(int client_right, int button_width, double scale, int fo
     return std::max(x0, font_chooser_right + int(20 * scale));
 }
 
-std::vector<print_page> compose_print_pages(const std::vector<std::shared_ptr<graphics::renderer>>& images, int rows,
-                                            int columns, int left, int top, int width, int height, int gap,
-                                            int page_limit)
+int print_cell_side(int rows, int columns, int width, int height, int gap)
 {
-    std::vector<print_page> pages(1);
     if (rows < 1 || columns < 1)
-        return pages;
+        return 0;
     const int r = rows;
     const int c = columns;
     const float g = float(gap);
@@ -161,7 +159,39 @@ std::vector<print_page> compose_print_pages(const std::vector<std::shared_ptr<gr
         if (float(int(s) * r) + float(r + 1) * g > float(height))
             s = (float(height) - float(r + 1) * g) / float(r);
     }
-    const int cell = std::max(int(s), 0);
+    return std::max(int(s), 0);
+}
+
+double print_preview_text_scale(double preview_cell, int rows, int columns)
+{
+    // The reference sheet: A4 portrait at 96 pixels an inch, laid out as
+    // draw_page lays out a page (margins of 5 % and 2.5 % of the width, the
+    // line of the page counter in 10-point bold at the bottom, gaps of
+    // 1.5 mm).
+    constexpr double pixels_an_inch = 96;
+    const int sheet_width = int(21.0 / 2.54 * pixels_an_inch) + 2;
+    const int sheet_height = int(29.7 / 2.54 * pixels_an_inch) + 2;
+    const int mx = int(0.05f * float(sheet_width));
+    const int my = int(0.025f * float(sheet_width));
+    const int counter_line = int(std::lround(10.0 * pixels_an_inch / 72.0 * 1.2));
+    const int gap = int(float(pixels_an_inch) * 1.5f / 25.4f);
+    const int paper_cell = print_cell_side(rows, columns, sheet_width - 2 * mx,
+                                           sheet_height - 2 * my - counter_line, gap);
+    if (paper_cell <= 0 || preview_cell <= 0)
+        return 1.0;
+    return preview_cell / double(paper_cell);
+}
+
+std::vector<print_page> compose_print_pages(const std::vector<std::shared_ptr<graphics::renderer>>& images, int rows,
+                                            int columns, int left, int top, int width, int height, int gap,
+                                            int page_limit)
+{
+    std::vector<print_page> pages(1);
+    if (rows < 1 || columns < 1)
+        return pages;
+    const int r = rows;
+    const int c = columns;
+    const int cell = print_cell_side(rows, columns, width, height, gap);
     const int ox = (width - (cell * c + (c + 1) * gap)) / 2;
     const int oy = (height - (cell * r + (r + 1) * gap)) / 2;
 

@@ -80,6 +80,15 @@ struct print_page_cell
 };
 using print_page = std::vector<print_page_cell>;
 
+// The side of the square cells of a `rows` x `columns` page in an area of
+// width x height with gaps of `gap` (device units, truncated).
+int print_cell_side(int rows, int columns, int width, int height, int gap);
+
+// The factor that draws a preview cell of `preview_cell` screen pixels as a
+// shrunken copy of the printed cell: texts, margins and marks keep the
+// share of the cell they take on an A4 sheet in that layout.
+double print_preview_text_scale(double preview_cell, int rows, int columns);
+
 // The pages of `images` in `rows` x `columns` square cells inside the area
 // (left, top, width x height) with gaps of `gap`: centred, row-major, the
 // last page padded with empty cells, at most `page_limit` pages.  Images

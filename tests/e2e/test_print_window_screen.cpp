@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +154,16 @@ TEST(print_window_screen, prints_two_pages_to_pdf_and_two_films_to_a_dicom_print
     std::this_thread::sleep_for(1s);
     journey.click_in(window, page_2_x, page_links_y);
     journey.shot("3_page_2", 1200ms);
+    // Page 2 holds the fifth image, flat grey, in the top left cell (window
+    // pixels 299..483 x 104..287): its texts keep to the corners as on
+    // paper, so the band across the cell's middle shows one grey.
+    {
+        std::set<unsigned long> colours;
+        for (int y = 160; y < 212; y += 2)
+            for (int x = 346; x < 436; x += 2)
+                colours.insert(pixel_at(display, window, x, y));
+        EXPECT_EQ(colours.size(), 1u) << "texts reach the middle of the preview cell";
+    }
 
     // Print > "Standard printer": the toolkit's dialog prints to a PDF file.
     journey.click_in(window, print_x, toolbar_y);

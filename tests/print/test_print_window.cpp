@@ -19,7 +19,10 @@
 #include "print/ogprint_manager.h"
 #include "print/oprint_wnd.h"
 #include "print/oprint_wnd_mfc.h"
+#include "support/message_pump.h"
 #include "viewer/container/ocontainer_wnd.h"
+#include "viewer/container/dial_container.h"
+#include "viewer/container/ocontainer_wnd_mfc.h"
 #include "viewer/container/controllers/container_controller_2d_type.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +49,21 @@ public:
     std::shared_ptr<print_manager> get_print_manager() const override { return printing; }
     const localisation_table& get_localisation_table() const override { return texts; }
     gui_theme* get_current_theme() const override { return theme.get(); }
+    // White "DejaVu Sans", as the viewer's default text font.
+    std::wstring get_default_font(int* size, std::uint32_t* colour) override
+    {
+        if (size)
+            *size = 16;
+        if (colour)
+            *colour = 0xFFFFFFFFu;
+        return L"DejaVu Sans";
+    }
+    std::wstring get_annotation_font(int* size) override
+    {
+        if (size)
+            *size = 16;
+        return L"DejaVu Sans";
+    }
     std::shared_ptr<print_manager> printing;
     localisation_table texts = core::load_builtin_localisation_table(L"EN");
     std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
@@ -290,6 +308,100 @@ TEST(print_window, layouts_font_sizes_and_page_links)
     EXPECT_EQ(seen.shown[3], (flags{false, true, true, true, false, false, true}));
     EXPECT_EQ(seen.saves, (std::vector<int>{0, 0, 1, 2}));
     EXPECT_EQ(seen.font_choices, (std::vector<int>{4, 4, 5, 5}));
+}
+
+// The preview draws each cell as a shrunken printed cell: at 2 x 2 the
+// texts of the top and bottom corners keep apart, so that the band across
+// the middle of a cell holds only the side letters (R, L) by its edges.
+// The texts are what changes when the DICOM information is switched off.
+TEST(print_window, preview_cell_texts_keep_to_their_corners)
+{
+    print_window_world world(4);
+    // Three lines at the top left, four at the bottom left, two in the right
+    // corners, the orientation letters.
+    {
+        using namespace render_tool;
+        auto set = annotation_set::create(L"AS", L"1.0.0.0", L"print-preview", L"Preview");
+        set->reset_modalities();
+        auto layout = set->get_default_modality();
+        layout->set_orientation(1);
+        for (const std::uint32_t tag : {0x00100010u, 0x00100020u, 0x00080020u})
+            layout->get_container(0)->add_item(tag_line(tag, L"Top"));
+        layout->get_container(2)->add_item(tag_line(0x00080020, L"Study Date"));
+        layout->get_container(2)->add_item(tag_line(0x00080060, L"Modality"));
+        layout->get_container(4)->add_item(dynamic_line(2));
+        layout->get_container(4)->add_item(dynamic_line(4));
+        for (const std::uint32_t tag : {0x00200011u, 0x00200013u, 0x00180050u, 0x00180060u})
+            layout->get_container(6)->add_item(tag_line(tag, L"Bottom"));
+        world.images.front()->use_annotation_set(set);
+    }
+    struct seen_cell
+    {
+        int points = 0;
+        int side = 0;
+        int text_pixels = 0;
+        int middle_pixels = 0; // text pixels in the middle band away from the edges
+    };
+    std::vector<seen_cell> seen;
+    vemi::testing::soon([&] {
+        auto& window = *world.window;
+        const auto layout = window.get_layout();
+        ASSERT_TRUE(layout && layout->container);
+        auto& container = *layout->container;
+        const auto host = std::dynamic_pointer_cast<viewer::ocontainer_wnd_mfc>(layout->container);
+        ASSERT_TRUE(host && host->get_container_dialog());
+        window.set_layout(L"STANDARD\\2.2");
+        window.clear_images(1);
+        for (std::size_t i = 0; i < world.images.size(); ++i) {
+            world.images[i]->renderer->fit_to_view(100, 100); // fitted, as a view's image is
+            window.add_image(world.images[i]->renderer, i + 1 == world.images.size() ? 1 : 0);
+        }
+        std::shared_ptr<db::annotation_set_base<wchar_t>> set;
+        container.get_annotation_set(&set);
+        const auto grab = [&](int info) {
+            container.set_show_image_info(info, set, 1, 0);
+            container.show_page(0, 1);
+            vemi::testing::pump_for(std::chrono::milliseconds(20));
+            return host->get_container_dialog()->grab_client();
+        };
+        for (const int points : {10, 12}) {
+            window.set_font_size(points);
+            platform::bitmap with = grab(1);
+            platform::bitmap without = grab(0);
+            container.set_show_image_info(1, set, 1, 0);
+            ASSERT_TRUE(with.lock() && without.lock());
+            ASSERT_EQ(with.width(), without.width());
+            seen_cell cell{points, (with.width() - 3) / 2, 0, 0};
+            const auto pixel = [](platform::bitmap& b, int x, int y) {
+                const std::uint8_t* p = b.bits() + std::ptrdiff_t(y) * b.stride() + std::ptrdiff_t(x) * 4;
+                return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+            };
+            // The top left cell: from (1, 1), `side` pixels square.
+            for (int y = 0; y < cell.side; ++y)
+                for (int x = 0; x < cell.side; ++x) {
+                    if (pixel(with, 1 + x, 1 + y) == pixel(without, 1 + x, 1 + y))
+                        continue;
+                    ++cell.text_pixels;
+                    if (y > cell.side * 3 / 10 && y < cell.side * 6 / 10 && x > cell.side / 4 &&
+                        x < cell.side * 3 / 4)
+                        ++cell.middle_pixels;
+                }
+            with.unlock();
+            without.unlock();
+            seen.push_back(cell);
+        }
+        window.end_modal(0);
+    });
+    EXPECT_EQ(world.window->run_modal_over(nullptr), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const seen_cell& cell : seen) {
+        SCOPED_TRACE(cell.points);
+        EXPECT_GT(cell.side, 100);
+        EXPECT_GT(cell.text_pixels, 50); // the texts are drawn
+        EXPECT_EQ(cell.middle_pixels, 0);
+    }
+    // The larger font draws more text.
+    EXPECT_GT(seen[1].text_pixels, seen[0].text_pixels);
 }
 
 } // namespace
