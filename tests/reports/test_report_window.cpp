@@ -180,6 +180,8 @@ TEST(report_window, without_a_page_engine_the_error_panel_gives_the_reason)
             ASSERT_TRUE(frame.error_panel && frame.error_panel->is_window());
             EXPECT_TRUE(frame.error_panel->is_visible());
             EXPECT_EQ(f.error_text(), expected);
+            // Nothing to save, complete, verify or print without a page.
+            EXPECT_EQ(f.enabled_buttons(), "");
             // Below the toolbar, over the rest of the window.
             const platform::rect panel = frame.error_panel->window_rect();
             const platform::rect bar = frame.toolbar->window_rect();
