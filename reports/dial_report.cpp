@@ -4,6 +4,7 @@
 #include "core/text/localisation_table.h"
 #include "gui/gui_theme.h"
 #include "platform/message.h"
+#include "platform/web/web_view.h"
 #include "reports/dial_report_html.h"
 #include "reports/dial_report_toolbar.h"
 #include "reports/oreport_wnd.h"
@@ -65,14 +66,26 @@ void dial_report::create_children()
         error_panel = std::make_unique<dial_report_error>(*this);
     if (!toolbar)
         toolbar = std::make_unique<dial_report_toolbar>(*this);
-    if (!page)
-        page = std::make_unique<dial_report_html>(*this);
+    if (!page && page_failure.empty()) {
+        // The engine would end the whole program on the page's first load.
+        if (const std::wstring problem = platform::web_view::engine_start_problem(); problem.empty()) {
+            page = std::make_unique<dial_report_html>(*this);
+        } else {
+            const wnd* logic = get_logic_window();
+            const auto& app = logic ? logic->get_application() : nullptr;
+            const std::wstring failed =
+                app ? app->get_localisation_table()["DIAL_REPORT_ERROR_MSG_DOC"] : L"Failed to create the document.";
+            page_failure = failed + L"\n" + problem;
+        }
+    }
     if (gui_theme_dialog* part = report_dialog_theme_part(get_logic_window())) {
         set_theme(part);
         apply_current_theme(*toolbar);
         apply_current_theme(*error_panel);
     }
     layout_children();
+    if (!page)
+        show_error(false, L"", false);
 }
 
 void dial_report::show_error(bool shown, const std::wstring& text, bool sign_in)
@@ -87,6 +100,10 @@ void dial_report::show_error(bool shown, const std::wstring& text, bool sign_in)
         }
         return;
     }
+    if (!page && !page_failure.empty()) {
+        show_error(true, page_failure, false);
+        return;
+    }
     if (error_panel && error_panel->is_window())
         error_panel->show(platform::sw_hide);
     if (page && page->is_window())
@@ -95,7 +112,7 @@ void dial_report::show_error(bool shown, const std::wstring& text, bool sign_in)
 
 void dial_report::layout_children()
 {
-    if (page && is_window()) {
+    if (is_window()) {
         const platform::rect client = client_rect();
         const int w = client.width();
         const int h = client.height();
@@ -103,7 +120,7 @@ void dial_report::layout_children()
         const std::uint32_t flags = platform::swp_no_zorder;
         if (toolbar && toolbar->is_window())
             toolbar->set_position(0, 0, w, t, flags);
-        if (page->is_window())
+        if (page && page->is_window())
             page->set_position(0, t, w, h - t, flags);
         if (error_panel && error_panel->is_window())
             error_panel->set_position(0, t, w, h - t, flags);

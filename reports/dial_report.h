@@ -44,16 +44,22 @@ public:
 
     // Makes the error panel, the toolbar and the page dialog, each only when
     // it is not made yet, gives the dialog and its toolbar and error panel
-    // the application's current theme, and lays the children out.
+    // the application's current theme, and lays the children out.  When the
+    // page engine cannot start there is no page dialog: the error panel
+    // shows why (page_failure) in its place.
     void create_children();
     // Shown: the page is hidden and the error panel shows `text` with the
     // Sign in (sign_in) or Try Again button; otherwise the panel is hidden
-    // and the page shown.  Neither is activated.
+    // and the page shown, or, without a page, the panel shows page_failure.
+    // Neither is activated.
     void show_error(bool shown, const std::wstring& text, bool sign_in);
     // Toolbar at the top, trunc(115 s) pixels high; page and error panel in
-    // the rest (only once the page exists); then the whole dialog is
-    // invalidated with its background.
+    // the rest; then the whole dialog is invalidated with its background.
     void layout_children();
+
+    // "Failed to create the document." and the reason, when the page dialog
+    // could not be made; empty otherwise.
+    std::wstring page_failure;
 
     platform::lresult on_message(platform::message& msg) override;
 };

@@ -12,14 +12,12 @@
 #include "db/items/records.h"
 #include "db/xml/xml_pdoc.h"
 #include "core/text/localisation_table.h"
-#include "platform/web/web_view.h"
 #include "entities/opened_patient.h"
 #include "entities/opened_study.h"
 #include "reports/report_files.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -493,9 +491,9 @@ int oreport_manager::can_release_study(const std::shared_ptr<opened_study>& stud
 
 std::shared_ptr<report_wnd>& oreport_manager::get_report_window(std::shared_ptr<report_wnd>& out)
 {
-    // Without a page engine that can start there is no window: the engine
-    // would end the program on the window's first page.
-    if (!m_report_window && platform::web_view::engine_can_start()) {
+    // Without a page engine that can start, the window comes without its
+    // page and says why in its error panel.
+    if (!m_report_window) {
         if (const report_wnd_factory factory = g_report_wnd_factory.load()) {
             const auto parent = find_database_page(m_application);
             m_report_window = factory(m_application);
@@ -509,20 +507,6 @@ std::shared_ptr<report_wnd>& oreport_manager::get_report_window(std::shared_ptr<
 
 int oreport_manager::show_report_window(int show, int activate)
 {
-    if (show && !platform::web_view::engine_can_start()) {
-        static std::once_flag told;
-        std::call_once(told, [] {
-            std::fprintf(stderr, "vemi: report pages cannot be shown when run as root unless "
-                                 "QTWEBENGINE_DISABLE_SANDBOX=1 is set (the page engine refuses its sandbox "
-                                 "for root)\n");
-        });
-        if (m_application) {
-            const localisation_table& texts = m_application->get_localisation_table();
-            m_application->show_message_box(nullptr, texts["DIAL_REPORT_ERROR_MSG_DOC"], texts["GEN_OK"], L"", L"",
-                                            0);
-        }
-        return 0;
-    }
     std::shared_ptr<report_wnd> window;
     get_report_window(window);
     return window ? window->show(show, activate) : 0;

@@ -702,7 +702,8 @@ void oreport_wnd_mfc::update_buttons()
 {
     for (const int item : {report_item_save, report_item_complete, report_item_verify, report_item_print})
         enable_item(item, 0);
-    if ((mode != report_mode_reading && mode != report_mode_editing) || !current_report)
+    // Without a page (no page engine) there is nothing to save or print.
+    if ((mode != report_mode_reading && mode != report_mode_editing) || !current_report || !report_page_of(*this))
         return;
     std::vector<int> enabled;
     switch (current_report->status) {

@@ -633,6 +633,14 @@ bool web_view::engine_can_start()
     return flags && std::string_view(flags).find("--no-sandbox") != std::string_view::npos;
 }
 
+std::wstring web_view::engine_start_problem()
+{
+    if (engine_can_start())
+        return {};
+    return L"Report pages cannot be shown when the program runs as root unless QTWEBENGINE_DISABLE_SANDBOX=1 "
+           L"is set: the page engine refuses its sandbox for root.";
+}
+
 std::wstring web_view::file_url(const std::wstring& path)
 {
     return QUrl::fromLocalFile(QString::fromStdWString(path)).toString(QUrl::FullyEncoded).toStdWString();

@@ -120,6 +120,9 @@ public:
     // turns the sandbox off (QTWEBENGINE_DISABLE_SANDBOX, or "--no-sandbox"
     // in QTWEBENGINE_CHROMIUM_FLAGS).
     static bool engine_can_start();
+    // Why the engine cannot start, as a sentence for the user; empty when
+    // engine_can_start().
+    static std::wstring engine_start_problem();
 
     // A local path as the page's URL text ("file:///..." with every
     // character that URLs escape escaped), and back; a text that is no file

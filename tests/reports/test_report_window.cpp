@@ -7,13 +7,20 @@
 #include "core/runtime/operation_result.h"
 #include "db/xml/xml_pdoc.h"
 #include "entities/opened_series.h"
+#include "platform/bitmap.h"
+#include "platform/web/web_view.h"
 #include "report_window_support.h"
 #include "reports/report_history_bar.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace vemi::report_testing {
 namespace {
@@ -113,6 +120,78 @@ TEST(report_window, failures_show_the_error_panel_with_try_again_or_sign_in)
         EXPECT_EQ(f.error_button(), c.button);
         EXPECT_EQ(f.enabled_buttons(), "");
         EXPECT_EQ(f.window->current_report, report);
+    }
+}
+
+// Run as root with the engine's sandbox on, the engine would end the program
+// on the first page: the window comes without its page and its error panel
+// says why, whatever the window is then asked to show.
+TEST(report_window, without_a_page_engine_the_error_panel_gives_the_reason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the engine refuses to start only for root";
+    // The engine's environment as a root user's without the sandbox switch,
+    // restored at the end however the test ends.
+    struct kept_variable
+    {
+        explicit kept_variable(const char* name) : name(name), had(std::getenv(name) != nullptr)
+        {
+            if (had)
+                value = std::getenv(name);
+            ::unsetenv(name);
+        }
+        ~kept_variable()
+        {
+            if (had)
+                ::setenv(name, value.c_str(), 1);
+        }
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    const kept_variable sandbox_switch("QTWEBENGINE_DISABLE_SANDBOX");
+    const kept_variable engine_flags("QTWEBENGINE_CHROMIUM_FLAGS");
+    const std::wstring reason = platform::web_view::engine_start_problem();
+    {
+        report_window_fixture f;
+        ASSERT_TRUE(f.window);
+        dial_report& frame = *f.window->get_report_dialog();
+        EXPECT_FALSE(frame.page);
+        const std::wstring expected = L"Failed to create the document.\n" + reason;
+        EXPECT_NE(reason.find(L"QTWEBENGINE_DISABLE_SANDBOX=1"), std::wstring::npos);
+        EXPECT_EQ(f.manager->show_report_window(1, 1), 1);
+        EXPECT_EQ(f.manager->is_report_window_visible(), 1);
+        // Ready, then a report asked for: the reason stays on screen.
+        const auto report = f.registered(L"R1", 0);
+        const struct
+        {
+            const char* what;
+            std::function<void()> act;
+            int mode;
+        } steps[] = {
+            {"opened", [] {}, report_mode_ready},
+            {"study set", [&] { f.window->set_study(f.study, false); }, report_mode_editing},
+            {"report shown", [&] { f.window->show_report(report); }, report_mode_editing},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            ASSERT_TRUE(f.run_tasks_until([&] { return f.window->mode == step.mode; }));
+            ASSERT_TRUE(frame.error_panel && frame.error_panel->is_window());
+            EXPECT_TRUE(frame.error_panel->is_visible());
+            EXPECT_EQ(f.error_text(), expected);
+            // Nothing to save, complete, verify or print without a page.
+            EXPECT_EQ(f.enabled_buttons(), "");
+            // Below the toolbar, over the rest of the window.
+            const platform::rect panel = frame.error_panel->window_rect();
+            const platform::rect bar = frame.toolbar->window_rect();
+            EXPECT_GE(panel.top, bar.bottom);
+            EXPECT_EQ(panel.width(), frame.client_rect().width());
+            EXPECT_GT(panel.height(), 0);
+        }
+        // The picture of the window as the user sees it, beside the test output.
+        frame.grab_client().save(std::filesystem::path(VEMI_BINARY_DIR) / "report_window_without_page_engine.png",
+                                 platform::image_file_type::png);
     }
 }
 

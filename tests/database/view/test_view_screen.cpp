@@ -5,6 +5,7 @@
 
 #include "view_screen_support.h"
 
+#include "core/text/builtin_localisation.h"
 #include "database/view/dial_studies_series_icons_info.h"
 #include "database/view/dial_studies_series_icons_info_icons.h"
 #include "database/view/dial_studies_series_icons_info_toolbar.h"
@@ -16,6 +17,7 @@
 #include "platform/image_list.h"
 #include "gui/controls/gui_datagrid_list_box.h"
 #include "platform/bitmap.h"
+#include "platform/dc.h"
 #include "platform/dialog_template.h"
 #include "platform/message.h"
 #include "support/message_pump.h"
@@ -297,6 +299,71 @@ TEST(view_lists, host_operations)
     EXPECT_EQ(s.frame().get_layout().top, before.top);
     s.view->set_layout(0.5f, 0.25f);
     EXPECT_EQ(s.frame().get_layout().top, static_cast<int>(773 * 0.25f));
+}
+
+// Every shown column title fits whole inside its column (its 5 pixel margins
+// and, when sorted, the sort mark beside it), in each language, at the
+// default widths and at the narrowest, at display scales 1 and 1.5.
+TEST(view_lists, every_column_title_fits_whole_in_each_language)
+{
+    const struct
+    {
+        const wchar_t* language;
+        const wchar_t* station; // the series grid's station title
+        bool narrowest;         // every column at its minimum width
+        double scale;
+    } cases[] = {
+        {L"EN", L"Station", false, 1.0}, {L"FR", L"Station", false, 1.0}, {L"JP", L"ステーション", false, 1.0},
+        {L"EN", L"Station", true, 1.0},  {L"FR", L"Station", true, 1.0},  {L"JP", L"ステーション", true, 1.0},
+        {L"EN", L"Station", false, 1.5}, {L"FR", L"Station", false, 1.5}, {L"JP", L"ステーション", false, 1.5},
+        {L"EN", L"Station", true, 1.5},  {L"FR", L"Station", true, 1.5},  {L"JP", L"ステーション", true, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language, c.language + 2) + (c.narrowest ? " narrowest" : " default") +
+                     " at " + std::to_string(c.scale));
+        view_screen s(c.scale);
+        s.view->destroy_window();
+        // The type takes its column titles from the texts when it is made.
+        s.app->texts = core::load_builtin_localisation_table(c.language);
+        s.type = std::make_shared<ostudies_series_icons_view_type>(s.app, L"OSDBTYPE_STUDIES_SERIES_ICONS",
+                                                                   L"Studies/Series/Icons", [&c] { return c.scale; });
+        s.app->registry->set(s.type, 1);
+        s.view = s.make_view(s.area, c.scale, 1000, 800);
+        if (c.narrowest) {
+            // Every column at its minimum (a width of 0 asks for it).
+            for (int id = 0; id < 24; ++id)
+                s.view->set_column_width(0, id, 0, 0);
+            for (int id = 0; id < 11; ++id)
+                s.view->set_column_width(1, id, 0, 0);
+        }
+        const struct
+        {
+            const char* grid_name;
+            gui_datagrid& grid;
+        } grids[] = {
+            {"studies", s.frame().studies_pane()->grid()},
+            {"series", s.frame().series_pane()->grid()},
+        };
+        for (const auto& g : grids) {
+            SCOPED_TRACE(g.grid_name);
+            ASSERT_TRUE(g.grid.body);
+            std::unique_ptr<platform::dc> d = g.grid.body->get_dc();
+            ASSERT_TRUE(d);
+            d->select_font(g.grid.body->window_font().value_or(platform::default_gui_font()));
+            bool station_seen = false;
+            for (const gui_datagrid_col_info* col : g.grid.columns) {
+                if (!col || !col->visible || col->title.empty())
+                    continue;
+                station_seen = station_seen || col->title == c.station;
+                // The text box: 5 pixels in on either side, 10 more for the sort mark.
+                const int room = col->width - 10 - 10;
+                EXPECT_LE(d->text_extent(col->title).cx, room) << "column key " << col->key;
+            }
+            if (std::string_view(g.grid_name) == "series") {
+                EXPECT_TRUE(station_seen);
+            }
+        }
+    }
 }
 
 TEST(view_lists, global_filter_colours_of_the_band)
