@@ -40,6 +40,9 @@ constexpr int ruler_x = 611, polyline_x = 713, polygon_x = 781, ellipse_x = 815,
 constexpr unsigned long pushed_grey = 0x6C6C6C;
 // 100 HU through the stored window 50 / 400; the marks are white.
 constexpr int square_grey = 159;
+// The controls of the right column's pages end at least this many pixels
+// before the column's right edge.
+constexpr int info_edge_pixels = 4;
 
 const std::string marks_study =
     "import sys, struct, pydicom\n"
@@ -386,6 +389,20 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     EXPECT_GT(ellipse_pixels(s, at) - before_ellipse, 400) << "no ellipse or statistics drawn";
     EXPECT_GT(share_of_line_drawn(s, at), 0.95) << "the ruler went";
     EXPECT_EQ(screenshot(x.name, (out / "annotations_3_ellipse.png").string()), 0);
+    // The right column (200 pixels) shows the annotation page of the ellipse
+    // from y 115 to 479: name, colour, width, statistics, thresholds and the
+    // export button all end inside the screen, so the column's last pixels
+    // on the page are its background or the dark line under a sub-page.
+    {
+        constexpr int page_top = 120, page_bottom = 478;
+        constexpr unsigned long sub_page_line = 0x1E1E1E;
+        const unsigned long page_background = s.at(screen_width - 1, page_top);
+        int crossed = 0;
+        for (int px = screen_width - info_edge_pixels; px < screen_width; ++px)
+            for (int py = page_top; py < page_bottom; ++py)
+                crossed += s.at(px, py) != page_background && s.at(px, py) != sub_page_line ? 1 : 0;
+        EXPECT_EQ(crossed, 0) << "a control of the annotation page reaches the right edge of the screen";
+    }
 
     // Annotations > Delete All, then "Delete" in the question (the focus
     // starts on "Cancel").

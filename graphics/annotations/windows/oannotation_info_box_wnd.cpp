@@ -9,6 +9,10 @@
 #include "graphics/container_wnd.h"
 #include "graphics/ographic_manager.h"
 #include "gui/gui_dialog.h"
+#include "gui/mfc_dialog.h"
+#include "platform/window.h"
+
+#include <algorithm>
 
 namespace vemi::graphics {
 
@@ -23,6 +27,35 @@ int page_height(const std::shared_ptr<oannotation_info_box_sub_page>& page)
 }
 
 } // namespace
+
+void oannotation_info_box_sub_page::on_size(int, double cx, double)
+{
+    mfc_dialog* d = get_dialog();
+    if (!d || !d->is_window() || cx <= 0)
+        return;
+    const int limit = static_cast<int>(cx) - info_box_control_margin;
+    for (const platform::window_handle h : d->items()) {
+        platform::window* control = platform::window_from_handle(h);
+        if (!control)
+            continue;
+        const int id = control->control_id();
+        auto found = m_template_places.find(id);
+        if (found == m_template_places.end()) {
+            const platform::rect screen = control->window_rect();
+            const platform::point origin = d->client_to_screen({0, 0});
+            found = m_template_places
+                        .emplace(id, platform::rect{screen.left - origin.x, screen.top - origin.y,
+                                                    screen.right - origin.x, screen.bottom - origin.y})
+                        .first;
+        }
+        const platform::rect& place = found->second;
+        if (place.left >= limit)
+            continue;
+        const int width = std::min(place.width(), limit - place.left);
+        if (width != control->window_rect().width())
+            control->resize(width, place.height());
+    }
+}
 
 annotation_info_box_sub_page_factories& default_annotation_info_box_sub_page_factories()
 {
@@ -86,6 +119,20 @@ void oannotation_info_box_wnd::on_destroy()
     for (auto* page : {&m_basic, &m_surface, &m_export})
         if (*page)
             (*page)->destroy_window();
+}
+
+void oannotation_info_box_wnd::on_size(int, double cx, double)
+{
+    if (cx <= 0)
+        return;
+    for (const auto* page : {&m_basic, &m_surface, &m_export}) {
+        mfc_dialog* d = *page ? (*page)->get_dialog() : nullptr;
+        if (!d || !d->is_window() || !d->is_visible())
+            continue;
+        const platform::rect r = d->window_rect();
+        if (r.width() != static_cast<int>(cx))
+            d->resize(static_cast<int>(cx), r.height());
+    }
 }
 
 int oannotation_info_box_wnd::on_notification(std::shared_ptr<application>& app, int event_id, void* data,

@@ -4,8 +4,10 @@
 #include "core/pages/info_box_page_type.h"
 #include "graphics/annotations/windows/oannotation_info_box_selection.h"
 #include "gui/wnd.h"
+#include "platform/geometry.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace vemi::graphics {
@@ -22,9 +24,22 @@ public:
     virtual int create_page(const std::shared_ptr<base_wnd>& /*parent*/) { return 0; }
     // The selection of `r` changed (never called with an empty list).
     virtual void refresh(const std::shared_ptr<renderer>& /*r*/, const info_box_annotation_list& /*list*/) {}
+    // The dialog's controls keep their template places but end at least
+    // `info_box_control_margin` pixels before the page's right edge, so that
+    // the column shows each of them whole: a control reaching past that edge
+    // is narrowed to end there (a control starting beyond it stays as it
+    // is); a wider page gives back up to the template width.
+    void on_size(int type, double cx, double cy) override;
 
     info_box_selection_finder selection_finder;
+
+private:
+    // Each control's rectangle as the template placed it, by control id.
+    std::map<int, platform::rect> m_template_places;
 };
+
+// The gap kept between the controls of a sub-page and its right edge.
+inline constexpr int info_box_control_margin = 4;
 
 // How the page makes its surface and export sub-pages (set at start-up by
 // the code that builds them); an empty function makes none.
@@ -64,6 +79,8 @@ public:
 
     void on_init() override;
     void on_destroy() override;
+    // The shown sub-pages follow the page's width.
+    void on_size(int type, double cx, double cy) override;
 
     // The listener of the selection and annotation events and of the
     // closing of patients and studies; always 0.

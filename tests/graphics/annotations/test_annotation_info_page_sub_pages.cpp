@@ -29,9 +29,11 @@
 #include "graphics/ographic_manager.h"
 #include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
+#include "gui/mfc_dialog.h"
 #include "platform/common_dialogs.h"
 #include "platform/control_messages.h"
 #include "platform/message.h"
+#include "platform/window.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace vemi::graphics::testing {
 namespace {
@@ -305,6 +308,61 @@ TEST_F(info_page_sub_pages, a_selection_shows_the_pages_of_its_kinds_stacked)
     EXPECT_EQ(height_of(page), 0);
     EXPECT_FALSE(page->get_surface_page()->get_dialog()->is_visible());
     EXPECT_FALSE(page->get_export_page()->get_dialog()->is_visible());
+}
+
+// The viewer's right column is 200 pixels wide by default, narrower than the
+// templates of the sub-pages: every control of a shown sub-page (the name
+// edit, the width selector, the statistics, the threshold edits) lies inside
+// the column, also after the column is narrowed or widened, and a wide
+// column gives the controls back their template widths.
+TEST_F(info_page_sub_pages, every_control_lies_inside_the_column_at_any_width)
+{
+    add(L"2D_POLYGON", L"p");
+    notify();
+    const auto widths_of = [](const std::shared_ptr<oannotation_info_box_sub_page>& sub) {
+        std::vector<int> widths;
+        for (const platform::window_handle h : sub->get_dialog()->items())
+            widths.push_back(platform::window_from_handle(h)->window_rect().width());
+        return widths;
+    };
+    const std::shared_ptr<oannotation_info_box_sub_page> subs[] = {page->get_basic_page(), page->get_surface_page(),
+                                                                   page->get_export_page()};
+    // A column wider than every template shows the template widths.
+    page->get_dialog()->resize(900, page->get_dialog()->client_rect().height());
+    std::vector<std::vector<int>> template_widths;
+    for (const auto& sub : subs)
+        template_widths.push_back(widths_of(sub));
+    struct column_row
+    {
+        int width;
+        bool template_widths;
+    };
+    const column_row rows[] = {{200, false}, {150, false}, {900, true}, {200, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.width);
+        // What the column's splitter does: the page alone is resized.
+        page->get_dialog()->resize(row.width, page->get_dialog()->client_rect().height());
+        for (std::size_t i = 0; i < std::size(subs); ++i) {
+            SCOPED_TRACE(i);
+            mfc_dialog* d = subs[i]->get_dialog();
+            ASSERT_TRUE(d->is_visible());
+            ASSERT_EQ(d->client_rect().width(), row.width) << "the sub-page spans the column";
+            const platform::point origin = d->client_to_screen({0, 0});
+            const auto items = d->items();
+            ASSERT_FALSE(items.empty());
+            for (const platform::window_handle h : items) {
+                const platform::window* control = platform::window_from_handle(h);
+                const platform::rect r = control->window_rect();
+                SCOPED_TRACE(control->control_id());
+                EXPECT_GE(r.left - origin.x, 0);
+                EXPECT_LE(r.right - origin.x, row.width - info_box_control_margin);
+                EXPECT_GT(r.width(), 0);
+            }
+            if (row.template_widths) {
+                EXPECT_EQ(widths_of(subs[i]), template_widths[i]);
+            }
+        }
+    }
 }
 
 TEST_F(info_page_sub_pages, the_surface_page_shows_the_polygon_area)
