@@ -11,7 +11,9 @@ using namespace vemi;
 using namespace vemi::graphics;
 using namespace vemi::graphics::testing;
 
-namespace {
+// Named: the unity build puts this file into another, and a test of external
+// linkage may not derive from a fixture of an anonymous namespace there.
+namespace info_page_scene_fixtures {
 
 // A container showing two renderers side by side (views 0 and 1).
 class info_page_two_view_container final : public quiet_container
@@ -43,7 +45,9 @@ struct info_page_scene : annotation_fixture
     }
 };
 
-} // namespace
+} // namespace info_page_scene_fixtures
+
+using namespace info_page_scene_fixtures;
 
 TEST_F(info_page_scene, pages_shown_and_heights_follow_the_selection)
 {
