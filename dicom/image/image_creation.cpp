@@ -556,9 +556,7 @@ bool read_native_grey_frame(dicom_file& file, native_grey_frame& out)
 bool read_modality_range(dicom_file& file, double& low, double& high)
 {
     file_lock lock(file);
-    std::string photometric = read(file, tag_photometric, "CS");
-    while (!photometric.empty() && (photometric.back() == ' ' || photometric.back() == '\0'))
-        photometric.pop_back();
+    const std::string photometric = read(file, tag_photometric, "CS");
     if (photometric != "MONOCHROME1" && photometric != "MONOCHROME2")
         return false;
     std::uint16_t bits = 0;

@@ -93,24 +93,42 @@ bool is_grey(const std::shared_ptr<image>& item)
     return descriptor.empty();
 }
 
+// The range of modality values an image's stored samples give, when its
+// file tells it.
+struct modality_range
+{
+    bool known = false;
+    const dicom_file* file = nullptr;
+    double low = 0, high = 0;
+};
+
+modality_range modality_range_of(const std::shared_ptr<image>& i)
+{
+    modality_range range;
+    const auto opened = i ? i->get_opened_image() : nullptr;
+    const auto file = opened ? opened->get_file() : nullptr;
+    range.file = file.get();
+    range.known = file && read_modality_range(*file, range.low, range.high);
+    return range;
+}
+
 // Whether two grey images can share one window: their stored samples give
 // the same range of modality values.  A window chosen for one range would
 // hide an image of another (a signed next to an unsigned image, a Modality
 // LUT Sequence next to a rescale, a 1-bit image), which then keeps its own.
-// Images whose range cannot be read share, as before.
-bool same_modality_range(const std::shared_ptr<image>& a, const std::shared_ptr<image>& b)
+// Images whose range cannot be read share, as before.  The source's range is
+// read once for all its targets.
+bool same_modality_range(const modality_range& source, const std::shared_ptr<image>& target)
 {
-    const auto opened_a = a ? a->get_opened_image() : nullptr;
-    const auto opened_b = b ? b->get_opened_image() : nullptr;
-    const auto file_a = opened_a ? opened_a->get_file() : nullptr;
-    const auto file_b = opened_b ? opened_b->get_file() : nullptr;
-    if (!file_a || !file_b || file_a == file_b)
+    const auto opened = target ? target->get_opened_image() : nullptr;
+    const auto file = opened ? opened->get_file() : nullptr;
+    if (!source.file || !file || file.get() == source.file || !source.known)
         return true;
-    double low_a = 0, high_a = 0, low_b = 0, high_b = 0;
-    if (!read_modality_range(*file_a, low_a, high_a) || !read_modality_range(*file_b, low_b, high_b))
+    double low = 0, high = 0;
+    if (!read_modality_range(*file, low, high))
         return true;
-    const double tolerance = 1e-6 * std::max({1.0, std::fabs(low_a), std::fabs(high_a)});
-    return std::fabs(low_a - low_b) <= tolerance && std::fabs(high_a - high_b) <= tolerance;
+    const double tolerance = 1e-6 * std::max({1.0, std::fabs(source.low), std::fabs(source.high)});
+    return std::fabs(source.low - low) <= tolerance && std::fabs(source.high - high) <= tolerance;
 }
 
 std::vector<std::pair<int, std::wstring>> group_by_flags(const container_propagate_item& item,
@@ -499,12 +517,13 @@ int container_propagate_item::apply_properties(const container_ptr& source_conta
         const auto preset = source_image->get_window_level();
         const bool source_grey = is_grey(source_image);
         if (can_give) {
+            const modality_range source_range = source_grey ? modality_range_of(source_image) : modality_range{};
             for (const auto& t : *targets) {
                 const auto item = t ? t->get_current_image() : nullptr;
                 const auto opened = item ? item->get_opened_image() : nullptr;
                 if (!opened || !opened->get_file() || is_grey(item) != source_grey)
                     continue;
-                if (source_grey && !same_modality_range(source_image, item))
+                if (source_grey && !same_modality_range(source_range, item))
                     continue;
                 if (preset)
                     item->set_window_level(preset, 0);
