@@ -52,18 +52,72 @@ std::unique_ptr<platform::bitmap> gui_check_box::render(bool enabled)
     std::shared_ptr<bitmap> image = images[std::size_t(enabled ? index : index + 3)];
     if (!enabled && !image)
         image = images[std::size_t(index)];
-    int image_width = 0;
-    if (image && image->get_image()) {
-        image_width = image->get_width();
-        owner_drawing::draw_image(d, image->get_image(), 0, h / 2 - image->get_height() / 2);
-    }
     const std::wstring text = get_text();
+    d.select_font(window_font().value_or(platform::default_gui_font()));
+    const std::vector<std::wstring> lines = caption_lines(d, w);
+    // The top band holds the picture and the first line; each further line
+    // stands one font height lower.
+    const int line_height = d.get_text_metrics().height;
+    const int band = lines.size() > 1 ? h - int(lines.size() - 1) * line_height : h;
+    if (image && image->get_image())
+        owner_drawing::draw_image(d, image->get_image(), 0, band / 2 - image->get_height() / 2);
     if (!text.empty()) {
-        const int y = owner_drawing::centred_baseline(d, *this, h);
-        owner_drawing::draw_baseline_text(d, text, enabled ? text_color : disabled_text_color,
-                                          image ? image_width + 5 : 21, y);
+        const int y = owner_drawing::centred_baseline(d, *this, band);
+        const platform::colorref colour = enabled ? text_color : disabled_text_color;
+        if (lines.size() > 1) {
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                owner_drawing::draw_baseline_text(d, lines[i], colour, caption_left(), y + int(i) * line_height);
+        } else {
+            owner_drawing::draw_baseline_text(d, text, colour, caption_left(), y);
+        }
     }
     return surface;
+}
+
+int gui_check_box::caption_left() const
+{
+    const std::shared_ptr<bitmap>& image = images[0];
+    return image && image->get_image() ? image->get_width() + 5 : 21;
+}
+
+std::vector<std::wstring> gui_check_box::caption_lines(const platform::dc& d, int width) const
+{
+    const std::wstring text = get_text();
+    if (!wrap_caption || text.empty())
+        return {text};
+    std::vector<std::wstring> lines = owner_drawing::wrap_at_spaces(d, text, width - caption_left());
+    if (lines.size() > 1) {
+        // Only when the box holds them all.
+        const int line_height = d.get_text_metrics().height;
+        if (client_rect().height() < int(lines.size()) * line_height)
+            return {text};
+    }
+    return lines;
+}
+
+int gui_check_box::extra_caption_height(int width)
+{
+    const std::wstring text = get_text();
+    if (!wrap_caption || text.empty() || !is_window())
+        return 0;
+    std::unique_ptr<platform::dc> d = get_dc();
+    if (!d)
+        return 0;
+    d->select_font(window_font().value_or(platform::default_gui_font()));
+    const std::size_t lines = owner_drawing::wrap_at_spaces(*d, text, width - caption_left()).size();
+    return lines > 1 ? int(lines - 1) * d->get_text_metrics().height : 0;
+}
+
+bool gui_check_box::caption_fits(int width)
+{
+    const std::wstring text = get_text();
+    if (text.empty() || !is_window())
+        return true;
+    std::unique_ptr<platform::dc> d = get_dc();
+    if (!d)
+        return true;
+    d->select_font(window_font().value_or(platform::default_gui_font()));
+    return d->text_extent(text).cx <= width - caption_left();
 }
 
 void gui_check_box::post_subclass_window()

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vemi {
 
@@ -31,6 +32,15 @@ public:
     void set_theme(gui_theme_dialog* part) { m_theme = part; }
     gui_theme_dialog* get_theme() const { return m_theme; }
 
+    // The height that the box needs beyond one line to show its whole
+    // caption when `width` pixels wide: 0 unless `wrap_caption` is set and
+    // the caption is wider than the room right of the state picture, else
+    // one font height for each line after the first.
+    int extra_caption_height(int width);
+    // Whether the caption shows whole on one line in a box `width` pixels
+    // wide (true without a window).
+    bool caption_fits(int width);
+
     std::unique_ptr<platform::bitmap> render(bool enabled);
     platform::lresult on_message(platform::message& msg) override;
     void post_subclass_window() override;
@@ -40,10 +50,21 @@ public:
     platform::colorref silver = 0xC0C0C0;
     platform::colorref text_color = 0;
     platform::colorref disabled_text_color = 0xDCDCDC;
+    // A caption too wide for the box is broken at its spaces into lines
+    // below one another when the box is tall enough (extra_caption_height
+    // more than one line): the state picture and the first line stand where
+    // a single line would in the box's top part; else the caption is one
+    // line, cut at the box's edge.
+    bool wrap_caption = false;
     // checked, unchecked, third state, then the same three disabled
     std::array<std::shared_ptr<bitmap>, 6> images;
 
 private:
+    // Where the caption starts: right of the state picture.
+    int caption_left() const;
+    // The caption's lines in the dc's font for a box `width` wide.
+    std::vector<std::wstring> caption_lines(const platform::dc& d, int width) const;
+
     gui_theme_dialog* m_theme = nullptr;
     std::unique_ptr<platform::bitmap> m_piece;
     int m_check = 0;

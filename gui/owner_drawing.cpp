@@ -152,6 +152,36 @@ int centred_baseline(platform::dc& d, const platform::window& control, int heigh
     return height / 2 + (tm.height / 2 - tm.descent);
 }
 
+std::vector<std::wstring> wrap_at_spaces(const platform::dc& d, const std::wstring& text, int width)
+{
+    std::vector<std::wstring> lines;
+    if (text.empty())
+        return lines;
+    if (d.text_extent(text).cx <= width)
+        return {text};
+    std::wstring line;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find(L' ', at);
+        if (end == std::wstring::npos)
+            end = text.size();
+        const std::wstring word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        const std::wstring longer = line.empty() ? word : line + L' ' + word;
+        if (line.empty() || d.text_extent(longer).cx <= width) {
+            line = longer;
+            continue;
+        }
+        lines.push_back(line);
+        line = word;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 void hover_state::on_move(platform::window& control)
 {
     if (tracking)

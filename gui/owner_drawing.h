@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vemi {
 
@@ -65,6 +66,11 @@ void draw_client_frame(platform::dc& d, int width, int height, platform::colorre
 void draw_baseline_text(platform::dc& d, const std::wstring& text, platform::colorref colour, int x, int baseline);
 // The baseline of a text vertically centred in `height` with the control's font.
 int centred_baseline(platform::dc& d, const platform::window& control, int height);
+// `text` broken into lines no wider than `width` pixels in the dc's font,
+// at its spaces (dropped at the breaks): each line takes as many words as
+// fit; a word wider than `width` has a line of its own.  One line for a
+// text that fits; none for an empty text.
+std::vector<std::wstring> wrap_at_spaces(const platform::dc& d, const std::wstring& text, int width);
 
 // Hover and leave tracking as the buttons do it: the first move requests
 // both (hover time 1 ms); hover sets the flag; leave clears both.  Each

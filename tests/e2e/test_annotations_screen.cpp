@@ -94,12 +94,14 @@ struct screen_picture
 
     bool read(Display* display)
     {
-        XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, screen_width, screen_height, AllPlanes,
-                                  ZPixmap);
+        // The whole screen, whatever its size.
+        const int screen = DefaultScreen(display);
+        const int w = DisplayWidth(display, screen), h = DisplayHeight(display, screen);
+        XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
         if (!image)
             return false;
-        width = screen_width;
-        height = screen_height;
+        width = w;
+        height = h;
         pixels.resize(std::size_t(width) * std::size_t(height));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
@@ -151,7 +153,9 @@ struct image_places
 image_places find_image(const screen_picture& s)
 {
     image_places out;
-    constexpr int view_left = 200, view_right = 1680, view_top = 120, view_bottom = 1030;
+    // Right of the history bar, left of the 200-pixel information box and
+    // its margin, above the status bar.
+    const int view_left = 200, view_right = s.width - 240, view_top = 120, view_bottom = s.height - 50;
     // The square's rows: runs of its grey at least 20 pixels long (the
     // toolbars' glyphs and texts have none).
     for (int y = view_top; y < view_bottom; ++y) {
@@ -530,6 +534,131 @@ TEST(annotations_screen, the_polyline_ends_on_a_double_click_and_the_polygon_clo
     EXPECT_TRUE(status.has_value()) << "the program did not end";
     const std::vector<std::string> warnings = drawing_warnings(read_file(errors_file));
     EXPECT_TRUE(warnings.empty()) << warnings.size() << " toolkit warnings, the first: " << warnings.front();
+}
+
+// Light text (the column's labels and values; every channel 0xB0 or more).
+bool is_light(unsigned long p)
+{
+    return (p >> 16) >= 0xB0 && ((p >> 8) & 0xFF) >= 0xB0 && (p & 0xFF) >= 0xB0;
+}
+
+// The viewer's right column (200 pixels) with the annotation page of an
+// ellipse drawn across the square's left side, whose statistics are long (a
+// minimum of -1000 and a maximum of 100 HU with three decimals, the centre
+// in millimetres): at 1280 x 800 and at 1920 x 1080 the page ends inside
+// the screen (its last pixels are background), no light text stands in the
+// columns just inside the value boxes' right edge (a cut text would run up
+// to it), and the page's texts read whole: the Name and Width labels, both
+// ends of the minimum and maximum, the units of the centre and the area.
+TEST(annotations_screen, the_right_column_shows_long_statistics_whole_at_two_screen_sizes)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    if (!has_tesseract())
+        GTEST_SKIP() << "tesseract is not installed";
+    const fs::path out = output_folder();
+    const struct
+    {
+        const char* geometry;
+        const char* shot;
+    } sizes[] = {{"1280x800x24", "annotations_column_1280x800.png"}, {"1920x1080x24", "annotations_column_1920x1080.png"}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.geometry);
+        fs::remove(out / size.shot);
+        program_folder folder;
+        ASSERT_TRUE(folder.make("vemi_e2e_column", plain_settings, false, marks_study));
+        x_display x;
+        ASSERT_TRUE(x.open(size.geometry)) << "Xvfb did not start";
+        Display* display = x.display.get();
+        child_process program;
+        const std::string errors_file = (out / "annotations_column_stderr.txt").string();
+        const Window frame = open_the_study(x, program, folder, errors_file);
+        ASSERT_NE(frame, 0u) << "the study did not show in the list";
+        const pointer hand{"DISPLAY=" + x.name + " xdotool "};
+        const Window root = DefaultRootWindow(display);
+        screen_picture s;
+        image_places at;
+        const std::string shot = (out / size.shot).string();
+        // The square is enough here (at 1280 x 800 the marks are drawn too
+        // small for find_image's runs).
+        const auto square_shown = [&] {
+            if (!s.read(display))
+                return false;
+            at = find_image(s);
+            return !at.square.empty();
+        };
+        if (!poll_until(square_shown, 30s)) {
+            screenshot(x.name, shot);
+            FAIL() << "the image did not show";
+        }
+        std::this_thread::sleep_for(1000ms);
+        ASSERT_TRUE(square_shown());
+        const int width = s.width, height = s.height;
+
+        // The ellipse from a third of the square's width left of it to two
+        // thirds into it: air and the square inside.
+        hand.click(ellipse_x, toolbar_y);
+        ASSERT_TRUE(poll_until([&] { return pixel_at(display, root, ellipse_x - 13, toolbar_y - 11) == pushed_grey; }, 5s))
+            << "the ellipse button is not pushed";
+        const int x0 = at.square.left - at.square.width() / 3, y0 = at.square.top + at.square.height() / 5;
+        const int x1 = at.square.left + at.square.width() * 2 / 3, y1 = at.square.top + at.square.height() * 4 / 5;
+        hand.drag(x0, y0, x1, y1);
+        const int middle_y = (y0 + y1) / 2;
+        const auto outline_drawn = [&] {
+            if (!s.read(display))
+                return false;
+            int left = 0, right = 0;
+            for (int px = x0 - 3; px <= x0 + 3; ++px)
+                left += screen_picture::is_coloured(s.at(px, middle_y)) ? 1 : 0;
+            for (int px = x1 - 3; px <= x1 + 3; ++px)
+                right += screen_picture::is_coloured(s.at(px, middle_y)) ? 1 : 0;
+            return left > 0 && right > 0;
+        };
+        EXPECT_TRUE(poll_until(outline_drawn, 10s)) << "no ellipse outline across the square's side";
+        // The column shows the page under its title once the statistics are
+        // written; below the page the column is black.
+        const int column_left = width - 200, page_top = 120, column_bottom = height - 40;
+        const auto value_written = [&] {
+            if (!s.read(display))
+                return false;
+            int light = 0;
+            for (int py = page_top; py < column_bottom; ++py)
+                for (int px = column_left + 100; px < width - info_edge_pixels; ++px)
+                    light += is_light(s.at(px, py)) ? 1 : 0;
+            return light > 200;
+        };
+        EXPECT_TRUE(poll_until(value_written, 10s)) << "no statistics in the right column";
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(s.read(display));
+        EXPECT_EQ(screenshot(x.name, shot), 0);
+
+        // Nothing of the page in the column's last pixels: the page's
+        // background, the line under a sub-page or the black below the page.
+        const unsigned long background = s.at(width - 1, page_top);
+        constexpr unsigned long sub_page_line = 0x1E1E1E;
+        int crossed = 0;
+        for (int px = width - info_edge_pixels; px < width; ++px)
+            for (int py = page_top; py < column_bottom; ++py) {
+                const unsigned long p = s.at(px, py);
+                crossed += p != background && p != sub_page_line && p != 0 ? 1 : 0;
+            }
+        EXPECT_EQ(crossed, 0) << "a control of the annotation page reaches the right edge of the screen";
+        // No text runs up to the boxes' right edge.
+        int at_edge = 0;
+        for (int px = width - info_edge_pixels - 2; px < width - info_edge_pixels; ++px)
+            for (int py = page_top; py < column_bottom; ++py)
+                at_edge += is_light(s.at(px, py)) ? 1 : 0;
+        EXPECT_EQ(at_edge, 0) << "a text of the annotation page is cut at its box's right edge";
+        // The texts read whole.
+        const std::string text = read_screen_text(shot, column_left, page_top, 200, column_bottom - page_top, 11);
+        for (const char* words : {"Name", "Width", "Center", "Standard Dev", "-1000.000 / 100.000", " mm", " cm2"})
+            EXPECT_NE(text.find(words), std::string::npos) << "no \"" << words << "\" in the column:\n" << text;
+
+        const std::optional<int> status = quit_through_question(x, frame, program);
+        EXPECT_TRUE(status.has_value()) << "the program did not end";
+        const std::vector<std::string> warnings = drawing_warnings(read_file(errors_file));
+        EXPECT_TRUE(warnings.empty()) << warnings.size() << " toolkit warnings, the first: " << warnings.front();
+    }
 }
 
 } // namespace

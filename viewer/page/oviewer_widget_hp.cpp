@@ -130,7 +130,7 @@ std::shared_ptr<menu> oviewer_page_type_toolbar_widget_protocols_wnd::build_prot
                 continue;
             std::wstring pad;
             if (!sets.user_is_default || sets.site) {
-                add_protocol_item(*app, *root, g.prefix, sets.user_is_default ? owner : g.heading, self);
+                add_protocol_item(*app, *root, g.prefix, g.heading, self);
                 pad = indent;
             }
             for (const auto& protocol : *g.list) {

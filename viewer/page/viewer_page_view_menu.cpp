@@ -107,6 +107,10 @@ struct preference_sets
     std::shared_ptr<preference_set> user;
     std::shared_ptr<preference_set> site;
     bool user_is_default = false;
+    // The current session's node and " (<parent name>)" when it has a parent;
+    // the local caption ("Local") when the user set is the default set or no
+    // node holds a session.  Never empty: the site header always names its
+    // set, and the personal header says "Personal".  Menu text.
     std::wstring site_name;
     // Headers are left out only when both the personal and the site set are
     // missing.
@@ -118,10 +122,9 @@ preference_sets read_preference_sets(application& app, const char* local_caption
     preference_sets sets;
     sets.user = app.get_preference_set(&sets.site);
     sets.user_is_default = sets.user && sets.user == app.get_default_preference_set();
-    if (sets.user_is_default) {
-        sets.site_name = app.get_localisation_table()[local_caption];
+    sets.site_name = app.get_localisation_table()[local_caption];
+    if (sets.user_is_default)
         return sets;
-    }
     const auto session = app.get_current_session();
     const auto nodes = app.get_node_manager();
     if (!session || !nodes)
@@ -188,10 +191,8 @@ void refill_dicom_sets(application& app, const std::shared_ptr<menu_item>& item,
         std::wstring caption;
     };
     const pass passes[] = {
-        {sets.site, L"VIEW|DICOMSET|SITE",
-         sets.user_is_default ? sets.site_name : text["PG_VIEWER_MENU_VIEW_DICOMSET_SITE"] + sets.site_name},
-        {sets.user, L"VIEW|DICOMSET|USER",
-         sets.user_is_default ? sets.site_name : text["PG_VIEWER_MENU_VIEW_DICOMSET_USER"]},
+        {sets.site, L"VIEW|DICOMSET|SITE", text["PG_VIEWER_MENU_VIEW_DICOMSET_SITE"] + sets.site_name},
+        {sets.user, L"VIEW|DICOMSET|USER", text["PG_VIEWER_MENU_VIEW_DICOMSET_USER"]},
     };
     for (const auto& p : passes) {
         const auto items = items_of(p.set, L"AS");
@@ -248,10 +249,8 @@ void refill_protocols(application& app, const std::shared_ptr<menu_item>& item, 
         std::wstring caption;
     };
     const pass passes[] = {
-        {&user_list, L"VIEW|HANGING_PROTOCOL|USER",
-         sets.user_is_default ? sets.site_name : text["PG_VIEWER_MENU_VIEW_HP_USER"]},
-        {&site_list, L"VIEW|HANGING_PROTOCOL|SITE",
-         sets.user_is_default ? sets.site_name : text["PG_VIEWER_MENU_VIEW_HP_SITE"] + sets.site_name},
+        {&user_list, L"VIEW|HANGING_PROTOCOL|USER", text["PG_VIEWER_MENU_VIEW_HP_USER"]},
+        {&site_list, L"VIEW|HANGING_PROTOCOL|SITE", text["PG_VIEWER_MENU_VIEW_HP_SITE"] + sets.site_name},
     };
     bool current_listed = false;
     for (const auto& p : passes) {

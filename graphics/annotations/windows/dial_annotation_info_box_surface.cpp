@@ -43,6 +43,9 @@ void dial_annotation_info_box_surface::do_data_exchange()
 bool dial_annotation_info_box_surface::on_init_dialog()
 {
     gui_dialog::on_init_dialog();
+    // The six statistics (codes 10 to 15) wrap in a narrow column.
+    for (int i = 0; i < 6; ++i)
+        m_checks[i].wrap_caption = true;
     for (gui_check_box& c : m_checks)
         if (c.is_window())
             c.rebuild_skin();

@@ -3,7 +3,17 @@
 #include "graphics/annotations/windows/annotation_dialog_theme.h"
 #include "graphics/annotations/windows/dial_annotation_info_box_surface.h"
 
+#include <algorithm>
+
 namespace vemi::graphics {
+
+namespace {
+
+// The check boxes whose captions show the statistics: area, centre,
+// minimum and maximum, total, mean, standard deviation.
+constexpr int first_value_code = 10, last_value_code = 15;
+
+} // namespace
 
 std::shared_ptr<oannotation_info_box_surface_wnd_mfc> create_annotation_info_box_surface_wnd(
     std::shared_ptr<application> app)
@@ -47,11 +57,36 @@ void oannotation_info_box_surface_wnd_mfc::set_check(int code, int state)
 
 void oannotation_info_box_surface_wnd_mfc::set_text(int code, const std::wstring& text)
 {
-    if (auto* d = dialog())
-        if (platform::window* c = d->control(code); c && c->is_window() && code != 16) {
-            c->set_text(text);
-            c->invalidate(true);
-        }
+    auto* d = dialog();
+    platform::window* c = d ? d->control(code) : nullptr;
+    if (!c || !c->is_window() || code == 16)
+        return;
+    c->set_text(text);
+    c->invalidate(true);
+    if (code >= first_value_code && code <= last_value_code)
+        fit_to_texts();
+}
+
+platform::rect oannotation_info_box_surface_wnd_mfc::fit_control(platform::window& control,
+                                                                 const platform::rect& narrowed, int page_width)
+{
+    auto* d = dialog();
+    if (!d)
+        return narrowed;
+    for (int code = first_value_code; code <= last_value_code; ++code) {
+        gui_check_box* c = d->check(code);
+        if (!c || !c->is_window() || c->handle() != control.handle())
+            continue;
+        if (c->caption_fits(narrowed.width()))
+            return narrowed;
+        // The label's template place (code - 9) gives the left edge.
+        const platform::rect* label = template_place(dial_annotation_info_box_surface::control_ids[code - 9]);
+        const int left = label ? std::min(label->left, narrowed.left) : narrowed.left;
+        const int width = std::max(narrowed.width(), page_width - info_box_control_margin - left);
+        const int height = narrowed.height() + c->extra_caption_height(width);
+        return {left, narrowed.bottom, left + width, narrowed.bottom + height};
+    }
+    return narrowed;
 }
 
 void oannotation_info_box_surface_wnd_mfc::enable_control(int code, int flag)

@@ -31,6 +31,13 @@ public:
     // The dialog while it exists (null otherwise; owned by the window layer).
     dial_annotation_info_box_surface* dialog() const;
 
+protected:
+    // A statistic (codes 10 to 15) whose caption does not fit its box beside
+    // its label, in a narrow column, goes on a line of its own under the
+    // label, from the label's left to the page's margin, and breaks at its
+    // spaces into as many lines as it needs there.
+    platform::rect fit_control(platform::window& control, const platform::rect& narrowed, int page_width) override;
+
 private:
     dial_annotation_info_box_surface* m_dialog = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vemi::graphics {
 
@@ -30,31 +31,93 @@ int page_height(const std::shared_ptr<oannotation_info_box_sub_page>& page)
 
 void oannotation_info_box_sub_page::on_size(int, double cx, double)
 {
+    if (cx > 0 && lay_out_controls(static_cast<int>(cx)) && height_changed)
+        height_changed();
+}
+
+void oannotation_info_box_sub_page::remember_template()
+{
     mfc_dialog* d = get_dialog();
-    if (!d || !d->is_window() || cx <= 0)
+    if (m_template_height >= 0 || !d || !d->is_window())
         return;
-    const int limit = static_cast<int>(cx) - info_box_control_margin;
+    const platform::point origin = d->client_to_screen({0, 0});
+    for (const platform::window_handle h : d->items()) {
+        const platform::window* control = platform::window_from_handle(h);
+        if (!control)
+            continue;
+        const platform::rect screen = control->window_rect();
+        m_template_places.emplace(control->control_id(),
+                                  platform::rect{screen.left - origin.x, screen.top - origin.y,
+                                                 screen.right - origin.x, screen.bottom - origin.y});
+    }
+    m_template_height = d->client_rect().height();
+}
+
+bool oannotation_info_box_sub_page::lay_out_controls(int width)
+{
+    mfc_dialog* d = get_dialog();
+    if (!d || !d->is_window() || width <= 0)
+        return false;
+    remember_template();
+    const int limit = width - info_box_control_margin;
+    struct placed
+    {
+        platform::window* control;
+        platform::rect place;  // the template's
+        platform::rect target; // before the push of the controls above
+        int extra;             // how far it ends below its template bottom
+    };
+    std::vector<placed> controls;
     for (const platform::window_handle h : d->items()) {
         platform::window* control = platform::window_from_handle(h);
         if (!control)
             continue;
-        const int id = control->control_id();
-        auto found = m_template_places.find(id);
-        if (found == m_template_places.end()) {
-            const platform::rect screen = control->window_rect();
-            const platform::point origin = d->client_to_screen({0, 0});
-            found = m_template_places
-                        .emplace(id, platform::rect{screen.left - origin.x, screen.top - origin.y,
-                                                    screen.right - origin.x, screen.bottom - origin.y})
-                        .first;
-        }
-        const platform::rect& place = found->second;
-        if (place.left >= limit)
+        const auto found = m_template_places.find(control->control_id());
+        if (found == m_template_places.end())
             continue;
-        const int width = std::min(place.width(), limit - place.left);
-        if (width != control->window_rect().width())
-            control->resize(width, place.height());
+        const platform::rect& place = found->second;
+        const int w = place.left >= limit ? place.width() : std::min(place.width(), limit - place.left);
+        platform::rect target = fit_control(*control, {place.left, place.top, place.left + w, place.bottom}, width);
+        if (target.top < place.top)
+            target = {target.left, place.top, target.right, place.top + target.height()};
+        controls.push_back({control, place, target, std::max(0, target.bottom - place.bottom)});
     }
+    int total = 0;
+    for (const placed& c : controls)
+        total += c.extra;
+    const platform::point origin = d->client_to_screen({0, 0});
+    for (const placed& c : controls) {
+        int shift = 0;
+        for (const placed& above : controls)
+            if (above.extra > 0 && above.place.bottom <= c.place.top)
+                shift += above.extra;
+        const platform::rect now = c.control->window_rect();
+        const platform::rect& t = c.target;
+        if (now.left - origin.x != t.left || now.top - origin.y != t.top + shift || now.width() != t.width() ||
+            now.height() != t.height())
+            c.control->set_position(t.left, t.top + shift, t.width(), t.height(), platform::swp_no_zorder);
+    }
+    const int height = m_template_height + total;
+    const platform::rect client = d->client_rect();
+    if (client.height() == height)
+        return false;
+    d->resize(client.width(), height);
+    return true;
+}
+
+const platform::rect* oannotation_info_box_sub_page::template_place(int control_id) const
+{
+    const auto found = m_template_places.find(control_id);
+    return found == m_template_places.end() ? nullptr : &found->second;
+}
+
+void oannotation_info_box_sub_page::fit_to_texts()
+{
+    mfc_dialog* d = get_dialog();
+    if (!d || !d->is_window())
+        return;
+    if (lay_out_controls(d->client_rect().width()) && height_changed)
+        height_changed();
 }
 
 annotation_info_box_sub_page_factories& default_annotation_info_box_sub_page_factories()
@@ -94,10 +157,23 @@ void oannotation_info_box_wnd::on_init()
     if (factories.export_page)
         m_export = factories.export_page(m_application);
     const info_box_selection_finder finder = selection_finder_of_page();
+    // A sub-page grown or shrunk by its texts moves the pages below it.
+    const std::weak_ptr<base_wnd> weak_self = self;
+    const auto replace_pages = [weak_self] {
+        const auto page = std::dynamic_pointer_cast<oannotation_info_box_wnd>(weak_self.lock());
+        if (!page)
+            return;
+        std::shared_ptr<container_wnd> container;
+        std::shared_ptr<renderer> r;
+        info_box_annotation_list list;
+        page->find_selection(container, r, list);
+        page->place_pages(list);
+    };
     for (auto* page : {&m_basic, &m_surface, &m_export}) {
         if (!*page)
             continue;
         (*page)->selection_finder = finder;
+        (*page)->height_changed = replace_pages;
         if ((*page)->create_page(self) == 0)
             page->reset();
     }
@@ -204,7 +280,20 @@ void oannotation_info_box_wnd::show_selection()
     std::shared_ptr<renderer> r;
     info_box_annotation_list list;
     find_selection(container, r, list);
+    const info_box_page_layout plan = place_pages(list);
+    if (!list.empty()) {
+        if (m_basic)
+            m_basic->refresh(r, list);
+        if (plan.show_surface && m_surface)
+            m_surface->refresh(r, list);
+    }
+}
 
+info_box_page_layout oannotation_info_box_wnd::place_pages(const info_box_annotation_list& list)
+{
+    const auto owner = get_owner();
+    if (!owner)
+        return {};
     const auto plan = plan_info_box_pages(list, page_height(m_basic), page_height(m_surface), page_height(m_export));
     wnd_rect client;
     get_client_rect(client);
@@ -226,12 +315,7 @@ void oannotation_info_box_wnd::show_selection()
     place(m_export, plan.show_export, plan.export_top);
     if (resized)
         owner->layout();
-    if (!list.empty()) {
-        if (m_basic)
-            m_basic->refresh(r, list);
-        if (plan.show_surface && m_surface)
-            m_surface->refresh(r, list);
-    }
+    return plan;
 }
 
 oannotation_info_box_page_type::oannotation_info_box_page_type(std::shared_ptr<application> app, std::wstring id,

@@ -10,6 +10,10 @@
 #include <map>
 #include <memory>
 
+namespace vemi::platform {
+class window;
+} // namespace vemi::platform
+
 namespace vemi::graphics {
 
 // A sub-page of the annotation page: a child dialog stacked inside it and
@@ -24,18 +28,51 @@ public:
     virtual int create_page(const std::shared_ptr<base_wnd>& /*parent*/) { return 0; }
     // The selection of `r` changed (never called with an empty list).
     virtual void refresh(const std::shared_ptr<renderer>& /*r*/, const info_box_annotation_list& /*list*/) {}
+    // Lays the controls out for a page `width` pixels wide
+    // (lay_out_controls); height_changed when the page's height changed.
+    void on_size(int type, double cx, double cy) override;
     // The dialog's controls keep their template places but end at least
     // `info_box_control_margin` pixels before the page's right edge, so that
     // the column shows each of them whole: a control reaching past that edge
     // is narrowed to end there (a control starting beyond it stays as it
-    // is); a wider page gives back up to the template width.
-    void on_size(int type, double cx, double cy) override;
+    // is); a wider page gives back up to the template width.  A page may
+    // place a control whose text does not fit there otherwise (fit_control);
+    // a control that ends lower than its template bottom pushes the controls
+    // below it (those whose template top is at or below its template
+    // bottom) down as much, and the page's height is its template height
+    // plus every such growth.  Answers whether the page's height changed.
+    bool lay_out_controls(int width);
 
     info_box_selection_finder selection_finder;
+    // Called after a new width or new texts changed the page's height: the
+    // annotation page places its sub-pages again.
+    std::function<void()> height_changed;
+
+protected:
+    // Where `control` goes on a page `page_width` pixels wide, in the
+    // page's pixels before the push of the controls above it: `narrowed` is
+    // its template place ended before the page's margin, which it keeps by
+    // default.  It may go lower but never above its template top.
+    virtual platform::rect fit_control(platform::window& /*control*/, const platform::rect& narrowed,
+                                       int /*page_width*/)
+    {
+        return narrowed;
+    }
+    // A control's place in the template, in the page's pixels; null when
+    // the page has no such control.
+    const platform::rect* template_place(int control_id) const;
+    // The texts changed: the controls are laid out again at the page's
+    // width and, when the page's height changed, `height_changed` runs.
+    void fit_to_texts();
 
 private:
+    // Reads the template places and height once, before the first layout.
+    void remember_template();
+
     // Each control's rectangle as the template placed it, by control id.
     std::map<int, platform::rect> m_template_places;
+    // The dialog's client height as the template made it; -1 before it is read.
+    int m_template_height = -1;
 };
 
 // The gap kept between the controls of a sub-page and its right edge.
@@ -92,6 +129,10 @@ public:
     // Shows the sub-pages that the annotations now selected on this page's
     // viewer page ask for (none when nothing is selected) and fills them.
     void show_selection();
+    // Places the sub-pages that `list` (the selection) asks for, each at
+    // its own height, one above the other, and takes their total height;
+    // answers the plan followed.
+    info_box_page_layout place_pages(const info_box_annotation_list& list);
 
     const std::shared_ptr<oannotation_info_box_sub_page>& get_basic_page() const { return m_basic; }
     const std::shared_ptr<oannotation_info_box_sub_page>& get_surface_page() const { return m_surface; }

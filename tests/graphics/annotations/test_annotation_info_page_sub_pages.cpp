@@ -30,6 +30,7 @@
 #include "gui/gui_dark_black_theme.h"
 #include "gui/gui_dialog.h"
 #include "gui/mfc_dialog.h"
+#include "platform/bitmap.h"
 #include "platform/common_dialogs.h"
 #include "platform/control_messages.h"
 #include "platform/message.h"
@@ -38,11 +39,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -363,6 +366,125 @@ TEST_F(info_page_sub_pages, every_control_lies_inside_the_column_at_any_width)
             }
         }
     }
+}
+
+// The pixels of a check box's picture that its caption draws, found by
+// drawing the caption in magenta, with the columns and rows they span.
+struct caption_ink
+{
+    int count = 0;
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+};
+
+caption_ink ink_of(gui_check_box& box)
+{
+    caption_ink ink;
+    box.render(true); // the first drawing takes the dialog's theme and its colours
+    const platform::colorref kept = box.text_color;
+    box.text_color = 0xFF00FF;
+    std::unique_ptr<platform::bitmap> picture = box.render(true);
+    box.text_color = kept;
+    if (!picture || !picture->lock())
+        return ink;
+    for (int y = 0; y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x) {
+            const std::uint8_t* p = picture->bits() + y * picture->stride() + x * 4; // blue, green, red
+            if (int(p[0]) - int(p[1]) < 60 || int(p[2]) - int(p[1]) < 60)
+                continue;
+            ++ink.count;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    picture->unlock();
+    return ink;
+}
+
+// Statistics longer than their box beside their label in the viewer's 200
+// pixel column (a centre in millimetres, the minimum and maximum of a CT
+// region) go on a line of their own under the label, and break at their
+// spaces where even that line is too short: every caption keeps all its
+// pixels (as many as on one line in a wide column) away from its box's
+// right edge, inside the column; the rows below move down, the page grows
+// and the export page stays below it; a wide column shows every statistic
+// beside its label again.
+TEST_F(info_page_sub_pages, long_statistics_show_whole_in_a_narrow_column)
+{
+    add(L"2D_POLYGON", L"p");
+    notify();
+    auto* s = surface();
+    ASSERT_NE(s, nullptr);
+    const struct
+    {
+        int code;
+        const wchar_t* text;
+    } values[] = {{10, L"12345.678 cm2"}, {11, L"-123.45 / -234.56 mm"}, {12, L"-1024.000 / 3071.000"},
+                  {13, L"-123456789"},    {14, L"-1234.56"},             {15, L"1234.56"}};
+    const auto resize_column = [&](int width) {
+        page->get_dialog()->resize(width, page->get_dialog()->client_rect().height());
+    };
+    const auto place_of = [&](int code) {
+        platform::window* control = s->dialog()->control(code);
+        const platform::point origin = s->dialog()->client_to_screen({0, 0});
+        const platform::rect r = control->window_rect();
+        return platform::rect{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+    };
+    // The statistics as the refresh writes them, in a wide column: each on
+    // one line beside its label.
+    resize_column(900);
+    for (const auto& v : values)
+        s->set_text(v.code, v.text);
+    std::map<int, caption_ink> wide;
+    std::map<int, platform::rect> wide_places;
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.code);
+        wide[v.code] = ink_of(*s->dialog()->check(v.code));
+        wide_places[v.code] = place_of(v.code);
+        ASSERT_GT(wide[v.code].count, 0);
+        EXPECT_EQ(wide_places[v.code].top, place_of(v.code - 9).top) << "beside its label";
+    }
+    const int wide_page = height_of(page->get_surface_page());
+
+    for (const int width : {200, 150}) {
+        SCOPED_TRACE(width);
+        resize_column(width);
+        int previous_bottom = -1;
+        bool moved = false;
+        for (const auto& v : values) {
+            SCOPED_TRACE(v.code);
+            const platform::rect label = place_of(v.code - 9);
+            const platform::rect box = place_of(v.code);
+            EXPECT_GE(box.left, 0);
+            EXPECT_LE(box.right, width - info_box_control_margin);
+            const caption_ink ink = ink_of(*s->dialog()->check(v.code));
+            EXPECT_NEAR(ink.count, wide[v.code].count, wide[v.code].count / 25) << "a caption lost pixels";
+            EXPECT_LT(ink.right, box.width() - 1) << "a caption reaches its box's edge";
+            EXPECT_LE(ink.bottom, box.height() - 1);
+            // Beside its label or under it; the rows keep their order
+            // without overlapping.
+            EXPECT_TRUE(box.top == label.top || box.top >= label.bottom) << box.top << " " << label.top;
+            EXPECT_GE(label.top, previous_bottom);
+            previous_bottom = box.bottom;
+            moved = moved || box.top != label.top;
+        }
+        EXPECT_TRUE(moved) << "the centre and the minimum and maximum need lines of their own";
+        // The fill, the thresholds and their edits below the statistics, all
+        // inside the grown page, which the export page follows.
+        for (const int code : {7, 16, 8, 17, 19, 9, 18, 20}) {
+            SCOPED_TRACE(code);
+            EXPECT_GE(place_of(code).top, previous_bottom - 2);
+            EXPECT_LE(place_of(code).bottom, height_of(page->get_surface_page()));
+        }
+        EXPECT_GT(height_of(page->get_surface_page()), wide_page);
+        EXPECT_EQ(top_in_parent(page->get_export_page()),
+                  top_in_parent(page->get_surface_page()) + height_of(page->get_surface_page()) + 1);
+        EXPECT_EQ(height_of(page), top_in_parent(page->get_export_page()) + height_of(page->get_export_page()));
+    }
+    resize_column(900);
+    EXPECT_EQ(height_of(page->get_surface_page()), wide_page);
+    for (const auto& v : values)
+        EXPECT_EQ(place_of(v.code).top, wide_places[v.code].top) << v.code;
 }
 
 TEST_F(info_page_sub_pages, the_surface_page_shows_the_polygon_area)

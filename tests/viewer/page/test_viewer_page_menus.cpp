@@ -635,13 +635,15 @@ TEST(viewer_page_view_menu, annotation_sets_by_preference_sets)
     const as_case cases[] = {
         {"neither personal nor site set: no header, no indent", false, false,
          L"VIEW|DICOMSET|USER|A1 'Chest && Abdomen' 10\n"},
-        {"default set and a site set: headers read Local", false, true,
-         L"VIEW|DICOMSET|SITE 'Local' 00\n"
+        // A first run: the default set is the user's, and each header
+        // names its own group.
+        {"default set and a site set: each header names its group", false, true,
+         L"VIEW|DICOMSET|SITE 'Presets - Local' 00\n"
          L"VIEW|DICOMSET|SITE|A1 '    Site chest' 11\n"
-         L"VIEW|DICOMSET|USER 'Local' 00\n"
+         L"VIEW|DICOMSET|USER 'Presets - Personal' 00\n"
          L"VIEW|DICOMSET|USER|A1 '    Chest && Abdomen' 10\n"},
-        {"personal and site sets, no session", true, true,
-         L"VIEW|DICOMSET|SITE 'Presets - ' 00\n"
+        {"personal and site sets, no session: the site set is the local one", true, true,
+         L"VIEW|DICOMSET|SITE 'Presets - Local' 00\n"
          L"VIEW|DICOMSET|SITE|A1 '    Site chest' 11\n"
          L"VIEW|DICOMSET|USER 'Presets - Personal' 00\n"
          L"VIEW|DICOMSET|USER|A1 '    Chest && Abdomen' 10\n"},

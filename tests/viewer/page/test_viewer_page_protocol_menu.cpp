@@ -102,4 +102,63 @@ TEST(viewer_page_view_menu, hanging_protocols_and_their_layouts)
     EXPECT_EQ(dump(sub_menu_of(root, L"VIEW|HANGING_PROTOCOL")), L"VIEW|HANGING_PROTOCOL|USER|H1 'Chest' 10\n");
 }
 
+// The two groups' headers: each names its own group from the first run on
+// (the user set being the default set), not "Local" twice.
+TEST(viewer_page_view_menu, hanging_protocol_headers_name_their_groups)
+{
+    using hp_t = db::ohanging_protocol_base_1_0_0_0<wchar_t>;
+    struct header_case
+    {
+        const char* what;
+        bool personal; // else the user set is the default set (a first run)
+        bool site;
+        const wchar_t* expected;
+    };
+    const header_case cases[] = {
+        {"first run, no site protocol: no header, no indent", false, false,
+         L"VIEW|HANGING_PROTOCOL|USER|H1 'Chest' 10\n"},
+        {"first run with a site protocol", false, true,
+         L"VIEW|HANGING_PROTOCOL|USER 'Protocols - Personal' 00\n"
+         L"VIEW|HANGING_PROTOCOL|USER|H1 '    Chest' 10\n"
+         L"VIEW|HANGING_PROTOCOL|SITE 'Protocols - Local' 00\n"
+         L"VIEW|HANGING_PROTOCOL|SITE|S1 '    Site && room' 10\n"},
+        {"a personal set, no session", true, true,
+         L"VIEW|HANGING_PROTOCOL|USER 'Protocols - Personal' 00\n"
+         L"VIEW|HANGING_PROTOCOL|USER|H1 '    Chest' 10\n"
+         L"VIEW|HANGING_PROTOCOL|SITE 'Protocols - Local' 00\n"
+         L"VIEW|HANGING_PROTOCOL|SITE|S1 '    Site && room' 10\n"},
+    };
+    for (const auto& hc : cases) {
+        SCOPED_TRACE(hc.what);
+        auto app = make_app();
+        app->user_set = db::preference_set_base<wchar_t>::create();
+        app->user_set->groups[L"HP"] = {hp_t::create(L"HP", L"1.0.0.0", L"H1", L"Chest")};
+        if (!hc.personal)
+            app->default_set = app->user_set;
+        if (hc.site) {
+            app->site_set = db::preference_set_base<wchar_t>::create();
+            app->site_set->groups[L"HP"] = {hp_t::create(L"HP", L"1.0.0.0", L"S1", L"Site & room")};
+        }
+        const auto root = built_root(app);
+        auto container = std::make_shared<fake_container>(app);
+        auto type = std::make_shared<fake_page_type>(app);
+        app->page_types->set(type, 1);
+        auto patient = opened_patient::create();
+        auto study = opened_study::create();
+        patient->add_study(study);
+        auto series = opened_series::create();
+        study->add_series(series);
+        auto image = opened_image::create();
+        series->set_image(image, 0, 1);
+        auto shown = graphics::image::create(L"image");
+        shown->set_opened_image(image);
+        container->current_image = shown;
+        viewer_menu_context c;
+        c.page_type = type;
+        c.container = container;
+        update_viewer_view_menu_entry(*app, root->find_item(L"VIEW|HANGING_PROTOCOL"), c);
+        EXPECT_EQ(dump(sub_menu_of(root, L"VIEW|HANGING_PROTOCOL")), hc.expected);
+    }
+}
+
 } // namespace

@@ -122,18 +122,19 @@ TEST(viewer_widget_hp, headings_and_owner_titles)
     const row rows[] = {
         // The default set and no site set: no heading, no indent.
         {true, false, false, L"VIEW|HANGING_PROTOCOL|USER|H1 'Chest' 10 key 67+4\n"},
-        // The default set with a site set: both headings read "Local".
+        // The default set with a site set (a first run): each heading names
+        // its own group, the site's as this workstation's.
         {true, true, true,
-         L"VIEW|HANGING_PROTOCOL|USER 'Local' 00\n"
+         L"VIEW|HANGING_PROTOCOL|USER 'Protocols - Personal' 00\n"
          L"VIEW|HANGING_PROTOCOL|USER|H1 '    Chest' 10 key 67+4\n"
-         L"VIEW|HANGING_PROTOCOL|SITE 'Local' 00\n"
+         L"VIEW|HANGING_PROTOCOL|SITE 'Protocols - Local' 00\n"
          L"VIEW|HANGING_PROTOCOL|SITE|S1 '    Site HP' 10\n"},
         {false, true, true,
          L"VIEW|HANGING_PROTOCOL|USER 'Protocols - Personal' 00\n"
          L"VIEW|HANGING_PROTOCOL|USER|H1 '    Chest' 10 key 67+4\n"
          L"VIEW|HANGING_PROTOCOL|SITE 'Protocols - Room (Hospital)' 00\n"
          L"VIEW|HANGING_PROTOCOL|SITE|S1 '    Site HP' 10\n"},
-        // No session: the site heading ends with its blank.
+        // No session: the site's protocols are this workstation's.
         {false, true, false,
          L"VIEW|HANGING_PROTOCOL|USER 'Protocols - Personal' 00\n"
          L"VIEW|HANGING_PROTOCOL|USER|H1 '    Chest' 10 key 67+4\n"
