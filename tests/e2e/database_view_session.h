@@ -106,6 +106,8 @@ struct view_session
 
     // Whether ALPHA's first study and series are described with an '&'.
     bool ampersand = false;
+    // The X server's screen (Xvfb's geometry).
+    const char* screen = "1280x1024x24";
 
     // False (with the failure recorded) when a step of the start failed.
     bool start(const char* errors_name)
@@ -132,7 +134,7 @@ struct view_session
         if (error)
             fs::copy_file(VEMI_EXECUTABLE, binary);
         std::ofstream(bin / "vemi_settings.xml") << "<?xml version='1.0' encoding='UTF-8'?>\n<root></root>\n";
-        if (!x.open()) {
+        if (!x.open(screen)) {
             ADD_FAILURE() << "Xvfb did not start";
             return false;
         }
