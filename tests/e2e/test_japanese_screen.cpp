@@ -3,8 +3,8 @@
 // column title whole inside its column, in the Japanese font.  The series
 // list is wider than its pane: the pane's right edge cuts its last shown
 // column ("ステーション" at the default widths); its scroll bar dragged to
-// the end shows that title whole in its column too.  Screenshots go to
-// e2e_output.
+// the end shows that title whole in its column too, also with the column
+// dragged as narrow as it goes.  Screenshots go to e2e_output.
 
 #include <gtest/gtest.h>
 
@@ -172,6 +172,31 @@ TEST(japanese_screen, the_lists_show_every_column_title_whole)
     const std::vector<title_cell> after = whole_titles(display, series_titles, false, true);
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.back().right_line, series_titles.right) << "the last column does not end at the list's edge";
+
+    // The station column (third from the end: station, images, online)
+    // dragged as narrow as it goes: it stops where its title still shows
+    // whole.
+    ASSERT_GE(after.size(), 3u);
+    const title_cell station = after[after.size() - 3];
+    const int drag_y = series_titles.top + series_titles.height / 2;
+    run_shell(session.xdo + "mousemove " + std::to_string(station.right_line) + " " + std::to_string(drag_y) +
+              " mousedown 1 sleep 0.3 mousemove " + std::to_string(station.right_line - 40) + " " +
+              std::to_string(drag_y) + " sleep 0.3 mousemove " + std::to_string(station.left_line + 5) + " " +
+              std::to_string(drag_y) + " sleep 0.3 mouseup 1");
+    std::vector<title_cell> narrowed;
+    EXPECT_TRUE(poll_until(
+        [&] {
+            narrowed = whole_titles(display, series_titles, false, false);
+            for (const title_cell& c : narrowed)
+                if (c.left_line == station.left_line && c.right_line < station.right_line)
+                    return true;
+            return false;
+        },
+        10s))
+        << "the station column did not narrow";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(screenshot(session.x.name, (out_dir / "japanese_3_station_narrowest.png").string()), 0);
+    expect_whole_titles(display, series_titles, false, false, 3);
     session.quit();
 }
 
