@@ -36,13 +36,16 @@ inline bool has_tesseract()
 // the screenshot `shot` is cropped, enlarged three times, reduced to its red
 // channel (the program's texts are white, yellow or red on dark), negated
 // and thresholded.  `layout` is Tesseract's page segmentation mode: 6 for a
-// block of text, 11 for texts scattered over a picture.
-inline std::string read_screen_text(const std::string& shot, int x, int y, int width, int height, int layout = 6)
+// block of text, 11 for texts scattered over a picture.  `filter` (the
+// ImageMagick steps after the enlargement) replaces the red channel's for
+// other pictures, such as dark and greyed texts on a light menu.
+inline std::string read_screen_text(const std::string& shot, int x, int y, int width, int height, int layout = 6,
+                                    const std::string& filter = "-channel R -separate +channel -negate -threshold 50%")
 {
     const std::string crop = shot + ".crop.png";
     const std::string convert = "convert '" + shot + "' -crop " + std::to_string(width) + "x" +
                                 std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-                                " +repage -resize 300% -channel R -separate +channel -negate -threshold 50% '" + crop + "'";
+                                " +repage -resize 300% " + filter + " '" + crop + "'";
     if (std::system(convert.c_str()) != 0)
         return {};
     const std::string text_file = shot + ".ocr";

@@ -250,6 +250,20 @@ bool wait_for_image(Display* display, screen_picture& s, image_places& at)
     return shown();
 }
 
+// Whether the screen, read again, shows an ellipse's outline crossing row
+// `y` near `x0` and near `x1` (its sides).
+bool outline_crosses(Display* display, screen_picture& s, int x0, int x1, int y)
+{
+    if (!s.read(display))
+        return false;
+    int left = 0, right = 0;
+    for (int x = x0 - 3; x <= x0 + 3; ++x)
+        left += screen_picture::is_coloured(s.at(x, y)) ? 1 : 0;
+    for (int x = x1 - 3; x <= x1 + 3; ++x)
+        right += screen_picture::is_coloured(s.at(x, y)) ? 1 : 0;
+    return left > 0 && right > 0;
+}
+
 // The drawing warnings of the toolkit in a standard error text, one line each.
 std::vector<std::string> drawing_warnings(const std::string& errors)
 {
@@ -376,17 +390,8 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     hand.drag(x0, y0, x1, y1);
     // The outline crosses the square's middle row at the ellipse's sides.
     const int middle_y = (y0 + y1) / 2;
-    const auto outline_drawn = [&] {
-        if (!s.read(display))
-            return false;
-        int left = 0, right = 0;
-        for (int x = x0 - 3; x <= x0 + 3; ++x)
-            left += screen_picture::is_coloured(s.at(x, middle_y)) ? 1 : 0;
-        for (int x = x1 - 3; x <= x1 + 3; ++x)
-            right += screen_picture::is_coloured(s.at(x, middle_y)) ? 1 : 0;
-        return left > 0 && right > 0;
-    };
-    EXPECT_TRUE(poll_until(outline_drawn, 10s)) << "no ellipse outline on the square";
+    EXPECT_TRUE(poll_until([&] { return outline_crosses(display, s, x0, x1, middle_y); }, 10s))
+        << "no ellipse outline on the square";
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(s.read(display));
     // The outline and two lines of statistics.
@@ -603,18 +608,8 @@ TEST(annotations_screen, the_right_column_shows_long_statistics_whole_at_two_scr
         const int x0 = at.square.left - at.square.width() / 3, y0 = at.square.top + at.square.height() / 5;
         const int x1 = at.square.left + at.square.width() * 2 / 3, y1 = at.square.top + at.square.height() * 4 / 5;
         hand.drag(x0, y0, x1, y1);
-        const int middle_y = (y0 + y1) / 2;
-        const auto outline_drawn = [&] {
-            if (!s.read(display))
-                return false;
-            int left = 0, right = 0;
-            for (int px = x0 - 3; px <= x0 + 3; ++px)
-                left += screen_picture::is_coloured(s.at(px, middle_y)) ? 1 : 0;
-            for (int px = x1 - 3; px <= x1 + 3; ++px)
-                right += screen_picture::is_coloured(s.at(px, middle_y)) ? 1 : 0;
-            return left > 0 && right > 0;
-        };
-        EXPECT_TRUE(poll_until(outline_drawn, 10s)) << "no ellipse outline across the square's side";
+        EXPECT_TRUE(poll_until([&] { return outline_crosses(display, s, x0, x1, (y0 + y1) / 2); }, 10s))
+            << "no ellipse outline across the square's side";
         // The column shows the page under its title once the statistics are
         // written; below the page the column is black.
         const int column_left = width - 200, page_top = 120, column_bottom = height - 40;

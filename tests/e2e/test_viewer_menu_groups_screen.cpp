@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -33,28 +32,12 @@ constexpr int protocols_item_x = 176, protocols_item_y = 278, protocols_menu_x =
 constexpr int sub_menu_left = 340, sub_menu_width = 300, sub_menu_height = 200;
 constexpr unsigned long menu_background = 0xF0F0F0;
 
-// The text Tesseract reads in a rectangle of the screenshot `shot` holding
-// a menu: dark and greyed (header) texts on the menu's light background,
-// enlarged three times and thresholded at 80 % grey, so that the greyed
-// headers stay.
+// The text Tesseract reads in a rectangle of a screenshot holding a menu:
+// dark and greyed (header) texts on its light background, thresholded at
+// 80 % grey so that the greyed headers stay.
 std::string read_menu_text(const std::string& shot, int x, int y, int width, int height)
 {
-    const std::string crop = shot + ".menu.png";
-    const std::string convert = "convert '" + shot + "' -crop " + std::to_string(width) + "x" + std::to_string(height) +
-                                "+" + std::to_string(x) + "+" + std::to_string(y) +
-                                " +repage -resize 300% -colorspace Gray -threshold 80% '" + crop + "'";
-    if (std::system(convert.c_str()) != 0)
-        return {};
-    const std::string text_file = shot + ".menu";
-    const std::string ocr =
-        "OMP_THREAD_LIMIT=1 timeout 120 tesseract '" + crop + "' '" + text_file + "' --psm 6 >/dev/null 2>&1";
-    const int status = std::system(ocr.c_str());
-    std::remove(crop.c_str());
-    if (status != 0)
-        return {};
-    std::string text = read_file(text_file + ".txt");
-    std::remove((text_file + ".txt").c_str());
-    return text;
+    return read_screen_text(shot, x, y, width, height, 6, "-colorspace Gray -threshold 80%");
 }
 
 // Whether a line of `text` reads `line` alone.

@@ -14,6 +14,29 @@ namespace {
 using namespace vemi;
 using namespace vemi::page_menu_testing;
 
+// A new patient with one study of one series and its image, shown.
+struct patient_image
+{
+    std::shared_ptr<opened_patient> patient;
+    std::shared_ptr<opened_study> study;
+    std::shared_ptr<graphics::image> shown;
+};
+
+patient_image image_of_a_patient()
+{
+    patient_image out;
+    out.patient = opened_patient::create();
+    out.study = opened_study::create();
+    out.patient->add_study(out.study);
+    auto series = opened_series::create();
+    out.study->add_series(series);
+    auto image = opened_image::create();
+    series->set_image(image, 0, 1);
+    out.shown = graphics::image::create(L"image");
+    out.shown->set_opened_image(image);
+    return out;
+}
+
 TEST(viewer_page_view_menu, hanging_protocols_and_their_layouts)
 {
     using hp_t = db::ohanging_protocol_base_1_0_0_0<wchar_t>;
@@ -43,15 +66,9 @@ TEST(viewer_page_view_menu, hanging_protocols_and_their_layouts)
     } s{container, type};
     app->page_types->set(s.type, 1);
     // The container's current image leads to its study and patient.
-    auto patient = opened_patient::create();
-    auto study = opened_study::create();
-    patient->add_study(study);
-    auto series = opened_series::create();
-    study->add_series(series);
-    auto image = opened_image::create();
-    series->set_image(image, 0, 1);
-    auto shown = graphics::image::create(L"image");
-    shown->set_opened_image(image);
+    const patient_image opened = image_of_a_patient();
+    const auto& shown = opened.shown;
+    const auto& study = opened.study;
     const auto item = root->find_item(L"VIEW|HANGING_PROTOCOL");
 
     // Without a current image the sub-menu stays empty.
@@ -143,16 +160,8 @@ TEST(viewer_page_view_menu, hanging_protocol_headers_name_their_groups)
         auto container = std::make_shared<fake_container>(app);
         auto type = std::make_shared<fake_page_type>(app);
         app->page_types->set(type, 1);
-        auto patient = opened_patient::create();
-        auto study = opened_study::create();
-        patient->add_study(study);
-        auto series = opened_series::create();
-        study->add_series(series);
-        auto image = opened_image::create();
-        series->set_image(image, 0, 1);
-        auto shown = graphics::image::create(L"image");
-        shown->set_opened_image(image);
-        container->current_image = shown;
+        const patient_image opened = image_of_a_patient();
+        container->current_image = opened.shown;
         viewer_menu_context c;
         c.page_type = type;
         c.container = container;
