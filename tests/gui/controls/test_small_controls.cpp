@@ -24,11 +24,14 @@
 #include "platform/control_messages.h"
 #include "platform/dc.h"
 #include "platform/dialog_template.h"
+#include "platform/font.h"
 #include "platform/memory_dc.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace vemi {
 namespace {
@@ -238,6 +241,34 @@ TEST(theme_parts, base_answers_and_defaults)
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(off[std::size_t(i)]) << i;
     EXPECT_EQ(theme.database->get_button_images(99, 1.0), nullptr);
+}
+
+// A caption broken at its spaces: each line takes the words that fit the
+// width, a word wider than the width stands alone, the spaces at the
+// breaks go; a caption that fits stays one line and an empty one has none.
+TEST(owner_drawing, wrap_at_spaces_keeps_the_words_that_fit)
+{
+    platform::memory_dc d(10, 10);
+    d.select_font(platform::default_gui_font());
+    const auto width = [&](const wchar_t* text) { return d.text_extent(text).cx; };
+    const struct
+    {
+        const char* what;
+        const wchar_t* text;
+        int width;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {"fits", L"-1024.000 / 3071.000", width(L"-1024.000 / 3071.000"), {L"-1024.000 / 3071.000"}},
+        {"two lines", L"-1024.000 / 3071.000", width(L"-1024.000 /"), {L"-1024.000 /", L"3071.000"}},
+        {"a word a line", L"-1024.000 / 3071.000", width(L"-1024.000"), {L"-1024.000", L"/", L"3071.000"}},
+        {"words wider than the width", L"12.5 cm2", 1, {L"12.5", L"cm2"}},
+        {"runs of spaces", L"54.02  /  90.10 mm", width(L"90.10 mm"), {L"54.02 /", L"90.10 mm"}},
+        {"empty", L"", 100, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(owner_drawing::wrap_at_spaces(d, c.text, c.width), c.lines);
+    }
 }
 
 TEST(gui_progress_bar, filled_widths)
