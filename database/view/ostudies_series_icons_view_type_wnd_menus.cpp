@@ -15,6 +15,7 @@
 #include "db/preferences/hanging_protocol_base.h"
 #include "db/preferences/preference_set_base.h"
 #include "entities/hanging_protocol_matching.h"
+#include "gui/gui_menu.h"
 
 #include <cstdio>
 
@@ -95,25 +96,28 @@ void matching_protocols(window& w, hanging_protocol_list& user, hanging_protocol
                                                 std::dynamic_pointer_cast<db::study_base>(study), user, site);
 }
 
-// What follows "Protocols - " in the site group's title: "Local" for the
-// default set, else the current session's source and its parent.
+// What follows "Protocols - " in the site group's title: the current
+// session's source and its parent, drawn as written; "Local" for the default
+// set or when no source holds a session, so that the title always names its
+// group.
 std::wstring site_set_name(application& app, const localisation_table& t)
 {
+    const std::wstring local = t["DB_VTDEF_CX_MENU_LOCAL"];
     std::shared_ptr<application::preference_set> site;
     app.get_preference_set(&site);
     if (site && site == app.get_default_preference_set())
-        return t["DB_VTDEF_CX_MENU_LOCAL"];
+        return local;
     const auto session = app.get_current_session();
     const auto nodes = app.get_node_manager();
     if (!session || !nodes)
-        return {};
+        return local;
     std::list<std::shared_ptr<node>> found;
     nodes->find_nodes_by_session(nullptr, session, 1, found);
     if (found.empty() || !found.front())
-        return {};
-    std::wstring name = found.front()->get_name();
+        return local;
+    std::wstring name = literal_menu_text(found.front()->get_name());
     if (const auto parent = found.front()->get_parent())
-        name += L" (" + parent->get_name() + L")";
+        name += L" (" + literal_menu_text(parent->get_name()) + L")";
     return name;
 }
 

@@ -96,6 +96,19 @@ TEST(view_menus_screen, protocols_of_the_selected_study_by_group)
     EXPECT_EQ(ids_of(mr), (std::vector<std::wstring>{L"LAYOUT"}));
 }
 
+// A site set of its own with no source holding a session (a first run): the
+// site group is still headed with its name, never "Protocols - " alone.
+TEST(view_menus_screen, the_site_group_names_itself_without_a_session)
+{
+    menu_screen s;
+    s.app->site_set = preference_set::create();
+    s.app->site_set->groups[L"HP"].push_back(s.site_one);
+    s.select_row(1);
+    const auto protocols = sub_of(s.view->build_context_menu(1), L"HP");
+    ASSERT_TRUE(protocols);
+    EXPECT_EQ(texts_of(protocols), (std::vector<std::wstring>{L"Protocols - Personal", L"Protocols - Local"}));
+}
+
 TEST(view_menus_screen, no_protocol_leaves_the_placeholder_only)
 {
     menu_screen s;
