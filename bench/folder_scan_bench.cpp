@@ -25,8 +25,8 @@
 //        folder; the trees are made once and kept for later runs)
 //        vemi_bench_folder_scan_bench --folder DIR     (scan DIR only: ours
 //        against gdcmscanner, five alternating rounds, findings checked)
-//        vemi_bench_folder_scan_bench --ours DIR       (one scan of ours
-//        alone, to run under strace -c or perf)
+//        vemi_bench_folder_scan_bench --ours DIR [N]   (N scans of ours,
+//        default 1, alone: to run under strace -c or perf)
 // Run it under taskset to measure at fewer cores: the scan starts one reader
 // per core it may use.
 
@@ -552,9 +552,12 @@ int main(int argc, char** argv)
         // One scan of ours alone, for strace and perf.
         const fs::path tree = argv[2];
         warm(tree);
-        int images = 0;
-        const double t = our_scan(app, tree, 0, &images);
-        std::printf("%s: %d images in %.3f s\n", tree.string().c_str(), images, t);
+        const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+        for (int run = 0; run < runs; ++run) {
+            int images = 0;
+            const double t = our_scan(app, tree, 0, &images);
+            std::printf("%s: %d images in %.3f s\n", tree.string().c_str(), images, t);
+        }
         return 0;
     }
     if (argc > 2 && std::strcmp(argv[1], "--folder") == 0) {
