@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -22,7 +24,14 @@ constexpr std::size_t window_bytes = 16 * 1024;
 constexpr std::uint32_t longest_value = 64 * 1024;
 constexpr int deepest_sequence = 8;
 constexpr std::uint32_t tag_pixel_data = 0x7FE00010;
-constexpr char explicit_little_endian[] = "1.2.840.10008.1.2.1";
+constexpr std::string_view explicit_little_endian = "1.2.840.10008.1.2.1";
+// The compressed syntaxes whose data set is in explicit VR little endian and
+// whose Pixel Data is a sequence of fragments: JPEG (baseline, extended,
+// lossless), JPEG-LS, JPEG 2000, RLE.
+constexpr std::string_view encapsulated_syntaxes[] = {
+    "1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.51", "1.2.840.10008.1.2.4.57", "1.2.840.10008.1.2.4.70",
+    "1.2.840.10008.1.2.4.80", "1.2.840.10008.1.2.4.81", "1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.4.91",
+    "1.2.840.10008.1.2.5"};
 
 struct wanted_element : scan_element
 {
@@ -362,6 +371,25 @@ bool read_meta_header(file_reader& r, std::uint64_t& at, std::string& syntax)
     return at == end && has_syntax;
 }
 
+// Encapsulated Pixel Data from `at` (after its header): items of a defined
+// length (the offset table, then the fragments), then the sequence's
+// delimiter; `at` ends after it.
+bool skip_fragments(file_reader& r, std::uint64_t& at)
+{
+    for (;;) {
+        element_header e;
+        if (!r.header(at, e) || e.group != 0xFFFE)
+            return false;
+        at += e.size;
+        if (e.element == 0xE0DD)
+            return e.length == 0;
+        if (e.element != 0xE000 || e.length == undefined_length || e.length % 2 != 0 ||
+            e.length > r.size() - at || !r.count_value(e.length))
+            return false;
+        at += e.length;
+    }
+}
+
 // After the Pixel Data that ends at `at`: the end of the file, or a whole
 // element the reader stops at (a tag above Pixel Data's).
 bool ends_after_pixel_data(file_reader& r, std::uint64_t at)
@@ -390,7 +418,11 @@ bool read_scan_header(int descriptor, std::uint64_t size, std::vector<char>& buf
     file_reader r(descriptor, size, buffer, abandon);
     std::uint64_t at = 0;
     std::string syntax;
-    if (!read_meta_header(r, at, syntax) || syntax != explicit_little_endian)
+    if (!read_meta_header(r, at, syntax))
+        return false;
+    const bool encapsulated = std::find(std::begin(encapsulated_syntaxes), std::end(encapsulated_syntaxes),
+                                        syntax) != std::end(encapsulated_syntaxes);
+    if (syntax != explicit_little_endian && !encapsulated)
         return false;
     std::uint32_t previous = 0x0002FFFF;
     for (;;) {
@@ -404,6 +436,13 @@ bool read_scan_header(int descriptor, std::uint64_t size, std::vector<char>& buf
             return false; // out of order, or no Pixel Data at the top level
         previous = tag;
         if (tag == tag_pixel_data) {
+            if (encapsulated) {
+                // Fragments, each skipped or read as the reader does.
+                if (!vr_is(e.vr, "OB") || e.length != undefined_length)
+                    return false;
+                at += e.size;
+                return skip_fragments(r, at) && ends_after_pixel_data(r, at);
+            }
             // Uncompressed: one value, skipped as the reader skips it.
             if ((!vr_is(e.vr, "OB") && !vr_is(e.vr, "OW")) || e.length == undefined_length || e.length % 2 != 0 ||
                 e.length > size - at - e.size || !r.count_value(e.length))

@@ -2,9 +2,10 @@
 
 // The folder scan's quick reader: the few top-level values a scan record
 // takes, read straight from the bytes of a plain file (a preamble and
-// "DICM", a well-formed meta header, explicit VR little endian, every
-// element and sequence whole and in order, uncompressed Pixel Data at the
-// top level), without building the file's element tree.  Whatever it is
+// "DICM", a well-formed meta header, a data set in explicit VR little
+// endian, every element and sequence whole and in order, Pixel Data at the
+// top level, uncompressed or as fragments of JPEG, JPEG-LS, JPEG 2000 or
+// RLE), without building the file's element tree.  Whatever it is
 // not sure of it leaves to the DICOM reader: a file it answers for, the
 // reader would read with the same values.  Internal to the scan.
 

@@ -326,6 +326,18 @@ TEST_F(scan_header_test, sequences_private_blocks_and_padding_are_passed_over)
     EXPECT_TRUE(quick_agrees(part10(dataset + pixel_data(5000) + element(0xFFFC, 0xFFFC, "OB", std::string(8, '\0'))),
                              "trailing padding"));
     EXPECT_TRUE(quick_agrees(part10(plain_top("") + plain_middle() + pixel_data(2)), "no character set"));
+    // Compressed: the fragments are passed over, short ones read.
+    std::string encapsulated;
+    put16(encapsulated, 0x7FE0);
+    put16(encapsulated, 0x0010);
+    encapsulated += "OB";
+    put16(encapsulated, 0);
+    put32(encapsulated, 0xFFFFFFFFu);
+    encapsulated += item_tag(0xE000, 4) + std::string(4, '\0') + item_tag(0xE000, 6000) + std::string(6000, '\xff') +
+                    item_tag(0xE000, 10) + std::string(10, '\xd9') + item_tag(0xE0DD, 0);
+    for (const char* syntax : {"1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.4.80",
+                               "1.2.840.10008.1.2.4.90", "1.2.840.10008.1.2.5"})
+        EXPECT_TRUE(quick_agrees(part10(dataset + encapsulated, syntax), syntax));
 }
 
 // What the quick reader must leave to the DICOM reader, whatever the latter
@@ -347,7 +359,14 @@ TEST_F(scan_header_test, files_it_is_not_sure_of_are_left_to_the_reader)
     } cases[] = {
         {"implicit VR", part10(top + middle + pixels, "1.2.840.10008.1.2")},
         {"big endian", part10(top + middle + pixels, "1.2.840.10008.1.2.2")},
-        {"JPEG lossless", part10(top + middle + encapsulated, "1.2.840.10008.1.2.4.70")},
+        {"fragments in explicit VR", part10(top + middle + encapsulated)},
+        {"pixels whole in JPEG lossless", part10(top + middle + pixels, "1.2.840.10008.1.2.4.70")},
+        {"fragment of undefined length", part10(top + middle + encapsulated.substr(0, 12) + item_tag(0xE000, 0xFFFFFFFFu) +
+                                                    "abcd" + item_tag(0xE0DD, 0),
+                                                "1.2.840.10008.1.2.4.70")},
+        {"fragments not closed", part10(top + middle + encapsulated.substr(0, encapsulated.size() - 8),
+                                        "1.2.840.10008.1.2.4.70")},
+        {"deflated", part10(top + middle + pixels, "1.2.840.10008.1.2.1.99")},
         {"meta group length short", part10(top + middle + pixels, "1.2.840.10008.1.2.1", -2)},
         {"meta group length long", part10(top + middle + pixels, "1.2.840.10008.1.2.1", 8)},
         {"no preamble", part10(top + middle + pixels).substr(132)},
