@@ -271,8 +271,18 @@ bool skip_element(file_reader& r, std::uint64_t& at, const element_header& e, in
     return r.count_value(e.length);
 }
 
-// A sequence item's elements from `at`, `length` bytes or up to its delimiter.
-bool skip_item(file_reader& r, std::uint64_t& at, std::uint32_t length, int depth)
+enum class step
+{
+    next,
+    done,
+    failed
+};
+
+// Runs `take` (which moves `at` past what it takes) over the entries from
+// `at`: `length` bytes of them, or, for an undefined length, up to the
+// delimiter `take` answers done for.
+template <typename Take>
+bool walk_entries(file_reader& r, std::uint64_t& at, std::uint32_t length, Take take)
 {
     const bool delimited = length == undefined_length;
     if (!delimited && length > r.size() - at)
@@ -284,15 +294,26 @@ bool skip_item(file_reader& r, std::uint64_t& at, std::uint32_t length, int dept
         element_header e;
         if (!r.header(at, e))
             return false;
-        if (e.group == 0xFFFE) {
-            if (!delimited || !e.is(0xFFFE, 0xE00D) || e.length != 0)
-                return false;
-            at += e.size;
-            return true;
-        }
-        if (!skip_element(r, at, e, depth) || (!delimited && at > end))
+        const step taken = take(e, delimited);
+        if (taken != step::next)
+            return taken == step::done && delimited;
+        if (!delimited && at > end)
             return false;
     }
+}
+
+// A sequence item's elements from `at`, `length` bytes or up to its delimiter.
+bool skip_item(file_reader& r, std::uint64_t& at, std::uint32_t length, int depth)
+{
+    return walk_entries(r, at, length, [&](const element_header& e, bool delimited) {
+        if (e.group == 0xFFFE) {
+            if (!delimited || !e.is(0xFFFE, 0xE00D) || e.length != 0)
+                return step::failed;
+            at += e.size;
+            return step::done;
+        }
+        return skip_element(r, at, e, depth) ? step::next : step::failed;
+    });
 }
 
 // A sequence's items from `at`, `length` bytes or up to its delimiter.
@@ -300,26 +321,16 @@ bool skip_sequence(file_reader& r, std::uint64_t& at, std::uint32_t length, int 
 {
     if (depth > deepest_sequence)
         return false;
-    const bool delimited = length == undefined_length;
-    if (!delimited && length > r.size() - at)
-        return false;
-    const std::uint64_t end = delimited ? 0 : at + length;
-    for (;;) {
-        if (!delimited && at == end)
-            return true;
-        element_header e;
-        if (!r.header(at, e))
-            return false;
+    return walk_entries(r, at, length, [&](const element_header& e, bool delimited) {
         if (delimited && e.is(0xFFFE, 0xE0DD)) {
             at += e.size;
-            return e.length == 0;
+            return e.length == 0 ? step::done : step::failed;
         }
         if (!e.is(0xFFFE, 0xE000))
-            return false;
+            return step::failed;
         at += e.size;
-        if (!skip_item(r, at, e.length, depth) || (!delimited && at > end))
-            return false;
-    }
+        return skip_item(r, at, e.length, depth) ? step::next : step::failed;
+    });
 }
 
 // An element's value, `length` bytes at `at`.
