@@ -4,14 +4,13 @@
 // rounds, so both see the same machine load, and a main that runs the
 // registered benchmarks under an offscreen platform application.
 
+#include "bench/thread_cpu_clock.h"
 #include "platform/application.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
-#include <ctime>
 
 namespace vemi::bench {
 
@@ -20,23 +19,6 @@ struct round_times
     double first_seconds = 0;
     double second_seconds = 0;
     double frames = 0; // frames each drawer drew
-};
-
-// The calling thread's CPU time: rounds timed with it are not stretched by
-// other programs taking the core.
-struct thread_cpu_clock
-{
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<thread_cpu_clock>;
-    static constexpr bool is_steady = true;
-    static time_point now()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
-    }
 };
 
 // Each iteration draws five frames with `first`, then five with `second`.

@@ -11,7 +11,10 @@
 // alternates five runs of our headless scan (complete records) with five of
 //   gdcmscanner -r -d DIR -t 0010,0020 -t 0020,000d -t 0020,000e -t 0008,0018
 // on the 5,000-file tree, the side going first changing every round, and
-// prints every run, both medians and the median of the rounds' ratios.
+// prints every run, both medians and the median of the rounds' ratios beside
+// its limit for the usable cores (2.0 on one, 1.0 on four, 0.8 on eight);
+// then the same on 5,000 files that declare no character set.  A limit
+// missed or findings that differ make it answer 1.
 // Both sides' findings are checked before the rounds: the SOP instance UIDs
 // of our records against those gdcmscanner reads (the same command with -p,
 // untimed); a difference is printed and the benchmark answers 1.  The other
@@ -25,8 +28,8 @@
 //        folder; the trees are made once and kept for later runs)
 //        vemi_bench_folder_scan_bench --folder DIR     (scan DIR only: ours
 //        against gdcmscanner, five alternating rounds, findings checked)
-//        vemi_bench_folder_scan_bench --ours DIR       (one scan of ours
-//        alone, to run under strace -c or perf)
+//        vemi_bench_folder_scan_bench --ours DIR [N]   (N scans of ours,
+//        default 1, alone: to run under strace -c or perf)
 // Run it under taskset to measure at fewer cores: the scan starts one reader
 // per core it may use.
 
@@ -147,10 +150,12 @@ struct study_text
     std::string description;
 };
 
-study_text text_for_study(int study)
+study_text text_for_study(int study, bool declared_charset)
 {
     using namespace std::string_literals;
     const std::string n = std::to_string(study);
+    if (!declared_charset) // the default repertoire, no (0008,0005)
+        return {"", "Muller^Zoe Angstrom" + n, "Thorax serie femorale"};
     if (study % 20 == 19) // Japanese: ideographic and phonetic groups in JIS X 0208
         return {"\\ISO 2022 IR 87",
                 "Yamada^Tarou" + n + "=\x1b$B;3ED\x1b(B^\x1b$BB@O:\x1b(B=\x1b$B$d$^$@\x1b(B^\x1b$B$?$m$&\x1b(B"s,
@@ -161,9 +166,9 @@ study_text text_for_study(int study)
 }
 
 std::string dicom_file_bytes(const std::string& study, const std::string& series, const std::string& sop,
-                             int patient, int instance, const std::string& pixels)
+                             int patient, int instance, const std::string& pixels, bool declared_charset)
 {
-    const study_text text = text_for_study(patient);
+    const study_text text = text_for_study(patient, declared_charset);
     const std::string ct = "1.2.840.10008.5.1.4.1.1.2";
     std::string meta;
     // OB and OW have the long length form: written by hand.
@@ -185,7 +190,8 @@ std::string dicom_file_bytes(const std::string& study, const std::string& series
     put32(out, std::uint32_t(meta.size()));
     out += meta;
 
-    element(out, 0x0008, 0x0005, "CS", text.charset);
+    if (*text.charset)
+        element(out, 0x0008, 0x0005, "CS", text.charset);
     element(out, 0x0008, 0x0008, "CS", "ORIGINAL\\PRIMARY\\AXIAL");
     element(out, 0x0008, 0x0012, "DA", "20240305");
     element(out, 0x0008, 0x0013, "TM", "090812.123000");
@@ -294,7 +300,7 @@ std::string dicom_file_bytes(const std::string& study, const std::string& series
 
 // Writes `files` DICOM files (plus 2 % junk) under `root` unless a finished
 // tree is there already.
-void make_tree(const fs::path& root, int files)
+void make_tree(const fs::path& root, int files, bool declared_charsets = true)
 {
     if (fs::exists(root / "complete"))
         return;
@@ -320,7 +326,7 @@ void make_tree(const fs::path& root, int files)
                 std::snprintf(no_extension, sizeof no_extension, "IM%06d", im);
                 const std::string name = se % 3 == 2 ? std::string(no_extension) : "img" + std::to_string(im) + ".dcm";
                 std::ofstream out(folder / name, std::ios::binary);
-                out << dicom_file_bytes(study_uid, series_uid, sop, st, per_series - im, pixels);
+                out << dicom_file_bytes(study_uid, series_uid, sop, st, per_series - im, pixels, declared_charsets);
                 ++written;
                 if (written % 50 == 0) {
                     std::ofstream junk(folder / ("notes" + std::to_string(im) + ".txt"));
@@ -414,6 +420,14 @@ bool gdcm_uids(const fs::path& root, uid_set& uids)
             uids.insert(uid);
     }
     return pclose(out) == 0;
+}
+
+// The most our scan may take, as a share of gdcmscanner's time, with this
+// many cores: 2.0 on one, 1.0 on four, 0.8 on eight (between, the limit of
+// the next fewer cores named).
+double scan_limit(int cores)
+{
+    return cores >= 8 ? 0.8 : cores >= 4 ? 1.0 : 2.0;
 }
 
 double median(std::vector<double> v)
@@ -527,12 +541,18 @@ double compare(const std::shared_ptr<bench_application>& app, const fs::path& tr
         ratios.push_back(t > 0 ? o / t : 0.0);
     }
     const double our_median = median(ours), their_median = median(theirs);
+    const int cores = vemi::core::usable_cores();
+    const double limit = scan_limit(cores);
     std::printf("%s (%d images found), %d usable cores, rounds alternating which side goes first:\n",
-                tree.string().c_str(), found, vemi::core::usable_cores());
+                tree.string().c_str(), found, cores);
     print_runs("our scan", ours);
     print_runs("gdcmscanner", theirs);
-    std::printf("  median of the rounds' ratios %.2f (ours / gdcmscanner; gdcmscanner's median %.3f s, ours %.3f s)\n",
-                median(ratios), their_median, our_median);
+    const bool met = median(ratios) <= limit;
+    std::printf("  median of the rounds' ratios %.2f, limit %.1f at %d cores: %s (ours / gdcmscanner; gdcmscanner's "
+                "median %.3f s, ours %.3f s)\n",
+                median(ratios), limit, cores, met ? "met" : "MISSED", their_median, our_median);
+    if (!met)
+        failed = true;
     if (gdcm_start > 0 && their_median > gdcm_start)
         std::printf("  gdcmscanner's process start %.3f s; without it the ratio of the medians is %.2f\n", gdcm_start,
                     our_median / (their_median - gdcm_start));
@@ -552,9 +572,12 @@ int main(int argc, char** argv)
         // One scan of ours alone, for strace and perf.
         const fs::path tree = argv[2];
         warm(tree);
-        int images = 0;
-        const double t = our_scan(app, tree, 0, &images);
-        std::printf("%s: %d images in %.3f s\n", tree.string().c_str(), images, t);
+        const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+        for (int run = 0; run < runs; ++run) {
+            int images = 0;
+            const double t = our_scan(app, tree, 0, &images);
+            std::printf("%s: %d images in %.3f s\n", tree.string().c_str(), images, t);
+        }
         return 0;
     }
     if (argc > 2 && std::strcmp(argv[1], "--folder") == 0) {
@@ -577,9 +600,17 @@ int main(int argc, char** argv)
     for (int n : sizes)
         warm(tree_of(n));
 
+    // The same 5,000 files without a declared character set (names in the
+    // default repertoire).
+    const fs::path plain_tree = work / "ctexport5000_plain";
+    make_tree(plain_tree, 5000, false);
+    warm(plain_tree);
+
     const fs::path main_tree = tree_of(5000);
     bool failed = false;
-    const double our_median = compare(app, main_tree, gdcm_process_start(app, work, main_tree), failed);
+    const double start = gdcm_process_start(app, work, main_tree);
+    const double our_median = compare(app, main_tree, start, failed);
+    compare(app, plain_tree, start, failed);
 
     std::vector<double> one_reader;
     for (int run = 0; run < 3; ++run)

@@ -2,8 +2,10 @@
 // polygon of 1000 x 1000 pixels on a 2048 x 2048 signed 16-bit frame and a
 // small turned ellipse on a 4096 x 4096 frame, each against a plain loop
 // that sums the samples and their squares over the region's bounding box,
-// timed in alternating rounds of the same run.  The mask, its scan and the
-// counting together should cost at most four plain loops (ratio <= 4).
+// timed in alternating rounds of the same run (the thread's CPU time).  The
+// mask, its scan and the counting together should cost at most four plain
+// loops: after the benchmarks each case's ratio is printed beside that limit
+// and the plain loop's own time, and a limit missed makes it answer 1.
 
 #include "tests/graphics/annotations/surface_region_kind.h"
 #include "tests/graphics/containers/container_test_app.h"
@@ -19,9 +21,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -134,7 +139,23 @@ struct plain_loop
     }
 };
 
-void run(benchmark::State& state, int side, bool ellipse)
+constexpr double ratio_limit = 4.0;
+
+// Each case's figures of its last run (the benchmark library runs a case
+// more than once while it settles the iterations).
+struct case_figures
+{
+    double statistics_ms = 0;
+    double plain_loop_ms = 0;
+    double ratio = 0;
+};
+std::map<std::string, case_figures>& figures()
+{
+    static std::map<std::string, case_figures> all;
+    return all;
+}
+
+void run(benchmark::State& state, const char* name, int side, bool ellipse)
 {
     region_on_frame f(side, ellipse);
     if (!f.ok) {
@@ -148,16 +169,18 @@ void run(benchmark::State& state, int side, bool ellipse)
     state.counters["plain_loop_ms"] = 1000.0 * t.second_seconds / t.frames;
     state.counters["ratio"] = t.second_seconds > 0 ? t.first_seconds / t.second_seconds : 0;
     state.counters["pixels"] = double(f.region->compute_statistics(f.r)->count);
+    figures()[name] = {1000.0 * t.first_seconds / t.frames, 1000.0 * t.second_seconds / t.frames,
+                               t.second_seconds > 0 ? t.first_seconds / t.second_seconds : 0};
 }
 
 void polygon_1000_on_2048(benchmark::State& state)
 {
-    run(state, 2048, false);
+    run(state, "polygon_1000_on_2048", 2048, false);
 }
 
 void small_ellipse_on_4096(benchmark::State& state)
 {
-    run(state, 4096, true);
+    run(state, "small_ellipse_on_4096", 4096, true);
 }
 
 BENCHMARK(polygon_1000_on_2048)->Unit(benchmark::kMillisecond);
@@ -167,5 +190,13 @@ BENCHMARK(small_ellipse_on_4096)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return vemi::bench::run_offscreen_benchmarks(argc, argv);
+    vemi::bench::run_offscreen_benchmarks(argc, argv);
+    bool met = true;
+    for (const auto& [name, f] : figures()) {
+        const bool within = f.ratio > 0 && f.ratio <= ratio_limit;
+        met = met && within;
+        std::printf("%s: statistics %.3f ms, plain loop %.3f ms; ratio %.2f (limit %.1f): %s\n", name.c_str(),
+                    f.statistics_ms, f.plain_loop_ms, f.ratio, ratio_limit, within ? "met" : "MISSED");
+    }
+    return met ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 // toolkit one) is printed against its limit, 1 / 1.5 (ours 1.5 times as
 // fast), beside both sides' times and a memcpy of our output.
 
+#include "bench/thread_cpu_clock.h"
 #include "dicom/image/odicom_image.h"
 
 #include "dcmtk/config/osconfig.h"
@@ -147,22 +148,6 @@ void check_outputs(vemi::odicom_image& image, std::vector<std::uint8_t>& buffer,
     }
 }
 
-// The calling thread's CPU time.
-struct thread_cpu_clock
-{
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<thread_cpu_clock>;
-    static constexpr bool is_steady = true;
-    static time_point now()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
-    }
-};
-
 double median_of(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -183,7 +168,7 @@ void ratio(benchmark::State& state)
     check_outputs(*image, buffer, reference);
     // The thread's CPU time: on a busy machine other programs stretch the
     // wall time of whichever side they interrupt.
-    using clock = thread_cpu_clock;
+    using clock = vemi::bench::thread_cpu_clock;
     constexpr int frames = 20;
     std::vector<double> ours_ms, toolkit_ms, copy_ms, ratios;
     int frame = 0, round = 0;

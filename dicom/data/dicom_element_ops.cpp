@@ -145,15 +145,7 @@ bool get_date_unguarded(DcmItem& item, std::uint32_t tag, core::date_time& out)
     OFString value;
     if (item.findAndGetOFStringArray(key_of(tag), value, OFFalse).bad())
         return false;
-    std::string text = to_std(value);
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    if (text.empty())
-        return false;
-    std::string year, month, day;
-    if (!parse_dicom_date(text, 0, year, month, day))
-        return false;
-    out.set_date(std::atoi(year.c_str()), std::atoi(month.c_str()), std::atoi(day.c_str()));
-    return true;
+    return read_dicom_date_text(to_std(value), out);
 }
 
 bool get_time_unguarded(DcmItem& item, std::uint32_t tag, std::int32_t* hours, std::int32_t* minutes, std::int32_t* seconds,

@@ -2,6 +2,7 @@
 
 #include "core/values/date_time.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vemi {
@@ -79,6 +80,18 @@ bool parse_dicom_date(std::string_view text, std::size_t position, std::string& 
     if (p + 7 >= n)
         return false;
     day.assign(text.substr(p + 6, 2));
+    return true;
+}
+
+bool read_dicom_date_text(std::string text, core::date_time& out)
+{
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    if (text.empty())
+        return false;
+    std::string year, month, day;
+    if (!parse_dicom_date(text, 0, year, month, day))
+        return false;
+    out.set_date(std::atoi(year.c_str()), std::atoi(month.c_str()), std::atoi(day.c_str()));
     return true;
 }
 

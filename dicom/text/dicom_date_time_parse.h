@@ -27,6 +27,10 @@ struct dicom_time_value
 bool parse_dicom_date(std::string_view text, std::size_t position, std::string& year, std::string& month,
                       std::string& day);
 
+// A DA element's text as the data sets read it: spaces dropped, then the
+// date parse_dicom_date finds; false when nothing is left or no date is found.
+bool read_dicom_date_text(std::string text, core::date_time& out);
+
 // HH, HHMM, HHMMSS, HHMMSS.F to .FFFFFF (longer fractions cut), with optional
 // colons after the hour and the minute.  Every output may be null; they are
 // written only on success.

@@ -7,7 +7,10 @@
 #include "db/items/records.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
+#include "dicom/text/dicom_charset_conversion.h"
+#include "dicom/text/dicom_date_time_parse.h"
 #include "dicom/text/person_name.h"
+#include "sources/folder/scan_header.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,36 +37,6 @@
 namespace vemi {
 
 namespace {
-
-constexpr std::uint32_t tag_specific_charset = 0x00080005;
-constexpr std::uint32_t tag_study_date = 0x00080020;
-constexpr std::uint32_t tag_series_date = 0x00080021;
-constexpr std::uint32_t tag_study_time = 0x00080030;
-constexpr std::uint32_t tag_series_time = 0x00080031;
-constexpr std::uint32_t tag_accession_number = 0x00080050;
-constexpr std::uint32_t tag_modality = 0x00080060;
-constexpr std::uint32_t tag_institution = 0x00080080;
-constexpr std::uint32_t tag_station_name = 0x00081010;
-constexpr std::uint32_t tag_study_description = 0x00081030;
-constexpr std::uint32_t tag_series_description = 0x0008103E;
-constexpr std::uint32_t tag_sop_class_uid = 0x00080016;
-constexpr std::uint32_t tag_sop_instance_uid = 0x00080018;
-constexpr std::uint32_t tag_patient_name = 0x00100010;
-constexpr std::uint32_t tag_patient_id = 0x00100020;
-constexpr std::uint32_t tag_birth_date = 0x00100030;
-constexpr std::uint32_t tag_birth_time = 0x00100032;
-constexpr std::uint32_t tag_sex = 0x00100040;
-constexpr std::uint32_t tag_patient_age = 0x00101010;
-constexpr std::uint32_t tag_body_part = 0x00180015;
-constexpr std::uint32_t tag_study_uid = 0x0020000D;
-constexpr std::uint32_t tag_series_uid = 0x0020000E;
-constexpr std::uint32_t tag_study_id = 0x00200010;
-constexpr std::uint32_t tag_series_number = 0x00200011;
-constexpr std::uint32_t tag_acquisition_number = 0x00200012;
-constexpr std::uint32_t tag_instance_number = 0x00200013;
-constexpr std::uint32_t tag_slice_location = 0x00201041;
-constexpr std::uint32_t tag_rows = 0x00280010;
-constexpr std::uint32_t tag_columns = 0x00280011;
 
 std::wstring text_of(dicom_file& f, std::uint32_t tag, const wchar_t* vr, const std::wstring& charset)
 {
@@ -141,16 +114,115 @@ struct walk_entry
 
 using folder_scan_parts::file_fields;
 using folder_scan_parts::file_key;
+using folder_scan_parts::read_scan_header;
+using folder_scan_parts::scan_element;
+using folder_scan_parts::scan_element_of;
+using folder_scan_parts::scan_header;
+using folder_scan_parts::scan_tag;
 using folder_scan_parts::walk_entry;
 
 namespace {
+
+// A record's values as the DICOM reader gives them, from the file it loaded.
+struct loaded_values
+{
+    dicom_file& f;
+
+    std::wstring text(scan_tag which, const std::wstring& charset)
+    {
+        const scan_element& e = scan_element_of(which);
+        const wchar_t vr[3] = {wchar_t(e.vr[0]), wchar_t(e.vr[1]), 0};
+        return text_of(f, e.tag, vr, charset);
+    }
+    core::date_time date_with_time(scan_tag date, scan_tag time)
+    {
+        return vemi::date_with_time(f, scan_element_of(date).tag, scan_element_of(time).tag);
+    }
+    bool number(scan_tag which, std::uint16_t& out) { return f.get_uint16(scan_element_of(which).tag, out); }
+};
+
+// The same values, as the quick reader took them.
+struct quick_values
+{
+    const scan_header& header;
+    const std::shared_ptr<application>& app;
+
+    std::wstring text(scan_tag which, const std::wstring& charset)
+    {
+        return header.has(which) ? decode_dicom_string_w(app, header.text_of(which), charset) : std::wstring();
+    }
+    core::date_time date_with_time(scan_tag date, scan_tag time)
+    {
+        core::date_time value;
+        if (!header.has(date) || !read_dicom_date_text(header.text_of(date), value) || !value.is_valid())
+            return {};
+        std::int32_t h = 0, m = 0, s = 0;
+        if (header.has(time) && parse_dicom_time(header.text_of(time), 0, &h, &m, &s, nullptr))
+            value.set_date_and_time(value.year(), value.month(), value.day(), h, m, s);
+        return value;
+    }
+    bool number(scan_tag which, std::uint16_t& out)
+    {
+        if (!header.has(which))
+            return false;
+        out = header.number[static_cast<int>(which)];
+        return true;
+    }
+};
+
+// A record's fields from either kind of values; false with `skip` set when
+// a UID is missing.
+template <typename Values>
+bool take_fields(Values& v, file_fields& out, int& skip)
+{
+    const std::wstring charset = v.text(scan_tag::specific_charset, L"");
+    out.study_uid = v.text(scan_tag::study_uid, charset);
+    out.series_uid = v.text(scan_tag::series_uid, charset);
+    out.sop_uid = v.text(scan_tag::sop_instance_uid, charset);
+    if (out.study_uid.empty() || out.series_uid.empty() || out.sop_uid.empty()) {
+        skip = static_cast<int>(folder_skip::missing_uid);
+        return false;
+    }
+    out.patient_id = v.text(scan_tag::patient_id, charset);
+    out.modality = v.text(scan_tag::modality, charset);
+    out.study_date = v.date_with_time(scan_tag::study_date, scan_tag::study_time);
+    out.accession_number = v.text(scan_tag::accession_number, charset);
+    out.study_id = v.text(scan_tag::study_id, charset);
+    out.study_description = v.text(scan_tag::study_description, charset);
+    out.patient_age = v.text(scan_tag::patient_age, charset);
+    out.institution = v.text(scan_tag::institution, charset);
+    out.patient_name = v.text(scan_tag::patient_name, charset);
+    out.birth_date = v.date_with_time(scan_tag::birth_date, scan_tag::birth_time);
+    out.sex = v.text(scan_tag::sex, charset);
+    out.series_number = v.text(scan_tag::series_number, L"");
+    out.series_description = v.text(scan_tag::series_description, charset);
+    out.body_part = v.text(scan_tag::body_part, L"");
+    out.station_name = v.text(scan_tag::station_name, charset);
+    out.series_date = v.date_with_time(scan_tag::series_date, scan_tag::series_time);
+    out.instance = v.text(scan_tag::instance_number, L"");
+    out.sop_class_uid = v.text(scan_tag::sop_class_uid, L"");
+    out.acquisition = v.text(scan_tag::acquisition_number, L"");
+    out.has_columns = v.number(scan_tag::columns, out.columns);
+    out.has_rows = v.number(scan_tag::rows, out.rows);
+    out.slice = v.text(scan_tag::slice_location, L"");
+    return true;
+}
+
+// What a reader keeps from file to file.
+struct reader_tools
+{
+    std::shared_ptr<dicom_file> file; // null when it could not be made
+    std::vector<char> buffer;         // the quick reader's bytes
+    scan_header header;
+};
 
 // Reads one file into `fields`; false with `skip` set when the file is left
 // out.  The file is opened once, never blocking (a FIFO put in its place
 // since the walk would hang a blocking open or read) and not through a link
 // the walk did not see; the open descriptor is checked and read, the path
-// never opened again.
-bool read_file(dicom_file& f, const std::string& path, bool through_link, const std::atomic<bool>& abandon,
+// never opened again.  A plain file is read by the quick reader, any other
+// by the DICOM reader (which reads the same values from a plain one).
+bool read_file(reader_tools& tools, const std::string& path, bool through_link, const std::atomic<bool>& abandon,
                file_fields& out, int& skip)
 {
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (through_link ? 0 : O_NOFOLLOW);
@@ -169,47 +241,25 @@ bool read_file(dicom_file& f, const std::string& path, bool through_link, const 
     }
     // The name's bytes are kept whatever its code page, so the file is found again.
     out.path = path_from_native(path);
-    const bool loaded = f.load_header_from(fd, out.path, &abandon);
+    if (tools.file &&
+        read_scan_header(fd, static_cast<std::uint64_t>(st.st_size), tools.buffer, abandon, tools.header)) {
+        ::close(fd);
+        quick_values values{tools.header, tools.file->get_application()};
+        return take_fields(values, out, skip);
+    }
+    dicom_file* f = tools.file.get();
+    const bool loaded = f && f->load_header_from(fd, out.path, &abandon);
     ::close(fd);
     if (!loaded) {
         skip = static_cast<int>(folder_skip::not_dicom);
         return false;
     }
-    if (!f.has_pixel_data()) {
+    if (!f->has_pixel_data()) {
         skip = static_cast<int>(folder_skip::no_pixel_data);
         return false;
     }
-    const std::wstring charset = text_of(f, tag_specific_charset, L"CS", L"");
-    out.study_uid = text_of(f, tag_study_uid, L"UI", charset);
-    out.series_uid = text_of(f, tag_series_uid, L"UI", charset);
-    out.sop_uid = text_of(f, tag_sop_instance_uid, L"UI", charset);
-    if (out.study_uid.empty() || out.series_uid.empty() || out.sop_uid.empty()) {
-        skip = static_cast<int>(folder_skip::missing_uid);
-        return false;
-    }
-    out.patient_id = text_of(f, tag_patient_id, L"LO", charset);
-    out.modality = text_of(f, tag_modality, L"CS", charset);
-    out.study_date = date_with_time(f, tag_study_date, tag_study_time);
-    out.accession_number = text_of(f, tag_accession_number, L"SH", charset);
-    out.study_id = text_of(f, tag_study_id, L"SH", charset);
-    out.study_description = text_of(f, tag_study_description, L"LO", charset);
-    out.patient_age = text_of(f, tag_patient_age, L"AS", charset);
-    out.institution = text_of(f, tag_institution, L"LO", charset);
-    out.patient_name = text_of(f, tag_patient_name, L"PN", charset);
-    out.birth_date = date_with_time(f, tag_birth_date, tag_birth_time);
-    out.sex = text_of(f, tag_sex, L"CS", charset);
-    out.series_number = text_of(f, tag_series_number, L"IS", L"");
-    out.series_description = text_of(f, tag_series_description, L"LO", charset);
-    out.body_part = text_of(f, tag_body_part, L"CS", L"");
-    out.station_name = text_of(f, tag_station_name, L"SH", charset);
-    out.series_date = date_with_time(f, tag_series_date, tag_series_time);
-    out.instance = text_of(f, tag_instance_number, L"IS", L"");
-    out.sop_class_uid = text_of(f, tag_sop_class_uid, L"UI", L"");
-    out.acquisition = text_of(f, tag_acquisition_number, L"IS", L"");
-    out.has_columns = f.get_uint16(tag_columns, out.columns);
-    out.has_rows = f.get_uint16(tag_rows, out.rows);
-    out.slice = text_of(f, tag_slice_location, L"DS", L"");
-    return true;
+    loaded_values values{*f};
+    return take_fields(values, out, skip);
 }
 
 // A walked folder's name, only ever shown (the progress), from its bytes.
@@ -445,12 +495,12 @@ struct folder_scan::state
         }
     }
 
-    void read_entry(dicom_file* f, walk_entry& entry)
+    void read_entry(reader_tools& tools, walk_entry& entry)
     {
         auto fields = std::make_unique<file_fields>();
         int reason = -1;
-        bool ok = f && read_file(*f, entry.path, entry.through_link, stop, *fields, reason);
-        if (!f)
+        const bool ok = tools.file && read_file(tools, entry.path, entry.through_link, stop, *fields, reason);
+        if (!tools.file)
             reason = static_cast<int>(folder_skip::not_dicom);
         {
             std::lock_guard guard(lock);
@@ -465,11 +515,11 @@ struct folder_scan::state
 
     void run_reader()
     {
-        auto f = manager->create_file();
+        reader_tools tools{manager->create_file(), {}, {}};
         std::unique_lock guard(lock);
         while (walk_entry* entry = take(guard, true)) {
             guard.unlock();
-            read_entry(f.get(), *entry);
+            read_entry(tools, *entry);
             guard.lock();
         }
     }
@@ -579,7 +629,7 @@ struct folder_scan::state
     // files itself.
     void apply_all(bool read_here)
     {
-        std::shared_ptr<dicom_file> own_file = read_here ? manager->create_file() : nullptr;
+        reader_tools own_tools{read_here ? manager->create_file() : nullptr, {}, {}};
         for (std::size_t index = 0;; ++index) {
             if (cancelled())
                 return;
@@ -597,7 +647,7 @@ struct folder_scan::state
                         walk_entry* own = take(guard, false);
                         if (own) {
                             guard.unlock();
-                            read_entry(own_file.get(), *own);
+                            read_entry(own_tools, *own);
                             guard.lock();
                         }
                         continue;
