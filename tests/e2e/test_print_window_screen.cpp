@@ -179,8 +179,15 @@ TEST(print_window_screen, prints_two_pages_to_pdf_and_two_films_to_a_dicom_print
     journey.click_in(dialog, dialog_print_x, dialog_print_y);
     ASSERT_TRUE(poll_until([&] { return windows_named(display, "Print").size() == 1 && fs::exists(pdf); }, 60s))
         << "the print dialog did not print";
-    std::this_thread::sleep_for(2s);
-    const std::string info = vemi::test::run_command("pdfinfo '" + pdf.string() + "' 2>&1");
+    // The file appears when the job starts writing it; it is read once it is
+    // whole (a busy machine can take seconds over the two pages).
+    std::string info;
+    poll_until(
+        [&] {
+            info = vemi::test::run_command("pdfinfo '" + pdf.string() + "' 2>&1");
+            return info.find("Pages:") != std::string::npos;
+        },
+        60s);
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
     const std::string text = vemi::test::run_command("pdftotext '" + pdf.string() + "' - 2>&1");
     EXPECT_NE(text.find("1/2 pages"), std::string::npos) << text;

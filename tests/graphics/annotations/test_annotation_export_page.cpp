@@ -381,8 +381,9 @@ TEST_F(export_page, a_failed_save_says_so_and_keeps_the_old_file)
     chmod(locked.c_str(), 0755);
     std::ofstream(file) << "keep me";
     ASSERT_EQ(export_page_read(file), "keep me");
-    if (permissions_hold)
+    if (permissions_hold) {
         ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    }
     app->messages.clear();
     page->chosen = std::wstring(file.begin(), file.end());
     page->export_selection();
