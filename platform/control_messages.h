@@ -229,6 +229,9 @@ constexpr std::uint32_t set_pos = 0x00E0;
 constexpr std::uint32_t get_pos = 0x00E1;
 constexpr std::uint32_t set_range = 0x00E2;
 constexpr std::uint32_t get_range = 0x00E3;
+// The length of what is seen at once, in the range's units (w): the thumb
+// takes that share of the track.  0 (the default): a thumb of fixed size.
+constexpr std::uint32_t set_page = 0x00E9;
 } // namespace sbm
 
 namespace tbm {

@@ -851,6 +851,7 @@ private:
         if (!state.bar)
             return;
         state.bar->send_message(sbm::set_range, wparam(state.info.min), lparam(state.info.max));
+        state.bar->send_message(sbm::set_page, wparam(state.info.page));
         state.bar->send_message(sbm::set_pos, wparam(state.info.pos), 1);
     }
 

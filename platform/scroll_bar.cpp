@@ -40,6 +40,10 @@ public:
         }
         case sbm::get_pos:
             return m_pos;
+        case sbm::set_page:
+            m_page = std::max(0, int(std::intptr_t(msg.w)));
+            host.update_content();
+            return 0;
         case wm::left_button_down: {
             const int code = hit(host, msg.position);
             if (code < 0)
@@ -80,12 +84,17 @@ private:
     int breadth(const host_widget& host) const { return vertical(host) ? host.width() : host.height(); }
     int along(const host_widget& host, point p) const { return vertical(host) ? p.y : p.x; }
 
-    // The thumb's start and end along the bar, between the two arrows.
+    // The thumb's start and end along the bar, between the two arrows: the
+    // share of the track the page is of everything (the range and the page),
+    // never shorter than a square of the bar's breadth.
     std::pair<int, int> thumb(const host_widget& host) const
     {
         const int arrow = breadth(host);
         const int track = std::max(0, length(host) - 2 * arrow);
-        const int thumb_size = std::min(track, std::max(8, arrow));
+        const int smallest = std::max(8, arrow);
+        const long long whole = (long long)std::max(0, m_max - m_min) + m_page;
+        const int share = m_page > 0 && whole > 0 ? int((long long)track * m_page / whole) : 0;
+        const int thumb_size = std::min(track, std::max(smallest, share));
         const int span = std::max(1, m_max - m_min);
         const int start = arrow + int((long long)(track - thumb_size) * (m_pos - m_min) / span);
         return {start, start + thumb_size};
@@ -141,6 +150,7 @@ private:
     int m_min = 0;
     int m_max = 100;
     int m_pos = 0;
+    int m_page = 0;
     int m_track = 0;
     bool m_dragging = false;
 };

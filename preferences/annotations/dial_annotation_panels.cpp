@@ -306,6 +306,7 @@ void annotation_panel::update_scroll_bars()
         }
         b.set_position(x, y, w, h, platform::swp_no_zorder);
         b.send_message(platform::sbm::set_range, 0, std::max(0, axis.range - axis.page));
+        b.send_message(platform::sbm::set_page, platform::wparam(axis.page));
         b.send_message(platform::sbm::set_pos, platform::wparam(axis.position), 1);
         b.show(platform::sw_show_na);
     };

@@ -599,6 +599,7 @@ void hanging_protocol_layout_info_wnd_mfc::update_scrolling()
     const int w = bar_width();
     m_bar.set_position(client.width() - w, 0, w, c, platform::swp_no_zorder);
     m_bar.send_message(platform::sbm::set_range, 0, m_largest);
+    m_bar.send_message(platform::sbm::set_page, platform::wparam(c));
     m_bar.send_message(platform::sbm::set_pos, platform::wparam(m_position), 1);
     m_bar.show(platform::sw_show_na);
 }

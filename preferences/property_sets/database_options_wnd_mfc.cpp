@@ -573,11 +573,12 @@ private:
         const bool vertical = state.largest(true) > 0;
         const bool horizontal = state.largest(false) > 0;
         place_bar(m_vertical, vertical, {c.right - t, 0, c.right, state.visible_height}, state.largest(true),
-                  state.vertical_position);
+                  state.visible_height, state.vertical_position);
         place_bar(m_horizontal, horizontal, {0, c.bottom - t, state.visible_width, c.bottom}, state.largest(false),
-                  state.horizontal_position);
+                  state.visible_width, state.horizontal_position);
     }
-    static void place_bar(platform::control& bar, bool wanted, const platform::rect& r, int largest, int position)
+    static void place_bar(platform::control& bar, bool wanted, const platform::rect& r, int largest, int page,
+                          int position)
     {
         if (!bar.is_window())
             return;
@@ -587,6 +588,7 @@ private:
         }
         bar.set_position(r.left, r.top, r.right - r.left, r.bottom - r.top, platform::swp_no_zorder);
         bar.send_message(platform::sbm::set_range, 0, platform::lparam(largest));
+        bar.send_message(platform::sbm::set_page, platform::wparam(page));
         bar.send_message(platform::sbm::set_pos, platform::wparam(position), 1);
         if (!bar.is_visible())
             bar.show(platform::sw_show_na);

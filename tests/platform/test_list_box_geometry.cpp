@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <vector>
@@ -173,6 +174,45 @@ TEST(list_box_geometry, a_bar_dropped_before_the_window_shows_stays_hidden)
         const bool differs = pixel(90, 97) != pixel(90, 50);
         shot.unlock();
         EXPECT_EQ(differs, c.bar_shown) << "extent " << c.extent;
+    }
+}
+
+// The horizontal bar's thumb takes the share of its track that the list's
+// width is of its extent, so that a list twice as wide as its window reads
+// as half seen; a thumb never gets shorter than the bar is thick.
+TEST(list_box_geometry, the_thumb_shows_how_much_of_the_list_is_seen)
+{
+    constexpr int width = 400, height = 100;
+    constexpr int extents[] = {800, 1600, 40000};
+    for (const int extent : extents) {
+        recording_window parent;
+        ASSERT_TRUE(parent.create(top_params({0, 0, 500, 300})));
+        control list;
+        ASSERT_TRUE(list.create_control(L"ListBox", L"", ws::child | ws::visible | ws::hscroll | lbs::owner_draw_variable,
+                                        {0, 0, width, height}, parent.handle(), 41));
+        list.send_message(lb::set_horizontal_extent, wparam(extent));
+        parent.show(sw_show_na);
+        testing::pump_for(std::chrono::milliseconds(20));
+        bitmap shot = list.grab_client();
+        ASSERT_TRUE(shot.lock());
+        // The bar's thickness: the rows above it are the list's background.
+        const auto pixel = [&](int x, int y) {
+            const std::uint8_t* p = shot.bits() + std::ptrdiff_t(y) * shot.stride() + std::ptrdiff_t(x) * 4;
+            return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+        };
+        int thickness = 0;
+        while (thickness < height && pixel(width / 2, height - 1 - thickness) != pixel(width / 2, 5))
+            ++thickness;
+        // The thumb: the run of its colour along the bar's middle row.
+        const std::uint32_t thumb_colour = 0xCDCDCD;
+        int thumb = 0;
+        for (int x = 0; x < width; ++x)
+            thumb += pixel(x, height - 1 - thickness / 2) == thumb_colour;
+        shot.unlock();
+        ASSERT_GT(thickness, 4) << "no bar at extent " << extent;
+        const int track = width - 2 * thickness;
+        const int expected = std::max(std::max(8, thickness), track * width / extent);
+        EXPECT_NEAR(thumb, expected, 2) << "extent " << extent;
     }
 }
 
