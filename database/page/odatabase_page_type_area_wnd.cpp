@@ -430,12 +430,9 @@ void odatabase_page_type_area_wnd::delete_selection(int level)
     int database_source_seen = 0;
     if (confirm_deletion(items, w, permanent, database_source_seen) != 1)
         return;
-    const auto text = [this](const char* key) {
-        return m_localisation ? (*m_localisation)[key] : std::wstring();
-    };
     if (permanent && database_source_seen &&
-        show_area_message(text("DB_AREA_DELETE_CONFIRM_CONTINUE"), text("DB_AREA_DELETE_CONFIRM_INFO"), 1,
-                          text("GEN_DELETE"), text("GEN_CANCEL")) == 2)
+        show_area_message(area_text("DB_AREA_DELETE_CONFIRM_CONTINUE"), area_text("DB_AREA_DELETE_CONFIRM_INFO"), 1,
+                          area_text("GEN_DELETE"), area_text("GEN_CANCEL")) == 2)
         return;
     const auto& runner = delete_progress_window();
     const auto n = get_node();
@@ -563,6 +560,17 @@ bool folder_has_files(const std::wstring& folder)
 
 } // namespace
 
+std::wstring odatabase_page_type_area_wnd::area_text(const char* key) const
+{
+    return m_localisation ? (*m_localisation)[key] : std::wstring();
+}
+
+int odatabase_page_type_area_wnd::show_area_failure(const char* key)
+{
+    show_area_message(area_text(key), L"", 0, L"OK", L"");
+    return 0;
+}
+
 int odatabase_page_type_area_wnd::run_export(int level, int burn)
 {
     const auto w = current_window();
@@ -575,32 +583,25 @@ int odatabase_page_type_area_wnd::run_export(int level, int burn)
     const auto& runner = export_options_window();
     if (!app || !runner)
         return 0;
-    const auto text = [this](const char* key) {
-        return m_localisation ? (*m_localisation)[key] : std::wstring();
-    };
-    const auto fail = [&](const char* key) {
-        show_area_message(text(key), L"", 0, L"OK", L"");
-        return 0;
-    };
     std::wstring staging;
     if (burn) {
         const auto devices = app->get_device_manager();
         const auto drive = devices ? devices->get_optical_drive() : nullptr;
         if (!drive)
-            return fail("DB_AREA_BURN_NO_DEVICE");
+            return show_area_failure("DB_AREA_BURN_NO_DEVICE");
         staging = drive->get_staging_folder();
         if (!staging.empty() && folder_has_files(staging)) {
             // An earlier disc's files wait (its burn failed or was never
             // started): the user discards them or keeps them and stops.
-            if (show_area_message(text("DB_AREA_BURN_ERR_CLEAN"), L"", 1, text("GEN_DELETE"), text("GEN_CANCEL")) != 1)
+            if (show_area_message(area_text("DB_AREA_BURN_ERR_CLEAN"), L"", 1, area_text("GEN_DELETE"), area_text("GEN_CANCEL")) != 1)
                 return 0;
             if (!drive->clear_staging_folder() || folder_has_files(staging))
-                return fail("DB_AREA_BURN_ERR_CLEAN");
+                return show_area_failure("DB_AREA_BURN_ERR_CLEAN");
         }
         if (staging.empty())
-            return fail("DB_AREA_BURN_NO_DEVICE");
+            return show_area_failure("DB_AREA_BURN_NO_DEVICE");
         if (!drive->has_recorder())
-            return fail("DB_AREA_BURN_NO_DEVICE");
+            return show_area_failure("DB_AREA_BURN_NO_DEVICE");
         // The disc is asked off the GUI thread (a drive may take long, or
         // never answer within the check's limit); the export goes on when
         // the answer comes.
@@ -617,11 +618,8 @@ int odatabase_page_type_area_wnd::run_export(int level, int burn)
 int odatabase_page_type_area_wnd::continue_disc_export(const record_list& items,
                                                        const std::wstring& staging, bool readable, int blank)
 {
-    const auto text = [this](const char* key) {
-        return m_localisation ? (*m_localisation)[key] : std::wstring();
-    };
     if (!readable || !blank) {
-        show_area_message(text(readable ? "DB_AREA_BURN_NO_EMPTY_MEDIA" : "DB_AREA_BURN_NO_DEVICE"), L"", 0, L"OK",
+        show_area_message(area_text(readable ? "DB_AREA_BURN_NO_EMPTY_MEDIA" : "DB_AREA_BURN_NO_DEVICE"), L"", 0, L"OK",
                           L"");
         return 0;
     }
@@ -636,13 +634,6 @@ int odatabase_page_type_area_wnd::export_with_options(int burn, const record_lis
     const auto& runner = export_options_window();
     if (!w || !app || !runner)
         return 0;
-    const auto text = [this](const char* key) {
-        return m_localisation ? (*m_localisation)[key] : std::wstring();
-    };
-    const auto fail = [&](const char* key) {
-        show_area_message(text(key), L"", 0, L"OK", L"");
-        return 0;
-    };
     export_options options;
     const auto page = std::dynamic_pointer_cast<database_page_type_wnd>(find_database_host(app));
     if (page)
@@ -682,7 +673,7 @@ int odatabase_page_type_area_wnd::export_with_options(int burn, const record_lis
             }
         }
         if (made.empty())
-            return fail("DB_AREA_EXPORT_FAILED_FOLDER");
+            return show_area_failure("DB_AREA_EXPORT_FAILED_FOLDER");
         options.output_directory = made;
     }
     start_page_export(get_node(), items, options);

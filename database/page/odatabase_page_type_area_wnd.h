@@ -186,6 +186,10 @@ public:
                              int blank);
 
 protected:
+    // The localised text of `key` (empty before the table is known).
+    std::wstring area_text(const char* key) const;
+    // The message of `key` over the area with OK; answers 0.
+    int show_area_failure(const char* key);
     // The options window, the folder choice and the page's export.
     int export_with_options(int burn, const record_list& items, const std::wstring& staging);
     // A message over the area with up to two buttons; the button pressed.
