@@ -31,11 +31,19 @@ namespace fs = std::filesystem;
 
 const fs::path pydicom_files = "/usr/lib/python3/dist-packages/pydicom/data/test_files";
 
-// A worker that holds request number `held` until the test lets it go.
+// A worker that holds request number `held` until the test lets it go, and
+// counts the requests the window asked for.
 class held_worker final : public oview_type_2D_export_progress_thread
 {
 public:
     using oview_type_2D_export_progress_thread::oview_type_2D_export_progress_thread;
+    int post_message(int id, std::intptr_t wparam, std::intptr_t lparam) override
+    {
+        const int queued = oview_type_2D_export_progress_thread::post_message(id, wparam, lparam);
+        if (id == request_message && queued)
+            ++posted;
+        return queued;
+    }
     void on_message(int id, std::intptr_t wparam, std::intptr_t lparam) override
     {
         if (id == request_message && ++m_requests == held) {
@@ -53,6 +61,7 @@ public:
         m_released.notify_all();
     }
     int held = 0;
+    int posted = 0; // GUI thread
 
 private:
     int m_requests = 0; // the worker's own
@@ -273,6 +282,32 @@ TEST(view_type_2D_export_progress, cancel_lets_the_image_in_hand_finish_and_send
     EXPECT_EQ(window->texts[view_type_2D_export_progress_wnd::cancel_button], L"Close");
     EXPECT_FALSE(window->is_cancel_requested()); // cleared: nothing failed
     EXPECT_EQ(window->ended, 0);                 // and close_when_done closed it
+}
+
+TEST(view_type_2D_export_progress, requests_wait_ahead_of_the_image_in_hand_and_cancel_takes_them_back)
+{
+    progress_world p;
+    for (int i = 0; i < 10; ++i)
+        p.renderers.push_back(p.shown("MR_small.dcm"));
+    // The first request waits in the worker; the window has asked for more.
+    const auto window = p.run(progress_settings(3), recorded_progress_wnd::worker_kind::held, 1);
+    ASSERT_TRUE(window->held);
+    EXPECT_GE(window->held->posted, 2);
+    EXPECT_LT(window->held->posted, 10);
+    EXPECT_EQ(window->position, 0);
+    // None begun: Cancel takes back all but the first.
+    window->press_cancel();
+    EXPECT_TRUE(window->is_running());
+    window->held->release();
+    ASSERT_TRUE(export_over(window));
+    EXPECT_EQ(window->get_succeeded_count(), 1);
+    EXPECT_EQ(window->position, 1);
+    EXPECT_TRUE(window->failures().empty());
+    EXPECT_EQ(window->texts[view_type_2D_export_progress_wnd::info_text], L"The export has been canceled.");
+    std::size_t written = 0;
+    for (const auto& e : fs::recursive_directory_iterator(p.target))
+        written += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(written, 1u);
 }
 
 TEST(view_type_2D_export_progress, a_dicomdir_that_cannot_be_written_is_an_uncounted_row)
