@@ -97,7 +97,7 @@ protected:
 
 private:
     // Requests sent ahead of the reply awaited, at most.
-    static constexpr int most_unanswered = 4;
+    static constexpr int most_unanswered = 2;
 
     void start_export();
     // Sends the next images until `most_unanswered` replies are awaited, and
