@@ -38,14 +38,14 @@ void gui_progress_bar::paint(platform::dc& d)
     const int f = r.left + filled_width(position, lower, upper, r.width());
     d.fill_solid_rect({r.left, r.top, f, r.bottom}, fill_color);
     d.fill_solid_rect({f, r.top, r.right, r.bottom}, rest_color);
-    const platform::pen previous = d.select_pen({platform::pen::style::solid, 1, light_line_color});
-    d.move_to(r.left, r.bottom - 1);
-    d.line_to(r.left, r.top);
-    d.line_to(r.right - 1, r.top);
-    d.select_pen({platform::pen::style::solid, 1, dark_line_color});
-    d.line_to(r.right - 1, r.bottom - 1);
-    d.line_to(r.left, r.bottom - 1);
-    d.select_pen(previous);
+    // The edge as one-pixel lines step it, each without its end point: the
+    // light one up the left side and along the top, then the dark one down
+    // the right side and back along the bottom.  Filled rectangles draw the
+    // same pixels at a fraction of the cost of stepping the lines.
+    d.fill_solid_rect({r.left, r.top + 1, r.left + 1, r.bottom}, light_line_color);
+    d.fill_solid_rect({r.left, r.top, r.right - 1, r.top + 1}, light_line_color);
+    d.fill_solid_rect({r.right - 1, r.top, r.right, r.bottom - 1}, dark_line_color);
+    d.fill_solid_rect({r.left + 1, r.bottom - 1, r.right, r.bottom}, dark_line_color);
 }
 
 platform::lresult gui_progress_bar::on_message(platform::message& msg)

@@ -38,14 +38,12 @@ public:
             return msg.w ? m_min : m_max;
         case pbm::set_pos: {
             const int previous = m_pos;
-            m_pos = clamp(int(std::intptr_t(msg.w)));
-            host.update_content();
+            move_to(host, clamp(int(std::intptr_t(msg.w))));
             return previous;
         }
         case pbm::delta_pos: {
             const int previous = m_pos;
-            m_pos = clamp(m_pos + int(std::intptr_t(msg.w)));
-            host.update_content();
+            move_to(host, clamp(m_pos + int(std::intptr_t(msg.w))));
             return previous;
         }
         case pbm::get_pos:
@@ -58,16 +56,35 @@ public:
 private:
     int clamp(int v) const { return std::clamp(v, m_min, std::max(m_min, m_max)); }
 
+    // Pixels of `length` that the position fills.
+    long long filled(int length) const
+    {
+        const long long span = std::max(1LL, (long long)m_max - m_min);
+        return (long long)length * ((long long)m_pos - m_min) / span;
+    }
+
+    // A new position repaints the bar only when its filled part grows or
+    // shrinks by a pixel or more, as the desktop's control invalidates only
+    // the strip between the old and the new end: many steps to the pixel
+    // cost no painting.
+    void move_to(host_widget& host, int position)
+    {
+        const int length = (host.style & pbs::vertical) ? host.height() : host.width();
+        const long long before = filled(length);
+        m_pos = position;
+        if (filled(length) != before)
+            host.update_content();
+    }
+
     void paint(host_widget& host, dc& d) override
     {
         const rect area{0, 0, host.width(), host.height()};
         d.fill_solid_rect(area, rgb(230, 230, 230));
-        const int span = std::max(1, m_max - m_min);
         if (host.style & pbs::vertical) {
-            const int h = int((long long)area.height() * (m_pos - m_min) / span);
+            const int h = int(filled(area.height()));
             d.fill_solid_rect({0, area.bottom - h, area.right, area.bottom}, rgb(6, 176, 37));
         } else {
-            const int w = int((long long)area.width() * (m_pos - m_min) / span);
+            const int w = int(filled(area.width()));
             d.fill_solid_rect({0, 0, w, area.bottom}, rgb(6, 176, 37));
         }
     }

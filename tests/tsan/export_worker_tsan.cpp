@@ -87,7 +87,7 @@ TEST(export_worker_thread_sanitizer, exports_while_the_view_repaints)
         worker->set_target_folder(folder.wstring());
         worker->start();
         for (int round = 0; round < 4; ++round) {
-            worker->set_current_request(make_view_type_2D_export_request(w.app, shown, 64, 64));
+            worker->queue_request(make_view_type_2D_export_request(w.app, shown, 64, 64));
             const std::size_t before = owner->replies.size();
             worker->post_message(10, 1234, 0);
             int step = 0;

@@ -346,6 +346,114 @@ public:
     }
 };
 
+// A progress bar that counts the paints it is asked for.
+class counting_progress_bar final : public gui_progress_bar
+{
+public:
+    int paints = 0;
+    platform::lresult on_message(platform::message& msg) override
+    {
+        if (msg.number == platform::wm::paint)
+            ++paints;
+        return gui_progress_bar::on_message(msg);
+    }
+};
+
+// The bar's pixel (x, y) of w x h filled to f, as its one-pixel edge lines
+// step it: the light line up the left side (its bottom pixel included, the
+// top one left to the next line) and along the top (its last pixel left
+// out), then the dark one down the right side and back along the bottom,
+// again each without its end point.
+platform::colorref expected_bar_pixel(const gui_progress_bar& b, int x, int y, int w, int h, int f)
+{
+    if ((x == w - 1 && y <= h - 2) || (y == h - 1 && x >= 1))
+        return b.dark_line_color;
+    if ((y == 0 && x <= w - 2) || (x == 0 && y >= 1))
+        return b.light_line_color;
+    return x < f ? b.fill_color : b.rest_color;
+}
+
+// Every pixel of the bar, at sizes down to one pixel and shares from none to
+// all: the filled part, the rest and the two-coloured edge, read back.
+TEST(gui_progress_bar, every_pixel_of_the_bar_read_back)
+{
+    counting_part part;
+    command_scroll_dialog d;
+    ASSERT_TRUE(d.create_indirect(probe_template(), {}, 1.0));
+    gui_progress_bar bar;
+    ASSERT_TRUE(bar.subclass(d.item(103)));
+    // Four colours told apart; the part keeps the skin from being built.
+    bar.skin_part = &part;
+    bar.fill_color = platform::rgb(10, 20, 200);
+    bar.rest_color = platform::rgb(230, 220, 30);
+    bar.light_line_color = platform::rgb(40, 240, 40);
+    bar.dark_line_color = platform::rgb(200, 30, 160);
+    struct row
+    {
+        int width, height, position;
+    };
+    const row table[] = {
+        {150, 14, 37}, {150, 14, 0}, {150, 14, 100}, {37, 9, 50}, {2, 2, 50},
+        {1, 1, 100},   {1, 6, 100},  {6, 1, 50},     {5, 3, 99},
+    };
+    for (const row& r : table) {
+        ASSERT_TRUE(bar.resize(r.width, r.height));
+        bar.send_message(platform::pbm::set_range32, 0, 100);
+        bar.send_message(platform::pbm::set_pos, platform::wparam(r.position));
+        pump_for(std::chrono::milliseconds(30));
+        platform::bitmap shot = d.grab_client();
+        ASSERT_FALSE(shot.is_null());
+        const platform::rect p = owner_drawing::rect_in_parent(bar, 0);
+        ASSERT_EQ(p.width(), r.width);
+        ASSERT_EQ(p.height(), r.height);
+        const int f = gui_progress_bar::filled_width(r.position, 0, 100, r.width);
+        int wrong = 0;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                if (rgb_of(shot, p.left + x, p.top + y) !=
+                    rgb_of(expected_bar_pixel(bar, x, y, r.width, r.height, f)))
+                    ADD_FAILURE() << r.width << " x " << r.height << " at " << r.position << ": pixel (" << x << ", "
+                                  << y << ")" << (++wrong > 5 ? " (and more)" : "");
+        if (r.width == 150 && r.position == 37)
+            save(shot, "progress_bar_pixels.png");
+    }
+}
+
+// A step that moves the filled end by less than a pixel, or not at all,
+// paints nothing; one that moves it by a pixel paints once; a new range
+// paints.
+TEST(gui_progress_bar, paints_only_when_the_filled_end_moves_a_pixel)
+{
+    command_scroll_dialog d;
+    ASSERT_TRUE(d.create_indirect(probe_template(), {}, 1.0));
+    counting_progress_bar bar;
+    ASSERT_TRUE(bar.subclass(d.item(103)));
+    ASSERT_TRUE(bar.resize(150, 10));
+    bar.send_message(platform::pbm::set_range32, 0, 1000);
+    bar.send_message(platform::pbm::set_pos, 0);
+    pump_for(std::chrono::milliseconds(40));
+    ASSERT_GT(bar.paints, 0);
+    struct step
+    {
+        int position;
+        bool paints;
+    };
+    // 150 pixels for 1000 steps: the end moves at 7, 14, 20 ...
+    const step steps[] = {{1, false}, {6, false}, {7, true}, {7, false}, {13, false},
+                          {14, true}, {20, true}, {1000, true}, {994, true}, {999, false}, {0, true}};
+    for (const step& s : steps) {
+        const int before = bar.paints;
+        bar.send_message(platform::pbm::set_pos, platform::wparam(s.position));
+        pump_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(bar.paints > before, s.paints) << "to " << s.position;
+        EXPECT_EQ(int(bar.send_message(platform::pbm::get_pos)), s.position);
+    }
+    const int before = bar.paints;
+    bar.send_message(platform::pbm::set_range32, 0, 500);
+    pump_for(std::chrono::milliseconds(30));
+    EXPECT_GT(bar.paints, before);
+}
+
 TEST(small_controls, in_the_dark_theme_read_back_and_saved)
 {
     for (double scale : {1.0, 2.0}) {

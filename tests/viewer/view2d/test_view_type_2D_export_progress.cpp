@@ -31,11 +31,19 @@ namespace fs = std::filesystem;
 
 const fs::path pydicom_files = "/usr/lib/python3/dist-packages/pydicom/data/test_files";
 
-// A worker that holds request number `held` until the test lets it go.
+// A worker that holds request number `held` until the test lets it go, and
+// counts the requests the window asked for.
 class held_worker final : public oview_type_2D_export_progress_thread
 {
 public:
     using oview_type_2D_export_progress_thread::oview_type_2D_export_progress_thread;
+    int post_message(int id, std::intptr_t wparam, std::intptr_t lparam) override
+    {
+        const int queued = oview_type_2D_export_progress_thread::post_message(id, wparam, lparam);
+        if (id == request_message && queued)
+            ++posted;
+        return queued;
+    }
     void on_message(int id, std::intptr_t wparam, std::intptr_t lparam) override
     {
         if (id == request_message && ++m_requests == held) {
@@ -53,6 +61,7 @@ public:
         m_released.notify_all();
     }
     int held = 0;
+    int posted = 0; // GUI thread
 
 private:
     int m_requests = 0; // the worker's own
@@ -251,28 +260,45 @@ TEST(view_type_2D_export_progress, one_failing_image_of_three_opens_the_list_and
     EXPECT_TRUE(fs::exists(p.target / "Export0000"));
 }
 
+// Cancel while request `held_at` waits in the worker, the window having
+// counted `counted` images: requests wait ahead of it in the worker, and
+// Cancel takes them back; the held image is still written and counted, and
+// no other.
 TEST(view_type_2D_export_progress, cancel_lets_the_image_in_hand_finish_and_sends_no_more)
 {
-    progress_world p;
-    for (int i = 0; i < 10; ++i)
-        p.renderers.push_back(p.shown("MR_small.dcm"));
-    // The sixth request waits in the worker while the user presses Cancel.
-    const auto window = p.run(progress_settings(3), recorded_progress_wnd::worker_kind::held, 6);
-    ASSERT_TRUE(window->held);
-    ASSERT_TRUE(testing::pump_until([&] { return window->position == 5; }));
-    window->press_cancel();
-    EXPECT_FALSE(window->enabled[view_type_2D_export_progress_wnd::cancel_button]);
-    EXPECT_TRUE(window->is_running());
-    window->held->release();
-    ASSERT_TRUE(export_over(window));
-    EXPECT_EQ(window->get_succeeded_count(), 6);
-    EXPECT_EQ(window->position, 6);
-    EXPECT_TRUE(window->failures().empty());
-    EXPECT_EQ(window->texts[view_type_2D_export_progress_wnd::info_text], L"The export has been canceled.");
-    EXPECT_TRUE(window->enabled[view_type_2D_export_progress_wnd::cancel_button]);
-    EXPECT_EQ(window->texts[view_type_2D_export_progress_wnd::cancel_button], L"Close");
-    EXPECT_FALSE(window->is_cancel_requested()); // cleared: nothing failed
-    EXPECT_EQ(window->ended, 0);                 // and close_when_done closed it
+    struct cancel_case
+    {
+        int held_at, counted;
+    };
+    for (const cancel_case c : {cancel_case{6, 5}, cancel_case{1, 0}}) {
+        SCOPED_TRACE(c.held_at);
+        progress_world p;
+        for (int i = 0; i < 10; ++i)
+            p.renderers.push_back(p.shown("MR_small.dcm"));
+        const auto window = p.run(progress_settings(3), recorded_progress_wnd::worker_kind::held, c.held_at);
+        ASSERT_TRUE(window->held);
+        ASSERT_TRUE(testing::pump_until([&] { return window->position == c.counted; }));
+        // The window asked for more than the held image, not for all.
+        EXPECT_GT(window->held->posted, c.held_at);
+        EXPECT_LT(window->held->posted, 10);
+        window->press_cancel();
+        EXPECT_FALSE(window->enabled[view_type_2D_export_progress_wnd::cancel_button]);
+        EXPECT_TRUE(window->is_running());
+        window->held->release();
+        ASSERT_TRUE(export_over(window));
+        EXPECT_EQ(window->get_succeeded_count(), c.held_at);
+        EXPECT_EQ(window->position, c.held_at);
+        EXPECT_TRUE(window->failures().empty());
+        EXPECT_EQ(window->texts[view_type_2D_export_progress_wnd::info_text], L"The export has been canceled.");
+        EXPECT_TRUE(window->enabled[view_type_2D_export_progress_wnd::cancel_button]);
+        EXPECT_EQ(window->texts[view_type_2D_export_progress_wnd::cancel_button], L"Close");
+        EXPECT_FALSE(window->is_cancel_requested()); // cleared: nothing failed
+        EXPECT_EQ(window->ended, 0);                 // and close_when_done closed it
+        std::size_t written = 0;
+        for (const auto& e : fs::recursive_directory_iterator(p.target))
+            written += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(written, std::size_t(c.held_at));
+    }
 }
 
 TEST(view_type_2D_export_progress, a_dicomdir_that_cannot_be_written_is_an_uncounted_row)

@@ -114,7 +114,7 @@ void export_worker_drive(view_world& w, export_run& run, const std::shared_ptr<v
     worker->set_target_folder(target.wstring());
     worker->start();
     for (const auto& r : run.renderers) {
-        worker->set_current_request(make_view_type_2D_export_request(w.app, r, -1, -1));
+        worker->queue_request(make_view_type_2D_export_request(w.app, r, -1, -1));
         const std::size_t before = owner->replies.size();
         worker->post_message(10, 1234, 0);
         EXPECT_TRUE(testing::pump_until([&] { return owner->replies.size() > before; }));
@@ -731,11 +731,92 @@ TEST(view_type_2D_export_worker, failures_report_their_row_and_the_export_goes_o
     gone.reset();
     orphan->set_settings(settings);
     orphan->set_target_folder((target / "orphan").wstring());
-    orphan->set_current_request(make_view_type_2D_export_request(w.app, renderers[0], -1, -1));
+    orphan->queue_request(make_view_type_2D_export_request(w.app, renderers[0], -1, -1));
     orphan->start();
     orphan->post_message(10, 1234, 0);
     orphan->stop();
     EXPECT_FALSE(fs::exists(target / "orphan"));
+}
+
+// Requests queued ahead of the image in hand are written in their order,
+// one reply each, and a message that finds no request is not answered.  What
+// the owner takes back: every queued request once the worker has begun one
+// the owner waits for, else all but the oldest.
+TEST(view_type_2D_export_worker, queued_requests_are_written_in_order_and_taken_back_ones_never)
+{
+    if (!export_worker_pydicom_available())
+        GTEST_SKIP() << "no pydicom";
+    view_world w;
+    const fs::path target = export_worker_output();
+    auto settings = export_worker_settings(0);
+    settings->create_series_folders = 0;
+    settings->create_root_folder = 0;
+    // Each source's Patient ID tells its capture.
+    const std::vector<std::string> files = {"ct1.dcm", "grey8_signed.dcm", "us.dcm", "grey8_unsigned.dcm", "ct2.dcm"};
+    const std::vector<std::string> patients = {"P-ct", "P-grey8s", "P-us", "P-grey8u", "P-ct"};
+    std::vector<std::shared_ptr<opened_series>> series;
+    std::vector<std::shared_ptr<graphics::renderer>> renderers;
+    for (const std::string& f : files) {
+        auto image = w.open_image(export_worker_sources() / f);
+        ASSERT_TRUE(image) << f;
+        series.push_back(opened_series::create());
+        series.back()->set_image(image, 0, 1);
+        renderers.push_back(export_worker_renderer(w, image));
+    }
+    auto owner = std::make_shared<export_owner_wnd>(w.app);
+    owner->create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256);
+
+    struct take_back_case
+    {
+        int queued, unanswered, taken;
+    };
+    const take_back_case cases[] = {
+        {3, 3, 2}, // none begun: the oldest stays
+        {2, 3, 2}, // one begun: every queued one comes back
+        {3, 0, 3}, // none awaited
+        {1, 1, 0},
+        {0, 2, 0},
+    };
+    for (const take_back_case& c : cases) {
+        // Not started: the queue stays as the test leaves it.
+        auto idle = create_view_type_2D_export_progress_thread(w.app, owner);
+        for (int i = 0; i < c.queued; ++i)
+            idle->queue_request(make_view_type_2D_export_request(w.app, renderers[0], -1, -1));
+        EXPECT_EQ(idle->take_back_requests(c.unanswered), c.taken) << c.queued << " queued, " << c.unanswered;
+        EXPECT_EQ(idle->take_back_requests(0), c.queued - c.taken) << "what stayed";
+    }
+
+    auto worker = create_view_type_2D_export_progress_thread(w.app, owner);
+    worker->set_settings(settings);
+    worker->set_target_folder(target.wstring());
+    worker->start();
+    for (const auto& r : renderers) {
+        worker->queue_request(make_view_type_2D_export_request(w.app, r, -1, -1));
+        EXPECT_EQ(worker->post_message(10, 1234, 0), 1);
+    }
+    ASSERT_TRUE(testing::pump_until([&] { return owner->replies.size() == files.size(); }));
+    // A message without a request: nothing written, no reply.
+    EXPECT_EQ(worker->post_message(10, 1234, 0), 1);
+    worker->stop();
+    testing::pump_until([&] { return owner->replies.size() > files.size() || owner->replies_without_result > 0; },
+                        std::chrono::milliseconds(200));
+    EXPECT_EQ(owner->replies.size(), files.size());
+    EXPECT_EQ(owner->replies_without_result, 0);
+    std::vector<fs::path> written;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(owner->replies[i].status, 0) << files[i] << ": " << ::testing::PrintToString(owner->replies[i].message);
+        char name[16];
+        std::snprintf(name, sizeof name, "IMG%04zu.dcm", i + 1);
+        written.push_back(target / name);
+    }
+    EXPECT_FALSE(fs::exists(target / "IMG0006.dcm"));
+    const auto read = export_worker_read(written);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string key = target.filename().string() + "/" + written[i].filename().string();
+        ASSERT_TRUE(read.count(key)) << key;
+        EXPECT_EQ(read.at(key).at("PatientID"), patients[i]) << key;
+    }
+    owner->destroy_window();
 }
 
 // DS texts: the C locale's point whatever the process's locale, at most 16

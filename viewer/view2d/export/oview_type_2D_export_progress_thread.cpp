@@ -27,6 +27,8 @@
 #include "viewer/view2d/view_type_2D_export_template.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 namespace vemi {
@@ -65,11 +67,14 @@ constexpr int size_fixed = 2;
 struct oview_type_2D_export_progress_thread::impl
 {
     std::weak_ptr<wnd> owner;
-    // Written by the owner while no request is pending (see the class).
+    // Written by the owner before the first request (see the class).
     std::shared_ptr<const view_type_2D_export_info> settings;
-    std::shared_ptr<const view_type_2D_export_request> request;
     view_type_2D_export_names names;
+    // The requests queued and not begun, oldest first.
+    std::mutex queue_lock;
+    std::deque<std::shared_ptr<const view_type_2D_export_request>> queue; // guarded by queue_lock
     // The worker's own.
+    std::shared_ptr<const view_type_2D_export_request> request; // the one in hand
     std::shared_ptr<graphics::driver> driver; // its own instance, made once
     operation_result result;
     const localisation_table* table = nullptr;
@@ -404,10 +409,21 @@ void oview_type_2D_export_progress_thread::set_target_folder(const std::wstring&
     m_impl->names.target_folder = folder;
 }
 
-void oview_type_2D_export_progress_thread::set_current_request(
-    std::shared_ptr<const view_type_2D_export_request> request)
+void oview_type_2D_export_progress_thread::queue_request(std::shared_ptr<const view_type_2D_export_request> request)
 {
-    m_impl->request = std::move(request);
+    const std::lock_guard lock(m_impl->queue_lock);
+    m_impl->queue.push_back(std::move(request));
+}
+
+int oview_type_2D_export_progress_thread::take_back_requests(int unanswered)
+{
+    const std::lock_guard lock(m_impl->queue_lock);
+    const int queued = int(m_impl->queue.size());
+    // Every unanswered request still queued: none is in hand, the oldest stays.
+    const int kept = unanswered > 0 && queued > 0 && queued >= unanswered ? 1 : 0;
+    const int taken = queued - kept;
+    m_impl->queue.erase(m_impl->queue.end() - taken, m_impl->queue.end());
+    return taken;
 }
 
 std::wstring oview_type_2D_export_progress_thread::get_root_folder() const { return m_impl->names.root_folder; }
@@ -426,11 +442,19 @@ void oview_type_2D_export_progress_thread::on_message(int id, std::intptr_t wpar
     auto* owner = dynamic_cast<view_type_2D_export_owner*>(window.get());
     if (!app || !owner)
         return;
+    {
+        const std::lock_guard lock(m_impl->queue_lock);
+        if (m_impl->queue.empty())
+            return; // taken back
+        m_impl->request = std::move(m_impl->queue.front());
+        m_impl->queue.pop_front();
+    }
     m_impl->table = &app->get_localisation_table();
     m_impl->result = {};
     m_impl->run(*app);
-    owner->get_export_result() = m_impl->result;
+    owner->add_export_result(std::move(m_impl->result));
     window->post(reply_value, 0);
+    m_impl->request.reset();
     m_impl->freed_after_reply.clear();
 }
 

@@ -4,11 +4,15 @@
 // JPEG, PNG or a DICOM Secondary Capture into the export's folders.
 //
 // Threads: the owner window (GUI thread) sets the settings and the target
-// folder before the first request and the next request only after it
-// consumed the reply to the last one, so the worker and the window never
-// touch the fields at the same time and no lock guards them.  The worker
-// stores each result in the window's record (view_type_2D_export_owner)
-// and posts (1234, 0) to it; once the window is gone it does neither.
+// folder before the first request.  It queues each request and posts the
+// message that asks for it; the worker takes the oldest queued request for
+// each such message, so that the owner can queue the next image while the
+// worker still writes the last one and the worker never waits for the GUI
+// thread between two images.  The queue is guarded by the worker's lock.
+// The worker hands each result to the owner (view_type_2D_export_owner,
+// which keeps them in order) and then posts (1234, 0) to it; once the window
+// is gone it does neither.  The root folder and the DICOMDIR are the
+// worker's until every request sent was answered or taken back.
 
 #include "core/runtime/operation_result.h"
 #include "core/runtime/thread.h"
@@ -23,13 +27,14 @@ class view_type_2D_export_info;
 class wnd;
 struct view_type_2D_export_request;
 
-// What the window that drives the worker offers it: the record that
-// receives each request's result.
+// What the window that drives the worker offers it: the place that receives
+// each request's result, on the worker thread, before the reply is posted;
+// one result per reply, in the order of the requests.
 class view_type_2D_export_owner
 {
 public:
     virtual ~view_type_2D_export_owner();
-    virtual operation_result& get_export_result() = 0;
+    virtual void add_export_result(operation_result result) = 0;
 };
 
 class oview_type_2D_export_progress_thread : public core::thread
@@ -43,15 +48,26 @@ public:
     oview_type_2D_export_progress_thread(std::shared_ptr<application> app, std::weak_ptr<wnd> owner);
     ~oview_type_2D_export_progress_thread() override;
 
-    // Owner side, while no request is pending.
+    // Owner side, before the first request.
     void set_settings(std::shared_ptr<const view_type_2D_export_info> settings);
     void set_target_folder(const std::wstring& folder);
-    void set_current_request(std::shared_ptr<const view_type_2D_export_request> request);
+    // Owner side, any time: appends a request to the queue; the message
+    // (request_message, request_value) then asks for it.
+    void queue_request(std::shared_ptr<const view_type_2D_export_request> request);
+    // Owner side: takes back the queued requests the worker has not begun,
+    // but the oldest of those the owner still waits for: `unanswered` is the
+    // number of requests the owner sent whose replies it has not handled.
+    // So the image in hand, or the one asked for first when none is, is
+    // still written and answered, and no other; with 0 every queued request
+    // comes back.  Answers how many were taken back; their messages find
+    // nothing and are not answered.
+    int take_back_requests(int unanswered);
     // After the last reply, while the worker is idle.
     std::wstring get_root_folder() const;
     std::shared_ptr<dicom_dir> get_dicomdir() const;
 
-    // Value 1234 exports the current request; other values are ignored.
+    // Value 1234 exports the oldest queued request (none: nothing, and no
+    // reply); other values are ignored.
     void on_message(int id, std::intptr_t wparam, std::intptr_t lparam) override;
 
 private:

@@ -15,6 +15,8 @@
 #include "viewer/view2d/view_type_2D_export_info.h"
 
 #include <cstdio>
+#include <deque>
+#include <mutex>
 
 namespace vemi {
 
@@ -25,15 +27,29 @@ constexpr int list_columns[] = {300, 800};
 
 } // namespace
 
+struct view_type_2D_export_progress_wnd::result_queue
+{
+    std::mutex lock;
+    std::deque<operation_result> results; // guarded by lock
+};
+
 view_type_2D_export_progress_wnd::view_type_2D_export_progress_wnd(std::shared_ptr<application> app)
-    : wnd(std::move(app))
+    : wnd(std::move(app)), m_results(std::make_unique<result_queue>())
 {
 }
 
 view_type_2D_export_progress_wnd::~view_type_2D_export_progress_wnd()
 {
-    if (m_worker)
+    if (m_worker) {
+        m_worker->take_back_requests(0);
         m_worker->stop();
+    }
+}
+
+void view_type_2D_export_progress_wnd::add_export_result(operation_result result)
+{
+    const std::lock_guard lock(m_results->lock);
+    m_results->results.push_back(std::move(result));
 }
 
 std::wstring view_type_2D_export_progress_wnd::text(const char* key) const
@@ -75,6 +91,7 @@ void view_type_2D_export_progress_wnd::start_export()
     set_progress_pos(progress_bar, 0);
     m_remaining = count;
     m_running = true;
+    m_unanswered = 0;
     m_worker = create_worker();
     if (m_worker) {
         m_worker->start();
@@ -82,35 +99,55 @@ void view_type_2D_export_progress_wnd::start_export()
         m_worker->set_target_folder(target_folder);
     }
     if (renderers)
-        m_current = renderers->begin();
-    send_current();
+        m_current = m_next = renderers->begin();
+    feed_worker();
 }
 
-void view_type_2D_export_progress_wnd::send_current()
+void view_type_2D_export_progress_wnd::feed_worker()
 {
-    // A request the worker cannot take (it does not run) would never be
-    // answered, and the window could then never be closed: such an image
-    // counts as failed and the export goes on.
-    while (renderers && m_current != renderers->end() && !m_cancel_requested) {
+    while (renderers && m_next != renderers->end() && !m_cancel_requested && m_unanswered < most_unanswered) {
         if (m_worker) {
-            m_worker->set_current_request(
-                make_view_type_2D_export_request(get_application(), *m_current, snapshot_width, snapshot_height));
+            m_worker->queue_request(
+                make_view_type_2D_export_request(get_application(), *m_next, snapshot_width, snapshot_height));
+            ++m_unanswered;
             if (m_worker->post_message(oview_type_2D_export_progress_thread::request_message,
-                                       oview_type_2D_export_progress_thread::request_value, 0))
-                return;
+                                       oview_type_2D_export_progress_thread::request_value, 0)) {
+                ++m_next;
+                continue;
+            }
+            // The worker takes no more: what it has not begun comes back.
+            m_unanswered -= m_worker->take_back_requests(0);
         }
+        // The replies to what the worker began come first.
+        if (m_unanswered > 0)
+            return;
+        // A request the worker cannot take would never be answered, and the
+        // window could then never be closed: such an image counts as failed
+        // and the export goes on.
+        m_next = m_current;
         count_result({1, internal_error_code, text("DIAL_VIEWTYPE_2D_EXPORT_PROGRESS_ERR_INTERNAL")});
+        m_next = m_current;
     }
-    finish_export();
+    if (m_unanswered == 0)
+        finish_export();
 }
 
 void view_type_2D_export_progress_wnd::on_post(std::uintptr_t wparam, std::intptr_t /*lparam*/)
 {
-    if (wparam != oview_type_2D_export_progress_thread::reply_value || !m_running || !renderers ||
-        m_current == renderers->end())
+    if (wparam != oview_type_2D_export_progress_thread::reply_value || !m_running || m_unanswered == 0 ||
+        !renderers || m_current == renderers->end())
         return;
-    count_result(m_result);
-    send_current();
+    operation_result result;
+    {
+        const std::lock_guard lock(m_results->lock);
+        if (m_results->results.empty())
+            return;
+        result = std::move(m_results->results.front());
+        m_results->results.pop_front();
+    }
+    --m_unanswered;
+    count_result(result);
+    feed_worker();
 }
 
 void view_type_2D_export_progress_wnd::count_result(const operation_result& result)
@@ -193,6 +230,11 @@ void view_type_2D_export_progress_wnd::press_cancel()
     if (m_running) {
         enable_control(cancel_button, false);
         m_cancel_requested = true;
+        // The requests sent ahead come back; the image in hand is finished.
+        if (m_worker)
+            m_unanswered -= m_worker->take_back_requests(m_unanswered);
+        if (m_unanswered == 0)
+            finish_export();
         return;
     }
     end_modal(0);
@@ -223,6 +265,7 @@ std::wstring view_type_2D_export_progress_wnd::cell_text(int row, int column) co
 void view_type_2D_export_progress_wnd::on_destroy()
 {
     if (m_worker) {
+        m_worker->take_back_requests(0);
         m_worker->stop();
         m_worker.reset();
     }

@@ -1,13 +1,16 @@
 #pragma once
 
 // The modal window that runs a 2D export: it starts the export worker, hands
-// it one shown image at a time, counts the results on its bar, lists each
-// failure with a description of the image, writes the DICOMDIR at the end
-// and offers to open the output folder.
+// it the shown images one request each, counts the results on its bar in
+// the images' order, lists each failure with a description of the image,
+// writes the DICOMDIR at the end and offers to open the output folder.
 //
-// Threads: GUI thread.  The worker writes the window's result record and then
-// posts (1234, 0); the window reads the record only in on_post and hands out
-// the next image only after it, so no lock guards the record.
+// Threads: GUI thread, but for add_export_result.  A few requests wait in
+// the worker's queue ahead of the image it writes, so that it goes on while
+// the window counts the last reply; the worker hands over each result (kept
+// in order under a lock) and then posts (1234, 0), and the window counts one
+// result per reply in on_post.  Cancel takes back the requests the worker
+// has not begun: the image in hand is still written, and counted.
 
 #include "core/runtime/operation_result.h"
 #include "gui/controls/progress_dialog_slots.h"
@@ -65,7 +68,8 @@ public:
     void on_init() override;
     void on_post(std::uintptr_t wparam, std::intptr_t lparam) override;
     void on_destroy() override;
-    operation_result& get_export_result() override { return m_result; }
+    // Worker thread.
+    void add_export_result(operation_result result) override;
 
     // Details: shows or hides the failure list.
     void toggle_details();
@@ -92,10 +96,14 @@ protected:
     virtual std::shared_ptr<oview_type_2D_export_progress_thread> create_worker();
 
 private:
+    // Requests sent ahead of the reply awaited, at most.
+    static constexpr int most_unanswered = 2;
+
     void start_export();
-    // Hands out the current image, or finishes when there is none (or the
-    // user cancelled).  An image that cannot be handed out counts as failed.
-    void send_current();
+    // Sends the next images until `most_unanswered` replies are awaited, and
+    // finishes when no image is left (or the user cancelled) and no reply
+    // is awaited.  An image that cannot be handed out counts as failed.
+    void feed_worker();
     // Counts the result of the current image and moves to the next one.
     void count_result(const operation_result& result);
     void finish_export();
@@ -103,7 +111,11 @@ private:
     std::wstring describe_current() const;
     std::wstring text(const char* key) const;
 
-    renderer_list::const_iterator m_current;
+    struct result_queue;
+
+    renderer_list::const_iterator m_current; // the image whose reply comes next
+    renderer_list::const_iterator m_next;    // the image to send next
+    int m_unanswered = 0;                     // requests sent and not answered
     std::wstring m_folder_to_open;
     bool m_running = false;
     bool m_cancel_requested = false;
@@ -115,7 +127,8 @@ private:
     int m_item_column = 0;
     std::vector<progress_error_entry> m_errors;
     std::shared_ptr<oview_type_2D_export_progress_thread> m_worker;
-    operation_result m_result;
+    // The worker's results not yet counted, in order.
+    std::unique_ptr<result_queue> m_results;
 };
 
 } // namespace vemi
