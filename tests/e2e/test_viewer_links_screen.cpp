@@ -300,13 +300,22 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
         box.bottom = int(std::lround(box.top + 128 * scale)) - 1;
         return box;
     };
+    // The views are read once two pictures in a row place both images alike
+    // (a busy machine can show them before their last layout).
     screen_box axial, sagittal;
-    {
-        const picture p(display);
-        axial = image_of(p, history_width, half);
-        sagittal = image_of(p, half, screen_width);
-    }
-    ASSERT_TRUE(axial.found() && sagittal.found());
+    const auto same = [](const screen_box& a, const screen_box& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    ASSERT_TRUE(poll_until(
+        [&] {
+            const screen_box last_axial = axial, last_sagittal = sagittal;
+            const picture p(display);
+            axial = image_of(p, history_width, half);
+            sagittal = image_of(p, half, screen_width);
+            return axial.found() && sagittal.found() && same(axial, last_axial) && same(sagittal, last_sagittal);
+        },
+        30s))
+        << "the two images were not found in their views";
 
     // 1. The axial's plane across the sagittal: z = -20 + 2k is the
     // sagittal's row 84 - 2k.
