@@ -111,23 +111,32 @@ TEST(database_view_keyboard_screen, tab_arrows_enter_and_the_filter_row_work_wit
         const std::string label = read_screen_text(file, 760, 684, 140, 50);
         EXPECT_NE(label.find("CHEST &"), std::string::npos) << label;
     }
-    // The studies list, paged right to its Description column.
-    for (int page = 0; page < 3; ++page) {
-        ASSERT_EQ(session.click(1000, 530, "1"), 0);
-        std::this_thread::sleep_for(300ms);
-    }
+    // The studies list, paged right (a click on the bar's track just left of
+    // its right arrow, the list at x 250..1280) until its Description column
+    // shows the row's text.
     {
-        const std::string file = shot("database_keyboard_5_description_column.png");
-        const std::string text = read_screen_text(file, 1141, first_row_top + 2 * row_height, 139, row_height);
+        std::string text;
+        for (int page = 0; page < 8 && text.find("CHEST & ABDOMEN") == std::string::npos; ++page) {
+            ASSERT_EQ(session.click(1258, 530, "1"), 0);
+            std::this_thread::sleep_for(300ms);
+            const std::string file = shot("database_keyboard_5_description_column.png");
+            text = read_screen_text(file, 250, first_row_top + 2 * row_height, 1030, row_height);
+        }
         EXPECT_NE(text.find("CHEST & ABDOMEN"), std::string::npos) << text;
     }
 
     // Tab from the rows to the filter row, a name typed, a click on a row:
     // the filter applies.
-    for (int page = 0; page < 3; ++page) {
-        ASSERT_EQ(session.click(300, 530, "1"), 0);
-        std::this_thread::sleep_for(300ms);
+    // Back to the list's start: pages left on the track just right of the
+    // left arrow (they stop once the thumb reaches the click), then the
+    // arrow's one-pixel steps for what is left.
+    for (int page = 0; page < 8; ++page) {
+        ASSERT_EQ(session.click(270, 530, "1"), 0);
+        std::this_thread::sleep_for(100ms);
     }
+    for (int step = 0; step < 24; ++step)
+        ASSERT_EQ(session.click(258, 530, "1"), 0);
+    std::this_thread::sleep_for(300ms);
     ASSERT_EQ(session.click(450, first_row_top + 2 * row_height + 10, "1"), 0);
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(key("Tab"), 0);
