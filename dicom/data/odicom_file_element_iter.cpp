@@ -72,6 +72,16 @@ std::uint32_t tag_of(const DcmTagKey& key)
     return (std::uint32_t{key.getGroup()} << 16) | key.getElement();
 }
 
+// The tag and VR name of `object` into the caller's fields it asks for.
+void describe(const DcmObject& object, std::uint32_t* tag, std::wstring* vr)
+{
+    if (tag)
+        *tag = tag_of(object.getTag());
+    if (vr)
+        if (const wchar_t* name = vr_name(object.getVR()))
+            *vr = name;
+}
+
 } // namespace
 
 dicom_element_handle odicom_file::next_element(int container, dicom_element_handle previous, std::uint32_t* tag,
@@ -86,13 +96,9 @@ dicom_element_handle odicom_file::next_element(int container, dicom_element_hand
     DcmObject* element = item->nextInContainer(previous);
     if (!element)
         return nullptr;
-    if (tag)
-        *tag = tag_of(element->getTag());
+    describe(*element, tag, vr);
     if (vm)
         *vm = static_cast<std::uint32_t>(element->getVM());
-    if (vr)
-        if (const wchar_t* name = vr_name(element->getVR()))
-            *vr = name;
     return element;
 }
 
@@ -105,11 +111,7 @@ dicom_element_handle odicom_file::next_child(dicom_element_handle parent, dicom_
     DcmObject* child = parent->nextInContainer(previous);
     if (!child)
         return nullptr;
-    if (tag)
-        *tag = tag_of(child->getTag());
-    if (vr)
-        if (const wchar_t* name = vr_name(child->getVR()))
-            *vr = name;
+    describe(*child, tag, vr);
     return child;
 }
 
