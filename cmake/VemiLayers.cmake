@@ -1,3 +1,56 @@
+# The library files that test, fuzz and sanitizer programs compile
+# themselves (instrumented copies, or a replay's few files without the layers
+# above them).  Each is a unit of its own in its library, so that linking the
+# library never brings a second copy; the list is the same whether the tests
+# are built or not, so that both configurations group the other files into
+# the same units (and share their compiled objects).  A program that compiles
+# a library file missing here stops the configuration
+# (vemi_check_own_copies).
+set(VEMI_OWN_COPY_SOURCES
+    app/oapplication.cpp
+    app/task_queue.cpp
+    core/runtime/event_bus.cpp
+    core/runtime/thread.cpp
+    core/text/text_utils.cpp
+    core/values/blob.cpp
+    database/page/find_files_walk.cpp
+    dicom/toolkit_guard.cpp
+    entities/opened_image.cpp
+    graphics/annotation.cpp
+    graphics/annotation_segment.cpp
+    graphics/image.cpp
+    graphics/item.cpp
+    print/odicom_print_module.cpp
+    print/oprint_process_thread.cpp
+    print/oprint_process_wnd.cpp
+    print/print_replies.cpp
+    reports/oreport_manager.cpp
+    reports/oreport_requests.cpp
+    reports/report_files.cpp
+    reports/script_json.cpp
+    sources/connection_request_base.cpp
+    sources/connection_task_wnd.cpp
+    sources/control_password.cpp
+    sources/folder/folder_scan.cpp
+    sources/folder/scan_header.cpp
+    sources/xml_control_process.cpp
+    sources/xml_control_thread.cpp
+    viewer/container/controllers/container_controller_2d.cpp
+    viewer/container/controllers/container_controller_2d_preload.cpp
+    viewer/container/controllers/container_preload_thread.cpp
+    viewer/container/ocontainer_wnd.cpp
+    viewer/page/view_state_record.cpp
+    viewer/view2d/export/oview_type_2D_export_progress_thread.cpp
+    viewer/view2d/export/view_type_2D_export_capture.cpp
+    viewer/view2d/export/view_type_2D_export_names.cpp
+    viewer/view2d/export/view_type_2D_export_request.cpp
+    viewer/view2d/view_type_2D_export_info.cpp
+    viewer/view2d/view_type_2D_export_template.cpp
+    viewer/view2d/view_type_2D_image_pixel_calibration_state.cpp
+    viewer/view2d/view_type_2D_image_state.cpp
+    viewer/view2d/view_type_2D_state_record.cpp
+)
+
 # vemi_add_layer(<name> <folder> [PCH <header>] DEPS <targets...>)
 #
 # Creates the static library vemi_<name> from the .cpp files directly inside
@@ -50,29 +103,33 @@ endfunction()
 # <batch> at a time in one unit.  A file that opens a namespace at namespace
 # scope ("using namespace ..." at the start of a line) is compiled alone: the
 # directive would reach the files after it in its unit, making their names
-# ambiguous or, worse, letting a name of theirs hide the one it meant.
+# ambiguous or, worse, letting a name of theirs hide the one it meant.  So is
+# a file of VEMI_OWN_COPY_SOURCES.
 function(vemi_unity target batch)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   foreach(source IN LISTS ARGN)
     file(STRINGS "${source}" directives REGEX "^using namespace ")
-    if(directives)
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
+    if(directives OR relative IN_LIST VEMI_OWN_COPY_SOURCES)
       set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
 endfunction()
 
-# vemi_compile_apart_own_copies(): the library files that the programs of
-# the calling folder compile themselves (instrumented copies) are left out of
-# their libraries' unity units.
-function(vemi_compile_apart_own_copies)
+# vemi_check_own_copies(): stops the configuration when a program of the
+# calling folder compiles a library file that VEMI_OWN_COPY_SOURCES does not
+# name (its library would then bring a second copy of it).
+function(vemi_check_own_copies)
   get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
       if(source MATCHES "^${PROJECT_SOURCE_DIR}/" AND NOT source MATCHES "^${PROJECT_SOURCE_DIR}/(tests|fuzz|bench)/")
-        # The layers are declared at the top, the application's library in app/.
-        set_source_files_properties("${source}" DIRECTORY "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/app"
-                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
+        if(NOT relative IN_LIST VEMI_OWN_COPY_SOURCES)
+          message(FATAL_ERROR "${target} compiles its own copy of ${relative}: "
+                              "add it to VEMI_OWN_COPY_SOURCES (cmake/VemiLayers.cmake)")
+        endif()
       endif()
     endforeach()
   endforeach()
