@@ -31,7 +31,8 @@ class item_clone_map;
 // beside the first segment.  These are those shared parts.
 
 // Where the label of a chain marker sits: see the length marker's fields of
-// the same names.
+// the same names.  Kept apart from those fields, which the markers show under
+// their own names: this is their bundle for records and cancelled edits.
 struct marker_label_fields
 {
     double position = 0.5;

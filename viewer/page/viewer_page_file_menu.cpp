@@ -148,6 +148,8 @@ void update_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_
     }
 }
 
+// Kept apart from the update above: the same ids, but what each item does
+// differs from how it is shown.
 void execute_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
                                     const viewer_menu_context& c)
 {
