@@ -50,10 +50,10 @@ int is_short_in_window(annotation& a, const std::shared_ptr<container_wnd>& c, i
 }
 
 int drop_short_elements(annotation& a, annotation_element_list& elements, const std::shared_ptr<container_wnd>& c,
-                        int cell)
+                        int cell, double limit)
 {
     std::erase_if(elements, [&](const std::unique_ptr<annotation_line_element>& e) {
-        return is_short_in_window(a, c, cell, *e, 3.0) != 0;
+        return is_short_in_window(a, c, cell, *e, limit) != 0;
     });
     return int(elements.size());
 }
@@ -121,6 +121,28 @@ void drag_chain_point(annotation_element_list& elements, int hit_code, const poi
         }
     }
     e.update_direction();
+}
+
+int drag_ring_point(annotation_element_list& elements, int hit_code, const point3& p)
+{
+    const int index = hit_code / 10;
+    const int count = int(elements.size());
+    if (hit_code < 0 || index >= count)
+        return 0;
+    annotation_line_element& e = *elements[std::size_t(index)];
+    annotation_line_element& before = *elements[std::size_t((index + count - 1) % count)];
+    annotation_line_element& after = *elements[std::size_t((index + 1) % count)];
+    if (hit_code % 10 == 1) {
+        e.start = {p.x, p.y, e.start.z};
+        before.end = {p.x, p.y, before.end.z};
+    } else {
+        e.end = {p.x, p.y, e.end.z};
+        after.start = {p.x, p.y, after.start.z};
+    }
+    e.update_direction();
+    before.update_direction();
+    after.update_direction();
+    return 1;
 }
 
 void translate_elements(annotation_element_list& elements, double dx, double dy)

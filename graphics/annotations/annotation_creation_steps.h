@@ -33,10 +33,10 @@ void finish_with_current_tool(const std::shared_ptr<container_wnd>& c, int cell,
 int is_short_in_window(annotation& a, const std::shared_ptr<container_wnd>& c, int cell,
                        const annotation_line_element& e, double limit);
 
-// Deletes the elements of 3.0 window pixels or less (an element whose points
-// cannot be mapped stays); answers the number left.
+// Deletes the elements of `limit` window pixels or less (an element whose
+// points cannot be mapped stays); answers the number left.
 int drop_short_elements(annotation& a, annotation_element_list& elements, const std::shared_ptr<container_wnd>& c,
-                        int cell);
+                        int cell, double limit = 3.0);
 
 // A new annotation of `a`'s kind made through its type with the same
 // support set and name, then copy_from `a`; empty without a type.
@@ -59,6 +59,11 @@ void copy_element_points(const annotation_element_list& from, annotation_element
 // part 1 the element's start and the previous element's end, any other part
 // its end and the next element's start.  Nothing for an index out of range.
 void drag_chain_point(annotation_element_list& elements, int hit_code, const point3& p);
+
+// The same in a ring, whose first vertex is also the end of the last
+// element: the point moves in the image plane, each copy keeping its own z.
+// 0, and nothing moved, for an index out of range.
+int drag_ring_point(annotation_element_list& elements, int hit_code, const point3& p);
 
 // Moves every element by (dx, dy) in the image plane (z kept).
 void translate_elements(annotation_element_list& elements, double dx, double dy);

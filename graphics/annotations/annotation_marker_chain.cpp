@@ -241,23 +241,6 @@ void marker_chain_annotation::set_label_fields(const marker_label_fields& f)
     reserved_value = f.reserved;
 }
 
-int marker_chain_annotation::hit_test(const container_ptr& c, int cell, double x, double y, double w, double h,
-                                      std::vector<int>*, std::shared_ptr<cursor>* cursor_out)
-{
-    return marker_hit_test(*this, m_label_boxes, m_label_drawn, c, cell, x, y, w, h, cursor_out);
-}
-
-int marker_chain_annotation::on_left_button_down(const target_ptr& c, int cell, double x, double y, int, int)
-{
-    marker_drag_offset(m_label_boxes, m_label_drawn, c, cell, x, y, m_drag_offset);
-    return 1;
-}
-
-int marker_chain_annotation::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
-{
-    return marker_button_up(m_edit_mode, c, cell);
-}
-
 int marker_chain_annotation::on_mouse_move(const target_ptr& c, int cell, double x, double y, int, int)
 {
     const marker_label_box* box = m_label_boxes.find(cell_renderer_of(c, cell));
@@ -289,10 +272,43 @@ void marker_chain_annotation::update_segments(const renderer_ptr&, const interse
     valid = update_marker_segment_ends(segments);
 }
 
-void marker_chain_annotation::keep_view(const render_info& info)
+int marker_chain_annotation::chain_holds()
 {
-    m_last_projection = info.projection;
-    m_last_view = info.view;
+    return valid && get_parent_annotation() && marker_segments_hold(segments) ? 1 : 0;
+}
+
+int marker_chain_annotation::same_label_and_chain(marker_chain_annotation& o)
+{
+    if (label_position != o.label_position || label_distance != o.label_distance ||
+        label_centred != o.label_centred || parent_element != o.parent_element ||
+        !marker_segments_equal(segments, o.segments))
+        return 0;
+    const auto pa = get_parent_annotation();
+    const auto pb = o.get_parent_annotation();
+    if (!pa || !pb)
+        return !pa && !pb ? 1 : 0;
+    return pa->equals(pb) ? 1 : 0;
+}
+
+std::shared_ptr<item> marker_chain_annotation::clone() { return clone_through_type(*this); }
+
+void marker_chain_annotation::render(const std::shared_ptr<driver>& d, render_info& info)
+{
+    if (!d || !d->get_context())
+        return;
+    m_label_drawn = 0;
+    const renderer_ptr r = info.get_renderer();
+    if (is_valid()) {
+        keep_view(info);
+        if (draw_marker_chain_arrows(*this, d, info, segments)) {
+            int refreshable = 1;
+            const std::wstring text = label_text(r, refreshable);
+            if (draw_marker_chain_label(*this, d, r, marker_view_of(info, *d), segments, get_label_fields(), text,
+                                        refreshable != 0, m_label_boxes))
+                m_label_drawn = 1;
+        }
+    }
+    annotation::render(d, info);
 }
 
 // ---- record ----

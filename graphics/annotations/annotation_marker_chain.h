@@ -31,7 +31,8 @@ class item_clone_map;
 // beside the first segment.  These are those shared parts.
 
 // Where the label of a chain marker sits: see the length marker's fields of
-// the same names.
+// the same names.  Kept apart from those fields, which the markers show under
+// their own names: this is their bundle for records and cancelled edits.
 struct marker_label_fields
 {
     double position = 0.5;
@@ -44,27 +45,27 @@ struct marker_label_fields
 };
 
 // The base of the markers that measure a chain of segments: the segments,
-// whether their ends could last be recomputed, and the label with its
-// fields, where it was drawn, and the editing that moves it (only the label
-// is hit and dragged).
-class marker_chain_annotation : public annotation
+// whether their ends could last be recomputed, the label's fields and the
+// drawing and dragging of the label beside the first segment (only the
+// label is hit and dragged).
+class marker_chain_annotation : public marker_label_annotation
 {
 public:
-    using annotation::annotation;
+    using marker_label_annotation::marker_label_annotation;
 
-    int on_left_button_down(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int on_left_button_up(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
+    std::shared_ptr<item> clone() override;
+    // When is_valid: the arrowheads at the outer ends of the chain and, when
+    // they could be drawn, the label; then the base's drawing.
+    void render(const std::shared_ptr<driver>& d, render_info& info) override;
     int on_mouse_move(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
     int begin_edit(const container_ptr& c, int cell, int hit_code, int mode) override;
     int end_edit(const container_ptr& c, int cell, int cancel) override;
-    int hit_test(const container_ptr& c, int cell, double x, double y, double w, double h, std::vector<int>* hits,
-                 std::shared_ptr<cursor>* cursor) override;
     // Recomputes the end points of every segment; `valid` tells whether all
     // of them could be.
     void update_segments(const renderer_ptr& r, const intersection_list& points) override;
 
-    const marker_label_boxes& get_label_boxes() const { return m_label_boxes; }
-    int is_label_drawn() const { return m_label_drawn; }
+    // Drawable and exportable.
+    virtual int is_valid() = 0;
 
     int valid = 0;
     segment_list segments;
@@ -79,14 +80,12 @@ public:
 protected:
     marker_label_fields get_label_fields() const;
     void set_label_fields(const marker_label_fields& f);
-    // Keeps the matrices of the drawing pass.
-    void keep_view(const render_info& info);
+    // The marker's own checks: updated, under a parent, ends that hold.
+    int chain_holds();
+    // The label's place, the segments and the parents (compared by value;
+    // both missing counts as equal) are the same as `other`'s.
+    int same_label_and_chain(marker_chain_annotation& other);
 
-    matrix4 m_last_projection = identity_matrix4();
-    matrix4 m_last_view = identity_matrix4();
-    double m_drag_offset[2] = {0, 0};
-    marker_label_boxes m_label_boxes;
-    int m_label_drawn = 0;
     marker_label_fields m_saved;
 };
 

@@ -6,7 +6,6 @@
 #include "core/managers/cursor_manager.h"
 #include "graphics/annotation.h"
 #include "graphics/annotation_type.h"
-#include "graphics/container_tool.h"
 #include "graphics/container_wnd.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
@@ -233,22 +232,46 @@ void marker_drag_offset(const marker_label_boxes& boxes, int label_drawn, const 
     offset[1] = y - (vh - box->y - 1);
 }
 
-void finish_current_tool(const std::shared_ptr<container_wnd>& c, int cell, int cancel)
-{
-    if (!c)
-        return;
-    std::shared_ptr<container_tool> tool;
-    c->get_current_tool(tool);
-    if (tool)
-        tool->end_drag(c, cell, cancel);
-}
-
 int marker_button_up(int edit_mode, const std::shared_ptr<container_wnd>& c, int cell)
 {
     if (edit_mode != 2)
         return 0;
-    finish_current_tool(c, cell, 0);
+    finish_with_current_tool(c, cell, 0);
     return 1;
+}
+
+// ---- the marker base ----
+
+void marker_label_annotation::prepare(const render_request& request, int recursive)
+{
+    if (!request.context)
+        return;
+    int refreshable = 1;
+    prepare_marker_text(*this, request, label_text(request.renderer, refreshable));
+    annotation::prepare(request, recursive);
+}
+
+int marker_label_annotation::hit_test(const container_ptr& c, int cell, double x, double y, double w, double h,
+                                      std::vector<int>*, std::shared_ptr<cursor>* cursor_out)
+{
+    return marker_hit_test(*this, m_label_boxes, m_label_drawn, c, cell, x, y, w, h, cursor_out);
+}
+
+int marker_label_annotation::on_left_button_down(const target_ptr& c, int cell, double x, double y, int, int)
+{
+    marker_drag_offset(m_label_boxes, m_label_drawn, c, cell, x, y, m_drag_offset);
+    return 1;
+}
+
+int marker_label_annotation::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
+{
+    return marker_button_up(m_edit_mode, c, cell);
+}
+
+void marker_label_annotation::keep_view(const render_info& info)
+{
+    m_last_projection = info.projection;
+    m_last_view = info.view;
 }
 
 } // namespace vemi::graphics

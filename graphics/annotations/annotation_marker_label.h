@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/annotation.h"
 #include "graphics/geometry.h"
 
 #include <cstdint>
@@ -114,8 +115,43 @@ void marker_drag_offset(const marker_label_boxes& boxes, int label_drawn, const 
 // the container's current tool ends the gesture; answers 1 then, else 0.
 int marker_button_up(int edit_mode, const std::shared_ptr<container_wnd>& c, int cell);
 
-// Asks the container's current tool to end the gesture in progress.
-void finish_current_tool(const std::shared_ptr<container_wnd>& c, int cell, int cancel);
+// The base of the markers that show their value in a label the user can
+// drag (the length, ratio and angle markers): where the label was drawn in
+// each renderer and whether the last pass drew it, the matrices of that pass,
+// the text object prepared for the label, and the label's hit test, press
+// (which keeps the pointer's offset from the label's centre) and release.
+// A kind draws the label and moves it while it is dragged.
+class marker_label_annotation : public annotation
+{
+public:
+    using annotation::annotation;
+
+    // The label's text object in the request's context, then the base's
+    // preparation; nothing without a context.
+    void prepare(const render_request& request, int recursive) override;
+    // Only the label is hit.
+    int hit_test(const container_ptr& c, int cell, double x, double y, double w, double h, std::vector<int>* hits,
+                 std::shared_ptr<cursor>* cursor) override;
+    int on_left_button_down(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
+    int on_left_button_up(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
+
+    // The text of the label in `r`; `refreshable` is set to 0 when the text
+    // object must not take it while drawing (it is 1 on entry).
+    virtual std::wstring label_text(const std::shared_ptr<renderer>& r, int& refreshable) = 0;
+
+    const marker_label_boxes& get_label_boxes() const { return m_label_boxes; }
+    int is_label_drawn() const { return m_label_drawn; }
+
+protected:
+    // Keeps the matrices of the drawing pass.
+    void keep_view(const render_info& info);
+
+    matrix4 m_last_projection = identity_matrix4();
+    matrix4 m_last_view = identity_matrix4();
+    double m_drag_offset[2] = {0, 0};
+    marker_label_boxes m_label_boxes;
+    int m_label_drawn = 0;
+};
 
 
 } // namespace vemi::graphics

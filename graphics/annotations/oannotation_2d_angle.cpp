@@ -3,8 +3,9 @@
 #include "graphics/annotations/annotation_creation_steps.h"
 
 #include "graphics/annotation_line_element.h"
+#include "graphics/annotations/annotation_drawing.h"
 #include "graphics/annotations/annotation_export.h"
-#include "graphics/annotations/annotation_marker_label.h"
+#include "graphics/annotations/annotation_kind_type.h"
 #include "graphics/annotations/oannotation_2d_angle_marker.h"
 #include "graphics/container_support_set.h"
 #include "graphics/container_wnd.h"
@@ -24,11 +25,6 @@ constexpr int key_enter = 13;
 constexpr double shortest_first_leg = 10.0;
 // Legs this short are dropped when the creation ends.
 constexpr double shortest_leg = 5.0;
-
-void set_colour(driver& d, std::uint32_t c)
-{
-    d.set_color_bytes(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF), int(c >> 24));
-}
 
 } // namespace
 
@@ -66,7 +62,7 @@ void oannotation_2d_angle::render(const std::shared_ptr<driver>& d, render_info&
             point3 b;
             if (!image_to_world(r, e->start, a) || !image_to_world(r, e->end, b))
                 continue;
-            set_colour(*d, colour);
+            set_annotation_colour(*d, colour);
             d->set_line_width(pen);
             d->draw_line(info, a.x, a.y, b.x, b.y);
         }
@@ -75,7 +71,7 @@ void oannotation_2d_angle::render(const std::shared_ptr<driver>& d, render_info&
         } else if (m_edit_mode == 1) {
             std::uint32_t handle = 0;
             get_handle_colour(handle);
-            set_colour(*d, handle);
+            set_annotation_colour(*d, handle);
             d->set_point_size(get_handle_size(r));
             for (const auto& e : m_line_elements)
                 for (const point3* p : {&e->start, &e->end}) {
@@ -99,7 +95,7 @@ int oannotation_2d_angle::on_left_button_down(const target_ptr& c, int cell, dou
         if (m_line_elements.empty())
             add_line_element(p, p);
         else
-            finish_current_tool(c, cell, 0);
+            finish_with_current_tool(c, cell, 0);
     } else if (m_edit_mode == 2 || m_edit_mode == 3) {
         m_last_pointer_position = p;
     }
@@ -148,15 +144,7 @@ int oannotation_2d_angle::on_mouse_move(const target_ptr& c, int cell, double x,
         return 1;
     }
     if (m_edit_mode == 3) {
-        const double dx = p.x - m_last_pointer_position.x;
-        const double dy = p.y - m_last_pointer_position.y;
-        for (const auto& e : m_line_elements) {
-            e->start.x += dx;
-            e->start.y += dy;
-            e->end.x += dx;
-            e->end.y += dy;
-            e->update_direction();
-        }
+        translate_elements(m_line_elements, p.x - m_last_pointer_position.x, p.y - m_last_pointer_position.y);
         m_last_pointer_position.x = p.x;
         m_last_pointer_position.y = p.y;
         propagate_to_children(r, 0);
@@ -169,19 +157,13 @@ int oannotation_2d_angle::on_mouse_move(const target_ptr& c, int cell, double x,
 int oannotation_2d_angle::on_left_button_up(const target_ptr& c, int cell, double x, double y, int, int)
 {
     if (m_edit_mode == 2) {
-        finish_current_tool(c, cell, 0);
+        finish_with_current_tool(c, cell, 0);
         return 1;
     }
     if (m_edit_mode != 1 || m_line_elements.size() != 1)
         return 0;
-    const annotation_line_element& first = *m_line_elements.front();
-    double x0 = 0;
-    double y0 = 0;
-    double x1 = 0;
-    double y1 = 0;
-    if (image_to_window(c, cell, first.start, x0, y0) && image_to_window(c, cell, first.end, x1, y1) &&
-        std::hypot(x1 - x0, y1 - y0) <= shortest_first_leg) {
-        finish_current_tool(c, cell, 1);
+    if (is_short_in_window(*this, c, cell, *m_line_elements.front(), shortest_first_leg)) {
+        finish_with_current_tool(c, cell, 1);
         return 1;
     }
     point3 p;
@@ -226,7 +208,7 @@ int oannotation_2d_angle::on_key_down(const target_ptr& c, int cell, int key, in
     const renderer_ptr r = cell_renderer_of(c, cell);
     propagate_to_children(r, 0);
     refresh(r);
-    finish_current_tool(c, cell, m_line_elements.empty() ? 1 : 0);
+    finish_with_current_tool(c, cell, m_line_elements.empty() ? 1 : 0);
     return 1;
 }
 
@@ -235,39 +217,18 @@ int oannotation_2d_angle::on_key_down(const target_ptr& c, int cell, int key, in
 int oannotation_2d_angle::end_creation(const container_ptr& c, int cell)
 {
     m_edit_mode = 0;
-    for (auto it = m_line_elements.begin(); it != m_line_elements.end();) {
-        double x0 = 0;
-        double y0 = 0;
-        double x1 = 0;
-        double y1 = 0;
-        const bool mapped =
-            image_to_window(c, cell, (*it)->start, x0, y0) && image_to_window(c, cell, (*it)->end, x1, y1);
-        if (mapped && std::hypot(x1 - x0, y1 - y0) <= shortest_leg)
-            it = m_line_elements.erase(it);
-        else
-            ++it;
-    }
-    return m_line_elements.size() == 2 ? 1 : 0;
+    return drop_short_elements(*this, m_line_elements, c, cell, shortest_leg) == 2 ? 1 : 0;
 }
 
 void oannotation_2d_angle::copy_element_points(const std::vector<std::unique_ptr<annotation_line_element>>& from,
                                                std::vector<std::unique_ptr<annotation_line_element>>& to)
 {
-    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
-        to[i]->start = from[i]->start;
-        to[i]->end = from[i]->end;
-        to[i]->direction = from[i]->direction;
-    }
+    // Every element's direction follows its points, so recomputing it gives
+    // the copied one.
+    graphics::copy_element_points(from, to);
 }
 
-void oannotation_2d_angle::save_elements()
-{
-    m_saved_elements.resize(m_line_elements.size());
-    for (auto& e : m_saved_elements)
-        if (!e)
-            e = std::make_unique<annotation_line_element>();
-    copy_element_points(m_line_elements, m_saved_elements);
-}
+void oannotation_2d_angle::save_elements() { save_element_points(m_line_elements, m_saved_elements); }
 
 int oannotation_2d_angle::begin_edit(const container_ptr&, int, int hit_code, int mode)
 {
@@ -299,7 +260,6 @@ int oannotation_2d_angle::export_entries(xml::pdoc& doc, xml::dictionary* parent
 }
 
 // ---- type ----
-
 
 std::shared_ptr<annotation_type> create_annotation_2d_angle_type(std::shared_ptr<application> app,
     const std::wstring& id, const std::wstring& title, int in_menu)

@@ -2,17 +2,14 @@
 
 #include "graphics/annotation.h"
 #include "graphics/annotation_line_element.h"
-#include "graphics/annotation_type.h"
-#include "graphics/annotations/annotation_kind_type.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace vemi::xml {
-class dictionary;
-class pdoc;
-} // namespace vemi::xml
+namespace vemi {
+class application;
+}
 
 namespace vemi::graphics {
 
@@ -42,7 +39,7 @@ public:
     int end_edit(const container_ptr& c, int cell, int cancel) override;
 
     // "Points": the start of every element and the end of the last.
-    int export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r);
+    int export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r) override;
 
     void save_elements();
     void clear_saved_elements() { m_saved_elements.clear(); }

@@ -12,6 +12,7 @@
 #include "graphics/annotation_line_element.h"
 #include "graphics/annotation_segment.h"
 #include "graphics/annotations/annotation_export.h"
+#include "graphics/annotations/annotation_kind_type.h"
 #include "graphics/container_wnd.h"
 #include "graphics/driver.h"
 #include "graphics/driver_text.h"
@@ -62,7 +63,7 @@ bool same(const point3& a, const point3& b) { return a.x == b.x && a.y == b.y &&
 oannotation_2d_angle_marker::oannotation_2d_angle_marker(const std::shared_ptr<annotation_type>& type,
                                                          const std::wstring& support_set_name,
                                                          const std::wstring& name)
-    : annotation(type, support_set_name, name)
+    : marker_label_annotation(type, support_set_name, name)
 {
 }
 
@@ -226,13 +227,7 @@ int oannotation_2d_angle_marker::place_default_anchor(const renderer_ptr& r)
 
 // ---- drawing ----
 
-void oannotation_2d_angle_marker::prepare(const render_request& request, int recursive)
-{
-    if (!request.context)
-        return;
-    prepare_marker_text(*this, request, get_text(request.renderer));
-    annotation::prepare(request, recursive);
-}
+std::wstring oannotation_2d_angle_marker::label_text(const renderer_ptr& r, int&) { return get_text(r); }
 
 void oannotation_2d_angle_marker::remember_parent_element()
 {
@@ -250,8 +245,7 @@ void oannotation_2d_angle_marker::render(const std::shared_ptr<driver>& d, rende
     const renderer_ptr r = info.get_renderer();
     if (is_valid()) {
         remember_parent_element();
-        m_last_projection = info.projection;
-        m_last_view = info.view;
+        keep_view(info);
         const std::wstring text = get_text(r);
         const auto self = std::static_pointer_cast<annotation>(shared_from_this());
         const auto t = text.empty() ? nullptr : marker_text(d->get_context(), self, r, text, false);
@@ -286,23 +280,6 @@ void oannotation_2d_angle_marker::update_links(const std::shared_ptr<renderer>&,
 }
 
 // ---- editing ----
-
-int oannotation_2d_angle_marker::hit_test(const container_ptr& c, int cell, double x, double y, double w, double h,
-                                          std::vector<int>*, std::shared_ptr<cursor>* cursor_out)
-{
-    return marker_hit_test(*this, m_label_boxes, m_label_drawn, c, cell, x, y, w, h, cursor_out);
-}
-
-int oannotation_2d_angle_marker::on_left_button_down(const target_ptr& c, int cell, double x, double y, int, int)
-{
-    marker_drag_offset(m_label_boxes, m_label_drawn, c, cell, x, y, m_drag_offset);
-    return 1;
-}
-
-int oannotation_2d_angle_marker::on_left_button_up(const target_ptr& c, int cell, double, double, int, int)
-{
-    return marker_button_up(m_edit_mode, c, cell);
-}
 
 int oannotation_2d_angle_marker::on_mouse_move(const target_ptr& c, int cell, double x, double y, int, int)
 {

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "graphics/annotation.h"
-#include "graphics/annotation_type.h"
-#include "graphics/annotations/annotation_kind_type.h"
 #include "graphics/annotations/annotation_marker_label.h"
 
 #include <memory>
 #include <string>
 
-namespace vemi::xml {
-class dictionary;
-class pdoc;
-} // namespace vemi::xml
+namespace vemi {
+class application;
+}
 
 namespace vemi::graphics {
 
@@ -21,7 +17,7 @@ namespace vemi::graphics {
 // label centred on `anchor` (image coordinates): first the angle of the
 // sector holding the anchor, then its supplement.  The label is dragged to
 // pick the sector.  GUI thread only.
-class oannotation_2d_angle_marker : public annotation
+class oannotation_2d_angle_marker : public marker_label_annotation
 {
 public:
     oannotation_2d_angle_marker(const std::shared_ptr<annotation_type>& type, const std::wstring& support_set_name,
@@ -34,24 +30,22 @@ public:
     int copy_from(const std::shared_ptr<item>& source) override;
     int relink_clones(const item_clone_map& map) override;
     int equals(const std::shared_ptr<item>& other) override;
-    void prepare(const render_request& request, int recursive) override;
     void render(const std::shared_ptr<driver>& d, render_info& info) override;
     // Moves the label with a translation of the parent's element.
     void update_links(const std::shared_ptr<renderer>& r, int value) override;
     void collect_links(std::list<std::shared_ptr<annotation>>& out) override;
     int write(core::blob& b, int value, indexed_item_list* items) override;
     int read(core::blob& b, int value, indexed_item_list* items) override;
-    int on_left_button_down(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
-    int on_left_button_up(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
+    // Dragging the label moves the anchor.
     int on_mouse_move(const target_ptr& c, int cell, double x, double y, int shift, int ctrl) override;
     int begin_edit(const container_ptr& c, int cell, int hit_code, int mode) override;
     int end_edit(const container_ptr& c, int cell, int cancel) override;
-    int hit_test(const container_ptr& c, int cell, double x, double y, double w, double h, std::vector<int>* hits,
-                 std::shared_ptr<cursor>* cursor) override;
+    // get_text, always taken.
+    std::wstring label_text(const renderer_ptr& r, int& refreshable) override;
 
     // "Measure" and "Segments" under `parent`; 0 without an image in `r` or
     // without a parent dictionary.
-    int export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r);
+    int export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r) override;
     int is_valid();
     // The angle of the sector holding the anchor and its supplement, in
     // degrees; 1 on success.
@@ -61,8 +55,6 @@ public:
     int place_default_anchor(const renderer_ptr& r);
     void set_second_annotation(const std::shared_ptr<annotation>& a) { m_second_annotation = a; }
     std::shared_ptr<annotation> get_second_annotation() const { return m_second_annotation.lock(); }
-    const marker_label_boxes& get_label_boxes() const { return m_label_boxes; }
-    int is_label_drawn() const { return m_label_drawn; }
     // Remembers the parent's element as the position the label follows from
     // (drawing does this too).
     void remember_parent_element();
@@ -77,11 +69,6 @@ private:
     const annotation_line_element* second_line() const;
 
     std::weak_ptr<annotation> m_second_annotation;
-    marker_label_boxes m_label_boxes;
-    matrix4 m_last_projection = identity_matrix4();
-    matrix4 m_last_view = identity_matrix4();
-    double m_drag_offset[2] = {0, 0};
-    int m_label_drawn = 0;
     point3 m_parent_element_points[2] = {{0, 0, 0}, {0, 0, 0}};
     point3 m_saved_anchor{0, 0, 0};
 };

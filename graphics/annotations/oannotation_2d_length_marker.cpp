@@ -1,6 +1,7 @@
 #include "graphics/annotations/oannotation_2d_length_marker.h"
 
 #include "graphics/annotations/annotation_creation_steps.h"
+#include "graphics/annotations/annotation_kind_type.h"
 #include "graphics/annotations/annotation_marker_chain.h"
 
 #include "core/values/blob.h"
@@ -60,23 +61,13 @@ oannotation_2d_length_marker::oannotation_2d_length_marker(const std::shared_ptr
 {
 }
 
-oannotation_2d_length_marker::~oannotation_2d_length_marker() { segments.clear(); }
-
-std::shared_ptr<item> oannotation_2d_length_marker::clone() { return clone_through_type(*this); }
-
 int oannotation_2d_length_marker::copy_from(const std::shared_ptr<item>& source)
 {
     const auto other = std::dynamic_pointer_cast<oannotation_2d_length_marker>(source);
     if (!other)
         return 0;
     annotation::copy_from(source);
-    label_position = other->label_position;
-    label_distance = other->label_distance;
-    label_centred = other->label_centred;
-    parent_element = other->parent_element;
-    label_along = other->label_along;
-    label_after_end = other->label_after_end;
-    reserved_value = other->reserved_value;
+    set_label_fields(other->get_label_fields());
     return 1;
 }
 
@@ -92,15 +83,7 @@ int oannotation_2d_length_marker::equals(const std::shared_ptr<item>& other)
     if (!annotation::equals(other))
         return 0;
     const auto o = std::dynamic_pointer_cast<oannotation_2d_length_marker>(other);
-    if (!o || label_position != o->label_position || label_distance != o->label_distance ||
-        label_centred != o->label_centred || parent_element != o->parent_element ||
-        !marker_segments_equal(segments, o->segments))
-        return 0;
-    const auto pa = get_parent_annotation();
-    const auto pb = o->get_parent_annotation();
-    if (!pa || !pb)
-        return !pa && !pb ? 1 : 0;
-    return pa->equals(pb) ? 1 : 0;
+    return o && same_label_and_chain(*o) ? 1 : 0;
 }
 
 void oannotation_2d_length_marker::collect_links(std::list<std::shared_ptr<annotation>>& out)
@@ -120,10 +103,7 @@ void oannotation_2d_length_marker::collect_links(std::list<std::shared_ptr<annot
             }
 }
 
-int oannotation_2d_length_marker::is_valid()
-{
-    return valid && get_parent_annotation() && marker_segments_hold(segments) ? 1 : 0;
-}
+int oannotation_2d_length_marker::is_valid() { return chain_holds(); }
 
 // ---- values ----
 
@@ -185,34 +165,12 @@ std::wstring oannotation_2d_length_marker::get_text(const renderer_ptr& r)
 
 // ---- drawing ----
 
-void oannotation_2d_length_marker::prepare(const render_request& request, int recursive)
-{
-    if (!request.context)
-        return;
-    prepare_marker_text(*this, request, get_text(request.renderer));
-    annotation::prepare(request, recursive);
-}
+std::wstring oannotation_2d_length_marker::label_text(const renderer_ptr& r, int&) { return get_text(r); }
 
 void oannotation_2d_length_marker::draw_arrow_heads(const std::shared_ptr<driver>& d, render_info& info,
                                                     const point3& start, const point3& end, int both_ends)
 {
     draw_marker_arrow_heads(*this, d, info, start, end, both_ends);
-}
-
-void oannotation_2d_length_marker::render(const std::shared_ptr<driver>& d, render_info& info)
-{
-    if (!d || !d->get_context())
-        return;
-    m_label_drawn = 0;
-    const renderer_ptr r = info.get_renderer();
-    if (is_valid()) {
-        keep_view(info);
-        if (draw_marker_chain_arrows(*this, d, info, segments) &&
-            draw_marker_chain_label(*this, d, r, marker_view_of(info, *d), segments, get_label_fields(), get_text(r),
-                                    true, m_label_boxes))
-            m_label_drawn = 1;
-    }
-    annotation::render(d, info);
 }
 
 // ---- record ----

@@ -1,18 +1,13 @@
 #pragma once
 
-#include "graphics/annotation.h"
-#include "graphics/annotation_type.h"
-#include "graphics/annotations/annotation_kind_type.h"
 #include "graphics/annotations/annotation_marker_chain.h"
-#include "graphics/annotations/annotation_marker_label.h"
 
 #include <memory>
 #include <string>
 
-namespace vemi::xml {
-class dictionary;
-class pdoc;
-} // namespace vemi::xml
+namespace vemi {
+class application;
+}
 
 namespace vemi::graphics {
 
@@ -33,23 +28,21 @@ class oannotation_2d_length_marker : public marker_chain_annotation
 public:
     oannotation_2d_length_marker(const std::shared_ptr<annotation_type>& type, const std::wstring& support_set_name,
                                  const std::wstring& name);
-    ~oannotation_2d_length_marker() override;
 
-    std::shared_ptr<item> clone() override;
     // The label fields; the segments are rebuilt by relink_clones.
     int copy_from(const std::shared_ptr<item>& source) override;
     int relink_clones(const item_clone_map& map) override;
     int equals(const std::shared_ptr<item>& other) override;
-    void prepare(const render_request& request, int recursive) override;
-    void render(const std::shared_ptr<driver>& d, render_info& info) override;
     void collect_links(std::list<std::shared_ptr<annotation>>& out) override;
     int write(core::blob& b, int value, indexed_item_list* items) override;
     int read(core::blob& b, int value, indexed_item_list* items) override;
+    // get_text, always taken.
+    std::wstring label_text(const renderer_ptr& r, int& refreshable) override;
 
     // "Measure" and "Segments" under `parent`; 0 without an image in `r` or
     // without a parent dictionary.
-    int export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r);
-    int is_valid();
+    int export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r) override;
+    int is_valid() override;
     // The total length (spatial), or the horizontal and vertical extents (one
     // non-spatial segment), and the region; 1 on success.
     int collect_values(const renderer_ptr& r, double& total, double& horizontal, double& vertical,
@@ -59,7 +52,6 @@ public:
     // start too when `both_ends`.
     void draw_arrow_heads(const std::shared_ptr<driver>& d, render_info& info, const point3& start, const point3& end,
                           int both_ends);
-
 };
 
 // The type of the kind (category 1, version "1.0.0"), for the support set's kind rows.

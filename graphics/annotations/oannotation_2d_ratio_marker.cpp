@@ -1,6 +1,7 @@
 #include "graphics/annotations/oannotation_2d_ratio_marker.h"
 
 #include "graphics/annotations/annotation_creation_steps.h"
+#include "graphics/annotations/annotation_kind_type.h"
 #include "graphics/annotations/annotation_marker_chain.h"
 
 #include "core/application.h"
@@ -22,16 +23,6 @@
 
 namespace vemi::graphics {
 
-namespace {
-
-void write_flag(core::blob& b, int v)
-{
-    const auto byte = std::uint8_t(v ? 1 : 0);
-    b.write_bytes(&byte, 1);
-}
-
-} // namespace
-
 oannotation_2d_ratio_marker::oannotation_2d_ratio_marker(const std::shared_ptr<annotation_type>& type,
                                                          const std::wstring& support_set_name,
                                                          const std::wstring& name)
@@ -39,23 +30,15 @@ oannotation_2d_ratio_marker::oannotation_2d_ratio_marker(const std::shared_ptr<a
 {
 }
 
-oannotation_2d_ratio_marker::~oannotation_2d_ratio_marker() { segments.clear(); }
-
-std::shared_ptr<item> oannotation_2d_ratio_marker::clone() { return clone_through_type(*this); }
-
+// Kept apart from the length marker's: a ratio marker takes none of the
+// base fields (colours, widths, elements) of its source.
 int oannotation_2d_ratio_marker::copy_from(const std::shared_ptr<item>& source)
 {
     const auto other = std::dynamic_pointer_cast<oannotation_2d_ratio_marker>(source);
     if (!other)
         return 0;
     is_reference = other->is_reference;
-    label_position = other->label_position;
-    label_distance = other->label_distance;
-    label_centred = other->label_centred;
-    parent_element = other->parent_element;
-    label_along = other->label_along;
-    label_after_end = other->label_after_end;
-    reserved_value = other->reserved_value;
+    set_label_fields(other->get_label_fields());
     return 1;
 }
 
@@ -93,11 +76,6 @@ void oannotation_2d_ratio_marker::set_reference(const std::shared_ptr<oannotatio
 
 // ---- validity and comparison ----
 
-int oannotation_2d_ratio_marker::own_ends_hold()
-{
-    return valid && get_parent_annotation() && marker_segments_hold(segments) ? 1 : 0;
-}
-
 int oannotation_2d_ratio_marker::is_valid()
 {
     // Along the references to a reference marker; a marker seen twice closes
@@ -105,7 +83,7 @@ int oannotation_2d_ratio_marker::is_valid()
     std::set<const oannotation_2d_ratio_marker*> seen;
     std::shared_ptr<oannotation_2d_ratio_marker> next;
     for (oannotation_2d_ratio_marker* m = this; m; m = next.get()) {
-        if (!seen.insert(m).second || !m->own_ends_hold())
+        if (!seen.insert(m).second || !m->chain_holds())
             return 0;
         if (m->is_reference)
             return 1;
@@ -116,15 +94,7 @@ int oannotation_2d_ratio_marker::is_valid()
 
 int oannotation_2d_ratio_marker::equals_here(oannotation_2d_ratio_marker& o)
 {
-    if (is_reference != o.is_reference || label_position != o.label_position ||
-        label_distance != o.label_distance || label_centred != o.label_centred ||
-        parent_element != o.parent_element || !marker_segments_equal(segments, o.segments))
-        return 0;
-    const auto pa = get_parent_annotation();
-    const auto pb = o.get_parent_annotation();
-    if (!pa || !pb)
-        return !pa && !pb ? 1 : 0;
-    return pa->equals(pb) ? 1 : 0;
+    return is_reference == o.is_reference && same_label_and_chain(o) ? 1 : 0;
 }
 
 int oannotation_2d_ratio_marker::equals(const std::shared_ptr<item>& other)
@@ -204,36 +174,9 @@ std::wstring oannotation_2d_ratio_marker::get_text(const renderer_ptr& r, int* r
 
 // ---- drawing ----
 
-void oannotation_2d_ratio_marker::prepare(const render_request& request, int recursive)
+std::wstring oannotation_2d_ratio_marker::label_text(const renderer_ptr& r, int& refreshable)
 {
-    if (!request.context)
-        return;
-    prepare_marker_text(*this, request, get_text(request.renderer));
-    annotation::prepare(request, recursive);
-}
-
-void oannotation_2d_ratio_marker::render(const std::shared_ptr<driver>& d, render_info& info)
-{
-    if (!d || !d->get_context())
-        return;
-    m_label_drawn = 0;
-    const renderer_ptr r = info.get_renderer();
-    if (is_valid()) {
-        keep_view(info);
-        if (draw_marker_chain_arrows(*this, d, info, segments))
-            render_label(d, r, marker_view_of(info, *d));
-    }
-    annotation::render(d, info);
-}
-
-void oannotation_2d_ratio_marker::render_label(const std::shared_ptr<driver>& d, const renderer_ptr& r,
-                                               const marker_view& v)
-{
-    int refreshable = 1;
-    const std::wstring text = get_text(r, &refreshable);
-    const marker_label_fields f = get_label_fields();
-    if (draw_marker_chain_label(*this, d, r, v, segments, f, text, refreshable != 0, m_label_boxes))
-        m_label_drawn = 1;
+    return get_text(r, &refreshable);
 }
 
 // ---- record ----
@@ -242,7 +185,7 @@ int oannotation_2d_ratio_marker::write(core::blob& b, int value, indexed_item_li
 {
     annotation::write(b, value, items);
     write_marker_label_fields(b, get_label_fields());
-    write_flag(b, is_reference);
+    write_record_byte(b, is_reference ? 1 : 0);
     if (!is_reference) {
         const auto reference = get_reference();
         b.write_int32(items && reference ? items->find_key(reference) : -1);

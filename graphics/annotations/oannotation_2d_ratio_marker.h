@@ -1,18 +1,13 @@
 #pragma once
 
-#include "graphics/annotation.h"
-#include "graphics/annotation_type.h"
-#include "graphics/annotations/annotation_kind_type.h"
 #include "graphics/annotations/annotation_marker_chain.h"
-#include "graphics/annotations/annotation_marker_label.h"
 
 #include <memory>
 #include <string>
 
-namespace vemi::xml {
-class dictionary;
-class pdoc;
-} // namespace vemi::xml
+namespace vemi {
+class application;
+}
 
 namespace vemi::graphics {
 
@@ -30,26 +25,24 @@ class oannotation_2d_ratio_marker : public marker_chain_annotation
 public:
     oannotation_2d_ratio_marker(const std::shared_ptr<annotation_type>& type, const std::wstring& support_set_name,
                                 const std::wstring& name);
-    ~oannotation_2d_ratio_marker() override;
 
-    std::shared_ptr<item> clone() override;
     // is_reference and the label fields; the segments and the reference are
     // rebuilt by relink_clones.
     int copy_from(const std::shared_ptr<item>& source) override;
     int relink_clones(const item_clone_map& map) override;
     int equals(const std::shared_ptr<item>& other) override;
-    void prepare(const render_request& request, int recursive) override;
-    void render(const std::shared_ptr<driver>& d, render_info& info) override;
     int write(core::blob& b, int value, indexed_item_list* items) override;
     int read(core::blob& b, int value, indexed_item_list* items) override;
+    // get_text, kept from the text object while awaiting the reference.
+    std::wstring label_text(const renderer_ptr& r, int& refreshable) override;
 
     // "Ratio" and "Segments" under `parent`; 0 without a renderer or a parent
     // dictionary.  Nothing is written while the marker awaits its reference.
-    int export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r);
+    int export_entries(xml::pdoc& doc, xml::dictionary* parent, const renderer_ptr& r) override;
     // Drawable and exportable: its own ends hold, and (unless it is a
     // reference) so do those of every marker along its references, which end
     // at a reference marker without coming back to one already seen.
-    int is_valid();
+    int is_valid() override;
     // The label text: the click-here text while awaiting the reference (then
     // `refreshable` is 0), "100%" for a reference, the ratio in percent, or
     // "****".
@@ -73,11 +66,8 @@ public:
     int awaiting_reference = 0;
 
 private:
-    // The marker's own checks: updated, under a parent, ends that hold.
-    int own_ends_hold();
     // The comparison without the references.
     int equals_here(oannotation_2d_ratio_marker& other);
-    void render_label(const std::shared_ptr<driver>& d, const renderer_ptr& r, const marker_view& v);
 
     std::weak_ptr<oannotation_2d_ratio_marker> m_reference;
 };

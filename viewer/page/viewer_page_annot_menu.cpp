@@ -1,4 +1,4 @@
-#include "viewer/page/viewer_page_annot_menu.h"
+#include "viewer/page/viewer_page_menu_handlers.h"
 
 #include "core/application.h"
 #include "core/menu/menu.h"
@@ -33,13 +33,8 @@ constexpr const wchar_t* kinds_prefix = L"ANNOT|2D|";
 // the other items.
 std::wstring annot_action_name(const std::wstring& id)
 {
-    static const wchar_t* const runs_action[] = {L"ANNOT|ANNOT_PROPAGATE",    L"ANNOT|ANNOT_COPY",
-                                                 L"ANNOT|ANNOT_PASTE",        L"ANNOT|ANNOT_FONT_BIGGER",
-                                                 L"ANNOT|ANNOT_FONT_SMALLER", L"ANNOT|ANNOT_DELETE"};
-    for (const auto* a : runs_action)
-        if (id == a)
-            return id.substr(6);
-    return {};
+    return menu_action_of(id, {L"ANNOT|ANNOT_PROPAGATE", L"ANNOT|ANNOT_COPY", L"ANNOT|ANNOT_PASTE",
+                               L"ANNOT|ANNOT_FONT_BIGGER", L"ANNOT|ANNOT_FONT_SMALLER", L"ANNOT|ANNOT_DELETE"});
 }
 
 // The image box of the one selected image of `container`; -1 without a
@@ -141,8 +136,12 @@ void build_viewer_annot_menu(const std::shared_ptr<menu>& root)
 
 void update_viewer_annot_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    if (const auto app = get_menu_item_application(item))
-        update_viewer_annot_menu_entry(*app, item, get_viewer_menu_context(context));
+    hand_to_viewer_menu_entry(item, context, &update_viewer_annot_menu_entry);
+}
+
+void execute_viewer_annot_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
+{
+    hand_to_viewer_menu_entry(item, context, &execute_viewer_annot_menu_entry);
 }
 
 void update_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
@@ -188,12 +187,6 @@ void update_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu
     if (action && c.container)
         item->set_enabled(action->is_enabled(c.container) ? 1 : 0);
     set_menu_item_shortcut(app, item, category);
-}
-
-void execute_viewer_annot_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
-{
-    if (const auto app = get_menu_item_application(item))
-        execute_viewer_annot_menu_entry(*app, item, get_viewer_menu_context(context));
 }
 
 void execute_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu_item>& item,

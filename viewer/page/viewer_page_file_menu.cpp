@@ -1,4 +1,4 @@
-#include "viewer/page/viewer_page_file_menu.h"
+#include "viewer/page/viewer_page_menu_handlers.h"
 
 #include "core/application.h"
 #include "core/managers/report_manager.h"
@@ -26,12 +26,8 @@ namespace {
 // the other items.
 std::wstring file_action_name(const std::wstring& id)
 {
-    static const wchar_t* const runs_action[] = {L"FILE|NEXT_STUDY", L"FILE|PREVIOUS_STUDY", L"FILE|CUSTOM_EXPORT",
-                                                 L"FILE|TEMPLATE_EXPORT", L"FILE|PRINT"};
-    for (const auto* a : runs_action)
-        if (id == a)
-            return id.substr(5);
-    return {};
+    return menu_action_of(id, {L"FILE|NEXT_STUDY", L"FILE|PREVIOUS_STUDY", L"FILE|CUSTOM_EXPORT",
+                               L"FILE|TEMPLATE_EXPORT", L"FILE|PRINT"});
 }
 
 // The study the current container shows (that of its first series); empty
@@ -111,8 +107,12 @@ void build_viewer_file_menu(const std::shared_ptr<menu>& root)
 
 void update_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    if (const auto app = get_menu_item_application(item))
-        update_viewer_file_menu_entry(*app, item, get_viewer_menu_context(context));
+    hand_to_viewer_menu_entry(item, context, &update_viewer_file_menu_entry);
+}
+
+void execute_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
+{
+    hand_to_viewer_menu_entry(item, context, &execute_viewer_file_menu_entry);
 }
 
 void update_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
@@ -148,12 +148,8 @@ void update_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_
     }
 }
 
-void execute_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
-{
-    if (const auto app = get_menu_item_application(item))
-        execute_viewer_file_menu_entry(*app, item, get_viewer_menu_context(context));
-}
-
+// Kept apart from the update above: the same ids, but what each item does
+// differs from how it is shown.
 void execute_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
                                     const viewer_menu_context& c)
 {

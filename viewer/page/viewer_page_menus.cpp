@@ -13,10 +13,7 @@
 #include "graphics/view_layout_node_wnd.h"
 #include "graphics/view_wnd.h"
 #include "viewer/page/oviewer_page_type.h"
-#include "viewer/page/viewer_page_annot_menu.h"
-#include "viewer/page/viewer_page_file_menu.h"
-#include "viewer/page/viewer_page_tools_menu.h"
-#include "viewer/page/viewer_page_view_menu.h"
+#include "viewer/page/viewer_page_menu_handlers.h"
 #include "viewer/page/viewer_page_wnd.h"
 #include "viewer/view2d/view_type_2D_menus.h"
 #include "viewer/view2d/view_type_2D_wnd.h"
@@ -103,6 +100,13 @@ void execute_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std:
         execute_viewer_annot_menu_item(item, context);
 }
 
+void hand_to_viewer_menu_entry(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context,
+                               viewer_menu_entry_handler entry)
+{
+    if (const auto app = get_menu_item_application(item))
+        entry(*app, item, get_viewer_menu_context(context));
+}
+
 viewer_menu_context get_viewer_menu_context(const std::shared_ptr<void>& context)
 {
     viewer_menu_context c;
@@ -140,6 +144,14 @@ viewer_menu_context get_viewer_menu_context(const std::shared_ptr<void>& context
 bool menu_id_starts_with(const std::wstring& id, const wchar_t* prefix)
 {
     return id.rfind(prefix, 0) == 0;
+}
+
+std::wstring menu_action_of(const std::wstring& id, std::initializer_list<const wchar_t*> items)
+{
+    for (const wchar_t* item : items)
+        if (id == item)
+            return id.substr(id.find(L'|') + 1);
+    return {};
 }
 
 std::shared_ptr<graphics::container_action> find_menu_action(const viewer_menu_context& c, const std::wstring& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,15 @@ void append_viewer_menu(application& app, const std::shared_ptr<menu>& root, con
 void update_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
 void execute_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
 
+// What a menu's item handlers do on the record already gathered.
+using viewer_menu_entry_handler = void (*)(application& app, const std::shared_ptr<menu_item>& item,
+                                           const viewer_menu_context& c);
+// The item handlers of the four menus: the item's application and the
+// record of the page `context` holds go to `entry`; nothing for an item
+// without application.
+void hand_to_viewer_menu_entry(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context,
+                               viewer_menu_entry_handler entry);
+
 // The record of the page that `context` holds (an object that is a
 // vemi::page): page type, main window, its layout, the active node, its
 // window, the view it hosts, that view's active container and, from the
@@ -83,6 +93,10 @@ viewer_menu_context get_viewer_menu_context(const std::shared_ptr<void>& context
 
 // True when `id` begins with `prefix`.
 bool menu_id_starts_with(const std::wstring& id, const wchar_t* prefix);
+// The container action an item runs when its id is one of `items`: the part
+// of the id after the menu's "|" ("FILE|PRINT" runs "PRINT"); empty for any
+// other id.
+std::wstring menu_action_of(const std::wstring& id, std::initializer_list<const wchar_t*> items);
 // The container action `name` of the record's support set, or empty.
 std::shared_ptr<graphics::container_action> find_menu_action(const viewer_menu_context& c, const std::wstring& name);
 // Runs the container action `name` on the record's container (argument 0);

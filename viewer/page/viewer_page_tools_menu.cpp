@@ -1,4 +1,4 @@
-#include "viewer/page/viewer_page_tools_menu.h"
+#include "viewer/page/viewer_page_menu_handlers.h"
 
 #include "core/application.h"
 #include "core/menu/menu.h"
@@ -100,8 +100,12 @@ void build_viewer_tools_menu(const std::shared_ptr<menu>& root)
 
 void update_viewer_tools_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    if (const auto app = get_menu_item_application(item))
-        update_viewer_tools_menu_entry(*app, item, get_viewer_menu_context(context));
+    hand_to_viewer_menu_entry(item, context, &update_viewer_tools_menu_entry);
+}
+
+void execute_viewer_tools_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
+{
+    hand_to_viewer_menu_entry(item, context, &execute_viewer_tools_menu_entry);
 }
 
 void update_viewer_tools_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
@@ -138,12 +142,6 @@ void update_viewer_tools_menu_entry(application& app, const std::shared_ptr<menu
                                                : c.container->get_play_speed() == choice->speed;
         item->set_check(current ? 1 : 0);
     }
-}
-
-void execute_viewer_tools_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
-{
-    if (const auto app = get_menu_item_application(item))
-        execute_viewer_tools_menu_entry(*app, item, get_viewer_menu_context(context));
 }
 
 void execute_viewer_tools_menu_entry(application& /*app*/, const std::shared_ptr<menu_item>& item,

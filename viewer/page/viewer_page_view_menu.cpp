@@ -1,4 +1,4 @@
-#include "viewer/page/viewer_page_view_menu.h"
+#include "viewer/page/viewer_page_menu_handlers.h"
 
 #include "core/application.h"
 #include "core/managers/node.h"
@@ -54,9 +54,7 @@ const std::wstring indent_text = L"    ";
 // The container action an item runs, empty for the other items.
 std::wstring view_action_name(const std::wstring& id)
 {
-    if (id == L"VIEW|DICOM_FONT_BIGGER" || id == L"VIEW|DICOM_FONT_SMALLER" || id == L"VIEW|ZOOM_VIEW")
-        return id.substr(5);
-    return {};
+    return menu_action_of(id, {L"VIEW|DICOM_FONT_BIGGER", L"VIEW|DICOM_FONT_SMALLER", L"VIEW|ZOOM_VIEW"});
 }
 
 // The two counts that end a tiling id ("VIEW|VIEWTILING|23": 2 and 3);
@@ -396,8 +394,12 @@ void build_viewer_view_menu(const std::shared_ptr<menu>& root)
 
 void update_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    if (const auto app = get_menu_item_application(item))
-        update_viewer_view_menu_entry(*app, item, get_viewer_menu_context(context));
+    hand_to_viewer_menu_entry(item, context, &update_viewer_view_menu_entry);
+}
+
+void execute_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
+{
+    hand_to_viewer_menu_entry(item, context, &execute_viewer_view_menu_entry);
 }
 
 void update_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
@@ -472,12 +474,8 @@ void update_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_
     }
 }
 
-void execute_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
-{
-    if (const auto app = get_menu_item_application(item))
-        execute_viewer_view_menu_entry(*app, item, get_viewer_menu_context(context));
-}
-
+// Kept apart from the update above: the same ids, but what each item does
+// differs from how it is shown.
 void execute_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
                                     const viewer_menu_context& c)
 {

@@ -7,10 +7,7 @@
 #include "db/preferences/annotation_set_base.h"
 #include "entities/opened_study.h"
 #include "graphics/renderer.h"
-#include "viewer/page/viewer_page_annot_menu.h"
-#include "viewer/page/viewer_page_file_menu.h"
-#include "viewer/page/viewer_page_tools_menu.h"
-#include "viewer/page/viewer_page_view_menu.h"
+#include "viewer/page/viewer_page_menu_handlers.h"
 #include "../view2d/view2d_test_support.h"
 #include "viewer_page_menu_fakes.h"
 

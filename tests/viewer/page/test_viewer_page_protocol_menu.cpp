@@ -6,7 +6,7 @@
 #include "db/preferences/hp_layout_base.h"
 #include "entities/opened_image.h"
 #include "entities/opened_study.h"
-#include "viewer/page/viewer_page_view_menu.h"
+#include "viewer/page/viewer_page_menu_handlers.h"
 #include "viewer_page_menu_fakes.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "core/menu/menu.h"
 #include "platform/input.h"
 #include "viewer/container/controllers/register_container_controllers.h"
-#include "viewer/page/viewer_page_annot_menu.h"
+#include "viewer/page/viewer_page_menu_handlers.h"
 #include "viewer/page/viewer_page_menus.h"
 #include "viewer/view2d/view_type_2D_sync_menu.h"
 #include "platform/bitmap.h"
