@@ -30,6 +30,7 @@ public:
     void modify() override;
 };
 
+// kept apart: each window names its own host and maker.
 // The modify-image window on its dialog (template 1259).
 using odatabase_page_type_modify_image_wnd_mfc =
     odatabase_page_type_modify_host<odatabase_page_type_modify_image_wnd, dial_database_page_type_modify_image>;

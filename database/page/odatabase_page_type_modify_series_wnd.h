@@ -18,6 +18,7 @@ public:
     void modify() override;
 };
 
+// kept apart: each window names its own host and maker.
 // The modify-series window on its dialog (template 2106).
 using odatabase_page_type_modify_series_wnd_mfc =
     odatabase_page_type_modify_host<odatabase_page_type_modify_series_wnd, dial_database_page_type_modify_series>;

@@ -41,6 +41,7 @@ protected:
     void show_labels(const char* title_key, std::initializer_list<const char*> label_keys);
 };
 
+// kept apart: each window names its own host and maker.
 // The modify-study window on its dialog (template 2108).
 using odatabase_page_type_modify_study_wnd_mfc =
     odatabase_page_type_modify_host<odatabase_page_type_modify_study_wnd, dial_database_page_type_modify_study>;
