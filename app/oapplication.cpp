@@ -553,36 +553,48 @@ bool oapplication::pick_date_range(const std::shared_ptr<wnd>& parent, core::dat
     return run_date_range_picker(shared_from_this(), parent, from, to);
 }
 
+namespace {
+
+// The modify window's answer for `record`, as the record's own type.
+template <class Record>
+std::shared_ptr<Record> run_modify_window_for(const std::shared_ptr<application>& app,
+                                              const std::shared_ptr<wnd>& parent,
+                                              const std::shared_ptr<Record>& record,
+                                              const std::shared_ptr<node>& source, int notify)
+{
+    return std::dynamic_pointer_cast<Record>(run_modify_window(app, parent, record, source, notify));
+}
+
+} // namespace
+
+// kept apart: one override for each record type of the application's
+// interface; the work is run_modify_window's.
 std::shared_ptr<db::patient_base> oapplication::modify_patient(const std::shared_ptr<wnd>& parent,
                                                                const std::shared_ptr<db::patient_base>& record,
                                                                const std::shared_ptr<node>& source, int notify)
 {
-    return std::dynamic_pointer_cast<db::patient_base>(
-        run_modify_window(shared_from_this(), parent, record, source, notify));
+    return run_modify_window_for(shared_from_this(), parent, record, source, notify);
 }
 
 std::shared_ptr<db::study_base> oapplication::modify_study(const std::shared_ptr<wnd>& parent,
                                                            const std::shared_ptr<db::study_base>& record,
                                                            const std::shared_ptr<node>& source, int notify)
 {
-    return std::dynamic_pointer_cast<db::study_base>(
-        run_modify_window(shared_from_this(), parent, record, source, notify));
+    return run_modify_window_for(shared_from_this(), parent, record, source, notify);
 }
 
 std::shared_ptr<db::series_base> oapplication::modify_series(const std::shared_ptr<wnd>& parent,
                                                              const std::shared_ptr<db::series_base>& record,
                                                              const std::shared_ptr<node>& source, int notify)
 {
-    return std::dynamic_pointer_cast<db::series_base>(
-        run_modify_window(shared_from_this(), parent, record, source, notify));
+    return run_modify_window_for(shared_from_this(), parent, record, source, notify);
 }
 
 std::shared_ptr<db::image_base> oapplication::modify_image(const std::shared_ptr<wnd>& parent,
                                                            const std::shared_ptr<db::image_base>& record,
                                                            const std::shared_ptr<node>& source, int notify)
 {
-    return std::dynamic_pointer_cast<db::image_base>(
-        run_modify_window(shared_from_this(), parent, record, source, notify));
+    return run_modify_window_for(shared_from_this(), parent, record, source, notify);
 }
 
 int oapplication::run_attach_wizard(const std::shared_ptr<wnd>& owner,
@@ -725,9 +737,12 @@ std::shared_ptr<db::preference_item_base<char>> oapplication::create_preference_
 
 namespace {
 
-std::shared_ptr<application::preference_item> named_item(std::shared_ptr<application::preference_item> item,
-                                                         const std::wstring& id, const std::wstring& name)
+// A new preference item of `kind` with its identifier and name; null for an
+// unknown kind.
+std::shared_ptr<application::preference_item> named_preference_item(oapplication& app, const wchar_t* kind,
+                                                                    const std::wstring& id, const std::wstring& name)
 {
+    auto item = app.create_preference_item(kind, item_version);
     if (item) {
         item->header().id = id;
         item->name = name;
@@ -737,46 +752,48 @@ std::shared_ptr<application::preference_item> named_item(std::shared_ptr<applica
 
 } // namespace
 
+// kept apart: one override for each kind the application's interface names;
+// the work is named_preference_item's.
 std::shared_ptr<application::preference_item> oapplication::create_window_level(const std::wstring& id,
                                                                                 const std::wstring& name)
 {
-    return named_item(create_preference_item(L"WL", item_version), id, name);
+    return named_preference_item(*this, L"WL", id, name);
 }
 
 std::shared_ptr<application::preference_item> oapplication::create_color_lut(const std::wstring& id,
                                                                              const std::wstring& name)
 {
-    return named_item(create_preference_item(L"CL", item_version), id, name);
+    return named_preference_item(*this, L"CL", id, name);
 }
 
 std::shared_ptr<application::preference_item> oapplication::create_opacity_table(const std::wstring& id,
                                                                                  const std::wstring& name)
 {
-    return named_item(create_preference_item(L"OT", item_version), id, name);
+    return named_preference_item(*this, L"OT", id, name);
 }
 
 std::shared_ptr<application::preference_item> oapplication::create_convolution_filter(const std::wstring& id,
                                                                                       const std::wstring& name)
 {
-    return named_item(create_preference_item(L"CF", item_version), id, name);
+    return named_preference_item(*this, L"CF", id, name);
 }
 
 std::shared_ptr<application::preference_item> oapplication::create_hanging_protocol(const std::wstring& id,
                                                                                     const std::wstring& name)
 {
-    return named_item(create_preference_item(L"HP", item_version), id, name);
+    return named_preference_item(*this, L"HP", id, name);
 }
 
 std::shared_ptr<application::preference_item> oapplication::create_annotation_set(const std::wstring& id,
                                                                                   const std::wstring& name)
 {
-    return named_item(create_preference_item(L"AS", item_version), id, name);
+    return named_preference_item(*this, L"AS", id, name);
 }
 
 std::shared_ptr<db::property_set_base<wchar_t>> oapplication::create_property_set(const std::wstring& id,
                                                                                   const std::wstring& name)
 {
-    return db::as_property_set(named_item(create_preference_item(L"PS", item_version), id, name));
+    return db::as_property_set(named_preference_item(*this, L"PS", id, name));
 }
 
 // ---- fonts --------------------------------------------------------------

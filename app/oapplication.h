@@ -378,6 +378,7 @@ public:
     int pick_dicom_tag(const std::shared_ptr<wnd>& parent, std::uint32_t& tag, std::wstring& name) override;
     // The database page's date range picker and modify windows.
     bool pick_date_range(const std::shared_ptr<wnd>& parent, core::date_time& from, core::date_time& to) override;
+    // kept apart: one override for each record type of the interface.
     std::shared_ptr<db::patient_base> modify_patient(const std::shared_ptr<wnd>& parent,
                                                      const std::shared_ptr<db::patient_base>& record,
                                                      const std::shared_ptr<node>& source, int notify) override;

@@ -17,11 +17,12 @@ class node;
 class wnd;
 struct operation_result;
 
-// What the attach wizard and its pages share when they talk to the user and
-// to the source: a message with up to two buttons, the character-set
-// confirmation, and one named request run through the application's modal
-// connection task with the session-expiry dialogue.  Tests replace the
-// message and the confirmation.  GUI thread only.
+// What the attach wizard, its pages and the modify windows share when they
+// talk to the user and to the source: a message with up to two buttons, the
+// character-set confirmation, the application's modal connection task and
+// the sign-in; and, for the wizard, one named request run with the
+// session-expiry dialogue.  Tests replace the message, the confirmation and
+// the request's run.  GUI thread only.
 class attach_exchange
 {
 public:

@@ -30,15 +30,12 @@ bool dial_database_page_type_modify::on_command(int id)
 
 // ---- the four tables ----
 
-namespace {
-
-std::vector<entry> patient_table()
+std::vector<entry> patient_field_entries()
 {
-    std::vector<entry> t{{2, 1033, kind::label}, {3, 1027, kind::edit},   {5, 2467, kind::label},
+    std::vector<entry> t{{2, 1033, kind::label},  {3, 1027, kind::edit},   {5, 2467, kind::label},
                          {11, 1035, kind::label}, {17, 1036, kind::label}, {23, 1042, kind::label},
                          {24, 1028, kind::combo}, {25, 1043, kind::label}, {26, 1030, kind::date},
-                         {27, 1044, kind::label}, {28, 1029, kind::time},  {34, 1, kind::button},
-                         {35, 2, kind::button}};
+                         {27, 1044, kind::label}, {28, 1029, kind::time}};
     const int alphabetic[] = {1012, 1014, 1013, 1015, 1016};
     const int ideographic[] = {1017, 1019, 1018, 1020, 1021};
     const int phonetic[] = {1022, 1024, 1023, 1025, 1026};
@@ -48,6 +45,16 @@ std::vector<entry> patient_table()
         t.push_back({18 + i, phonetic[i], kind::edit});
         t.push_back({29 + i, 1037 + i, kind::label});
     }
+    return t;
+}
+
+namespace {
+
+std::vector<entry> patient_table()
+{
+    std::vector<entry> t = patient_field_entries();
+    t.push_back({34, 1, kind::button});
+    t.push_back({35, 2, kind::button});
     return t;
 }
 

@@ -23,6 +23,7 @@ private:
 };
 
 // The named dialogs of the four windows (templates 2109, 2108, 2106, 1259).
+// kept apart: one named class per dialog template.
 class dial_database_page_type_modify_patient : public dial_database_page_type_modify
 {
 public:
@@ -47,5 +48,9 @@ public:
     static constexpr int template_id = 1259;
     explicit dial_database_page_type_modify_image(odatabase_page_type_modify_wnd& window);
 };
+
+// The controls of the patient fields (items 2 to 33), alike on the
+// modify-patient dialog and the attach wizard's create-patient page.
+std::vector<dial_database_page_type_item_table::entry> patient_field_entries();
 
 } // namespace vemi

@@ -2,6 +2,8 @@
 
 #include "core/values/date_time.h"
 #include "database/page/odatabase_page_type_attach_base_page_wnd.h"
+#include "database/page/patient_fields.h"
+#include "database/page/record_fields.h"
 
 #include <string>
 
@@ -53,20 +55,13 @@ public:
     std::shared_ptr<db::series_base> first_series() const;
 
 protected:
-    struct text_rule
-    {
-        int item;
-        std::size_t longest;
-        const char* error_key;
-        const char* details_key;
-        const char* confirm_key;      // the confirmation's message
-        const char* confirm_line_key; // its line, followed by the text
-    };
+    // This page for the shared field rules.
+    field_window fields();
     // One text item: unchanged from `accepted`, it is not tested again (its
-    // set joins `working`); otherwise its length, then the first set of
-    // `working` that holds it, else the confirmed one.  False after a
-    // message (the focus on the item).
-    bool check_text_item(const text_rule& rule, std::wstring& accepted, std::wstring& charset, std::wstring& working);
+    // set joins `working`); otherwise as `settle_text_item` checks it.
+    // False after a message (the focus on the item).
+    bool check_text_item(const text_field_rule& rule, std::wstring& accepted, std::wstring& charset,
+                         std::wstring& working);
 };
 
 // Page 1: the new patient's ID, name (three groups of five components), sex
@@ -75,27 +70,13 @@ protected:
 class odatabase_page_type_attach_create_patient_wnd : public odatabase_page_type_attach_create_page_wnd
 {
 public:
+    using enum patient_field::item;
     enum item
     {
         title = 1,
-        pid_label = 2,
-        pid_edit = 3,
-        alphabetic_heading = 5,
-        alphabetic_first = 6,
-        ideographic_heading = 11,
-        ideographic_first = 12,
-        phonetic_heading = 17,
-        phonetic_first = 18,
-        sex_label = 23,
-        sex_combo = 24,
-        birth_date_label = 25,
-        birth_date = 26,
-        birth_time_label = 27,
-        birth_time = 28,
-        row_label_first = 29,
     };
     static constexpr int template_id = 2114;
-    static constexpr int first_sex_command = 46000;
+    static constexpr int first_sex_command = patient_field::first_sex_command;
 
     using odatabase_page_type_attach_create_page_wnd::odatabase_page_type_attach_create_page_wnd;
     ~odatabase_page_type_attach_create_patient_wnd() override;
@@ -109,6 +90,9 @@ public:
     void choose_sex(int command);
     bool check_values() override;
     bool check_patient_exists();
+    // The fifteen name items as the three groups; the name value they join
+    // into.
+    std::wstring read_name(person_name_group (&groups)[3]);
 
     std::wstring id_term;
     std::wstring name_term;
@@ -132,11 +116,11 @@ public:
     enum item
     {
         title = 1,
-        date_item = 7,
-        time_item = 8,
-        study_id_item = 9,
-        accession_item = 10,
-        description_item = 11,
+        date_item = study_series_fields::date,
+        time_item = study_series_fields::time,
+        study_id_item = study_series_fields::first_text,
+        accession_item = study_series_fields::second_text,
+        description_item = study_series_fields::description,
     };
     static constexpr int template_id = 2115;
 
@@ -157,6 +141,7 @@ private:
     std::wstring m_accepted_description;
 };
 
+// kept apart: page 2 and page 3 each mirror their own dialog and record.
 // Page 3: the new series' date, time, number, body part and description,
 // filled from the first item's series.
 class odatabase_page_type_attach_create_series_wnd : public odatabase_page_type_attach_create_page_wnd
@@ -165,11 +150,11 @@ public:
     enum item
     {
         title = 1,
-        date_item = 7,
-        time_item = 8,
-        number_item = 9,
-        body_part_item = 10,
-        description_item = 11,
+        date_item = study_series_fields::date,
+        time_item = study_series_fields::time,
+        number_item = study_series_fields::first_text,
+        body_part_item = study_series_fields::second_text,
+        description_item = study_series_fields::description,
     };
     static constexpr int template_id = 2116;
 

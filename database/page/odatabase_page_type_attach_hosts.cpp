@@ -1,7 +1,7 @@
 #include "database/page/odatabase_page_type_attach_hosts.h"
 
 #include "core/application.h"
-#include "database/page/dial_database_page_type_item_table.h"
+#include "database/page/dial_database_page_type_modify.h"
 #include "gui/controls/gui_datagrid.h"
 #include "gui/controls/gui_datagrid_cells.h"
 #include "gui/controls/gui_datagrid_list_box.h"
@@ -37,19 +37,9 @@ std::vector<entry> table_of(int template_id)
                 {8, 2358, kind::edit},  {9, 2128, kind::edit},  {10, 1007, kind::radio}, {11, 1008, kind::radio},
                 {12, 2033, kind::grid}};
     case 2114: {
-        std::vector<entry> t{{1, 1031, kind::label},  {2, 1033, kind::label},  {3, 1027, kind::edit},
-                             {5, 2467, kind::label},  {11, 1035, kind::label}, {17, 1036, kind::label},
-                             {23, 1042, kind::label}, {24, 1028, kind::combo}, {25, 1043, kind::label},
-                             {26, 1030, kind::date},  {27, 1044, kind::label}, {28, 1029, kind::time}};
-        const int alphabetic[] = {1012, 1014, 1013, 1015, 1016};
-        const int ideographic[] = {1017, 1019, 1018, 1020, 1021};
-        const int phonetic[] = {1022, 1024, 1023, 1025, 1026};
-        for (int i = 0; i < 5; ++i) {
-            t.push_back({6 + i, alphabetic[i], kind::edit});
-            t.push_back({12 + i, ideographic[i], kind::edit});
-            t.push_back({18 + i, phonetic[i], kind::edit});
-            t.push_back({29 + i, 1037 + i, kind::label});
-        }
+        std::vector<entry> t{{1, 1031, kind::label}};
+        const auto fields = patient_field_entries();
+        t.insert(t.end(), fields.begin(), fields.end());
         return t;
     }
     case 2115:
@@ -311,6 +301,9 @@ std::wstring odatabase_page_type_attach_final_wnd_mfc::get_item_text(int item)
 }
 
 // ---- the select pages ----
+
+// kept apart: the forwarders below and the create pages' ones serve item
+// operations that their logic classes name differently.
 
 template <class Logic>
 dial_database_page_type_item_table* odatabase_page_type_attach_select_host<Logic>::dialog() const

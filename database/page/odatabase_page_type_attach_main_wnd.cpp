@@ -6,6 +6,7 @@
 #include "database/page/odatabase_page_type_attach_create_page_wnd.h"
 #include "database/page/odatabase_page_type_attach_select_patient_wnd.h"
 #include "database/page/patient_fields.h"
+#include "database/page/record_fields.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
 #include "dicom/text/person_name.h"
@@ -104,31 +105,45 @@ void odatabase_page_type_attach_main_wnd::layout()
         p->set_position(0, 0, client.width, client.height - h - 20);
 }
 
+namespace {
+
+// True while "new" is chosen on the select page (false without the page).
+bool attach_new_chosen(odatabase_page_type_attach_select_page_wnd* page)
+{
+    return page && page->new_chosen();
+}
+
+} // namespace
+
+std::shared_ptr<odatabase_page_type_attach_main_wnd::record> odatabase_page_type_attach_main_wnd::next_from_select(
+    odatabase_page_type_attach_select_page_wnd& page, int create_page, bool last)
+{
+    if (page.new_chosen()) {
+        show_page(create_page);
+        return nullptr;
+    }
+    auto chosen = page.get_selected_record();
+    if (chosen && last) {
+        show_page(final_page);
+        return nullptr;
+    }
+    return chosen;
+}
+
 void odatabase_page_type_attach_main_wnd::go_next()
 {
     const int type = m_item_type;
     switch (m_current_page) {
-    case select_patient_page: {
-        if (!select_patient)
-            return;
-        if (select_patient->get_item_check(odatabase_page_type_attach_select_patient_wnd::new_choice) == 1) {
-            show_page(create_patient_page);
-            return;
+    case select_patient_page:
+        if (const auto patient =
+                select_patient ? next_from_select(*select_patient, create_patient_page, type == 1) : nullptr) {
+            if (select_study) {
+                select_study->load_studies(patient);
+                select_study->set_patient(patient);
+            }
+            show_page(select_study_page);
         }
-        const auto patient = select_patient->get_selected_record();
-        if (!patient)
-            return;
-        if (type == 1) {
-            show_page(final_page);
-            return;
-        }
-        if (select_study) {
-            select_study->load_studies(patient);
-            select_study->set_patient(patient);
-        }
-        show_page(select_study_page);
         return;
-    }
     case create_patient_page:
         if (!create_patient || !create_patient->check_values())
             return;
@@ -143,36 +158,20 @@ void odatabase_page_type_attach_main_wnd::go_next()
         if (create_series && create_series->check_values())
             show_page(final_page);
         return;
-    case select_study_page: {
-        if (!select_study)
-            return;
-        if (select_study->get_item_check(odatabase_page_type_attach_select_study_wnd::new_choice) == 1) {
-            show_page(create_study_page);
-            return;
+    case select_study_page:
+        if (const auto study = select_study ? next_from_select(*select_study, create_study_page, type == 2) : nullptr) {
+            const auto patient = select_study->get_patient();
+            if (select_series) {
+                select_series->load_series(patient, study);
+                select_series->set_patient(patient);
+                select_series->set_study(study);
+            }
+            show_page(select_series_page);
         }
-        const auto patient = select_study->get_patient();
-        const auto study = select_study->get_selected_record();
-        if (!study)
-            return;
-        if (type == 2) {
-            show_page(final_page);
-            return;
-        }
-        if (select_series) {
-            select_series->load_series(patient, study);
-            select_series->set_patient(patient);
-            select_series->set_study(study);
-        }
-        show_page(select_series_page);
         return;
-    }
     case select_series_page:
-        if (!select_series)
-            return;
-        if (select_series->get_item_check(odatabase_page_type_attach_select_series_wnd::new_choice) == 1)
-            show_page(create_series_page);
-        else if (select_series->get_selected_record())
-            show_page(final_page);
+        if (select_series)
+            next_from_select(*select_series, create_series_page, true);
         return;
     case final_page: attach(); return;
     default: return;
@@ -181,13 +180,9 @@ void odatabase_page_type_attach_main_wnd::go_next()
 
 void odatabase_page_type_attach_main_wnd::go_back()
 {
-    const bool new_patient =
-        select_patient &&
-        select_patient->get_item_check(odatabase_page_type_attach_select_patient_wnd::new_choice) == 1;
-    const bool new_study =
-        select_study && select_study->get_item_check(odatabase_page_type_attach_select_study_wnd::new_choice) == 1;
-    const bool new_series =
-        select_series && select_series->get_item_check(odatabase_page_type_attach_select_series_wnd::new_choice) == 1;
+    const bool new_patient = attach_new_chosen(select_patient.get());
+    const bool new_study = attach_new_chosen(select_study.get());
+    const bool new_series = attach_new_chosen(select_series.get());
     int previous = -1;
     switch (m_current_page) {
     case create_patient_page: previous = select_patient_page; break;
@@ -255,24 +250,23 @@ bool odatabase_page_type_attach_main_wnd::selection_is_whole() const
 
 namespace {
 
-void put_date_time(property_map_base<wchar_t>& p, const wchar_t* key, const core::date_time& value)
+// The identifier and seq of an existing record the items go under.
+void put_attach_target(property_map_base<wchar_t>& p, const wchar_t* id_key, const wchar_t* seq_key,
+                       const std::shared_ptr<db::item_base<wchar_t>>& target)
 {
-    if (auto property = p.find_property(key, true, property_type::date_time))
-        property->set_date_time(value);
+    if (!target)
+        return;
+    p.set_string(id_key, target->header().id);
+    p.set_int64(seq_key, target->header().value);
 }
 
 } // namespace
 
 void odatabase_page_type_attach_main_wnd::attach()
 {
-    const bool new_patient =
-        select_patient &&
-        select_patient->get_item_check(odatabase_page_type_attach_select_patient_wnd::new_choice) == 1;
-    const bool new_study =
-        new_patient ||
-        (select_study && select_study->get_item_check(odatabase_page_type_attach_select_study_wnd::new_choice) == 1);
-    const bool new_series = new_study || (select_series && select_series->get_item_check(
-                                                               odatabase_page_type_attach_select_series_wnd::new_choice) == 1);
+    const bool new_patient = attach_new_chosen(select_patient.get());
+    const bool new_study = new_patient || attach_new_chosen(select_study.get());
+    const bool new_series = new_study || attach_new_chosen(select_series.get());
 
     // The values, all read before the request.
     struct patient_values
@@ -289,9 +283,7 @@ void odatabase_page_type_attach_main_wnd::attach()
         pv.sex = patient_sex_from_text(create_patient.get(), create_patient->get_item_text(cp::sex_combo));
         pv.birth = create_patient->get_item_date_time(cp::birth_date, cp::birth_time);
         person_name_group groups[3];
-        read_person_name_items([&](int i) { return create_patient->get_item_text(i); }, groups);
-        pv.name = join_person_name_groups(format_person_name_group(groups[0]), format_person_name_group(groups[1]),
-                                          format_person_name_group(groups[2]));
+        pv.name = create_patient->read_name(groups);
     } else if (select_patient) {
         target_patient = select_patient->get_selected_record();
     }
@@ -353,38 +345,30 @@ void odatabase_page_type_attach_main_wnd::attach()
             }
             p.set_int(L"item count", count);
         }
+        // kept apart: each level writes its own keys.
         p.set_uchar(L"create patient", new_patient ? 1 : 0);
         if (new_patient) {
-            if (pv.id_term == pv.name_term) {
-                p.set_string(L"charset patient", pv.id_term);
-            } else {
-                p.set_string(L"charset patient id", pv.id_term);
-                p.set_string(L"charset patient name", pv.name_term);
-            }
+            put_charset_terms(p, L"charset patient",
+                              {{L"charset patient id", pv.id_term}, {L"charset patient name", pv.name_term}});
             p.set_string(L"pid", pv.id);
             p.set_string(L"name", pv.name);
             p.set_string(L"sex", pv.sex);
             put_date_time(p, L"birthdate", pv.birth);
-        } else if (target_patient) {
-            p.set_string(L"target patient id", target_patient->header().id);
-            p.set_int64(L"target patient seq", target_patient->header().value);
+        } else {
+            put_attach_target(p, L"target patient id", L"target patient seq", target_patient);
         }
         p.set_uchar(L"create study", new_study ? 1 : 0);
         if (new_study) {
-            if (sv.id_term == sv.accession_term && sv.id_term == sv.description_term) {
-                p.set_string(L"charset study", sv.id_term);
-            } else {
-                p.set_string(L"charset study id", sv.id_term);
-                p.set_string(L"charset accnum", sv.accession_term);
-                p.set_string(L"charset study desc", sv.description_term);
-            }
+            put_charset_terms(p, L"charset study",
+                              {{L"charset study id", sv.id_term},
+                               {L"charset accnum", sv.accession_term},
+                               {L"charset study desc", sv.description_term}});
             p.set_string(L"study id", sv.id);
             p.set_string(L"accnum", sv.accession);
             p.set_string(L"study desc", sv.description);
             put_date_time(p, L"study date", sv.date);
-        } else if (target_study) {
-            p.set_string(L"target study uid", target_study->header().id);
-            p.set_int64(L"target study seq", target_study->header().value);
+        } else {
+            put_attach_target(p, L"target study uid", L"target study seq", target_study);
         }
         p.set_uchar(L"create series", new_series ? 1 : 0);
         if (new_series) {
@@ -393,9 +377,8 @@ void odatabase_page_type_attach_main_wnd::attach()
             p.set_string(L"body part", rv.body_part);
             p.set_string(L"series desc", rv.description);
             put_date_time(p, L"series date", rv.date);
-        } else if (target_series) {
-            p.set_string(L"target series uid", target_series->header().id);
-            p.set_int64(L"target series seq", target_series->header().value);
+        } else {
+            put_attach_target(p, L"target series uid", L"target series seq", target_series);
         }
     };
     responses answers;

@@ -17,6 +17,7 @@ class odatabase_page_type_attach_create_patient_wnd;
 class odatabase_page_type_attach_create_series_wnd;
 class odatabase_page_type_attach_create_study_wnd;
 class odatabase_page_type_attach_final_wnd;
+class odatabase_page_type_attach_select_page_wnd;
 class odatabase_page_type_attach_select_patient_wnd;
 class odatabase_page_type_attach_select_series_wnd;
 class odatabase_page_type_attach_select_study_wnd;
@@ -115,6 +116,11 @@ protected:
     virtual void make_pages();
 
 private:
+    // Next on a select page: "new" shows `create_page`; a chosen record
+    // shows the final page when `last`, else is returned for the next
+    // select page.  Null when the wizard moved or nothing is chosen.
+    std::shared_ptr<record> next_from_select(odatabase_page_type_attach_select_page_wnd& page, int create_page,
+                                             bool last);
     void notify_attached(const std::shared_ptr<connection_response_base>& response);
 
     record_list m_chains;

@@ -26,7 +26,7 @@ odatabase_page_type_attach_select_page_wnd::~odatabase_page_type_attach_select_p
 
 void odatabase_page_type_attach_select_page_wnd::update_buttons()
 {
-    set_wizard_buttons(m_back_enabled, get_item_check(m_new_item) == 1 || get_selected_record() != nullptr);
+    set_wizard_buttons(m_back_enabled, new_chosen() || get_selected_record() != nullptr);
 }
 
 odatabase_page_type_attach_select_page_wnd::record_ptr odatabase_page_type_attach_select_page_wnd::get_selected_record()
@@ -53,7 +53,7 @@ void odatabase_page_type_attach_select_page_wnd::choose(bool make_new)
 {
     set_item_check(m_new_item, make_new ? 1 : 0);
     set_item_check(m_exist_item, make_new ? 0 : 1);
-    show_item(m_list_item, get_item_check(m_new_item) != 1);
+    show_item(m_list_item, !new_chosen());
     update_buttons();
 }
 
@@ -82,7 +82,7 @@ void odatabase_page_type_attach_select_page_wnd::init_page(
 
 void odatabase_page_type_attach_select_page_wnd::show_list_for_choice()
 {
-    show_item(m_list_item, get_item_check(m_new_item) != 1);
+    show_item(m_list_item, !new_chosen());
     update_buttons();
 }
 
@@ -191,6 +191,16 @@ void odatabase_page_type_attach_select_page_wnd::load(const std::wstring& comman
         sort(key, ascending);
     else
         sync_list(m_list_item);
+}
+
+void odatabase_page_type_attach_select_page_wnd::load_children(const std::wstring& command,
+                                                               const attach_exchange::filler& fill,
+                                                               const char* fail_key, const wchar_t* value_name,
+                                                               int kind)
+{
+    load(command, fill, fail_key, value_name, kind, false);
+    select_start(kind);
+    update_buttons();
 }
 
 void odatabase_page_type_attach_select_page_wnd::select_start(int kind)

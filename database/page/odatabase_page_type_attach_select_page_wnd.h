@@ -79,6 +79,8 @@ public:
     void select_record(const record_ptr& rec);
     // The choices: "new" (1) or "existing" (0); the list follows.
     void choose(bool make_new);
+    // True while "new" is chosen.
+    bool new_chosen() { return get_item_check(m_new_item) == 1; }
     // The grid's sort: the rows by the column's order, the selection kept.
     void sort(int key, int ascending);
     // The text of a cell; empty outside the rows or for another key.
@@ -105,6 +107,10 @@ protected:
     // Starts with the record of the first item chain at `kind` selected when
     // it is listed (same id and seq), else the first row.
     void select_start(int kind);
+    // The study and series lists: `load` of the records of `kind`, then the
+    // start selection and the buttons.
+    void load_children(const std::wstring& command, const attach_exchange::filler& fill, const char* fail_key,
+                       const wchar_t* value_name, int kind);
 
     std::vector<column> m_columns;
     std::vector<record_ptr> m_rows;

@@ -190,7 +190,7 @@ int odatabase_page_type_attach_select_study_wnd::load_studies(const record_ptr& 
     if (w && w->item_type() == 3)
         choose(false);
     const auto n = w ? w->source() : nullptr;
-    load(
+    load_children(
         L"get study",
         [&](connection_request_base& request) {
             auto& p = request.parameters();
@@ -199,9 +199,7 @@ int odatabase_page_type_attach_select_study_wnd::load_studies(const record_ptr& 
             p.set_string(L"pid", patient ? patient->header().id : std::wstring());
             p.set_int64(L"pseq", patient ? patient->header().value : -1);
         },
-        "DB_EDIT_ATTACH_SELECT_STUDY_ERR_GET", L"study", 1, false);
-    select_start(1);
-    update_buttons();
+        "DB_EDIT_ATTACH_SELECT_STUDY_ERR_GET", L"study", 1);
     return 1;
 }
 
@@ -248,11 +246,12 @@ void odatabase_page_type_attach_select_series_wnd::on_init()
     show_list_for_choice();
 }
 
+// kept apart: "get series" names its parents otherwise than "get study".
 int odatabase_page_type_attach_select_series_wnd::load_series(const record_ptr& patient, const record_ptr& study)
 {
     if (study && study == m_study)
         return 1;
-    load(
+    load_children(
         L"get series",
         [&](connection_request_base& request) {
             auto& p = request.parameters();
@@ -264,9 +263,7 @@ int odatabase_page_type_attach_select_series_wnd::load_series(const record_ptr& 
             p.set_string(L"study uid", study ? study->header().id : std::wstring());
             p.set_int64(L"study seq", study ? study->header().value : -1);
         },
-        "DB_EDIT_ATTACH_SELECT_SERIES_ERR_GET", L"series", 2, false);
-    select_start(2);
-    update_buttons();
+        "DB_EDIT_ATTACH_SELECT_SERIES_ERR_GET", L"series", 2);
     return 1;
 }
 

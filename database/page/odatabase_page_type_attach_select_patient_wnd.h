@@ -79,6 +79,7 @@ public:
     record_ptr get_patient() const { return m_patient; }
 };
 
+// kept apart: pages 4 and 5 each mirror their own dialog and request.
 // Page 5: "Attach to a new series" or to one of the chosen study's series.
 class odatabase_page_type_attach_select_series_wnd : public odatabase_page_type_attach_select_page_wnd
 {

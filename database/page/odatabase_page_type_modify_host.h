@@ -48,6 +48,7 @@ public:
             d->set_theme(theme->general_100);
     }
 
+    // kept apart: one forwarder per item operation of the logic class.
     void set_item_text(int item, const std::wstring& text) override
     {
         if (auto* d = dialog())

@@ -27,6 +27,7 @@ void odatabase_page_type_modify_image_wnd::on_init()
     focus_item(instance_edit);
 }
 
+// kept apart: each window checks and sends its own record's fields.
 void odatabase_page_type_modify_image_wnd::modify()
 {
     const std::wstring instance = get_item_text(instance_edit);
@@ -42,26 +43,16 @@ void odatabase_page_type_modify_image_wnd::modify()
         return;
     }
     const auto image = std::dynamic_pointer_cast<db::image_base>(get_record());
-    const auto n = get_source();
-    if (!n || !image)
+    if (!image)
         return;
-    const auto ancestors = ancestors_or_tell(3, "DB_EDIT_IMAGE_ERR_FAIL");
-    if (ancestors.empty())
-        return;
-    send(
-        L"modify image",
-        [&](connection_request_base& request) {
-            put_source_and_ancestors(request, n, ancestors);
-            auto& p = request.parameters();
-            p.set_string(L"sop", image->header().id);
-            p.set_int64(L"sop seq", image->header().value);
+    send_with_ancestors(
+        L"modify image", L"sop", L"sop seq",
+        [&](property_map_base<wchar_t>& p) {
             p.set_string(L"instance number", instance);
             p.set_string(L"acquisition number", acquisition);
         },
         "DB_EDIT_IMAGE_ERR_FAIL", L"image", 3);
 }
-
-odatabase_page_type_modify_image_wnd_mfc::~odatabase_page_type_modify_image_wnd_mfc() = default;
 
 std::shared_ptr<odatabase_page_type_modify_wnd> create_modify_image_wnd(
     const std::shared_ptr<application>& app, const std::shared_ptr<db::item_base<wchar_t>>& rec,

@@ -30,15 +30,10 @@ public:
     void modify() override;
 };
 
+// kept apart: each window names its own host and maker.
 // The modify-image window on its dialog (template 1259).
-class odatabase_page_type_modify_image_wnd_mfc
-    : public odatabase_page_type_modify_host<odatabase_page_type_modify_image_wnd,
-                                             dial_database_page_type_modify_image>
-{
-public:
-    using odatabase_page_type_modify_host::odatabase_page_type_modify_host;
-    ~odatabase_page_type_modify_image_wnd_mfc() override;
-};
+using odatabase_page_type_modify_image_wnd_mfc =
+    odatabase_page_type_modify_host<odatabase_page_type_modify_image_wnd, dial_database_page_type_modify_image>;
 
 std::shared_ptr<odatabase_page_type_modify_wnd> create_modify_image_wnd(
     const std::shared_ptr<application>& app, const std::shared_ptr<db::item_base<wchar_t>>& rec,

@@ -2,6 +2,7 @@
 
 #include "database/page/odatabase_page_type_modify_host.h"
 #include "database/page/odatabase_page_type_modify_wnd.h"
+#include "database/page/patient_fields.h"
 
 #include <vector>
 
@@ -20,27 +21,13 @@ class patient_base;
 class odatabase_page_type_modify_patient_wnd : public odatabase_page_type_modify_wnd
 {
 public:
+    using enum patient_field::item;
     enum item
     {
-        pid_label = 2,
-        pid_edit = 3,
-        alphabetic_heading = 5,
-        alphabetic_first = 6,   // 6 to 10: family, given, middle, prefix, suffix
-        ideographic_heading = 11,
-        ideographic_first = 12, // 12 to 16
-        phonetic_heading = 17,
-        phonetic_first = 18,    // 18 to 22
-        sex_label = 23,
-        sex_combo = 24,
-        birth_date_label = 25,
-        birth_date = 26,
-        birth_time_label = 27,
-        birth_time = 28,
-        row_label_first = 29,   // 29 to 33
         modify_button = 34,
         cancel_button = 35,
     };
-    static constexpr int first_sex_command = 46000;
+    static constexpr int first_sex_command = patient_field::first_sex_command;
 
     using odatabase_page_type_modify_wnd::odatabase_page_type_modify_wnd;
     ~odatabase_page_type_modify_patient_wnd() override;

@@ -18,22 +18,13 @@ public:
     void modify() override;
 };
 
+// kept apart: each window names its own host and maker.
 // The modify-series window on its dialog (template 2106).
-class odatabase_page_type_modify_series_wnd_mfc
-    : public odatabase_page_type_modify_host<odatabase_page_type_modify_series_wnd,
-                                             dial_database_page_type_modify_series>
-{
-public:
-    using odatabase_page_type_modify_host::odatabase_page_type_modify_host;
-    ~odatabase_page_type_modify_series_wnd_mfc() override;
-};
+using odatabase_page_type_modify_series_wnd_mfc =
+    odatabase_page_type_modify_host<odatabase_page_type_modify_series_wnd, dial_database_page_type_modify_series>;
 
 std::shared_ptr<odatabase_page_type_modify_wnd> create_modify_series_wnd(
     const std::shared_ptr<application>& app, const std::shared_ptr<db::item_base<wchar_t>>& rec,
     const std::shared_ptr<node>& source, std::int32_t notify);
-
-// A code string (CS) of at most 16 characters, each a digit, an upper-case
-// letter A-Z, a space or "_".
-bool is_code_string(const std::wstring& text);
 
 } // namespace vemi

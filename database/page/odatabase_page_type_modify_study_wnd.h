@@ -2,6 +2,7 @@
 
 #include "database/page/odatabase_page_type_modify_host.h"
 #include "database/page/odatabase_page_type_modify_wnd.h"
+#include "database/page/record_fields.h"
 
 namespace vemi {
 
@@ -10,11 +11,11 @@ namespace modify_study_series_item {
 inline constexpr int uid_label = 0;
 inline constexpr int label_first = 0; // 0 to 5
 inline constexpr int uid = 6;
-inline constexpr int date = 7;
-inline constexpr int time = 8;
-inline constexpr int field1 = 9;  // study ID / series number
-inline constexpr int field2 = 10; // accession number / body part
-inline constexpr int description = 11;
+inline constexpr int date = study_series_fields::date;
+inline constexpr int time = study_series_fields::time;
+inline constexpr int field1 = study_series_fields::first_text;  // study ID / series number
+inline constexpr int field2 = study_series_fields::second_text; // accession number / body part
+inline constexpr int description = study_series_fields::description;
 inline constexpr int modify_button = 12;
 inline constexpr int cancel_button = 13;
 } // namespace modify_study_series_item
@@ -35,22 +36,15 @@ public:
     void modify() override;
 
 protected:
-    // The set for `value` from `working` (confirmed when none fits; the
-    // heading and information keys of the confirmation); false when the
-    // user cancelled.  The set's identifier goes to `id` and into `working`.
-    bool settle_charset(const std::wstring& value, std::wstring& working, const char* heading_key,
-                        const char* info_key, std::wstring& id);
+    // The caption, the labels (identifier, date, time and the three texts)
+    // and the buttons.
+    void show_labels(const char* title_key, std::initializer_list<const char*> label_keys);
 };
 
+// kept apart: each window names its own host and maker.
 // The modify-study window on its dialog (template 2108).
-class odatabase_page_type_modify_study_wnd_mfc
-    : public odatabase_page_type_modify_host<odatabase_page_type_modify_study_wnd,
-                                             dial_database_page_type_modify_study>
-{
-public:
-    using odatabase_page_type_modify_host::odatabase_page_type_modify_host;
-    ~odatabase_page_type_modify_study_wnd_mfc() override;
-};
+using odatabase_page_type_modify_study_wnd_mfc =
+    odatabase_page_type_modify_host<odatabase_page_type_modify_study_wnd, dial_database_page_type_modify_study>;
 
 std::shared_ptr<odatabase_page_type_modify_wnd> create_modify_study_wnd(
     const std::shared_ptr<application>& app, const std::shared_ptr<db::item_base<wchar_t>>& rec,

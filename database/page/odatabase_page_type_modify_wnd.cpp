@@ -10,9 +10,11 @@
 #include "database/page/natural_compare.h"
 #include "database/page/odatabase_page_type_confirm_charset_wnd.h"
 #include "database/page/patient_fields.h"
+#include "database/page/record_fields.h"
 #include "database/page/source_request_messages.h"
 #include "db/items/item_base.h"
 #include "db/items/records.h"
+#include "db/preferences/property_map_base.h"
 #include "dicom/dicom_charset.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/text/dicom_charset_conversion.h"
@@ -61,50 +63,14 @@ core::date_time odatabase_page_type_modify_wnd::get_item_date_time(int date_item
                           has_time ? get_item_value(time_item) : core::date_time());
 }
 
-int odatabase_page_type_modify_wnd::ask(const std::wstring& message, const std::wstring& details,
-                                        const std::wstring& button1, const std::wstring& button2)
-{
-    if (details.empty())
-        return show_message(message, 0, button1, button2, L"");
-    return show_message_with_details(message, details, 0, button1, button2, L"");
-}
-
 void odatabase_page_type_modify_wnd::tell(const char* key, const char* details_key)
 {
     ask(text(key), details_key ? text(details_key) : std::wstring(), L"OK", L"");
 }
 
-const dicom_charset* odatabase_page_type_modify_wnd::confirm_charset(const std::wstring& heading,
-                                                                     const std::wstring& info1,
-                                                                     const std::wstring& info2,
-                                                                     const std::wstring& info3,
-                                                                     const std::list<std::wstring>& values,
-                                                                     const dicom_charset* suggested)
+field_window odatabase_page_type_modify_wnd::fields()
 {
-    const auto confirm = create_confirm_charset_wnd(get_application());
-    confirm->message = heading;
-    confirm->info1 = info1;
-    confirm->info2 = info2;
-    confirm->info3 = info3;
-    confirm->values = values;
-    confirm->suggested_charset = suggested;
-    if (confirm->do_modal(std::dynamic_pointer_cast<base_wnd>(shared_from_this())) != 1)
-        return nullptr;
-    return confirm->chosen_charset;
-}
-
-void odatabase_page_type_modify_wnd::run_request(const std::shared_ptr<node>& n, connection_request_base& request,
-                                                 std::list<std::shared_ptr<connection_response_base>>& responses)
-{
-    const auto& app = get_application();
-    if (app)
-        app->run_connection_task_ex(n->get_connection(), request,
-                                    std::dynamic_pointer_cast<wnd>(shared_from_this()), responses, 1);
-}
-
-operation_result odatabase_page_type_modify_wnd::open_session(const std::shared_ptr<node>& n)
-{
-    return n->get_result_a(reinterpret_cast<std::intptr_t>(this), 1);
+    return bind_field_window(*this);
 }
 
 void odatabase_page_type_modify_wnd::send(const std::wstring& command,
@@ -199,6 +165,30 @@ std::vector<std::shared_ptr<odatabase_page_type_modify_wnd::record>> odatabase_p
     if (const auto& app = get_application())
         ask(text(fail_key), format_error_message(1, *app), L"OK", L"");
     return {};
+}
+
+void odatabase_page_type_modify_wnd::send_with_ancestors(const std::wstring& command, const wchar_t* uid_key,
+                                                         const wchar_t* seq_key,
+                                                         const std::function<void(property_map_base<wchar_t>&)>& fill,
+                                                         const char* fail_key, const wchar_t* reply_item,
+                                                         std::int32_t kind)
+{
+    const auto n = get_source();
+    if (!n)
+        return;
+    const auto ancestors = ancestors_or_tell(kind, fail_key);
+    if (ancestors.empty())
+        return;
+    send(
+        command,
+        [&](connection_request_base& request) {
+            put_source_and_ancestors(request, n, ancestors);
+            auto& p = request.parameters();
+            p.set_string(uid_key, m_record->header().id);
+            p.set_int64(seq_key, m_record->header().value);
+            fill(p);
+        },
+        fail_key, reply_item, kind);
 }
 
 void odatabase_page_type_modify_wnd::put_source_and_ancestors(connection_request_base& request,

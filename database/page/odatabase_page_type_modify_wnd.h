@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/page/attach_exchange.h"
 #include "gui/wnd.h"
 
 #include <cstdint>
@@ -16,9 +17,12 @@ class connection_response_base;
 struct operation_result;
 class dicom_charset;
 class node;
+struct field_window;
 namespace core {
 class date_time;
 }
+template <typename Char>
+class property_map_base;
 namespace db {
 template <typename Char>
 class item_base;
@@ -30,8 +34,10 @@ class item_base;
 // hosts implement on the dialogs; the date and time controls with their
 // checked flags; the character-set confirmation; and the sending of the
 // one request with the session-expiry loop, the result and event 2635.  A
-// run ends with 1 only after a successful reply.  GUI thread only.
-class odatabase_page_type_modify_wnd : public wnd
+// run ends with 1 only after a successful reply.  The messages, the
+// confirmation and the request's run are the attach wizard's.  GUI thread
+// only.
+class odatabase_page_type_modify_wnd : public wnd, public attach_exchange
 {
 public:
     using record = db::item_base<wchar_t>;
@@ -78,24 +84,9 @@ public:
     // The localised text of a key (empty without one).
     std::wstring text(const char* key) const;
 
-protected:
-    // A message over the window: the text, details (none when empty) and up
-    // to two buttons; the button pressed (1 or 2).
-    virtual int ask(const std::wstring& message, const std::wstring& details, const std::wstring& button1,
-                    const std::wstring& button2);
-    // Runs the character-set confirmation over this window; the chosen set,
-    // or null when it did not end with one.
-    virtual const dicom_charset* confirm_charset(const std::wstring& heading, const std::wstring& info1,
-                                                 const std::wstring& info2, const std::wstring& info3,
-                                                 const std::list<std::wstring>& values,
-                                                 const dicom_charset* suggested);
-    // Runs the request through the application's connection task (the modal
-    // connecting window); the responses are left in `responses`.
-    virtual void run_request(const std::shared_ptr<node>& n, connection_request_base& request,
-                             std::list<std::shared_ptr<connection_response_base>>& responses);
-    // Asks the node for a new session (the sign-in).
-    virtual operation_result open_session(const std::shared_ptr<node>& n);
+    wnd& exchange_window() override { return *this; }
 
+protected:
     // The shared sending: checks the node, its session and connection, builds
     // the request with `fill` (the parameters; called again after a new
     // session), sends it and handles the reply.  `fail_key` is the dialog's
@@ -113,8 +104,18 @@ protected:
     static void put_source_and_ancestors(connection_request_base& request, const std::shared_ptr<node>& n,
                                          const std::vector<std::shared_ptr<record>>& ancestors);
 
+    // The request of a study, series or image (`kind` 1 to 3): "source", the
+    // keys of its ancestors, the record's `uid_key` and `seq_key`, then what
+    // `fill` adds, sent as `send` sends.  Nothing without a source; the
+    // failure title alone when the record is not linked up to its patient.
+    void send_with_ancestors(const std::wstring& command, const wchar_t* uid_key, const wchar_t* seq_key,
+                             const std::function<void(property_map_base<wchar_t>&)>& fill, const char* fail_key,
+                             const wchar_t* reply_item, std::int32_t kind);
+
     // Message type 0 with one "OK": the text and details of two keys.
     void tell(const char* key, const char* details_key);
+    // This window for the shared field rules.
+    field_window fields();
 
 private:
     void take_reply(const std::shared_ptr<connection_response_base>& response, const wchar_t* reply_item,
