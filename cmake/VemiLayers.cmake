@@ -116,11 +116,15 @@ function(vemi_unity target batch)
   endforeach()
 endfunction()
 
-# vemi_check_own_copies(): stops the configuration when a program of the
-# calling folder compiles a library file that VEMI_OWN_COPY_SOURCES does not
-# name (its library would then bring a second copy of it).
+# vemi_check_own_copies([EXCEPT <targets...>]): stops the configuration when
+# a program of the calling folder compiles a library file that
+# VEMI_OWN_COPY_SOURCES does not name (its library would then bring a second
+# copy of it).  EXCEPT names programs that link none of the libraries whose
+# files they compile.
 function(vemi_check_own_copies)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
   get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  list(REMOVE_ITEM targets ${ARG_EXCEPT})
   foreach(target IN LISTS targets)
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
