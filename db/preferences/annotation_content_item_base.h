@@ -171,7 +171,8 @@ private:
 };
 
 // A field of the image's patient (1801 to 1815), study (1901 to 1917) or
-// series (2001 to 2014) record.
+// series (2001 to 2014) record.  Kept apart from the dynamic text item: each
+// kind has its own captions and live values; the code handling is shared.
 template <typename Char>
 class annotation_content_database_item_base
     : public annotation_content_code_item_base<Char, annotation_content_database_item_base<Char>>

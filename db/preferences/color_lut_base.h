@@ -54,7 +54,8 @@ public:
     virtual void reset() = 0;
 };
 
-// Format version "1.0.0.0".
+// Format version "1.0.0.0".  Kept apart from the opacity table's: each
+// answers its own interface; what they share is control_point_item.
 template <typename Char>
 class ocolor_lut_base_1_0_0_0
     : public control_point_item<ocolor_lut_base_1_0_0_0<Char>, color_lut_base<Char>, color_point, 3>

@@ -48,7 +48,8 @@ public:
     virtual void reset() = 0;
 };
 
-// Format version "1.0.0.0".
+// Format version "1.0.0.0".  Kept apart from the colour LUT's: each answers
+// its own interface; what they share is control_point_item.
 template <typename Char>
 class oopacity_table_base_1_0_0_0
     : public control_point_item<oopacity_table_base_1_0_0_0<Char>, opacity_table_base<Char>, opacity_point, 1>
