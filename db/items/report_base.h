@@ -35,7 +35,8 @@ public:
     std::int32_t number_2 = -1;
 
     // The fields by what the reports make of them.  The template's id and
-    // its 64-bit value travel in the group 0x10 pair.
+    // its 64-bit value travel in the group 0x10 pair.  Kept apart, a pair of
+    // accessors a name: each reads as the one field it names.
     std::wstring& creator_name() { return text_1; }
     const std::wstring& creator_name() const { return text_1; }
     std::wstring& creator_institution() { return text_2; }
