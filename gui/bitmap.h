@@ -35,14 +35,11 @@ constexpr int bitmap_save_bmp = 1;
 constexpr int bitmap_save_jpeg = 2;
 constexpr int bitmap_save_png = 4;
 
-// The program's image: a 32-bit premultiplied or 24-bit raster held by
-// shared pointer, with pixel access, simple filled shapes, thumbnails and
-// saving.  One thread at a time (a worker may make one and hand it over).
-class bitmap : public std::enable_shared_from_this<bitmap>
+// The operations of a bitmap, shared by the program's image (vemi::bitmap)
+// and the OS layer's counted one (OSBitmap).
+class bitmap_operations
 {
 public:
-    virtual std::shared_ptr<bitmap> clone() = 0;
-    virtual ~bitmap();
     // The held image, null when none; the bitmap keeps it.
     virtual platform::bitmap* get_image() = 0;
     // Holds `image` from now on.  The previous image is deleted when
@@ -76,6 +73,19 @@ public:
                               double height, double m11, double m12, double m21, double m22) = 0;
     virtual int make_thumbnail(int width, int height) = 0;
     virtual bool save(const std::wstring& path, int type) = 0;
+
+protected:
+    virtual ~bitmap_operations() = default;
+};
+
+// The program's image: a 32-bit premultiplied or 24-bit raster held by
+// shared pointer, with pixel access, simple filled shapes, thumbnails and
+// saving.  One thread at a time (a worker may make one and hand it over).
+class bitmap : public std::enable_shared_from_this<bitmap>, public bitmap_operations
+{
+public:
+    virtual std::shared_ptr<bitmap> clone() = 0;
+    ~bitmap() override;
 };
 
 } // namespace vemi

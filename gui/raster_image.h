@@ -45,7 +45,7 @@ private:
     bool m_drawing = false;
 };
 
-// The bitmap operations of an interface (vemi::bitmap or OSBitmap) done on
+// The bitmap_operations of an interface (vemi::bitmap or OSBitmap) done on
 // a raster_image; JPEG saves at `JpegQuality`, PNG only when `SavesPng`.
 template <class Interface, int JpegQuality, bool SavesPng>
 class raster_backed : public Interface

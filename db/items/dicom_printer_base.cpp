@@ -21,38 +21,12 @@ const detail::field_group<p> printer_groups[] = {
 
 } // namespace
 
-std::shared_ptr<dicom_printer_base> dicom_printer_base::create()
+template <>
+std::span<const detail::field_group<dicom_printer_base>> detail::record_groups<dicom_printer_base>()
 {
-    return linked(std::make_shared<dicom_printer_base>());
+    return printer_groups;
 }
 
-dicom_printer_base::dicom_printer_base() : item_base<wchar_t>(item_kind::dicom_printer)
-{
-}
-
-bool dicom_printer_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
-{
-    return detail::copy_record<p>(*this, printer_groups, target, mode);
-}
-
-void dicom_printer_base::write(core::blob& blob, std::int32_t version) const
-{
-    detail::write_record<p>(*this, printer_groups, blob, version);
-}
-
-bool dicom_printer_base::read(core::blob& blob, std::int32_t version)
-{
-    return detail::read_record<p>(*this, printer_groups, blob, version);
-}
-
-bool dicom_printer_base::same_content(const item_base<wchar_t>& other) const
-{
-    return detail::same_record<p>(*this, printer_groups, other);
-}
-
-item_base<wchar_t>::pointer dicom_printer_base::new_instance() const
-{
-    return std::make_shared<dicom_printer_base>();
-}
+template class grouped_record<dicom_printer_base, item_kind::dicom_printer>;
 
 } // namespace vemi::db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/items/grouped_record.h"
 #include "db/items/item_base.h"
 
 #include <cstdint>
@@ -13,12 +14,9 @@ namespace vemi::db {
 // and called AE titles, host (texts) and port (two bytes through the byte
 // order); 0x04 the seven film-session and film-box texts; 0x08 the four
 // density texts, then their four switch bytes.  Texts are stored as given.
-class dicom_printer_base : public item_base<wchar_t>
+class dicom_printer_base : public grouped_record<dicom_printer_base, item_kind::dicom_printer>
 {
 public:
-    static std::shared_ptr<dicom_printer_base> create();
-    dicom_printer_base();
-
     std::wstring name;
     std::wstring calling_ae_title;
     std::wstring called_ae_title;
@@ -39,13 +37,8 @@ public:
     std::uint8_t use_empty_image_density = 1;
     std::uint8_t use_min_density = 1;
     std::uint8_t use_max_density = 1;
-
-    bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
-    using item_base<wchar_t>::copy_to;
-    void write(core::blob& blob, std::int32_t version) const override;
-    bool read(core::blob& blob, std::int32_t version) override;
-    bool same_content(const item_base<wchar_t>& other) const override;
-    pointer new_instance() const override;
 };
+
+extern template class grouped_record<dicom_printer_base, item_kind::dicom_printer>;
 
 } // namespace vemi::db

@@ -1,11 +1,13 @@
 #pragma once
 
 // Private to the record classes: their groups of fields as tables, and the
-// one implementation of writing, reading, copying and comparing by group.
+// one implementation of writing, reading, copying and comparing by group,
+// grouped_record's overrides among them.
 
 #include "core/values/blob.h"
 #include "core/values/date_time.h"
 #include "db/items/binary_io.h"
+#include "db/items/grouped_record.h"
 #include "db/items/item_base.h"
 
 #include <cstdint>
@@ -34,7 +36,7 @@ struct field
                                      std::uint8_t Record::*>;
 
     template <typename Member>
-    field(Member m, encoding e = encoding::natural) : member(m), how(e)
+    constexpr field(Member m, encoding e = encoding::natural) : member(m), how(e)
     {
     }
 
@@ -68,6 +70,11 @@ struct field_group
     std::int32_t bit;
     std::span<const field<Record>> fields;
 };
+
+// The groups of `Record` in writing order; each record's .cpp specialises
+// this before it instantiates grouped_record for the record.
+template <typename Record>
+std::span<const field_group<Record>> record_groups();
 
 // Calls each(field) for every field of the groups whose bit is in `mask`, in
 // writing order, until one call returns false; false then.
@@ -206,43 +213,51 @@ bool same_groups(const Record& a, const Record& b, std::span<const field_group<R
     });
 }
 
-// The overrides every grouped record shares: the header through item_base,
-// then the record's groups.  `Record` derives from item_base<wchar_t>.
+} // namespace vemi::db::detail
 
-template <typename Record>
-bool copy_record(const Record& from, std::span<const field_group<Record>> groups,
-                 const std::shared_ptr<custom_property_value>& target, std::int32_t mode)
+namespace vemi::db {
+
+// ---- grouped_record: the header through item_base, then the groups ----
+
+template <typename Record, std::int32_t Kind>
+bool grouped_record<Record, Kind>::copy_to(const std::shared_ptr<custom_property_value>& target,
+                                           std::int32_t mode) const
 {
     auto* other = dynamic_cast<Record*>(target.get());
-    if (!other || !from.item_base<wchar_t>::copy_to(target, mode))
+    if (!other || !item_base<wchar_t>::copy_to(target, mode))
         return false;
-    copy_groups(from, *other, groups, mode);
+    detail::copy_groups<Record>(static_cast<const Record&>(*this), *other, detail::record_groups<Record>(), mode);
     return true;
 }
 
-template <typename Record>
-void write_record(const Record& record, std::span<const field_group<Record>> groups, core::blob& blob,
-                  std::int32_t version)
+template <typename Record, std::int32_t Kind>
+void grouped_record<Record, Kind>::write(core::blob& blob, std::int32_t version) const
 {
-    record.item_base<wchar_t>::write(blob, version);
-    write_groups(record, groups, blob);
+    item_base<wchar_t>::write(blob, version);
+    detail::write_groups<Record>(static_cast<const Record&>(*this), detail::record_groups<Record>(), blob);
 }
 
-template <typename Record>
-bool read_record(Record& record, std::span<const field_group<Record>> groups, core::blob& blob,
-                 std::int32_t version)
+template <typename Record, std::int32_t Kind>
+bool grouped_record<Record, Kind>::read(core::blob& blob, std::int32_t version)
 {
-    return record.item_base<wchar_t>::read(blob, version) && read_groups(record, groups, blob);
+    return item_base<wchar_t>::read(blob, version) &&
+           detail::read_groups<Record>(static_cast<Record&>(*this), detail::record_groups<Record>(), blob);
 }
 
-template <typename Record>
-bool same_record(const Record& record, std::span<const field_group<Record>> groups,
-                 const item_base<wchar_t>& other)
+template <typename Record, std::int32_t Kind>
+bool grouped_record<Record, Kind>::same_content(const item_base<wchar_t>& other) const
 {
-    if (&other == &record)
+    if (&other == this)
         return true;
     const auto* that = dynamic_cast<const Record*>(&other);
-    return that && record.item_base<wchar_t>::same_content(other) && same_groups(record, *that, groups);
+    return that && item_base<wchar_t>::same_content(other) &&
+           detail::same_groups<Record>(static_cast<const Record&>(*this), *that, detail::record_groups<Record>());
 }
 
-} // namespace vemi::db::detail
+template <typename Record, std::int32_t Kind>
+item_base<wchar_t>::pointer grouped_record<Record, Kind>::new_instance() const
+{
+    return std::make_shared<Record>();
+}
+
+} // namespace vemi::db

@@ -10,6 +10,11 @@ namespace vemi::db {
 
 namespace {
 
+// The import date and texts, in the same order in every entity record.
+template <typename Record>
+constexpr detail::field<Record> import_fields[] = {&Record::import_date, &Record::import_text_1,
+                                                   &Record::import_text_2, &Record::import_text_3};
+
 // ---- patient: groups in writing order ----
 using patient_field = detail::field<patient_base>;
 const patient_field patient_1[] = {&patient_base::charset};
@@ -17,7 +22,6 @@ const patient_field patient_2[] = {&patient_base::name_alphabetic, &patient_base
 const patient_field patient_4[] = {&patient_base::birth_date};
 const patient_field patient_8[] = {&patient_base::sex};
 const patient_field patient_10[] = {&patient_base::study_count, &patient_base::series_count, &patient_base::image_count, &patient_base::report_count};
-const patient_field patient_40[] = {&patient_base::import_date, &patient_base::import_text_1, &patient_base::import_text_2, &patient_base::import_text_3};
 const patient_field patient_20[] = {&patient_base::online_state};
 const detail::field_group<patient_base> patient_groups[] = {
     {0x1, patient_1},
@@ -25,7 +29,7 @@ const detail::field_group<patient_base> patient_groups[] = {
     {0x4, patient_4},
     {0x8, patient_8},
     {0x10, patient_10},
-    {0x40, patient_40},
+    {0x40, import_fields<patient_base>},
     {0x20, patient_20},
 };
 
@@ -45,7 +49,6 @@ const study_field study_4000[] = {&study_base::comment};
 const study_field study_8000[] = {&study_base::institution};
 const study_field study_10000[] = {&study_base::station_names};
 const study_field study_400[] = {&study_base::series_count, &study_base::image_count, &study_base::report_count};
-const study_field study_800[] = {&study_base::import_date, &study_base::import_text_1, &study_base::import_text_2, &study_base::import_text_3};
 const study_field study_1000[] = {&study_base::online_state, &study_base::spare_state};
 const detail::field_group<study_base> study_groups[] = {
     {0x2, study_2},
@@ -62,7 +65,7 @@ const detail::field_group<study_base> study_groups[] = {
     {0x8000, study_8000},
     {0x10000, study_10000},
     {0x400, study_400},
-    {0x800, study_800},
+    {0x800, import_fields<study_base>},
     {0x1000, study_1000},
 };
 
@@ -81,7 +84,6 @@ const series_field series_100[] = {&series_base::has_properties};
 const series_field series_200[] = {&series_base::properties_index, &series_base::properties_file};
 const series_field series_400[] = {&series_base::spare_text_2};
 const series_field series_800[] = {&series_base::image_count, &series_base::report_count};
-const series_field series_1000[] = {&series_base::import_date, &series_base::import_text_1, &series_base::import_text_2, &series_base::import_text_3};
 const series_field series_2000[] = {&series_base::online_state};
 const detail::field_group<series_base> series_groups[] = {
     {0x2, series_2},
@@ -97,7 +99,7 @@ const detail::field_group<series_base> series_groups[] = {
     {0x200, series_200},
     {0x400, series_400},
     {0x800, series_800},
-    {0x1000, series_1000},
+    {0x1000, import_fields<series_base>},
     {0x2000, series_2000},
 };
 
@@ -116,7 +118,6 @@ const image_field image_2000[] = {&image_base::spare_number_2};
 const image_field image_4000[] = {&image_base::spare_number_3, &image_base::spare_number_3_text};
 const image_field image_200[] = {&image_base::spare_number_4};
 const image_field image_400[] = {&image_base::spare_text_2};
-const image_field image_800[] = {&image_base::import_date, &image_base::import_text_1, &image_base::import_text_2, &image_base::import_text_3};
 const image_field image_1000[] = {&image_base::online_state};
 const detail::field_group<image_base> image_groups[] = {
     {0x1, image_1},
@@ -132,7 +133,7 @@ const detail::field_group<image_base> image_groups[] = {
     {0x4000, image_4000},
     {0x200, image_200},
     {0x400, image_400},
-    {0x800, image_800},
+    {0x800, import_fields<image_base>},
     {0x1000, image_1000},
 };
 
@@ -153,149 +154,34 @@ std::wstring join_unique(const std::list<std::wstring>& texts)
 
 } // namespace
 
-// ---- patient_base ----
-
-std::shared_ptr<patient_base> patient_base::create()
+template <>
+std::span<const detail::field_group<patient_base>> detail::record_groups<patient_base>()
 {
-    return linked(std::make_shared<patient_base>());
+    return patient_groups;
 }
 
-patient_base::patient_base() : item_base<wchar_t>(item_kind::patient)
+template <>
+std::span<const detail::field_group<study_base>> detail::record_groups<study_base>()
 {
+    return study_groups;
 }
 
-bool patient_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
+template <>
+std::span<const detail::field_group<series_base>> detail::record_groups<series_base>()
 {
-    return detail::copy_record<patient_base>(*this, patient_groups, target, mode);
+    return series_groups;
 }
 
-void patient_base::write(core::blob& blob, std::int32_t version) const
+template <>
+std::span<const detail::field_group<image_base>> detail::record_groups<image_base>()
 {
-    detail::write_record<patient_base>(*this, patient_groups, blob, version);
+    return image_groups;
 }
 
-bool patient_base::read(core::blob& blob, std::int32_t version)
-{
-    return detail::read_record<patient_base>(*this, patient_groups, blob, version);
-}
-
-bool patient_base::same_content(const item_base<wchar_t>& other) const
-{
-    return detail::same_record<patient_base>(*this, patient_groups, other);
-}
-
-item_base<wchar_t>::pointer patient_base::new_instance() const
-{
-    return std::make_shared<patient_base>();
-}
-
-// ---- study_base ----
-
-std::shared_ptr<study_base> study_base::create()
-{
-    return linked(std::make_shared<study_base>());
-}
-
-study_base::study_base() : item_base<wchar_t>(item_kind::study)
-{
-}
-
-bool study_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
-{
-    return detail::copy_record<study_base>(*this, study_groups, target, mode);
-}
-
-void study_base::write(core::blob& blob, std::int32_t version) const
-{
-    detail::write_record<study_base>(*this, study_groups, blob, version);
-}
-
-bool study_base::read(core::blob& blob, std::int32_t version)
-{
-    return detail::read_record<study_base>(*this, study_groups, blob, version);
-}
-
-bool study_base::same_content(const item_base<wchar_t>& other) const
-{
-    return detail::same_record<study_base>(*this, study_groups, other);
-}
-
-item_base<wchar_t>::pointer study_base::new_instance() const
-{
-    return std::make_shared<study_base>();
-}
-
-// ---- series_base ----
-
-std::shared_ptr<series_base> series_base::create()
-{
-    return linked(std::make_shared<series_base>());
-}
-
-series_base::series_base() : item_base<wchar_t>(item_kind::series)
-{
-}
-
-bool series_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
-{
-    return detail::copy_record<series_base>(*this, series_groups, target, mode);
-}
-
-void series_base::write(core::blob& blob, std::int32_t version) const
-{
-    detail::write_record<series_base>(*this, series_groups, blob, version);
-}
-
-bool series_base::read(core::blob& blob, std::int32_t version)
-{
-    return detail::read_record<series_base>(*this, series_groups, blob, version);
-}
-
-bool series_base::same_content(const item_base<wchar_t>& other) const
-{
-    return detail::same_record<series_base>(*this, series_groups, other);
-}
-
-item_base<wchar_t>::pointer series_base::new_instance() const
-{
-    return std::make_shared<series_base>();
-}
-
-// ---- image_base ----
-
-std::shared_ptr<image_base> image_base::create()
-{
-    return linked(std::make_shared<image_base>());
-}
-
-image_base::image_base() : item_base<wchar_t>(item_kind::image)
-{
-}
-
-bool image_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
-{
-    return detail::copy_record<image_base>(*this, image_groups, target, mode);
-}
-
-void image_base::write(core::blob& blob, std::int32_t version) const
-{
-    detail::write_record<image_base>(*this, image_groups, blob, version);
-}
-
-bool image_base::read(core::blob& blob, std::int32_t version)
-{
-    return detail::read_record<image_base>(*this, image_groups, blob, version);
-}
-
-bool image_base::same_content(const item_base<wchar_t>& other) const
-{
-    return detail::same_record<image_base>(*this, image_groups, other);
-}
-
-item_base<wchar_t>::pointer image_base::new_instance() const
-{
-    return std::make_shared<image_base>();
-}
+template class grouped_record<patient_base, item_kind::patient>;
+template class grouped_record<study_base, item_kind::study>;
+template class grouped_record<series_base, item_kind::series>;
+template class grouped_record<image_base, item_kind::image>;
 
 void study_base::set_modalities(const std::list<std::wstring>& texts)
 {

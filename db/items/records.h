@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/date_time.h"
+#include "db/items/grouped_record.h"
 #include "db/items/item_base.h"
 
 #include <cstdint>
@@ -20,15 +21,23 @@ namespace vemi::db {
 //
 // Not thread-safe, as every item.
 
+// The import date and texts and the online state every entity record
+// carries, each record in groups of its own bits.
+struct entity_import_fields
+{
+    core::date_time import_date;
+    std::wstring import_text_1;
+    std::wstring import_text_2;
+    std::wstring import_text_3;
+    std::int64_t online_state = 0; // 0 online, > 0 deleted, -1 conflict
+};
+
 // Kind 0.  Groups in writing order: 0x01 charset; 0x02 the three name
 // component groups; 0x04 birth date; 0x08 sex; 0x10 study, series, image
 // and report counts; 0x40 import date and texts; 0x20 online state.
-class patient_base : public item_base<wchar_t>
+class patient_base : public grouped_record<patient_base, item_kind::patient>, public entity_import_fields
 {
 public:
-    static std::shared_ptr<patient_base> create();
-    patient_base();
-
     std::wstring charset;
     std::wstring name_alphabetic;
     std::wstring name_ideographic;
@@ -39,18 +48,6 @@ public:
     std::int32_t series_count = 0;
     std::int32_t image_count = 0;
     std::int32_t report_count = 0;
-    core::date_time import_date;
-    std::wstring import_text_1;
-    std::wstring import_text_2;
-    std::wstring import_text_3;
-    std::int64_t online_state = 0;
-
-    bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
-    using item_base<wchar_t>::copy_to;
-    void write(core::blob& blob, std::int32_t version) const override;
-    bool read(core::blob& blob, std::int32_t version) override;
-    bool same_content(const item_base<wchar_t>& other) const override;
-    pointer new_instance() const override;
 };
 
 // Kind 1.  No group 0x01.  Groups in writing order: 0x02 spare text;
@@ -59,12 +56,9 @@ public:
 // and text; 0x2000 report status; 0x4000 comment; 0x8000 institution;
 // 0x10000 station names; 0x400 series, image and report counts; 0x800
 // import date and texts; 0x1000 online and spare state.
-class study_base : public item_base<wchar_t>
+class study_base : public grouped_record<study_base, item_kind::study>, public entity_import_fields
 {
 public:
-    static std::shared_ptr<study_base> create();
-    study_base();
-
     std::wstring spare_text;
     std::wstring modalities;
     std::wstring accession_number;
@@ -82,24 +76,12 @@ public:
     std::int32_t series_count = 0;
     std::int32_t image_count = 0;
     std::int32_t report_count = 0;
-    core::date_time import_date;
-    std::wstring import_text_1;
-    std::wstring import_text_2;
-    std::wstring import_text_3;
-    std::int64_t online_state = 0; // 0 online, > 0 deleted, -1 conflict
     std::int64_t spare_state = -1;
 
     // Each sorts the texts, drops duplicates and stores them joined by ", ".
     void set_modalities(const std::list<std::wstring>& texts);
     void set_body_parts(const std::list<std::wstring>& texts);
     void set_station_names(const std::list<std::wstring>& texts);
-
-    bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
-    using item_base<wchar_t>::copy_to;
-    void write(core::blob& blob, std::int32_t version) const override;
-    bool read(core::blob& blob, std::int32_t version) override;
-    bool same_content(const item_base<wchar_t>& other) const override;
-    pointer new_instance() const override;
 };
 
 // Kind 2.  No group 0x01.  Groups in writing order: 0x02 spare text; 0x4000
@@ -108,12 +90,9 @@ public:
 // index and file; 0x100 has properties; 0x200 properties index and file;
 // 0x400 spare text 2; 0x800 image and report counts; 0x1000 import date and
 // texts; 0x2000 online state.
-class series_base : public item_base<wchar_t>
+class series_base : public grouped_record<series_base, item_kind::series>, public entity_import_fields
 {
 public:
-    static std::shared_ptr<series_base> create();
-    series_base();
-
     std::wstring spare_text;
     std::wstring modality;
     std::wstring series_number;
@@ -130,18 +109,6 @@ public:
     std::wstring spare_text_2;
     std::int32_t image_count = 0;
     std::int32_t report_count = 0;
-    core::date_time import_date;
-    std::wstring import_text_1;
-    std::wstring import_text_2;
-    std::wstring import_text_3;
-    std::int64_t online_state = 0;
-
-    bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
-    using item_base<wchar_t>::copy_to;
-    void write(core::blob& blob, std::int32_t version) const override;
-    bool read(core::blob& blob, std::int32_t version) override;
-    bool same_content(const item_base<wchar_t>& other) const override;
-    pointer new_instance() const override;
 };
 
 // Kind 3.  Groups in writing order: 0x01 spare text; 0x02 instance number;
@@ -150,14 +117,11 @@ public:
 // index and path; 0x2000 spare number 2; 0x4000 spare number 3 and text;
 // 0x200 spare number 4; 0x400 spare text 2; 0x800 import date and texts;
 // 0x1000 online state.
-class image_base : public item_base<wchar_t>
+class image_base : public grouped_record<image_base, item_kind::image>, public entity_import_fields
 {
 public:
     // The slice location of an image that has none.
     static constexpr float no_slice_location = std::numeric_limits<float>::max();
-
-    static std::shared_ptr<image_base> create();
-    image_base();
 
     std::wstring spare_text;
     std::int32_t instance_number = -1;
@@ -176,19 +140,12 @@ public:
     std::wstring spare_number_3_text;
     std::int32_t spare_number_4 = -1;
     std::wstring spare_text_2;
-    core::date_time import_date;
-    std::wstring import_text_1;
-    std::wstring import_text_2;
-    std::wstring import_text_3;
-    std::int64_t online_state = 0;
-
-    bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
-    using item_base<wchar_t>::copy_to;
-    void write(core::blob& blob, std::int32_t version) const override;
-    bool read(core::blob& blob, std::int32_t version) override;
-    bool same_content(const item_base<wchar_t>& other) const override;
-    pointer new_instance() const override;
 };
+
+extern template class grouped_record<patient_base, item_kind::patient>;
+extern template class grouped_record<study_base, item_kind::study>;
+extern template class grouped_record<series_base, item_kind::series>;
+extern template class grouped_record<image_base, item_kind::image>;
 
 // The record at the blob's read position, recognised by its first int32
 // (kinds 0 to 3, 8 report template, 9 report) without consuming it; null for another kind or when the read

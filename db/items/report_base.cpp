@@ -39,72 +39,19 @@ const detail::field_group<report_template_base> template_groups[] = {
 
 } // namespace
 
-std::shared_ptr<report_base> report_base::create()
+template <>
+std::span<const detail::field_group<report_base>> detail::record_groups<report_base>()
 {
-    return linked(std::make_shared<report_base>());
+    return report_groups;
 }
 
-report_base::report_base() : item_base<wchar_t>(item_kind::report)
+template <>
+std::span<const detail::field_group<report_template_base>> detail::record_groups<report_template_base>()
 {
+    return template_groups;
 }
 
-bool report_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
-{
-    return detail::copy_record<report_base>(*this, report_groups, target, mode);
-}
-
-void report_base::write(core::blob& blob, std::int32_t version) const
-{
-    detail::write_record<report_base>(*this, report_groups, blob, version);
-}
-
-bool report_base::read(core::blob& blob, std::int32_t version)
-{
-    return detail::read_record<report_base>(*this, report_groups, blob, version);
-}
-
-bool report_base::same_content(const item_base<wchar_t>& other) const
-{
-    return detail::same_record<report_base>(*this, report_groups, other);
-}
-
-item_base<wchar_t>::pointer report_base::new_instance() const
-{
-    return std::make_shared<report_base>();
-}
-
-std::shared_ptr<report_template_base> report_template_base::create()
-{
-    return linked(std::make_shared<report_template_base>());
-}
-
-report_template_base::report_template_base() : item_base<wchar_t>(item_kind::report_template)
-{
-}
-
-bool report_template_base::copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const
-{
-    return detail::copy_record<report_template_base>(*this, template_groups, target, mode);
-}
-
-void report_template_base::write(core::blob& blob, std::int32_t version) const
-{
-    detail::write_record<report_template_base>(*this, template_groups, blob, version);
-}
-
-bool report_template_base::read(core::blob& blob, std::int32_t version)
-{
-    return detail::read_record<report_template_base>(*this, template_groups, blob, version);
-}
-
-bool report_template_base::same_content(const item_base<wchar_t>& other) const
-{
-    return detail::same_record<report_template_base>(*this, template_groups, other);
-}
-
-item_base<wchar_t>::pointer report_template_base::new_instance() const
-{
-    return std::make_shared<report_template_base>();
-}
+template class grouped_record<report_base, item_kind::report>;
+template class grouped_record<report_template_base, item_kind::report_template>;
 
 } // namespace vemi::db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/date_time.h"
+#include "db/items/grouped_record.h"
 #include "db/items/item_base.h"
 
 #include <cstdint>
@@ -16,12 +17,9 @@ namespace vemi::db {
 // patient id and sequence; 0x20 number 1 and text 5; 0x40 study UID and
 // sequence; 0x80 time stamps 1 to 3; 0x100 time stamp 4 and texts 6 to 8;
 // 0x200 number 2.
-class report_base : public item_base<wchar_t>
+class report_base : public grouped_record<report_base, item_kind::report>
 {
 public:
-    static std::shared_ptr<report_base> create();
-    report_base();
-
     std::int32_t status = -1;
     std::wstring text_1, text_2;
     std::wstring text_3, text_4;
@@ -37,7 +35,8 @@ public:
     std::int32_t number_2 = -1;
 
     // The fields by what the reports make of them.  The template's id and
-    // its 64-bit value travel in the group 0x10 pair.
+    // its 64-bit value travel in the group 0x10 pair.  Kept apart, a pair of
+    // accessors a name: each reads as the one field it names.
     std::wstring& creator_name() { return text_1; }
     const std::wstring& creator_name() const { return text_1; }
     std::wstring& creator_institution() { return text_2; }
@@ -58,25 +57,15 @@ public:
     const core::date_time& verification_date() const { return time_stamp_3; }
     std::int32_t& revision() { return number_2; }
     std::int32_t revision() const { return number_2; }
-
-    bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
-    using item_base<wchar_t>::copy_to;
-    void write(core::blob& blob, std::int32_t version) const override;
-    bool read(core::blob& blob, std::int32_t version) override;
-    bool same_content(const item_base<wchar_t>& other) const override;
-    pointer new_instance() const override;
 };
 
 // A report template (kind 8).  Groups in writing order (bit 0x01 unused,
 // bit 0x04 last): 0x02 text 1; 0x08 text 2; 0x10 flag 1 (one byte); 0x20
 // text 3; 0x40 flag 2 (one byte); 0x04 flag 3 (int32).  Flags are stored as
 // 1 when not 0, else 0.
-class report_template_base : public item_base<wchar_t>
+class report_template_base : public grouped_record<report_template_base, item_kind::report_template>
 {
 public:
-    static std::shared_ptr<report_template_base> create();
-    report_template_base();
-
     std::wstring text_1;
     std::wstring text_2;
     std::int32_t flag_1 = 1;
@@ -91,13 +80,9 @@ public:
     std::int32_t selectable() const { return flag_1; }
     std::wstring& rule() { return text_3; }
     const std::wstring& rule() const { return text_3; }
-
-    bool copy_to(const std::shared_ptr<custom_property_value>& target, std::int32_t mode) const override;
-    using item_base<wchar_t>::copy_to;
-    void write(core::blob& blob, std::int32_t version) const override;
-    bool read(core::blob& blob, std::int32_t version) override;
-    bool same_content(const item_base<wchar_t>& other) const override;
-    pointer new_instance() const override;
 };
+
+extern template class grouped_record<report_base, item_kind::report>;
+extern template class grouped_record<report_template_base, item_kind::report_template>;
 
 } // namespace vemi::db

@@ -372,29 +372,6 @@ std::wstring database_text(std::int32_t code, const annotation_view& view)
     return {};
 }
 
-// The dynamic-text and database kinds hold a code and the caption named by
-// it, and store only the code.  `Item` is one of them.
-template <typename Item>
-bool read_code(Item& item, core::blob& blob)
-{
-    int error = 0;
-    const std::int32_t code = blob.read_int32(error);
-    if (error)
-        return false;
-    item.set_code(code);
-    return true;
-}
-
-// Same kind, editable flag, code and caption (what get_text gives without a
-// context).
-template <typename Item, typename Char>
-bool same_code(const Item& item, const annotation_content_item_base<Char>& other)
-{
-    const auto* that = dynamic_cast<const Item*>(&other);
-    return that && item.annotation_content_item_base<Char>::equals(other) && item.get_code() == that->get_code() &&
-           item.get_text(nullptr) == that->get_text(nullptr);
-}
-
 } // namespace
 
 annotation_view::~annotation_view() = default;
@@ -546,19 +523,67 @@ bool annotation_content_dicom_tag_item_base<Char>::read_data(core::blob& blob)
     return true;
 }
 
+// ---- code items ---------------------------------------------------------------
+
+template <typename Char, typename Item>
+annotation_content_code_item_base<Char, Item>::annotation_content_code_item_base(std::int32_t kind, std::int32_t code)
+    : annotation_content_item_base<Char>(kind, 0), m_code(code), m_name(Item::get_name(code))
+{
+}
+
+template <typename Char, typename Item>
+void annotation_content_code_item_base<Char, Item>::set_code(std::int32_t code)
+{
+    m_code = code;
+    m_name = Item::get_name(code);
+}
+
+template <typename Char, typename Item>
+std::shared_ptr<annotation_content_item_base<Char>> annotation_content_code_item_base<Char, Item>::clone() const
+{
+    return create(m_code);
+}
+
+template <typename Char, typename Item>
+bool annotation_content_code_item_base<Char, Item>::equals(const annotation_content_item_base<Char>& other) const
+{
+    const auto* that = dynamic_cast<const Item*>(&other);
+    return that && annotation_content_item_base<Char>::equals(other) && m_code == that->m_code &&
+           m_name == that->m_name;
+}
+
+template <typename Char, typename Item>
+typename annotation_content_code_item_base<Char, Item>::string_type
+annotation_content_code_item_base<Char, Item>::get_text(const annotation_text_context* context) const
+{
+    if (!context || !context->renderer)
+        return m_name;
+    return static_cast<const Item&>(*this).live_text(*context);
+}
+
+template <typename Char, typename Item>
+void annotation_content_code_item_base<Char, Item>::write_data(core::blob& blob) const
+{
+    blob.write_int32(m_code);
+}
+
+template <typename Char, typename Item>
+bool annotation_content_code_item_base<Char, Item>::read_data(core::blob& blob)
+{
+    int error = 0;
+    const std::int32_t code = blob.read_int32(error);
+    if (error)
+        return false;
+    set_code(code);
+    return true;
+}
+
 // ---- dynamic text -----------------------------------------------------------
 
 template <typename Char>
-std::shared_ptr<annotation_content_dynamic_text_item_base<Char>>
-annotation_content_dynamic_text_item_base<Char>::create(std::int32_t code)
-{
-    return std::make_shared<annotation_content_dynamic_text_item_base>(code);
-}
-
-template <typename Char>
 annotation_content_dynamic_text_item_base<Char>::annotation_content_dynamic_text_item_base(std::int32_t code)
-    : annotation_content_item_base<Char>(annotation_content_kind::dynamic_text, 0), m_code(code),
-      m_name(get_name(code))
+    : annotation_content_code_item_base<Char, annotation_content_dynamic_text_item_base>(
+          annotation_content_kind::dynamic_text, code)
 {
 }
 
@@ -571,57 +596,18 @@ annotation_content_dynamic_text_item_base<Char>::get_name(std::int32_t code)
 }
 
 template <typename Char>
-void annotation_content_dynamic_text_item_base<Char>::set_code(std::int32_t code)
-{
-    m_code = code;
-    m_name = get_name(code);
-}
-
-template <typename Char>
-std::shared_ptr<annotation_content_item_base<Char>> annotation_content_dynamic_text_item_base<Char>::clone() const
-{
-    return create(m_code);
-}
-
-template <typename Char>
-bool annotation_content_dynamic_text_item_base<Char>::equals(const annotation_content_item_base<Char>& other) const
-{
-    return same_code(*this, other);
-}
-
-template <typename Char>
 typename annotation_content_dynamic_text_item_base<Char>::string_type
-annotation_content_dynamic_text_item_base<Char>::get_text(const annotation_text_context* context) const
+annotation_content_dynamic_text_item_base<Char>::live_text(const annotation_text_context& context) const
 {
-    if (!context || !context->renderer)
-        return m_name;
-    return to_char<Char>(dynamic_text(m_code, *context));
-}
-
-template <typename Char>
-void annotation_content_dynamic_text_item_base<Char>::write_data(core::blob& blob) const
-{
-    blob.write_int32(m_code);
-}
-
-template <typename Char>
-bool annotation_content_dynamic_text_item_base<Char>::read_data(core::blob& blob)
-{
-    return read_code(*this, blob);
+    return to_char<Char>(dynamic_text(this->get_code(), context));
 }
 
 // ---- database ---------------------------------------------------------------
 
 template <typename Char>
-std::shared_ptr<annotation_content_database_item_base<Char>> annotation_content_database_item_base<Char>::create(
-    std::int32_t code)
-{
-    return std::make_shared<annotation_content_database_item_base>(code);
-}
-
-template <typename Char>
 annotation_content_database_item_base<Char>::annotation_content_database_item_base(std::int32_t code)
-    : annotation_content_item_base<Char>(annotation_content_kind::database, 0), m_code(code), m_name(get_name(code))
+    : annotation_content_code_item_base<Char, annotation_content_database_item_base>(annotation_content_kind::database,
+                                                                                     code)
 {
 }
 
@@ -636,43 +622,10 @@ annotation_content_database_item_base<Char>::get_name(std::int32_t code)
 }
 
 template <typename Char>
-void annotation_content_database_item_base<Char>::set_code(std::int32_t code)
-{
-    m_code = code;
-    m_name = get_name(code);
-}
-
-template <typename Char>
-std::shared_ptr<annotation_content_item_base<Char>> annotation_content_database_item_base<Char>::clone() const
-{
-    return create(m_code);
-}
-
-template <typename Char>
-bool annotation_content_database_item_base<Char>::equals(const annotation_content_item_base<Char>& other) const
-{
-    return same_code(*this, other);
-}
-
-template <typename Char>
 typename annotation_content_database_item_base<Char>::string_type
-annotation_content_database_item_base<Char>::get_text(const annotation_text_context* context) const
+annotation_content_database_item_base<Char>::live_text(const annotation_text_context& context) const
 {
-    if (!context || !context->renderer)
-        return m_name;
-    return to_char<Char>(database_text(m_code, *context->renderer));
-}
-
-template <typename Char>
-void annotation_content_database_item_base<Char>::write_data(core::blob& blob) const
-{
-    blob.write_int32(m_code);
-}
-
-template <typename Char>
-bool annotation_content_database_item_base<Char>::read_data(core::blob& blob)
-{
-    return read_code(*this, blob);
+    return to_char<Char>(database_text(this->get_code(), *context.renderer));
 }
 
 template <typename Char>
@@ -695,6 +648,10 @@ template class annotation_content_text_item_base<wchar_t>;
 template class annotation_content_text_item_base<char>;
 template class annotation_content_dicom_tag_item_base<wchar_t>;
 template class annotation_content_dicom_tag_item_base<char>;
+template class annotation_content_code_item_base<wchar_t, annotation_content_dynamic_text_item_base<wchar_t>>;
+template class annotation_content_code_item_base<char, annotation_content_dynamic_text_item_base<char>>;
+template class annotation_content_code_item_base<wchar_t, annotation_content_database_item_base<wchar_t>>;
+template class annotation_content_code_item_base<char, annotation_content_database_item_base<char>>;
 template class annotation_content_dynamic_text_item_base<wchar_t>;
 template class annotation_content_dynamic_text_item_base<char>;
 template class annotation_content_database_item_base<wchar_t>;

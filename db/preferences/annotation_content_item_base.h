@@ -122,16 +122,17 @@ private:
     string_type m_description;
 };
 
-// A live value of the view: 0 image size, 1 view size, 2 window level, 3 key
-// image, 4 zoom, 5 rotation angle, 6 pixel value, 7 pixel position.
-template <typename Char>
-class annotation_content_dynamic_text_item_base : public annotation_content_item_base<Char>
+// A content item stored as its code alone, with the caption the code names:
+// `Item` gives get_name(code) and, for a drawing context with a renderer,
+// live_text(context).  Without a renderer it shows the caption.  Equal when
+// kind, editable flag, code and caption are.
+template <typename Char, typename Item>
+class annotation_content_code_item_base : public annotation_content_item_base<Char>
 {
 public:
     using string_type = std::basic_string<Char>;
 
-    static std::shared_ptr<annotation_content_dynamic_text_item_base> create(std::int32_t code);
-    explicit annotation_content_dynamic_text_item_base(std::int32_t code);
+    static std::shared_ptr<Item> create(std::int32_t code) { return std::make_shared<Item>(code); }
 
     std::shared_ptr<annotation_content_item_base<Char>> clone() const override;
     bool equals(const annotation_content_item_base<Char>& other) const override;
@@ -141,40 +142,53 @@ public:
 
     std::int32_t get_code() const { return m_code; }
     void set_code(std::int32_t code);
-    // The caption of a code; "Invalid Dynamic Type" for codes outside 0..7.
-    static string_type get_name(std::int32_t code);
+
+protected:
+    annotation_content_code_item_base(std::int32_t kind, std::int32_t code);
 
 private:
     std::int32_t m_code;
     string_type m_name;
 };
 
-// A field of the image's patient (1801 to 1815), study (1901 to 1917) or
-// series (2001 to 2014) record.
+// A live value of the view: 0 image size, 1 view size, 2 window level, 3 key
+// image, 4 zoom, 5 rotation angle, 6 pixel value, 7 pixel position.
 template <typename Char>
-class annotation_content_database_item_base : public annotation_content_item_base<Char>
+class annotation_content_dynamic_text_item_base
+    : public annotation_content_code_item_base<Char, annotation_content_dynamic_text_item_base<Char>>
 {
 public:
     using string_type = std::basic_string<Char>;
 
-    static std::shared_ptr<annotation_content_database_item_base> create(std::int32_t code);
+    explicit annotation_content_dynamic_text_item_base(std::int32_t code);
+
+    // The caption of a code; "Invalid Dynamic Type" for codes outside 0..7.
+    static string_type get_name(std::int32_t code);
+
+private:
+    friend class annotation_content_code_item_base<Char, annotation_content_dynamic_text_item_base>;
+    string_type live_text(const annotation_text_context& context) const;
+};
+
+// A field of the image's patient (1801 to 1815), study (1901 to 1917) or
+// series (2001 to 2014) record.  Kept apart from the dynamic text item: each
+// kind has its own captions and live values; the code handling is shared.
+template <typename Char>
+class annotation_content_database_item_base
+    : public annotation_content_code_item_base<Char, annotation_content_database_item_base<Char>>
+{
+public:
+    using string_type = std::basic_string<Char>;
+
     explicit annotation_content_database_item_base(std::int32_t code);
 
-    std::shared_ptr<annotation_content_item_base<Char>> clone() const override;
-    bool equals(const annotation_content_item_base<Char>& other) const override;
-    string_type get_text(const annotation_text_context* context) const override;
-    void write_data(core::blob& blob) const override;
-    bool read_data(core::blob& blob) override;
-
-    std::int32_t get_code() const { return m_code; }
-    void set_code(std::int32_t code);
     // "DATABASE " and the field's name; "Invalid Database Type" for a code
     // without one.
     static string_type get_name(std::int32_t code);
 
 private:
-    std::int32_t m_code;
-    string_type m_name;
+    friend class annotation_content_code_item_base<Char, annotation_content_database_item_base>;
+    string_type live_text(const annotation_text_context& context) const;
 };
 
 // A new content item of a stored kind (0 to 3) with its initial members; null for
@@ -188,6 +202,10 @@ extern template class annotation_content_text_item_base<wchar_t>;
 extern template class annotation_content_text_item_base<char>;
 extern template class annotation_content_dicom_tag_item_base<wchar_t>;
 extern template class annotation_content_dicom_tag_item_base<char>;
+extern template class annotation_content_code_item_base<wchar_t, annotation_content_dynamic_text_item_base<wchar_t>>;
+extern template class annotation_content_code_item_base<char, annotation_content_dynamic_text_item_base<char>>;
+extern template class annotation_content_code_item_base<wchar_t, annotation_content_database_item_base<wchar_t>>;
+extern template class annotation_content_code_item_base<char, annotation_content_database_item_base<char>>;
 extern template class annotation_content_dynamic_text_item_base<wchar_t>;
 extern template class annotation_content_dynamic_text_item_base<char>;
 extern template class annotation_content_database_item_base<wchar_t>;

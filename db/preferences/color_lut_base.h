@@ -1,12 +1,11 @@
 #pragma once
 
+#include "db/preferences/control_point_item.h"
 #include "db/preferences/preference_item_base.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace vemi::db {
 
@@ -55,42 +54,26 @@ public:
     virtual void reset() = 0;
 };
 
-// Format version "1.0.0.0".
+// Format version "1.0.0.0".  Kept apart from the opacity table's: each
+// answers its own interface; what they share is control_point_item.
 template <typename Char>
-class ocolor_lut_base_1_0_0_0 : public color_lut_base<Char>
+class ocolor_lut_base_1_0_0_0
+    : public control_point_item<ocolor_lut_base_1_0_0_0<Char>, color_lut_base<Char>, color_point, 3>
 {
 public:
-    using string_type = std::basic_string<Char>;
-    static constexpr std::uint32_t max_points = 256;
-
-    static std::shared_ptr<ocolor_lut_base_1_0_0_0> create(const string_type& type, const string_type& version,
-                                                           const string_type& id, const string_type& name);
-    ocolor_lut_base_1_0_0_0(const string_type& type, const string_type& version);
+    using ocolor_lut_base_1_0_0_0::control_point_item::control_point_item;
 
     int get_bits() const override { return 8; }
-    const std::uint8_t* get_table(int channel) override;
-    void build_tables() override;
+    const std::uint8_t* get_table(int channel) override { return this->table(channel); }
+    void build_tables() override { this->build(); }
     void set_point(std::int32_t position, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                    bool rebuild) override;
-    bool move_point(std::int32_t from, std::int32_t to, bool rebuild) override;
-    void remove_point(std::int32_t position, bool rebuild) override;
-    int get_point_count() const override { return static_cast<int>(m_points.size()); }
     void get_point(int index, std::int32_t& position, std::uint8_t& red, std::uint8_t& green,
                    std::uint8_t& blue) const override;
-    void reset() override;
-
-    bool same_content(const item_base<Char>& other) const override;
-    typename item_base<Char>::pointer new_instance() const override;
-    void copy_payload_to(preference_item_base<Char>& target) const override;
-    void write_payload(core::blob& blob, std::int32_t version) const override;
-    bool read_payload(core::blob& blob, std::uint32_t length, std::int32_t version) override;
-
-private:
-    std::vector<color_point> m_points;
-    // Empty while absent; 256 entries each once built.
-    std::array<std::vector<std::uint8_t>, 3> m_tables;
 };
 
+extern template class control_point_item<ocolor_lut_base_1_0_0_0<wchar_t>, color_lut_base<wchar_t>, color_point, 3>;
+extern template class control_point_item<ocolor_lut_base_1_0_0_0<char>, color_lut_base<char>, color_point, 3>;
 extern template class ocolor_lut_base_1_0_0_0<wchar_t>;
 extern template class ocolor_lut_base_1_0_0_0<char>;
 

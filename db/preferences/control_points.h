@@ -3,8 +3,11 @@
 // Shared by the colour LUT and the opacity table: editing a list of control
 // points and turning it into a 256-entry byte table.  A point is any struct
 // with an int32 `position`; the lists are kept in ascending position order.
+// Also the definitions of control_point_item, for the two items' .cpp files.
 
 #include "core/values/blob.h"
+#include "db/preferences/control_point_item.h"
+#include "db/preferences/preference_content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,15 @@
 #include <vector>
 
 namespace vemi::db::detail {
+
+// What a control point item's .cpp says of its point type:
+//   static std::vector<Point> defaults();   the points of a new or reset item
+//   static double value(const Point&, std::size_t channel);
+//   static constexpr double scale;          a value's factor to a table entry
+//   static void write(core::blob&, const Point&);
+//   static void read(core::blob&, Point&, int& error);
+template <typename Point>
+struct point_format;
 
 // The table entry for a value: its integer part, plus 1 when the fraction is
 // above .5 (exactly .5 rounds down), clamped to 0..255.  NaN gives 0.
@@ -160,3 +172,137 @@ bool read_points(core::blob& blob, std::uint32_t max_points, std::vector<Point>&
 }
 
 } // namespace vemi::db::detail
+
+namespace vemi::db {
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+std::shared_ptr<Derived> control_point_item<Derived, Interface, Point, Channels>::create(const string_type& type, const string_type& version, const string_type& id,
+                                   const string_type& name)
+{
+    auto item = std::make_shared<Derived>(type, version);
+    item->header().id = id;
+    item->name = name;
+    return item_base<char_type>::linked(std::move(item));
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+control_point_item<Derived, Interface, Point, Channels>::control_point_item(const string_type& type, const string_type& version) : Interface(type, version)
+{
+    reset();
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+const std::uint8_t* control_point_item<Derived, Interface, Point, Channels>::table(int channel)
+{
+    if (channel < 0 || static_cast<std::size_t>(channel) >= Channels)
+        return nullptr;
+    auto& table = m_tables[static_cast<std::size_t>(channel)];
+    if (table.empty())
+        build();
+    return table.empty() ? nullptr : table.data();
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+void control_point_item<Derived, Interface, Point, Channels>::build()
+{
+    if (m_points.size() < 2)
+        return;
+    using format = detail::point_format<Point>;
+    for (std::size_t c = 0; c < Channels; ++c) {
+        // Entries that no pair of points covers read 0.
+        if (m_tables[c].empty())
+            m_tables[c].assign(256, 0);
+        detail::interpolate_table(
+            m_points, [c](const Point& p) { return format::value(p, c); }, format::scale, m_tables[c].data());
+    }
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+void control_point_item<Derived, Interface, Point, Channels>::place(const Point& point, bool rebuild)
+{
+    if (detail::place_point(m_points, point) && rebuild)
+        build();
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+const Point* control_point_item<Derived, Interface, Point, Channels>::point_at(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_points.size())
+        return nullptr;
+    return &m_points[static_cast<std::size_t>(index)];
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+bool control_point_item<Derived, Interface, Point, Channels>::move_point(std::int32_t from, std::int32_t to, bool rebuild)
+{
+    if (!detail::move_point(m_points, from, to))
+        return false;
+    if (rebuild)
+        build();
+    return true;
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+void control_point_item<Derived, Interface, Point, Channels>::remove_point(std::int32_t position, bool rebuild)
+{
+    if (detail::erase_point(m_points, position) && rebuild)
+        build();
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+void control_point_item<Derived, Interface, Point, Channels>::clear_tables()
+{
+    for (auto& table : m_tables)
+        table.clear();
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+void control_point_item<Derived, Interface, Point, Channels>::reset()
+{
+    m_points = detail::point_format<Point>::defaults();
+    clear_tables();
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+bool control_point_item<Derived, Interface, Point, Channels>::same_content(const item_base<char_type>& other) const
+{
+    return detail::same_preference_content<Derived>(*this, other,
+                                                    [&](const Derived& that) { return m_points == that.m_points; });
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+typename item_base<typename control_point_item<Derived, Interface, Point, Channels>::char_type>::pointer control_point_item<Derived, Interface, Point, Channels>::new_instance() const
+{
+    return std::make_shared<Derived>(string_type(), string_type());
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+void control_point_item<Derived, Interface, Point, Channels>::copy_payload_to(preference_item_base<char_type>& target) const
+{
+    control_point_item* other = dynamic_cast<Derived*>(&target);
+    if (!other || other == this)
+        return;
+    other->m_points = m_points;
+    other->clear_tables();
+    other->build();
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+void control_point_item<Derived, Interface, Point, Channels>::write_payload(core::blob& blob, std::int32_t) const
+{
+    detail::write_points(blob, m_points, [&](const Point& p) { detail::point_format<Point>::write(blob, p); });
+}
+
+template <typename Derived, typename Interface, typename Point, std::size_t Channels>
+bool control_point_item<Derived, Interface, Point, Channels>::read_payload(core::blob& blob, std::uint32_t, std::int32_t)
+{
+    clear_tables();
+    const bool read = detail::read_points(blob, max_points, m_points, [&](Point& p, int& error) {
+        detail::point_format<Point>::read(blob, p, error);
+    });
+    if (!read)
+        reset();
+    return read;
+}
+
+} // namespace vemi::db

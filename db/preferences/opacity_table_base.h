@@ -1,11 +1,11 @@
 #pragma once
 
+#include "db/preferences/control_point_item.h"
 #include "db/preferences/preference_item_base.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace vemi::db {
 
@@ -48,39 +48,27 @@ public:
     virtual void reset() = 0;
 };
 
-// Format version "1.0.0.0".
+// Format version "1.0.0.0".  Kept apart from the colour LUT's: each answers
+// its own interface; what they share is control_point_item.
 template <typename Char>
-class oopacity_table_base_1_0_0_0 : public opacity_table_base<Char>
+class oopacity_table_base_1_0_0_0
+    : public control_point_item<oopacity_table_base_1_0_0_0<Char>, opacity_table_base<Char>, opacity_point, 1>
 {
 public:
-    using string_type = std::basic_string<Char>;
-    static constexpr std::uint32_t max_points = 256;
+    using oopacity_table_base_1_0_0_0::control_point_item::control_point_item;
+    using oopacity_table_base_1_0_0_0::control_point_item::move_point;
 
-    static std::shared_ptr<oopacity_table_base_1_0_0_0> create(const string_type& type, const string_type& version,
-                                                               const string_type& id, const string_type& name);
-    oopacity_table_base_1_0_0_0(const string_type& type, const string_type& version);
-
-    const std::uint8_t* get_table() override;
-    void build_table() override;
+    const std::uint8_t* get_table() override { return this->table(0); }
+    void build_table() override { this->build(); }
     void set_point(std::int32_t position, double opacity, bool rebuild) override;
-    bool move_point(std::int32_t from, std::int32_t to, bool rebuild) override;
     bool move_point(std::int32_t from, std::int32_t to, double opacity, bool rebuild) override;
-    void remove_point(std::int32_t position, bool rebuild) override;
-    int get_point_count() const override { return static_cast<int>(m_points.size()); }
     void get_point(int index, std::int32_t& position, double& opacity) const override;
-    void reset() override;
-
-    bool same_content(const item_base<Char>& other) const override;
-    typename item_base<Char>::pointer new_instance() const override;
-    void copy_payload_to(preference_item_base<Char>& target) const override;
-    void write_payload(core::blob& blob, std::int32_t version) const override;
-    bool read_payload(core::blob& blob, std::uint32_t length, std::int32_t version) override;
-
-private:
-    std::vector<opacity_point> m_points;
-    std::vector<std::uint8_t> m_table; // empty while absent
 };
 
+extern template class control_point_item<oopacity_table_base_1_0_0_0<wchar_t>, opacity_table_base<wchar_t>,
+                                         opacity_point, 1>;
+extern template class control_point_item<oopacity_table_base_1_0_0_0<char>, opacity_table_base<char>,
+                                         opacity_point, 1>;
 extern template class oopacity_table_base_1_0_0_0<wchar_t>;
 extern template class oopacity_table_base_1_0_0_0<char>;
 

@@ -1,9 +1,12 @@
 #include "byte_builder.h"
+#include "db/items/dicom_printer_base.h"
 #include "db/items/records.h"
+#include "db/items/report_base.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -277,6 +280,88 @@ TEST(records, read_entity_record_refuses_other_kinds)
     auto blob = blob_of(bytes);
     EXPECT_NE(read_entity_record(*blob), nullptr);
     EXPECT_EQ(blob->remaining(), 0u);
+}
+
+// Each entity record writes the import date and texts in that order under
+// its own bit, and the online state (a study's followed by its spare state)
+// under its own.
+TEST(records, import_group_and_online_state_by_kind)
+{
+    struct import_case
+    {
+        std::shared_ptr<item_base<wchar_t>> record;
+        entity_import_fields* fields;
+        std::int32_t import_bit;
+        std::int32_t online_bit;
+        bool spare_state;
+    };
+    auto patient = patient_base::create();
+    auto study = study_base::create();
+    auto series = series_base::create();
+    auto image = image_base::create();
+    const import_case cases[] = {
+        {patient, patient.get(), 0x40, 0x20, false},
+        {study, study.get(), 0x800, 0x1000, true},
+        {series, series.get(), 0x1000, 0x2000, false},
+        {image, image.get(), 0x800, 0x1000, false},
+    };
+    for (const import_case& c : cases) {
+        c.record->set_field_mask(c.import_bit | c.online_bit);
+        c.fields->import_text_1 = L"a";
+        c.fields->import_text_2 = L"b";
+        c.fields->import_text_3 = L"c";
+        c.fields->online_state = 0x0102030405060708;
+        byte_builder expected;
+        expected.header(c.record->kind(), "", "", "", c.import_bit | c.online_bit);
+        expected.unset_date().text("a").text("b").text("c").i64(0x0102030405060708);
+        if (c.spare_state)
+            expected.i64(-1);
+        EXPECT_EQ(written(*c.record), expected.bytes) << c.record->kind();
+        c.record->set_field_mask(c.online_bit);
+        expected = byte_builder();
+        expected.header(c.record->kind(), "", "", "", c.online_bit).i64(0x0102030405060708);
+        if (c.spare_state)
+            expected.i64(-1);
+        EXPECT_EQ(written(*c.record), expected.bytes) << c.record->kind();
+    }
+}
+
+// Every record with grouped fields comes from create() linked to an empty
+// parent and clones into its own class with its mask, fields and bytes.
+TEST(records, every_grouped_record_clones_into_its_own_class)
+{
+    auto study = study_base::create();
+    study->set_modalities({L"CT"});
+    study->spare_state = 3;
+    auto series = series_base::create();
+    series->properties_file = L"/p";
+    auto image = image_base::create();
+    image->slice_location = 1.5f;
+    image->import_text_3 = L"i";
+    auto report = report_base::create();
+    report->creator_name() = L"creator";
+    report->revision() = 4;
+    report->set_field_mask(~0x100);
+    auto report_template = report_template_base::create();
+    report_template->selectable() = 0;
+    report_template->rule() = L"rule";
+    auto printer = dicom_printer_base::create();
+    printer->port = 11112;
+    printer->use_min_density = 0;
+    const std::shared_ptr<item_base<wchar_t>> records[] = {filled_patient(), study, series, image,
+                                                           report_template, report, printer};
+    for (const auto& record : records) {
+        EXPECT_EQ(record->parent_count(), 1u) << record->kind();
+        EXPECT_EQ(record->get_parent(), nullptr) << record->kind();
+        auto copy = std::dynamic_pointer_cast<item_base<wchar_t>>(record->clone());
+        ASSERT_NE(copy, nullptr) << record->kind();
+        const item_base<wchar_t>& original = *record;
+        const item_base<wchar_t>& cloned = *copy;
+        EXPECT_EQ(typeid(cloned), typeid(original)) << record->kind();
+        EXPECT_EQ(copy->field_mask(), record->field_mask()) << record->kind();
+        EXPECT_TRUE(copy->same_content(*record)) << record->kind();
+        EXPECT_EQ(written(*copy), written(*record)) << record->kind();
+    }
 }
 
 } // namespace
