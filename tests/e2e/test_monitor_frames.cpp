@@ -56,15 +56,18 @@ TEST(monitor_frames, second_active_monitor_gets_a_captioned_frame_at_its_left_ed
     Window second = 0;
     ASSERT_TRUE(poll_until([&] { return (second = find_window(display, "VEMI 3.0")) != 0; }, 30s))
         << "no secondary frame appeared";
+    // The frame is mapped before its last move and resize: wait for both.
     int left = -1, top = -1;
+    XWindowAttributes attributes{};
     const auto placed = [&] {
         Window child = 0;
         XTranslateCoordinates(display, second, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-        return left == 1024;
+        XGetWindowAttributes(display, second, &attributes);
+        return left == 1024 && attributes.height > 600;
     };
-    EXPECT_TRUE(poll_until(placed, 10s)) << "the secondary frame's client area starts at x " << left;
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, second, &attributes);
+    EXPECT_TRUE(poll_until(placed, 10s)) << "the secondary frame's client area starts at x " << left << " and is "
+                                         << attributes.height << " high";
+    EXPECT_EQ(left, 1024);
     EXPECT_LE(attributes.width, 1024);
     EXPECT_GT(attributes.height, 600);
     // The main window stands on the first monitor.
