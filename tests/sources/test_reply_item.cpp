@@ -44,8 +44,9 @@ TEST(reply_item, absent_names_are_no_fault_and_other_kinds_are)
         const auto item = decode_reply_item(values, r.name, r.kind, bad);
         EXPECT_EQ(item != nullptr, r.found) << r.kind;
         EXPECT_EQ(bad, r.bad) << r.kind;
-        if (item)
+        if (item) {
             EXPECT_EQ(item->kind(), r.kind);
+        }
     }
     // A fault already gathered stays set.
     bool bad = true;

@@ -1129,10 +1129,12 @@ TEST(area_commands, the_menu_ids_run_the_operations_on_their_list_kind)
         EXPECT_EQ(s.app->modified.size(), r.modifies) << name;
         EXPECT_EQ(s.app->attaches.size(), r.attaches) << name;
         EXPECT_EQ(s.area->exports.size(), r.exports) << name;
-        if (r.exports)
+        if (r.exports) {
             EXPECT_EQ(s.area->exports[0].options.burn, std::wstring(r.id) == L"CREATE_CD" ? 1 : 0) << name;
-        if (r.attaches)
+        }
+        if (r.attaches) {
             EXPECT_EQ(s.app->attaches[0].study_root, 1) << name;
+        }
         if (r.asked_kind == 99)
             EXPECT_TRUE(s.view().asked_kinds.empty()) << name;
         else

@@ -300,8 +300,9 @@ TEST(attach_create_patient, check_values_follows_its_order)
             EXPECT_EQ(c.f.script->confirmations[0].first, L"Name: Иванов") << r.name;
             ASSERT_NE(c.f.script->suggestions[0], nullptr) << r.name;
         }
-        if (r.accepted)
+        if (r.accepted) {
             EXPECT_EQ(c.f.conn->of(L"get study").size(), 1u) << r.name;
+        }
     }
 }
 
@@ -395,12 +396,15 @@ TEST(attach_create_study, limits_and_character_sets)
                 << r.name;
         }
         EXPECT_EQ(f.script->confirmations.size(), r.confirmations) << r.name;
-        if (r.confirmations)
+        if (r.confirmations) {
             EXPECT_EQ(f.script->confirmations[0].first, L"Description: Исследование") << r.name;
-        if (!r.accepted)
+        }
+        if (!r.accepted) {
             EXPECT_EQ(page->focus, r.item) << r.name;
-        if (r.accepted && r.item == create_study::accession_item && r.text.empty())
+        }
+        if (r.accepted && r.item == create_study::accession_item && r.text.empty()) {
             EXPECT_EQ(page->accession_charset, L"") << r.name;
+        }
     }
 }
 
@@ -481,11 +485,13 @@ TEST(attach_final, texts_by_type_and_count)
         const auto w = f.open(items);
         const auto page = w->final_page_window();
         EXPECT_EQ(page->items[odatabase_page_type_attach_final_wnd::title], r.title);
-        if (r.type == 1)
+        if (r.type == 1) {
             EXPECT_EQ(page->items[odatabase_page_type_attach_final_wnd::summary],
                       L"The study is ready to be re-attached.\nClick on the 'Attach' button to start attaching it.");
-        if (r.type == -1)
+        }
+        if (r.type == -1) {
             EXPECT_EQ(page->items[odatabase_page_type_attach_final_wnd::summary], L"");
+        }
     }
 }
 

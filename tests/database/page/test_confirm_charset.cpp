@@ -94,8 +94,9 @@ TEST(confirm_charset, confirmation_needs_an_exact_name)
         s.window->items[odatabase_page_type_confirm_charset_wnd::charset_item] = r.text;
         EXPECT_EQ(s.window->confirm(), r.answer) << std::wstring(r.text).size();
         EXPECT_EQ(s.window->told.size(), r.told);
-        if (r.told)
+        if (r.told) {
             EXPECT_EQ(s.window->told[0], L"Please select one character set.");
+        }
         EXPECT_EQ(s.window->chosen_charset != nullptr, r.answer == 1);
     }
 }

@@ -385,10 +385,12 @@ TEST(delete_progress, an_expired_session_that_is_not_renewed_stops_the_run)
         r.window->answers = c.answers;
         r.run(3);
         EXPECT_EQ(r.window->asked.size(), c.messages);
-        if (c.messages > 0)
+        if (c.messages > 0) {
             EXPECT_EQ(r.window->asked[0], L"Your session has expired and you need to sign in again.");
-        if (c.messages > 1)
+        }
+        if (c.messages > 1) {
             EXPECT_EQ(r.window->asked[1], L"Failed to open a new session.");
+        }
         EXPECT_EQ(r.conn->requests.size(), 1u);
         EXPECT_EQ(r.items.size(), 2u);
         ASSERT_EQ(r.window->failures().size(), 1u);
@@ -484,8 +486,9 @@ TEST(delete_progress, resolve_record_chain_by_kind)
         }
         EXPECT_EQ(resolve_record_chain(c.record, p, st, se, im), c.valid);
         EXPECT_EQ(p, c.patient);
-        if (std::string(c.name) != "a study output must be a study")
+        if (std::string(c.name) != "a study output must be a study") {
             EXPECT_EQ(st, c.study);
+        }
         EXPECT_EQ(se, c.series);
         EXPECT_EQ(im, c.image);
     }

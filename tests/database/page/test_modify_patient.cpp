@@ -296,8 +296,9 @@ TEST(modify_patient, replies_that_keep_the_dialog_open)
         w->modify();
         EXPECT_EQ(w->ended, -1) << r.name;
         EXPECT_EQ(w->messages.size(), r.messages) << r.name;
-        if (r.messages)
+        if (r.messages) {
             EXPECT_EQ(w->messages[0].text, f.app->table["DB_EDIT_PATIENT_ERR_FAIL"]) << r.name;
+        }
     }
 }
 

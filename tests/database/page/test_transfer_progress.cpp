@@ -223,8 +223,9 @@ TEST(transfer_progress, ends_that_keep_the_window_open)
         EXPECT_FALSE(r.window->closed());
         EXPECT_TRUE(r.window->is_window());
         EXPECT_TRUE(r.app->received.empty());
-        if (c.failures)
+        if (c.failures) {
             EXPECT_TRUE(r.window->details_shown());
+        }
     }
 }
 

@@ -367,8 +367,9 @@ TEST_F(base_fixture, width_and_count_limits_are_checked)
         auto a = make();
         auto b = blob_of(record(k.count, k.width));
         EXPECT_EQ(a->read(*b, -1, nullptr), k.answer) << k.count << " " << k.width;
-        if (k.answer)
+        if (k.answer) {
             EXPECT_EQ(a->get_line_element_count(), k.count);
+        }
     }
     // 10001 fails before any element is read, and keeps the old elements
     // only when the record failed earlier.

@@ -133,8 +133,9 @@ TEST_F(polygon_fixture, edits_move_both_copies_of_a_vertex)
             const auto finishes =
                 edit_drag(a, k.hit_code, k.mode, {k.press_x, k.press_y}, {k.press_x + 5, k.press_y + 5}, cancel);
             EXPECT_EQ(vertices(a), cancel ? before : k.after) << k.hit_code << " " << cancel;
-            if (!cancel)
+            if (!cancel) {
                 EXPECT_EQ(finishes, k.mode == 2 ? std::vector<int>{0} : std::vector<int>{}) << k.hit_code;
+            }
             EXPECT_EQ(is_ring(a), 1) << k.hit_code << " " << cancel;
             EXPECT_EQ(a->get_edit_mode(), 0);
             forget(a);

@@ -309,16 +309,19 @@ TEST_F(surface_label, the_export_follows_the_label_and_skips_what_is_unknown)
         EXPECT_EQ(keys, want);
         EXPECT_EQ(entry->get_string(L"Center Unit"), k.centre_unit == 3 ? L"Centimeters" : L"Points");
         EXPECT_EQ(entry->get_string(L"Center Position"), L"{0.250000, 0.500000}");
-        if (k.area_unit == 8 && !k.min_on)
+        if (k.area_unit == 8 && !k.min_on) {
             EXPECT_EQ(entry->get_string(L"Area Value"), L"1.500000");
+        }
         if (k.valid) {
             EXPECT_EQ(entry->get_string(L"Mean"), L"10.000000");
             EXPECT_EQ(entry->get_string(L"Total"), L"40.000000");
         }
-        if (k.max_on)
+        if (k.max_on) {
             EXPECT_EQ(entry->get_string(L"Max Threshold"), L"250.000000");
-        if (k.min_on)
+        }
+        if (k.min_on) {
             EXPECT_EQ(entry->get_string(L"Min Threshold"), L"-3.000000");
+        }
         shown(k.valid)->picture->remove_annotation(s);
     }
     // No centre or no statistics: nothing.

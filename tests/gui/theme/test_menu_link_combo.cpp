@@ -534,8 +534,9 @@ TEST(theme_gallery, a_press_on_a_read_only_field_presses_the_box_as_its_drop_dow
         up.position = {22, 7};
         combo.on_message(up);
         EXPECT_EQ(combo.get_pressed_item(), c.pressed) << (c.read_only ? "read-only" : "editable");
-        if (c.read_only)
+        if (c.read_only) {
             EXPECT_NE(platform::get_focus(), combo.edit().handle()) << "the field took the focus";
+        }
         if (platform::get_capture() == combo.handle())
             platform::release_capture();
     }

@@ -322,8 +322,9 @@ TEST(ContainerWheel, DirectionPreferenceAndHook)
         s.container->on_wheel(c.step);
         EXPECT_EQ(s.container->get_current_page(), c.expected_page)
             << c.reversed << " " << c.hook_answer << " " << c.step;
-        if (c.hook_answer >= 0)
+        if (c.hook_answer >= 0) {
             EXPECT_EQ(seen, std::intptr_t(c.reversed ? -c.step : c.step));
+        }
     }
 }
 

@@ -108,8 +108,9 @@ TEST(viewer_widget_layout, tiling_menu_marks_and_applies_grids)
 
     // A single view: "1 X 1" marked, zoom disabled.
     int rows = 0, columns = 0;
-    if (layout->get_grid(rows, columns))
+    if (layout->get_grid(rows, columns)) {
         EXPECT_EQ(checked_items(m), (std::vector<std::wstring>{L"1 X 1"}));
+    }
     w->update_state();
     EXPECT_FALSE(button_of(*w, layout_widget::zoom_id)->is_enabled());
 

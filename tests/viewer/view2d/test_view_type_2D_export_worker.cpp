@@ -805,7 +805,7 @@ TEST(view_type_2D_export_worker, queued_requests_are_written_in_order_and_taken_
     std::vector<fs::path> written;
     for (std::size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(owner->replies[i].status, 0) << files[i] << ": " << ::testing::PrintToString(owner->replies[i].message);
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "IMG%04zu.dcm", i + 1);
         written.push_back(target / name);
     }

@@ -479,8 +479,9 @@ TEST(view_sync_menu, offset_items_checked_by_exact_offset)
         }
         EXPECT_EQ(checked, c.checked);
         EXPECT_EQ(custom, c.custom);
-        if (c.g.mode == 3)
+        if (c.g.mode == 3) {
             EXPECT_EQ(offsets->get_item(6)->get_text(), L"10");
+        }
         EXPECT_EQ(root->find_item(L"SYNCHRO|SYNCREF")->get_check(), c.reference_checked ? 1 : 0);
         // A second update rebuilds rather than appends.
         const int count = offsets->get_item_count();

@@ -550,8 +550,9 @@ TEST(container_tools, default_shortcuts)
         EXPECT_EQ(e.tool->get_default_mouse_buttons(), e.buttons) << e.tool->get_id();
         EXPECT_EQ(e.tool->get_default_key(), -1) << e.tool->get_id();
         // Every view tool refuses double clicks.
-        if (e.tool->get_id() != L"A" && e.tool->get_id() != L"F")
+        if (e.tool->get_id() != L"A" && e.tool->get_id() != L"F") {
             EXPECT_EQ(e.tool->accepts_press(nullptr, 0, 0, 0, 0, 3), 0) << e.tool->get_id();
+        }
     }
 }
 
