@@ -7,7 +7,7 @@ library that each define, in the same namespace, a helper of an anonymous
 namespace, a `static` free function or variable, or a namespace-scope
 `const`/`constexpr` variable of the same name fail to build together once a
 regrouping puts them in one unit.  A library is the .cpp files directly in
-one folder; files the build compiles alone (a "using namespace" line at the
+one folder, with the sub-folders CMakeLists.txt adds to it; files the build compiles alone (a "using namespace" line at the
 start of a line) are left out, as the build leaves them out of the units.
 
 Only namespace scope is read: names inside class bodies, function bodies and
@@ -155,15 +155,36 @@ def _taken(head, in_anonymous, namespace, line, definition):
     return []
 
 
+def joined_folders(root):
+    """Sub-folders whose files CMakeLists.txt adds to another folder's
+    library (file(GLOB var ".../<folder>/*.cpp") then target_sources of
+    that library): {sub-folder: library folder}."""
+    path = root / "CMakeLists.txt"
+    if not path.is_file():
+        return {}
+    text = path.read_text(encoding="utf-8")
+    layer_folder = dict(re.findall(r"vemi_add_layer\((\w+)\s+([\w/]+)", text))
+    glob_folder = dict(re.findall(r'file\(GLOB\s+(\w+)\s+CONFIGURE_DEPENDS\s+"\$\{PROJECT_SOURCE_DIR\}/([\w/]+)/\*\.cpp"\)',
+                                  text))
+    out = {}
+    for target, variable in re.findall(r"target_sources\(vemi_(\w+)\s+PRIVATE\s+\$\{(\w+)\}\)", text):
+        if target in layer_folder and variable in glob_folder:
+            out[glob_folder[variable]] = layer_folder[target]
+    return out
+
+
 def libraries(root, folders):
-    """The .cpp files of each library folder under the given top folders."""
+    """The .cpp files of each library under the given top folders, by the
+    library's folder."""
+    joined = joined_folders(root)
     out = collections.defaultdict(list)
     for top in folders:
         for path in sorted((root / top).rglob("*.cpp")):
             relative = path.relative_to(root)
             if "tools" in relative.parts or relative.as_posix() == "app/main.cpp":
                 continue  # programs of their own
-            out[relative.parent.as_posix()].append(path)
+            folder = relative.parent.as_posix()
+            out[joined.get(folder, folder)].append(path)
     return out
 
 

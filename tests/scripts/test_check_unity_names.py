@@ -68,6 +68,15 @@ class CheckUnityNamesTest(unittest.TestCase):
                 clashes = self.run_check({"core/a.cpp": first, second_path: second})
                 self.assertEqual(bool(clashes), clash, clashes)
 
+    def test_a_sub_folder_joined_to_a_library_is_part_of_it(self):
+        text = "namespace vemi {\nnamespace {\nbool ready() { return true; }\n}\n}\n"
+        self.assertEqual(self.run_check({"core/a.cpp": text, "core/extra/b.cpp": text}), [])
+        cmake = ('vemi_add_layer(core core DEPS x)\n'
+                 'file(GLOB extra_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/core/extra/*.cpp")\n'
+                 'target_sources(vemi_core PRIVATE ${extra_sources})\n')
+        clashes = self.run_check({"CMakeLists.txt": cmake, "core/a.cpp": text, "core/extra/b.cpp": text})
+        self.assertEqual(len(clashes), 1, clashes)
+
     def test_the_clash_names_the_library_the_name_and_both_files(self):
         text = "namespace vemi {\nnamespace {\n\nbool ready() { return true; }\n}\n}\n"
         clashes = self.run_check({"gui/a.cpp": text, "gui/b.cpp": text})
