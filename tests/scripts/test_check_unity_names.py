@@ -5,21 +5,17 @@ namespaces, class bodies and function bodies, members defined out of their
 class, public functions, and files the build compiles alone."""
 import pathlib
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from fake_tree import fake_tree  # noqa: E402
 import check_unity_names  # noqa: E402
 
 
 class CheckUnityNamesTest(unittest.TestCase):
     def run_check(self, files):
-        with tempfile.TemporaryDirectory() as folder:
-            root = pathlib.Path(folder)
-            for name, text in files.items():
-                path = root / name
-                path.parent.mkdir(parents=True, exist_ok=True)
-                path.write_text(text, encoding="utf-8")
+        with fake_tree(files) as root:
             clashes, _ = check_unity_names.check(root, ["core", "gui"])
             return clashes
 
