@@ -150,6 +150,12 @@ struct ct_source_world
     {
         return write_print_cell_file(*manager, source, picture, size, folder.wide("cell.dcm"));
     }
+    // What the Python `lines` print of the cell file, read by pydicom as `d`.
+    std::string pydicom_says(const std::string& lines) const
+    {
+        const std::string script = "import pydicom,sys\nd=pydicom.dcmread(sys.argv[1])\n" + lines;
+        return run_command("/usr/bin/python3 -c \"" + script + "\" " + to_utf8(folder.wide("cell.dcm")) + " 2>&1");
+    }
 };
 
 // A film's cell file takes the eight patient attributes of its source and
@@ -172,17 +178,13 @@ TEST(print_cell, a_cell_file_copies_the_patient_and_is_dated_once)
     ASSERT_TRUE(picture.lock());
     std::fill(picture.bits(), picture.bits() + std::ptrdiff_t(picture.stride()) * size.height, std::uint8_t(255));
     picture.unlock();
-    const std::wstring path = world.write(picture, size);
-    ASSERT_EQ(path, world.folder.wide("cell.dcm"));
-    const std::string script =
-        "import pydicom,sys\n"
-        "d=pydicom.dcmread(sys.argv[1])\n"
+    ASSERT_EQ(world.write(picture, size), world.folder.wide("cell.dcm"));
+    const std::string out = world.pydicom_says(
         "print(d.PatientID, d.PatientName, d.PatientSex, d.PatientAge, float(d.PatientSize), float(d.PatientWeight),"
         " d.PatientBirthDate, d.PatientBirthTime, (0x00102160 in d))\n"
         "a=d.AcquisitionDate+d.AcquisitionTime\n"
         "print(len(d.AcquisitionDate)==8 and len(d.AcquisitionTime)>=6,"
-        " a==d.SeriesDate+d.SeriesTime, a==d.ContentDate+d.ContentTime)\n";
-    const std::string out = run_command("/usr/bin/python3 -c \"" + script + "\" " + to_utf8(path) + " 2>&1");
+        " a==d.SeriesDate+d.SeriesTime, a==d.ContentDate+d.ContentTime)\n");
     EXPECT_EQ(out, "1CT1 CompressedSamples^CT1 O 000Y 1.75 0.0 19700102 101500 False\nTrue True True");
 }
 
@@ -206,17 +208,13 @@ TEST(print_cell, a_cell_file_as_pydicom_reads_it)
             p[3] = 255;
         }
     picture.unlock();
-    const std::wstring path = world.write(picture, size);
-    ASSERT_EQ(path, world.folder.wide("cell.dcm"));
-    const std::string script =
-        "import pydicom,sys\n"
-        "d=pydicom.dcmread(sys.argv[1])\n"
+    ASSERT_EQ(world.write(picture, size), world.folder.wide("cell.dcm"));
+    const std::string out = world.pydicom_says(
         "p=d.PixelData\n"
         "print(d.file_meta.TransferSyntaxUID, d.SOPClassUID, d.Modality, '|'.join(d.ImageType), d.PhotometricInterpretation,"
         " d.Rows, d.Columns, d.WindowCenter, d.WindowWidth, d.PatientName, d.PatientID,"
         " d[0x00280030].value[0], d.RequestedImageSize, d.RequestedDecimateCropBehavior,"
-        " d.HardcopyDeviceManufacturer, p[5*d.Columns+7], p[300*d.Columns+1000], len(p))\n";
-    const std::string out = run_command("/usr/bin/python3 -c \"" + script + "\" " + to_utf8(path) + " 2>&1");
+        " d.HardcopyDeviceManufacturer, p[5*d.Columns+7], p[300*d.Columns+1000], len(p))\n");
     // Grey of (B x, G y, R 30): (7 + 5 + 30) / 3 = 14; (1000 % 256 + 300 % 256 + 30) / 3 = 102.
     EXPECT_EQ(out, "1.2.840.10008.1.2.1 1.2.840.10008.5.1.1.4 HC DERIVED|SECONDARY MONOCHROME2 2457 2048 128 256 "
                    "CompressedSamples^CT1 1CT1 0.0488281 100 CROP VALDERIX 14 102 5031936");
