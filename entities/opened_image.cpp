@@ -60,7 +60,7 @@ constexpr std::uint32_t tag_transfer_syntax = 0x00020010;
 
 constexpr int max_frame_count = 49999;
 
-std::string trimmed(std::string text)
+std::string trimmed_end(std::string text)
 {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.pop_back();
@@ -290,7 +290,7 @@ std::unique_ptr<image_dicom_info> opened_image::read_info(dicom_file& f, int wid
 
     text.clear();
     f.get_raw_string(text, tag_transfer_syntax, "UI");
-    if (is_video_transfer_syntax(trimmed(text))) {
+    if (is_video_transfer_syntax(trimmed_end(text))) {
         m_frame_count = 1;
     } else {
         std::int32_t frames = 1;

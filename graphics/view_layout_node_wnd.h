@@ -50,4 +50,13 @@ private:
     std::weak_ptr<view_layout_node> m_node;
 };
 
+// The type of the cell's current view; empty without a cell or a view.
+inline std::shared_ptr<view_type> view_type_of(const std::shared_ptr<view_layout_node_wnd>& cell)
+{
+    std::shared_ptr<view_type> type;
+    if (cell)
+        cell->get_view_type(type, 0);
+    return type;
+}
+
 } // namespace vemi::graphics

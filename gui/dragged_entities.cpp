@@ -13,7 +13,7 @@ struct entry
 
 // GUI thread.  Tokens are never reused; entries whose entity went are
 // dropped as new ones come.
-std::unordered_map<std::uint32_t, entry>& table()
+std::unordered_map<std::uint32_t, entry>& drag_table()
 {
     static std::unordered_map<std::uint32_t, entry> t;
     return t;
@@ -39,9 +39,9 @@ std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at)
 
 std::vector<std::uint8_t> encode_dragged_entity(const std::shared_ptr<void>& entity, std::uint32_t kind)
 {
-    std::erase_if(table(), [](const auto& e) { return e.second.entity.expired(); });
+    std::erase_if(drag_table(), [](const auto& e) { return e.second.entity.expired(); });
     const std::uint32_t token = g_next_token++;
-    table()[token] = {entity, kind};
+    drag_table()[token] = {entity, kind};
     std::vector<std::uint8_t> out;
     put32(out, token);
     put32(out, kind);
@@ -52,8 +52,8 @@ std::shared_ptr<void> decode_dragged_entity(std::span<const std::uint8_t> bytes,
 {
     if (bytes.size() != 8)
         return nullptr;
-    const auto it = table().find(get32(bytes, 0));
-    if (it == table().end() || it->second.kind != get32(bytes, 4))
+    const auto it = drag_table().find(get32(bytes, 0));
+    if (it == drag_table().end() || it->second.kind != get32(bytes, 4))
         return nullptr;
     std::shared_ptr<void> entity = it->second.entity.lock();
     if (entity && kind)

@@ -80,7 +80,7 @@ Qt::PenCapStyle to_qt_cap(line_cap c)
     return Qt::FlatCap;
 }
 
-QPen to_qpen(const graphics_pen& p, Qt::PenCapStyle cap)
+QPen to_stroke_qpen(const graphics_pen& p, Qt::PenCapStyle cap)
 {
     QPen q(qt::to_qcolor(p.color));
     if (p.width > 0) {
@@ -428,7 +428,7 @@ struct graphics::impl
     // no fill.
     void outline_with(const graphics_pen& p, Qt::PenCapStyle cap)
     {
-        painter->setPen(to_qpen(p, cap));
+        painter->setPen(to_stroke_qpen(p, cap));
         painter->setBrush(Qt::NoBrush);
     }
 
@@ -654,7 +654,7 @@ void graphics::draw_path(const graphics_pen& p, const graphics_path& path)
         return;
     m_impl->prepare_shapes();
     const Qt::PenCapStyle cap = p.start_cap == p.end_cap ? to_qt_cap(p.start_cap) : Qt::FlatCap;
-    m_impl->painter->strokePath(path.native().path, to_qpen(p, p.style == dash_style::solid ? cap : Qt::FlatCap));
+    m_impl->painter->strokePath(path.native().path, to_stroke_qpen(p, p.style == dash_style::solid ? cap : Qt::FlatCap));
 }
 
 void graphics::fill_path(argb color, const graphics_path& path)

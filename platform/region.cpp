@@ -4,7 +4,7 @@ namespace vemi::platform {
 
 namespace {
 
-QRect to_qrect(const rect& r)
+QRect to_region_qrect(const rect& r)
 {
     return r.empty() ? QRect() : QRect(r.left, r.top, r.width(), r.height());
 }
@@ -20,7 +20,7 @@ region from_qregion(QRegion area)
 
 region::region() : m_impl(std::make_unique<impl>()) {}
 
-region::region(const rect& r) : m_impl(std::make_unique<impl>(impl{QRegion(to_qrect(r))})) {}
+region::region(const rect& r) : m_impl(std::make_unique<impl>(impl{QRegion(to_region_qrect(r))})) {}
 
 region::region(const region& other) : m_impl(std::make_unique<impl>(*other.m_impl)) {}
 

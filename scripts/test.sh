@@ -7,6 +7,8 @@ cd "$root"
 
 echo "== checking the include directions between layers"
 python3 scripts/check_layers.py
+echo "== checking that no two files of a library define a file-local name alike"
+python3 scripts/check_unity_names.py
 
 bash scripts/build.sh -DVEMI_BUILD_TESTS=ON
 

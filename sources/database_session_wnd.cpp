@@ -9,7 +9,7 @@ session_window_owner::~session_window_owner() = default;
 
 namespace {
 
-std::shared_ptr<application> application_of(const std::shared_ptr<object>& owner)
+std::shared_ptr<application> application_of_owner(const std::shared_ptr<object>& owner)
 {
     const auto* b = dynamic_cast<const base*>(owner.get());
     return b ? b->get_application() : nullptr;
@@ -18,7 +18,7 @@ std::shared_ptr<application> application_of(const std::shared_ptr<object>& owner
 } // namespace
 
 database_session_wnd::database_session_wnd(const std::shared_ptr<object>& owner)
-    : wnd(application_of(owner)), m_owner(owner)
+    : wnd(application_of_owner(owner)), m_owner(owner)
 {
 }
 

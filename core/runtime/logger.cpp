@@ -2,6 +2,7 @@
 
 #include "core/runtime/file.h"
 #include "core/runtime/file_utils.h"
+#include "core/text/ascii_digit.h"
 #include "core/text/text_utils.h"
 
 #include <chrono>
@@ -43,11 +44,6 @@ long long wall_seconds(int year, unsigned month, unsigned day, int hour, int min
     const sys_days days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
     return static_cast<long long>(days.time_since_epoch().count()) * 86400 + hour * 3600 +
            minute * 60 + second;
-}
-
-bool is_digit(wchar_t c)
-{
-    return c >= L'0' && c <= L'9';
 }
 
 } // namespace
@@ -205,7 +201,7 @@ void ologger::purge(const std::tm& now)
         const std::size_t digits[] = {p + 1, p + 2, p + 3, p + 4, p + 6, p + 7, p + 9, p + 10};
         bool all_digits = true;
         for (std::size_t at : digits)
-            all_digits = all_digits && is_digit(name[at]);
+            all_digits = all_digits && is_ascii_digit(name[at]);
         if (!all_digits)
             continue;
         auto number = [&](std::size_t at, std::size_t count) {

@@ -4,6 +4,7 @@
 #include "core/values/date_time.h"
 #include "core/text/localisation_table.h"
 #include "core/runtime/status_codes.h"
+#include "core/text/ascii_digit.h"
 #include "core/text/text_utils.h"
 
 #include <cwchar>
@@ -11,11 +12,6 @@
 namespace vemi {
 
 namespace {
-
-bool is_digit(wchar_t c)
-{
-    return c >= L'0' && c <= L'9';
-}
 
 // Formats `code` for one printf-style directive with the given flags
 // ("-", "0", "+", " ") and width.  The format handed to swprintf is built
@@ -53,7 +49,7 @@ std::wstring substitute_code(std::wstring_view format, int code)
         }
         // Positional form: %N%.
         std::size_t j = i + 1;
-        while (j < format.size() && is_digit(format[j]))
+        while (j < format.size() && is_ascii_digit(format[j]))
             ++j;
         if (j > i + 1 && j < format.size() && format[j] == L'%') {
             if (!substituted && format.substr(i + 1, j - i - 1) == L"1") {
@@ -71,7 +67,7 @@ std::wstring substitute_code(std::wstring_view format, int code)
         while (j < format.size() && std::wstring_view(L"-0+ ").find(format[j]) != std::wstring_view::npos)
             ++j;
         const std::size_t width_start = j;
-        while (j < format.size() && is_digit(format[j]) && j - width_start < 3)
+        while (j < format.size() && is_ascii_digit(format[j]) && j - width_start < 3)
             ++j;
         if (j < format.size() && !substituted &&
             (format[j] == L'd' || format[j] == L'i' || format[j] == L'u' || format[j] == L's')) {
@@ -181,7 +177,7 @@ bool parse_dicom_date(std::wstring_view text, core::date_time& out)
     if (text.size() < 8)
         return false;
     for (std::size_t i = 0; i < 8; ++i)
-        if (!is_digit(text[i]))
+        if (!is_ascii_digit(text[i]))
             return false;
     const auto number = [&text](std::size_t from, std::size_t count) {
         int v = 0;

@@ -36,6 +36,12 @@ public:
     bool has_connection() const;
 
     const std::shared_ptr<node>& get_node() const { return m_node; }
+    // The node of `item` when it is a source bar row; empty otherwise.
+    static std::shared_ptr<node> node_of(gui_tree_item* item)
+    {
+        auto* row = dynamic_cast<database_page_type_source_bar_tree_item_mfc*>(item);
+        return row ? row->get_node() : nullptr;
+    }
     double get_scale() const { return m_scale; }
 
     std::array<indicator_zone, 5> zones{};

@@ -27,12 +27,6 @@ dial_database_page_type_source_bar* dialog_of(gui_tree_box* box)
                : nullptr;
 }
 
-std::shared_ptr<node> node_of(gui_tree_item* item)
-{
-    auto* t = dynamic_cast<tree_item*>(item);
-    return t ? t->get_node() : nullptr;
-}
-
 bool is_category(const std::shared_ptr<node>& n)
 {
     const auto type = n ? n->get_type() : nullptr;
@@ -52,14 +46,14 @@ int depth_below_root(const std::shared_ptr<node>& n)
 
 void row_text(gui_tree_box*, gui_tree_item* item, std::wstring& text)
 {
-    const auto n = node_of(item);
+    const auto n = tree_item::node_of(item);
     text = n ? n->get_name() : std::wstring();
 }
 
 std::shared_ptr<bitmap>& row_icon(std::shared_ptr<bitmap>& icon, gui_tree_box* box, gui_tree_item* item)
 {
     icon.reset();
-    const auto n = node_of(item);
+    const auto n = tree_item::node_of(item);
     auto* d = dialog_of(box);
     if (!n || !d)
         return icon;
@@ -71,19 +65,19 @@ std::shared_ptr<bitmap>& row_icon(std::shared_ptr<bitmap>& icon, gui_tree_box* b
 const platform::font* row_font(gui_tree_box* box, gui_tree_item* item)
 {
     auto* d = dialog_of(box);
-    if (d && is_category(node_of(item)))
+    if (d && is_category(tree_item::node_of(item)))
         return &d->bold_font();
     return nullptr;
 }
 
 platform::colorref row_text_color(gui_tree_box*, gui_tree_item* item, int /*selected*/)
 {
-    return is_category(node_of(item)) ? platform::rgb(200, 200, 200) : platform::rgb(255, 255, 255);
+    return is_category(tree_item::node_of(item)) ? platform::rgb(200, 200, 200) : platform::rgb(255, 255, 255);
 }
 
 int row_back_color(gui_tree_box*, gui_tree_item* item, platform::colorref& colour)
 {
-    if (depth_below_root(node_of(item)) == 1) {
+    if (depth_below_root(tree_item::node_of(item)) == 1) {
         colour = platform::rgb(30, 30, 30);
         return 1;
     }
@@ -93,7 +87,7 @@ int row_back_color(gui_tree_box*, gui_tree_item* item, platform::colorref& colou
 void row_background(gui_tree_box* box, gui_tree_item* item, platform::dc& d, const platform::rect& area)
 {
     auto* dialog = dialog_of(box);
-    const auto n = node_of(item);
+    const auto n = tree_item::node_of(item);
     const platform::rect whole{0, 0, area.width(), area.height()};
     if (!dialog || depth_below_root(n) != 1) {
         d.fill_solid_rect(whole, platform::rgb(60, 60, 60));

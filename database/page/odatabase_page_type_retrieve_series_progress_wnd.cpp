@@ -33,7 +33,7 @@ int item_count(const property_map_base<wchar_t>& values, const wchar_t* name)
     return count;
 }
 
-std::wstring numbered(const char* pattern, int i)
+std::wstring numbered_reply_key(const char* pattern, int i)
 {
     char text[32];
     std::snprintf(text, sizeof text, pattern, i);
@@ -210,13 +210,13 @@ void odatabase_page_type_retrieve_series_progress_wnd::take_reply(
         if (study && !series && values.get_property(L"series") == nullptr) {
             const int count = item_count(values, L"series count");
             for (int i = 0; i < count; ++i)
-                if (const auto s = decode_reply_item(values, numbered("series %d", i), 2, bad))
+                if (const auto s = decode_reply_item(values, numbered_reply_key("series %d", i), 2, bad))
                     s->set_parent(study);
         }
         if (study) {
             const int count = item_count(values, L"report count");
             for (int i = 0; i < count; ++i)
-                if (const auto r = decode_reply_item(values, numbered("report %d", i), 9, bad))
+                if (const auto r = decode_reply_item(values, numbered_reply_key("report %d", i), 9, bad))
                     reports.push_back(r);
         }
         std::lock_guard<std::recursive_mutex> hold(m_lock);

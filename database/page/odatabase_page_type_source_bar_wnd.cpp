@@ -21,12 +21,6 @@ constexpr std::array<int, 5> source_bar_events = {2550, 2551, 2556, 2553, 2852};
 
 using tree_item = database_page_type_source_bar_tree_item_mfc;
 
-std::shared_ptr<node> node_of(gui_tree_item* item)
-{
-    auto* t = dynamic_cast<tree_item*>(item);
-    return t ? t->get_node() : nullptr;
-}
-
 void delete_subtree(gui_tree_item* item)
 {
     delete item; // deletes its children
@@ -141,9 +135,9 @@ void odatabase_page_type_source_bar_wnd::set_item_parent(gui_tree_item* item, gu
         item->set_parent(nullptr, -1);
         return;
     }
-    const auto parent_node = node_of(parent);
+    const auto parent_node = tree_item::node_of(parent);
     if (parent_node && parent_node->get_sort_children()) {
-        const auto own = node_of(item);
+        const auto own = tree_item::node_of(item);
         const auto siblings = parent_node->get_children();
         const auto at = std::find(siblings.begin(), siblings.end(), own);
         if (at != siblings.end()) {
@@ -152,7 +146,7 @@ void odatabase_page_type_source_bar_wnd::set_item_parent(gui_tree_item* item, gu
             int index = 0;
             const auto position = at - siblings.begin();
             for (gui_tree_item* child : parent->children) {
-                const auto child_node = node_of(child);
+                const auto child_node = tree_item::node_of(child);
                 const auto child_at = std::find(siblings.begin(), siblings.end(), child_node);
                 if (child_at != siblings.end() && child_at - siblings.begin() > position)
                     break;
@@ -181,7 +175,7 @@ gui_tree_item* odatabase_page_type_source_bar_wnd::get_item_parent(gui_tree_item
 
 std::shared_ptr<node> odatabase_page_type_source_bar_wnd::get_item_node(gui_tree_item* item) const
 {
-    return node_of(item);
+    return tree_item::node_of(item);
 }
 
 int odatabase_page_type_source_bar_wnd::get_child_count(gui_tree_item* item) const
@@ -200,7 +194,7 @@ gui_tree_item* odatabase_page_type_source_bar_wnd::find_item(const std::shared_p
                                                              gui_tree_item* start) const
 {
     if (start) {
-        if (node_of(start) == n)
+        if (tree_item::node_of(start) == n)
             return start;
         for (gui_tree_item* child : start->children)
             if (gui_tree_item* found = find_item(n, child))
@@ -258,7 +252,7 @@ void odatabase_page_type_source_bar_wnd::collect_nodes(std::list<std::shared_ptr
             collect_nodes(out, top);
         return;
     }
-    if (const auto n = node_of(item))
+    if (const auto n = tree_item::node_of(item))
         out.push_back(n);
     for (gui_tree_item* child : item->children)
         collect_nodes(out, child);
@@ -363,7 +357,7 @@ void odatabase_page_type_source_bar_wnd::on_selection_changed()
     get_selected_items(selected);
     if (selected.size() != 1)
         return;
-    const auto n = node_of(selected.front());
+    const auto n = tree_item::node_of(selected.front());
     if (!n)
         return;
     if (const auto page = get_page())
@@ -401,7 +395,7 @@ bool odatabase_page_type_source_bar_wnd::click_row(gui_tree_item* item, int x)
     if (kind < 0)
         return false;
     if (const auto page = get_page())
-        page->activate_operation(node_of(item), kind);
+        page->activate_operation(tree_item::node_of(item), kind);
     return true;
 }
 

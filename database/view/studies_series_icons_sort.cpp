@@ -135,7 +135,7 @@ private:
     std::vector<natural_sort_key> m_natural;
 };
 
-std::wstring sex_text(const localisation_table* texts, const std::wstring& code)
+std::wstring sex_sort_text(const localisation_table* texts, const std::wstring& code)
 {
     if (!texts)
         return code;
@@ -320,7 +320,7 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
                                                                          patient->name_ideographic,
                                                                          patient->name_phonetic));
             break;
-        case STUDY_COL_SEX: keys.set_owned_text(i, sex_text(texts, patient->sex)); break;
+        case STUDY_COL_SEX: keys.set_owned_text(i, sex_sort_text(texts, patient->sex)); break;
         case STUDY_COL_AGE: keys.set_text(i, study->patient_age); break;
         case STUDY_COL_UID: keys.set_text(i, study->header().id); break;
         case STUDY_COL_MODALITIES: keys.set_text(i, study->modalities); break;

@@ -82,7 +82,7 @@ void samples(const convolution_filter_preset& filter, int width, int height, con
 }
 
 template <int N>
-void planes(const convolution_filter_preset& filter, int width, int height, const std::uint8_t* const source[3],
+void convolve_planes(const convolution_filter_preset& filter, int width, int height, const std::uint8_t* const source[3],
             std::uint8_t* const destination[3])
 {
     for (int p = 0; p < 3; ++p)
@@ -135,12 +135,12 @@ void apply_kernel_5x5_s16(const convolution_filter_preset& f, int w, int h, cons
 void apply_kernel_3x3_planes(const convolution_filter_preset& f, int w, int h, const std::uint8_t* const s[3],
                              std::uint8_t* const d[3])
 {
-    planes<3>(f, w, h, s, d);
+    convolve_planes<3>(f, w, h, s, d);
 }
 void apply_kernel_5x5_planes(const convolution_filter_preset& f, int w, int h, const std::uint8_t* const s[3],
                              std::uint8_t* const d[3])
 {
-    planes<5>(f, w, h, s, d);
+    convolve_planes<5>(f, w, h, s, d);
 }
 
 void apply_kernel_3x3_rgb24(const convolution_filter_preset& f, int stride, int w, int h, const std::uint8_t* s,

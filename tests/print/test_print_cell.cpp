@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -135,27 +136,62 @@ TEST(print_cell, grey_of_long_rows_is_the_mean_of_each_pixel)
         ASSERT_EQ(pixels.pixel_data[i], expected[std::size_t(i)]) << "pixel " << i;
 }
 
-TEST(print_cell, the_record_has_its_defaults)
+// A DICOM manager and the pydicom CT sample as the source of a cell file.
+struct ct_source_world
 {
-    dicom_hard_copy_info info;
-    EXPECT_EQ(info.image_type, L"DERIVED\\SECONDARY");
-    EXPECT_TRUE(info.acquisition_date_time.is_valid());
-    EXPECT_EQ(info.acquisition_date_time.elapsed(info.series_date_time), 0);
-    EXPECT_TRUE(info.series_date_time.is_valid() && info.content_date_time.is_valid());
-    EXPECT_EQ(info.acquisition_date_time.elapsed(info.content_date_time), 0);
-    std::wstring list;
-    for (const auto& t : info.tags_to_copy)
-        list += std::to_wstring(t.tag) + L":" + t.vr + L" ";
-    EXPECT_EQ(list, L"1048608:LO 1048592:PN 1048640:CS 1052688:AS 1052704:DS 1052720:DS 1048624:DA 1048626:TM ");
+    temp_folder folder;
+    std::shared_ptr<print_testing::print_application> app = std::make_shared<print_testing::print_application>();
+    std::shared_ptr<dicom_manager> manager = app->dicom = create_dicom_manager(app);
+    std::shared_ptr<dicom_file> source = manager->create_file();
+    ~ct_source_world() { app->dicom.reset(); }
+    bool load() { return source->load(L"/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm", 0, 0); }
+    // Writes the cell file of `picture`; its path, empty on failure.
+    std::wstring write(platform::bitmap& picture, const print_cell_size& size)
+    {
+        return write_print_cell_file(*manager, source, picture, size, folder.wide("cell.dcm"));
+    }
+    // What the Python `lines` print of the cell file, read by pydicom as `d`.
+    std::string pydicom_says(const std::string& lines) const
+    {
+        const std::string script = "import pydicom,sys\nd=pydicom.dcmread(sys.argv[1])\n" + lines;
+        return run_command("/usr/bin/python3 -c \"" + script + "\" " + to_utf8(folder.wide("cell.dcm")) + " 2>&1");
+    }
+};
+
+// A film's cell file takes the eight patient attributes of its source and
+// nothing else of the patient, and is dated once: its acquisition, series
+// and content date-times are one same moment.
+TEST(print_cell, a_cell_file_copies_the_patient_and_is_dated_once)
+{
+    ct_source_world world;
+    ASSERT_TRUE(world.load());
+    // What the sample lacks of the eight, and one patient attribute that is
+    // not among them.
+    ASSERT_TRUE(world.source->set_raw_string(0x00101020, "DS", "1.75", 1));
+    ASSERT_TRUE(world.source->set_raw_string(0x00100030, "DA", "19700102", 1));
+    ASSERT_TRUE(world.source->set_raw_string(0x00100032, "TM", "101500", 1));
+    ASSERT_TRUE(world.source->set_raw_string(0x00102160, "SH", "NOTCOPIED", 1));
+    print_cell_source cell;
+    cell.width = cell.height = 16;
+    const print_cell_size size = size_print_cell(cell, {}, 0);
+    platform::bitmap picture(size.width, size.height, platform::pixel_format::bgra32_premultiplied);
+    ASSERT_TRUE(picture.lock());
+    std::fill(picture.bits(), picture.bits() + std::ptrdiff_t(picture.stride()) * size.height, std::uint8_t(255));
+    picture.unlock();
+    ASSERT_EQ(world.write(picture, size), world.folder.wide("cell.dcm"));
+    const std::string out = world.pydicom_says(
+        "print(d.PatientID, d.PatientName, d.PatientSex, d.PatientAge, float(d.PatientSize), float(d.PatientWeight),"
+        " d.PatientBirthDate, d.PatientBirthTime, (0x00102160 in d))\n"
+        "a=d.AcquisitionDate+d.AcquisitionTime\n"
+        "print(len(d.AcquisitionDate)==8 and len(d.AcquisitionTime)>=6,"
+        " a==d.SeriesDate+d.SeriesTime, a==d.ContentDate+d.ContentTime)\n");
+    EXPECT_EQ(out, "1CT1 CompressedSamples^CT1 O 000Y 1.75 0.0 19700102 101500 False\nTrue True True");
 }
 
 TEST(print_cell, a_cell_file_as_pydicom_reads_it)
 {
-    temp_folder folder;
-    const auto app = std::make_shared<print_testing::print_application>();
-    const auto manager = app->dicom = create_dicom_manager(app);
-    const auto source = manager->create_file();
-    ASSERT_TRUE(source->load(L"/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm", 0, 0));
+    ct_source_world world;
+    ASSERT_TRUE(world.load());
     print_cell_source ct;
     ct.width = ct.height = 128;
     ct.spacing_x = ct.spacing_y = 0.0661468;
@@ -172,19 +208,14 @@ TEST(print_cell, a_cell_file_as_pydicom_reads_it)
             p[3] = 255;
         }
     picture.unlock();
-    const std::wstring path = folder.wide("cell.dcm");
-    ASSERT_EQ(write_print_cell_file(*manager, source, picture, size, path), path);
-    const std::string script =
-        "import pydicom,sys\n"
-        "d=pydicom.dcmread(sys.argv[1])\n"
+    ASSERT_EQ(world.write(picture, size), world.folder.wide("cell.dcm"));
+    const std::string out = world.pydicom_says(
         "p=d.PixelData\n"
         "print(d.file_meta.TransferSyntaxUID, d.SOPClassUID, d.Modality, '|'.join(d.ImageType), d.PhotometricInterpretation,"
         " d.Rows, d.Columns, d.WindowCenter, d.WindowWidth, d.PatientName, d.PatientID,"
         " d[0x00280030].value[0], d.RequestedImageSize, d.RequestedDecimateCropBehavior,"
-        " d.HardcopyDeviceManufacturer, p[5*d.Columns+7], p[300*d.Columns+1000], len(p))\n";
-    const std::string out = run_command("/usr/bin/python3 -c \"" + script + "\" " + to_utf8(path) + " 2>&1");
+        " d.HardcopyDeviceManufacturer, p[5*d.Columns+7], p[300*d.Columns+1000], len(p))\n");
     // Grey of (B x, G y, R 30): (7 + 5 + 30) / 3 = 14; (1000 % 256 + 300 % 256 + 30) / 3 = 102.
-    app->dicom.reset();
     EXPECT_EQ(out, "1.2.840.10008.1.2.1 1.2.840.10008.5.1.1.4 HC DERIVED|SECONDARY MONOCHROME2 2457 2048 128 256 "
                    "CompressedSamples^CT1 1CT1 0.0488281 100 CROP VALDERIX 14 102 5031936");
 }

@@ -6,6 +6,8 @@
 #include "support/message_pump.h"
 
 #include "platform/bitmap.h"
+#include "platform/control_messages.h"
+#include "platform/message_queue.h"
 #include "platform/window.h"
 
 #include "print/odial_process_print.h"
@@ -38,6 +40,13 @@ std::shared_ptr<connection_response_base> response(int status, int error, const 
     return r;
 }
 
+// A worker of the job that the test holds and never starts: a Cancel
+// reaches no printer.
+std::shared_ptr<oprint_process_thread> held_worker(print_job job)
+{
+    return std::make_shared<oprint_process_thread>(nullptr, std::move(job), std::weak_ptr<print_response_sink>());
+}
+
 // The window's logic without a dialog: texts, ends and messages recorded.
 class progress_host final : public oprint_process_wnd
 {
@@ -59,10 +68,16 @@ public:
     std::vector<std::pair<int, bool>> enabled;
     std::vector<int> ends;
     std::vector<std::wstring> errors;
+    // Whether on_init gives the job a worker (held_worker).
+    bool with_worker = false;
 
 protected:
     void end_run(int result) override { ends.push_back(result); }
     void show_error(const std::wstring& text) override { errors.push_back(text); }
+    std::shared_ptr<oprint_process_thread> start_worker(print_job job) override
+    {
+        return with_worker ? held_worker(std::move(job)) : nullptr;
+    }
 };
 
 TEST(print_progress, responses_change_the_text_and_the_first_final_ends_the_run)
@@ -99,7 +114,14 @@ TEST(print_progress, cancel_waits_for_the_worker_and_disables_itself)
     auto app = std::make_shared<print_application>();
     auto host = std::make_shared<progress_host>(app);
     host->on_cancel();
-    EXPECT_TRUE(host->enabled.empty()) << "no worker yet";
+    EXPECT_TRUE(host->enabled.empty()) << "no worker yet: Cancel stays as it is";
+    host->with_worker = true;
+    host->on_init();
+    host->enabled.clear();
+    host->on_cancel();
+    const std::vector<std::pair<int, bool>> disabled{{oprint_process_wnd::cancel_button, false}};
+    EXPECT_EQ(host->enabled, disabled) << "the job asked to stop, Cancel disabled";
+    EXPECT_TRUE(host->ends.empty()) << "the run ends with the worker's final response, not with Cancel";
 }
 
 TEST(print_progress, pages_of_the_job)
@@ -173,17 +195,46 @@ void save_print_shot(platform::window& w, const std::string& name)
     EXPECT_TRUE(shot.save(dir / name, platform::image_file_type::png)) << name;
 }
 
-// The real dialog without a worker: the test hands the responses over.
+// The real dialog; the test hands the responses over.  Its job has no
+// worker, or with `with_worker` a held_worker.
 class driven_progress final : public oprint_process_wnd_mfc
 {
 public:
     using oprint_process_wnd_mfc::oprint_process_wnd_mfc;
     std::vector<std::wstring> errors;
+    bool with_worker = false;
 
 protected:
-    std::shared_ptr<oprint_process_thread> start_worker(print_job) override { return nullptr; }
+    std::shared_ptr<oprint_process_thread> start_worker(print_job job) override
+    {
+        return with_worker ? held_worker(std::move(job)) : nullptr;
+    }
     void show_error(const std::wstring& text) override { errors.push_back(text); }
 };
+
+TEST(print_progress, a_click_on_cancel_disables_the_button_until_the_job_ends)
+{
+    auto app = std::make_shared<print_application>();
+    auto window = std::make_shared<driven_progress>(app);
+    window->with_worker = true;
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        vemi::testing::pump_until([&] { return window->dialog() != nullptr; });
+        ASSERT_NE(window->dialog(), nullptr);
+        platform::window* cancel = window->dialog()->control(oprint_process_wnd::cancel_button);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(cancel->is_enabled());
+        platform::send_command(window->dialog()->handle(), odial_process_print::cancel_id, platform::bn::clicked,
+                               cancel->handle());
+        EXPECT_FALSE(cancel->is_enabled());
+        save_print_shot(*window->dialog(), "print_progress_cancelled.png");
+        clicked = true;
+        window->push_response(response(4, 0, L""));
+    });
+    EXPECT_EQ(window->do_modal(std::make_shared<progress_parent>(app)), 1);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(window->errors.empty());
+}
 
 TEST(print_progress, the_dialog_shows_the_step_and_ends_on_the_final_response)
 {

@@ -2,7 +2,8 @@
 // real renderers, printed through the print module onto a PDF file that a
 // responder names (what the print dialog would), then read back with
 // poppler: the pages, their counters, the cells' frames where the page
-// composition puts them, the images inside them and the empty cells white.
+// composition puts them, each cell holding the picture its renderer draws
+// (and no other renderer's), and the empty cells white.
 
 #include "print_test_support.h"
 #include "support/gui_loop.h"
@@ -27,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -120,6 +123,29 @@ struct page_picture
 
 using print_testing::counting_manager;
 
+// The mean grey difference between a cell of a page picture (inside its
+// frame) and `picture`, the renderer's own drawing at the cell's size, on
+// every fourth pixel; a large value when the sizes differ.
+double cell_difference(const page_picture& page, const print_page_cell& cell, platform::bitmap& picture)
+{
+    const int width = cell.right - cell.left;
+    const int height = cell.bottom - cell.top;
+    if (picture.width() != width || picture.height() != height || !picture.lock())
+        return 1e9;
+    constexpr int inset = 6; // clear of the frame lines
+    double total = 0;
+    int count = 0;
+    for (int y = inset; y < height - inset; y += 4)
+        for (int x = inset; x < width - inset; x += 4) {
+            const std::uint8_t* p = picture.bits() + std::ptrdiff_t(y) * picture.stride() + x * 4;
+            const double grey = (114.0 * p[0] + 587.0 * p[1] + 299.0 * p[2]) / 1000.0;
+            total += std::abs(grey - page.at(cell.left + x, cell.top + y));
+            ++count;
+        }
+    picture.unlock();
+    return count ? total / count : 1e9;
+}
+
 struct print_window_world
 {
     std::vector<std::unique_ptr<render_tool::session>> images;
@@ -168,6 +194,16 @@ TEST(print_window, five_images_in_2_by_2_print_two_pdf_pages)
 {
     temp_folder folder;
     print_window_world world(5);
+    // Each image fitted to its box and given its own window width, from
+    // harsh to soft, so that every cell's picture is told from the others.
+    for (std::size_t i = 0; i < world.images.size(); ++i) {
+        auto& image = *world.images[i];
+        ASSERT_TRUE(image.renderer->fit_to_view(256, 256));
+        ASSERT_TRUE(image.renderer->render_to_bitmap(256, 256)); // gives the image item its size
+        double center = 0, width = 0;
+        ASSERT_TRUE(image.picture->get_window(center, width));
+        image.picture->set_window_values(center, width / 8 * double(1 << i));
+    }
     const std::wstring pdf = folder.wide("five.pdf");
     EXPECT_EQ(print_to_pdf(world, pdf, {}), 2);
     const std::string path = to_utf8(pdf);
@@ -203,13 +239,45 @@ TEST(print_window, five_images_in_2_by_2_print_two_pdf_pages)
     EXPECT_TRUE(framed_near(second_left + cell / 2, cell_top + cell)) << "no bottom frame";
     const int row = cell_top + cell / 2;
     EXPECT_EQ(second.at(right + gap / 2, row), 255); // between the cells
-    EXPECT_LT(first.at(left + cell / 2, row), 250); // an image in every cell of page 1
-    EXPECT_LT(first.at(second_left + cell / 2, row + cell + gap), 250);
+    // An image in every cell of page 1 (the air at the top left of each
+    // fitted image is dark).
+    EXPECT_LT(first.at(left + cell / 8, cell_top + cell / 8), 250);
+    EXPECT_LT(first.at(second_left + cell / 8, cell_top + cell / 8), 250);
+    EXPECT_LT(first.at(left + cell / 8, cell_top + cell + gap + cell / 8), 250);
+    EXPECT_LT(first.at(second_left + cell / 8, cell_top + cell + gap + cell / 8), 250);
     // Page 2: the fifth image, then three empty white cells.
     EXPECT_LT(second.at(left + cell / 2, cell_top + cell / 2), 250);
     EXPECT_EQ(second.at(second_left + cell / 2, cell_top + cell / 2), 255);
     EXPECT_EQ(second.at(left + cell / 2, cell_top + cell + gap + cell / 2), 255);
     EXPECT_EQ(second.at(second_left + cell / 2, cell_top + cell + gap + cell / 2), 255);
+
+    // Each cell holds what its renderer draws for it, and not what another
+    // renderer draws.
+    const std::vector<print_page>& pages = world.window->get_pages();
+    ASSERT_EQ(pages.size(), 2u);
+    std::vector<std::pair<const page_picture*, const print_page_cell*>> cells;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const print_page_cell& c : pages[p])
+            if (c.image)
+                cells.emplace_back(p == 0 ? &first : &second, &c);
+    ASSERT_EQ(cells.size(), 5u);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const auto& [page, c] = cells[i];
+        SCOPED_TRACE("image " + std::to_string(i + 1));
+        EXPECT_EQ(c->image, world.images[i]->renderer) << "the images in their order";
+        const int width = c->right - c->left;
+        const int height = c->bottom - c->top;
+        const auto own = world.window->render_element(c->image, width, height);
+        ASSERT_TRUE(own);
+        EXPECT_LT(cell_difference(*page, *c, *own), 4.0);
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            if (j == i)
+                continue;
+            const auto other = world.window->render_element(cells[j].second->image, width, height);
+            ASSERT_TRUE(other);
+            EXPECT_GT(cell_difference(*page, *c, *other), 12.0) << "image " << j + 1 << " would pass for it";
+        }
+    }
 }
 
 TEST(print_window, an_excluded_image_is_left_out_of_the_pages)

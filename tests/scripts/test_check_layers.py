@@ -4,10 +4,11 @@ rest through: same layer, lower layer, third-party headers, files outside
 every layer."""
 import pathlib
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from fake_tree import fake_tree  # noqa: E402
 import check_layers  # noqa: E402
 
 LAYERS = ["platform", "core", "core/text", "dicom", "dicom/data", "gui", "dicom/tags", "app"]
@@ -15,12 +16,7 @@ LAYERS = ["platform", "core", "core/text", "dicom", "dicom/data", "gui", "dicom/
 
 class CheckLayersTest(unittest.TestCase):
     def run_check(self, files):
-        with tempfile.TemporaryDirectory() as folder:
-            root = pathlib.Path(folder)
-            for name, text in files.items():
-                path = root / name
-                path.parent.mkdir(parents=True, exist_ok=True)
-                path.write_text(text, encoding="utf-8")
+        with fake_tree(files) as root:
             return check_layers.check(root, LAYERS)
 
     def test_cases(self):

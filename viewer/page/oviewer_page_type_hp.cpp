@@ -48,14 +48,6 @@ std::wstring id_of(const std::shared_ptr<graphics::view_type>& type)
     return id;
 }
 
-std::shared_ptr<graphics::view_type> view_type_of(const node_wnd_ptr& cell)
-{
-    std::shared_ptr<graphics::view_type> type;
-    if (cell)
-        cell->get_view_type(type, 0);
-    return type;
-}
-
 view_ptr view_of(const node_wnd_ptr& cell)
 {
     view_ptr view;
@@ -97,7 +89,7 @@ std::vector<std::shared_ptr<graphics::container_wnd>> current_containers(const l
         for (int j = 0; j < columns; ++j) {
             node_wnd_ptr cell;
             layout->get_window_at(cell, i, j);
-            const auto view = view_type_of(cell) ? view_of(cell) : nullptr;
+            const auto view = graphics::view_type_of(cell) ? view_of(cell) : nullptr;
             if (const auto container = view ? view->get_active_container() : nullptr)
                 out.push_back(container);
         }
@@ -288,10 +280,10 @@ void oviewer_page_type::apply_hp_monitor(const std::shared_ptr<hp_monitor>& desc
             if (!cell || !viewport)
                 continue;
             const auto wanted = manager ? manager->find_view_type(viewport->type_name) : nullptr;
-            if (wanted && view_type_of(cell) != wanted)
+            if (wanted && graphics::view_type_of(cell) != wanted)
                 cell->set_view_type(wanted, 0);
             const auto view = view_of(cell);
-            if (view && id_of(view_type_of(cell)) == viewport->type_name)
+            if (view && id_of(graphics::view_type_of(cell)) == viewport->type_name)
                 viewport->apply(app, study, flag, *view);
         }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr int event_container_changed = 2822;
 constexpr const wchar_t* speed_prefix = L"PLAY|";
 
-std::shared_ptr<oviewer_page_type_toolbar_widget_cine_wnd> window_of(const std::shared_ptr<void>& user_object)
+std::shared_ptr<oviewer_page_type_toolbar_widget_cine_wnd> cine_window_of(const std::shared_ptr<void>& user_object)
 {
     return std::static_pointer_cast<oviewer_page_type_toolbar_widget_cine_wnd>(user_object);
 }
@@ -153,7 +153,7 @@ void oviewer_page_type_toolbar_widget_cine_wnd::update_speed_item(const std::sha
         return;
     item->set_enabled(1);
     item->set_check(0);
-    const auto w = window_of(window);
+    const auto w = cine_window_of(window);
     const auto c = w ? w->get_active_container() : nullptr;
     if (!c)
         return;
@@ -165,7 +165,7 @@ void oviewer_page_type_toolbar_widget_cine_wnd::update_speed_item(const std::sha
 void oviewer_page_type_toolbar_widget_cine_wnd::apply_speed_item(const std::shared_ptr<menu_item>& item,
                                                                  const std::shared_ptr<void>& window)
 {
-    const auto w = window_of(window);
+    const auto w = cine_window_of(window);
     if (!item || !w)
         return;
     const auto c = w->get_active_container();

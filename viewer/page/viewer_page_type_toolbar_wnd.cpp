@@ -45,14 +45,6 @@ std::shared_ptr<graphics::view_layout_node_wnd> active_cell(const std::shared_pt
     return cell;
 }
 
-std::shared_ptr<graphics::view_type> view_type_of(const std::shared_ptr<graphics::view_layout_node_wnd>& cell)
-{
-    std::shared_ptr<graphics::view_type> type;
-    if (cell)
-        cell->get_view_type(type, 0);
-    return type;
-}
-
 std::shared_ptr<graphics::view_layout> layout_of(const std::shared_ptr<oviewer_page_wnd>& page_window)
 {
     std::shared_ptr<graphics::view_layout> layout;
@@ -389,7 +381,7 @@ int viewer_page_type_toolbar_wnd::on_notification(std::shared_ptr<application>& 
         std::shared_ptr<graphics::view_layout_node_wnd> cell;
         node->get_window(cell);
         if (cell)
-            self->set_view_type(view_type_of(cell));
+            self->set_view_type(graphics::view_type_of(cell));
         return 0;
     }
     // 2820, 2821, 2822: a container of the active view changed.
@@ -404,7 +396,7 @@ int viewer_page_type_toolbar_wnd::on_notification(std::shared_ptr<application>& 
         const bool listed = std::any_of(containers.begin(), containers.end(),
                                         [&](const auto& c) { return c && c.get() == changed; });
         if (listed)
-            self->set_view_type(view_type_of(cell));
+            self->set_view_type(graphics::view_type_of(cell));
     }
     // A changed image selection: the container stops being its view's
     // current one.

@@ -39,7 +39,7 @@ std::wstring text_of(const std::shared_ptr<application>& app, const char* key)
 }
 
 // The rows of a member's popup and their captions.
-preset_menu_layout layout_of(const std::shared_ptr<application>& app, const widget_preset_member& m)
+preset_menu_layout widget_layout_of(const std::shared_ptr<application>& app, const widget_preset_member& m)
 {
     preset_menu_layout l;
     l.kind = m.id;
@@ -189,7 +189,7 @@ std::shared_ptr<menu> oview_type_2D_widget_preset_wnd::build_menu()
     if (!m_menu)
         return nullptr;
     const auto container = get_active_container();
-    const auto layout = layout_of(app, m_member);
+    const auto layout = widget_layout_of(app, m_member);
     const auto sets = read_preset_menu_sets(*app, layout.local_text);
     const auto state = read_preset_menu_state(container, layout.kind);
     const auto entries = build_preset_menu_entries(layout, sets);
@@ -230,7 +230,7 @@ void oview_type_2D_widget_preset_wnd::execute_menu_item(const std::shared_ptr<me
     const auto& app = w ? w->get_application() : nullptr;
     if (!item || !app)
         return;
-    const auto layout = layout_of(app, w->m_member);
+    const auto layout = widget_layout_of(app, w->m_member);
     const auto sets = read_preset_menu_sets(*app, layout.local_text);
     preset_menu_row row = preset_menu_row::separator;
     preset_item_ptr preset;

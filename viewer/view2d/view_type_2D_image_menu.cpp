@@ -46,15 +46,10 @@ constexpr preset_sub_menu preset_sub_menus[] = {
 constexpr const wchar_t* tiling_prefix = L"IMAGE|IMAGETILING|";
 constexpr const wchar_t* propagate_prefix = L"IMAGE|PROPAGATE|";
 
-bool starts_with(const std::wstring& id, const std::wstring& prefix)
-{
-    return id.compare(0, prefix.size(), prefix) == 0;
-}
-
 const preset_sub_menu* preset_sub_menu_of(const std::wstring& id)
 {
     for (const auto& s : preset_sub_menus) {
-        if (starts_with(id, s.id))
+        if (id.starts_with(s.id))
             return &s;
     }
     return nullptr;
@@ -471,7 +466,7 @@ void update_image_menu_entry(application& app, const std::shared_ptr<menu_item>&
         complete_propagate_menu(app, item, propagate);
         return;
     }
-    if (starts_with(id, tiling_prefix)) {
+    if (id.starts_with(tiling_prefix)) {
         int rows = 0, columns = 0, shown_rows = 0, shown_columns = 0;
         if (container)
             container->get_matrix(shown_rows, shown_columns);
@@ -481,7 +476,7 @@ void update_image_menu_entry(application& app, const std::shared_ptr<menu_item>&
         set_look(item, true, false);
     } else if (id == L"IMAGE|CALIBRATE") {
         set_look(item, container && container->can_calibrate(), false);
-    } else if (starts_with(id, propagate_prefix)) {
+    } else if (id.starts_with(propagate_prefix)) {
         update_propagate_item(item, propagate);
     } else {
         update_command_item(app, item, container);
@@ -498,14 +493,14 @@ void execute_image_menu_entry(application& app, const std::shared_ptr<menu_item>
         execute_preset_item(app, item, *preset, container);
         return;
     }
-    if (starts_with(id, propagate_prefix)) {
+    if (id.starts_with(propagate_prefix)) {
         execute_propagate_item(item, propagate);
         return;
     }
     if (!container)
         return;
     int rows = 0, columns = 0;
-    if (starts_with(id, tiling_prefix)) {
+    if (id.starts_with(tiling_prefix)) {
         if (tiling_of(id, rows, columns))
             container->set_matrix(rows, columns, 0);
     } else if (id == L"IMAGE|OVERLAYS") {

@@ -20,15 +20,6 @@
 
 namespace vemi {
 
-namespace {
-
-bool starts_with(const std::wstring& id, const wchar_t* prefix)
-{
-    return id.rfind(prefix, 0) == 0;
-}
-
-} // namespace
-
 void build_view_menus(const std::shared_ptr<menu>& root)
 {
     if (!root || !root->get_application())
@@ -80,11 +71,11 @@ void update_view_menu_item(const std::shared_ptr<menu_item>& item, const std::sh
     if (!item)
         return;
     const auto id = item->get_id();
-    if (starts_with(id, L"EDIT|"))
+    if (id.starts_with(L"EDIT|"))
         update_edit_menu_item(item, context);
-    else if (starts_with(id, L"IMAGE|"))
+    else if (id.starts_with(L"IMAGE|"))
         update_image_menu_item(item, context);
-    else if (starts_with(id, L"SYNCHRO|"))
+    else if (id.starts_with(L"SYNCHRO|"))
         update_sync_menu_item(item, context);
 }
 
@@ -93,11 +84,11 @@ void execute_view_menu_item(const std::shared_ptr<menu_item>& item, const std::s
     if (!item)
         return;
     const auto id = item->get_id();
-    if (starts_with(id, L"EDIT|"))
+    if (id.starts_with(L"EDIT|"))
         execute_edit_menu_item(item, context);
-    else if (starts_with(id, L"IMAGE|"))
+    else if (id.starts_with(L"IMAGE|"))
         execute_image_menu_item(item, context);
-    else if (starts_with(id, L"SYNCHRO|"))
+    else if (id.starts_with(L"SYNCHRO|"))
         execute_sync_menu_item(item, context);
 }
 

@@ -72,7 +72,7 @@ template <typename Ptr>
 using apply_member = void (graphics::container_wnd::*)(const Ptr&, int, int, int);
 
 template <typename Ptr>
-auto members(get_member<Ptr> get, apply_member<Ptr> apply)
+auto member_pair(get_member<Ptr> get, apply_member<Ptr> apply)
 {
     return std::make_pair(kind_member<Ptr, get_member<Ptr>>{get}, kind_member<Ptr, apply_member<Ptr>>{apply});
 }
@@ -83,18 +83,18 @@ preset_item_ptr with_kind(const std::wstring& kind, Body body)
     using c = graphics::container_wnd;
     const auto run = [&body](auto pair) { return body(pair.first, pair.second); };
     if (kind == L"WL")
-        return run(members<c::window_level_ptr>(&c::get_common_window_level, &c::apply_window_level));
+        return run(member_pair<c::window_level_ptr>(&c::get_common_window_level, &c::apply_window_level));
     if (kind == L"CL")
-        return run(members<c::color_lut_ptr>(&c::get_common_color_lut, &c::apply_color_lut));
+        return run(member_pair<c::color_lut_ptr>(&c::get_common_color_lut, &c::apply_color_lut));
     if (kind == L"OT")
-        return run(members<c::opacity_table_ptr>(&c::get_common_opacity_table, &c::apply_opacity_table));
+        return run(member_pair<c::opacity_table_ptr>(&c::get_common_opacity_table, &c::apply_opacity_table));
     if (kind == L"CF")
         return run(
-            members<c::convolution_filter_ptr>(&c::get_common_convolution_filter, &c::apply_convolution_filter));
+            member_pair<c::convolution_filter_ptr>(&c::get_common_convolution_filter, &c::apply_convolution_filter));
     return nullptr;
 }
 
-preset_item_ptr find_in(const preset_set_ptr& set, const std::wstring& kind, const std::wstring& prefix,
+preset_item_ptr find_preset_in(const preset_set_ptr& set, const std::wstring& kind, const std::wstring& prefix,
                         const std::wstring& id)
 {
     if (id.compare(0, prefix.size(), prefix) != 0)
@@ -196,9 +196,9 @@ void fill_preset_menu(const std::vector<preset_menu_entry>& entries, const prese
 preset_item_ptr find_preset_by_menu_id(const preset_menu_layout& layout, const preset_menu_sets& sets,
                                        const std::wstring& id)
 {
-    if (auto found = find_in(sets.site, layout.kind, layout.id_prefix + site_prefix, id))
+    if (auto found = find_preset_in(sets.site, layout.kind, layout.id_prefix + site_prefix, id))
         return found;
-    return find_in(sets.user, layout.kind, layout.id_prefix + user_prefix, id);
+    return find_preset_in(sets.user, layout.kind, layout.id_prefix + user_prefix, id);
 }
 
 bool classify_preset_menu_id(const preset_menu_layout& layout, const preset_menu_sets& sets, const std::wstring& id,

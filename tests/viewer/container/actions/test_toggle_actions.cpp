@@ -2,12 +2,16 @@
 // synchronization group, scout lines, and the zoomed view of the current
 // viewer page on a monitor configuration made for the test.
 #include "action_fixture.h"
+#include "viewer/view2d/view2d_test_files.h"
+#include "support/temp_folder.h"
 
 #include "core/pages/page.h"
 #include "core/pages/viewer_page_frame.h"
 #include "graphics/container_action.h"
 #include "graphics/view_layout_node.h"
 #include "viewer/container/actions/container_toggle_actions.h"
+#include "viewer/view2d/view_type_2D.h"
+#include "viewer/view2d/view_type_2D_wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -61,17 +65,57 @@ TEST_F(toggles, SynchroStopsTheCineAndJoinsThenLeaves)
     EXPECT_EQ(sync->execute(container, 0), 1) << "without a group nothing happens";
 }
 
-TEST_F(toggles, ScoutTwiceComesBack)
+// The scout item the 2D view type makes for a page reaches the view's own
+// container through the page's layout; SCOUT on that container turns the
+// item's lines off and on again, as the container reports it.
+TEST(ScoutAction, TwiceComesBackOnTheItemTheViewInstalls)
+{
+    view2d_testing::view_world w;
+    test::temp_folder folder;
+    const auto item = w.type->create_scout_item();
+    ASSERT_TRUE(item);
+    const auto view = w.make_view(L"SCOUT", {}, {}, [item](const std::shared_ptr<graphics::view_layout>&,
+                                                          const std::wstring&) { return item; });
+    ASSERT_TRUE(view);
+    const auto container = view->get_active_container();
+    ASSERT_TRUE(container);
+    std::shared_ptr<graphics::container_scout_item> installed;
+    container->get_scout_item(installed);
+    EXPECT_EQ(installed, item) << "the view handed the page's item to its container";
+    EXPECT_NE(item->find_registered(container), nullptr) << "and the container joined it";
+
+    const auto scout = create_container_action_scout(w.app, L"SCOUT", L"Scout");
+    EXPECT_EQ(scout->is_enabled(container), 0) << "no image shown yet";
+    const auto path = folder / "one.dcm";
+    test::write_dicom_file(path.string(), {{DCM_Modality, "OT"}, {DCM_Columns, "8"}, {DCM_Rows, "8"}}, {}, true,
+                           [](DcmDataset& data) {
+                               std::vector<Uint8> pixels(64, 100);
+                               data.putAndInsertUint8Array(DCM_PixelData, pixels.data(), 64);
+                           });
+    const auto image = w.open_image(path);
+    ASSERT_TRUE(image);
+    auto series = opened_series::create();
+    series->set_image(image, 0, 1);
+    view->show_series({series});
+    ASSERT_EQ(scout->is_enabled(container), 1);
+
+    const auto mode = [&container] {
+        std::shared_ptr<graphics::container_scout_item> shown;
+        container->get_scout_item(shown);
+        return shown ? shown->get_mode() : -1;
+    };
+    EXPECT_EQ(mode(), 1) << "lines start on";
+    EXPECT_EQ(scout->execute(container, 0), 1);
+    EXPECT_EQ(mode(), 0);
+    EXPECT_EQ(scout->execute(container, 0), 1);
+    EXPECT_EQ(mode(), 1);
+}
+
+TEST_F(toggles, ScoutIsDisabledWithoutAScoutItem)
 {
     const auto scout = create_container_action_scout(app, L"SCOUT", L"Scout");
     EXPECT_EQ(scout->is_enabled(container), 0) << "no scout item";
-    container->scout = std::make_shared<graphics::container_scout_item>(app, L"VIEWTYPE_2D");
-    ASSERT_EQ(scout->is_enabled(container), 1);
-    const int before = container->scout->get_mode();
-    EXPECT_EQ(scout->execute(container, 0), 1);
-    EXPECT_NE(container->scout->get_mode(), before);
-    EXPECT_EQ(scout->execute(container, 0), 1);
-    EXPECT_EQ(container->scout->get_mode(), before);
+    EXPECT_EQ(scout->execute(container, 0), 1) << "nothing to turn, nothing fails";
 }
 
 // A viewer page's main window as the zoom asks for it.
