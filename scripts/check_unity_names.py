@@ -12,7 +12,7 @@ start of a line) are left out, as the build leaves them out of the units.
 
 Only namespace scope is read: names inside class bodies, function bodies and
 initialisers are never taken.  Prints one line per clash and exits 1 when
-there is any clash not on the allow-list below.
+there is any.
 """
 import collections
 import pathlib
@@ -20,13 +20,6 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-
-# Clashes inside files that other work is rewriting at the moment, by
-# (library folder, namespace, name): reported, not failed.  Each entry goes
-# once its files are mended.
-ALLOWED = {
-    ("graphics/annotations", "vemi::graphics", "set_colour"),
-}
 
 UNITY_ALONE = re.compile(r"^using namespace ", re.MULTILINE)
 TOKEN = re.compile(r"""
@@ -189,8 +182,8 @@ def libraries(root, folders):
 
 
 def check(root, folders):
-    """(clashes, allowed): lines naming each clash."""
-    clashes, allowed = [], []
+    """Lines naming each clash."""
+    clashes = []
     for library, paths in sorted(libraries(root, folders).items()):
         seen = collections.defaultdict(list)
         for path in paths:
@@ -207,8 +200,8 @@ def check(root, folders):
                 continue
             text = f"{library}: {namespace + '::' if namespace else ''}{name} is defined file-locally in " + \
                    ", ".join(places)
-            (allowed if (library, namespace, name) in ALLOWED else clashes).append(text)
-    return clashes, allowed
+            clashes.append(text)
+    return clashes
 
 
 def top_folders(root):
@@ -218,17 +211,14 @@ def top_folders(root):
 
 def main(argv):
     root = pathlib.Path(argv[1]).resolve() if len(argv) > 1 else ROOT
-    clashes, allowed = check(root, top_folders(root))
-    for text in allowed:
-        print("allowed for now: " + text)
+    clashes = check(root, top_folders(root))
     for text in clashes:
         print(text)
     if clashes:
         print(f"check_unity_names: {len(clashes)} name(s) two files of one library define file-locally; "
               "give shared helpers one home and file-local ones names of their own")
         return 1
-    print("check_unity_names: no file-local name repeats within a library"
-          + (f" ({len(allowed)} allowed for now)" if allowed else ""))
+    print("check_unity_names: no file-local name repeats within a library")
     return 0
 
 

@@ -16,7 +16,7 @@ import check_unity_names  # noqa: E402
 class CheckUnityNamesTest(unittest.TestCase):
     def run_check(self, files):
         with fake_tree(files) as root:
-            clashes, _ = check_unity_names.check(root, ["core", "gui"])
+            clashes = check_unity_names.check(root, ["core", "gui"])
             return clashes
 
     def test_cases(self):
