@@ -8,6 +8,7 @@
 #include "graphics/image.h"
 #include "graphics/renderer.h"
 #include "viewer/container/actions/container_action_rules.h"
+#include "viewer/container/container_events.h"
 
 #include <cmath>
 #include <vector>
@@ -15,8 +16,6 @@
 namespace vemi::viewer {
 
 namespace {
-
-constexpr int event_container_changed = 2822;
 
 using graphics::container_action;
 using graphics::ocontainer_action;
@@ -222,7 +221,7 @@ public:
         }
         propagate_and_redisplay(container, list, L"POS|ROT|FOV|WL|OT|CL|CF|FLIP");
         if (const auto& app = get_application())
-            app->broadcast(event_container_changed, std::intptr_t(container.get()), 0);
+            app->broadcast(container_events::container_changed, std::intptr_t(container.get()), 0);
         return 1;
     }
 
@@ -239,46 +238,40 @@ double wrap_angle_360(double angle)
     return angle;
 }
 
-std::shared_ptr<container_action> create_container_action_flip_u(std::shared_ptr<application> app, std::wstring id,
-                                                                 std::wstring title)
+container_action_ptr create_container_action_flip_u(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<flip_action<0>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<flip_action<0>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_flip_v(std::shared_ptr<application> app, std::wstring id,
-                                                                 std::wstring title)
+container_action_ptr create_container_action_flip_v(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<flip_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<flip_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_rotate(std::shared_ptr<application> app, std::wstring id,
-                                                                 std::wstring title)
+container_action_ptr create_container_action_rotate(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<rotate_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<rotate_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_rotate_inv(std::shared_ptr<application> app,
-                                                                     std::wstring id, std::wstring title)
+container_action_ptr create_container_action_rotate_inv(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<rotate_action<-1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<rotate_action<-1>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_reset(std::shared_ptr<application> app, std::wstring id,
-                                                                std::wstring title)
+container_action_ptr create_container_action_reset(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<reset_action>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<reset_action>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_scale_fit(std::shared_ptr<application> app,
-                                                                    std::wstring id, std::wstring title)
+container_action_ptr create_container_action_scale_fit(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<scale_action<0>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<scale_action<0>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_scale_original(std::shared_ptr<application> app,
-                                                                         std::wstring id, std::wstring title)
+container_action_ptr create_container_action_scale_original(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<scale_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<scale_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
 } // namespace vemi::viewer
