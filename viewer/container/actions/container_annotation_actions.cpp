@@ -259,6 +259,8 @@ std::shared_ptr<graphics::view_layout> find_parent_view_layout(const container_p
     return layout;
 }
 
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
 container_action_ptr create_container_action_annotation_show(
     container_action_app app, std::wstring id, std::wstring title)
 {

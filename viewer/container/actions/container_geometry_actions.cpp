@@ -4,10 +4,9 @@
 #include "graphics/camera.h"
 #include "graphics/container_wnd.h"
 #include "graphics/containers/container_propagate_item.h"
-#include "graphics/containers/ocontainer_action.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"
-#include "viewer/container/actions/container_action_rules.h"
+#include "viewer/container/actions/container_action_bases.h"
 #include "viewer/container/container_events.h"
 
 #include <cmath>
@@ -16,9 +15,6 @@
 namespace vemi::viewer {
 
 namespace {
-
-using graphics::container_action;
-using graphics::ocontainer_action;
 
 // The container's propagation item carries the targets' `keys` (joined by
 // "|") to the containers that propagate them; every container it changed,
@@ -91,20 +87,29 @@ void change_cameras(const action_renderer_list& targets, Change change, Copy cop
 
 // The shared enabling of the geometry actions: the base rule and targets for
 // the action's keys.
-class geometry_action : public ocontainer_action
+class geometry_action : public active_renderer_action
 {
 public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const action_container& container) override
-    {
-        return rule_active_renderer(container) && !targets(container).empty() ? 1 : 0;
-    }
+    using active_renderer_action::active_renderer_action;
 
 protected:
+    bool also_enabled(const action_container& container) override { return !targets(container).empty(); }
     virtual const std::vector<std::wstring>& keys() const = 0;
     action_renderer_list targets(const action_container& container) const
     {
         return collect_action_targets(container, keys());
+    }
+    // The camera change of the flips and turns (change_cameras), handed on
+    // for the propagation `key`; 0 without targets.
+    template <typename Change, typename Copy>
+    int change_targets(const action_container& container, Change change, Copy copy, const wchar_t* key)
+    {
+        const auto list = targets(container);
+        if (list.empty())
+            return 0;
+        change_cameras(list, change, copy);
+        propagate_and_redisplay(container, list, key);
+        return 1;
     }
 };
 
@@ -116,15 +121,10 @@ public:
     using geometry_action::geometry_action;
     int execute(const action_container& container, int) override
     {
-        const auto list = targets(container);
-        if (list.empty())
-            return 0;
-        change_cameras(list, [](graphics::camera& first) { component(first) *= -1.0; },
-                       [](graphics::camera& later, const graphics::camera& first) {
-                           component(later) = component(first);
-                       });
-        propagate_and_redisplay(container, list, L"FLIP");
-        return 1;
+        return change_targets(
+            container, [](graphics::camera& first) { component(first) *= -1.0; },
+            [](graphics::camera& later, const graphics::camera& first) { component(later) = component(first); },
+            L"FLIP");
     }
 
 protected:
@@ -144,14 +144,10 @@ public:
     using geometry_action::geometry_action;
     int execute(const action_container& container, int) override
     {
-        const auto list = targets(container);
-        if (list.empty())
-            return 0;
-        change_cameras(
-            list, [](graphics::camera& first) { first.rotation.z = wrap_angle_360(first.rotation.z + Sign * 90.0); },
-            [](graphics::camera& later, const graphics::camera& first) { later.rotation.z = first.rotation.z; });
-        propagate_and_redisplay(container, list, L"ROT");
-        return 1;
+        return change_targets(
+            container, [](graphics::camera& first) { first.rotation.z = wrap_angle_360(first.rotation.z + Sign * 90.0); },
+            [](graphics::camera& later, const graphics::camera& first) { later.rotation.z = first.rotation.z; },
+            L"ROT");
     }
 
 protected:
@@ -238,6 +234,8 @@ double wrap_angle_360(double angle)
     return angle;
 }
 
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
 container_action_ptr create_container_action_flip_u(container_action_app app, std::wstring id, std::wstring title)
 {
     return make_container_action<flip_action<0>>(std::move(app), std::move(id), std::move(title));

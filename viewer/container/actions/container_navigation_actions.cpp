@@ -172,6 +172,8 @@ public:
 
 } // namespace
 
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
 container_action_ptr create_container_action_next_patient(container_action_app app, std::wstring id, std::wstring title)
 {
     return make_container_action<next_patient_action>(std::move(app), std::move(id), std::move(title));

@@ -196,6 +196,8 @@ std::shared_ptr<graphics::renderer> find_single_image(const container_ptr& conta
     return selected.front();
 }
 
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
 container_action_ptr create_container_action_clipboard(container_action_app app, std::wstring id, std::wstring title)
 {
     return make_container_action<ocontainer_action_clipboard>(std::move(app), std::move(id), std::move(title));

@@ -59,6 +59,8 @@ public:
 
 } // namespace
 
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
 container_action_ptr create_container_action_select_all(container_action_app app, std::wstring id, std::wstring title)
 {
     return make_container_action<select_all_action>(std::move(app), std::move(id), std::move(title));

@@ -118,6 +118,8 @@ public:
 
 } // namespace
 
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
 container_action_ptr create_container_action_key(container_action_app app, std::wstring id, std::wstring title)
 {
     return make_container_action<ocontainer_action_key>(std::move(app), std::move(id), std::move(title));
