@@ -54,7 +54,7 @@
 #include "sources/connection_task_wnd.h"
 #include "sources/local_texts.h"
 #include "sources/ooptical_drive.h"
-#include "viewer/container/ocontainer_wnd.h"
+#include "viewer/container/container_window_factory.h"
 
 #include <algorithm>
 #include <array>

@@ -22,6 +22,7 @@
 #include "graphics/renderer.h"
 #include "platform/dc.h"
 #include "graphics/responder.h"
+#include "viewer/container/container_events.h"
 #include "viewer/container/container_image_box_info.h"
 #include "viewer/container/container_toolbar_close_item.h"
 #include "viewer/container/container_toolbar_sync_item.h"
@@ -35,14 +36,6 @@
 namespace vemi::viewer {
 
 namespace {
-
-constexpr int event_container_changed = 2822;
-constexpr int event_page_changed = 2823;
-constexpr int event_tool_changed = 2763;
-constexpr int event_filter_changed = 2768;
-constexpr int event_annotations_changed = 2811;
-constexpr int event_no_memory = 60;
-constexpr int event_calibration_changed = 2709;
 
 int container_event_listener(std::shared_ptr<application>& /*app*/, int event_id, void* data, std::intptr_t a,
                              std::intptr_t b)
@@ -99,8 +92,9 @@ ocontainer_wnd::~ocontainer_wnd()
     unsubscribe();
 }
 
-const int ocontainer_wnd::listened_events[6] = {event_annotations_changed, 101, 102, event_no_memory, 2708,
-                                                event_calibration_changed};
+const int ocontainer_wnd::listened_events[6] = {
+    container_events::annotations_changed, container_events::user_changed, container_events::preference_changed,
+    container_events::no_memory,           container_events::loading_order, container_events::calibration_changed};
 
 // ---- the window ----
 
@@ -342,7 +336,7 @@ void ocontainer_wnd::set_grid(int rows, int columns, int notify)
         m_maximized = 0;
     update_layout();
     if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::container_changed, static_cast<graphics::container_wnd*>(this));
 }
 
 void ocontainer_wnd::get_grid(int& rows, int& columns) const
@@ -524,7 +518,7 @@ int ocontainer_wnd::show_page(int page, int redraw)
         update_scout_lines_after_paging();
 
     if (m_current_page != before)
-        broadcast_object(event_page_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::page_changed, static_cast<graphics::container_wnd*>(this));
     m_shown_rows = m_rows;
     m_shown_columns = m_columns;
     return changed;
@@ -579,10 +573,10 @@ void ocontainer_wnd::update_refresh_timer()
             animates = 1;
     if (animates && !m_animation_timer_on) {
         m_animation_timer_on = 1;
-        start_window_timer(4, 1);
+        start_window_timer(container_events::animation_timer, 1);
     } else if (!animates && m_animation_timer_on) {
         m_animation_timer_on = 0;
-        stop_window_timer(4);
+        stop_window_timer(container_events::animation_timer);
     }
 }
 
@@ -1141,20 +1135,20 @@ void ocontainer_wnd::start_progress_watch()
     if (m_show_progress)
         return;
     m_show_progress = 1;
-    start_window_timer(2, 500);
+    start_window_timer(container_events::load_watch_timer, 500);
 }
 
 void ocontainer_wnd::on_timer(std::uint32_t timer_id)
 {
     switch (timer_id) {
-    case 2:
+    case container_events::load_watch_timer:
         if (!on_progress_tick())
-            stop_window_timer(2);
+            stop_window_timer(container_events::load_watch_timer);
         break;
-    case 3:
+    case container_events::cine_timer:
         cine_step();
         break;
-    case 4:
+    case container_events::animation_timer:
         on_redraw_timer(int(timer_id));
         break;
     default:
@@ -1164,11 +1158,11 @@ void ocontainer_wnd::on_timer(std::uint32_t timer_id)
 
 void ocontainer_wnd::on_post(std::uintptr_t code)
 {
-    if (code == 1235) {
+    if (code == container_events::post_controller_job) {
         on_controller_job_message();
         return;
     }
-    if (code != 1234)
+    if (code != container_events::post_after_drop)
         return;
     const auto group = m_synchro_item.lock();
     m_synchro_item.reset();
@@ -1179,7 +1173,7 @@ void ocontainer_wnd::on_post(std::uintptr_t code)
         group->synchronize(nullptr, 1, nullptr);
         group->update(nullptr, nullptr);
     }
-    broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+    broadcast_object(container_events::container_changed, static_cast<graphics::container_wnd*>(this));
 }
 
 int ocontainer_wnd::on_progress_tick()
@@ -1269,9 +1263,9 @@ void ocontainer_wnd::set_current_tool(const std::shared_ptr<graphics::container_
     const auto before = m_current_tool.lock();
     m_current_tool = tool;
     if (before != tool)
-        broadcast_object(event_tool_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::tool_changed, static_cast<graphics::container_wnd*>(this));
     if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::container_changed, static_cast<graphics::container_wnd*>(this));
 }
 
 void ocontainer_wnd::end_capture(int /*box*/)
@@ -1304,9 +1298,9 @@ void ocontainer_wnd::set_filter_enabled(int enabled, int redraw, int notify)
     if (redraw)
         show_page(m_current_page, 1);
     if (before != enabled)
-        broadcast_object(event_filter_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::filter_changed, static_cast<graphics::container_wnd*>(this));
     if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::container_changed, static_cast<graphics::container_wnd*>(this));
 }
 
 void ocontainer_wnd::set_drop_highlight(const void* marker, const std::uint32_t* colour, int notify)
@@ -1315,7 +1309,7 @@ void ocontainer_wnd::set_drop_highlight(const void* marker, const std::uint32_t*
     if (marker && colour)
         m_drop_highlight_colour = *colour;
     if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::container_changed, static_cast<graphics::container_wnd*>(this));
 }
 
 const void* ocontainer_wnd::get_drop_highlight(std::uint32_t* colour) const
@@ -1378,7 +1372,7 @@ void ocontainer_wnd::after_display_change(int redraw, int notify)
     if (redraw)
         show_page(m_current_page, 1);
     if (notify)
-        broadcast_object(event_container_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::container_changed, static_cast<graphics::container_wnd*>(this));
 }
 
 void ocontainer_wnd::set_show_image_info(int show, const std::shared_ptr<db::annotation_set_base<wchar_t>>& set,

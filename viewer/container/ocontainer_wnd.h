@@ -7,7 +7,6 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +40,8 @@ namespace vemi::viewer {
 
 class container_image_box_info;
 class ocontainer_page_slider;
+struct container_key_hook_event;
+struct container_selection_change;
 
 // The image container: shows the renderers of one controller, one renderer
 // per visible image in the controller's order, in a grid of up to 10 x 10
@@ -270,15 +271,9 @@ public:
     // whose shortcut is held.  No shortcut fires on a release.
     virtual int dispatch_key_down(int box, int key, int shift, int ctrl);
     virtual int dispatch_key_up(int box, int key, int shift, int ctrl);
-    // What the keyboard hook (10) receives, as its argument's address.
-    struct key_hook_event
-    {
-        int box = 0;
-        int key = 0;
-        int shift = 0;
-        int ctrl = 0;
-        int down = 0; // 1 press, 0 release
-    };
+    // What the keyboard hook (10) receives, as its argument's address
+    // (container_key_hook_event.h).
+    using key_hook_event = container_key_hook_event;
     // The responder under the point: the container's toolbar when shown
     // and hit, else the last hit item of the box renderer's responders.
     std::shared_ptr<graphics::responder> find_responder_at(int box, double x, double y);
@@ -473,19 +468,8 @@ public:
     int deselect_all_but(int notify, int redraw, const renderer_ptr& kept, renderer_list* renderers,
                          std::list<int>* boxes);
     int invert_selection(int notify, int redraw, renderer_list* renderers, std::list<int>* boxes);
-    // One bulk change: mode 0 deselects all but `kept`, 1 selects all, 2
-    // inverts; over the visible renderers.  The changed renderers (controller
-    // order) and the boxes of the current page showing them (box order) are
-    // appended to the lists given.
-    struct selection_change
-    {
-        int mode = 0;
-        int notify = 0;
-        int redraw = 0;
-        renderer_list* renderers = nullptr;
-        std::list<int>* boxes = nullptr;
-        renderer_ptr kept;
-    };
+    // One bulk change over the visible renderers (container_selection_change.h).
+    using selection_change = container_selection_change;
     int change_selection(const selection_change& change);
     void set_anchor(const std::weak_ptr<graphics::renderer>& r) { m_anchor = r; }
     void get_anchor(renderer_ptr& out) const { out = m_anchor.lock(); }
@@ -890,14 +874,5 @@ private:
     // Starts or stops the 1 ms refresh timer as the shown renderers ask.
     void update_refresh_timer();
 };
-
-// The graphic manager's container factory: a container inside `parent`
-// (without controller until one is given), initialised.
-std::shared_ptr<graphics::container_wnd> create_ocontainer_wnd_mfc(const std::shared_ptr<application>& app,
-                                                                  const std::shared_ptr<base_wnd>& parent,
-                                                                  int options);
-// Makes create_ocontainer_wnd_mfc the graphic manager's container factory
-// (before the application makes its graphic manager).
-void install_container_window_factory();
 
 } // namespace vemi::viewer

@@ -9,13 +9,12 @@
 #include "db/preferences/property_set_base.h"
 #include "graphics/containers/container_synchro_item.h"
 #include "graphics/graphic_manager.h"
+#include "viewer/container/container_events.h"
 
 namespace vemi::viewer {
 
 namespace {
 
-constexpr int cine_event_container_changed = 2822;
-constexpr std::uint32_t cine_timer = 3;
 constexpr int slowest = 1;
 constexpr int fastest = 60;
 
@@ -98,9 +97,9 @@ int ocontainer_wnd::start_playback(int notify)
         return 0;
     if (!find_playing_container()) {
         m_playing = 1;
-        start_window_timer(cine_timer, std::uint32_t(1000 / get_cine_speed()));
+        start_window_timer(container_events::cine_timer, std::uint32_t(1000 / get_cine_speed()));
         if (notify)
-            broadcast_object(cine_event_container_changed, static_cast<graphics::container_wnd*>(this));
+            broadcast_object(container_events::container_changed, static_cast<graphics::container_wnd*>(this));
     }
     return 1;
 }
@@ -108,10 +107,10 @@ int ocontainer_wnd::start_playback(int notify)
 void ocontainer_wnd::stop(int notify)
 {
     if (m_playing) {
-        stop_window_timer(cine_timer);
+        stop_window_timer(container_events::cine_timer);
         m_playing = 0;
         if (notify)
-            broadcast_object(cine_event_container_changed, static_cast<graphics::container_wnd*>(this));
+            broadcast_object(container_events::container_changed, static_cast<graphics::container_wnd*>(this));
         return;
     }
     if (ocontainer_wnd* other = find_playing_container(); other && other != this)
@@ -130,11 +129,11 @@ int ocontainer_wnd::set_cine_speed(int speed, int notify)
     else if (!write_bound(get_application(), m_cine_preference_set, m_cine_preference_group, L"CINESPEED", speed))
         return 0;
     if (m_playing && get_cine_speed() != old) {
-        stop_window_timer(cine_timer);
-        start_window_timer(cine_timer, std::uint32_t(1000 / get_cine_speed()));
+        stop_window_timer(container_events::cine_timer);
+        start_window_timer(container_events::cine_timer, std::uint32_t(1000 / get_cine_speed()));
     }
     if (notify)
-        broadcast_object(cine_event_container_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::container_changed, static_cast<graphics::container_wnd*>(this));
     return 1;
 }
 
@@ -161,7 +160,7 @@ int ocontainer_wnd::set_cine_mode(int mode, int notify)
     else if (!write_bound(get_application(), m_cine_preference_set, m_cine_preference_group, L"CINEMODE", mode))
         return 0;
     if (notify)
-        broadcast_object(cine_event_container_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::container_changed, static_cast<graphics::container_wnd*>(this));
     return 1;
 }
 

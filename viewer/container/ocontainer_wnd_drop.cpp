@@ -6,6 +6,7 @@
 #include "entities/opened_series.h"
 #include "entities/opened_study.h"
 #include "graphics/containers/container_controller.h"
+#include "viewer/container/container_events.h"
 #include "viewer/container/opened_series_order.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ int ocontainer_wnd::drop_opened_entity(const std::shared_ptr<object>& entity, in
         return 0;
     }
     show_page(get_current_page(), 1);
-    post_to_window(1234);
+    post_to_window(container_events::post_after_drop);
     return 1;
 }
 

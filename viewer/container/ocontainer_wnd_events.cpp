@@ -16,6 +16,7 @@
 #include "graphics/image.h"
 #include "graphics/renderer.h"
 #include "gui/wnd.h"
+#include "viewer/container/container_events.h"
 #include "viewer/container/container_image_box_info.h"
 #include "viewer/container/ocontainer_calibration_wnd.h"
 
@@ -24,37 +25,25 @@
 
 namespace vemi::viewer {
 
-namespace {
-
-constexpr int events_no_memory = 60;
-constexpr int event_user_changed = 101;
-constexpr int event_preference_changed = 102;
-constexpr int event_loading_order = 2708;
-constexpr int events_calibration_changed = 2709;
-constexpr int event_annotation_selection_changed = 2810;
-constexpr int events_annotations_changed = 2811;
-
-} // namespace
-
 int ocontainer_wnd::on_application_event(int event_id, std::intptr_t a, std::intptr_t /*b*/)
 {
     if (!get_application())
         return 0;
     switch (event_id) {
-    case events_annotations_changed:
+    case container_events::annotations_changed:
         if (a == std::intptr_t(static_cast<graphics::container_wnd*>(this)))
             show_page(m_current_page, 1);
         break;
-    case events_no_memory:
+    case container_events::no_memory:
         if (auto* list = m_controller ? m_controller->get_renderers() : nullptr)
             for (const auto& r : *list)
                 if (r && std::intptr_t(r.get()) != a)
                     r->release_resources(1);
         break;
-    case event_user_changed:
+    case container_events::user_changed:
         refresh_fonts();
         break;
-    case event_preference_changed: {
+    case container_events::preference_changed: {
         if (!a)
             break;
         const auto* base = reinterpret_cast<const db::item_base<wchar_t>*>(a);
@@ -70,11 +59,11 @@ int ocontainer_wnd::on_application_event(int event_id, std::intptr_t a, std::int
             refresh_annotation_set(*item);
         break;
     }
-    case event_loading_order:
+    case container_events::loading_order:
         if (a)
             collect_loading_priorities(*reinterpret_cast<series_loading_priority_list*>(a));
         break;
-    case events_calibration_changed:
+    case container_events::calibration_changed:
         if (a)
             on_calibration_changed(*reinterpret_cast<const graphics::container_controller::series_list*>(a));
         break;
@@ -180,7 +169,7 @@ void ocontainer_wnd::on_calibration_changed(const graphics::container_controller
             for (const auto& r : *list)
                 if (r)
                     r->refresh_annotations();
-        broadcast_object(event_annotation_selection_changed, static_cast<graphics::container_wnd*>(this));
+        broadcast_object(container_events::annotation_selection_changed, static_cast<graphics::container_wnd*>(this));
         return;
     }
 }
@@ -212,7 +201,7 @@ bool ocontainer_wnd::run_calibration()
         m_controller->get_series_list(series);
         if (!series.empty())
             if (const auto app = get_application())
-                app->broadcast(events_calibration_changed, reinterpret_cast<std::intptr_t>(&series), 0);
+                app->broadcast(container_events::calibration_changed, reinterpret_cast<std::intptr_t>(&series), 0);
     }
     return true;
 }

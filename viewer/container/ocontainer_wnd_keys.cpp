@@ -17,6 +17,7 @@
 #include "graphics/containers/ocontainer_tool.h"
 #include "graphics/shortcut_pressed.h"
 #include "platform/input.h"
+#include "viewer/container/container_key_hook_event.h"
 
 #include <algorithm>
 

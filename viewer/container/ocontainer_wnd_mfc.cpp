@@ -8,7 +8,9 @@
 #include "platform/geometry.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "viewer/container/container_events.h"
 #include "viewer/container/container_image_box_info_mfc.h"
+#include "viewer/container/container_window_factory.h"
 #include "viewer/container/dial_container.h"
 #include "viewer/container/dial_container_box.h"
 
@@ -377,7 +379,7 @@ int ocontainer_wnd_mfc::is_message_waiting()
 
 int ocontainer_wnd_mfc::post_job_message()
 {
-    return m_window && m_window->post(1235, 0) ? 1 : 0;
+    return m_window && m_window->post(container_events::post_controller_job, 0) ? 1 : 0;
 }
 
 int ocontainer_wnd_mfc::post_to_window(std::uintptr_t code)

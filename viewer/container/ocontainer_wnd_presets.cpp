@@ -13,6 +13,7 @@
 #include "graphics/image.h"
 #include "graphics/renderer.h"
 #include "gui/wnd.h"
+#include "viewer/container/container_events.h"
 #include "viewer/container/ocontainer_manual_window_level_wnd.h"
 
 #include <functional>
@@ -22,7 +23,6 @@ namespace vemi::viewer {
 
 namespace {
 
-constexpr int container_changed_event = 2822;
 constexpr double largest = std::numeric_limits<double>::max();
 
 using image_ptr = std::shared_ptr<graphics::image>;
@@ -75,7 +75,8 @@ void apply_to_targets(ocontainer_wnd& c, const std::wstring& key, const std::fun
     }
     if (notify)
         if (const auto app = c.get_application())
-            app->broadcast(container_changed_event, std::intptr_t(static_cast<graphics::container_wnd*>(&c)), 0);
+            app->broadcast(container_events::container_changed,
+                           std::intptr_t(static_cast<graphics::container_wnd*>(&c)), 0);
 }
 
 // The item the targets' images share; `mixed` 1 when some have one and they

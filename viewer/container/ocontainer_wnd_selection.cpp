@@ -12,7 +12,9 @@
 #include "entities/opened_study.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"
+#include "viewer/container/container_events.h"
 #include "viewer/container/container_image_box_info.h"
+#include "viewer/container/container_selection_change.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,10 +22,6 @@
 namespace vemi::viewer {
 
 namespace {
-
-constexpr int selection_event_annotation_selection_changed = 2810;
-constexpr int event_image_selection_changed = 2820;
-constexpr int event_current_container_changed = 2821;
 
 bool contains(const ocontainer_wnd::renderer_list& list, const ocontainer_wnd::renderer_ptr& r)
 {
@@ -42,8 +40,8 @@ void ocontainer_wnd::announce_selection(int result)
         return;
     const auto self = std::intptr_t(static_cast<graphics::container_wnd*>(this));
     if (result == 2)
-        app->broadcast(selection_event_annotation_selection_changed, self, 0);
-    app->broadcast(event_image_selection_changed, self, 0);
+        app->broadcast(container_events::annotation_selection_changed, self, 0);
+    app->broadcast(container_events::image_selection_changed, self, 0);
     update_scout_lines();
 }
 
@@ -472,7 +470,7 @@ void ocontainer_wnd::make_current()
         item->set_reference_container(self);
         item->update(nullptr, nullptr);
     }
-    broadcast_object(event_current_container_changed, static_cast<graphics::container_wnd*>(this));
+    broadcast_object(container_events::current_container_changed, static_cast<graphics::container_wnd*>(this));
 }
 
 void ocontainer_wnd::update_scout_lines()

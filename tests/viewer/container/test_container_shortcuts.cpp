@@ -7,6 +7,7 @@
 #include "db/preferences/window_level_base.h"
 #include "graphics/image.h"
 #include "graphics/shortcut_pressed.h"
+#include "viewer/container/container_key_hook_event.h"
 
 #include <gtest/gtest.h>
 

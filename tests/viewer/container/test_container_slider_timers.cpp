@@ -4,6 +4,7 @@
 #include "core/text/localisation_table.h"
 #include "graphics/graphic_manager.h"
 #include "graphics/ographic_manager.h"
+#include "viewer/container/container_window_factory.h"
 #include "viewer/container/ocontainer_page_slider.h"
 
 #include <gtest/gtest.h>

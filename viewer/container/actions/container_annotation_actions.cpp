@@ -14,7 +14,7 @@
 #include "graphics/view_layout_node.h"
 #include "graphics/view_layout_node_wnd.h"
 #include "gui/base_wnd.h"
-#include "viewer/container/actions/container_action_rules.h"
+#include "viewer/container/actions/container_action_bases.h"
 #include "viewer/container/actions/container_annotation_propagate.h"
 #include "viewer/container/actions/container_window_search.h"
 
@@ -88,11 +88,10 @@ void show_image_information(const container_ptr& container, const std::shared_pt
         container->set_dicom_annotations_shown(show, nullptr, 1, 1);
 }
 
-class ocontainer_action_annotation_show final : public graphics::ocontainer_action
+class ocontainer_action_annotation_show final : public active_renderer_action
 {
 public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const container_ptr& container) override { return rule_active_renderer(container) ? 1 : 0; }
+    using active_renderer_action::active_renderer_action;
     int execute(const container_ptr& container, int) override
     {
         std::shared_ptr<page_type> type;
@@ -170,15 +169,14 @@ public:
     }
 };
 
-class ocontainer_action_annotation_font final : public graphics::ocontainer_action
+class ocontainer_action_annotation_font final : public active_renderer_action
 {
 public:
     ocontainer_action_annotation_font(std::shared_ptr<application> app, std::wstring id, std::wstring title,
                                       int which)
-        : ocontainer_action(std::move(app), std::move(id), std::move(title)), m_which(which)
+        : active_renderer_action(std::move(app), std::move(id), std::move(title)), m_which(which)
     {
     }
-    int is_enabled(const container_ptr& container) override { return rule_active_renderer(container) ? 1 : 0; }
     int execute(const container_ptr&, int) override
     {
         const auto& app = get_application();
@@ -196,15 +194,14 @@ private:
     int m_which;
 };
 
-class ocontainer_action_information_font final : public graphics::ocontainer_action
+class ocontainer_action_information_font final : public active_renderer_action
 {
 public:
     ocontainer_action_information_font(std::shared_ptr<application> app, std::wstring id, std::wstring title,
                                        int which)
-        : ocontainer_action(std::move(app), std::move(id), std::move(title)), m_which(which)
+        : active_renderer_action(std::move(app), std::move(id), std::move(title)), m_which(which)
     {
     }
-    int is_enabled(const container_ptr& container) override { return rule_active_renderer(container) ? 1 : 0; }
     int execute(const container_ptr& container, int) override
     {
         const auto& app = get_application();
@@ -262,56 +259,56 @@ std::shared_ptr<graphics::view_layout> find_parent_view_layout(const container_p
     return layout;
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_annotation_show(
-    std::shared_ptr<application> app, std::wstring id, std::wstring title)
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
+container_action_ptr create_container_action_annotation_show(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_annotation_show>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_annotation_show>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_annotation_delete(
-    std::shared_ptr<application> app, std::wstring id, std::wstring title)
+container_action_ptr create_container_action_annotation_delete(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_annotation_delete>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_annotation_delete>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_annotation_copy(
-    std::shared_ptr<application> app, std::wstring id, std::wstring title)
+container_action_ptr create_container_action_annotation_copy(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_annotation_copy>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_annotation_copy>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_annotation_paste(
-    std::shared_ptr<application> app, std::wstring id, std::wstring title)
+container_action_ptr create_container_action_annotation_paste(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_annotation_paste>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_annotation_paste>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_annotation_font_bigger(
-    std::shared_ptr<application> app, std::wstring id, std::wstring title)
+container_action_ptr create_container_action_annotation_font_bigger(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_annotation_font>(std::move(app), std::move(id), std::move(title),
-                                                               annotation_bigger);
+    return make_container_action<ocontainer_action_annotation_font>(std::move(app), std::move(id), std::move(title),
+                                                                    annotation_bigger);
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_annotation_font_smaller(
-    std::shared_ptr<application> app, std::wstring id, std::wstring title)
+container_action_ptr create_container_action_annotation_font_smaller(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_annotation_font>(std::move(app), std::move(id), std::move(title),
-                                                               annotation_smaller);
+    return make_container_action<ocontainer_action_annotation_font>(std::move(app), std::move(id), std::move(title),
+                                                                    annotation_smaller);
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_font_bigger(std::shared_ptr<application> app,
-                                                                                 std::wstring id, std::wstring title)
+container_action_ptr create_container_action_font_bigger(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_information_font>(std::move(app), std::move(id), std::move(title),
-                                                                information_bigger);
+    return make_container_action<ocontainer_action_information_font>(std::move(app), std::move(id), std::move(title),
+                                                                     information_bigger);
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_font_smaller(std::shared_ptr<application> app,
-                                                                                  std::wstring id, std::wstring title)
+container_action_ptr create_container_action_font_smaller(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_information_font>(std::move(app), std::move(id), std::move(title),
-                                                                information_smaller);
+    return make_container_action<ocontainer_action_information_font>(std::move(app), std::move(id), std::move(title),
+                                                                     information_smaller);
 }
 
 } // namespace vemi::viewer

@@ -4,10 +4,10 @@
 #include "graphics/camera.h"
 #include "graphics/container_wnd.h"
 #include "graphics/containers/container_propagate_item.h"
-#include "graphics/containers/ocontainer_action.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"
-#include "viewer/container/actions/container_action_rules.h"
+#include "viewer/container/actions/container_action_bases.h"
+#include "viewer/container/container_events.h"
 
 #include <cmath>
 #include <vector>
@@ -15,11 +15,6 @@
 namespace vemi::viewer {
 
 namespace {
-
-constexpr int event_container_changed = 2822;
-
-using graphics::container_action;
-using graphics::ocontainer_action;
 
 // The container's propagation item carries the targets' `keys` (joined by
 // "|") to the containers that propagate them; every container it changed,
@@ -92,20 +87,29 @@ void change_cameras(const action_renderer_list& targets, Change change, Copy cop
 
 // The shared enabling of the geometry actions: the base rule and targets for
 // the action's keys.
-class geometry_action : public ocontainer_action
+class geometry_action : public active_renderer_action
 {
 public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const action_container& container) override
-    {
-        return rule_active_renderer(container) && !targets(container).empty() ? 1 : 0;
-    }
+    using active_renderer_action::active_renderer_action;
 
 protected:
+    bool also_enabled(const action_container& container) override { return !targets(container).empty(); }
     virtual const std::vector<std::wstring>& keys() const = 0;
     action_renderer_list targets(const action_container& container) const
     {
         return collect_action_targets(container, keys());
+    }
+    // The camera change of the flips and turns (change_cameras), handed on
+    // for the propagation `key`; 0 without targets.
+    template <typename Change, typename Copy>
+    int change_targets(const action_container& container, Change change, Copy copy, const wchar_t* key)
+    {
+        const auto list = targets(container);
+        if (list.empty())
+            return 0;
+        change_cameras(list, change, copy);
+        propagate_and_redisplay(container, list, key);
+        return 1;
     }
 };
 
@@ -117,15 +121,10 @@ public:
     using geometry_action::geometry_action;
     int execute(const action_container& container, int) override
     {
-        const auto list = targets(container);
-        if (list.empty())
-            return 0;
-        change_cameras(list, [](graphics::camera& first) { component(first) *= -1.0; },
-                       [](graphics::camera& later, const graphics::camera& first) {
-                           component(later) = component(first);
-                       });
-        propagate_and_redisplay(container, list, L"FLIP");
-        return 1;
+        return change_targets(
+            container, [](graphics::camera& first) { component(first) *= -1.0; },
+            [](graphics::camera& later, const graphics::camera& first) { component(later) = component(first); },
+            L"FLIP");
     }
 
 protected:
@@ -145,14 +144,10 @@ public:
     using geometry_action::geometry_action;
     int execute(const action_container& container, int) override
     {
-        const auto list = targets(container);
-        if (list.empty())
-            return 0;
-        change_cameras(
-            list, [](graphics::camera& first) { first.rotation.z = wrap_angle_360(first.rotation.z + Sign * 90.0); },
-            [](graphics::camera& later, const graphics::camera& first) { later.rotation.z = first.rotation.z; });
-        propagate_and_redisplay(container, list, L"ROT");
-        return 1;
+        return change_targets(
+            container, [](graphics::camera& first) { first.rotation.z = wrap_angle_360(first.rotation.z + Sign * 90.0); },
+            [](graphics::camera& later, const graphics::camera& first) { later.rotation.z = first.rotation.z; },
+            L"ROT");
     }
 
 protected:
@@ -222,7 +217,7 @@ public:
         }
         propagate_and_redisplay(container, list, L"POS|ROT|FOV|WL|OT|CL|CF|FLIP");
         if (const auto& app = get_application())
-            app->broadcast(event_container_changed, std::intptr_t(container.get()), 0);
+            app->broadcast(container_events::container_changed, std::intptr_t(container.get()), 0);
         return 1;
     }
 
@@ -239,46 +234,42 @@ double wrap_angle_360(double angle)
     return angle;
 }
 
-std::shared_ptr<container_action> create_container_action_flip_u(std::shared_ptr<application> app, std::wstring id,
-                                                                 std::wstring title)
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
+container_action_ptr create_container_action_flip_u(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<flip_action<0>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<flip_action<0>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_flip_v(std::shared_ptr<application> app, std::wstring id,
-                                                                 std::wstring title)
+container_action_ptr create_container_action_flip_v(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<flip_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<flip_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_rotate(std::shared_ptr<application> app, std::wstring id,
-                                                                 std::wstring title)
+container_action_ptr create_container_action_rotate(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<rotate_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<rotate_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_rotate_inv(std::shared_ptr<application> app,
-                                                                     std::wstring id, std::wstring title)
+container_action_ptr create_container_action_rotate_inv(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<rotate_action<-1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<rotate_action<-1>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_reset(std::shared_ptr<application> app, std::wstring id,
-                                                                std::wstring title)
+container_action_ptr create_container_action_reset(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<reset_action>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<reset_action>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_scale_fit(std::shared_ptr<application> app,
-                                                                    std::wstring id, std::wstring title)
+container_action_ptr create_container_action_scale_fit(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<scale_action<0>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<scale_action<0>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_scale_original(std::shared_ptr<application> app,
-                                                                         std::wstring id, std::wstring title)
+container_action_ptr create_container_action_scale_original(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<scale_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<scale_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
 } // namespace vemi::viewer

@@ -4,18 +4,15 @@
 #include "core/managers/node.h"
 #include "core/pages/database_page_host.h"
 #include "graphics/container_wnd.h"
-#include "graphics/containers/ocontainer_action.h"
 #include "graphics/renderer.h"
 #include "sources/database_area_navigation.h"
-#include "viewer/container/actions/container_action_rules.h"
+#include "viewer/container/actions/container_action_bases.h"
 #include "viewer/container/ocontainer_wnd.h"
 
 namespace vemi::viewer {
 
 namespace {
 
-using graphics::container_action;
-using graphics::ocontainer_action;
 using navigation = database_area_navigation;
 
 // The database area of the source selected in the database page, or null
@@ -29,17 +26,10 @@ database_area_navigation* find_database_area(const std::shared_ptr<application>&
 
 // Moves to the neighbouring study or patient of the database list.
 template <int Level, int Steps>
-class relative_entity_action final : public ocontainer_action
+class relative_entity_action final : public active_renderer_action
 {
 public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const action_container& container) override
-    {
-        if (!rule_active_renderer(container))
-            return 0;
-        auto* area = find_database_area(get_application());
-        return area && area->can_select_relative(Level, Steps) ? 1 : 0;
-    }
+    using active_renderer_action::active_renderer_action;
     int execute(const action_container&, int) override
     {
         const auto& app = get_application();
@@ -53,21 +43,21 @@ public:
         area->open_selection(-1);
         return 1;
     }
+
+protected:
+    bool also_enabled(const action_container&) override
+    {
+        auto* area = find_database_area(get_application());
+        return area && area->can_select_relative(Level, Steps);
+    }
 };
 
 // One page on (Step 1) or back (Step -1).
 template <int Step>
-class page_action final : public ocontainer_action
+class page_action final : public active_renderer_action
 {
 public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const action_container& container) override
-    {
-        if (!rule_active_renderer(container))
-            return 0;
-        const int end = Step > 0 ? container->get_position_count() - 1 : 0;
-        return container->get_position() != end ? 1 : 0;
-    }
+    using active_renderer_action::active_renderer_action;
     int execute(const action_container& container, int) override
     {
         if (const auto image_container = std::dynamic_pointer_cast<ocontainer_wnd>(container)) {
@@ -80,155 +70,165 @@ public:
         }
         return 1;
     }
+
+protected:
+    bool also_enabled(const action_container& container) override
+    {
+        const int end = Step > 0 ? container->get_position_count() - 1 : 0;
+        return container->get_position() != end;
+    }
 };
 
-action_renderer_list selected_renderers(const action_container& container)
+// True when a selected renderer passes `test`.
+template <typename Test>
+bool any_selected_renderer(const action_container& container, Test test)
 {
-    action_renderer_list out;
-    container->collect_selected_renderers(out);
-    return out;
-}
-
-// The test of play and the frame steps: a selected renderer that has frames
-// and does not play.
-bool has_steppable_renderer(const action_container& container)
-{
-    if (!rule_active_renderer(container))
-        return false;
-    for (const auto& r : selected_renderers(container))
-        if (r && !r->is_playing() && r->is_playable())
+    action_renderer_list selected;
+    container->collect_selected_renderers(selected);
+    for (const auto& r : selected)
+        if (r && test(*r))
             return true;
     return false;
 }
 
-class play_action final : public ocontainer_action
+// Runs `change` on every selected renderer.
+template <typename Change>
+void for_each_selected_renderer(const action_container& container, Change change)
+{
+    action_renderer_list selected;
+    container->collect_selected_renderers(selected);
+    for (const auto& r : selected)
+        if (r)
+            change(*r);
+}
+
+using next_patient_action = relative_entity_action<navigation::level_patients, navigation::step_next_one>;
+using previous_patient_action = relative_entity_action<navigation::level_patients, navigation::step_previous_one>;
+using next_study_action = relative_entity_action<navigation::level_studies, navigation::step_next_one>;
+using previous_study_action = relative_entity_action<navigation::level_studies, navigation::step_previous_one>;
+
+// The test of play and the frame steps: a selected renderer that has frames
+// and does not play.
+class steppable_action : public active_renderer_action
 {
 public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const action_container& container) override { return has_steppable_renderer(container) ? 1 : 0; }
+    using active_renderer_action::active_renderer_action;
+
+protected:
+    bool also_enabled(const action_container& container) override
+    {
+        return any_selected_renderer(container,
+                                     [](graphics::renderer& r) { return !r.is_playing() && r.is_playable(); });
+    }
+};
+
+class play_action final : public steppable_action
+{
+public:
+    using steppable_action::steppable_action;
     int execute(const action_container& container, int) override
     {
-        for (const auto& r : selected_renderers(container))
-            if (r)
-                r->play(1);
+        for_each_selected_renderer(container, [](graphics::renderer& r) { r.play(1); });
         return 1;
     }
 };
 
-class pause_action final : public ocontainer_action
+class pause_action final : public active_renderer_action
 {
 public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const action_container& container) override
-    {
-        if (!rule_active_renderer(container))
-            return 0;
-        for (const auto& r : selected_renderers(container))
-            if (r && r->is_playing())
-                return 1;
-        return 0;
-    }
+    using active_renderer_action::active_renderer_action;
     int execute(const action_container& container, int) override
     {
-        for (const auto& r : selected_renderers(container))
-            if (r)
-                r->pause(1);
+        for_each_selected_renderer(container, [](graphics::renderer& r) { r.pause(1); });
         return 1;
+    }
+
+protected:
+    bool also_enabled(const action_container& container) override
+    {
+        return any_selected_renderer(container, [](graphics::renderer& r) { return r.is_playing() != 0; });
     }
 };
 
 // One frame on (Step 1) or back (Step -1) in every selected renderer that
 // does not play; the page is redrawn after each step taken.
 template <int Step>
-class frame_step_action final : public ocontainer_action
+class frame_step_action final : public steppable_action
 {
 public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const action_container& container) override { return has_steppable_renderer(container) ? 1 : 0; }
+    using steppable_action::steppable_action;
     int execute(const action_container& container, int) override
     {
-        for (const auto& r : selected_renderers(container)) {
-            if (!r || r->is_playing())
-                continue;
-            const int stepped = Step > 0 ? r->step_forward() : r->step_backward();
+        for_each_selected_renderer(container, [&container](graphics::renderer& r) {
+            if (r.is_playing())
+                return;
+            const int stepped = Step > 0 ? r.step_forward() : r.step_backward();
             if (stepped)
                 container->set_position(container->get_position(), 0);
-        }
+        });
         return 1;
     }
 };
 
-template <typename Action>
-std::shared_ptr<container_action> make_nav(std::shared_ptr<application> app, std::wstring id, std::wstring title)
-{
-    return std::make_shared<Action>(std::move(app), std::move(id), std::move(title));
-}
-
 } // namespace
 
-std::shared_ptr<container_action> create_container_action_next_patient(std::shared_ptr<application> app,
-                                                                       std::wstring id, std::wstring title)
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
+container_action_ptr create_container_action_next_patient(container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_nav<relative_entity_action<navigation::level_patients, navigation::step_next_one>>(
-        std::move(app), std::move(id), std::move(title));
+    return make_container_action<next_patient_action>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_previous_patient(std::shared_ptr<application> app,
-                                                                           std::wstring id, std::wstring title)
+container_action_ptr create_container_action_previous_patient(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_nav<relative_entity_action<navigation::level_patients, navigation::step_previous_one>>(
-        std::move(app), std::move(id), std::move(title));
+    return make_container_action<previous_patient_action>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_next_study(std::shared_ptr<application> app,
-                                                                     std::wstring id, std::wstring title)
+container_action_ptr create_container_action_next_study(container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_nav<relative_entity_action<navigation::level_studies, navigation::step_next_one>>(
-        std::move(app), std::move(id), std::move(title));
+    return make_container_action<next_study_action>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_previous_study(std::shared_ptr<application> app,
-                                                                         std::wstring id, std::wstring title)
+container_action_ptr create_container_action_previous_study(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_nav<relative_entity_action<navigation::level_studies, navigation::step_previous_one>>(
-        std::move(app), std::move(id), std::move(title));
+    return make_container_action<previous_study_action>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_previous_page(std::shared_ptr<application> app,
-                                                                        std::wstring id, std::wstring title)
+container_action_ptr create_container_action_previous_page(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_nav<page_action<-1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<page_action<-1>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_next_page(std::shared_ptr<application> app,
-                                                                    std::wstring id, std::wstring title)
+container_action_ptr create_container_action_next_page(container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_nav<page_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<page_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_multi_frame_play(std::shared_ptr<application> app,
-                                                                           std::wstring id, std::wstring title)
+container_action_ptr create_container_action_multi_frame_play(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_nav<play_action>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<play_action>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_multi_frame_pause(std::shared_ptr<application> app,
-                                                                            std::wstring id, std::wstring title)
+container_action_ptr create_container_action_multi_frame_pause(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_nav<pause_action>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<pause_action>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_multi_frame_next_frame(std::shared_ptr<application> app,
-                                                                                 std::wstring id,
-                                                                                 std::wstring title)
+container_action_ptr create_container_action_multi_frame_next_frame(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_nav<frame_step_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<frame_step_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_multi_frame_previous_frame(
-    std::shared_ptr<application> app, std::wstring id, std::wstring title)
+container_action_ptr create_container_action_multi_frame_previous_frame(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_nav<frame_step_action<-1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<frame_step_action<-1>>(std::move(app), std::move(id), std::move(title));
 }
 
 } // namespace vemi::viewer

@@ -196,34 +196,33 @@ std::shared_ptr<graphics::renderer> find_single_image(const container_ptr& conta
     return selected.front();
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_clipboard(std::shared_ptr<application> app,
-                                                                               std::wstring id, std::wstring title)
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
+container_action_ptr create_container_action_clipboard(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_clipboard>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_clipboard>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_information(std::shared_ptr<application> app,
-                                                                                 std::wstring id, std::wstring title)
+container_action_ptr create_container_action_information(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_information>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_information>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_custom_export(
-    std::shared_ptr<application> app, std::wstring id, std::wstring title)
+container_action_ptr create_container_action_custom_export(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_export>(std::move(app), std::move(id), std::move(title), true);
+    return make_container_action<ocontainer_action_export>(std::move(app), std::move(id), std::move(title), true);
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_template_export(
-    std::shared_ptr<application> app, std::wstring id, std::wstring title)
+container_action_ptr create_container_action_template_export(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_export>(std::move(app), std::move(id), std::move(title), false);
+    return make_container_action<ocontainer_action_export>(std::move(app), std::move(id), std::move(title), false);
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_print(std::shared_ptr<application> app,
-                                                                           std::wstring id, std::wstring title)
+container_action_ptr create_container_action_print(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_print>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_print>(std::move(app), std::move(id), std::move(title));
 }
 
 } // namespace vemi::viewer

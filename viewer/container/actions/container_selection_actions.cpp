@@ -1,32 +1,12 @@
 #include "viewer/container/actions/container_selection_actions.h"
 
 #include "graphics/container_wnd.h"
-#include "graphics/containers/ocontainer_action.h"
-#include "viewer/container/actions/container_action_rules.h"
+#include "viewer/container/actions/container_action_bases.h"
 #include "viewer/container/ocontainer_wnd.h"
 
 namespace vemi::viewer {
 
 namespace {
-
-using graphics::container_action;
-using graphics::ocontainer_action;
-
-// Enabled by the base rule.
-class active_renderer_action : public ocontainer_action
-{
-public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const action_container& container) override { return rule_active_renderer(container) ? 1 : 0; }
-};
-
-// Enabled by the selection rule.
-class selection_action : public ocontainer_action
-{
-public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const action_container& container) override { return rule_selection(container) ? 1 : 0; }
-};
 
 class select_all_action final : public active_renderer_action
 {
@@ -40,54 +20,28 @@ public:
     }
 };
 
-class reset_window_level_action final : public selection_action
+// A reset of one preset kind: the targets take no preset (notified or not
+// as the kind asks), then the page is shown again.
+using preset_reset = void (*)(graphics::container_wnd& container);
+
+template <preset_reset Reset>
+class reset_preset_action final : public selection_rule_action
 {
 public:
-    using selection_action::selection_action;
+    using selection_rule_action::selection_rule_action;
     int execute(const action_container& container, int) override
     {
-        // No preset with the reset: the images show their own window again.
-        container->apply_window_level(nullptr, 1, 1, 0);
+        Reset(*container);
         redisplay(container);
         return 1;
     }
 };
 
-class reset_color_lut_action final : public selection_action
-{
-public:
-    using selection_action::selection_action;
-    int execute(const action_container& container, int) override
-    {
-        container->apply_color_lut(nullptr, 0, 1, 0);
-        redisplay(container);
-        return 1;
-    }
-};
-
-class reset_opacity_table_action final : public selection_action
-{
-public:
-    using selection_action::selection_action;
-    int execute(const action_container& container, int) override
-    {
-        container->apply_opacity_table(nullptr, 0, 1, 0);
-        redisplay(container);
-        return 1;
-    }
-};
-
-class reset_convolution_filter_action final : public selection_action
-{
-public:
-    using selection_action::selection_action;
-    int execute(const action_container& container, int) override
-    {
-        container->apply_convolution_filter(nullptr, 0, 1, 0);
-        redisplay(container);
-        return 1;
-    }
-};
+// No preset with the reset: the images show their own window again.
+void reset_targets_window_level(graphics::container_wnd& c) { c.apply_window_level(nullptr, 1, 1, 0); }
+void reset_targets_color_lut(graphics::container_wnd& c) { c.apply_color_lut(nullptr, 0, 1, 0); }
+void reset_targets_opacity_table(graphics::container_wnd& c) { c.apply_opacity_table(nullptr, 0, 1, 0); }
+void reset_targets_convolution_filter(graphics::container_wnd& c) { c.apply_convolution_filter(nullptr, 0, 1, 0); }
 
 // Sets the interpolation filter to Mode when it is not already.
 template <int Mode>
@@ -103,55 +57,53 @@ public:
     }
 };
 
-template <typename Action>
-std::shared_ptr<container_action> make_sel(std::shared_ptr<application> app, std::wstring id, std::wstring title)
-{
-    return std::make_shared<Action>(std::move(app), std::move(id), std::move(title));
-}
-
 } // namespace
 
-std::shared_ptr<container_action> create_container_action_select_all(std::shared_ptr<application> app,
-                                                                     std::wstring id, std::wstring title)
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
+container_action_ptr create_container_action_select_all(container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_sel<select_all_action>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<select_all_action>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_reset_window_level(std::shared_ptr<application> app,
-                                                                             std::wstring id, std::wstring title)
+container_action_ptr create_container_action_reset_window_level(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_sel<reset_window_level_action>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<reset_preset_action<&reset_targets_window_level>>(std::move(app), std::move(id),
+                                                                                   std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_reset_color_lut(std::shared_ptr<application> app,
-                                                                          std::wstring id, std::wstring title)
+container_action_ptr create_container_action_reset_color_lut(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_sel<reset_color_lut_action>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<reset_preset_action<&reset_targets_color_lut>>(std::move(app), std::move(id),
+                                                                                std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_reset_opacity_table(std::shared_ptr<application> app,
-                                                                              std::wstring id, std::wstring title)
+container_action_ptr create_container_action_reset_opacity_table(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_sel<reset_opacity_table_action>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<reset_preset_action<&reset_targets_opacity_table>>(std::move(app), std::move(id),
+                                                                                    std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_reset_convolution_filter(std::shared_ptr<application> app,
-                                                                                   std::wstring id,
-                                                                                   std::wstring title)
+container_action_ptr create_container_action_reset_convolution_filter(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_sel<reset_convolution_filter_action>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<reset_preset_action<&reset_targets_convolution_filter>>(std::move(app), std::move(id),
+                                                                                         std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_nearest_filter(std::shared_ptr<application> app,
-                                                                         std::wstring id, std::wstring title)
+container_action_ptr create_container_action_nearest_filter(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_sel<filter_action<0>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<filter_action<0>>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<container_action> create_container_action_linear_filter(std::shared_ptr<application> app,
-                                                                        std::wstring id, std::wstring title)
+container_action_ptr create_container_action_linear_filter(
+    container_action_app app, std::wstring id, std::wstring title)
 {
-    return make_sel<filter_action<1>>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<filter_action<1>>(std::move(app), std::move(id), std::move(title));
 }
 
 } // namespace vemi::viewer

@@ -11,7 +11,7 @@
 #include "graphics/renderer.h"
 #include "graphics/view_layout.h"
 #include "graphics/view_layout_node.h"
-#include "viewer/container/actions/container_action_rules.h"
+#include "viewer/container/actions/container_action_bases.h"
 
 #include <limits>
 
@@ -21,11 +21,10 @@ namespace {
 
 using container_ptr = std::shared_ptr<graphics::container_wnd>;
 
-class ocontainer_action_key final : public graphics::ocontainer_action
+class ocontainer_action_key final : public selection_rule_action
 {
 public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const container_ptr& container) override { return rule_selection(container) ? 1 : 0; }
+    using selection_rule_action::selection_rule_action;
     int execute(const container_ptr& container, int) override
     {
         action_renderer_list selected;
@@ -41,11 +40,10 @@ public:
     }
 };
 
-class ocontainer_action_sync final : public graphics::ocontainer_action
+class ocontainer_action_sync final : public selection_rule_action
 {
 public:
-    using ocontainer_action::ocontainer_action;
-    int is_enabled(const container_ptr& container) override { return rule_selection(container) ? 1 : 0; }
+    using selection_rule_action::selection_rule_action;
     int execute(const container_ptr& container, int) override
     {
         std::shared_ptr<graphics::container_synchro_item> item;
@@ -120,28 +118,26 @@ public:
 
 } // namespace
 
-std::shared_ptr<graphics::container_action> create_container_action_key(std::shared_ptr<application> app,
-                                                                         std::wstring id, std::wstring title)
+// Kept apart: one named factory per action, as the support set's table
+// and the tests name them.
+container_action_ptr create_container_action_key(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_key>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_key>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_sync(std::shared_ptr<application> app,
-                                                                          std::wstring id, std::wstring title)
+container_action_ptr create_container_action_sync(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_sync>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_sync>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_scout(std::shared_ptr<application> app,
-                                                                           std::wstring id, std::wstring title)
+container_action_ptr create_container_action_scout(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_scout>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_scout>(std::move(app), std::move(id), std::move(title));
 }
 
-std::shared_ptr<graphics::container_action> create_container_action_view_zoom(std::shared_ptr<application> app,
-                                                                               std::wstring id, std::wstring title)
+container_action_ptr create_container_action_view_zoom(container_action_app app, std::wstring id, std::wstring title)
 {
-    return std::make_shared<ocontainer_action_view_zoom>(std::move(app), std::move(id), std::move(title));
+    return make_container_action<ocontainer_action_view_zoom>(std::move(app), std::move(id), std::move(title));
 }
 
 } // namespace vemi::viewer

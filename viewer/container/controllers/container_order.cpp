@@ -5,12 +5,12 @@
 #include "core/values/date_time.h"
 #include "entities/opened_image.h"
 #include "entities/opened_series.h"
+#include "graphics/container_wnd.h"
 #include "graphics/image.h"
 #include "graphics/renderer.h"
 #include "viewer/container/controllers/arrange_parameters.h"
 #include "viewer/container/controllers/container_controller_2d.h"
 #include "viewer/container/controllers/ocontainer_reorder_wnd.h"
-#include "viewer/container/ocontainer_wnd.h"
 
 #include <algorithm>
 #include <climits>
