@@ -183,17 +183,23 @@ TEST(japanese_screen, the_lists_show_every_column_title_whole)
               " mousedown 1 sleep 0.3 mousemove " + std::to_string(station.right_line - 40) + " " +
               std::to_string(drag_y) + " sleep 0.3 mousemove " + std::to_string(station.left_line + 5) + " " +
               std::to_string(drag_y) + " sleep 0.3 mouseup 1");
-    std::vector<title_cell> narrowed;
+    // The list stays scrolled to its end, so the narrowed column may stand
+    // further right than it did: compare widths, and take the column once two
+    // readings in a row agree (the drag's last moves may still be drawn).
+    const auto width = [](const title_cell& c) { return c.right_line - c.left_line; };
+    int last_width = -1;
     EXPECT_TRUE(poll_until(
         [&] {
-            narrowed = whole_titles(display, series_titles, false, false);
-            for (const title_cell& c : narrowed)
-                if (c.left_line == station.left_line && c.right_line < station.right_line)
-                    return true;
-            return false;
+            const std::vector<title_cell> now = whole_titles(display, series_titles, false, true);
+            if (now.size() < 3)
+                return false;
+            const int narrowed = width(now[now.size() - 3]);
+            const bool settled = narrowed == last_width;
+            last_width = narrowed;
+            return settled && narrowed < width(station);
         },
         10s))
-        << "the station column did not narrow";
+        << "the station column did not narrow (" << width(station) << " px wide, now " << last_width << ")";
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(screenshot(session.x.name, (out_dir / "japanese_3_station_narrowest.png").string()), 0);
     expect_whole_titles(display, series_titles, false, false, 3);
