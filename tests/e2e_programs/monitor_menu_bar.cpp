@@ -111,8 +111,11 @@ int main(int argc, char** argv)
     if (!bar)
         return 5;
     frame->get_dialog()->show(platform::sw_show);
-    // The bar lays its buttons out once the frame has its size.
-    for (int round = 0; round < 100 && bar->controller.visible.size() < 3; ++round) {
+    // The bar lays its buttons out once the frame has its size, which a
+    // busy machine may take seconds to give it (the test waits 30 s for
+    // "ready").
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    while (bar->controller.visible.size() < 3 && std::chrono::steady_clock::now() < deadline) {
         loop.process_pending_messages();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
