@@ -415,15 +415,25 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
 
     // Annotations > Delete All, then "Delete" in the question (the focus
     // starts on "Cancel").
-    const std::size_t windows_before = windows_named(display, "VEMI").size();
+    const std::vector<Window> windows_before = windows_named(display, "VEMI");
     run_shell(xdo + "mousemove " + std::to_string(annotations_menu_x) + " " + std::to_string(menu_bar_y) + " click 1");
     std::this_thread::sleep_for(1200ms);
     run_shell(xdo + "mousemove " + std::to_string(delete_all_x) + " " + std::to_string(delete_all_y - 6));
     std::this_thread::sleep_for(400ms);
     run_shell(xdo + "mousemove " + std::to_string(delete_all_x) + " " + std::to_string(delete_all_y) + " click 1");
-    const bool asked = poll_until([&] { return windows_named(display, "VEMI").size() > windows_before; }, 10s);
+    Window question = 0;
+    const bool asked = poll_until(
+        [&] {
+            for (Window w : windows_named(display, "VEMI"))
+                if (std::find(windows_before.begin(), windows_before.end(), w) == windows_before.end())
+                    question = w;
+            return question != 0;
+        },
+        10s);
     EXPECT_TRUE(asked) << "Delete All asked nothing";
     if (asked) {
+        EXPECT_TRUE(poll_until([&] { return focus_is_in(display, question); }, 10s))
+            << "the question did not take the keyboard";
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(screenshot(x.name, (out / "annotations_4_question.png").string()), 0);
         run_shell(xdo + "key shift+Tab");

@@ -374,19 +374,54 @@ inline bool run_python(const std::string& program, const std::string& folder, co
     return ok;
 }
 
+// True when the keyboard focus of `display` is in `window` or one of its
+// descendants.
+inline bool focus_is_in(Display* display, Window window)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Window root = DefaultRootWindow(display);
+    while (focus != 0 && focus != PointerRoot && focus != root) {
+        if (focus == window)
+            return true;
+        Window parent = 0, top = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, focus, &top, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
 // Quits the program through the quit question its frame asks when told to
 // close (Shift+Tab moves to Quit, Return presses it); its exit status, or
-// nothing when it did not end.
+// nothing when it did not end. The keys go only once the question holds the
+// keyboard focus: on a busy machine they could otherwise reach the frame
+// before the question is shown. A question that went away with the program
+// still running (a key lost, or a quit slower than the wait) is asked again.
 inline std::optional<int> quit_through_question(const x_display& x, Window frame, child_process& program)
 {
-    ask_to_close(x.display.get(), frame);
-    if (!poll_until([&] { return other_window_named(x.display.get(), "VEMI", frame) != 0; }, 20s))
-        return std::nullopt;
-    std::this_thread::sleep_for(500ms);
-    run_shell("DISPLAY=" + x.name + " xdotool key shift+Tab");
-    std::this_thread::sleep_for(300ms);
-    run_shell("DISPLAY=" + x.name + " xdotool key Return");
-    return program.wait_for(30s);
+    Display* display = x.display.get();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ask_to_close(display, frame);
+        Window question = 0;
+        if (!poll_until([&] { return (question = other_window_named(display, "VEMI", frame)) != 0; }, 20s))
+            return attempt == 0 ? std::nullopt : program.wait_for(30s); // a slow quit asks nothing more
+        poll_until([&] { return focus_is_in(display, question); }, 10s);
+        std::this_thread::sleep_for(500ms);
+        run_shell("DISPLAY=" + x.name + " xdotool key shift+Tab");
+        std::this_thread::sleep_for(300ms);
+        run_shell("DISPLAY=" + x.name + " xdotool key Return");
+        if (const std::optional<int> status = program.wait_for(attempt == 2 ? 30s : 15s))
+            return status;
+        if (other_window_named(display, "VEMI", frame) != 0)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace vemi::testing::e2e
