@@ -1,5 +1,6 @@
 #include "gui/time_field_editor.h"
 
+#include "core/text/ascii_digit.h"
 #include "platform/input.h"
 
 #include <cwctype>
@@ -8,13 +9,11 @@ namespace vemi {
 
 namespace {
 
-bool is_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
 int number_of(const std::wstring& field)
 {
     int n = 0;
     for (wchar_t c : field)
-        if (is_digit(c))
+        if (is_ascii_digit(c))
             n = n * 10 + (c - L'0');
     return n;
 }
@@ -45,10 +44,10 @@ void time_field_editor::set_text(std::wstring t)
 {
     compute_fields();
     if (!t.empty() && (t[0] == L'A' || t[0] == L'P') && t.size() > 5) {
-        if (!is_digit(t[4]))
+        if (!is_ascii_digit(t[4]))
             t.insert(3, 1, L' ');
     } else if (t.size() > 2) {
-        if (!is_digit(t[1]))
+        if (!is_ascii_digit(t[1]))
             t.insert(0, 1, L' ');
     } else {
         return;
@@ -158,7 +157,7 @@ bool time_field_editor::character(wchar_t c)
     const int f = current_field();
     const bool twelve = designator_start >= 0;
     int h = value.hour(), m = value.minute(), s = value.second();
-    if (is_digit(c) && f >= 0 && f <= 2) {
+    if (is_ascii_digit(c) && f >= 0 && f <= 2) {
         const int start = field_start(f), end = field_end(f);
         if (end >= int(text.size()))
             return false;

@@ -19,6 +19,8 @@ import pathlib
 import re
 import sys
 
+import check_layers
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 UNITY_ALONE = re.compile(r"^using namespace ", re.MULTILINE)
@@ -107,29 +109,28 @@ def local_names(text):
         i = brace.start()
         c = text[i]
         at_namespace_scope = all(kind != "other" for kind, _ in scopes)
-        if c in "{;}":
-            raw = text[head_start:i]
-            head = raw.strip()
-            line = text.count("\n", 0, head_start + len(raw) - len(raw.lstrip())) + 1
-            in_anonymous = any(kind == "anon" for kind, _ in scopes)
-            namespace = "::".join(name for kind, name in scopes if kind == "ns")
-            if c == "{":
-                ns = NAMESPACE_HEAD.match(" ".join(head.split())) if at_namespace_scope else None
-                if ns:
-                    scopes.append(("ns", ns.group(1)) if ns.group(1) else ("anon", ""))
-                elif at_namespace_scope and re.fullmatch(r'extern\s*', head):
-                    scopes.append(("ns", ""))  # extern "C" block (its literal blanked)
-                else:
-                    if at_namespace_scope:
-                        found.extend(_taken(head, in_anonymous, namespace, line, definition=True))
-                    scopes.append(("other", ""))
-            elif c == ";":
-                if at_namespace_scope:
-                    found.extend(_taken(head, in_anonymous, namespace, line, definition=False))
+        raw = text[head_start:i]
+        head = raw.strip()
+        line = text.count("\n", 0, head_start + len(raw) - len(raw.lstrip())) + 1
+        in_anonymous = any(kind == "anon" for kind, _ in scopes)
+        namespace = "::".join(name for kind, name in scopes if kind == "ns")
+        if c == "{":
+            ns = NAMESPACE_HEAD.match(" ".join(head.split())) if at_namespace_scope else None
+            if ns:
+                scopes.append(("ns", ns.group(1)) if ns.group(1) else ("anon", ""))
+            elif at_namespace_scope and re.fullmatch(r'extern\s*', head):
+                scopes.append(("ns", ""))  # extern "C" block (its literal blanked)
             else:
-                if scopes:
-                    scopes.pop()
-            head_start = i + 1
+                if at_namespace_scope:
+                    found.extend(_taken(head, in_anonymous, namespace, line, definition=True))
+                scopes.append(("other", ""))
+        elif c == ";":
+            if at_namespace_scope:
+                found.extend(_taken(head, in_anonymous, namespace, line, definition=False))
+        else:
+            if scopes:
+                scopes.pop()
+        head_start = i + 1
     return found
 
 
@@ -205,8 +206,7 @@ def check(root, folders):
 
 
 def top_folders(root):
-    layers = (root / "cmake" / "layers.txt").read_text(encoding="utf-8").splitlines()
-    return sorted({line.strip().split("/")[0] for line in layers if line.strip() and not line.startswith("#")})
+    return sorted({layer.split("/")[0] for layer in check_layers.read_layers(root / "cmake" / "layers.txt")})
 
 
 def main(argv):

@@ -174,11 +174,8 @@ int compare_date_times(const core::date_time& a, const core::date_time& b)
 
 bool parse_dicom_date(std::wstring_view text, core::date_time& out)
 {
-    if (text.size() < 8)
+    if (text.size() < 8 || !is_digits(text.substr(0, 8)))
         return false;
-    for (std::size_t i = 0; i < 8; ++i)
-        if (!is_ascii_digit(text[i]))
-            return false;
     const auto number = [&text](std::size_t from, std::size_t count) {
         int v = 0;
         for (std::size_t i = from; i < from + count; ++i)

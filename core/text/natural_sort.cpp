@@ -1,24 +1,17 @@
 #include "core/text/natural_sort.h"
 
+#include "core/text/ascii_digit.h"
+
 namespace vemi {
-
-namespace {
-
-bool is_digit(wchar_t c)
-{
-    return c >= L'0' && c <= L'9';
-}
-
-} // namespace
 
 std::wstring pop_natural_sort_token(std::wstring& text, int& is_text)
 {
     is_text = 1;
     if (text.empty())
         return {};
-    const bool digits = is_digit(text[0]);
+    const bool digits = is_ascii_digit(text[0]);
     std::size_t end = 1;
-    while (end < text.size() && is_digit(text[end]) == digits)
+    while (end < text.size() && is_ascii_digit(text[end]) == digits)
         ++end;
     std::wstring token = text.substr(0, end);
     text.erase(0, end);

@@ -1,15 +1,12 @@
 #include "core/text/natural_sort_key.h"
 
+#include "core/text/ascii_digit.h"
+
 #include <algorithm>
 
 namespace vemi {
 
 namespace {
-
-bool is_key_digit(wchar_t c)
-{
-    return c >= L'0' && c <= L'9';
-}
 
 int sign(int value)
 {
@@ -26,9 +23,9 @@ natural_sort_key::natural_sort_key(std::wstring_view text)
             c = static_cast<wchar_t>(c - L'A' + L'a');
     std::size_t start = 0;
     while (start < m_folded.size()) {
-        const bool digits = is_key_digit(m_folded[start]);
+        const bool digits = is_ascii_digit(m_folded[start]);
         std::size_t end = start + 1;
-        while (end < m_folded.size() && is_key_digit(m_folded[end]) == digits)
+        while (end < m_folded.size() && is_ascii_digit(m_folded[end]) == digits)
             ++end;
         token t;
         t.begin = std::uint32_t(start);

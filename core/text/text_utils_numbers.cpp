@@ -4,6 +4,8 @@
 
 #include "core/text/text_utils.h"
 
+#include "core/text/ascii_digit.h"
+
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -14,12 +16,6 @@
 namespace vemi {
 
 namespace {
-
-template <typename Char>
-bool is_ascii_digit(Char c)
-{
-    return c >= Char('0') && c <= Char('9');
-}
 
 template <typename Char>
 bool is_c_space(Char c)

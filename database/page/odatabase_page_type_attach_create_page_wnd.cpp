@@ -2,7 +2,6 @@
 
 #include "core/application.h"
 #include "core/managers/node.h"
-#include "core/text/text_utils.h"
 #include "core/values/property_base.h"
 #include "database/page/natural_compare.h"
 #include "database/page/odatabase_page_type_attach_main_wnd.h"
@@ -11,8 +10,6 @@
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
 #include "dicom/dicom_charset.h"
-#include "dicom/dicom_manager.h"
-#include "dicom/text/dicom_charset_conversion.h"
 #include "dicom/text/person_name.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
@@ -175,8 +172,7 @@ bool odatabase_page_type_attach_create_patient_wnd::check_values()
 std::wstring odatabase_page_type_attach_create_patient_wnd::read_name(person_name_group (&groups)[3])
 {
     read_person_name_items([this](int item) { return get_item_text(item); }, groups);
-    return join_person_name_groups(format_person_name_group(groups[0]), format_person_name_group(groups[1]),
-                                   format_person_name_group(groups[2]));
+    return format_person_name(groups[0], groups[1], groups[2]);
 }
 
 bool odatabase_page_type_attach_create_patient_wnd::check_patient_exists()

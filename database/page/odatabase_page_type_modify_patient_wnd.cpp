@@ -2,19 +2,15 @@
 
 #include "core/managers/node.h"
 #include "core/values/date_time.h"
-#include "core/values/property_base.h"
 #include "database/page/natural_compare.h"
 #include "database/page/patient_fields.h"
 #include "database/page/record_fields.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
 #include "dicom/dicom_charset.h"
-#include "dicom/dicom_manager.h"
-#include "dicom/text/dicom_charset_conversion.h"
 #include "dicom/text/person_name.h"
 #include "sources/connection_request_base.h"
 
-#include <algorithm>
 #include <array>
 
 namespace vemi {

@@ -2,7 +2,6 @@
 
 #include "core/managers/node.h"
 #include "core/values/date_time.h"
-#include "core/values/property_base.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
 #include "sources/connection_request_base.h"

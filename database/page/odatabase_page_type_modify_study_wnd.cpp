@@ -2,12 +2,9 @@
 
 #include "core/managers/node.h"
 #include "core/values/date_time.h"
-#include "core/values/property_base.h"
-#include "database/page/patient_fields.h"
 #include "db/items/records.h"
 #include "db/preferences/property_map_base.h"
 #include "dicom/dicom_charset.h"
-#include "dicom/text/dicom_charset_conversion.h"
 #include "sources/connection_request_base.h"
 
 namespace vemi {

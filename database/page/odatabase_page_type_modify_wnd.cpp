@@ -8,7 +8,6 @@
 #include "core/text/localisation_table.h"
 #include "core/values/date_time.h"
 #include "database/page/natural_compare.h"
-#include "database/page/odatabase_page_type_confirm_charset_wnd.h"
 #include "database/page/patient_fields.h"
 #include "database/page/record_fields.h"
 #include "database/page/source_request_messages.h"
@@ -22,6 +21,7 @@
 #include "sources/connection_response_base.h"
 
 #include <algorithm>
+#include <list>
 #include <vector>
 
 namespace vemi {

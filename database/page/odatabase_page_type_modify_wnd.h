@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +13,6 @@ namespace vemi {
 
 class connection_request_base;
 class connection_response_base;
-struct operation_result;
-class dicom_charset;
 class node;
 struct field_window;
 namespace core {

@@ -1,6 +1,7 @@
 #include "database/page/patient_fields.h"
 
 #include "core/application.h"
+#include "core/text/text_utils.h"
 #include "core/values/date_time.h"
 #include "database/page/natural_compare.h"
 #include "database/page/record_fields.h"
@@ -113,11 +114,8 @@ const dicom_charset* find_person_name_charset(const std::shared_ptr<application>
         return cs && check_person_name_charset(app, cs, groups, &g, &c) == person_name_charset_valid;
     };
     bool known = false;
-    std::size_t start = 0;
-    while (start <= terms.size()) {
-        const std::size_t end = std::min(terms.find(L'\\', start), terms.size());
-        const dicom_charset* cs = end > start ? manager->find_charset(terms.substr(start, end - start)) : nullptr;
-        start = end + 1;
+    for (const std::wstring& term : split_wstring(terms, L"\\")) {
+        const dicom_charset* cs = manager->find_charset(term);
         if (!cs)
             continue;
         known = true;

@@ -4,7 +4,6 @@
 #include "db/items/item_base.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace vemi::db {

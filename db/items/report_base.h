@@ -5,7 +5,6 @@
 #include "db/items/item_base.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace vemi::db {

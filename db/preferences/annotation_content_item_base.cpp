@@ -548,8 +548,7 @@ template <typename Char, typename Item>
 bool annotation_content_code_item_base<Char, Item>::equals(const annotation_content_item_base<Char>& other) const
 {
     const auto* that = dynamic_cast<const Item*>(&other);
-    return that && annotation_content_item_base<Char>::equals(other) && m_code == that->m_code &&
-           m_name == that->m_name;
+    return that && annotation_content_item_base<Char>::equals(other) && m_code == that->m_code;
 }
 
 template <typename Char, typename Item>

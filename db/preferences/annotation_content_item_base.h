@@ -125,7 +125,7 @@ private:
 // A content item stored as its code alone, with the caption the code names:
 // `Item` gives get_name(code) and, for a drawing context with a renderer,
 // live_text(context).  Without a renderer it shows the caption.  Equal when
-// kind, editable flag, code and caption are.
+// kind, editable flag and code are (the caption follows from the code).
 template <typename Char, typename Item>
 class annotation_content_code_item_base : public annotation_content_item_base<Char>
 {

@@ -163,7 +163,6 @@ int point_chain_annotation<Base, Ring>::end_edit(const container_ptr& c, int cel
         this->invalidate_statistics();
     }
     Base::end_edit(c, cell, cancel);
-    m_edit_mode = 0;
     return 1;
 }
 

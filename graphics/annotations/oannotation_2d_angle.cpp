@@ -220,14 +220,6 @@ int oannotation_2d_angle::end_creation(const container_ptr& c, int cell)
     return drop_short_elements(*this, m_line_elements, c, cell, shortest_leg) == 2 ? 1 : 0;
 }
 
-void oannotation_2d_angle::copy_element_points(const std::vector<std::unique_ptr<annotation_line_element>>& from,
-                                               std::vector<std::unique_ptr<annotation_line_element>>& to)
-{
-    // Every element's direction follows its points, so recomputing it gives
-    // the copied one.
-    graphics::copy_element_points(from, to);
-}
-
 void oannotation_2d_angle::save_elements() { save_element_points(m_line_elements, m_saved_elements); }
 
 int oannotation_2d_angle::begin_edit(const container_ptr&, int, int hit_code, int mode)

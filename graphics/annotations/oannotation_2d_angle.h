@@ -43,9 +43,6 @@ public:
 
     void save_elements();
     void clear_saved_elements() { m_saved_elements.clear(); }
-    // Start, end and direction, element by element, until either list ends.
-    static void copy_element_points(const std::vector<std::unique_ptr<annotation_line_element>>& from,
-                                    std::vector<std::unique_ptr<annotation_line_element>>& to);
     std::shared_ptr<annotation> get_angle_marker() const { return m_angle_marker; }
 
 private:

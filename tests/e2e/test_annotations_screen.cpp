@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -422,18 +421,11 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     std::this_thread::sleep_for(400ms);
     run_shell(xdo + "mousemove " + std::to_string(delete_all_x) + " " + std::to_string(delete_all_y) + " click 1");
     Window question = 0;
-    const bool asked = poll_until(
-        [&] {
-            for (Window w : windows_named(display, "VEMI"))
-                if (std::find(windows_before.begin(), windows_before.end(), w) == windows_before.end())
-                    question = w;
-            return question != 0;
-        },
-        10s);
+    const bool asked =
+        poll_until([&] { return (question = new_window_named(display, "VEMI", windows_before)) != 0; }, 10s);
     EXPECT_TRUE(asked) << "Delete All asked nothing";
     if (asked) {
-        EXPECT_TRUE(poll_until([&] { return focus_is_in(display, question); }, 10s))
-            << "the question did not take the keyboard";
+        EXPECT_TRUE(wait_for_keyboard(display, question)) << "the question did not take the keyboard";
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(screenshot(x.name, (out / "annotations_4_question.png").string()), 0);
         run_shell(xdo + "key shift+Tab");

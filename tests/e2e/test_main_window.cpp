@@ -186,7 +186,7 @@ TEST(main_window, frame_titled_vemi_shows_the_database_page_asks_before_quitting
     Window box = 0;
     ASSERT_TRUE(poll_until([&] { return (box = other_window_named(display, "VEMI", frame)) != 0; }, 20s))
         << "no quit question appeared";
-    EXPECT_TRUE(poll_until([&] { return focus_is_in(display, box); }, 10s)) << "the question did not take the keyboard";
+    EXPECT_TRUE(wait_for_keyboard(display, box)) << "the question did not take the keyboard";
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(screenshot(display_name, out_dir / "quit_question.png"), 0);
     ASSERT_EQ(key(display_name, "Return"), 0);
@@ -199,7 +199,7 @@ TEST(main_window, frame_titled_vemi_shows_the_database_page_asks_before_quitting
     // box's icon, which also stops the tab).
     ask_to_close(display, frame);
     ASSERT_TRUE(poll_until([&] { return (box = other_window_named(display, "VEMI", frame)) != 0; }, 20s));
-    EXPECT_TRUE(poll_until([&] { return focus_is_in(display, box); }, 10s)) << "the question did not take the keyboard";
+    EXPECT_TRUE(wait_for_keyboard(display, box)) << "the question did not take the keyboard";
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(key(display_name, "shift+Tab"), 0);
     std::this_thread::sleep_for(300ms);

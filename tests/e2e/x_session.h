@@ -2,6 +2,7 @@
 
 // A private X server for end-to-end tests, and the processes they run on it.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -208,13 +209,19 @@ inline void ask_to_close(Display* display, Window window)
     XFlush(display);
 }
 
+// A mapped top-level window with this name that is not among `before`, or 0.
+inline Window new_window_named(Display* display, const char* name, const std::vector<Window>& before)
+{
+    for (Window w : windows_named(display, name))
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            return w;
+    return 0;
+}
+
 // A mapped top-level window with this name other than `except`, or 0.
 inline Window other_window_named(Display* display, const char* name, Window except)
 {
-    for (Window w : windows_named(display, name))
-        if (w != except)
-            return w;
-    return 0;
+    return new_window_named(display, name, {except});
 }
 
 // Starts `program` on `display` with its standard error going to `errors`.
@@ -397,6 +404,13 @@ inline bool focus_is_in(Display* display, Window window)
     return false;
 }
 
+// Waits until `window`, a dialog just shown, holds the keyboard focus, so
+// that the keys sent next reach it; false when it did not within `limit`.
+inline bool wait_for_keyboard(Display* display, Window window, std::chrono::milliseconds limit = 10s)
+{
+    return poll_until([&] { return focus_is_in(display, window); }, limit);
+}
+
 // Quits the program through the quit question its frame asks when told to
 // close (Shift+Tab moves to Quit, Return presses it); its exit status, or
 // nothing when it did not end. The keys go only once the question holds the
@@ -411,7 +425,7 @@ inline std::optional<int> quit_through_question(const x_display& x, Window frame
         Window question = 0;
         if (!poll_until([&] { return (question = other_window_named(display, "VEMI", frame)) != 0; }, 20s))
             return attempt == 0 ? std::nullopt : program.wait_for(30s); // a slow quit asks nothing more
-        poll_until([&] { return focus_is_in(display, question); }, 10s);
+        wait_for_keyboard(display, question);
         std::this_thread::sleep_for(500ms);
         run_shell("DISPLAY=" + x.name + " xdotool key shift+Tab");
         std::this_thread::sleep_for(300ms);

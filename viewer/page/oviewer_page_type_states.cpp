@@ -421,8 +421,7 @@ void oviewer_page_type::collect_other_image_states(const std::shared_ptr<graphic
 {
     if (!series || !node)
         return;
-    std::shared_ptr<graphics::view_type> type;
-    node->get_view_type(type, 0);
+    const auto type = graphics::view_type_of(node);
     page_window_list windows;
     collect_viewer_page_windows(windows);
     for (const auto& w : windows) {

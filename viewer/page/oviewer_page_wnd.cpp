@@ -301,9 +301,7 @@ int oviewer_page_wnd::on_application_event(std::shared_ptr<application>& /*app*/
         active->get_window(cell);
         if (!cell)
             return 0;
-        std::shared_ptr<graphics::view_type> type;
-        cell->get_view_type(type, 0);
-        self->m_toolbar->set_view_type(type);
+        self->m_toolbar->set_view_type(graphics::view_type_of(cell));
     }
     return 0;
 }

@@ -105,16 +105,6 @@ void build_viewer_file_menu(const std::shared_ptr<menu>& root)
     append_viewer_menu(*app, root, m, L"File", text["PG_VIEWER_MENU_FILE"]);
 }
 
-void update_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
-{
-    hand_to_viewer_menu_entry(item, context, &update_viewer_file_menu_entry);
-}
-
-void execute_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
-{
-    hand_to_viewer_menu_entry(item, context, &execute_viewer_file_menu_entry);
-}
-
 void update_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
                                    const viewer_menu_context& c)
 {

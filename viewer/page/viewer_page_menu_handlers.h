@@ -13,11 +13,8 @@ struct viewer_menu_context;
 // build_viewer_page_menus and served by the two handlers its items carry
 // (see viewer_page_menus.h).  Per menu:
 // - build_viewer_<menu>_menu (root) appends the menu to the root;
-// - update_ and execute_viewer_<menu>_menu_item (item, context) gather the
-//   item's application and the page's record (hand_to_viewer_menu_entry) and
-//   call
-// - update_ and execute_viewer_<menu>_menu_entry (application, item, record),
-//   which do the work on the record already gathered.
+// - update_ and execute_viewer_<menu>_menu_entry (application, item, record)
+//   do the work on the record the two handlers gathered.
 // GUI thread only.
 
 // The File menu (menu "FILE" under the opening item "File"): next and
@@ -25,8 +22,6 @@ struct viewer_menu_context;
 // of those names, the report commands, save, close and close all.  Items
 // whose need (container, action, controller) is missing are disabled.
 void build_viewer_file_menu(const std::shared_ptr<menu>& root);
-void update_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
-void execute_viewer_file_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
 void update_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
                                    const viewer_menu_context& c);
 void execute_viewer_file_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
@@ -39,8 +34,6 @@ void execute_viewer_file_menu_entry(application& app, const std::shared_ptr<menu
 // DICOM Annotation Set and Hanging Protocols are refilled at each update of
 // their opening item.
 void build_viewer_view_menu(const std::shared_ptr<menu>& root);
-void update_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
-void execute_viewer_view_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
 void update_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
                                    const viewer_menu_context& c);
 void execute_viewer_view_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
@@ -51,8 +44,6 @@ void execute_viewer_view_menu_entry(application& app, const std::shared_ptr<menu
 // Play, Play Mode and Play Speed of the active container's cine.  Without an
 // active container Play and the mode and speed items are disabled.
 void build_viewer_tools_menu(const std::shared_ptr<menu>& root);
-void update_viewer_tools_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
-void execute_viewer_tools_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
 void update_viewer_tools_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
                                     const viewer_menu_context& c);
 void execute_viewer_tools_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
@@ -67,8 +58,6 @@ void execute_viewer_tools_menu_entry(application& app, const std::shared_ptr<men
 // none or several its item is disabled; so is an action item without its
 // action or container.
 void build_viewer_annot_menu(const std::shared_ptr<menu>& root);
-void update_viewer_annot_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
-void execute_viewer_annot_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
 void update_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu_item>& item,
                                     const viewer_menu_context& c);
 void execute_viewer_annot_menu_entry(application& app, const std::shared_ptr<menu_item>& item,

@@ -70,41 +70,53 @@ void append_viewer_menu(application& app, const std::shared_ptr<menu>& root, con
         root->append_item(opener);
 }
 
-void update_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
+namespace {
+
+// What a menu's handlers do on the page's record already gathered.
+using viewer_menu_entry = void (*)(application& app, const std::shared_ptr<menu_item>& item,
+                                   const viewer_menu_context& c);
+
+struct viewer_menu_entries
+{
+    const wchar_t* prefix;
+    viewer_menu_entry update;
+    viewer_menu_entry execute;
+};
+
+constexpr viewer_menu_entries viewer_menus[] = {
+    {L"FILE|", &update_viewer_file_menu_entry, &execute_viewer_file_menu_entry},
+    {L"VIEW|", &update_viewer_view_menu_entry, &execute_viewer_view_menu_entry},
+    {L"TOOLS|", &update_viewer_tools_menu_entry, &execute_viewer_tools_menu_entry},
+    {L"ANNOT|", &update_viewer_annot_menu_entry, &execute_viewer_annot_menu_entry},
+};
+
+// The item's application and the record of the page `context` holds go to
+// the `which` handler of the item's menu; nothing for an item of no menu here
+// or without application.
+void hand_to_viewer_menu(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context,
+                         viewer_menu_entry viewer_menu_entries::*which)
 {
     if (!item)
         return;
     const auto id = item->get_id();
-    if (menu_id_starts_with(id, L"FILE|"))
-        update_viewer_file_menu_item(item, context);
-    else if (menu_id_starts_with(id, L"VIEW|"))
-        update_viewer_view_menu_item(item, context);
-    else if (menu_id_starts_with(id, L"TOOLS|"))
-        update_viewer_tools_menu_item(item, context);
-    else if (menu_id_starts_with(id, L"ANNOT|"))
-        update_viewer_annot_menu_item(item, context);
+    for (const auto& m : viewer_menus)
+        if (menu_id_starts_with(id, m.prefix)) {
+            if (const auto app = get_menu_item_application(item))
+                (m.*which)(*app, item, get_viewer_menu_context(context));
+            return;
+        }
+}
+
+} // namespace
+
+void update_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
+{
+    hand_to_viewer_menu(item, context, &viewer_menu_entries::update);
 }
 
 void execute_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context)
 {
-    if (!item)
-        return;
-    const auto id = item->get_id();
-    if (menu_id_starts_with(id, L"FILE|"))
-        execute_viewer_file_menu_item(item, context);
-    else if (menu_id_starts_with(id, L"VIEW|"))
-        execute_viewer_view_menu_item(item, context);
-    else if (menu_id_starts_with(id, L"TOOLS|"))
-        execute_viewer_tools_menu_item(item, context);
-    else if (menu_id_starts_with(id, L"ANNOT|"))
-        execute_viewer_annot_menu_item(item, context);
-}
-
-void hand_to_viewer_menu_entry(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context,
-                               viewer_menu_entry_handler entry)
-{
-    if (const auto app = get_menu_item_application(item))
-        entry(*app, item, get_viewer_menu_context(context));
+    hand_to_viewer_menu(item, context, &viewer_menu_entries::execute);
 }
 
 viewer_menu_context get_viewer_menu_context(const std::shared_ptr<void>& context)

@@ -74,15 +74,6 @@ void append_viewer_menu(application& app, const std::shared_ptr<menu>& root, con
 void update_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
 void execute_viewer_menu_item(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context);
 
-// What a menu's item handlers do on the record already gathered.
-using viewer_menu_entry_handler = void (*)(application& app, const std::shared_ptr<menu_item>& item,
-                                           const viewer_menu_context& c);
-// The item handlers of the four menus: the item's application and the
-// record of the page `context` holds go to `entry`; nothing for an item
-// without application.
-void hand_to_viewer_menu_entry(const std::shared_ptr<menu_item>& item, const std::shared_ptr<void>& context,
-                               viewer_menu_entry_handler entry);
-
 // The record of the page that `context` holds (an object that is a
 // vemi::page): page type, main window, its layout, the active node, its
 // window, the view it hosts, that view's active container and, from the
