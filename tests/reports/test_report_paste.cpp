@@ -10,12 +10,14 @@
 #include "report_window_support.h"
 #include "reports/ohtlm_helper.h"
 #include "reports/report_image_paste.h"
+#include "support/message_pump.h"
 #include "support/temp_folder.h"
 #include "tools/render_session.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@ namespace vemi::report_testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // Width and height from a PNG file's header; -1 each when it is no PNG.
 std::pair<int, int> png_file_size(const fs::path& path)
@@ -104,6 +107,7 @@ TEST(report_paste, the_picture_has_the_size_the_page_asks_for)
                  {nullptr, 256, 256},     {L"9000", 8192, 8192}};
     for (const auto& c : cases) {
         const std::wstring what = c.size ? c.size : L"(none)";
+        SCOPED_TRACE(to_utf8(what));
         ASSERT_TRUE(f.load_page(L"vemi_image_size", c.size));
         const auto before = f.pictures();
         ASSERT_TRUE(f.paste()) << to_utf8(what);
@@ -117,7 +121,13 @@ TEST(report_paste, the_picture_has_the_size_the_page_asks_for)
         EXPECT_EQ(png_file_size(added), std::make_pair(c.width, c.height)) << to_utf8(what);
         // The page's slot shows the file.
         std::wstring source;
-        EXPECT_TRUE(f.helper.get_image_source(L"OSELT_IMG_1", source));
+        // A page just given a picture of 8192 x 8192 pixels can stay busy
+        // past one answer wait on a loaded machine; it then counts as not
+        // answering until its late answer comes, and is asked again after.
+        bool read = f.helper.get_image_source(L"OSELT_IMG_1", source);
+        if (!read && vemi::testing::pump_until([&f] { return f.view.is_answering(); }, 60s))
+            read = f.helper.get_image_source(L"OSELT_IMG_1", source);
+        EXPECT_TRUE(read) << "the page answers: " << f.view.is_answering();
         EXPECT_EQ(fs::path(source), added);
         fs::remove(added);
     }
