@@ -161,7 +161,9 @@ void fill_and_read_back(benchmark::State& state)
     platform::web_view view;
     view.set_geometry(0, 0, 800, 600);
     view.show(true);
-    if (!view.load_file(write_page().wstring())) {
+    const std::filesystem::path page = write_page();
+    view.set_allowed_folders({page.parent_path().wstring()});
+    if (!view.load_file(page.wstring())) {
         state.SkipWithError("the page did not load");
         return;
     }

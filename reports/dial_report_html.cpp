@@ -168,8 +168,8 @@ oreport_wnd_mfc* dial_report_html::report_window() const
 bool dial_report_html::on_init_dialog()
 {
     gui_dialog::on_init_dialog();
+    // A new view shows no file until a navigation names the page's folders.
     m_view = std::make_unique<platform::web_view>(handle());
-    set_allowed_folders();
     m_view->set_load_finished_handler([this](bool ok) {
         // A load that did not finish (another navigation took over, or the
         // file could not be read) leaves the page unloaded.
@@ -182,28 +182,13 @@ bool dial_report_html::on_init_dialog()
     return true;
 }
 
-void dial_report_html::set_allowed_folders()
-{
-    oreport_wnd_mfc* w = report_window();
-    const std::shared_ptr<application> app = w ? w->get_application() : nullptr;
-    if (!m_view || !app)
-        return;
-    std::vector<std::wstring> folders;
-    if (const std::wstring data = app->get_data_folder(0); !data.empty())
-        folders.push_back(folder_file(data, report_templates_folder));
-    if (const std::wstring temporary = app->get_data_folder(1); !temporary.empty())
-        folders.push_back(temporary);
-    m_view->set_allowed_folders(std::move(folders));
-}
-
 bool dial_report_html::navigate(const std::wstring& url, std::vector<std::wstring> page_folders)
 {
     ++m_navigation;
-    if (m_view && !page_folders.empty())
-        m_view->set_allowed_folders(std::move(page_folders));
-    else
-        set_allowed_folders();
-    return m_view && m_view->navigate(url);
+    if (!m_view)
+        return false;
+    m_view->set_allowed_folders(std::move(page_folders));
+    return m_view->navigate(url);
 }
 
 void dial_report_html::fit_view()

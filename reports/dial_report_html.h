@@ -67,9 +67,9 @@ public:
     platform::web_view* view() const { return m_view.get(); }
     // Starts loading a page file or "about:blank" without waiting; the load
     // ends in on_document_complete.  False when it could not start (no view,
-    // or a file outside the template and report folders).  `page_folders`,
-    // when given, are the only folders the page may show and load from (its
-    // report's template and the report's own folder).
+    // or a file outside `page_folders`).  `page_folders` are the only folders
+    // the page may show and load from (its template's folder, and the
+    // report's own folder when there is a report); none: "about:blank" only.
     bool navigate(const std::wstring& url, std::vector<std::wstring> page_folders = {});
 
     // What a finished load of the shown page runs (attach, fill, loaded,
@@ -79,8 +79,6 @@ public:
     // with an id opens the report window's image menu; nothing else shows
     // a menu.
     void show_context_menu(platform::point p);
-    // The template and report folders: the only ones whose pages are shown.
-    void set_allowed_folders();
 
     platform::lresult on_message(platform::message& msg) override;
 

@@ -553,15 +553,17 @@ void oreport_wnd_mfc::navigate(const std::wstring& url)
     if (!page)
         return;
     // A report's page loads only from its template and the report's own
-    // folder, never from other reports or templates.
+    // folder, never from other reports or templates; without a report,
+    // from its template alone.
     std::vector<std::wstring> folders;
     const auto& app = get_application();
     const auto manager = app ? app->get_report_manager() : nullptr;
-    if (url != L"about:blank" && !template_folder.empty() && current_report && manager) {
+    if (url != L"about:blank" && !template_folder.empty()) {
+        folders.push_back(template_folder);
         std::wstring report_folder;
         int status = 0;
-        manager->get_report_folder(report_folder, patient.lock(), current_report, 0, status);
-        folders.push_back(template_folder);
+        if (current_report && manager)
+            manager->get_report_folder(report_folder, patient.lock(), current_report, 0, status);
         if (!report_folder.empty())
             folders.push_back(report_folder);
     }

@@ -413,7 +413,7 @@ void web_view::set_allowed_folders(std::vector<std::wstring> folders)
 
 bool web_view::is_allowed(const std::wstring& path) const
 {
-    if (path == L"about:blank" || m_impl->allowed_folders.empty())
+    if (path == L"about:blank")
         return true;
     const std::filesystem::path resolved = resolved_web_path(path);
     for (const std::filesystem::path& folder : m_impl->allowed_folders)

@@ -58,8 +58,8 @@ public:
     bool navigate(const std::wstring& path);
     // The folders whose files the view may show (their sub-folders
     // included); any navigation to another file, the view's own loads and
-    // the page's links alike, is refused.  Empty: every local file.
-    // "about:blank" is always allowed.
+    // the page's links alike, is refused.  Empty (as a new view starts):
+    // no file at all.  "about:blank" is always allowed.
     void set_allowed_folders(std::vector<std::wstring> folders);
     bool is_allowed(const std::wstring& path) const;
 

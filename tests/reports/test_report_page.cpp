@@ -165,6 +165,8 @@ struct page_fixture : report_fixture
     {
         view.set_geometry(0, 0, 800, 700);
         view.show(true);
+        // The fixture pages, and the pictures the tests make in their folder.
+        view.set_allowed_folders({(fixtures_folder() / "pages").wstring(), folder.path().wstring()});
         study->get_record()->description = L"CT head";
         study->get_record()->patient_age = L"045Y";
         report->creator_name() = L"Dr A";

@@ -126,6 +126,23 @@ TEST(report_page_host_view, navigation_only_to_blank_and_the_allowed_folders)
     EXPECT_NE(page_address(f.view), shown);
 }
 
+// A view given no folders (as a new view, or a navigation that names none)
+// shows no file at all, only "about:blank".
+TEST(report_page_host_view, no_allowed_folders_allow_no_file)
+{
+    guarded_view_fixture f;
+    platform::web_view fresh;
+    f.view.set_allowed_folders({});
+    for (const fs::path& file : {fs::path(f.page()), f.outside / "binding.html", f.folder.path(), fs::path("/")}) {
+        EXPECT_FALSE(fresh.is_allowed(file.wstring())) << file;
+        EXPECT_FALSE(f.view.is_allowed(file.wstring())) << file;
+        EXPECT_FALSE(f.view.load_file(file.wstring())) << file;
+        EXPECT_FALSE(f.view.navigate(file.wstring())) << file;
+    }
+    EXPECT_TRUE(f.view.is_allowed(L"about:blank"));
+    EXPECT_TRUE(f.view.load_blank());
+}
+
 // Records what a drop target is told and answers copy over everything.
 class recording_drop_target final : public platform::web_view::file_drop_target
 {
@@ -341,6 +358,47 @@ struct page_host_fixture : report_window_fixture
     test::temp_folder pictures;
     std::shared_ptr<db::report_base> report;
 };
+
+// The page loads from its template's own folder and, with a current report,
+// from the report's folder; without one from the template's folder alone:
+// never from the other templates, nor from the temporary folder that holds
+// the reports.
+TEST(report_page_host, the_page_loads_from_its_template_folder_and_its_report_folder_only)
+{
+    page_host_fixture f;
+    ASSERT_TRUE(f.shown(0));
+    const fs::path own = f.window->template_folder;
+    const fs::path report_folder = f.report_folder();
+    const fs::path temporary = f.app->get_data_folder(1);
+    ASSERT_FALSE(temporary.empty());
+    const struct
+    {
+        fs::path path;
+        bool with_report;
+        bool without_report;
+    } cases[] = {
+        {own / "edit" / "index.html", true, true},
+        {own / "read" / "index.html", true, true},
+        {own / "images" / "logo.png", true, true},
+        {report_folder / "images" / "a.txt", true, false},
+        {own.parent_path() / "0.9" / "edit" / "index.html", false, false},
+        {f.templates_root() / "TPL" / "1.0" / "edit" / "index.html", false, false},
+        {f.templates_root() / "index.html", false, false},
+        {temporary / "page.html", false, false},
+        {report_folder.parent_path() / "OSTMP_other" / "page.html", false, false},
+    };
+    for (const bool with_report : {true, false}) {
+        SCOPED_TRACE(with_report ? "with a report" : "without a report");
+        if (!with_report)
+            f.window->current_report = nullptr;
+        f.window->navigate((own / "edit" / "index.html").wstring());
+        ASSERT_TRUE(f.run_tasks_until([&] { return f.window->page_loaded == 1; }));
+        for (const auto& c : cases)
+            EXPECT_EQ(f.view().is_allowed(c.path.wstring()), with_report ? c.with_report : c.without_report)
+                << c.path;
+    }
+    f.window->current_report = f.report;
+}
 
 TEST(report_page_host, a_dropped_picture_is_copied_into_the_report_images_folder)
 {

@@ -65,6 +65,8 @@ struct paste_fixture
         fs::create_directory(report_folder());
         view.set_geometry(0, 0, 800, 700);
         view.show(true);
+        // The fixture page, and the pictures pasted into the report folder.
+        view.set_allowed_folders({(fixtures_folder() / "pages").wstring(), report_folder().wstring()});
     }
     fs::path report_folder() const { return folder.path("OSTMP_report"); }
     // The page loaded anew (its slot empty again) with the BODY attribute
