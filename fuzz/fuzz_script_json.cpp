@@ -1,7 +1,7 @@
 // The report page's answers: the bytes as UTF-8 text, read as the value a
 // page script answers.  Every number read is taken as an int (the range
-// check), every string read is written as JSON again and must read back to
-// itself.
+// check), every string read holds whole characters only (no half of a
+// surrogate pair) and is written as JSON again and must read back to itself.
 
 #include "fuzz_support.h"
 
@@ -21,6 +21,9 @@ void check(const vemi::script_value& v, int depth)
     if (v.kind != script_value::type::number && whole != -1)
         std::abort();
     if (v.kind == script_value::type::string) {
+        for (const wchar_t c : v.text)
+            if (c >= 0xD800 && c <= 0xDFFF)
+                std::abort();
         script_value again;
         if (!vemi::parse_script_value(vemi::json_string(v.text), again) || again.kind != script_value::type::string ||
             again.text != v.text)

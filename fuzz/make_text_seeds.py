@@ -19,6 +19,7 @@ w('script_json','walk','[["OSDBP_NAME|OSDBP_ID",0],["OSELT_CHECK",1],["OSELT_CHO
 w('script_json','read_back','[["OSELT_A",0,"caf\\u00e9 \\"quoted\\"\\n"],["OSELT_C",3,2],["OSELT_I",4,"file:///tmp/a%20b.png"],["OSELT_N",1,null]]')
 w('script_json','out_of_range','[["OSELT_C",3,-5e35],["OSELT_D",2147483648],[1e308,-1.5,0.5e-10]]')
 w('script_json','surrogates','"\\ud83d\\ude00 \\ud800 x"')
+w('script_json','lone_surrogates','[["OSELT_FINDINGS",0,"Lone \\ud83d\\u0001 typed \\udc00\\ud83d\\ud83d\\ude00 \\ud83d"],["OSELT_N",1,1]]')
 w('script_json','size','[512,400]')
 w('script_json','nested','['*60+']'*60)
 w('script_json','literals','[true,false,null,"",[]]')

@@ -75,6 +75,14 @@ void show_report_error(oreport_wnd_mfc& w, const localisation_table* texts, cons
     w.show_message(report_command_text(texts, key), 1, L"OK", L"", L"");
 }
 
+// The error message of a page whose entries could not be read back: the
+// time-out when the page has stopped answering.
+void show_unread_page_error(oreport_wnd_mfc& w, const localisation_table* texts)
+{
+    show_report_error(w, texts, w.page_binding.page_answers() ? "DIAL_REPORT_ERROR_MSG_DOC"
+                                                              : "DIAL_REPORT_ERROR_MSG_TIMEOUT");
+}
+
 // The session question after a request answered that the session expired:
 // true when the user signed in again.
 bool ask_report_sign_in(oreport_wnd_mfc& w, const localisation_table* texts)
@@ -110,12 +118,16 @@ int oreport_wnd_mfc::confirm_leave_report()
     if (!manager)
         return 1;
     const auto owner = patient.lock();
+    // A page that cannot be read (it does not answer) may hold the user's
+    // edits: leaving it is asked as for a modified one, so that the user
+    // can stay with them.
     if (current_report->status != -1) {
-        const auto shown = read_page_data();
-        std::shared_ptr<xml::pdoc> stored;
-        manager->load_report_data(stored, owner, current_report);
-        if (!shown || !stored || shown->equals(*stored))
-            return 1;
+        if (const auto shown = read_page_data()) {
+            std::shared_ptr<xml::pdoc> stored;
+            manager->load_report_data(stored, owner, current_report);
+            if (!stored || shown->equals(*stored))
+                return 1;
+        }
     }
     wnd::show(true, true);
     const int answer = show_message(report_command_text(m_localisation, "DIAL_REPORT_SAVE_CONFIRM_MSG"), 1,
@@ -180,8 +192,7 @@ void oreport_wnd_mfc::save_report(int target)
         return;
     const auto data = read_page_data();
     if (!data) {
-        show_report_error(*this, m_localisation, page_binding.page_answers() ? "DIAL_REPORT_ERROR_MSG_DOC"
-                                                                            : "DIAL_REPORT_ERROR_MSG_TIMEOUT");
+        show_unread_page_error(*this, m_localisation);
         return;
     }
     const auto owner = patient.lock();
@@ -328,8 +339,7 @@ void oreport_wnd_mfc::print()
     manager->get_report_folder(folder, owner, current_report, 0, status);
     const auto data = read_page_data();
     if (!data) {
-        if (!page_binding.page_answers())
-            show_report_error(*this, m_localisation, "DIAL_REPORT_ERROR_MSG_TIMEOUT");
+        show_unread_page_error(*this, m_localisation);
         return;
     }
     dial_report_print_html printer(*frame);

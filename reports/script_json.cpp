@@ -20,6 +20,8 @@ int script_value::as_int(int fallback) const
 
 namespace {
 
+constexpr wchar_t replacement_character = 0xFFFD;
+
 class reader
 {
 public:
@@ -125,6 +127,21 @@ private:
         }
         return true;
     }
+    // The low half of a surrogate pair written as "\\uXXXX" at the reading
+    // point, taken; false (nothing taken) when none is there.
+    bool low_surrogate(unsigned& low)
+    {
+        if (m_text.compare(m_at, 2, L"\\u") != 0)
+            return false;
+        const std::size_t start = m_at;
+        m_at += 2;
+        if (hex4(low) && is_low_surrogate(low))
+            return true;
+        m_at = start;
+        return false;
+    }
+    static bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit < 0xDC00; }
+    static bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit < 0xE000; }
     bool string(std::wstring& out)
     {
         ++m_at; // the opening quote
@@ -133,7 +150,10 @@ private:
             if (c == L'"')
                 return true;
             if (c != L'\\') {
-                out += c;
+                // Text is whole characters: a surrogate code unit on its own
+                // is none.
+                const auto unit = static_cast<unsigned>(c);
+                out += is_high_surrogate(unit) || is_low_surrogate(unit) ? replacement_character : c;
                 continue;
             }
             if (m_at >= m_text.size())
@@ -152,14 +172,17 @@ private:
                 unsigned unit = 0;
                 if (!hex4(unit))
                     return false;
-                if (unit >= 0xD800 && unit < 0xDC00 && m_text.compare(m_at, 2, L"\\u") == 0) {
-                    m_at += 2;
-                    unsigned low = 0;
-                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
-                        return false;
-                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                }
-                out += static_cast<wchar_t>(unit);
+                // A script's strings are UTF-16 and may hold half a pair
+                // (JSON.stringify writes such a half as an escape of its
+                // own): that half reads as the replacement character, and
+                // whatever follows it is read as it stands.
+                unsigned low = 0;
+                if (is_high_surrogate(unit) && low_surrogate(low))
+                    out += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                else if (is_high_surrogate(unit) || is_low_surrogate(unit))
+                    out += replacement_character;
+                else
+                    out += static_cast<wchar_t>(unit);
                 break;
             }
             default: return false;

@@ -33,7 +33,10 @@ struct script_value
 
 // `text` as a JSON string literal, quotes included.
 std::wstring json_string(const std::wstring& text);
-// Parses one value; false when the text is no such value.
+// Parses one value; false when the text is no such value.  Strings read
+// hold whole characters only: half a surrogate pair, escaped or not (a
+// script's string may hold one, and JSON.stringify writes it), reads as
+// U+FFFD.
 bool parse_script_value(const std::wstring& json, script_value& out);
 
 } // namespace vemi

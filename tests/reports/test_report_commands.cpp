@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vemi::report_testing {
 namespace {
 
@@ -82,6 +84,67 @@ TEST(report_window_commands, leaving_an_edited_report_saves_drops_or_stays_as_an
             ASSERT_TRUE(f.loaded_in(report_mode_editing));
             EXPECT_EQ(shown_findings(f), c.stored);
         }
+    }
+}
+
+// Text holding half a surrogate pair before a control character (a page's
+// script, or a paste, may put it there; JSON.stringify writes it so) is read
+// back whole, the half as U+FFFD: leaving asks, and Save keeps the text.
+TEST(report_window_commands, text_with_half_a_surrogate_pair_is_asked_for_and_saved)
+{
+    report_window_fixture f;
+    const auto report = open_stored_report(f);
+    ASSERT_TRUE(f.window->page_binding.set_element_text(L"OSELT_FINDINGS", L"Worse \xD83D\x01 still."));
+    f.window->answers = {1};
+    EXPECT_EQ(f.window->confirm_leave_report(), 1);
+    ASSERT_EQ(f.window->asked.size(), 1u);
+    EXPECT_EQ(f.window->asked[0].text, leave_question);
+    EXPECT_EQ(f.conn->sent(L"modify report").size(), 1u);
+    EXPECT_EQ(stored_findings(f, report), L"Worse \xFFFD\x01 still.");
+    ASSERT_TRUE(f.loaded_in(report_mode_editing));
+    EXPECT_EQ(shown_findings(f), L"Worse \xFFFD\x01 still.");
+}
+
+// A page that cannot be read (its load function never ends, so it answers
+// nothing) may hold edits: leaving it asks.  Cancel stays on the report;
+// Save tells the time-out and asks again; Don't save leaves.  Nothing is
+// sent, and the stored data stays.
+TEST(report_window_commands, leaving_a_page_that_cannot_be_read_asks_and_the_user_can_stay)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int> answers;
+        int result;
+        std::vector<const wchar_t*> asked;
+    } cases[] = {
+        {"cancel", {3}, 0, {leave_question}},
+        {"save, then cancel", {1, 0, 3}, 0,
+         {leave_question, L"A timeout has occurred. The report may not have been saved.", leave_question}},
+        {"don't save", {2}, 1, {leave_question}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        report_window_fixture f;
+        f.manager->update_template(f.conn, f.template_of(L"BUSY", L"1.0"), 1);
+        const auto report = f.registered(L"R1", 0);
+        report->template_id() = L"BUSY";
+        f.manager->update_report(f.patient, report, 1);
+        ASSERT_TRUE(f.window->set_study(f.study, false));
+        ASSERT_TRUE(f.loaded_in(report_mode_editing));
+        ASSERT_FALSE(f.window->page_binding.page_answers());
+        f.window->answers = {c.answers.begin(), c.answers.end()};
+        EXPECT_EQ(f.window->confirm_leave_report(), c.result);
+        ASSERT_EQ(f.window->asked.size(), c.asked.size());
+        for (std::size_t i = 0; i < c.asked.size(); ++i)
+            EXPECT_EQ(f.window->asked[i].text, c.asked[i]) << i;
+        EXPECT_EQ(f.window->current_report, report);
+        if (c.result == 0) {
+            EXPECT_EQ(f.window->mode, report_mode_editing);
+            EXPECT_EQ(f.window->page_loaded, 1);
+        }
+        EXPECT_TRUE(f.conn->sent(L"modify report").empty());
+        EXPECT_EQ(stored_findings(f, report), L"No change.");
     }
 }
 

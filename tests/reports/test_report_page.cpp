@@ -129,6 +129,53 @@ TEST(report_page_values, script_values_round_trip)
     EXPECT_EQ(json_string(L"a\"\\\n\x01"), L"\"a\\\"\\\\\\n\\u0001\"");
 }
 
+// A page's text may hold half a surrogate pair (a script put it there, or
+// text pasted so); JSON.stringify writes the half as an escape of its own,
+// before whatever follows, a control character's escape too.  Each half
+// reads as U+FFFD, a whole pair as its character, and the rest of the answer
+// as it stands.
+TEST(report_page_values, half_a_surrogate_pair_reads_as_the_replacement_character)
+{
+    const struct
+    {
+        const char* what;
+        const wchar_t* json_text;
+        const wchar_t* text;
+    } cases[] = {
+        {"high half before a control character", LR"("Lone \ud83d\u0001 typed")", L"Lone \xFFFD\x01 typed"},
+        {"high half before a newline", LR"("Lone \ud83d\n typed")", L"Lone \xFFFD\n typed"},
+        {"high half before a high half", LR"("a\ud83d\ud83d\ude00b")", L"a\xFFFD\U0001F600b"},
+        {"low half alone", LR"("a\ude00 b")", L"a\xFFFD b"},
+        {"low half before a high half", LR"("a\ude00\ud83d")", L"a\xFFFD\xFFFD"},
+        {"high half at the end", LR"("end \ud83d")", L"end \xFFFD"},
+        {"a pair", LR"("a\ud83d\ude00b")", L"a\U0001F600b"},
+        {"a pair in capitals", LR"("\uD83D\uDE00")", L"\U0001F600"},
+        {"a half as a character", L"\"a\xD83D b\"", L"a\xFFFD b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As read back: in the answer's list, with entries after it.
+        const std::wstring answer =
+            L"[[\"OSELT_FINDINGS\",0," + std::wstring(c.json_text) + L"],[\"OSELT_AFTER\",0,\"after \\u00e9\"]]";
+        script_value v;
+        ASSERT_TRUE(parse_script_value(answer, v));
+        ASSERT_EQ(v.items.size(), 2u);
+        ASSERT_EQ(v.items[0].items.size(), 3u);
+        EXPECT_EQ(v.items[0].items[0].text, L"OSELT_FINDINGS");
+        EXPECT_EQ(v.items[0].items[2].text, c.text);
+        ASSERT_EQ(v.items[1].items.size(), 3u);
+        EXPECT_EQ(v.items[1].items[2].text, L"after \u00e9");
+        // Written again, it reads back to itself.
+        script_value again;
+        ASSERT_TRUE(parse_script_value(json_string(v.items[0].items[2].text), again));
+        EXPECT_EQ(again.text, c.text);
+    }
+    // An escape that is no escape stays refused, after a half too.
+    script_value v;
+    EXPECT_FALSE(parse_script_value(LR"("\ud83d\uzzzz")", v));
+    EXPECT_FALSE(parse_script_value(LR"("\ud83d\u12")", v));
+}
+
 TEST(report_page_values, numbers_a_page_answers_become_ints_only_within_range)
 {
     struct row
