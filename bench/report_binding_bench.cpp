@@ -161,9 +161,9 @@ void fill_and_read_back(benchmark::State& state)
     platform::web_view view;
     view.set_geometry(0, 0, 800, 600);
     view.show(true);
-    const std::filesystem::path page = write_page();
-    view.set_allowed_folders({page.parent_path().wstring()});
-    if (!view.load_file(page.wstring())) {
+    const std::filesystem::path page_file = write_page();
+    view.set_allowed_folders({page_file.parent_path().wstring()});
+    if (!view.load_file(page_file.wstring())) {
         state.SkipWithError("the page did not load");
         return;
     }
