@@ -13,11 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -110,97 +115,95 @@ std::string line_value(const std::string& text, const std::string& key)
     return text.substr(start, text.find('\n', start) - start);
 }
 
-TEST(report_journey_screen, create_type_complete_send_images_and_print)
+// The journey program on a private display over a folder of its own, with a
+// CT study of patient PJRN (pydicom) and the source offering `template_id`;
+// the Reports window once File > "Create a Report" opened it, and the steps
+// the journeys take in it.  Members end in reverse order: the program, then
+// the display, then the folder.
+struct journey_session
 {
-    if (!has_pydicom())
-        GTEST_SKIP() << "pydicom is missing";
-    if (!has_tesseract())
-        GTEST_SKIP() << "tesseract is missing";
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is missing";
-    const fs::path out = output_folder();
-    char pattern[] = "/tmp/vemi_e2e_report_journey_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path root(pattern);
-    const struct folder_remover
+    void start(const char* template_id)
     {
-        fs::path path;
-        ~folder_remover()
-        {
-            std::error_code error;
-            fs::remove_all(path, error);
-        }
-    } remover{root};
-    fs::create_directories(root / "DICOMIMG");
-    fs::create_directories(root / "app");
-    fs::create_directories(root / "temporary");
-    ASSERT_TRUE(run_python(ct_study_script("PJRN", "JOURNEY^JO", "20240105", "((1, '100000', [300, 600]),)"),
-                           root.string(), (root / "DICOMIMG").string()));
-    std::error_code error;
-    fs::copy_file(fs::path(VEMI_EXECUTABLE).parent_path() / "site_user_preferences.cfg",
-                  root / "app" / "site_user_preferences.cfg", error);
-    ASSERT_FALSE(error) << error.message();
-    const fs::path pdf = root / "report.pdf";
+        out = output_folder();
+        char pattern[] = "/tmp/vemi_e2e_report_journey_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        remover.path = root = fs::path(pattern);
+        fs::create_directories(root / "DICOMIMG");
+        fs::create_directories(root / "app");
+        fs::create_directories(root / "temporary");
+        ASSERT_TRUE(run_python(ct_study_script("PJRN", "JOURNEY^JO", "20240105", "((1, '100000', [300, 600]),)"),
+                               root.string(), (root / "DICOMIMG").string()));
+        std::error_code error;
+        fs::copy_file(fs::path(VEMI_EXECUTABLE).parent_path() / "site_user_preferences.cfg",
+                      root / "app" / "site_user_preferences.cfg", error);
+        ASSERT_FALSE(error) << error.message();
+        pdf = root / "report.pdf";
 
-    x_display x;
-    ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
-    Display* display = x.display.get();
-    // The program inherits these; the page engine refuses to start its
-    // sandbox for root (as the tests run here).
-    const bool unsandboxed = ::getuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
-    if (unsandboxed)
-        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    const std::string temporary_before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    ::setenv("TMPDIR", (root / "temporary").c_str(), 1);
-    ::setenv("VEMI_JOURNEY_FOLDER", root.c_str(), 1);
-    ::setenv("VEMI_JOURNEY_PATIENT", "PJRN", 1);
-    ::setenv("VEMI_JOURNEY_PDF", pdf.c_str(), 1);
-    const fs::path sent_log = root / "sent.txt";
-    ::setenv("VEMI_JOURNEY_LOG", sent_log.c_str(), 1);
-    // The page engine's start-up notes (how it draws) go to standard error.
-    ::setenv("QT_LOGGING_RULES", "qt.webenginecontext=true", 1);
-    const std::string errors = (out / "report_journey_stderr.txt").string();
-    child_process program(start_with_errors(VEMI_REPORT_JOURNEY_PROGRAM, x.name, errors));
-    if (unsandboxed)
-        ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-    ::unsetenv("QT_LOGGING_RULES");
-    if (temporary_before.empty())
-        ::unsetenv("TMPDIR");
-    else
-        ::setenv("TMPDIR", temporary_before.c_str(), 1);
-    ASSERT_GT(program.pid(), 0);
-    Window frame = 0;
-    ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
-    std::this_thread::sleep_for(5s);
-    ASSERT_FALSE(program.wait_for(10ms).has_value()) << "the program ended: " << read_file(errors);
+        ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
+        display = x.display.get();
+        // The program inherits these; the page engine refuses to start its
+        // sandbox for root (as the tests run here).
+        const bool unsandboxed = ::getuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+        if (unsandboxed)
+            ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+        const std::string temporary_before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+        ::setenv("TMPDIR", (root / "temporary").c_str(), 1);
+        ::setenv("VEMI_JOURNEY_FOLDER", root.c_str(), 1);
+        ::setenv("VEMI_JOURNEY_PATIENT", "PJRN", 1);
+        ::setenv("VEMI_JOURNEY_PDF", pdf.c_str(), 1);
+        ::setenv("VEMI_JOURNEY_TEMPLATE", template_id, 1);
+        sent_log = root / "sent.txt";
+        ::setenv("VEMI_JOURNEY_LOG", sent_log.c_str(), 1);
+        // The page engine's start-up notes (how it draws) go to standard error.
+        ::setenv("QT_LOGGING_RULES", "qt.webenginecontext=true", 1);
+        errors = (out / ("report_journey_" + std::string(template_id) + "_stderr.txt")).string();
+        program.adopt(start_with_errors(VEMI_REPORT_JOURNEY_PROGRAM, x.name, errors));
+        if (unsandboxed)
+            ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        ::unsetenv("QT_LOGGING_RULES");
+        ::unsetenv("VEMI_JOURNEY_TEMPLATE");
+        if (temporary_before.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", temporary_before.c_str(), 1);
+        ASSERT_GT(program.pid(), 0);
+        ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
+        std::this_thread::sleep_for(5s);
+        ASSERT_FALSE(program.wait_for(10ms).has_value()) << "the program ended: " << read_file(errors);
+    }
 
     // File > an item: the item is clicked once the menu is shown, however
     // long a busy machine takes to show it.
-    const auto menu_item = [&](int y) {
+    void menu_item(int y)
+    {
         const int before = mapped_top_level_windows(display);
         click_at(x, journey_file_menu_x, 8);
         if (!poll_until([&] { return mapped_top_level_windows(display) > before; }, 20s))
             ADD_FAILURE() << "the File menu did not open";
         std::this_thread::sleep_for(300ms);
         click_at(x, journey_item_x, y);
-    };
-    // File > Create a Report: the Reports window with the edit page.
-    menu_item(journey_create_y);
-    Window reports = 0;
-    ASSERT_TRUE(poll_until([&] { return (reports = find_window(display, "Reports")) != 0; }, 20s))
-        << "Create a Report opened no window";
-    XWindowAttributes a{};
-    XGetWindowAttributes(display, reports, &a);
-    int left = 0, top = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, reports, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-    const auto press = [&](int from_right) { click_at(x, left + a.width - from_right, top + report_buttons_dy); };
-    const auto status_text = [&](const std::string& shot) {
-        return read_screen_text(shot, left, top, a.width, 130, 11);
-    };
+    }
+
+    // File > Create a Report: the Reports window, its place and size.
+    void open_reports()
+    {
+        menu_item(journey_create_y);
+        ASSERT_TRUE(poll_until([&] { return (reports = find_window(display, "Reports")) != 0; }, 20s))
+            << "Create a Report opened no window";
+        XGetWindowAttributes(display, reports, &a);
+        Window child = 0;
+        XTranslateCoordinates(display, reports, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+    }
+
+    void press(int from_right) { click_at(x, left + a.width - from_right, top + report_buttons_dy); }
+    std::string status_text(const std::string& shot) { return read_screen_text(shot, left, top, a.width, 130, 11); }
+    // The page's text below the toolbar.
+    std::string page_text(const std::string& shot) { return read_screen_text(shot, left, top + 130, a.width, 200); }
+
     // Waits until the window's status reads `status`; the screenshot of
     // that moment stays in `shot`.
-    const auto wait_for_status = [&](const std::string& status, const std::string& shot) {
+    bool wait_for_status(const std::string& status, const std::string& shot)
+    {
         std::string read;
         const bool shown = poll_until(
             [&] {
@@ -213,58 +216,156 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
         if (!shown)
             ADD_FAILURE() << "the status never read \"" << status << "\": " << read;
         return shown;
-    };
+    }
+
+    // Waits until the page shows `text` (white space made single spaces);
+    // the screenshot of that moment stays in `shot`.
+    bool wait_for_page_text(const std::string& text, const std::string& shot, std::chrono::milliseconds limit = 30s)
+    {
+        std::string read;
+        const bool shown = poll_until(
+            [&] {
+                if (screenshot(x.name, shot) != 0)
+                    return false;
+                read = one_line(page_text(shot));
+                return read.find(text) != std::string::npos;
+            },
+            limit);
+        if (!shown)
+            ADD_FAILURE() << "the page never showed \"" << text << "\": " << read;
+        return shown;
+    }
+
+    // Clicks into the findings box and types `text` at its end.
+    void type_findings(const std::string& text)
+    {
+        click_at(x, left + findings_dx, top + findings_dy);
+        std::this_thread::sleep_for(500ms);
+        ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool key ctrl+End"), 0);
+        ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool type --delay 40 '" + text + "'"), 0);
+    }
+
+    std::string command_output(const std::string& command) { return journey_command_output(root, command); }
+
+    // Quits through the frame's question: the program ends with status 0.
+    void quit()
+    {
+        const std::optional<int> status = quit_through_question(x, frame, program);
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    }
+
+    // The page engine drew in software and never used the GPU, which a
+    // virtual display lacks: its start-up notes name GL as disabled.
+    // Standard error holds nothing else but the engine's note that it runs
+    // without its sandbox (as root).
+    void check_standard_error()
+    {
+        std::string error_text = read_file(errors);
+        const std::size_t notes = error_text.find("qt.webenginecontext:");
+        ASSERT_NE(notes, std::string::npos) << error_text.substr(0, 2000);
+        const std::size_t parameters = error_text.find("Init Parameters:", notes);
+        ASSERT_NE(parameters, std::string::npos) << error_text.substr(0, 2000);
+        EXPECT_NE(error_text.substr(notes, parameters - notes).find("GL Type: disabled"), std::string::npos)
+            << error_text.substr(notes, parameters - notes);
+        EXPECT_NE(error_text.find("  *  disable-gpu", parameters), std::string::npos)
+            << error_text.substr(notes, 2000);
+        std::size_t notes_end = error_text.find("\n\n", parameters);
+        notes_end = notes_end == std::string::npos ? error_text.size() : notes_end;
+        while (notes_end < error_text.size() && error_text[notes_end] == '\n')
+            ++notes_end;
+        error_text.erase(notes, notes_end - notes);
+        for (std::size_t at; (at = error_text.find("Sandboxing disabled by user.\n")) != std::string::npos;)
+            error_text.erase(at, 29);
+        EXPECT_EQ(error_text, "") << error_text.substr(0, 2000);
+    }
+
+    struct folder_remover
+    {
+        fs::path path;
+        ~folder_remover()
+        {
+            std::error_code error;
+            if (!path.empty())
+                fs::remove_all(path, error);
+        }
+    } remover;
+    fs::path out, root, pdf, sent_log;
+    std::string errors;
+    x_display x;
+    Display* display = nullptr;
+    child_process program;
+    Window frame = 0, reports = 0;
+    XWindowAttributes a{};
+    int left = 0, top = 0;
+};
+
+bool journey_can_run(std::string& missing)
+{
+    if (!has_pydicom())
+        missing = "pydicom is missing";
+    else if (!has_tesseract())
+        missing = "tesseract is missing";
+    else if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        missing = "pdftotext is missing";
+    return missing.empty();
+}
+
+TEST(report_journey_screen, create_type_complete_send_images_and_print)
+{
+    if (std::string missing; !journey_can_run(missing))
+        GTEST_SKIP() << missing;
+    journey_session s;
+    ASSERT_NO_FATAL_FAILURE(s.start("IMAGES"));
+    const fs::path& out = s.out;
+    const fs::path& root = s.root;
+    const fs::path& pdf = s.pdf;
+
+    // File > Create a Report: the Reports window with the edit page.
+    ASSERT_NO_FATAL_FAILURE(s.open_reports());
     // The page is loaded (and its fields take keys) once the status says
     // the report is being edited.
-    ASSERT_TRUE(wait_for_status("Status: Editing", (out / "report_journey_0_loaded.png").string()));
+    ASSERT_TRUE(s.wait_for_status("Status: Editing", (out / "report_journey_0_loaded.png").string()));
 
     const std::string typed = "Journey findings typed";
-    click_at(x, left + findings_dx, top + findings_dy);
-    std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool type --delay 40 '" + typed + "'"), 0);
+    ASSERT_NO_FATAL_FAILURE(s.type_findings(typed));
     // The typed text is in the field before the report is completed (the
     // field wraps it beside its label: each line is looked for).
     const std::string editing_shot = (out / "report_journey_1_editing.png").string();
     EXPECT_TRUE(poll_until(
         [&] {
-            if (screenshot(x.name, editing_shot) != 0)
+            if (screenshot(s.x.name, editing_shot) != 0)
                 return false;
-            const std::string shown = read_screen_text(editing_shot, left, top + 130, a.width, 200);
+            const std::string shown = s.page_text(editing_shot);
             return shown.find("Journey findings") != std::string::npos && shown.find("typed") != std::string::npos;
         },
         30s))
         << "the typed text is not shown";
 
     // Complete: saved and shown in reading mode with the typed text.
-    press(complete_from_right);
+    s.press(complete_from_right);
     const std::string reading_shot = (out / "report_journey_2_reading.png").string();
-    ASSERT_TRUE(wait_for_status("Status: Completed", reading_shot));
-    EXPECT_TRUE(poll_until(
-        [&] {
-            return screenshot(x.name, reading_shot) == 0 &&
-                   one_line(read_screen_text(reading_shot, left, top + 130, a.width, 200)).find(typed) != std::string::npos;
-        },
-        30s))
-        << "the completed report does not show the typed text";
+    ASSERT_TRUE(s.wait_for_status("Status: Completed", reading_shot));
+    EXPECT_TRUE(s.wait_for_page_text(typed, reading_shot)) << "the completed report does not show the typed text";
 
     // Modify, select the left image box, File > Send Images to the Report.
-    press(modify_from_right);
-    ASSERT_TRUE(wait_for_status("Status: Editing", (out / "report_journey_2_modifying.png").string()));
-    click_at(x, journey_image_box_x, journey_image_box_y);
+    s.press(modify_from_right);
+    ASSERT_TRUE(s.wait_for_status("Status: Editing", (out / "report_journey_2_modifying.png").string()));
+    click_at(s.x, journey_image_box_x, journey_image_box_y);
     std::this_thread::sleep_for(800ms);
-    menu_item(journey_send_images_y);
+    s.menu_item(journey_send_images_y);
     std::this_thread::sleep_for(3s);
-    ASSERT_EQ(screenshot(x.name, (out / "report_journey_3_image_sent.png").string()), 0);
-    press(complete_from_right);
-    ASSERT_TRUE(wait_for_status("Status: Completed", (out / "report_journey_3_completed.png").string()));
+    ASSERT_EQ(screenshot(s.x.name, (out / "report_journey_3_image_sent.png").string()), 0);
+    s.press(complete_from_right);
+    ASSERT_TRUE(s.wait_for_status("Status: Completed", (out / "report_journey_3_completed.png").string()));
 
     // The saved data names the picture once the save has written it.
     std::ofstream(root / "read_data.py") << read_report_data_script;
     std::string data;
     poll_until(
         [&] {
-            data = journey_command_output(root, "/usr/bin/python3 '" + (root / "read_data.py").string() + "' '" +
-                                                    (root / "temporary").string() + "' '" + typed + "'");
+            data = s.command_output("/usr/bin/python3 '" + (root / "read_data.py").string() + "' '" +
+                                    (root / "temporary").string() + "' '" + typed + "'");
             return line_value(data, "image").rfind("images/", 0) == 0;
         },
         30s);
@@ -274,57 +375,187 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     EXPECT_EQ(image.substr(image.size() >= 4 ? image.size() - 4 : 0), ".png") << data;
     // The template's pictures are 96 x 64 ("vemi_image_size").
     const std::string picture = line_value(data, "picture");
-    EXPECT_EQ(journey_command_output(root, "identify -format '%m %wx%h' '" + picture + "'"), "PNG 96x64") << data;
+    EXPECT_EQ(s.command_output("identify -format '%m %wx%h' '" + picture + "'"), "PNG 96x64") << data;
 
     // Print: the print dialog answered with the PDF file.
-    press(print_from_right);
+    s.press(print_from_right);
     ASSERT_TRUE(poll_until([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 40s)) << "no PDF printed";
     std::this_thread::sleep_for(1s);
-    const std::string printed = journey_command_output(root, "pdftotext '" + pdf.string() + "' -");
+    const std::string printed = s.command_output("pdftotext '" + pdf.string() + "' -");
     EXPECT_NE(printed.find(typed), std::string::npos) << printed;
-    ASSERT_EQ(screenshot(x.name, (out / "report_journey_4_printed.png").string()), 0);
+    ASSERT_EQ(screenshot(s.x.name, (out / "report_journey_4_printed.png").string()), 0);
 
     // Five more reports, each created and completed, in a window narrowed
     // to 700 pixels: the history row overflows.
     for (int more = 0; more < 5; ++more) {
-        menu_item(journey_create_y);
+        s.menu_item(journey_create_y);
         const std::string shot = (out / "report_journey_4_more.png").string();
-        ASSERT_TRUE(wait_for_status("Status: Editing", shot)) << "report " << more + 2;
-        press(complete_from_right);
-        ASSERT_TRUE(wait_for_status("Status: Completed", shot)) << "report " << more + 2;
+        ASSERT_TRUE(s.wait_for_status("Status: Editing", shot)) << "report " << more + 2;
+        s.press(complete_from_right);
+        ASSERT_TRUE(s.wait_for_status("Status: Completed", shot)) << "report " << more + 2;
     }
-    run_shell("DISPLAY=" + x.name + " xdotool windowsize " + std::to_string(reports) + " 700 " +
-              std::to_string(a.height));
+    run_shell("DISPLAY=" + s.x.name + " xdotool windowsize " + std::to_string(s.reports) + " 700 " +
+              std::to_string(s.a.height));
     std::this_thread::sleep_for(2s);
-    ASSERT_EQ(screenshot(x.name, (out / "report_journey_5_history.png").string()), 0);
+    ASSERT_EQ(screenshot(s.x.name, (out / "report_journey_5_history.png").string()), 0);
 
-    const std::optional<int> status = quit_through_question(x, frame, program);
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    ASSERT_NO_FATAL_FAILURE(s.quit());
     // The source received the first report completed (status 1), then
     // modified and completed again with its picture, then the five others.
-    const std::string sent = read_file(sent_log.string());
+    const std::string sent = read_file(s.sent_log.string());
     EXPECT_EQ(sent.rfind("import report 1\nmodify report 1\nimport report 1\n", 0), 0u) << sent;
-    // The page engine drew in software and never used the GPU, which a
-    // virtual display lacks: its start-up notes name GL as disabled.
-    std::string error_text = read_file(errors);
-    const std::size_t notes = error_text.find("qt.webenginecontext:");
-    ASSERT_NE(notes, std::string::npos) << error_text.substr(0, 2000);
-    const std::size_t parameters = error_text.find("Init Parameters:", notes);
-    ASSERT_NE(parameters, std::string::npos) << error_text.substr(0, 2000);
-    EXPECT_NE(error_text.substr(notes, parameters - notes).find("GL Type: disabled"), std::string::npos)
-        << error_text.substr(notes, parameters - notes);
-    EXPECT_NE(error_text.find("  *  disable-gpu", parameters), std::string::npos) << error_text.substr(notes, 2000);
-    // Standard error holds nothing else but the engine's note that it runs
-    // without its sandbox (as root).
-    std::size_t notes_end = error_text.find("\n\n", parameters);
-    notes_end = notes_end == std::string::npos ? error_text.size() : notes_end;
-    while (notes_end < error_text.size() && error_text[notes_end] == '\n')
-        ++notes_end;
-    error_text.erase(notes, notes_end - notes);
-    for (std::size_t at; (at = error_text.find("Sandboxing disabled by user.\n")) != std::string::npos;)
-        error_text.erase(at, 29);
-    EXPECT_EQ(error_text, "") << error_text.substr(0, 2000);
+    s.check_standard_error();
+}
+
+// Python printing the findings of each saved "data.xml" under the folder
+// given that hold the text given (the file's own text: its findings may
+// hold a control character, which an XML reader refuses), as the code
+// points written in hexadecimal.
+const char* const read_raw_findings_script =
+    "import glob, os, re, sys\n"
+    "def unescape(text):\n"
+    "    text = re.sub(r'&#(x?)([0-9a-fA-F]+);', lambda m: chr(int(m.group(2), 16 if m.group(1) else 10)), text)\n"
+    "    for entity, c in (('&lt;', '<'), ('&gt;', '>'), ('&quot;', '\"'), ('&apos;', \"'\"), ('&amp;', '&')):\n"
+    "        text = text.replace(entity, c)\n"
+    "    return text\n"
+    "for path in glob.glob(os.path.join(sys.argv[1], 'vemi-*', 'proc-*', 'OSTMP_*', 'data.xml')):\n"
+    "    text = open(path, encoding='utf-8').read()\n"
+    "    m = re.search(r'<key>OSELT_FINDINGS</key>\\s*<string>(.*?)</string>', text, re.S)\n"
+    "    if m and sys.argv[2] in m.group(1):\n"
+    "        print(' '.join('%x' % ord(c) for c in unescape(m.group(1))))\n";
+
+// The code points of `text` as read_raw_findings_script prints them.
+std::string code_points(const std::u32string& text)
+{
+    std::string out;
+    char one[16];
+    for (const char32_t c : text) {
+        std::snprintf(one, sizeof one, "%s%x", out.empty() ? "" : " ", static_cast<unsigned>(c));
+        out += one;
+    }
+    return out;
+}
+
+// The centre on the screen of the first word `word` Tesseract reads in the
+// screen's rectangle (x, y, width, height) of `shot`; nothing when it reads
+// none.
+std::optional<std::pair<int, int>> word_centre(const std::string& shot, int x, int y, int width, int height,
+                                               const std::string& word)
+{
+    const std::string crop = shot + ".words.png";
+    if (std::system(("convert '" + shot + "' -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
+                     std::to_string(x) + "+" + std::to_string(y) +
+                     " +repage -resize 300% -channel R -separate +channel -negate -threshold 50% '" + crop + "'")
+                        .c_str()) != 0)
+        return std::nullopt;
+    const std::string words = shot + ".words";
+    const int status = std::system(("OMP_THREAD_LIMIT=1 timeout 120 tesseract '" + crop + "' '" + words +
+                                    "' --psm 11 tsv >/dev/null 2>&1")
+                                       .c_str());
+    std::remove(crop.c_str());
+    if (status != 0)
+        return std::nullopt;
+    std::istringstream table(read_file(words + ".tsv"));
+    std::remove((words + ".tsv").c_str());
+    // Columns: level, page, block, paragraph, line, word, left, top, width,
+    // height, confidence, text (pixels of the enlarged crop).
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream row(line);
+        std::string cell;
+        std::vector<std::string> cells;
+        while (std::getline(row, cell, '\t'))
+            cells.push_back(cell);
+        if (cells.size() == 12 && cells[11] == word)
+            return std::make_pair(x + (std::atoi(cells[6].c_str()) + std::atoi(cells[8].c_str()) / 2) / 3,
+                                  y + (std::atoi(cells[7].c_str()) + std::atoi(cells[9].c_str()) / 2) / 3);
+    }
+    return std::nullopt;
+}
+
+// Template "TYPED": a new report's findings begin with half a surrogate pair
+// before a control character (as pasted text may), and a "#" typed into them
+// keeps the page busy for a minute.  The user types after the mark and
+// completes: the report is saved and shown with all of its text, the half
+// pair as U+FFFD.  Modify, more text typed ending in "#", then File > "Create
+// a Report" while the page cannot be read: the program asks before leaving
+// the report; Cancel stays on it, and once the page answers again Complete
+// saves the text typed before it stopped.
+TEST(report_journey_screen, typed_text_survives_a_page_with_half_a_surrogate_pair_and_a_page_that_stops_answering)
+{
+    if (std::string missing; !journey_can_run(missing))
+        GTEST_SKIP() << missing;
+    journey_session s;
+    ASSERT_NO_FATAL_FAILURE(s.start("TYPED"));
+    const fs::path& out = s.out;
+
+    ASSERT_NO_FATAL_FAILURE(s.open_reports());
+    ASSERT_TRUE(s.wait_for_status("Status: Editing", (out / "report_typed_0_loaded.png").string()));
+    ASSERT_TRUE(s.wait_for_page_text("Mark", (out / "report_typed_0_loaded.png").string()));
+    const std::string typed = "Lone findings typed";
+    ASSERT_NO_FATAL_FAILURE(s.type_findings(typed));
+    ASSERT_TRUE(s.wait_for_page_text(typed, (out / "report_typed_1_editing.png").string()));
+
+    // Complete reads the page back: saved, and the read page shows it.
+    s.press(complete_from_right);
+    ASSERT_TRUE(s.wait_for_status("Status: Completed", (out / "report_typed_2_completed.png").string()))
+        << "the page holding half a surrogate pair was not saved";
+    EXPECT_TRUE(s.wait_for_page_text(typed, (out / "report_typed_2_completed.png").string()));
+    std::ofstream(s.root / "read_findings.py") << read_raw_findings_script;
+    const auto saved_findings = [&](const std::string& wanted) {
+        return s.command_output("/usr/bin/python3 '" + (s.root / "read_findings.py").string() + "' '" +
+                                (s.root / "temporary").string() + "' '" + wanted + "'");
+    };
+    EXPECT_EQ(saved_findings(typed), code_points(U"Mark \uFFFD\x01 Lone findings typed") + "\n");
+
+    // Modify; more text, its "#" keeps the page busy.
+    s.press(modify_from_right);
+    ASSERT_TRUE(s.wait_for_status("Status: Editing", (out / "report_typed_3_modifying.png").string()));
+    ASSERT_TRUE(s.wait_for_page_text(typed, (out / "report_typed_3_modifying.png").string()));
+    ASSERT_NO_FATAL_FAILURE(s.type_findings(" and more#"));
+    ASSERT_TRUE(s.wait_for_page_text("Page busy", (out / "report_typed_4_busy.png").string()));
+
+    // File > Create a Report: the page cannot be read, and leaving it asks.
+    s.menu_item(journey_create_y);
+    Window question = 0;
+    ASSERT_TRUE(poll_until([&] { return (question = other_window_named(s.display, "VEMI", s.frame)) != 0; }, 60s))
+        << "leaving a page that cannot be read asked nothing";
+    const std::string question_shot = (out / "report_typed_5_question.png").string();
+    XWindowAttributes q{};
+    int q_left = 0, q_top = 0;
+    std::optional<std::pair<int, int>> cancel;
+    std::string question_text;
+    EXPECT_TRUE(poll_until(
+        [&] {
+            XGetWindowAttributes(s.display, question, &q);
+            Window child = 0;
+            XTranslateCoordinates(s.display, question, DefaultRootWindow(s.display), 0, 0, &q_left, &q_top, &child);
+            if (screenshot(s.x.name, question_shot) != 0)
+                return false;
+            question_text = one_line(read_screen_text(question_shot, q_left, q_top, q.width, q.height));
+            cancel = word_centre(question_shot, q_left, q_top, q.width, q.height, "Cancel");
+            return question_text.find("The report has been modified.") != std::string::npos && cancel;
+        },
+        30s))
+        << question_text;
+    ASSERT_TRUE(cancel) << question_text;
+    // Cancel: the report stays, with the page busy, and nothing new is made.
+    click_at(s.x, cancel->first, cancel->second);
+    ASSERT_TRUE(poll_until([&] { return other_window_named(s.display, "VEMI", s.frame) == 0; }, 20s))
+        << "the question stayed";
+    ASSERT_TRUE(s.wait_for_status("Status: Editing", (out / "report_typed_6_stayed.png").string()));
+
+    // Once the page answers again Complete saves what was typed.
+    ASSERT_TRUE(s.wait_for_page_text("Page answering again", (out / "report_typed_7_answering.png").string(), 120s));
+    s.press(complete_from_right);
+    const std::string completed_shot = (out / "report_typed_8_completed.png").string();
+    ASSERT_TRUE(s.wait_for_status("Status: Completed", completed_shot));
+    EXPECT_TRUE(s.wait_for_page_text(typed + " and more", completed_shot));
+    EXPECT_EQ(saved_findings("and more#"), code_points(U"Mark \uFFFD\x01 Lone findings typed and more#") + "\n");
+
+    ASSERT_NO_FATAL_FAILURE(s.quit());
+    // One report: made complete, then modified complete again.
+    EXPECT_EQ(read_file(s.sent_log.string()), "import report 1\nmodify report 1\n");
+    s.check_standard_error();
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 // so that the folder source opens <folder>/DICOMIMG (VEMI_JOURNEY_FOLDER
 // names <folder>).  The folder source's connection is wrapped: the report
 // requests go to a serving connection over the report fixture folder, which
-// offers template "IMAGES"; every other request (the images) goes to the
-// folder connection as before.  The study of the patient whose ID is
-// VEMI_JOURNEY_PATIENT opens in the viewer page, as a double click in the
-// study list opens it.  Prints "study opened" once it is shown.  The print
+// offers template "IMAGES" (or the one VEMI_JOURNEY_TEMPLATE names); every
+// other request (the images) goes to the folder connection as before.  The
+// study of the patient whose ID is VEMI_JOURNEY_PATIENT opens in the viewer
+// page, as a double click in the study list opens it.  Prints "study opened" once it is shown.  The print
 // dialog is answered with the PDF file VEMI_JOURNEY_PDF names (the platform's
 // printing responder, as a user choosing a PDF file there).  At the end the
 // file VEMI_JOURNEY_LOG names gets one line per report sent to the source:
@@ -168,7 +168,8 @@ bool open_journey_study(application& app, const std::filesystem::path& folder, c
     wrapped = std::make_shared<journey_connection>(folder_conn, reports);
     source->set_connection(wrapped);
     auto offered = db::report_template_base::create();
-    offered->header().id = L"IMAGES";
+    const char* template_id = std::getenv("VEMI_JOURNEY_TEMPLATE");
+    offered->header().id = template_id && *template_id ? std::filesystem::path(template_id).wstring() : L"IMAGES";
     offered->version() = L"1.0";
     manager->update_template(wrapped, offered, 1);
 
