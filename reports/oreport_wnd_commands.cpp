@@ -75,14 +75,6 @@ void show_report_error(oreport_wnd_mfc& w, const localisation_table* texts, cons
     w.show_message(report_command_text(texts, key), 1, L"OK", L"", L"");
 }
 
-// The error message of a page whose entries could not be read back: the
-// time-out when the page has stopped answering.
-void show_unread_page_error(oreport_wnd_mfc& w, const localisation_table* texts)
-{
-    show_report_error(w, texts, w.page_binding.page_answers() ? "DIAL_REPORT_ERROR_MSG_DOC"
-                                                              : "DIAL_REPORT_ERROR_MSG_TIMEOUT");
-}
-
 // The session question after a request answered that the session expired:
 // true when the user signed in again.
 bool ask_report_sign_in(oreport_wnd_mfc& w, const localisation_table* texts)
@@ -192,7 +184,8 @@ void oreport_wnd_mfc::save_report(int target)
         return;
     const auto data = read_page_data();
     if (!data) {
-        show_unread_page_error(*this, m_localisation);
+        show_report_error(*this, m_localisation, page_binding.page_answers() ? "DIAL_REPORT_ERROR_MSG_DOC"
+                                                                            : "DIAL_REPORT_ERROR_MSG_TIMEOUT");
         return;
     }
     const auto owner = patient.lock();
@@ -339,7 +332,8 @@ void oreport_wnd_mfc::print()
     manager->get_report_folder(folder, owner, current_report, 0, status);
     const auto data = read_page_data();
     if (!data) {
-        show_unread_page_error(*this, m_localisation);
+        if (!page_binding.page_answers())
+            show_report_error(*this, m_localisation, "DIAL_REPORT_ERROR_MSG_TIMEOUT");
         return;
     }
     dial_report_print_html printer(*frame);

@@ -598,32 +598,46 @@ TEST(report_page_host, enter_typed_into_the_page_is_the_pages)
     EXPECT_EQ(f.window->mode, report_mode_editing);
 }
 
+// Also with half a surrogate pair before a control character in the text,
+// which the page writes as escapes of their own.
 TEST(report_page_host, the_print_shows_the_filled_page_with_its_unsaved_edits)
 {
-    page_host_fixture f;
-    ASSERT_TRUE(f.shown(0));
-    std::wstring ignored;
-    ASSERT_TRUE(f.view().run_script(
-        L"JSON.stringify(document.getElementById('OSELT_FINDINGS').value = 'Typed but unsaved.')",
-        platform::web_view::world::page, ignored));
-    const fs::path output = fs::path(VEMI_BINARY_DIR) / "reports_output";
-    fs::create_directories(output);
-    const fs::path pdf = output / "printed_report.pdf";
-    fs::remove(pdf);
+    const struct
     {
-        installed_print_responder answer(pdf.wstring());
-        f.window->print();
+        const wchar_t* typed; // a script's string literal
+        const char* printed;
+    } cases[] = {
+        {L"'Typed but unsaved.'", "Typed but unsaved."},
+        {L"'Typed \\uD83D\\u0001but unsaved.'", "but unsaved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        page_host_fixture f;
+        ASSERT_TRUE(f.shown(0));
+        std::wstring ignored;
+        ASSERT_TRUE(f.view().run_script(
+            L"JSON.stringify(document.getElementById('OSELT_FINDINGS').value = " + std::wstring(c.typed) + L")",
+            platform::web_view::world::page, ignored));
+        const fs::path output = fs::path(VEMI_BINARY_DIR) / "reports_output";
+        fs::create_directories(output);
+        const fs::path pdf = output / "printed_report.pdf";
+        fs::remove(pdf);
+        {
+            installed_print_responder answer(pdf.wstring());
+            f.window->print();
+        }
+        const std::string printed = test::run_command("pdftotext '" + pdf.string() + "' -");
+        EXPECT_NE(printed.find("Printed report"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("Doe JaneP1"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("Typed"), std::string::npos) << printed;
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        // Printing changed nothing stored.
+        std::shared_ptr<xml::pdoc> stored;
+        f.manager->load_report_data(stored, f.patient, f.report);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->get_dictionary(L"Data")->get_string(L"OSELT_FINDINGS"), L"No change.");
+        EXPECT_TRUE(f.window->asked.empty());
     }
-    const std::string printed = test::run_command("pdftotext '" + pdf.string() + "' -");
-    EXPECT_NE(printed.find("Printed report"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Doe JaneP1"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Typed but unsaved."), std::string::npos) << printed;
-    // Printing changed nothing stored.
-    std::shared_ptr<xml::pdoc> stored;
-    f.manager->load_report_data(stored, f.patient, f.report);
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->get_dictionary(L"Data")->get_string(L"OSELT_FINDINGS"), L"No change.");
-    EXPECT_TRUE(f.window->asked.empty());
 }
 
 TEST(report_page_host, a_print_page_that_never_comes_ends_with_the_time_out_message)
