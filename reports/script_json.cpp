@@ -127,8 +127,9 @@ private:
         }
         return true;
     }
-    // The low half of a surrogate pair written as "\\uXXXX" at the reading
-    // point, taken; false (nothing taken) when none is there.
+    // The low half of a surrogate pair, escaped (a backslash, "u" and four
+    // hexadecimal digits), at the reading point: taken; false (nothing
+    // taken) when none is there.
     bool low_surrogate(unsigned& low)
     {
         if (m_text.compare(m_at, 2, L"\\u") != 0)
