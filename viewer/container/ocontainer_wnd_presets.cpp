@@ -311,8 +311,14 @@ void ocontainer_wnd::refresh_preset(const db::preference_item_base<wchar_t>* pre
             }
         }
     }
-    if (matched)
-        show_page(m_current_page, 1);
+    if (!matched)
+        return;
+    show_page(m_current_page, 1);
+    // The toolbar's boxes ("CL:" ...) show what the images hold now.
+    if (deleted)
+        if (const auto& app = get_application())
+            app->broadcast(container_events::container_changed,
+                           std::intptr_t(static_cast<graphics::container_wnd*>(this)), 0);
 }
 
 } // namespace vemi::viewer

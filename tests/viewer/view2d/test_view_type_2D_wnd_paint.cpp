@@ -168,8 +168,17 @@ TEST(view_type_2D_wnd_paint, a_deleted_colour_lut_leaves_the_picture_at_once)
     shot = painted(view, "view2d_colour_lut_changed.png");
     EXPECT_EQ(at(shot, cx, cy), coloured);
 
+    // The toolbar's "CL:" box hears of the change of the container.
+    int container_changes = 0;
+    w.app->add_listener(2822, &container_changes,
+                        [](std::shared_ptr<application>&, int, void* data, std::intptr_t, std::intptr_t) {
+                            ++*static_cast<int*>(data);
+                            return 0;
+                        });
     w.app->user_set->groups[L"CL"].clear(); // deleted in the preferences
     announce();
+    EXPECT_EQ(container_changes, 1);
+    w.app->remove_listener(2822, &container_changes);
     EXPECT_FALSE(r->get_main_image()->get_color_lut()) << "the image dropped the deleted LUT";
     shot = painted(view, "view2d_colour_lut_deleted.png");
     const painted_colour grey_now = at(shot, cx, cy);
