@@ -166,15 +166,17 @@ std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesys
 int drop_repeated_items(wide_preference_set& set)
 {
     int dropped = 0;
-    const auto keep_first = [&](auto& items) {
+    for (auto& [code, items] : set.groups) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (!items[i])
                 continue;
             for (std::size_t j = i + 1; j < items.size();) {
-                if (!items[j] || items[j]->type() != items[i]->type() || items[j]->id() != items[i]->id()) {
+                if (!items[j] || items[j]->id() != items[i]->id()) {
                     ++j;
                     continue;
                 }
+                // The first copy wins (see the header); a later property
+                // set only fills in what the first lacks.
                 const auto first = as_property_set(items[i]);
                 const auto later = as_property_set(items[j]);
                 if (first && later)
@@ -183,9 +185,7 @@ int drop_repeated_items(wide_preference_set& set)
                 ++dropped;
             }
         }
-    };
-    for (auto& [code, items] : set.groups)
-        keep_first(items);
+    }
     return dropped;
 }
 
