@@ -3,6 +3,7 @@
 #include "app/oapplication.h"
 #include "core/pages/monitor_config.h"
 #include "core/text/localisation_table.h"
+#include "db/preferences/preference_file.h"
 #include "db/preferences/preference_set_base.h"
 #include "db/preferences/property_map_base.h"
 #include "db/preferences/property_set_base.h"
@@ -29,11 +30,14 @@ group_pointer sorted_group(const std::wstring& name)
     return property_map_base<wchar_t>::create(name, true, -1, 0);
 }
 
+// The built-in set joins the default set, or completes the set of its id
+// that the local file put there at initialisation: that one is the local
+// set's own object, so the user's changes reach the file through it, and a
+// second copy would be saved beside it (add_built_in_property_set).
 void append_to_defaults(oapplication& app, const std::shared_ptr<property_set>& set)
 {
-    const auto defaults = app.get_default_preference_set();
-    if (defaults && set)
-        defaults->groups[L"PS"].push_back(set);
+    if (const auto defaults = app.get_default_preference_set(); defaults && set)
+        db::add_built_in_property_set(*defaults, set);
 }
 
 void create_general(oapplication& app)
@@ -126,6 +130,23 @@ void add_entry(property_map_base<wchar_t>& group, const std::wstring& id, const 
     put_shortcut(group, id, value);
 }
 
+// The entry of a tool in the "IMGTOOL" group: created with the tool's own
+// shortcut or refreshed; a tool that cannot be bound (the page slider's) has
+// none.
+void add_tool_entry(property_map_base<wchar_t>& group, const graphics::container_tool& tool)
+{
+    const std::wstring id = tool.get_id();
+    if (id.empty() || !tool.can_have_shortcut()) {
+        db::remove_property_set_item(group, id);
+        return;
+    }
+    add_entry(group, id, tool.get_title(), [&](shortcut_base<wchar_t>& value) {
+        value.modifiers = tool.get_default_modifiers();
+        value.key = tool.get_default_key();
+        value.mouse_buttons = tool.get_default_mouse_buttons();
+    });
+}
+
 // Removes the entry unless another registered set still offers the id.
 template <class Offers>
 void remove_entry(oapplication& app, property_map_base<wchar_t>& group, const graphics::container_support_set& set,
@@ -187,8 +208,10 @@ void register_default_shortcuts(oapplication& app)
 {
     const localisation_table& texts = app.get_localisation_table();
     if (const auto defaults = app.get_default_preference_set()) {
+        // The set is filled before it joins the default set: when the local
+        // file already put its shortcuts there, they only take what this
+        // one adds (append_to_defaults).
         if (auto set = app.create_property_set(L"PS_SHORTCUTS", L"Shortcuts")) {
-            append_to_defaults(app, set);
             if (auto general = add_shortcut_group(*set, L"GENERAL")) {
                 general->set_string(L"NAME", texts["GEN_SHORTCUT_GENERAL_CAT"]);
                 general->set_uchar(L"MAP", 1);
@@ -207,7 +230,7 @@ void register_default_shortcuts(oapplication& app)
                     if (s)
                         for (const auto& tool : s->get_tools())
                             if (tool)
-                                sync_tool_shortcut(app, *s, *tool, 1);
+                                add_tool_entry(*tools, *tool);
             }
             if (auto actions = add_shortcut_group(*set, L"IMGACTION")) {
                 actions->set_string(L"NAME", texts["GEN_SHORTCUT_IMGACTION_CAT"]);
@@ -215,7 +238,8 @@ void register_default_shortcuts(oapplication& app)
                     if (s)
                         for (const auto& action : s->get_actions())
                             if (action)
-                                sync_action_shortcut(app, *s, *action, 1);
+                                add_entry(*actions, action->get_id(), action->get_title(),
+                                          [](shortcut_base<wchar_t>&) {});
             }
             if (auto annotation = add_shortcut_group(*set, L"ANNOTACTION")) {
                 annotation->set_string(L"NAME", texts["GEN_SHORTCUT_ANNOTACTION_CAT"]);
@@ -223,8 +247,10 @@ void register_default_shortcuts(oapplication& app)
                     if (s)
                         for (const auto& action : s->get_annotation_actions())
                             if (action)
-                                sync_annotation_action_shortcut(app, *s, *action, 1);
+                                add_entry(*annotation, action->get_id(), action->get_title(),
+                                          [](shortcut_base<wchar_t>&) {});
             }
+            append_to_defaults(app, set);
         }
     }
     for (int id : shortcut_events)
@@ -270,16 +296,7 @@ void sync_tool_shortcut(oapplication& app, const graphics::container_support_set
         return;
     const std::wstring id = tool.get_id();
     if (add == 1) {
-        // A tool that cannot be bound (the page slider's) has no entry.
-        if (id.empty() || !tool.can_have_shortcut()) {
-            db::remove_property_set_item(*group, id);
-            return;
-        }
-        add_entry(*group, id, tool.get_title(), [&](shortcut_base<wchar_t>& value) {
-            value.modifiers = tool.get_default_modifiers();
-            value.key = tool.get_default_key();
-            value.mouse_buttons = tool.get_default_mouse_buttons();
-        });
+        add_tool_entry(*group, tool);
         return;
     }
     remove_entry(app, *group, set, id, [&](const graphics::container_support_set& other) {

@@ -149,6 +149,7 @@ std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesys
     if (!set->read(*content, -1))
         return nullptr;
     set->resolve_unknown_items(factory);
+    drop_repeated_items(*set);
     return set;
 }
 
@@ -160,6 +161,48 @@ std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesys
     if (set)
         merge_preference_set(target, *set);
     return set;
+}
+
+int drop_repeated_items(wide_preference_set& set)
+{
+    int dropped = 0;
+    for (auto& [code, items] : set.groups) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!items[i])
+                continue;
+            for (std::size_t j = i + 1; j < items.size();) {
+                if (!items[j] || items[j]->id() != items[i]->id()) {
+                    ++j;
+                    continue;
+                }
+                // The first copy wins (see the header); a later property
+                // set only fills in what the first lacks.
+                const auto first = as_property_set(items[i]);
+                const auto later = as_property_set(items[j]);
+                if (first && later)
+                    first->merge(*later, false);
+                items.erase(items.begin() + std::ptrdiff_t(j));
+                ++dropped;
+            }
+        }
+    }
+    return dropped;
+}
+
+std::shared_ptr<property_set_base<wchar_t>> add_built_in_property_set(
+    wide_preference_set& target, const std::shared_ptr<property_set_base<wchar_t>>& built_in)
+{
+    if (!built_in)
+        return nullptr;
+    const auto existing = target.find_property_set(built_in->id());
+    if (!existing) {
+        target.groups[ps_code].push_back(built_in);
+        return built_in;
+    }
+    if (built_in->id() == shortcuts_id)
+        merge_shortcut_sets(*existing, *built_in);
+    existing->merge(*built_in, false);
+    return existing;
 }
 
 void merge_shortcut_sets(property_set_base<wchar_t>& loaded, const property_set_base<wchar_t>& defaults)

@@ -51,8 +51,9 @@ bool save_preference_set_file(wide_preference_set& set, const std::filesystem::p
 
 // Reads a preference file: null when it does not open, is empty, its first
 // byte is not 1, or the set does not read.  The items read are turned into
-// objects through `factory`; those it cannot make stay unknown.  Nothing is
-// written and nothing is merged here.
+// objects through `factory`; those it cannot make stay unknown; an id that
+// the file holds more than once under one type code is kept once
+// (drop_repeated_items).  Nothing is written and nothing is merged here.
 std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
                                                               const wide_preference_set::item_factory& factory);
 
@@ -61,6 +62,27 @@ std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesys
 std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
                                                               const wide_preference_set::item_factory& factory,
                                                               wide_preference_set& target);
+
+// Keeps one item per id in each type code list of `set` (the unknown items
+// are left as they are).  Files written by earlier versions hold
+// the built-in property sets twice: the start-up appended the built-in set
+// after the file's own copy of that id, and both were saved.  The first copy
+// is the one the user's changes went to (the services read the first of an
+// id), the later one a start-up's copy of the file.  So the first copy
+// stays where it is; a later property set of the same id only adds the
+// groups and properties the first lacks, and is then dropped; a later item
+// of another kind is dropped as it is.  Answers the number dropped.
+int drop_repeated_items(wide_preference_set& set);
+
+// Adds a built-in property set to `target`, the default preference set,
+// unless `target` already holds a property set of that id (read from a
+// preference file before the built-in sets were made): then that set stays
+// the only one and only takes from `built_in` what it lacks: the groups and
+// properties it does not hold and, for "PS_SHORTCUTS", the names and titles
+// of the shortcuts (merge_shortcut_sets), never a value the file gave.
+// Answers the property set `target` holds for that id.
+std::shared_ptr<property_set_base<wchar_t>> add_built_in_property_set(
+    wide_preference_set& target, const std::shared_ptr<property_set_base<wchar_t>>& built_in);
 
 // Merges a loaded set into the default one: shortcuts of the loaded
 // "PS_SHORTCUTS" are completed from the default's; for each loaded item by

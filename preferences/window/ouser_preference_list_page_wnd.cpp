@@ -391,6 +391,7 @@ void ouser_preference_list_page_wnd::create_item(int group, item_pointer item)
             return;
         bool stopped = false;
         if (const item_pointer added = send_create_request(group, item, true, &stopped)) {
+            announce(added);
             refresh_lists(group);
             select_item(group, added, 1);
             update_modify_button(group);
@@ -602,8 +603,10 @@ void ouser_preference_list_page_wnd::delete_selected_items(int group)
     update_modify_button(group);
 }
 
-void ouser_preference_list_page_wnd::delete_items(int group, const item_list& items, int confirm)
+void ouser_preference_list_page_wnd::delete_items(int group, const item_list& chosen, int confirm)
 {
+    // A copy: the caller may pass the very list the items leave.
+    const item_list items = chosen;
     const auto& app = get_application();
     const auto set = group_set(group);
     if (!app || items.empty() || !set)
@@ -631,6 +634,10 @@ void ouser_preference_list_page_wnd::delete_items(int group, const item_list& it
             }
             remove_id(item->id());
         }
+        // Announced like a change: the views drop what was deleted.
+        for (const item_pointer& item : items)
+            if (item)
+                announce(item);
         return;
     }
     session_target target = request_target();
@@ -673,7 +680,12 @@ void ouser_preference_list_page_wnd::delete_items(int group, const item_list& it
                     continue;
                 }
                 if (const auto gone = reply_preference_item(*r)) {
+                    const auto it = std::find_if(items.begin(), items.end(),
+                                                 [&](const item_pointer& i) { return i && i->id() == gone->id(); });
                     remove_id(gone->id());
+                    // Announced like a change: the views drop what was deleted.
+                    if (it != items.end())
+                        announce(*it);
                     ++deleted;
                 }
             }

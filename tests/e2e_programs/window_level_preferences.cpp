@@ -30,6 +30,9 @@
 //   vemi_e2e_window_level_preferences names <file> <kind>
 //       prints the names of the file's items of one kind ("WL", "CL" ...)
 //       in their order, one a line.
+//   vemi_e2e_window_level_preferences entries <file>
+//       prints "<type> <id>" for each entry of a preference file as it was
+//       written (repeated ids included), one a line.
 //
 // Exit 0 on success.
 
@@ -44,6 +47,7 @@
 #include "db/preferences/window_level_base.h"
 #include "tests/e2e_programs/annotation_set_lines.h"
 #include "tests/e2e_programs/hp_cell_line.h"
+#include "tests/support/preference_file_entries.h"
 
 #include <cstdio>
 #include <cstring>
@@ -114,6 +118,16 @@ int print_names(const char* file, const char* kind)
     return 0;
 }
 
+// "entries <file>": each entry as written, "<type> <id>" a line.
+int print_entries(const char* file)
+{
+    if (!std::filesystem::is_regular_file(file))
+        return 5;
+    for (const auto& [type, id] : vemi::test::written_preference_entries(file))
+        std::printf("%s %s\n", vemi::testing::ascii_text(type).c_str(), vemi::testing::ascii_text(id).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +136,7 @@ int main(int argc, char** argv)
     if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "names") == 0)) {
         std::fprintf(stderr,
                      "usage: %s write <folder> | display <folder> | dump <file> | annotations <file> | protocols <file> | "
-                     "names <file> <kind>\n",
+                     "names <file> <kind> | entries <file>\n",
                      argv[0]);
         return 2;
     }
@@ -179,6 +193,8 @@ int main(int argc, char** argv)
         return print_annotation_sets(argv[2]);
     if (std::strcmp(argv[1], "protocols") == 0)
         return print_protocols(argv[2]);
+    if (std::strcmp(argv[1], "entries") == 0)
+        return print_entries(argv[2]);
     if (std::strcmp(argv[1], "names") == 0 && argc > 3)
         return print_names(argv[2], argv[3]);
     if (std::strcmp(argv[1], "dump") == 0) {

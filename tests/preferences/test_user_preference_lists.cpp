@@ -460,6 +460,41 @@ TEST(user_preference_list_page, deleting_three_items_of_which_two_time_out)
               f.app->table["PREF_USER_MAIN_LIST_ERR_DEL_MIX_TIMEOUT"]);
 }
 
+// Deleting and creating are announced like a change (event 102 with the
+// item), so that the views drop a deleted preset at once; in the
+// application's own set and in a source's.
+TEST(user_preference_list_page, deleting_and_creating_an_item_announce_it)
+{
+    list_fixture f;
+    auto& list = f.app->default_set->groups[L"WL"];
+    const auto soft = window_level(L"PREF1", L"Soft"), bone = window_level(L"PREF2", L"Bone");
+    list = {soft, bone};
+    const auto announced = [&] {
+        std::vector<std::pair<int, std::intptr_t>> out = f.app->events;
+        f.app->events.clear();
+        return out;
+    };
+    const auto event_of = [](const item_pointer& item) {
+        return std::pair<int, std::intptr_t>{102, std::intptr_t(static_cast<db::item_base<wchar_t>*>(item.get()))};
+    };
+    f.page->delete_items(11, {soft}, 0);
+    EXPECT_EQ(ids(list), std::vector<std::wstring>{L"PREF2"});
+    EXPECT_EQ(announced(), (std::vector<std::pair<int, std::intptr_t>>{event_of(soft)}));
+
+    f.page->editor_results = {1};
+    f.page->create_item(11, nullptr);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(announced(), (std::vector<std::pair<int, std::intptr_t>>{event_of(list.back())}));
+
+    auto site = f.source_set();
+    site->groups[L"WL"] = {window_level(L"S1", L"A"), window_level(L"S2", L"B")};
+    const auto gone = site->groups[L"WL"];
+    f.app->answers = {{0, 0}, {0, 0}};
+    f.page->delete_items(4, site->groups[L"WL"], 0); // the set's own list
+    EXPECT_TRUE(site->groups[L"WL"].empty());
+    EXPECT_EQ(announced(), (std::vector<std::pair<int, std::intptr_t>>{event_of(gone[0]), event_of(gone[1])}));
+}
+
 TEST(user_preference_list_page, creating_in_a_source_set_signs_in_again_after_an_expired_session)
 {
     list_fixture f;

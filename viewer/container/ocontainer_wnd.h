@@ -580,9 +580,13 @@ public:
     // Opens the manual window level dialog over the container; true when a
     // window was applied.
     bool edit_window_level();
-    // Images using `item` (a "WL", "CL", "OT" or "CF" preset) take it again;
-    // the page is redrawn when one did.
+    // Images using `item` (a "WL", "CL", "OT" or "CF" preset) take it again,
+    // or drop a "CL", "OT" or "CF" that the preference sets no longer list
+    // (it was deleted); the page is redrawn when one did.
     void refresh_preset(const db::preference_item_base<wchar_t>* item);
+    // Whether the user's or the site's preference set holds `item` itself
+    // (true when the application has neither).
+    bool listed_in_preference_sets(const db::preference_item_base<wchar_t>& item) const;
     // Makes the manual window level window (tests put theirs in).
     virtual std::shared_ptr<wnd> create_window_level_window(double centre, double width);
     // The interface's names for the presets.

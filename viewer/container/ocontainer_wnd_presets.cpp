@@ -7,6 +7,7 @@
 #include "db/preferences/color_lut_base.h"
 #include "db/preferences/convolution_filter_base.h"
 #include "db/preferences/opacity_table_base.h"
+#include "db/preferences/preference_set_base.h"
 #include "db/preferences/window_level_base.h"
 #include "graphics/containers/container_controller.h"
 #include "graphics/containers/container_propagate_item.h"
@@ -16,6 +17,7 @@
 #include "viewer/container/container_events.h"
 #include "viewer/container/ocontainer_manual_window_level_wnd.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -241,6 +243,27 @@ bool ocontainer_wnd::edit_window_level()
     return true;
 }
 
+bool ocontainer_wnd::listed_in_preference_sets(const db::preference_item_base<wchar_t>& preference) const
+{
+    const auto& app = get_application();
+    if (!app)
+        return true;
+    std::shared_ptr<application::preference_set> site;
+    const auto user = app->get_preference_set(&site);
+    // Without a set nothing can be told deleted.
+    if (!user && !site)
+        return true;
+    const auto lists = [&](const std::shared_ptr<application::preference_set>& set) {
+        if (!set)
+            return false;
+        const auto found = set->groups.find(preference.type());
+        return found != set->groups.end() &&
+               std::any_of(found->second.begin(), found->second.end(),
+                           [&](const auto& item) { return item.get() == &preference; });
+    };
+    return lists(user) || lists(site);
+}
+
 void ocontainer_wnd::refresh_preset(const db::preference_item_base<wchar_t>* preference)
 {
     auto* list = m_controller ? m_controller->get_renderers() : nullptr;
@@ -250,6 +273,10 @@ void ocontainer_wnd::refresh_preset(const db::preference_item_base<wchar_t>* pre
         return held && static_cast<const db::preference_item_base<wchar_t>*>(held.get()) == preference;
     };
     const std::wstring& type = preference->type();
+    // A colour LUT, opacity table or filter that neither the user's nor the
+    // site's set lists any more was deleted: the images drop it.  A window
+    // level stays, its centre and width being the image's window by now.
+    const bool deleted = type != L"WL" && !listed_in_preference_sets(*preference);
     bool matched = false;
     for (const auto& r : *list) {
         if (!r)
@@ -257,7 +284,18 @@ void ocontainer_wnd::refresh_preset(const db::preference_item_base<wchar_t>* pre
         for (const auto& image : r->get_images()) {
             if (!image)
                 continue;
-            if (type == L"WL" && uses(image->get_window_level())) {
+            if (deleted) {
+                if (type == L"CL" && uses(image->get_color_lut())) {
+                    image->set_color_lut(nullptr);
+                    matched = true;
+                } else if (type == L"OT" && uses(image->get_opacity_table())) {
+                    image->set_opacity_table(nullptr);
+                    matched = true;
+                } else if (type == L"CF" && uses(image->get_convolution_filter())) {
+                    image->set_convolution_filter(nullptr);
+                    matched = true;
+                }
+            } else if (type == L"WL" && uses(image->get_window_level())) {
                 // The item's new centre and width.
                 image->set_window_level(image->get_window_level(), 0);
                 matched = true;
@@ -273,8 +311,14 @@ void ocontainer_wnd::refresh_preset(const db::preference_item_base<wchar_t>* pre
             }
         }
     }
-    if (matched)
-        show_page(m_current_page, 1);
+    if (!matched)
+        return;
+    show_page(m_current_page, 1);
+    // The toolbar's boxes ("CL:" ...) show what the images hold now.
+    if (deleted)
+        if (const auto& app = get_application())
+            app->broadcast(container_events::container_changed,
+                           std::intptr_t(static_cast<graphics::container_wnd*>(this)), 0);
 }
 
 } // namespace vemi::viewer

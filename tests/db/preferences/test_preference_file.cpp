@@ -2,6 +2,7 @@
 #include "db/preferences/preference_file.h"
 #include "db/preferences/preference_item_factory.h"
 #include "temp_folder.h"
+#include "support/preference_file_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,104 @@ TEST(preference_file, unknown_kind_survives_load_merge_and_save)
     payload->read_bytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()), error);
     EXPECT_EQ(error, 0);
     EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("kept as it is"), std::string::npos);
+}
+
+std::shared_ptr<property_set> make_shortcut_set(const wchar_t* name_text, const wchar_t* title, std::uint8_t modifiers)
+{
+    auto set = property_set::create(L"PS", L"1.0.0.0", L"PS_SHORTCUTS", L"");
+    auto group = map::create(L"GENERAL", false, -1, 0);
+    group->set_string(L"NAME", name_text);
+    shortcut_base<wchar_t> value;
+    value.id = title;
+    value.modifiers = modifiers;
+    value.key = 72;
+    group->find_property(L"HISTORY", true, property_type::shortcut)->set_shortcut(value);
+    set->add_group(group);
+    return set;
+}
+
+// The start-up as the program runs it: the local file read into the empty
+// default set, the built-in sets added, the file read again, then a save.
+// The built-in sets complete the file's own (its values kept, what it lacks
+// added, the shortcuts' titles filled in) and the save writes each id once.
+TEST(preference_file, built_in_sets_complete_the_files_own_and_each_id_is_saved_once)
+{
+    temp_folder folder;
+    {
+        auto written = make_set(7);
+        written->groups[L"PS"].push_back(make_shortcut_set(L"", L"", 2)); // the file stores no titles
+        ASSERT_TRUE(save_preference_set_file(*written, folder.path()));
+    }
+    const auto file = folder / local_preferences_file;
+    auto defaults = wide_preference_set::create();
+    auto local = load_preference_set_file(file, factory, *defaults);
+    ASSERT_NE(local, nullptr);
+
+    auto general = make_property_set(L"PS_GENERAL", L"zoom", 1);
+    general->find_group(L"VIEWER")->set_int(L"builtin only", 5);
+    const auto kept_general = add_built_in_property_set(*defaults, general);
+    const auto kept_shortcuts = add_built_in_property_set(*defaults, make_shortcut_set(L"General", L"History", 0));
+    auto fonts = make_property_set(L"PS_FONTS_COLORS", L"size", 12);
+    EXPECT_EQ(add_built_in_property_set(*defaults, fonts), fonts) << "a set the file lacks is added";
+    ASSERT_NE(load_preference_set_file(file, factory, *defaults), nullptr);
+
+    // The file's objects stay, shared with the local set, so that what the
+    // user changes through it is saved.
+    EXPECT_EQ(kept_general, local->find_property_set(L"PS_GENERAL"));
+    EXPECT_EQ(kept_shortcuts, local->find_property_set(L"PS_SHORTCUTS"));
+    EXPECT_EQ(defaults->groups[L"PS"].size(), 3u);
+    EXPECT_EQ(zoom_of(*defaults), 7);
+    EXPECT_NE(defaults->get_property(L"PS_GENERAL", L"VIEWER", L"builtin only"), nullptr);
+    int error = 0;
+    const auto shortcut = kept_shortcuts->get_property(L"GENERAL", L"HISTORY")->get_shortcut(error);
+    EXPECT_EQ(shortcut.id, L"History") << "the title the shortcuts page lists";
+    EXPECT_EQ(shortcut.modifiers, 2) << "the user's keys";
+    EXPECT_EQ(kept_shortcuts->find_group(L"GENERAL")->get_string(L"NAME", error), L"General");
+
+    ASSERT_TRUE(save_preference_set_file(*defaults, folder.path()));
+    const auto entries = test::written_preference_entries(file);
+    const std::vector<std::pair<std::wstring, std::wstring>> expected = {
+        {L"PS", L"PS_GENERAL"}, {L"PS", L"PS_SHORTCUTS"}, {L"PS", L"PS_FONTS_COLORS"}, {L"QQ", L""}};
+    EXPECT_EQ(entries, expected);
+}
+
+// Files that earlier versions wrote hold the built-in property sets twice:
+// the first copy took the user's changes of the last run, the second is a
+// start-up's copy of what the file said.  Such a file loads with one item per
+// id, the first copy winning (what only the second holds is added), and the
+// next save writes one.
+TEST(preference_file, a_file_holding_an_id_twice_loads_and_saves_it_once_the_first_copy_winning)
+{
+    temp_folder folder;
+    {
+        auto written = make_set(7);
+        auto stale = make_property_set(L"PS_GENERAL", L"zoom", 1);
+        stale->find_group(L"VIEWER")->set_int(L"second only", 4);
+        written->groups[L"PS"].push_back(stale);
+        written->groups[L"PS"].push_back(make_property_set(L"PS_GENERAL", L"zoom", 2));
+        for (const wchar_t* name : {L"first", L"second"}) {
+            auto wl = create_preference_item<wchar_t>(L"WL", L"1.0.0.0");
+            wl->header().id = L"lung";
+            wl->name = name;
+            written->groups[L"WL"].push_back(wl);
+        }
+        ASSERT_TRUE(save_preference_set_file(*written, folder.path()));
+    }
+    const auto file = folder / local_preferences_file;
+    ASSERT_EQ(test::written_preference_entries(file).size(), 6u);
+
+    auto loaded = load_preference_set_file(file, factory);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->groups[L"PS"].size(), 1u);
+    EXPECT_EQ(zoom_of(*loaded), 7);
+    EXPECT_NE(loaded->get_property(L"PS_GENERAL", L"VIEWER", L"second only"), nullptr);
+    ASSERT_EQ(loaded->groups[L"WL"].size(), 1u);
+    EXPECT_EQ(loaded->groups[L"WL"][0]->name, L"first");
+
+    ASSERT_TRUE(save_preference_set_file(*loaded, folder.path()));
+    const std::vector<std::pair<std::wstring, std::wstring>> expected = {
+        {L"PS", L"PS_GENERAL"}, {L"WL", L"lung"}, {L"QQ", L""}};
+    EXPECT_EQ(test::written_preference_entries(file), expected);
 }
 
 TEST(preference_file, merge_completes_shortcuts)

@@ -7,6 +7,10 @@
 #include "support/message_pump.h"
 #include "support/temp_folder.h"
 
+#include "db/preferences/color_lut_base.h"
+#include "db/preferences/preference_set_base.h"
+#include "graphics/image.h"
+#include "graphics/renderer.h"
 #include "gui/mfc_dialog.h"
 #include "platform/bitmap.h"
 #include "platform/message.h"
@@ -119,6 +123,68 @@ TEST(view_type_2D_wnd_paint, the_image_of_a_series_fills_its_box_darker_to_brigh
     EXPECT_EQ(at(shot, 0, 120), grey);
     EXPECT_EQ(at(shot, int(x + bw), 120), grey);
     EXPECT_NE(at(shot, int(x + bw) + 1, 120), grey);
+    view->clear();
+}
+
+// A colour LUT of the user's set on the image, then deleted in the
+// preferences: the announcement of the deleted item (event 102) takes the
+// colours off the picture at once, while a change of a LUT still listed
+// keeps them.
+TEST(view_type_2D_wnd_paint, a_deleted_colour_lut_leaves_the_picture_at_once)
+{
+    test::temp_folder folder;
+    view_world w;
+    w.owner->show(true, false);
+    w.app->user_set = db::preference_set_base<wchar_t>::create();
+    const auto view = w.make_view(L"L1");
+    ASSERT_TRUE(view && view->get_dialog());
+    view->set_position(0, 0, 200, 200);
+    const auto series = make_file_series(w, folder.path(), {"CT"}, 16);
+    ASSERT_TRUE(series);
+    view->show_series({series});
+    const auto container = std::dynamic_pointer_cast<viewer::ocontainer_wnd>(view->get_active_container());
+    ASSERT_TRUE(container);
+    container->set_grid(1, 1, 0);
+
+    const auto red = db::ocolor_lut_base_1_0_0_0<wchar_t>::create(L"CL", L"1.0.0.0", L"PREF1", L"Red");
+    red->set_point(255, 255, 0, 0, true);
+    w.app->user_set->groups[L"CL"].push_back(red);
+    viewer::ocontainer_wnd::renderer_ptr r;
+    container->get_box_renderer(r, 0);
+    ASSERT_TRUE(r && r->get_main_image());
+    r->get_main_image()->set_color_lut(red);
+    double x = 0, y = 0, bw = 0, bh = 0;
+    container->get_box_rect(0, x, y, bw, bh);
+    const int cx = int(x + bw / 2) + 20, cy = int(y + bh / 2) + 20;
+    const auto announce = [&] {
+        w.app->broadcast(102, reinterpret_cast<std::intptr_t>(static_cast<db::item_base<wchar_t>*>(red.get())), 0);
+    };
+
+    platform::bitmap shot = painted(view, "view2d_colour_lut.png");
+    const painted_colour coloured = at(shot, cx, cy);
+    EXPECT_GT(coloured.r, 40) << coloured;
+    EXPECT_EQ(coloured.g, 0) << coloured;
+    announce(); // a change of the listed LUT
+    shot = painted(view, "view2d_colour_lut_changed.png");
+    EXPECT_EQ(at(shot, cx, cy), coloured);
+
+    // The toolbar's "CL:" box hears of the change of the container.
+    int container_changes = 0;
+    w.app->add_listener(2822, &container_changes,
+                        [](std::shared_ptr<application>&, int, void* data, std::intptr_t, std::intptr_t) {
+                            ++*static_cast<int*>(data);
+                            return 0;
+                        });
+    w.app->user_set->groups[L"CL"].clear(); // deleted in the preferences
+    announce();
+    EXPECT_EQ(container_changes, 1);
+    w.app->remove_listener(2822, &container_changes);
+    EXPECT_FALSE(r->get_main_image()->get_color_lut()) << "the image dropped the deleted LUT";
+    shot = painted(view, "view2d_colour_lut_deleted.png");
+    const painted_colour grey_now = at(shot, cx, cy);
+    EXPECT_EQ(grey_now.r, grey_now.g) << grey_now;
+    EXPECT_EQ(grey_now.g, grey_now.b) << grey_now;
+    EXPECT_GT(grey_now.g, 40) << grey_now;
     view->clear();
 }
 
