@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/date_time.h"
+#include "dicom/image/modality_output.h"
 
 #include <cstdint>
 #include <limits>
@@ -42,6 +43,8 @@ public:
     std::int32_t rows = 0;
     // (0020,0052): images that share it share their patient coordinates.
     std::wstring frame_of_reference_uid;
+    // What the modality transform gives: which images can share a window.
+    modality_output output = modality_output::none;
 };
 
 } // namespace vemi

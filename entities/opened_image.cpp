@@ -257,6 +257,7 @@ std::unique_ptr<image_dicom_info> opened_image::read_info(dicom_file& f, int wid
     info->sop_instance_uid = read_wide(f, tag_sop_instance_uid, L"UI");
     info->modality = read_wide(f, tag_modality, L"CS");
     info->frame_of_reference_uid = read_wide(f, tag_frame_of_reference_uid, L"UI");
+    info->output = read_modality_output(f);
 
     if (!read_integer(f, tag_instance_number, "IS", info->instance_number))
         info->instance_number = image_dicom_info::no_instance_number;
@@ -531,6 +532,14 @@ std::wstring opened_image::get_frame_of_reference_uid()
     if (!m_info || !m_info->valid)
         return {};
     return m_info->frame_of_reference_uid;
+}
+
+modality_output opened_image::get_modality_output()
+{
+    lock_guard lock(m_info_lock);
+    if (!m_info || !m_info->valid)
+        return modality_output::none;
+    return m_info->output;
 }
 
 bool opened_image::set_region_calibration(int index, double spacing_x, double spacing_y, int unit_x, int unit_y,

@@ -4,6 +4,7 @@
 
 #include "core/object.h"
 #include "core/runtime/operation_result.h"
+#include "dicom/image/modality_output.h"
 #include "entities/named_states.h"
 
 #include <cstdint>
@@ -133,6 +134,9 @@ public:
     // The Frame of Reference UID; empty when the file has none or the
     // information is not valid.
     std::wstring get_frame_of_reference_uid();
+    // The kind of values the file's modality transform gives, read with the
+    // information; none when the information is not valid.
+    modality_output get_modality_output();
     // Replaces region `index` of the record with a copy whose spacing and
     // units in force (delta_x/y and units_x/y, what the renderers and the
     // annotations measure with) are the given ones: a calibration the user

@@ -553,37 +553,80 @@ bool read_native_grey_frame(dicom_file& file, native_grey_frame& out)
     }
 }
 
-bool read_modality_range(dicom_file& file, double& low, double& high)
+namespace {
+
+// The range of modality values a grey image's stored samples give and the
+// transform that gives them (read_modality_range), under the file's lock.
+// False for an image that is not grey or whose Bits Stored is missing or
+// out of range.
+struct modality_values
 {
-    file_lock lock(file);
+    double low = 0, high = 0;
+    std::uint16_t bits = 0;
+    bool table = false;
+};
+
+bool read_modality_values(dicom_file& file, modality_values& out)
+{
     const std::string photometric = read(file, tag_photometric, "CS");
     if (photometric != "MONOCHROME1" && photometric != "MONOCHROME2")
         return false;
-    std::uint16_t bits = 0;
     std::uint16_t representation = 0;
-    if (!file.get_uint16(tag_bits_stored, bits) || bits < 1 || bits > 32)
+    if (!file.get_uint16(tag_bits_stored, out.bits) || out.bits < 1 || out.bits > 32)
         return false;
     file.get_uint16(tag_pixel_representation, representation);
-    const double span = std::ldexp(1.0, bits);
-    low = representation == 1 ? -span / 2 : 0.0;
-    high = representation == 1 ? span / 2 - 1 : span - 1;
+    const double span = std::ldexp(1.0, out.bits);
+    out.low = representation == 1 ? -span / 2 : 0.0;
+    out.high = representation == 1 ? span / 2 - 1 : span - 1;
     const std::string intercept = read(file, tag_rescale_intercept, "DS");
     const std::string slope = read(file, tag_rescale_slope, "DS");
     if (!intercept.empty() && !slope.empty()) {
         const double s = string_to_double(first_value(slope));
         const double i = string_to_double(first_value(intercept));
-        low = low * s + i;
-        high = high * s + i;
-        if (low > high)
-            std::swap(low, high);
+        out.low = out.low * s + i;
+        out.high = out.high * s + i;
+        if (out.low > out.high)
+            std::swap(out.low, out.high);
         return true;
     }
     auto* format = dynamic_cast<DcmFileFormat*>(file.get_toolkit_dataset());
     lookup_table table;
     if (format != nullptr && format->getDataset() != nullptr &&
-        read_lookup_table(*format->getDataset(), 0x3000, representation == 1, table))
-        table.output_range(low, high, low, high);
+        read_lookup_table(*format->getDataset(), 0x3000, representation == 1, table)) {
+        table.output_range(out.low, out.high, out.low, out.high);
+        out.table = true;
+    }
     return true;
+}
+
+} // namespace
+
+bool read_modality_range(dicom_file& file, double& low, double& high)
+{
+    file_lock lock(file);
+    modality_values values;
+    if (!read_modality_values(file, values))
+        return false;
+    low = values.low;
+    high = values.high;
+    return true;
+}
+
+modality_output read_modality_output(dicom_file& file)
+{
+    file_lock lock(file);
+    const std::string photometric = read(file, tag_photometric, "CS");
+    if ((photometric != "MONOCHROME1" && photometric != "MONOCHROME2") ||
+        !read(file, tag_palette_descriptor, "US").empty())
+        return modality_output::colour;
+    modality_values values;
+    if (!read_modality_values(file, values))
+        return modality_output::grey;
+    if (values.bits == 1)
+        return modality_output::one_bit;
+    if (values.table)
+        return modality_output::table;
+    return values.low < 0 ? modality_output::signed_values : modality_output::non_negative;
 }
 
 bool read_window_center_width(dicom_file& file, double& centre, double& width)

@@ -3,6 +3,7 @@
 // Turning one frame of a loaded DICOM file into an image record.
 
 #include "core/runtime/operation_result.h"
+#include "dicom/image/modality_output.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,5 +61,13 @@ bool read_window_center_width(dicom_file& file, double& centre, double& width);
 // them.  False for images that are not MONOCHROME1 or MONOCHROME2 and when
 // Bits Stored is missing or out of range.
 bool read_modality_range(dicom_file& file, double& low, double& high);
+
+// The kind of values an image's modality transform gives (see
+// modality_output): colour for an image that is not MONOCHROME1 or
+// MONOCHROME2 or that has a Red Palette Color Lookup Table Descriptor, grey
+// when Bits Stored is missing or out of range, else one bit, a Modality LUT
+// Sequence (without rescale), or the sign of the lower end of
+// read_modality_range.
+modality_output read_modality_output(dicom_file& file);
 
 } // namespace vemi

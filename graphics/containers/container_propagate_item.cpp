@@ -1,7 +1,7 @@
 #include "graphics/containers/container_propagate_item.h"
 
 #include "dicom/data/dicom_file.h"
-#include "dicom/image/image_creation.h"
+#include "dicom/image/modality_output.h"
 #include "entities/opened_image.h"
 #include "entities/opened_patient.h"
 #include "entities/opened_series.h"
@@ -71,64 +71,31 @@ lineage lineage_of(const std::shared_ptr<opened_image>& image)
     return out;
 }
 
-// Grey images (MONOCHROME1/2 without red palette descriptor) and colour
-// ones take window levels only from their own kind.  An image without
-// opened image or file is not grey.
-bool is_grey(const std::shared_ptr<image>& item)
+// What an image's modality transform gives, as its opened image read it
+// with the file's information.
+modality_output output_of(const std::shared_ptr<image>& item)
 {
     const auto opened = item ? item->get_opened_image() : nullptr;
-    const auto file = opened ? opened->get_file() : nullptr;
-    if (!file)
-        return false;
-    std::string photometric;
-    file->get_element_string(photometric, 0x00280004, "CS");
-    while (!photometric.empty() && (photometric.back() == ' ' || photometric.back() == '\0'))
-        photometric.pop_back();
-    while (!photometric.empty() && photometric.front() == ' ')
-        photometric.erase(photometric.begin());
-    if (photometric != "MONOCHROME1" && photometric != "MONOCHROME2")
-        return false;
-    std::string descriptor;
-    file->get_element_string(descriptor, 0x00281101, "US");
-    return descriptor.empty();
+    return opened ? opened->get_modality_output() : modality_output::none;
 }
 
-// The range of modality values an image's stored samples give, when its
-// file tells it.
-struct modality_range
+// Whether a window chosen on an image whose values are of kind `source`
+// suits an image of kind `target`.  A window is in modality units, so
+// images of one kind share it, whatever the range of each (every slice of
+// a PET series carries its own Rescale Slope).  Colour images share only
+// among themselves.  A grey image of another kind keeps its own window: a
+// window for one kind would hide it (signed beside non-negative values, a
+// Modality LUT Sequence beside a rescale, a 1-bit image).  A grey image
+// whose kind is not known shares with every grey image, as before.
+bool can_share_window(modality_output source, modality_output target)
 {
-    bool known = false;
-    const dicom_file* file = nullptr;
-    double low = 0, high = 0;
-};
-
-modality_range modality_range_of(const std::shared_ptr<image>& i)
-{
-    modality_range range;
-    const auto opened = i ? i->get_opened_image() : nullptr;
-    const auto file = opened ? opened->get_file() : nullptr;
-    range.file = file.get();
-    range.known = file && read_modality_range(*file, range.low, range.high);
-    return range;
-}
-
-// Whether two grey images can share one window: their stored samples give
-// the same range of modality values.  A window chosen for one range would
-// hide an image of another (a signed next to an unsigned image, a Modality
-// LUT Sequence next to a rescale, a 1-bit image), which then keeps its own.
-// Images whose range cannot be read share, as before.  The source's range is
-// read once for all its targets.
-bool same_modality_range(const modality_range& source, const std::shared_ptr<image>& target)
-{
-    const auto opened = target ? target->get_opened_image() : nullptr;
-    const auto file = opened ? opened->get_file() : nullptr;
-    if (!source.file || !file || file.get() == source.file || !source.known)
+    if (source == modality_output::none || target == modality_output::none)
+        return false;
+    if (source == target)
         return true;
-    double low = 0, high = 0;
-    if (!read_modality_range(*file, low, high))
-        return true;
-    const double tolerance = 1e-6 * std::max({1.0, std::fabs(source.low), std::fabs(source.high)});
-    return std::fabs(source.low - low) <= tolerance && std::fabs(source.high - high) <= tolerance;
+    if (source == modality_output::colour || target == modality_output::colour)
+        return false;
+    return source == modality_output::grey || target == modality_output::grey;
 }
 
 std::vector<std::pair<int, std::wstring>> group_by_flags(const container_propagate_item& item,
@@ -515,15 +482,12 @@ int container_propagate_item::apply_properties(const container_ptr& source_conta
     double width = 0.0;
     if (has_key(key_list, L"WL") && source_image->get_window(centre, width)) {
         const auto preset = source_image->get_window_level();
-        const bool source_grey = is_grey(source_image);
         if (can_give) {
-            const modality_range source_range = source_grey ? modality_range_of(source_image) : modality_range{};
+            const modality_output source_output = output_of(source_image);
             for (const auto& t : *targets) {
                 const auto item = t ? t->get_current_image() : nullptr;
                 const auto opened = item ? item->get_opened_image() : nullptr;
-                if (!opened || !opened->get_file() || is_grey(item) != source_grey)
-                    continue;
-                if (source_grey && !same_modality_range(source_range, item))
+                if (!opened || !opened->get_file() || !can_share_window(source_output, output_of(item)))
                     continue;
                 if (preset)
                     item->set_window_level(preset, 0);

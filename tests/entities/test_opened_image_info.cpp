@@ -254,6 +254,23 @@ TEST_F(info_test, frame_counts)
     }
 }
 
+// The kind of modality values (which images share a window) is read with
+// the information, once: later changes of the file's elements do not reach
+// it until the information is read anew; without a file there is none.
+TEST_F(info_test, the_kind_of_modality_values_is_read_once_with_the_information)
+{
+    auto f = make_file("pet.dcm", {{DCM_Modality, "PT"}, {DCM_RescaleSlope, "1.66"}, {DCM_RescaleIntercept, "0"}});
+    ASSERT_TRUE(f);
+    auto image = image_of(f);
+    EXPECT_EQ(image->get_modality_output(), modality_output::non_negative);
+    ASSERT_TRUE(f->set_raw_string(0x00281052, "DS", "-1024", 1)); // Rescale Intercept
+    EXPECT_EQ(image->get_modality_output(), modality_output::non_negative);
+    image->set_file(nullptr, 0, -1, -1, 0);
+    EXPECT_EQ(image->get_modality_output(), modality_output::none);
+    image->set_file(f, 1, -1, -1, 1);
+    EXPECT_EQ(image->get_modality_output(), modality_output::signed_values);
+}
+
 TEST_F(info_test, set_file_with_the_stored_file_changes_nothing)
 {
     auto f = make_file("same.dcm", {{DCM_InstanceNumber, "3"}});

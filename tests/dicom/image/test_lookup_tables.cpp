@@ -269,7 +269,8 @@ TEST_F(lookup_tables, tables_are_read_as_their_descriptors_and_data_say)
 
 // The range of modality values each file's stored samples can give: the
 // stored range through the rescale, else through the Modality LUT Sequence;
-// none for colour.
+// none for colour.  And the kind of those values, which decides what images
+// share a window.
 TEST_F(lookup_tables, modality_ranges_follow_the_transform_the_frame_is_drawn_with)
 {
     ASSERT_TRUE(made);
@@ -278,19 +279,24 @@ TEST_F(lookup_tables, modality_ranges_follow_the_transform_the_frame_is_drawn_wi
         fs::path file;
         bool grey;
         double low, high;
+        modality_output kind;
     };
     const fs::path samples = "/usr/lib/python3/dist-packages/pydicom/data/test_files";
     const case_t cases[] = {
         // Signed 16-bit stored values, intercept -1024.
-        {samples / "CT_small.dcm", true, -32768.0 - 1024.0, 32767.0 - 1024.0},
+        {samples / "CT_small.dcm", true, -32768.0 - 1024.0, 32767.0 - 1024.0, modality_output::signed_values},
+        // Signed 16-bit, no rescale; unsigned 12-bit, no rescale.
+        {samples / "MR_small.dcm", true, -32768.0, 32767.0, modality_output::signed_values},
+        {samples / "JPGExtended.dcm", true, 0.0, 4095.0, modality_output::non_negative},
         // The table's first and last entries (0 and 65535) bound the outputs.
-        {folder / "ct_modality_lut.dcm", true, 0.0, 65535.0},
-        {folder / "one_bit.dcm", true, 0.0, 1.0},
-        {folder / "rgb.dcm", false, 0.0, 0.0},
+        {folder / "ct_modality_lut.dcm", true, 0.0, 65535.0, modality_output::table},
+        {folder / "one_bit.dcm", true, 0.0, 1.0, modality_output::one_bit},
+        {folder / "rgb.dcm", false, 0.0, 0.0, modality_output::colour},
     };
     for (const case_t& c : cases) {
         auto file = manager().create_file();
         ASSERT_TRUE(file->load(c.file.wstring(), 0, 0)) << c.file;
+        EXPECT_EQ(read_modality_output(*file), c.kind) << c.file;
         double low = -1.0, high = -1.0;
         ASSERT_EQ(read_modality_range(*file, low, high), c.grey) << c.file;
         if (!c.grey)

@@ -2,6 +2,7 @@
 
 #include "../fake_container.h"
 #include "container_test_app.h"
+#include "entities/entities_test_support.h"
 #include "support/temp_folder.h"
 
 #include "dicom/data/dicom_file.h"
@@ -25,6 +26,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,20 +301,29 @@ public:
                                     "/tests/graphics/containers/write_series.py\" \"" +
                                     description + "\"";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        auto s = opened_series::create();
-        owner->add_series(s);
+        return open_series(owner, id, images.size());
+    }
+
+    // A series of the study with one image per writer, in order: a file the
+    // DICOM toolkit writes with the study's and series' identities, 8 x 8
+    // MONOCHROME2 of 8 bits unless the writer puts other pixels.
+    std::shared_ptr<opened_series> series_written(const std::shared_ptr<opened_study>& owner,
+                                                  const std::vector<std::function<void(DcmDataset&)>>& images)
+    {
+        const int id = ++m_series_count;
         for (std::size_t i = 0; i < images.size(); ++i) {
-            auto file = m_app->dicom->create_file();
-            const bool loaded = file && file->load(m_folder.wide(name(id, i)), 0, 0);
-            EXPECT_TRUE(loaded) << name(id, i);
-            auto image = opened_image::create();
-            if (loaded)
-                image->set_file(file, 1, -1, -1, 0);
-            image->set_status(operation_result{0, 0, {}});
-            s->set_image(image, int(i), int(images.size()));
-            m_images.push_back(image);
+            const std::string study_uid = "1.2.3." + std::to_string(study_number(owner));
+            const std::string series_uid = "1.2.3.4." + std::to_string(id);
+            test::write_dicom_file(m_folder.narrow(name(id, i)),
+                                   {{DCM_StudyInstanceUID, study_uid},
+                                    {DCM_SeriesInstanceUID, series_uid},
+                                    {DCM_SOPInstanceUID, series_uid + "." + std::to_string(i + 1)},
+                                    {DCM_InstanceNumber, std::to_string(i + 1)},
+                                    {DCM_Columns, "8"},
+                                    {DCM_Rows, "8"}},
+                                   {}, true, images[i]);
         }
-        return s;
+        return open_series(owner, id, images.size());
     }
 
     // Renderers over new image items of the series' images, in order.
@@ -346,6 +357,24 @@ public:
     }
 
 private:
+    std::shared_ptr<opened_series> open_series(const std::shared_ptr<opened_study>& owner, int id,
+                                               std::size_t count)
+    {
+        auto s = opened_series::create();
+        owner->add_series(s);
+        for (std::size_t i = 0; i < count; ++i) {
+            auto file = m_app->dicom->create_file();
+            const bool loaded = file && file->load(m_folder.wide(name(id, i)), 0, 0);
+            EXPECT_TRUE(loaded) << name(id, i);
+            auto image = opened_image::create();
+            if (loaded)
+                image->set_file(file, 1, -1, -1, 0);
+            image->set_status(operation_result{0, 0, {}});
+            s->set_image(image, int(i), int(count));
+            m_images.push_back(image);
+        }
+        return s;
+    }
     static std::string name(int id, std::size_t i) { return "s" + std::to_string(id) + "_" + std::to_string(i) + ".dcm"; }
     int study_number(const std::shared_ptr<opened_study>& s) const
     {

@@ -6,8 +6,11 @@
 #include "container_fakes.h"
 
 #include "db/preferences/window_level_base.h"
+#include "support/modality_lut_item.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace vemi::graphics {
 namespace {
@@ -210,6 +213,163 @@ TEST_F(propagate_fixture, window_levels_go_only_between_images_equally_grey)
     item->propagate_from_renderer(a, renderer_at(*a, 1), L"WL", 0, nullptr);
     EXPECT_EQ(with_palette->window_center, 50);
     EXPECT_EQ(other_grey->window_center, -600);
+}
+
+// The writers of grey images of the kinds a series can mix.  16-bit
+// unsigned stored values through a rescale (a PET slice: each its own
+// slope, window 10000 / 20000 in the file).
+std::function<void(DcmDataset&)> rescaled_16(double slope, double intercept)
+{
+    return [=](DcmDataset& d) {
+        char text[32];
+        d.putAndInsertUint16(DCM_BitsAllocated, 16);
+        d.putAndInsertUint16(DCM_BitsStored, 16);
+        d.putAndInsertUint16(DCM_HighBit, 15);
+        d.putAndInsertString(DCM_Modality, "PT");
+        std::snprintf(text, sizeof text, "%.4g", slope);
+        d.putAndInsertString(DCM_RescaleSlope, text);
+        std::snprintf(text, sizeof text, "%.4g", intercept);
+        d.putAndInsertString(DCM_RescaleIntercept, text);
+        d.putAndInsertString(DCM_WindowCenter, "10000");
+        d.putAndInsertString(DCM_WindowWidth, "20000");
+        const std::vector<Uint16> pixels(64, 1000);
+        d.putAndInsertUint16Array(DCM_PixelData, pixels.data(), 64);
+    };
+}
+
+// 12-bit stored values without rescale, unsigned or signed.
+std::function<void(DcmDataset&)> plain_12(bool is_signed)
+{
+    return [=](DcmDataset& d) {
+        d.putAndInsertUint16(DCM_BitsAllocated, 16);
+        d.putAndInsertUint16(DCM_BitsStored, 12);
+        d.putAndInsertUint16(DCM_HighBit, 11);
+        d.putAndInsertUint16(DCM_PixelRepresentation, is_signed ? 1 : 0);
+        const std::vector<Uint16> pixels(64, 100);
+        d.putAndInsertUint16Array(DCM_PixelData, pixels.data(), 64);
+    };
+}
+
+// 8-bit stored values through a Modality LUT Sequence (a ramp of `top`).
+std::function<void(DcmDataset&)> through_table(int top)
+{
+    return [=](DcmDataset& d) {
+        std::vector<Uint16> entries(256);
+        for (int i = 0; i < 256; ++i)
+            entries[std::size_t(i)] = Uint16(i * top / 255);
+        vemi::test::add_modality_lut(d, 0, entries);
+    };
+}
+
+std::function<void(DcmDataset&)> one_bit()
+{
+    return [](DcmDataset& d) {
+        d.putAndInsertUint16(DCM_BitsAllocated, 1);
+        d.putAndInsertUint16(DCM_BitsStored, 1);
+        d.putAndInsertUint16(DCM_HighBit, 0);
+        const Uint8 pixels[8] = {0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
+        d.putAndInsertUint8Array(DCM_PixelData, pixels, 8);
+    };
+}
+
+// Grey, whose kind of values cannot be told (no Bits Stored).
+std::function<void(DcmDataset&)> without_bits_stored()
+{
+    return [](DcmDataset& d) { delete d.remove(DCM_BitsStored); };
+}
+
+std::function<void(DcmDataset&)> colour()
+{
+    return [](DcmDataset& d) {
+        d.putAndInsertString(DCM_PhotometricInterpretation, "RGB");
+        d.putAndInsertUint16(DCM_SamplesPerPixel, 3);
+        d.putAndInsertUint16(DCM_PlanarConfiguration, 0);
+        const std::vector<Uint8> pixels(192, 50);
+        d.putAndInsertUint8Array(DCM_PixelData, pixels.data(), 192);
+    };
+}
+
+// A window reaches the images whose values are of the source's kind,
+// whatever range each one's rescale gives: a slope of its own on each PET
+// slice, a signed image beside an unsigned one whose intercept reaches
+// below 0, two tables.  An image of another kind keeps its own window.
+TEST_F(propagate_fixture, a_window_reaches_the_images_whose_values_are_of_its_kind)
+{
+    set_all(1);
+    struct case_t
+    {
+        const char* name;
+        std::function<void(DcmDataset&)> source, target;
+        bool shared;
+    };
+    const case_t cases[] = {
+        {"PET slopes 0.47 and 1.66", rescaled_16(0.47, 0), rescaled_16(1.66, 0), true},
+        {"PET slope 1.66, another intercept", rescaled_16(1.66, 0), rescaled_16(0.8, 5), true},
+        {"signed 12-bit, unsigned 16-bit with intercept -1024", plain_12(true), rescaled_16(1, -1024), true},
+        {"two tables", through_table(65535), through_table(4095), true},
+        {"two 1-bit images", one_bit(), one_bit(), true},
+        {"unknown kind beside a PET slice", without_bits_stored(), rescaled_16(0.47, 0), true},
+        {"unsigned beside signed", plain_12(false), plain_12(true), false},
+        {"signed beside unsigned", plain_12(true), plain_12(false), false},
+        {"PET slice beside a table", rescaled_16(0.47, 0), through_table(65535), false},
+        {"table beside unsigned", through_table(65535), plain_12(false), false},
+        {"unsigned beside 1-bit", plain_12(false), one_bit(), false},
+        {"grey beside colour", rescaled_16(0.47, 0), colour(), false},
+    };
+    for (const case_t& c : cases) {
+        auto a = show({maker->series_written(study, {c.source, c.target})});
+        auto source = renderer_at(*a, 0)->current;
+        auto target = renderer_at(*a, 1)->current;
+        target->set_window_values(7, 9);
+        source->set_window_values(12000, 30000);
+        item->propagate_from_renderer(a, renderer_at(*a, 0), L"WL", 0, nullptr);
+        EXPECT_EQ(target->window_center, c.shared ? 12000 : 7) << c.name;
+        EXPECT_EQ(target->window_width, c.shared ? 30000 : 9) << c.name;
+    }
+}
+
+// A drag on the first slice of a PET series (each slice its own Rescale
+// Slope) reaches every slice, and a slice shown later (paging on) takes the
+// dragged window, not its file's.  In a series of mixed kinds each image
+// keeps its own window.
+TEST_F(propagate_fixture, a_pet_series_shares_its_window_and_a_mixed_one_keeps_each_kind_readable)
+{
+    set_all(1 | 16); // Current View, Same Study (a new viewer's choice)
+    std::vector<std::function<void(DcmDataset&)>> slices;
+    for (double slope : {0.47, 0.62, 0.81, 0.95, 1.12, 1.3, 1.48, 1.66})
+        slices.push_back(rescaled_16(slope, 0));
+    auto pet = show({maker->series_written(study, slices)});
+    auto first = renderer_at(*pet, 0);
+    double centre = 0, width = 0;
+    ASSERT_TRUE(first->current->get_window(centre, width));
+    EXPECT_EQ(centre, 10000);
+    first->current->set_window_values(4000, 6000);
+    item->propagate_from_renderer(pet, first, L"WL", 1, nullptr);
+    for (std::size_t i = 1; i < slices.size(); ++i) {
+        const auto slice = renderer_at(*pet, i)->current;
+        EXPECT_EQ(slice->window_center, 4000) << "slice " << i + 1;
+        EXPECT_EQ(slice->window_width, 6000) << "slice " << i + 1;
+    }
+    // The slice a page brings shows with a fresh image item: it adopts the
+    // window of the series' other slices.
+    auto paged = renderer_at(*pet, 7);
+    const auto last_slice = paged->current->get_opened_image();
+    paged->current = image::create(L"image");
+    paged->current->set_application(app);
+    paged->current->set_opened_image(last_slice);
+    item->adopt_properties(pet, paged);
+    ASSERT_TRUE(paged->current->get_window(centre, width));
+    EXPECT_EQ(centre, 4000);
+    EXPECT_EQ(width, 6000);
+
+    // The mixed series: unsigned 12-bit, signed 12-bit, a table, one bit.
+    auto mixed = show({maker->series_written(study, {plain_12(false), plain_12(true), through_table(65535), one_bit()})});
+    for (std::size_t i = 1; i < 4; ++i)
+        renderer_at(*mixed, i)->current->set_window_values(double(i), 10);
+    renderer_at(*mixed, 0)->current->set_window_values(2048, 4096);
+    item->propagate_from_renderer(mixed, renderer_at(*mixed, 0), L"WL", 1, nullptr);
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(renderer_at(*mixed, i)->current->window_center, double(i)) << "image " << i + 1;
 }
 
 TEST_F(propagate_fixture, limits_choose_the_renderers_of_the_same_series_study_or_patient)

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +67,12 @@ inline void write_marked_image(const std::string& path)
 
 struct real_container
 {
-    explicit real_container(int renderers = 4, int width = 400, int height = 300)
+    // Writes the file of renderer `index` at `path`.
+    using file_writer = std::function<void(const std::string& path, int index)>;
+
+    // `write`, when given, makes each renderer's file in place of the marked
+    // image.
+    explicit real_container(int renderers = 4, int width = 400, int height = 300, const file_writer& write = {})
         : app(std::make_shared<recording_render_application>()), controller(std::make_shared<fake_controller>()),
           window(std::make_shared<fixed_window>(width, height))
     {
@@ -76,8 +82,15 @@ struct real_container
         graphics::register_renderer_types(app);
         app->user_set = db::preference_set_base<wchar_t>::create();
         write_marked_image(folder.narrow("marked.dcm"));
-        for (int i = 0; i < renderers; ++i)
-            add_renderer("marked.dcm");
+        for (int i = 0; i < renderers; ++i) {
+            if (!write) {
+                add_renderer("marked.dcm");
+                continue;
+            }
+            const std::string name = "image" + std::to_string(i) + ".dcm";
+            write(folder.narrow(name), i);
+            add_renderer(name);
+        }
         container = make_container(controller, window);
         target = std::make_shared<platform::bitmap>(width, height, platform::pixel_format::bgra32_premultiplied);
         driver = graphics::create_gdi_driver(nullptr);

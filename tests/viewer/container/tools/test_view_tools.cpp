@@ -5,6 +5,7 @@
 
 #include "tool_test_support.h"
 
+#include "graphics/containers/container_propagate_item.h"
 #include "graphics/containers/ocontainer_tool.h"
 #include "platform/bitmap.h"
 #include "graphics/containers/slider.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -589,6 +591,89 @@ TEST(window_level_tool, the_painted_box_shows_the_window_the_drag_left)
     EXPECT_EQ(real_container::grey(after, width, 76, 13), 255);
     EXPECT_EQ(real_container::grey(after, width, 101, 70), 0);
     EXPECT_NE(real_container::grey(after, width, 76, 13), real_container::grey(before, width, 76, 13));
+}
+
+
+// A PET slice of 48 x 64: 16-bit unsigned stored values through its own
+// Rescale Slope, 6000 over the picture and 14000 in its top-left block
+// (16 x 16) in modality units, window 10000 / 20000 in the file.
+void write_pet_slice(const std::string& path, double slope)
+{
+    test::write_dicom_file(path, {{DCM_Columns, "48"}, {DCM_Rows, "64"}, {DCM_Modality, "PT"}}, {}, true,
+                           [slope](DcmDataset& d) {
+                               char text[16];
+                               std::snprintf(text, sizeof text, "%.2f", slope);
+                               d.putAndInsertString(DCM_RescaleSlope, text);
+                               d.putAndInsertString(DCM_RescaleIntercept, "0");
+                               d.putAndInsertString(DCM_WindowCenter, "10000");
+                               d.putAndInsertString(DCM_WindowWidth, "20000");
+                               d.putAndInsertUint16(DCM_BitsAllocated, 16);
+                               d.putAndInsertUint16(DCM_BitsStored, 16);
+                               d.putAndInsertUint16(DCM_HighBit, 15);
+                               std::vector<Uint16> pixels(48 * 64, Uint16(std::lround(6000 / slope)));
+                               for (int y = 0; y < 16; ++y)
+                                   for (int x = 0; x < 16; ++x)
+                                       pixels[std::size_t(y * 48 + x)] = Uint16(std::lround(14000 / slope));
+                               d.putAndInsertUint16Array(DCM_PixelData, pixels.data(), 48 * 64);
+                           });
+}
+
+// What reaches the screen for a PET series in 2 x 2 boxes, each slice with
+// its own Rescale Slope: a window-level drag on the first box paints every
+// box with the new window (the window is in modality units, the same for
+// every slice).
+TEST(window_level_tool, a_drag_on_one_pet_slice_paints_every_slice_with_the_new_window)
+{
+    const double slopes[] = {0.47, 0.86, 1.25, 1.66};
+    real_container w(4, 400, 300, [&](const std::string& path, int i) { write_pet_slice(path, slopes[i]); });
+    auto item = graphics::container_propagate_item::create(w.app, L"VIEWTYPE_2D");
+    item->find_property(L"WL")->flags = 1; // Current View
+    w.container->set_propagate_item(item);
+    for (int i = 0; i < 4; ++i)
+        w.items[std::size_t(i)]->get_current_image()->set_frame_data(
+            0, 0, w.sources[std::size_t(i)]->create_image(0, nullptr, nullptr));
+    // The middle of each box (6000) and a point in its picture's block
+    // (14000): the file's window puts them at greys 76 and 178.
+    struct sample
+    {
+        int x, y;
+    };
+    std::vector<sample> middles, blocks;
+    for (int box = 0; box < 4; ++box) {
+        double x = 0, y = 0, bw = 0, bh = 0;
+        w.container->get_box_rect(box, x, y, bw, bh);
+        middles.push_back({int(x + bw / 2), int(y + bh / 2)});
+        // The picture (48 x 64) fitted to the box's height; its block is
+        // the top-left quarter of its width and a quarter of its height.
+        const double side = bh / 64;
+        blocks.push_back({int(x + bw / 2 - 16 * side), int(y + 8 * side)});
+    }
+    const auto before = w.picture();
+    ASSERT_FALSE(before.empty());
+    for (int box = 0; box < 4; ++box) {
+        EXPECT_NEAR(real_container::grey(before, 400, middles[std::size_t(box)].x, middles[std::size_t(box)].y), 76, 2)
+            << "box " << box;
+        EXPECT_NEAR(real_container::grey(before, 400, blocks[std::size_t(box)].x, blocks[std::size_t(box)].y), 178, 2)
+            << "box " << box;
+    }
+
+    const auto tool = window_level(w.app);
+    ASSERT_EQ(tool->press(w.container, 0, 150, 50, 0, 0, 0), 1);
+    tool->on_mouse_move(w.container, 0, 100, 80, 0, 0);
+    tool->end_drag(w.container, 0, 0);
+    EXPECT_TRUE(w.save("window_level_tool_pet_series.png"));
+    const auto after = w.picture();
+    const int middle = real_container::grey(after, 400, middles[0].x, middles[0].y);
+    const int block = real_container::grey(after, 400, blocks[0].x, blocks[0].y);
+    EXPECT_GT(std::abs(middle - 76), 8) << "the drag left the first box at its file's window";
+    for (int box = 1; box < 4; ++box) {
+        EXPECT_NEAR(real_container::grey(after, 400, middles[std::size_t(box)].x, middles[std::size_t(box)].y),
+                    middle, 1)
+            << "box " << box;
+        EXPECT_NEAR(real_container::grey(after, 400, blocks[std::size_t(box)].x, blocks[std::size_t(box)].y), block,
+                    1)
+            << "box " << box;
+    }
 }
 
 } // namespace
