@@ -347,8 +347,10 @@ void dicom_print_session::run(int copies, int font_size, int original_resolution
     OFString session_uid;
     Uint16 status = 0;
     DcmDataset* answer = nullptr;
-    const bool created =
-        may_send() && answered(m_watch.run([&] { return m_handler.createRQ(film_session_sop_class, session_uid, &session, status, answer); }), status);
+    const auto create_session = [&] {
+        return m_handler.createRQ(film_session_sop_class, session_uid, &session, status, answer);
+    };
+    const bool created = may_send() && answered(m_watch.run(create_session), status);
     delete answer;
     if (!created) {
         fail("DICOM_PRINT_MODULE_ERR_SESSION");
@@ -428,15 +430,17 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
     if (may_send()) {
         Uint16 status = 0;
         DcmDataset* answer = nullptr;
-        bool made = answered(m_watch.run([&] {
+        const auto get_printer = [&] {
             return m_handler.getRQ(printer_sop_class, printer_sop_instance, nullptr, 0, status, answer);
-        }),
-                             status);
+        };
+        bool made = answered(m_watch.run(get_printer), status);
         delete answer;
         answer = nullptr;
         if (made && may_send()) {
             OFString uid;
-            made = answered(m_watch.run([&] { return m_handler.createRQ(film_box_sop_class, uid, &request, status, answer); }), status);
+            made = answered(
+                m_watch.run([&] { return m_handler.createRQ(film_box_sop_class, uid, &request, status, answer); }),
+                status);
             if (made)
                 m_film_box_uid = uid.c_str();
             box_uids = image_box_uids(answer, count);
@@ -462,8 +466,9 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
                           !box_uids[k].empty() &&
                           image_box_request(image, k + 1, box.requested_image_size, set) &&
                           answered(m_watch.run([&] {
-                              return m_handler.setRQ(image_box_sop_class, box_uids[k].c_str(), &set, status, answer);
-                          }),
+                                       return m_handler.setRQ(image_box_sop_class, box_uids[k].c_str(), &set, status,
+                                                              answer);
+                                   }),
                                    status);
         delete answer;
         if (!sent)
@@ -473,11 +478,10 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
         progress(page, text("DICOM_PRINT_MODULE_INFO_PAGE_PRINT"));
         Uint16 status = 0;
         DcmDataset* answer = nullptr;
-        const bool printed =
-            answered(m_watch.run([&] {
-                return m_handler.actionRQ(film_box_sop_class, m_film_box_uid.c_str(), 1, nullptr, status, answer);
-            }),
-                     status);
+        const auto print_film_box = [&] {
+            return m_handler.actionRQ(film_box_sop_class, m_film_box_uid.c_str(), 1, nullptr, status, answer);
+        };
+        const bool printed = answered(m_watch.run(print_film_box), status);
         delete answer;
         if (!printed)
             fail("DICOM_PRINT_MODULE_ERR_PAGE_PRINT");
@@ -491,7 +495,8 @@ void dicom_print_session::close_film_box()
         return;
     Uint16 status = 0;
     if (may_send())
-        answered(m_watch.run([&] { return m_handler.deleteRQ(film_box_sop_class, m_film_box_uid.c_str(), status); }), status);
+        answered(m_watch.run([&] { return m_handler.deleteRQ(film_box_sop_class, m_film_box_uid.c_str(), status); }),
+                 status);
     m_film_box_uid.clear();
 }
 
@@ -511,8 +516,9 @@ bool dicom_print_session::finish()
         close_film_box();
         if (!m_session_uid.empty() && may_send()) {
             Uint16 status = 0;
-            answered(m_watch.run([&] { return m_handler.deleteRQ(film_session_sop_class, m_session_uid.c_str(), status); }),
-                     status);
+            answered(
+                m_watch.run([&] { return m_handler.deleteRQ(film_session_sop_class, m_session_uid.c_str(), status); }),
+                status);
         }
         if (!may_send() || m_watch.run([&] { return m_handler.releaseAssociation(); }).bad()) {
             // The abort is sent, but the printer's side is not waited for:

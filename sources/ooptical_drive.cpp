@@ -580,10 +580,11 @@ bool ooptical_drive::burn()
             return;
         if (auto app = get_application()) {
             if (auto logger = app->get_logger())
-                logger->write_wide(nullptr, log_level_error,
-                                   end == run_end::stopped ? L"Burning the disc was stopped; its files stay for the next disc."
-                                   : end == run_end::late  ? L"Burning the disc failed: the recorder did not answer in time."
-                                                           : L"Burning the disc failed.");
+                logger->write_wide(
+                    nullptr, log_level_error,
+                    end == run_end::stopped ? L"Burning the disc was stopped; its files stay for the next disc."
+                    : end == run_end::late  ? L"Burning the disc failed: the recorder did not answer in time."
+                                            : L"Burning the disc failed.");
             // A stop was the user's own choice: nothing more is asked.
             if (auto held = token.lock(); held && end != run_end::stopped)
                 app->post_task(&show_burn_failure, held, this, 0, 0);

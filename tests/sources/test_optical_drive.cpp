@@ -485,11 +485,10 @@ TEST_F(optical_drive_test, a_stopped_burn_ends_its_program_and_keeps_the_files)
         fs::create_directories(place);
         // Never answers: neither the disc check nor the burn ends (a child
         // of its own sleeps).
-        const fs::path fake = write_stand_in(place / "burner", std::string(r.trap) +
-                                                                   "case \"$*\" in *-toc*) echo $$ > '" +
-                                                                   (place / "check_pid").string() + "';; *) echo $$ > '" +
-                                                                   (place / "burn_pid").string() +
-                                                                   "';; esac\nwhile :; do sleep 1; done\n");
+        const std::string body = std::string(r.trap) + "case \"$*\" in *-toc*) echo $$ > '" +
+                                 (place / "check_pid").string() + "';; *) echo $$ > '" +
+                                 (place / "burn_pid").string() + "';; esac\nwhile :; do sleep 1; done\n";
+        const fs::path fake = write_stand_in(place / "burner", body);
         auto w = where;
         w.program = fake.string();
         w.recorder = "stdio:" + (place / "disc.iso").string();
