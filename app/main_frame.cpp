@@ -4,6 +4,7 @@
 #include "app/process_lifecycle.h"
 #include "app/settings_readers.h"
 #include "app/vemi_main_view.h"
+#include "core/managers/device_manager.h"
 #include "core/pages/monitor_config.h"
 #include "core/text/localisation_table.h"
 #include "db/preferences/preference_set_base.h"
@@ -13,6 +14,7 @@
 #include "gui/mfc_dialog.h"
 #include "gui/wnd.h"
 #include "platform/message.h"
+#include "sources/optical_drive.h"
 
 namespace vemi {
 
@@ -184,6 +186,17 @@ int main_frame::ask_quit_question(const std::shared_ptr<oapplication>& app)
     const localisation_table& table = app->get_localisation_table();
     // The database page window owns the question (none without the page).
     const auto owner = std::dynamic_pointer_cast<wnd>(find_database_page(app));
+    // A disc being burnt: quitting stops the burn (the program never waits
+    // for a burn to end), and the user decides whether to stop it now.
+    const auto devices = app->get_device_manager();
+    const auto drive = devices ? devices->get_optical_drive() : nullptr;
+    if (drive && drive->is_burning()) {
+        const int answer = app->show_message_box(owner, table["DIAL_MAIN_QUIT_STATIC_BURNING"],
+                                                 table["DIAL_MAIN_QUIT_BUT"], table["GEN_CANCEL"], L"", 1);
+        if (answer == 1)
+            drive->stop_burn();
+        return answer;
+    }
     return app->show_message_box(owner, table["DIAL_MAIN_QUIT_STATIC_CONFIRM"], table["DIAL_MAIN_QUIT_BUT"],
                                  table["GEN_CANCEL"], L"", 1);
 }

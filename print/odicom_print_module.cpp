@@ -21,9 +21,12 @@
 #include <dcmtk/dcmnet/dimse.h>
 #include <dcmtk/dcmpstat/dvpspr.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -39,7 +42,6 @@ constexpr const char* film_box_sop_class = "1.2.840.10008.5.1.1.2";
 constexpr const char* image_box_sop_class = "1.2.840.10008.5.1.1.4";
 constexpr long max_pdu = 8192;
 constexpr int connection_timeout_seconds = 15;
-constexpr int message_timeout_seconds = 30;
 
 struct film_size
 {
@@ -161,6 +163,74 @@ bool image_box_request(DicomImage& image, int position, const std::string& reque
     return true;
 }
 
+// Bounds every exchange with the printer by the job's time-out: when one
+// lasts longer, the connection is shut down, so that the toolkit's call
+// returns at once.  The toolkit's own limits (on the association's
+// negotiation and release, on sending, on closing after an abort) are far
+// longer, or none.  One thread for the job, asleep between exchanges.
+class exchange_watch
+{
+public:
+    explicit exchange_watch(odicom_print_module& module) : m_module(module), m_thread([this] { watch(); }) {}
+    ~exchange_watch()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_ending = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // Runs `exchange` (the print thread's call to the toolkit) within the
+    // time-out; answers what it answered.
+    template <typename Exchange>
+    auto run(Exchange exchange)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_module.time_out_seconds);
+            m_armed = true;
+        }
+        m_wake.notify_all();
+        const struct disarm
+        {
+            exchange_watch& watch;
+            ~disarm()
+            {
+                std::lock_guard guard(watch.m_lock);
+                watch.m_armed = false;
+            }
+        } disarm_at_end{*this};
+        return exchange();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock guard(m_lock);
+        while (!m_ending) {
+            if (!m_armed) {
+                m_wake.wait(guard);
+                continue;
+            }
+            if (m_wake.wait_until(guard, m_deadline) == std::cv_status::timeout && m_armed &&
+                std::chrono::steady_clock::now() >= m_deadline) {
+                m_module.shut_down_connection();
+                m_armed = false;
+            }
+        }
+    }
+
+    odicom_print_module& m_module;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_armed = false;                             // guarded by m_lock
+    bool m_ending = false;                            // guarded by m_lock
+    std::chrono::steady_clock::time_point m_deadline; // guarded by m_lock
+    std::thread m_thread;                             // last: it uses the members above
+};
+
 // One print call: the association, the open print objects, the error and
 // the responses.
 class dicom_print_session
@@ -224,6 +294,7 @@ private:
     std::shared_ptr<application> m_app;
     cancellable_tcp_layer m_layer; // outlives the handler's network
     DVPSPrintMessageHandler m_handler;
+    exchange_watch m_watch{m_module}; // goes before the handler
     bool m_associated = false;
     bool m_broken = false;
     bool m_failed = false;
@@ -249,12 +320,18 @@ void dicom_print_session::run(int copies, int font_size, int original_resolution
         fail("DICOM_PRINT_MODULE_ERR_PAGE_PRINT");
         return;
     }
+    // A job cancelled before it connects asks the printer nothing.
+    if (cancelled())
+        return;
     dcmConnectionTimeout.set(connection_timeout_seconds);
-    m_handler.setTimeout(DIMSE_NONBLOCKING, message_timeout_seconds);
+    m_handler.setTimeout(DIMSE_NONBLOCKING, m_module.time_out_seconds);
     const std::string called = to_utf8(printer->called_ae_title);
     const std::string host = to_utf8(printer->host);
-    if (m_handler.negotiateAssociation(&m_layer, calling.c_str(), called.c_str(), host.c_str(), printer->port,
-                                       max_pdu, OFTrue, OFTrue, OFFalse)
+    if (m_watch
+            .run([&] {
+                return m_handler.negotiateAssociation(&m_layer, calling.c_str(), called.c_str(), host.c_str(),
+                                                      printer->port, max_pdu, OFTrue, OFTrue, OFFalse);
+            })
             .bad()) {
         fail("DICOM_PRINT_MODULE_ERR_CONN");
         return;
@@ -270,8 +347,10 @@ void dicom_print_session::run(int copies, int font_size, int original_resolution
     OFString session_uid;
     Uint16 status = 0;
     DcmDataset* answer = nullptr;
-    const bool created =
-        may_send() && answered(m_handler.createRQ(film_session_sop_class, session_uid, &session, status, answer), status);
+    const auto create_session = [&] {
+        return m_handler.createRQ(film_session_sop_class, session_uid, &session, status, answer);
+    };
+    const bool created = may_send() && answered(m_watch.run(create_session), status);
     delete answer;
     if (!created) {
         fail("DICOM_PRINT_MODULE_ERR_SESSION");
@@ -351,13 +430,17 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
     if (may_send()) {
         Uint16 status = 0;
         DcmDataset* answer = nullptr;
-        bool made = answered(m_handler.getRQ(printer_sop_class, printer_sop_instance, nullptr, 0, status, answer),
-                             status);
+        const auto get_printer = [&] {
+            return m_handler.getRQ(printer_sop_class, printer_sop_instance, nullptr, 0, status, answer);
+        };
+        bool made = answered(m_watch.run(get_printer), status);
         delete answer;
         answer = nullptr;
         if (made && may_send()) {
             OFString uid;
-            made = answered(m_handler.createRQ(film_box_sop_class, uid, &request, status, answer), status);
+            made = answered(
+                m_watch.run([&] { return m_handler.createRQ(film_box_sop_class, uid, &request, status, answer); }),
+                status);
             if (made)
                 m_film_box_uid = uid.c_str();
             box_uids = image_box_uids(answer, count);
@@ -382,7 +465,10 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
         const bool sent = image.getStatus() == EIS_Normal && std::size_t(k) < box_uids.size() &&
                           !box_uids[k].empty() &&
                           image_box_request(image, k + 1, box.requested_image_size, set) &&
-                          answered(m_handler.setRQ(image_box_sop_class, box_uids[k].c_str(), &set, status, answer),
+                          answered(m_watch.run([&] {
+                                       return m_handler.setRQ(image_box_sop_class, box_uids[k].c_str(), &set, status,
+                                                              answer);
+                                   }),
                                    status);
         delete answer;
         if (!sent)
@@ -392,8 +478,10 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
         progress(page, text("DICOM_PRINT_MODULE_INFO_PAGE_PRINT"));
         Uint16 status = 0;
         DcmDataset* answer = nullptr;
-        const bool printed =
-            answered(m_handler.actionRQ(film_box_sop_class, m_film_box_uid.c_str(), 1, nullptr, status, answer), status);
+        const auto print_film_box = [&] {
+            return m_handler.actionRQ(film_box_sop_class, m_film_box_uid.c_str(), 1, nullptr, status, answer);
+        };
+        const bool printed = answered(m_watch.run(print_film_box), status);
         delete answer;
         if (!printed)
             fail("DICOM_PRINT_MODULE_ERR_PAGE_PRINT");
@@ -407,7 +495,8 @@ void dicom_print_session::close_film_box()
         return;
     Uint16 status = 0;
     if (may_send())
-        answered(m_handler.deleteRQ(film_box_sop_class, m_film_box_uid.c_str(), status), status);
+        answered(m_watch.run([&] { return m_handler.deleteRQ(film_box_sop_class, m_film_box_uid.c_str(), status); }),
+                 status);
     m_film_box_uid.clear();
 }
 
@@ -427,10 +516,16 @@ bool dicom_print_session::finish()
         close_film_box();
         if (!m_session_uid.empty() && may_send()) {
             Uint16 status = 0;
-            answered(m_handler.deleteRQ(film_session_sop_class, m_session_uid.c_str(), status), status);
+            answered(
+                m_watch.run([&] { return m_handler.deleteRQ(film_session_sop_class, m_session_uid.c_str(), status); }),
+                status);
         }
-        if (!may_send() || m_handler.releaseAssociation().bad())
-            m_handler.abortAssociation();
+        if (!may_send() || m_watch.run([&] { return m_handler.releaseAssociation(); }).bad()) {
+            // The abort is sent, but the printer's side is not waited for:
+            // a printer that stopped answering would hold the job once more.
+            m_module.stop_reading();
+            m_watch.run([&] { return m_handler.abortAssociation(); });
+        }
         m_associated = false;
     }
     if (m_failed)
@@ -492,6 +587,20 @@ void odicom_print_module::attach_socket(int socket)
         ::shutdown(m_socket, SHUT_RDWR);
 }
 
+void odicom_print_module::shut_down_connection()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void odicom_print_module::stop_reading()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RD);
+}
+
 void odicom_print_module::detach_socket()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -500,7 +609,13 @@ void odicom_print_module::detach_socket()
 
 int odicom_print_module::print(int copies, int font_size, int original_resolution)
 {
-    set_cancelled(0);
+    // A cancel asked before this point belongs to this job: the flag is not
+    // cleared here but when the job ends.
+    const struct flag_clearer
+    {
+        odicom_print_module& module;
+        ~flag_clearer() { module.set_cancelled(0); }
+    } clear_at_end{*this};
     configure_toolkit_reading(); // the toolkit's messages go to the log, not to standard error
     dicom_print_session job(*this, shared_from_this());
     try {

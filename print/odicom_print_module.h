@@ -18,6 +18,9 @@ public:
     ~odicom_print_module() override;
 
     int is_cancelled() const override;
+    // A cancel asked before the job starts is kept: the job then ends
+    // cancelled without asking the printer anything.  The flag is cleared
+    // when the job ends.
     int print(int copies, int font_size, int original_resolution) override;
     void set_cancelled(int flag) override;
 
@@ -25,6 +28,16 @@ public:
     // before it is closed (-1: none).  The print thread's own.
     void attach_socket(int socket);
     void detach_socket();
+    // After a time-out: the printer is no longer read from, so that closing
+    // the association does not wait for the printer to close its side.
+    void stop_reading();
+    // An exchange outlived the time-out: the connection is shut down, and
+    // the toolkit's call waiting on it returns at once.
+    void shut_down_connection();
+
+    // Seconds each exchange with the printer may last (a request and its
+    // answer, the association's negotiation, release or abort).
+    int time_out_seconds = 30;
 
 private:
     mutable std::recursive_mutex m_lock;

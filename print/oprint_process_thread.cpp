@@ -72,8 +72,11 @@ void oprint_process_thread::on_start()
         return;
     }
     {
+        // A Cancel pressed before the module existed is handed to it now.
         std::lock_guard<std::mutex> guard(m_module_lock);
         m_module = module;
+        if (m_cancel_asked)
+            module->set_cancelled(1);
     }
     // The module holds the worker weakly through the callbacks: the worker
     // owns the module, never the other way round.
@@ -110,6 +113,7 @@ void oprint_process_thread::on_exit()
 bool oprint_process_thread::cancel()
 {
     std::lock_guard<std::mutex> guard(m_module_lock);
+    m_cancel_asked = true;
     if (!m_module)
         return false;
     m_module->set_cancelled(1);

@@ -74,7 +74,8 @@ public:
 
     void on_start() override;
     void on_exit() override;
-    // Sets the module's cancel flag; false until the module exists.
+    // Sets the module's cancel flag; false until the module exists, when
+    // the cancel is kept and given to the module once it is made.
     bool cancel();
 
     // The callbacks of the module (public for the tests).
@@ -96,6 +97,7 @@ private:
     std::weak_ptr<print_response_sink> m_sink;
     mutable std::mutex m_module_lock;
     std::shared_ptr<dicom_print_module> m_module; // guarded by m_module_lock
+    bool m_cancel_asked = false;                  // guarded by m_module_lock
 };
 
 } // namespace vemi

@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Starts `argv` (no shell) with its output in `*output_fd` when given;
+// Starts `argv` (no shell) in a process group of its own, with the default
+// handling of the stopping signals, its output in `*output_fd` when given;
 // -1 when it could not start.
 pid_t start_program(const std::vector<std::string>& argv, int* output_fd)
 {
@@ -52,8 +55,22 @@ pid_t start_program(const std::vector<std::string>& argv, int* output_fd)
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // Its own group, so that a stop reaches whatever it starts; the signals
+    // that stop it are not inherited blocked or ignored.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+        sigaddset(&defaults, signal_number);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    const int started = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int started = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (output_fd) {
         ::close(pipe_fds[1]);
@@ -65,61 +82,162 @@ pid_t start_program(const std::vector<std::string>& argv, int* output_fd)
     return started == 0 ? pid : -1;
 }
 
-// Waits for the program to end; false when it did not end well.
-bool wait_ok(pid_t pid)
+// How a run of the burning program ended.
+enum class run_end
 {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ok,      // it ended with status 0
+    failed,  // it did not start or did not end well
+    late,    // it did not end within its limit and was killed
+    stopped, // it was asked to stop
+};
+
+// Appends what `fd` holds now to `output` (up to 1 MiB kept); false once the
+// writing end is closed.
+bool read_available(int fd, std::string& output)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            if (output.size() < (1u << 20))
+                output.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && errno == EAGAIN;
+    }
 }
 
-// Runs `argv` and returns its output; false when it did not end well or did
-// not end within `limit` (then it is killed, and `timed_out` is set).
-bool run_program(const std::vector<std::string>& argv, std::string& output, std::chrono::milliseconds limit,
-                 bool* timed_out = nullptr)
+} // namespace
+
+// One run of the burning program: its process group while it runs, and
+// whether it was asked to stop.  Thread-safe.
+struct ooptical_drive::program_run
 {
-    if (timed_out)
-        *timed_out = false;
+    explicit program_run(bool for_burn) : burning(for_burn) {}
+
+    // Ends the program's group politely (SIGTERM); the run's own thread
+    // kills it once the grace has passed.  Does not wait.
+    void stop()
+    {
+        std::lock_guard guard(lock);
+        if (stopped)
+            return;
+        stopped = true;
+        stopped_at = std::chrono::steady_clock::now();
+        if (group > 0)
+            ::kill(-group, SIGTERM);
+    }
+    void started(pid_t pid)
+    {
+        std::lock_guard guard(lock);
+        group = pid;
+        if (stopped)
+            ::kill(-group, SIGTERM);
+    }
+    // Before its leader is reaped (its id may be taken again after that).
+    void ended()
+    {
+        std::lock_guard guard(lock);
+        group = -1;
+    }
+    bool was_stopped()
+    {
+        std::lock_guard guard(lock);
+        return stopped;
+    }
+    // How long ago the stop was asked (zero when it was not).
+    std::chrono::steady_clock::duration stopped_for()
+    {
+        std::lock_guard guard(lock);
+        return stopped ? std::chrono::steady_clock::now() - stopped_at : std::chrono::steady_clock::duration::zero();
+    }
+
+    const bool burning;
+    std::mutex lock;
+    pid_t group = -1;                                 // guarded by lock
+    bool stopped = false;                             // guarded by lock
+    std::chrono::steady_clock::time_point stopped_at; // guarded by lock
+};
+
+namespace {
+
+// Runs `argv` and collects its output.  Nothing waits without a limit: a
+// program that outlives `limit` (also one that closed its output) is killed,
+// a stopped one too after `grace`, and one that a kill does not end within
+// `kill_wait` is left to a thread of its own.
+run_end run_program(const std::vector<std::string>& argv, std::string& output, std::chrono::milliseconds limit,
+                    ooptical_drive::program_run& run, std::chrono::milliseconds grace,
+                    std::chrono::milliseconds kill_wait)
+{
+    using clock = std::chrono::steady_clock;
     int fd = -1;
     const pid_t pid = start_program(argv, &fd);
     if (pid < 0)
-        return false;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    char buffer[4096];
-    bool late = false;
+        return run_end::failed;
+    run.started(pid);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // Readable once the program has ended (-1 where the kernel has none:
+    // the loop's wake-ups find the end then).
+    const int exit_fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const auto deadline = clock::now() + limit;
+    bool late = false, exited = false, killed = false;
+    clock::time_point killed_at;
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            late = true;
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+            exited = true;
             break;
         }
-        pollfd watched{fd, POLLIN, 0};
-        const int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
-        if (ready < 0 && errno != EINTR)
+        const auto now = clock::now();
+        if (!killed && (now >= deadline || (run.was_stopped() && run.stopped_for() >= grace))) {
+            late = now >= deadline && !run.was_stopped();
+            ::kill(-pid, SIGKILL);
+            killed = true;
+            killed_at = now;
+        } else if (killed && now - killed_at >= kill_wait) {
             break;
-        if (ready <= 0)
-            continue;
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            break;
-        if (output.size() < (1u << 20))
-            output.append(buffer, static_cast<std::size_t>(n));
+        }
+        pollfd watched[2];
+        nfds_t count = 0;
+        if (fd >= 0)
+            watched[count++] = {fd, POLLIN, 0};
+        if (exit_fd >= 0)
+            watched[count++] = {exit_fd, POLLIN, 0};
+        // Short wake-ups: a stop or the limit is seen within a tenth of a second.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        const int wait = static_cast<int>(std::clamp<long long>(left, 1, 100));
+        if (::poll(watched, count, wait) > 0 && fd >= 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) &&
+            !read_available(fd, output)) {
+            ::close(fd);
+            fd = -1;
+        }
     }
-    ::close(fd);
-    if (late) {
-        // A drive that never answers: the program is stopped, not waited for.
-        ::kill(pid, SIGKILL);
-        wait_ok(pid);
-        if (timed_out)
-            *timed_out = true;
-        return false;
+    if (fd >= 0) {
+        read_available(fd, output);
+        ::close(fd);
     }
-    return wait_ok(pid);
+    if (exit_fd >= 0)
+        ::close(exit_fd);
+    run.ended();
+    int status = 0;
+    if (exited) {
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    } else {
+        // Killed but still in a call it cannot leave: reaped when it ends.
+        std::thread([pid] {
+            int ignored = 0;
+            while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+    if (run.was_stopped())
+        return run_end::stopped;
+    if (late || killed)
+        return run_end::late;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? run_end::ok : run_end::failed;
 }
 
 std::vector<std::string> cells(const std::string& line)
@@ -149,9 +267,17 @@ void show_burn_failure(std::shared_ptr<application>& app, std::weak_ptr<void>& t
     if (!alive)
         return;
     auto* drive = static_cast<ooptical_drive*>(user_data);
-    if (answer == 1 && drive->burn())
+    if (answer == 1) {
+        if (drive->burn())
+            return;
+        // The burn could not start (the recorder or the burning program is
+        // gone, or another burn runs): the files stay for the next disc, and
+        // the user hears why.
+        const char* reason = drive->is_burning() ? "DB_AREA_BURN_RUNNING" : "DB_AREA_BURN_NO_DEVICE";
+        app->show_message_box(nullptr, texts[reason] + L"\n" + texts["DB_AREA_BURN_FILES_KEPT"], L"OK", L"", L"", 0);
         return;
-    if (answer == 1 || answer == 2)
+    }
+    if (answer == 2)
         drive->clear_staging_folder();
 }
 
@@ -180,8 +306,40 @@ ooptical_drive::ooptical_drive(std::shared_ptr<application> app, places where)
 ooptical_drive::~ooptical_drive()
 {
     m_alive.reset();
+    {
+        // The programs still running are stopped, not waited for: a drive
+        // that never answers must not hold the program's end.
+        std::lock_guard guard(m_lock);
+        m_ending = true;
+        for (const auto& run : m_runs)
+            run->stop();
+    }
     wait_for_check();
     wait_for_burn();
+}
+
+std::shared_ptr<ooptical_drive::program_run> ooptical_drive::begin_run(bool burning)
+{
+    auto run = std::make_shared<program_run>(burning);
+    std::lock_guard guard(m_lock);
+    m_runs.push_back(run);
+    if (m_ending)
+        run->stop();
+    return run;
+}
+
+void ooptical_drive::end_run(const std::shared_ptr<program_run>& run)
+{
+    std::lock_guard guard(m_lock);
+    m_runs.erase(std::remove(m_runs.begin(), m_runs.end(), run), m_runs.end());
+}
+
+void ooptical_drive::stop_burn()
+{
+    std::lock_guard guard(m_lock);
+    for (const auto& run : m_runs)
+        if (run->burning)
+            run->stop();
 }
 
 void ooptical_drive::check_media(std::function<void(bool readable, int blank)> done)
@@ -361,10 +519,13 @@ bool ooptical_drive::is_blank_media(int& blank)
     if (recorders.empty())
         return false;
     std::string output;
-    if (!run_program({program(), "-outdev", recorders.front(), "-toc"}, output, m_places.check_limit) &&
-        output.find("Media status :") == std::string::npos)
-        return false;
-    if (output.find("Media status :") == std::string::npos)
+    const auto run = begin_run(false);
+    const run_end end = run_program({program(), "-outdev", recorders.front(), "-toc"}, output, m_places.check_limit,
+                                    *run, m_places.stop_grace, m_places.kill_wait);
+    end_run(run);
+    // The state is read from what the program wrote, also when it then
+    // failed; a stopped check read nothing.
+    if (end == run_end::stopped || output.find("Media status :") == std::string::npos)
         return false;
     if (output.find("Media status : is blank") != std::string::npos)
         blank = 1;
@@ -378,6 +539,9 @@ bool ooptical_drive::burn()
     if (staging.empty() || recorders.empty())
         return false;
     std::thread finished;
+    // Registered before the burn counts as running: a stop asked from then
+    // on reaches its program.
+    const auto run = std::make_shared<program_run>(true);
     {
         // One burn at a time; a burn still running is never waited for here
         // (the caller may be the GUI thread).
@@ -387,6 +551,9 @@ bool ooptical_drive::burn()
         finished = std::move(m_burn);
         m_burning = true;
         m_burn_ok = false;
+        m_runs.push_back(run);
+        if (m_ending)
+            run->stop();
     }
     if (finished.joinable())
         finished.join(); // it has ended: its last step was to clear m_burning
@@ -394,10 +561,12 @@ bool ooptical_drive::burn()
                                         "-map",           to_utf8(staging), "/",               "-commit_eject",
                                         "all"};
     std::lock_guard guard(m_lock);
-    m_burn = std::thread([this, argv, token = std::weak_ptr<void>(m_alive)] {
+    m_burn = std::thread([this, argv, run, token = std::weak_ptr<void>(m_alive)] {
         std::string output;
-        bool timed_out = false;
-        const bool ok = run_program(argv, output, m_places.burn_limit, &timed_out);
+        const run_end end =
+            run_program(argv, output, m_places.burn_limit, *run, m_places.stop_grace, m_places.kill_wait);
+        end_run(run);
+        const bool ok = end == run_end::ok;
         // The disc holds the files now: the staging folder is emptied for the
         // next disc, before another burn may start.
         if (ok)
@@ -411,10 +580,13 @@ bool ooptical_drive::burn()
             return;
         if (auto app = get_application()) {
             if (auto logger = app->get_logger())
-                logger->write_wide(nullptr, log_level_error,
-                                   timed_out ? L"Burning the disc failed: the recorder did not answer in time."
-                                             : L"Burning the disc failed.");
-            if (auto held = token.lock())
+                logger->write_wide(
+                    nullptr, log_level_error,
+                    end == run_end::stopped ? L"Burning the disc was stopped; its files stay for the next disc."
+                    : end == run_end::late  ? L"Burning the disc failed: the recorder did not answer in time."
+                                            : L"Burning the disc failed.");
+            // A stop was the user's own choice: nothing more is asked.
+            if (auto held = token.lock(); held && end != run_end::stopped)
                 app->post_task(&show_burn_failure, held, this, 0, 0);
         }
     });

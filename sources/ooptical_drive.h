@@ -17,7 +17,9 @@ namespace vemi {
 // burning program (xorriso) reads and writes the discs; without it there is
 // no recorder.  The staging folder is $XDG_DATA_HOME/vemi/burn (owner-only,
 // refused when it is a link).  Programs are started directly, never through a
-// shell.
+// shell, each in a process group of its own; every wait on one has a limit,
+// and the drive's end stops the programs still running (ended with SIGTERM,
+// then SIGKILL after `stop_grace`) instead of waiting for them.  Thread-safe.
 class ooptical_drive final : public optical_drive
 {
 public:
@@ -36,12 +38,19 @@ public:
         // and to burn a disc; it is stopped after that.
         std::chrono::milliseconds check_limit{30000};
         std::chrono::milliseconds burn_limit{3 * 60 * 60 * 1000};
+        // How long a stopped program may take to end before it is killed,
+        // and how long a killed one is waited for (a process stuck in the
+        // drive's kernel call cannot be killed; it is left to end alone).
+        std::chrono::milliseconds stop_grace{3000};
+        std::chrono::milliseconds kill_wait{3000};
     };
 
     // The machine's drives; the environment's VEMI_OPTICAL_DRIVE, when set,
     // names the recorder outright (a "stdio:" image file simulates one).
     static std::shared_ptr<optical_drive> create(std::shared_ptr<application> app);
     ooptical_drive(std::shared_ptr<application> app, places where);
+    // Stops the burn and the disc check still running and waits for their
+    // threads, within seconds.
     ~ooptical_drive() override;
 
     std::wstring get_staging_folder() override;
@@ -50,7 +59,11 @@ public:
     // Starts the burn on a thread of its own; false when a burn already runs.
     // A burn that ends well empties the staging folder; one that fails is
     // logged and shown ("DB_EXPORT_PROGRESS_ERROR_BURN") on the GUI thread,
-    // where the user burns the staged files again or discards them.
+    // where the user burns the staged files again or discards them.  When
+    // burning again cannot start, the files stay and the user is told why
+    // ("DB_AREA_BURN_NO_DEVICE" or "DB_AREA_BURN_RUNNING", then
+    // "DB_AREA_BURN_FILES_KEPT").  A stopped burn keeps its files and shows
+    // nothing.
     bool burn() override;
     bool has_recorder() override;
     bool is_blank_media(int& blank) override;
@@ -69,11 +82,19 @@ public:
     // Waits for a started burn; true when it ended well (false when none ran).
     // Not on the GUI thread while a burn may run (tests and shut-down).
     bool wait_for_burn();
-    bool is_burning();
+    bool is_burning() override;
+    void stop_burn() override;
+
+    // One run of the burning program, which another thread may stop.
+    struct program_run;
 
 private:
     std::string program() const;
     bool empty_staging_folder();
+    // A run registered with the drive (stopped at once when the drive is
+    // ending), and its end.
+    std::shared_ptr<program_run> begin_run(bool burning);
+    void end_run(const std::shared_ptr<program_run>& run);
 
     places m_places;
     std::mutex m_lock;
@@ -86,6 +107,9 @@ private:
     std::function<void(bool, int)> m_check_done;
     bool m_check_readable = false;
     int m_check_blank = 0;
+    // The programs running for this drive; guarded by m_lock.
+    std::vector<std::shared_ptr<program_run>> m_runs;
+    bool m_ending = false; // guarded by m_lock
     // Lives as long as the drive: a failure shown later uses the drive only
     // while it lives.
     std::shared_ptr<void> m_alive = std::make_shared<int>(0);

@@ -23,6 +23,12 @@ public:
     // true when the burn was started.
     virtual bool burn() = 0;
     virtual bool has_recorder() = 0;
+    // True while a started burn runs.
+    virtual bool is_burning() { return false; }
+    // Asks a running burn to stop (the program quits): the burning program
+    // is ended and the staged files are kept for the next disc.  Does not
+    // wait for the burn's end.
+    virtual void stop_burn() {}
     // True when the recorder's disc could be asked; `blank` becomes 1 for a
     // blank disc and is left 0 otherwise.  Waits for the drive: not for the
     // GUI thread (check_media is).

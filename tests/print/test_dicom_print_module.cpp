@@ -268,6 +268,84 @@ TEST(dicom_print_module, cancel_ends_a_job_whose_printer_stopped_answering)
         EXPECT_EQ(r.error, 0) << to_utf8(r.info1) << " " << to_utf8(r.info2);
 }
 
+// A printer that stops answering at any step, without a Cancel: the step
+// waits the time-out (shortened to 2 s through the module's setting), then
+// the association is aborted without waiting for the printer to close its
+// side, and the job ends with the step's message within a few seconds of
+// the time-out.  A hang once the films are printed (their clean-up, the
+// release) still ends the job done.  The bound only tells the time-out
+// from the toolkit's own 30 s wait for the printer after the abort.
+TEST(dicom_print_module, a_printer_that_stops_answering_ends_the_job_soon_after_the_time_out)
+{
+    struct row
+    {
+        const char* mode;
+        int final_status;
+        const char* error_key; // the message of the step, or none
+    };
+    const row rows[] = {
+        {"hang:assoc", 1, "DICOM_PRINT_MODULE_ERR_CONN"},
+        {"hang:session", 1, "DICOM_PRINT_MODULE_ERR_SESSION"},
+        {"hang:get", 1, "DICOM_PRINT_MODULE_ERR_FILMBOX"},
+        {"hang:filmbox", 1, "DICOM_PRINT_MODULE_ERR_FILMBOX"},
+        {"hang:set", 1, "DICOM_PRINT_MODULE_ERR_IMG_SEND"},
+        {"hang:action", 1, "DICOM_PRINT_MODULE_ERR_PAGE_PRINT"},
+        {"hang:delete", 0, nullptr},
+        {"hang:release", 0, nullptr},
+    };
+    constexpr int time_out = 2;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        job_world w(1, 1, 1);
+        w.module->time_out_seconds = time_out;
+        print_testing::hostile_print_scp scp(w.folder.path(""), r.mode);
+        ASSERT_TRUE(scp.start()) << scp.log();
+        w.printer->port = std::uint16_t(scp.port());
+        const auto started = std::chrono::steady_clock::now();
+        const int result = w.module->print(1, 12, 0);
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count() /
+            1000.0;
+        EXPECT_TRUE(scp.wait_for_log("hanging on", 10)) << scp.log();
+        EXPECT_LT(seconds, time_out + 10) << "the job waited for the printer after its time-out";
+        EXPECT_EQ(result, r.final_status == 0 ? 1 : 0);
+        ASSERT_FALSE(w.seen.empty());
+        EXPECT_EQ(w.seen.back().status, r.final_status);
+        std::vector<std::wstring> errors;
+        for (const seen_response& seen : w.seen)
+            if (seen.status == 5 && seen.error != 0)
+                errors.push_back(seen.info1);
+        if (r.error_key)
+            EXPECT_EQ(errors, std::vector<std::wstring>{w.app->table[r.error_key]});
+        else
+            EXPECT_TRUE(errors.empty()) << to_utf8(errors.front());
+    }
+}
+
+// A Cancel pressed as the job starts, before the module's job runs: the job
+// ends cancelled and the printer is asked nothing; the flag is cleared with
+// the job's end, so the next job prints.
+TEST(dicom_print_module, a_cancel_before_the_job_starts_is_kept)
+{
+    job_world w(1, 1, 1);
+    print_testing::hostile_print_scp scp(w.folder.path(""), "normal");
+    ASSERT_TRUE(scp.start()) << scp.log();
+    w.printer->port = std::uint16_t(scp.port());
+    w.module->set_cancelled(1);
+    EXPECT_EQ(w.module->print(1, 12, 0), 1);
+    ASSERT_FALSE(w.seen.empty());
+    EXPECT_EQ(w.seen.back().status, 4);
+    for (const seen_response& r : w.seen)
+        EXPECT_EQ(r.error, 0) << to_utf8(r.info1);
+    EXPECT_EQ(w.module->is_cancelled(), 0);
+    EXPECT_EQ(scp.log().find("associate-rq"), std::string::npos) << scp.log();
+    w.seen.clear();
+    EXPECT_EQ(w.module->print(1, 12, 0), 1);
+    ASSERT_FALSE(w.seen.empty());
+    EXPECT_EQ(w.seen.back().status, 0);
+    EXPECT_TRUE(scp.wait_for_log("request action", 30)) << scp.log();
+}
+
 // The film box answer's image boxes: as many as the layout asks are used,
 // more are ignored, fewer fail the first box without one.
 TEST(dicom_print_module, image_boxes_of_the_film_box_answer)

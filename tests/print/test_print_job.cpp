@@ -94,9 +94,9 @@ public:
     std::vector<int> statuses;
 };
 
-TEST(print_job, five_ct_images_print_on_the_scp_and_render_back)
+// The application of a job, its temporary files in `folder`/tmp.
+std::shared_ptr<job_application> make_job_application(const temp_folder& folder)
 {
-    temp_folder folder;
     std::filesystem::create_directories(folder.path("tmp"));
     auto app = std::make_shared<job_application>();
     app->folder = folder.path("tmp");
@@ -106,13 +106,17 @@ TEST(print_job, five_ct_images_print_on_the_scp_and_render_back)
     graphics::register_renderer_types(app);
     app->user_set = db::preference_set_base<wchar_t>::create();
     app->printing = create_print_manager(app);
+    return app;
+}
 
-    // Five renderers as a container holds them.
-    std::vector<std::unique_ptr<render_tool::session>> sessions;
-    print_job job;
+// A job of `count` CT slices in renderers on a 2 x 2 grid, as a container
+// holds them; `sessions` keeps the slices open.
+void add_ct_slices(const temp_folder& folder, int count, print_job& job,
+                   std::vector<std::unique_ptr<render_tool::session>>& sessions)
+{
     job.rows = 2;
     job.columns = 2;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < count; ++i) {
         const auto path = folder.path("ct" + std::to_string(i) + ".dcm");
         write_ct_slice(path, i);
         auto s = std::make_unique<render_tool::session>();
@@ -122,6 +126,15 @@ TEST(print_job, five_ct_images_print_on_the_scp_and_render_back)
         ASSERT_TRUE(job.renderers.back());
         sessions.push_back(std::move(s));
     }
+}
+
+TEST(print_job, five_ct_images_print_on_the_scp_and_render_back)
+{
+    temp_folder folder;
+    auto app = make_job_application(folder);
+    std::vector<std::unique_ptr<render_tool::session>> sessions;
+    print_job job;
+    add_ct_slices(folder, 5, job, sessions);
     print_testing::print_scp scp(folder.path("scp"));
     ASSERT_TRUE(scp.start());
     job.printer = db::dicom_printer_base::create();
@@ -153,6 +166,41 @@ TEST(print_job, five_ct_images_print_on_the_scp_and_render_back)
     const std::filesystem::path shots = std::filesystem::path(VEMI_BINARY_DIR) / "e2e_output";
     std::filesystem::create_directories(shots);
     run_command("dcm2pnm --write-png " + images.front().string() + " " + (shots / "print_job_cell.png").string());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path("tmp"))) << "temporary cell files left";
+    for (auto& r : job.renderers)
+        r.reset();
+    sessions.clear();
+    app->printing.reset();
+    app->manager.reset();
+    app->dicom.reset();
+}
+
+
+// A Cancel pressed as the job starts, before its worker has made the print
+// module: the cancel is kept, and the job ends cancelled without asking the
+// printer anything.
+TEST(print_job, a_cancel_pressed_as_the_job_starts_ends_it_cancelled)
+{
+    temp_folder folder;
+    auto app = make_job_application(folder);
+    std::vector<std::unique_ptr<render_tool::session>> sessions;
+    print_job job;
+    add_ct_slices(folder, 1, job, sessions);
+    print_testing::hostile_print_scp scp(folder.path(""), "normal");
+    ASSERT_TRUE(scp.start()) << scp.log();
+    job.printer = db::dicom_printer_base::create();
+    job.printer->header().id = L"scp";
+    job.printer->called_ae_title = L"VEMIPRINT";
+    job.printer->host = L"127.0.0.1";
+    job.printer->port = std::uint16_t(scp.port());
+    auto sink = std::make_shared<recording_sink>();
+    auto worker = std::make_shared<oprint_process_thread>(app, job, sink);
+    worker->cancel();
+    ASSERT_EQ(worker->start(), 1);
+    worker->stop();
+    ASSERT_FALSE(sink->statuses.empty());
+    EXPECT_EQ(sink->statuses.back(), 4);
+    EXPECT_EQ(scp.log().find("associate-rq"), std::string::npos) << scp.log();
     EXPECT_TRUE(std::filesystem::is_empty(folder.path("tmp"))) << "temporary cell files left";
     for (auto& r : job.renderers)
         r.reset();

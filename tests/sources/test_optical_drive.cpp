@@ -13,13 +13,18 @@
 #include <array>
 #include <chrono>
 #include <tuple>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <csignal>
+#include <thread>
 
 #include <unistd.h>
 
@@ -44,6 +49,9 @@ public:
                          const std::wstring& button2, const std::wstring&, int) override
     {
         boxes.push_back(text + L" [" + button1 + L"|" + button2 + L"]");
+        // Once: the hook goes before it runs.
+        if (const auto hook = std::exchange(on_box, nullptr))
+            hook();
         return answer;
     }
     std::size_t task_count()
@@ -71,14 +79,62 @@ public:
         void* user_data;
         int argument;
     };
-    localisation_table table{localisation_table::map_type{{"DB_EXPORT_PROGRESS_ERROR_BURN", L"Failed to burn the media."},
-                                                          {"GEN_TRY_AGAIN", L"Try Again"},
-                                                          {"GEN_DELETE", L"Delete"}}};
+    localisation_table table{localisation_table::map_type{
+        {"DB_EXPORT_PROGRESS_ERROR_BURN", L"Failed to burn the media."},
+        {"GEN_TRY_AGAIN", L"Try Again"},
+        {"GEN_DELETE", L"Delete"},
+        {"DB_AREA_BURN_NO_DEVICE", L"No recordable device detected."},
+        {"DB_AREA_BURN_RUNNING", L"A disc is already being burned."},
+        {"DB_AREA_BURN_FILES_KEPT", L"The files stay ready to be burned by the next Create CD."}}};
     std::mutex lock;
     std::vector<task> tasks; // guarded by lock
     std::vector<std::wstring> boxes;
     int answer = 0;
+    // Runs before the next message box answers (another burn may start there).
+    std::function<void()> on_box;
 };
+
+using namespace std::chrono_literals;
+
+// Writes an executable shell script that stands in for the burning program.
+fs::path write_stand_in(const fs::path& path, const std::string& body)
+{
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+// Waits for `done` (polled), up to `limit`.
+template <typename Done>
+bool wait_until(Done done, std::chrono::milliseconds limit = 60s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// The process id a stand-in wrote into `file` (0 while it has not).
+pid_t written_pid(const fs::path& file)
+{
+    std::ifstream in(file);
+    long pid = 0;
+    return (in >> pid) && in.peek() == '\n' ? pid_t(pid) : 0;
+}
+
+// Whether any process of the group `group` still lives.
+bool group_lives(pid_t group)
+{
+    return ::kill(-group, 0) == 0;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 bool have_xorriso()
 {
@@ -316,6 +372,156 @@ TEST_F(optical_drive_test, a_failed_or_silent_burn_ends_with_the_choice_of_the_u
             app->run_tasks();
             EXPECT_FALSE(fs::exists(staging / "IMG0001")) << r.name;
         }
+    }
+}
+
+// "Try Again" after a failed burn when the new burn cannot start: the
+// burning program or the recorder is gone, or another burn runs.  The staged
+// files stay, and the user is told why the burn did not start.
+TEST_F(optical_drive_test, try_again_that_cannot_start_keeps_the_files_and_says_why)
+{
+    struct row
+    {
+        const char* name;
+        const wchar_t* reason;
+    };
+    for (const row& r : {row{"the burning program is gone", L"No recordable device detected."},
+                         row{"the recorder is gone", L"No recordable device detected."},
+                         row{"another burn runs", L"A disc is already being burned."}}) {
+        SCOPED_TRACE(r.name);
+        const fs::path place = root / "try";
+        fs::remove_all(place);
+        fs::create_directories(place);
+        // It fails a burn at once, and never ends one once "hold" exists.
+        const fs::path fake = write_stand_in(
+            place / "burner", "[ -e '" + (place / "hold").string() + "' ] && exec sleep 600\nexit 3\n");
+        std::ofstream(place / "info") << "drive name:\t\tdisc.iso\nCan write CD-R:\t\t1\nCan write DVD-R:\t1\n";
+        auto w = where;
+        w.program = fake.string();
+        w.drive_table = (place / "info").string();
+        w.drive_prefix = "stdio:" + place.string() + "/";
+        ooptical_drive drive(app, w);
+        const fs::path staging(drive.get_staging_folder());
+        std::ofstream(staging / "IMG0001") << "x";
+        ASSERT_TRUE(drive.burn());
+        EXPECT_FALSE(drive.wait_for_burn());
+        ASSERT_EQ(app->task_count(), 1u);
+        app->boxes.clear();
+        app->answer = 1; // Try Again
+        app->on_box = [&] {
+            if (std::string(r.name) == "the burning program is gone")
+                fs::remove(fake);
+            else if (std::string(r.name) == "the recorder is gone")
+                std::ofstream(place / "info") << "drive name:\t\tdisc.iso\nCan write CD-R:\t\t0\nCan write DVD-R:\t0\n";
+            else {
+                std::ofstream(place / "hold") << "hold";
+                ASSERT_TRUE(drive.burn());
+            }
+        };
+        app->run_tasks();
+        ASSERT_EQ(app->boxes.size(), 2u);
+        EXPECT_EQ(app->boxes[1], std::wstring(r.reason) +
+                                     L"\nThe files stay ready to be burned by the next Create CD. [OK|]");
+        EXPECT_TRUE(fs::exists(staging / "IMG0001")) << "the staged files were deleted";
+        drive.stop_burn();
+        drive.wait_for_burn();
+        EXPECT_TRUE(fs::exists(staging / "IMG0001"));
+        EXPECT_EQ(app->task_count(), 0u) << "a stopped burn shows nothing";
+        drive.clear_staging_folder();
+    }
+}
+
+// A burning program that closes its output but never ends is stopped at its
+// limit, the disc check's as the burn's: the check answers "not readable",
+// the burn fails with its message, and the staged files stay.  (The stand-in
+// sleeps a minute: a wait without a limit would last that long.)
+TEST_F(optical_drive_test, a_program_that_closes_its_output_but_never_ends_is_stopped_at_its_limit)
+{
+    const fs::path pid_file = root / "pid";
+    const fs::path fake =
+        write_stand_in(root / "silent", "echo $$ > '" + pid_file.string() + "'\nexec >/dev/null 2>&1\nexec sleep 60\n");
+    auto w = where;
+    w.program = fake.string();
+    w.recorder = "stdio:" + (root / "disc.iso").string();
+    w.check_limit = 500ms;
+    w.burn_limit = 500ms;
+    ooptical_drive drive(app, w);
+    const fs::path staging(drive.get_staging_folder());
+    std::ofstream(staging / "IMG0001") << "x";
+    const auto started = std::chrono::steady_clock::now();
+    int blank = 5;
+    EXPECT_FALSE(drive.is_blank_media(blank));
+    EXPECT_EQ(blank, 0);
+    EXPECT_LT(seconds_since(started), 30) << "the check waited for the program's end";
+    const auto burn_started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(drive.burn());
+    EXPECT_FALSE(drive.wait_for_burn());
+    EXPECT_LT(seconds_since(burn_started), 30) << "the burn waited for the program's end";
+    const pid_t pid = written_pid(pid_file);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(wait_until([&] { return !group_lives(pid); })) << "the program still runs";
+    EXPECT_TRUE(fs::exists(staging / "IMG0001"));
+    ASSERT_EQ(app->task_count(), 1u) << "the failure is shown";
+}
+
+// Stopping a running burn (the program quits): the burning program ends,
+// asked politely and killed after the grace when it does not listen, with
+// what it started; the staged files stay for the next disc, and no failure
+// is shown.  The drive's end does the same with a burn and a disc check that
+// run, and does not wait for their limits.
+TEST_F(optical_drive_test, a_stopped_burn_ends_its_program_and_keeps_the_files)
+{
+    struct row
+    {
+        const char* name;
+        const char* trap;
+        bool by_the_drives_end;
+    };
+    for (const row& r : {row{"ends when asked", "", false}, row{"ignores the request", "trap '' TERM\n", false},
+                         row{"the drive ends", "trap '' TERM\n", true}}) {
+        SCOPED_TRACE(r.name);
+        const fs::path place = root / "stop";
+        fs::remove_all(place);
+        fs::create_directories(place);
+        // Never answers: neither the disc check nor the burn ends (a child
+        // of its own sleeps).
+        const std::string body = std::string(r.trap) + "case \"$*\" in *-toc*) echo $$ > '" +
+                                 (place / "check_pid").string() + "';; *) echo $$ > '" +
+                                 (place / "burn_pid").string() + "';; esac\nwhile :; do sleep 1; done\n";
+        const fs::path fake = write_stand_in(place / "burner", body);
+        auto w = where;
+        w.program = fake.string();
+        w.recorder = "stdio:" + (place / "disc.iso").string();
+        w.check_limit = 120s;
+        w.burn_limit = 120s;
+        w.stop_grace = 500ms;
+        auto drive = std::make_unique<ooptical_drive>(app, w);
+        const fs::path staging(drive->get_staging_folder());
+        std::ofstream(staging / "IMG0001") << "x";
+        ASSERT_TRUE(drive->burn());
+        ASSERT_TRUE(wait_until([&] { return written_pid(place / "burn_pid") > 0; }));
+        EXPECT_TRUE(drive->is_burning());
+        const auto stopped = std::chrono::steady_clock::now();
+        if (r.by_the_drives_end) {
+            int answers = 0;
+            drive->check_media([&](bool, int) { ++answers; });
+            ASSERT_TRUE(wait_until([&] { return written_pid(place / "check_pid") > 0; }));
+            drive.reset();
+            EXPECT_TRUE(wait_until([&] { return !group_lives(written_pid(place / "check_pid")); }))
+                << "the disc check's program still runs";
+            app->run_tasks();
+            EXPECT_EQ(answers, 0) << "a gone drive answers nothing";
+        } else {
+            drive->stop_burn();
+            EXPECT_FALSE(drive->wait_for_burn());
+            EXPECT_FALSE(drive->is_burning());
+        }
+        EXPECT_LT(seconds_since(stopped), 30) << "the burn was waited for";
+        EXPECT_TRUE(wait_until([&] { return !group_lives(written_pid(place / "burn_pid")); }))
+            << "the burning program still runs";
+        EXPECT_TRUE(fs::exists(staging / "IMG0001")) << "the staged files were deleted";
+        EXPECT_EQ(app->task_count(), 0u) << "a stopped burn shows no failure";
+        fs::remove(staging / "IMG0001");
     }
 }
 

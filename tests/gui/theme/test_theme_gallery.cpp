@@ -5,6 +5,7 @@
 #include "gallery_support.h"
 #include "gui_test_env.h"
 
+#include "core/text/builtin_localisation.h"
 #include "core/text/localisation_table.h"
 #include "gui/bitmap.h"
 #include "gui/gui_button.h"
@@ -174,6 +175,7 @@ TEST(theme_gallery, message_boxes_with_one_to_three_buttons)
         int count;
         int answer; // Enter on the default button
     };
+    const localisation_table english = core::load_builtin_localisation_table(L"EN");
     const std::vector<row> table = {
         {L"Hi", L"OK", L"", L"", 0, 1, 1},
         {L"Delete the selected studies from the local database for good?", L"Yes", L"No", L"", 1, 2, 2},
@@ -183,6 +185,11 @@ TEST(theme_gallery, message_boxes_with_one_to_three_buttons)
         // word stays on its line inside the measured width.
         {L"Delete the study \"CHEST & ABDOMEN\" of ALPHA^ANNE?\nIt holds Thoracoabdominal_reconstructions",
          L"Yes", L"No", L"", 1, 2, 2},
+        // The quit question during a disc burn (Cancel focused), and the
+        // note of a burn that could not start again, as the program words
+        // them.
+        {english["DIAL_MAIN_QUIT_STATIC_BURNING"], english["DIAL_MAIN_QUIT_BUT"], english["GEN_CANCEL"], L"", 1, 2, 2},
+        {english["DB_AREA_BURN_NO_DEVICE"] + L"\n" + english["DB_AREA_BURN_FILES_KEPT"], L"OK", L"", L"", 0, 1, 1},
     };
     for (double s : {1.0, 2.0}) {
         int index = 0;

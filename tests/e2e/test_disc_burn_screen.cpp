@@ -1,0 +1,324 @@
+// The real program burning a disc through a stand-in for the burning
+// program ("xorriso" first on PATH, the recorder named by VEMI_OPTICAL_DRIVE)
+// whose disc is always blank.  A user reaches the burn by the studies list's
+// menu, "Create CD" and the export options window's Export.
+//
+// - A drive that never answers: quitting while it burns asks whether to stop
+//   the burn; Quit ends the burning program and the program within seconds,
+//   and the staged files stay for the next Create CD.
+// - A burn that fails, then "Try Again" when the burning program has gone:
+//   the message says why no burn started, and the staged files stay.
+//
+// The questions are read off the screen with Tesseract; each step's
+// screenshot goes to e2e_output.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Last: they bring Xlib, whose macros clash with other headers.
+#include "database_view_session.h"
+#include "journey_screen.h"
+
+namespace {
+
+// The list's menu opens at the pointer; "Create CD" is its row 90 pixels
+// below the pointer.
+constexpr int disc_create_cd_row = 90;
+constexpr int disc_menu_x = 450, disc_menu_y = first_row_top + 10;
+
+// The program's place: the stand-in's folder (first on PATH), the disc
+// image the recorder names and the data folder holding the staging folder.
+struct burn_place
+{
+    fs::path root;
+    fs::path bin() const { return root / "bin"; }
+    fs::path staging() const { return root / "data" / "vemi" / "burn"; }
+    fs::path burn_pid() const { return root / "burn_pid"; }
+
+    // `burn` is the stand-in's answer to a burn (its disc check always
+    // finds a blank disc).
+    bool make(const std::string& burn)
+    {
+        char pattern[] = "/tmp/vemi_e2e_burn_XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            return false;
+        root = pattern;
+        fs::create_directories(bin());
+        const fs::path program = bin() / "xorriso";
+        std::ofstream(program) << "#!/bin/sh\ncase \"$*\" in *-toc*) echo 'Media status : is blank'; exit 0;; esac\n"
+                               << "echo $$ > '" << burn_pid().string() << "'\n"
+                               << burn;
+        fs::permissions(program, fs::perms::owner_all);
+        return true;
+    }
+    ~burn_place()
+    {
+        std::error_code error;
+        if (!root.empty())
+            fs::remove_all(root, error);
+    }
+};
+
+// The environment the program inherits while it starts: the stand-in first
+// on PATH, the named recorder and the data folder.
+struct burn_environment
+{
+    // `alone`: PATH holds only the stand-in and the X server the session
+    // starts (the machine's own burning program may be installed).
+    burn_environment(const burn_place& place, bool alone)
+        : path(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        std::string own = place.bin().string() + ":" + path;
+        if (alone) {
+            const fs::path tools = place.root / "tools";
+            fs::create_directories(tools);
+            std::error_code error;
+            fs::create_symlink("/usr/bin/Xvfb", tools / "Xvfb", error);
+            own = place.bin().string() + ":" + tools.string();
+        }
+        ::setenv("PATH", own.c_str(), 1);
+        ::setenv("VEMI_OPTICAL_DRIVE", ("stdio:" + (place.root / "disc.iso").string()).c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (place.root / "data").c_str(), 1);
+    }
+    ~burn_environment()
+    {
+        ::setenv("PATH", path.c_str(), 1);
+        ::unsetenv("VEMI_OPTICAL_DRIVE");
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    std::string path;
+};
+
+std::vector<fs::path> disc_files_in(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file())
+            files.push_back(it->path());
+    return files;
+}
+
+pid_t disc_pid_in(const fs::path& file)
+{
+    std::ifstream in(file);
+    long pid = 0;
+    return (in >> pid) && in.peek() == '\n' ? pid_t(pid) : 0;
+}
+
+// A selected row is drawn over the theme's selection strip, not a stripe.
+bool disc_first_row_selected(Display* display, Window frame)
+{
+    const unsigned long p = pixel_at(display, frame, name_right + 5, first_row_top + 3);
+    return p != even_stripe && p != odd_stripe;
+}
+
+// "Create CD" for the first study as a user reaches it: the study selected,
+// the list's menu by a right click, its "Create CD", then the export
+// options window's Export.  False (with the failure recorded) when a step
+// did not come.
+bool disc_create_cd(view_session& session)
+{
+    Display* display = session.display;
+    const Window frame = session.frame;
+    EXPECT_EQ(session.click(disc_menu_x, disc_menu_y, "1"), 0);
+    if (!poll_until([&] { return disc_first_row_selected(display, frame); }, 20s)) {
+        ADD_FAILURE() << "the study was not selected";
+        return false;
+    }
+    const unsigned long under_menu = pixel_at(display, frame, 520, first_row_top + 30);
+    EXPECT_EQ(session.click(disc_menu_x, disc_menu_y, "3"), 0);
+    if (!poll_until([&] { return pixel_at(display, frame, 520, first_row_top + 30) != under_menu; }, 20s)) {
+        ADD_FAILURE() << "no menu over the list";
+        return false;
+    }
+    EXPECT_EQ(session.click(disc_menu_x + 60, disc_menu_y + disc_create_cd_row, "1"), 0);
+    Window options = 0;
+    if (!poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 30s)) {
+        ADD_FAILURE() << "no export options window (no drive, no blank disc, or files left waiting)";
+        return false;
+    }
+    // Its Export button (the keyboard stays with the frame without a window
+    // manager), pressed until the window goes: a click that came before the
+    // window could take it is lost.
+    constexpr int export_button_x = 296, export_button_y = 286;
+    for (int attempt = 0; attempt < 5 && find_window(display, "Export Options") != 0; ++attempt) {
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, options, DefaultRootWindow(display), export_button_x, export_button_y, &left,
+                              &top, &child);
+        run_shell(session.xdo + "mousemove " + std::to_string(left) + " " + std::to_string(top) + " click 1");
+        poll_until([&] { return find_window(display, "Export Options") == 0; }, 5s);
+    }
+    if (find_window(display, "Export Options") != 0) {
+        ADD_FAILURE() << "the export options window stayed";
+        return false;
+    }
+    return true;
+}
+
+// A message box of the program (titled "VEMI", not the frame), or 0.
+Window disc_message_box(Display* display, Window frame)
+{
+    return other_window_named(display, "VEMI", frame);
+}
+
+// The text Tesseract reads in `box` on the screenshot `shot`, lower case
+// with its white space made single spaces.
+std::string disc_box_text(Display* display, Window box, const std::string& shot)
+{
+    XWindowAttributes a{};
+    XGetWindowAttributes(display, box, &a);
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, box, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+    const std::string raw = read_screen_text(shot, left, top, a.width, a.height);
+    std::string text;
+    for (const char c : raw) {
+        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (space && (text.empty() || text.back() == ' '))
+            continue;
+        text.push_back(space ? ' ' : char(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return text;
+}
+
+bool disc_skip_reason(std::string& reason)
+{
+    if (std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") != 0)
+        reason = "pydicom is missing";
+    else if (!has_tesseract())
+        reason = "tesseract is missing";
+    return !reason.empty();
+}
+
+TEST(disc_burn_screen, quitting_during_a_burn_asks_and_stopping_ends_the_program_within_seconds)
+{
+    std::string reason;
+    if (disc_skip_reason(reason))
+        GTEST_SKIP() << reason;
+    // A drive that never answers: the burn never ends, and the program does
+    // not even end when asked to (only a kill ends it).
+    burn_place place;
+    ASSERT_TRUE(place.make("trap '' TERM\nwhile :; do sleep 1; done\n"));
+    view_session session;
+    {
+        const burn_environment environment(place, false);
+        ASSERT_TRUE(session.start("disc_burn_quit_stderr.txt"));
+    }
+    const fs::path out_dir = output_folder();
+    Display* display = session.display;
+    const Window frame = session.frame;
+    const std::string shown = session.x.name;
+    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
+
+    ASSERT_TRUE(disc_create_cd(session));
+    // The export stages the study, then the burn starts.
+    ASSERT_TRUE(poll_until([&] { return disc_pid_in(place.burn_pid()) > 0; }, 120s)) << "no burn started";
+    const pid_t burner = disc_pid_in(place.burn_pid());
+    const std::vector<fs::path> staged = disc_files_in(place.staging());
+    ASSERT_FALSE(staged.empty());
+    EXPECT_EQ(screenshot(shown, (out_dir / "disc_burn_quit_1_burning.png").string()), 0);
+
+    // Quit: the question says a disc is being burned.
+    ask_to_close(display, frame);
+    Window question = 0;
+    ASSERT_TRUE(poll_until([&] { return (question = disc_message_box(display, frame)) != 0; }, 20s)) << "no question";
+    ASSERT_TRUE(wait_for_keyboard(display, question));
+    const std::string shot = (out_dir / "disc_burn_quit_2_question.png").string();
+    ASSERT_EQ(screenshot(shown, shot), 0);
+    const std::string text = disc_box_text(display, question, shot);
+    EXPECT_NE(text.find("being burned"), std::string::npos) << text;
+    EXPECT_NE(text.find("stop the burn and quit"), std::string::npos) << text;
+
+    // Quit (Shift+Tab from the focused Cancel): the burning program and the
+    // program end within seconds, not at the burn's limit.
+    ASSERT_EQ(run_shell(session.xdo + "key shift+Tab"), 0);
+    ASSERT_EQ(run_shell(session.xdo + "key Return"), 0);
+    const std::optional<int> status = session.program->wait_for(30s);
+    ASSERT_TRUE(status.has_value()) << "the program still runs";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(poll_until([&] { return ::kill(-burner, 0) != 0; }, 10s)) << "the burning program still runs";
+    // The staged files stay for the next Create CD.
+    for (const fs::path& file : staged)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_the_files)
+{
+    std::string reason;
+    if (disc_skip_reason(reason))
+        GTEST_SKIP() << reason;
+    // The burn fails at once.
+    burn_place place;
+    ASSERT_TRUE(place.make("exit 3\n"));
+    view_session session;
+    {
+        const burn_environment environment(place, true);
+        ASSERT_TRUE(session.start("disc_burn_try_again_stderr.txt"));
+    }
+    const fs::path out_dir = output_folder();
+    Display* display = session.display;
+    const Window frame = session.frame;
+    const std::string shown = session.x.name;
+    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
+
+    ASSERT_TRUE(disc_create_cd(session));
+    Window failure = 0;
+    ASSERT_TRUE(poll_until([&] { return (failure = disc_message_box(display, frame)) != 0; }, 120s))
+        << "no failure shown";
+    ASSERT_TRUE(wait_for_keyboard(display, failure));
+    const std::string first_shot = (out_dir / "disc_burn_try_again_1_failed.png").string();
+    ASSERT_EQ(screenshot(shown, first_shot), 0);
+    const std::string failed = disc_box_text(display, failure, first_shot);
+    EXPECT_NE(failed.find("failed to burn"), std::string::npos) << failed;
+    const std::vector<fs::path> staged = disc_files_in(place.staging());
+    ASSERT_FALSE(staged.empty());
+
+    // The burning program goes (it is the only one the program finds); Try
+    // Again (the focused button) cannot
+    // start a burn: the message says why, and the files stay.
+    fs::remove(place.bin() / "xorriso");
+    // The next box may take the failure's window id again: it is told by
+    // its size (its text is longer).
+    const auto width_of = [&](Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display, w, &a) ? a.width : 0;
+    };
+    const int failure_width = width_of(failure);
+    ASSERT_EQ(run_shell(session.xdo + "key Return"), 0);
+    Window why = 0;
+    ASSERT_TRUE(poll_until(
+        [&] {
+            why = disc_message_box(display, frame);
+            return why != 0 && (why != failure || width_of(why) != failure_width);
+        },
+        20s))
+        << "nothing said why no burn started";
+    ASSERT_TRUE(wait_for_keyboard(display, why));
+    const std::string second_shot = (out_dir / "disc_burn_try_again_2_why.png").string();
+    ASSERT_EQ(screenshot(shown, second_shot), 0);
+    const std::string said = disc_box_text(display, why, second_shot);
+    EXPECT_NE(said.find("no recordable device"), std::string::npos) << said;
+    EXPECT_NE(said.find("files stay"), std::string::npos) << said;
+    for (const fs::path& file : staged)
+        EXPECT_TRUE(fs::exists(file)) << file;
+
+    ASSERT_EQ(run_shell(session.xdo + "key Return"), 0);
+    ASSERT_TRUE(poll_until([&] { return disc_message_box(display, frame) == 0; }, 20s)) << "the message stayed";
+    if (const Window progress = find_window(display, "Export images"))
+        ask_to_close(display, progress);
+    session.quit();
+    for (const fs::path& file : staged)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+} // namespace
