@@ -5,6 +5,7 @@
 #include "frame_fixture.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/media/dicom_dir_writer.h"
+#include "dicom/media/export_dicom_dir.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -13,12 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
+#include <thread>
 
 namespace vemi::test {
 namespace {
@@ -180,6 +185,70 @@ TEST_F(dicom_dir_writer_test, a_failed_write_leaves_nothing_half_written)
         EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
         const std::string dump = run("dcmdump -q " + dicomdir.string() + " 2>&1");
         EXPECT_NE(dump.find("(0004,1500) CS [IMG1]"), std::string::npos) << dump;
+    }
+}
+
+// Two exports with a DICOMDIR started into one folder at one instant (two
+// threads released by one barrier), many rounds; a random wait of up to a
+// few hundred microseconds before each writer is made stands for a busy
+// machine.  Each export gets a DICOMDIR of its own in a folder of its own,
+// and it lists the export's file.
+TEST_F(dicom_dir_writer_test, exports_started_at_one_instant_never_share_a_dicomdir)
+{
+    write_image("IMGA", "PA", "S1", "1");
+    write_image("IMGB", "PB", "S1", "1");
+    constexpr int rounds = 300;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path folder = m_folder / std::to_string(round);
+        fs::create_directories(folder);
+        struct one_export
+        {
+            const char* image = "";
+            const char* patient = "";
+            std::shared_ptr<dicom_dir> dir;
+            std::wstring used;
+        };
+        one_export exports[2];
+        exports[0].image = "IMGA";
+        exports[0].patient = "PA";
+        exports[1].image = "IMGB";
+        exports[1].patient = "PB";
+        std::barrier start(2);
+        const auto run_one = [&](one_export& e, unsigned seed) {
+            std::minstd_rand random(seed);
+            const auto make_dir = [&] {
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 400));
+                return manager().create_dir();
+            };
+            start.arrive_and_wait();
+            e.dir = start_export_dicom_dir(make_dir, folder.wstring(), e.used);
+        };
+        std::thread other(run_one, std::ref(exports[1]), unsigned(2 * round + 1));
+        run_one(exports[0], unsigned(2 * round + 2));
+        other.join();
+        ASSERT_TRUE(exports[0].dir && exports[1].dir);
+        EXPECT_NE(exports[0].used, exports[1].used) << "both exports in " << fs::path(exports[0].used);
+        for (const one_export& e : exports) {
+            fs::copy_file(m_folder / e.image, fs::path(e.used) / e.image);
+            ASSERT_TRUE(e.dir->add_file(fs::path(e.image).wstring()));
+        }
+        // Written one after the other: the second would replace the
+        // first's DICOMDIR if they shared one.
+        for (const one_export& e : exports)
+            ASSERT_TRUE(e.dir->write());
+        for (const one_export& e : exports) {
+            DcmFileFormat written;
+            ASSERT_TRUE(written.loadFile((fs::path(e.used) / "DICOMDIR").c_str()).good());
+            OFString listed;
+            EXPECT_TRUE(written.getDataset()
+                            ->findAndGetOFString(DCM_ReferencedFileID, listed, 0, OFTrue)
+                            .good());
+            EXPECT_EQ(std::string(listed.c_str()), e.image);
+            OFString patient;
+            EXPECT_TRUE(written.getDataset()->findAndGetOFString(DCM_PatientID, patient, 0, OFTrue).good());
+            EXPECT_EQ(std::string(patient.c_str()), e.patient);
+        }
     }
 }
 
