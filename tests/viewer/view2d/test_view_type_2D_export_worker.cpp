@@ -428,8 +428,10 @@ TEST(view_type_2D_export_worker, rendered_captures_carry_the_output_geometry)
 
 // Burned In Annotation (0028,0301), read back with dcmdump: a capture with
 // the image's texts drawn in says YES, one rendered without them NO, and one
-// of copied pixels what its source said (nothing here: NO).  The drawn texts
-// are really in the pixels: the two rendered pictures differ.
+// of copied pixels what its source said; a source whose own file says YES
+// gives YES to every capture of its pixels, rendered (resized, with rulers)
+// or copied.  The drawn texts are really in the pixels: the two rendered
+// pictures differ.
 TEST(view_type_2D_export_worker, burned_in_annotation_says_whether_texts_were_drawn)
 {
     if (!export_worker_pydicom_available())
@@ -438,23 +440,32 @@ TEST(view_type_2D_export_worker, burned_in_annotation_says_whether_texts_were_dr
     {
         const char* name;
         bool texts;
+        bool rulers;
         int size_mode;
+        bool source_burnt; // the source's own file says YES
         const char* value;
     };
     const row rows[] = {
-        {"texts", true, 2, "YES"},
-        {"rendered", false, 2, "NO"},
-        {"copied", false, 0, "NO"},
+        {"texts", true, false, 2, false, "YES"},
+        {"rendered", false, false, 2, false, "NO"},
+        {"copied", false, false, 0, false, "NO"},
+        {"burnt_resized", false, false, 2, true, "YES"},
+        {"burnt_rulers", false, true, 0, true, "YES"},
+        {"burnt_copied", false, false, 0, true, "YES"},
     };
     view_world w;
     const fs::path target = export_worker_output();
+    // ct1.dcm with (0028,0301) "YES".
+    const fs::path burnt_source = target / "ct1_burnt.dcm";
+    fs::copy_file(export_worker_sources() / "ct1.dcm", burnt_source);
+    ASSERT_EQ(test::run_command("dcmodify -nb -i '(0028,0301)=YES' \"" + burnt_source.string() + "\" 2>&1"), "");
     for (const row& r : rows) {
         auto settings = export_worker_settings(0);
         settings->create_series_folders = 0;
         settings->create_root_folder = 0;
         auto& t = *settings->templates.front();
         t.dicom_annotations = r.texts;
-        t.rulers = false;
+        t.rulers = r.rulers;
         t.annotations = false;
         t.dicom_overlays = false;
         t.size_mode = r.size_mode;
@@ -462,7 +473,7 @@ TEST(view_type_2D_export_worker, burned_in_annotation_says_whether_texts_were_dr
         t.height = 256;
         fs::create_directories(target / r.name);
         export_run run;
-        auto image = w.open_image(export_worker_sources() / "ct1.dcm");
+        auto image = w.open_image(r.source_burnt ? burnt_source : export_worker_sources() / "ct1.dcm");
         ASSERT_TRUE(image);
         auto series = opened_series::create();
         series->set_image(image, 0, 1);
