@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <barrier>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -250,6 +253,56 @@ TEST_F(dicom_dir_writer_test, exports_started_at_one_instant_never_share_a_dicom
             EXPECT_EQ(std::string(patient.c_str()), e.patient);
         }
     }
+}
+
+// An export's DICOMDIR whose write fails leaves nothing under the name the
+// export took: not the empty file that held the name, nor a temporary file;
+// what was there and is not the writer's stays.
+TEST_F(dicom_dir_writer_test, a_failed_write_leaves_no_empty_dicomdir)
+{
+    write_image("IMG1", "P1", "S1", "1");
+    struct failure_case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> break_it; // given the export's folder
+        bool no_bytes;                                 // the file-size limit is 0 while writing
+    };
+    const failure_case cases[] = {
+        // The toolkit cannot make its temporary file.
+        {"a folder at the temporary name", [](const fs::path& folder) {
+             fs::create_directories(folder / "DICOMDIR.tmp" / "kept");
+         }, false},
+        // Files can be made, but not one byte written into them.
+        {"no byte can be written", [](const fs::path&) {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = m_folder / c.name;
+        fs::create_directories(folder);
+        fs::copy_file(m_folder / "IMG1", folder / "IMG1");
+        std::wstring used;
+        const auto dir = start_export_dicom_dir([this] { return manager().create_dir(); }, folder.wstring(), used);
+        ASSERT_TRUE(dir);
+        ASSERT_EQ(fs::path(used), folder);
+        ASSERT_TRUE(fs::exists(folder / "DICOMDIR")) << "the name is taken";
+        ASSERT_TRUE(dir->add_file(L"IMG1"));
+        c.break_it(folder);
+        struct rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto signal_before = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.no_bytes) {
+            const struct rlimit none{0, limit.rlim_max};
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        }
+        const bool written = dir->write();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, signal_before);
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "DICOMDIR")));
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(folder / "DICOMDIR.tmp")));
+        EXPECT_TRUE(fs::exists(folder / "IMG1"));
+    }
+    EXPECT_TRUE(fs::exists(m_folder / "a folder at the temporary name" / "DICOMDIR.tmp" / "kept"));
 }
 
 TEST_F(dicom_dir_writer_test, life_cycle)

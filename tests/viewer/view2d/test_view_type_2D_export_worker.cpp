@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <clocale>
 #include <filesystem>
@@ -747,6 +750,55 @@ TEST(view_type_2D_export_worker, failures_report_their_row_and_the_export_goes_o
     orphan->post_message(10, 1234, 0);
     orphan->stop();
     EXPECT_FALSE(fs::exists(target / "orphan"));
+}
+
+// A save that fails after the file's name was taken (every write refused:
+// the file-size limit is 0) removes the empty file it made: nothing stays
+// under the name, whatever the format and whether the pixels were copied or
+// rendered.
+TEST(view_type_2D_export_worker, a_failed_save_leaves_no_empty_file)
+{
+    if (!export_worker_pydicom_available())
+        GTEST_SKIP() << "no pydicom";
+    ASSERT_FALSE(export_worker_sources().empty());
+    view_world w;
+    w.app->table = localisation_table{localisation_table::map_type{
+        {"DIAL_VIEWTYPE_2D_EXPORT_PROGRESS_ERR_SAVE", L"Failed to save the exported image."}}};
+    struct failed_save
+    {
+        const char* what;
+        int format;
+        int size_mode;
+    };
+    constexpr failed_save cases[] = {
+        {"DICOM, copied pixels", 0, 0}, {"DICOM, rendered", 0, 2}, {"PNG", 3, 0}, {"JPEG", 2, 2}};
+    const fs::path output = export_worker_output();
+    for (const failed_save& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = output / c.what;
+        fs::create_directories(target);
+        auto settings = export_worker_settings(c.format);
+        settings->create_root_folder = 0;
+        settings->create_series_folders = 0;
+        settings->templates.front()->size_mode = static_cast<std::uint8_t>(c.size_mode);
+        settings->templates.front()->width = 64;
+        settings->templates.front()->height = 64;
+        // Files can still be made, but not one byte written into them.
+        struct rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const struct rlimit none{0, limit.rlim_max};
+        const auto signal_before = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        const export_run run = export_worker_run(w, {{"ct1.dcm", 1}}, settings, target);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, signal_before);
+        ASSERT_EQ(run.results.size(), 1u);
+        EXPECT_EQ(run.results[0].message, L"Failed to save the exported image.");
+        std::string left;
+        for (const auto& entry : fs::recursive_directory_iterator(target))
+            left += entry.path().lexically_relative(target).string() + "\n";
+        EXPECT_EQ(left, "");
+    }
 }
 
 // Requests queued ahead of the image in hand are written in their order,
