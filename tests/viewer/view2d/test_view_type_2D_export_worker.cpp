@@ -103,6 +103,9 @@ struct export_run
     std::vector<std::shared_ptr<graphics::renderer>> renderers;
     std::vector<operation_result> results;
     std::wstring root_folder;
+    // A test of a failing disk expects the DICOMDIR's write to fail too.
+    bool dicomdir_may_fail = false;
+    bool dicomdir_written = false;
 };
 
 // Exports the renderers of `run` one request at a time, as the progress
@@ -126,7 +129,8 @@ void export_worker_drive(view_world& w, export_run& run, const std::shared_ptr<v
     run.results = owner->replies;
     run.root_folder = worker->get_root_folder();
     if (const auto dir = worker->get_dicomdir()) {
-        EXPECT_TRUE(dir->write());
+        run.dicomdir_written = dir->write();
+        EXPECT_TRUE(run.dicomdir_written || run.dicomdir_may_fail);
     }
     owner->destroy_window();
 }
@@ -134,9 +138,11 @@ void export_worker_drive(view_world& w, export_run& run, const std::shared_ptr<v
 // Opens the sources into their series and exports them one request at a
 // time, as the progress window does.
 export_run export_worker_run(view_world& w, const std::vector<export_source>& sources,
-                             const std::shared_ptr<view_type_2D_export_info>& settings, const fs::path& target)
+                             const std::shared_ptr<view_type_2D_export_info>& settings, const fs::path& target,
+                             bool dicomdir_may_fail = false)
 {
     export_run run;
+    run.dicomdir_may_fail = dicomdir_may_fail;
     std::map<int, std::shared_ptr<opened_series>> series;
     std::map<int, int> counts;
     for (const auto& s : sources)
@@ -753,9 +759,11 @@ TEST(view_type_2D_export_worker, failures_report_their_row_and_the_export_goes_o
 }
 
 // A save that fails after the file's name was taken (every write refused:
-// the file-size limit is 0) removes the empty file it made: nothing stays
-// under the name, whatever the format and whether the pixels were copied or
-// rendered.
+// the file-size limit is 0, as on a full disk) removes the empty file it
+// made: nothing stays under the name, whatever the format and whether the
+// pixels were copied or rendered; nor under the DICOMDIR's name, whose write
+// at the export's end fails too (here a folder lies where the toolkit makes
+// its temporary file).
 TEST(view_type_2D_export_worker, a_failed_save_leaves_no_empty_file)
 {
     if (!export_worker_pydicom_available())
@@ -769,17 +777,25 @@ TEST(view_type_2D_export_worker, a_failed_save_leaves_no_empty_file)
         const char* what;
         int format;
         int size_mode;
+        int add_dicomdir;
+        const char* left; // what the target holds afterwards
     };
-    constexpr failed_save cases[] = {
-        {"DICOM, copied pixels", 0, 0}, {"DICOM, rendered", 0, 2}, {"PNG", 3, 0}, {"JPEG", 2, 2}};
+    constexpr failed_save cases[] = {{"DICOM, copied pixels", 0, 0, 0, ""},
+                                     {"DICOM, rendered", 0, 2, 0, ""},
+                                     {"DICOM with a DICOMDIR", 0, 0, 1, "DICOMDIR.tmp\n"},
+                                     {"PNG", 3, 0, 0, ""},
+                                     {"JPEG", 2, 2, 0, ""}};
     const fs::path output = export_worker_output();
     for (const failed_save& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path target = output / c.what;
         fs::create_directories(target);
+        if (c.add_dicomdir)
+            fs::create_directories(target / "DICOMDIR.tmp");
         auto settings = export_worker_settings(c.format);
         settings->create_root_folder = 0;
         settings->create_series_folders = 0;
+        settings->add_dicomdir = c.add_dicomdir;
         settings->templates.front()->size_mode = static_cast<std::uint8_t>(c.size_mode);
         settings->templates.front()->width = 64;
         settings->templates.front()->height = 64;
@@ -789,15 +805,16 @@ TEST(view_type_2D_export_worker, a_failed_save_leaves_no_empty_file)
         const struct rlimit none{0, limit.rlim_max};
         const auto signal_before = std::signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-        const export_run run = export_worker_run(w, {{"ct1.dcm", 1}}, settings, target);
+        const export_run run = export_worker_run(w, {{"ct1.dcm", 1}}, settings, target, true);
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, signal_before);
         ASSERT_EQ(run.results.size(), 1u);
         EXPECT_EQ(run.results[0].message, L"Failed to save the exported image.");
+        EXPECT_FALSE(run.dicomdir_written);
         std::string left;
         for (const auto& entry : fs::recursive_directory_iterator(target))
             left += entry.path().lexically_relative(target).string() + "\n";
-        EXPECT_EQ(left, "");
+        EXPECT_EQ(left, c.left);
     }
 }
 
