@@ -10,12 +10,15 @@
 #include "db/xml/xml_pdoc.h"
 #include "sources/connection_base.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <list>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vemi {
@@ -61,19 +64,43 @@ void apply_system_settings(oapplication& app, const std::shared_ptr<xml::pdoc>& 
 
 bool write_settings_file(const xml::pdoc& settings, const std::wstring& path)
 {
-    const std::wstring temporary = path + L".tmp";
     const std::string narrow_path = to_utf8(path);
-    const std::string narrow_temporary = to_utf8(temporary);
-    if (!settings.save(temporary) || !flush_to_disk(narrow_temporary)) {
-        std::cerr << "vemi: the settings file " << narrow_path << " could not be written; it stays as it was\n";
-        std::remove(narrow_temporary.c_str());
+    const auto give_up = [&narrow_path](const char* what, const std::string& temporary) {
+        std::cerr << "vemi: the settings file " << narrow_path << " could not be " << what << "; it stays as it was\n";
+        if (!temporary.empty())
+            std::remove(temporary.c_str());
         return false;
+    };
+    struct stat existing{};
+    const bool exists = ::stat(narrow_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    // A temporary file of this save's own (another thread or a second
+    // running copy saves through its own), created exclusively and given the
+    // settings file's mode before anything is written into it: a file kept
+    // from other users stays so.
+    static std::atomic<unsigned> next_number{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = narrow_path + "." + std::to_string(::getpid()) + "." + std::to_string(next_number++) + ".tmp";
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    if (std::rename(narrow_temporary.c_str(), narrow_path.c_str()) != 0) {
-        std::cerr << "vemi: the settings file " << narrow_path << " could not be replaced; it stays as it was\n";
-        std::remove(narrow_temporary.c_str());
-        return false;
+    if (fd < 0)
+        return give_up("written", {});
+    const bool mode_kept = !exists || ::fchmod(fd, existing.st_mode & 07777) == 0;
+    ::close(fd);
+    if (!mode_kept || !settings.save(from_utf8(temporary)))
+        return give_up("written", temporary);
+    // Nothing changed: the file stays as it is, untouched.
+    if (exists && same_file_content(from_utf8(temporary), path)) {
+        std::remove(temporary.c_str());
+        return true;
     }
+    if (!flush_to_disk(temporary))
+        return give_up("written", temporary);
+    if (std::rename(temporary.c_str(), narrow_path.c_str()) != 0)
+        return give_up("replaced", temporary);
     const std::string folder = std::filesystem::path(narrow_path).parent_path().string();
     flush_to_disk(folder.empty() ? std::string(".") : folder);
     return true;

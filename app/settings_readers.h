@@ -32,9 +32,11 @@ void apply_system_settings(oapplication& app, const std::shared_ptr<xml::pdoc>& 
 std::optional<double> apply_sync_orientation_tolerance(const std::shared_ptr<xml::pdoc>& settings,
                                                        const std::wstring& settings_path);
 
-// Writes `settings` to "<path>.tmp", flushes it to the disk and renames it
-// over `path`, so the last good file stays when anything fails (said on
-// standard error).  True when the file was replaced.
+// Writes `settings` to a temporary file of this save's own beside `path`
+// (created exclusively, with the mode `path` has), flushes it to the disk and
+// renames it over `path`, so the last good file stays when anything fails
+// (said on standard error).  When the file holds these very bytes already it
+// is left untouched.  True when the file holds the settings.  Thread-safe.
 bool write_settings_file(const xml::pdoc& settings, const std::wstring& path);
 
 // Period of the main frame's image-loading-order timer 2 in milliseconds:

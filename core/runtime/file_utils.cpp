@@ -4,13 +4,16 @@
 #include "core/text/native_path.h"
 #include "core/text/text_utils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cwctype>
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -253,6 +256,43 @@ exclusive_copy copy_file_exclusive(const std::wstring& source, const std::wstrin
         return exclusive_copy::failed;
     }
     return exclusive_copy::copied;
+}
+
+bool same_file_content(const std::wstring& first, const std::wstring& second)
+{
+    const int a = ::open(native_path(first).c_str(), O_RDONLY | O_CLOEXEC);
+    const int b = a < 0 ? -1 : ::open(native_path(second).c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = a >= 0 && b >= 0;
+    struct stat info_a{}, info_b{};
+    same = same && ::fstat(a, &info_a) == 0 && ::fstat(b, &info_b) == 0 && S_ISREG(info_a.st_mode) &&
+           S_ISREG(info_b.st_mode) && info_a.st_size == info_b.st_size;
+    // Read in whole blocks until either ends.
+    const auto read_block = [](int fd, char* buffer, std::size_t size) {
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, buffer + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n < 0 ? static_cast<ssize_t>(-1) : static_cast<ssize_t>(got);
+            got += std::size_t(n);
+        }
+        return static_cast<ssize_t>(got);
+    };
+    static constexpr std::size_t block = 1 << 16;
+    std::vector<char> bytes_a(same ? block : 0), bytes_b(same ? block : 0);
+    while (same) {
+        const ssize_t got_a = read_block(a, bytes_a.data(), block);
+        const ssize_t got_b = read_block(b, bytes_b.data(), block);
+        same = got_a >= 0 && got_a == got_b && std::equal(bytes_a.begin(), bytes_a.begin() + got_a, bytes_b.begin());
+        if (got_a < static_cast<ssize_t>(block))
+            break;
+    }
+    if (a >= 0)
+        ::close(a);
+    if (b >= 0)
+        ::close(b);
+    return same;
 }
 
 bool path_exists(const std::wstring& path)

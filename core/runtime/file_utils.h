@@ -73,6 +73,10 @@ enum class exclusive_copy
 // a failure is removed.
 exclusive_copy copy_file_exclusive(const std::wstring& source, const std::wstring& target);
 
+// True when both paths name regular files that hold the same bytes; false
+// when either cannot be read.
+bool same_file_content(const std::wstring& first, const std::wstring& second);
+
 // Both true when anything exists at the path; an error counts as absent.
 bool path_exists(const std::wstring& path);
 bool folder_exists(const std::wstring& path);

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
+#include <cstdlib>
 #include <system_error>
 
 #ifndef VEMI_PRODUCT_URL
@@ -57,6 +57,16 @@ bool write_whole_file(const std::wstring& path, const std::string& bytes)
     if (!complete)
         delete_file(path);
     return complete;
+}
+
+// Copies a file of the viewer into SOFTWARES, created exclusively: what is
+// there already is never replaced.  A file there with the same bytes (an
+// earlier export's copy) counts as copied.
+bool copy_viewer_file(const std::wstring& source, const std::wstring& target)
+{
+    const exclusive_copy copy = copy_file_exclusive(source, target);
+    return copy == exclusive_copy::copied ||
+           (copy == exclusive_copy::target_exists && same_file_content(source, target));
 }
 
 const std::wstring viewer_file_list[] = {
@@ -304,9 +314,13 @@ bool export_media_layout::copy_viewer(const std::wstring& data_folder, std::wstr
         --count;
     for (std::size_t i = 0; i < count; ++i)
     {
-        if (!copy_file_to(joined(source, files[i]), joined(target, files[i])))
+        if (!copy_viewer_file(joined(source, files[i]), joined(target, files[i])))
         {
-            failed_file = joined(source, files[i]);
+            // A file that was there already is named by its place in
+            // SOFTWARES, one that could not be read by its source.
+            failed_file = path_exists(joined(target, files[i])) && path_exists(joined(source, files[i]))
+                              ? joined(target, files[i])
+                              : joined(source, files[i]);
             return false;
         }
     }
@@ -319,15 +333,21 @@ bool export_media_layout::copy_viewer(const std::wstring& data_folder, std::wstr
     for (const auto& [set, name] : sets) {
         if (!*set)
             continue;
-        std::error_code error;
-        const std::filesystem::path scratch =
-            std::filesystem::path(to_utf8(m_temporary_folder.empty() ? target : m_temporary_folder)) /
-            ("vemi_preferences_" + std::to_string(::getpid()));
-        std::filesystem::create_directory(scratch, error);
-        const bool written = !error && db::save_preference_set_file(**set, scratch) &&
-                             copy_file_to(from_utf8((scratch / "local_user_preferences.cfg").string()),
-                                          joined(target, name));
-        std::filesystem::remove_all(scratch, error);
+        // The set is written into a scratch folder made new for it (never
+        // one that was there), and only what the save makes there goes.
+        std::string pattern =
+            to_utf8(joined(m_temporary_folder.empty() ? target : m_temporary_folder, L"vemi_preferences_XXXXXX"));
+        const bool made = ::mkdtemp(pattern.data()) != nullptr;
+        const std::filesystem::path scratch(pattern);
+        const std::wstring saved = from_utf8((scratch / db::local_preferences_file).string());
+        const bool written = made && db::save_preference_set_file(**set, scratch) &&
+                             copy_viewer_file(saved, joined(target, name));
+        if (made) {
+            std::error_code error;
+            std::filesystem::remove(scratch / db::local_preferences_file, error);
+            std::filesystem::remove(scratch / db::local_preferences_temporary_file, error);
+            std::filesystem::remove(scratch, error);
+        }
         if (!written) {
             failed_file = joined(target, name);
             return false;

@@ -37,8 +37,8 @@ public:
     virtual std::wstring get_refusal() = 0;
     // Writes the DICOMDIR with undefined-length sequences, no group lengths.
     // False when it could not be written whole (read back, it must hold its
-    // records); a failed write leaves no temporary file and no DICOMDIR short
-    // of its records behind.
+    // records); a failed write leaves no temporary file behind, and no
+    // DICOMDIR that is empty or short of its records.
     virtual bool write() = 0;
 };
 

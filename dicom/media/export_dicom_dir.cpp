@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,6 +51,17 @@ bool take_dicom_dir_name(const std::wstring& path)
     return true;
 }
 
+// Removes the empty file that take_dicom_dir_name made, when it is still
+// there and still empty.
+void remove_own_name(const std::wstring& path)
+{
+    std::error_code error;
+    const std::filesystem::path p(to_utf8(path));
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(p, error)) &&
+        std::filesystem::file_size(p, error) == 0 && !error)
+        std::filesystem::remove(p, error);
+}
+
 } // namespace
 
 std::shared_ptr<dicom_dir> start_export_dicom_dir(const std::function<std::shared_ptr<dicom_dir>()>& make_dir,
@@ -58,18 +70,29 @@ std::shared_ptr<dicom_dir> start_export_dicom_dir(const std::function<std::share
     used_folder = folder;
     if (folder.empty() || !folder_exists(folder) || !make_dir)
         return nullptr;
+    // One export of this process at a time takes a name and starts its
+    // writer; other processes are kept apart by the exclusive creations.
+    static std::mutex starting;
+    const std::lock_guard guard(starting);
     // A few rounds: another export may take a name between the look and the
     // taking; the next round goes into a new folder.
     for (int round = 0; round < 3; ++round) {
         const std::wstring target = holds_an_export(folder) ? new_export_folder(folder) : folder;
         if (target.empty())
             return nullptr;
-        auto dir = make_dir();
         const std::wstring path = export_dir_path(target, L"DICOMDIR");
-        // The writer is started first (it would remove a file already at
-        // its path), then the name is taken.
-        if (!dir || !dir->create(path))
+        // The name is taken before the writer starts, so that the file the
+        // writer removes at its path is this export's own; it is taken again
+        // at once.  An export of another process that took it in between
+        // keeps it, and this one goes on to the next round (its writer has
+        // written nothing).
+        if (!take_dicom_dir_name(path))
+            continue;
+        auto dir = make_dir();
+        if (!dir || !dir->create(path)) {
+            remove_own_name(path);
             return nullptr;
+        }
         if (take_dicom_dir_name(path)) {
             used_folder = target;
             return dir;

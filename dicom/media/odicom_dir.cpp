@@ -174,7 +174,8 @@ bool odicom_dir::write()
     if (!m_toolkit_dir)
         return false;
     // The toolkit writes "<path>.tmp" and renames it over the DICOMDIR; a
-    // failed write leaves neither that file nor a DICOMDIR short of records.
+    // failed write leaves neither that file nor a DICOMDIR short of records,
+    // nor an empty one.
     const std::string path = to_utf8(m_path);
     const std::string temporary = path + ".tmp";
     const dicomdir_path_state before = dicomdir_path_state_of(path);
@@ -186,11 +187,12 @@ bool odicom_dir::write()
         written = guard_toolkit_call("Reading back a DICOMDIR", false, [&] {
             return dicomdir_reads_back(path, m_has_records);
         });
-        if (!written)
-            remove_dicomdir_leftover(path, before);
     }
-    if (!written)
+    // Also the empty file that held the DICOMDIR's name for an export goes.
+    if (!written) {
+        remove_dicomdir_leftover(path, before);
         remove_dicomdir_leftover(temporary, temporary_before);
+    }
     return written;
 }
 

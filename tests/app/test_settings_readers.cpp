@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <barrier>
 #include <fstream>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +37,20 @@ void write_document(const fs::path& folder, const std::string& root_entries)
 std::shared_ptr<xml::pdoc> load(const temp_folder& folder)
 {
     return load_system_settings(folder.wide());
+}
+
+// The names in `folder`, sorted, one a line: a save leaves no temporary
+// file behind.
+std::string names_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const auto& name : names)
+        text += name + "\n";
+    return text;
 }
 
 TEST(settings_readers, sync_orientation_tolerance)
@@ -61,7 +79,7 @@ TEST(settings_readers, sync_orientation_tolerance)
         ASSERT_TRUE(doc);
         EXPECT_EQ(apply_sync_orientation_tolerance(doc, folder.wide("vemi_settings.xml")), r.accepted);
         const std::string after = file_bytes(folder / "vemi_settings.xml");
-        EXPECT_FALSE(fs::exists(folder / "vemi_settings.xml.tmp"));
+        EXPECT_EQ(names_in(folder.path()), "vemi_settings.xml\n");
         if (r.accepted) {
             EXPECT_EQ(after, before) << "an accepted value writes nothing";
         } else {
@@ -100,6 +118,99 @@ TEST(settings_readers, an_unwritable_folder_keeps_the_last_good_file)
     ::chmod(folder.path().c_str(), 0700);
     EXPECT_NE(said.find("could not be written"), std::string::npos) << said;
     EXPECT_EQ(file_bytes(folder / "vemi_settings.xml"), before);
+}
+
+// A save keeps the settings file's mode (a file kept from other users
+// because it holds the command-file password stays so), writes the new
+// value, and leaves no temporary file.
+TEST(settings_readers, a_save_keeps_the_files_mode)
+{
+    for (const ::mode_t mode : {0600, 0640, 0604, 0664}) {
+        SCOPED_TRACE(mode);
+        temp_folder folder;
+        write_document(folder.path(), "<key>Control</key><dict><key>XML</key><dict><key>Password</key>"
+                                      "<string>secret</string></dict></dict>");
+        const fs::path file = folder / "vemi_settings.xml";
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        const auto doc = load(folder);
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc->set_string(L"Sync orientation tolerance", L"0.75"));
+        ASSERT_TRUE(write_settings_file(*doc, file.wstring()));
+        struct stat info{};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(load(folder)->get_string(L"Sync orientation tolerance"), L"0.75");
+        EXPECT_EQ(names_in(folder.path()), "vemi_settings.xml\n");
+    }
+}
+
+// A save of what the file holds already leaves it untouched (the same file,
+// not written again); a change writes it.
+TEST(settings_readers, an_unchanged_document_is_not_written)
+{
+    temp_folder folder;
+    write_document(folder.path(), "<key>Sync orientation tolerance</key><string>0.75</string>");
+    const fs::path file = folder / "vemi_settings.xml";
+    const auto doc = load(folder);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(write_settings_file(*doc, file.wstring()));
+    struct stat before{};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::string bytes = file_bytes(file);
+    for (int save = 0; save < 3; ++save)
+        EXPECT_TRUE(write_settings_file(*doc, file.wstring()));
+    struct stat after{};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(file_bytes(file), bytes);
+    EXPECT_EQ(names_in(folder.path()), "vemi_settings.xml\n");
+
+    ASSERT_TRUE(doc->set_string(L"Sync orientation tolerance", L"0.5"));
+    ASSERT_TRUE(write_settings_file(*doc, file.wstring()));
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(load(folder)->get_string(L"Sync orientation tolerance"), L"0.5");
+}
+
+// Two saves at one instant (two threads released by one barrier, as two
+// running copies would) each go through a temporary file of their own:
+// both succeed, the file is whole and one of the two, and nothing is left.
+TEST(settings_readers, two_saves_at_once_use_their_own_temporary_files)
+{
+    temp_folder folder;
+    write_document(folder.path(), "");
+    const fs::path file = folder / "vemi_settings.xml";
+    // Large values, so that the two writes overlap.
+    const std::wstring values[] = {std::wstring(200000, L'a'), std::wstring(200000, L'b')};
+    std::shared_ptr<xml::pdoc> docs[2];
+    for (int i = 0; i < 2; ++i) {
+        docs[i] = load(folder);
+        ASSERT_TRUE(docs[i]);
+        ASSERT_TRUE(docs[i]->set_string(L"Value", values[i]));
+    }
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::barrier start(2);
+        bool saved[2] = {false, false};
+        const auto save = [&](int i) {
+            start.arrive_and_wait();
+            saved[i] = write_settings_file(*docs[i], file.wstring());
+        };
+        std::thread other(save, 1);
+        save(0);
+        other.join();
+        EXPECT_TRUE(saved[0]);
+        EXPECT_TRUE(saved[1]);
+        const auto reread = load(folder);
+        ASSERT_TRUE(reread) << "the file is no whole document";
+        const std::wstring value = reread->get_string(L"Value");
+        EXPECT_TRUE(value == values[0] || value == values[1]) << value.size();
+        EXPECT_EQ(names_in(folder.path()), "vemi_settings.xml\n");
+        // The next round starts from a third content, so both write again.
+        write_document(folder.path(), "");
+    }
 }
 
 TEST(settings_readers, image_loading_timer_periods)
@@ -288,7 +399,7 @@ TEST(settings_readers, print_settings_are_saved_without_a_settings_file)
         printing->set_font_size(20);
         EXPECT_EQ(printing->save_settings(nullptr), 1);
         EXPECT_TRUE(fs::exists(settings_file));
-        EXPECT_FALSE(fs::exists(folder / "vemi_settings.xml.tmp"));
+        EXPECT_EQ(names_in(folder.path()).find(".tmp"), std::string::npos) << names_in(folder.path());
         app->shutdown();
     }
     const auto again = make_app(folder.path());

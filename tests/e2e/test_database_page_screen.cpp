@@ -1,11 +1,11 @@
 // Runs the real program, hard-linked into a folder of its own beside an
-// empty vemi_settings.xml, on a private X server: the database page shows its
-// source bar with the folder source selected, its toolbar and the Preference
-// Set box.  The splitter is dragged 60 pixels to the right with xdotool, the
-// program quits (saving "Source Width" into the settings file) and, started
-// again, shows the source bar at the dragged width.  A bar follows the
-// pointer while the splitter is dragged.  Screenshots go to
-// e2e_output.
+// empty vemi_settings.xml kept at 0600, on a private X server: the database
+// page shows its source bar with the folder source selected, its toolbar and
+// the Preference Set box.  The splitter is dragged 60 pixels to the right
+// with xdotool, the program quits (saving "Source Width" into the settings
+// file, which stays at 0600) and, started again, shows the source bar at the
+// dragged width.  A bar follows the pointer while the splitter is dragged.
+// Screenshots go to e2e_output.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+
+#include <sys/stat.h>
 
 // Last: it brings Xlib, whose macros clash with other headers.
 #include "x_session.h"
@@ -72,6 +74,9 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
         std::ofstream settings(folder / "vemi_settings.xml", std::ios::binary);
         settings << "<?xml version='1.0' encoding='UTF-8'?>\n<root></root>\n";
     }
+    // Kept from other users (as for a command-file password): the save on
+    // quitting keeps the mode.
+    ASSERT_EQ(::chmod((folder / "vemi_settings.xml").c_str(), 0600), 0);
     const fs::path errors = out_dir / "database_page_stderr.txt";
 
     x_display x;
@@ -131,6 +136,9 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
     const std::string saved = read_all(folder / "vemi_settings.xml");
     EXPECT_NE(saved.find("Database page"), std::string::npos) << saved;
     EXPECT_NE(saved.find("<key>Source Width</key><integer>310</integer>"), std::string::npos) << saved;
+    struct stat settings_info{};
+    ASSERT_EQ(::stat((folder / "vemi_settings.xml").c_str(), &settings_info), 0);
+    EXPECT_EQ(settings_info.st_mode & 07777, 0600u);
 
     {
         child_process program(start_with_errors(binary.string(), x.name, errors.string()));

@@ -4,15 +4,20 @@
 // choice's pop-up gives PNG; Export asks for the folder ("Select a
 // directory:"), typed in; "Export Images" reports the end, and ImageMagick's
 // identify reads Export0000/SR0000/IMG0001.png and its siblings.  A second
-// run as DICOM with "Add a DICOMDIR" writes Export0001, whose DICOMDIR
-// dcmdump and pydicom read with its three captures.  Screenshots of both
-// windows go to e2e_output.
+// run as DICOM with "Add a DICOMDIR" and the rulers drawn in writes
+// Export0001, whose DICOMDIR dcmdump and pydicom read with its three
+// captures; the study's own files say Burned In Annotation "YES", and so do
+// the captures rendered from them.  The settings file, kept at 0600, is
+// written by the exports (the folder is remembered) and keeps its mode.
+// Screenshots of both windows go to e2e_output.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "support/run_command.h"
 
@@ -24,16 +29,25 @@ namespace {
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-const std::string export_study = ct_study_script("PEXP", "EXPORT^ERIN", "20240105",
-                                                 "((1, '100000', [250] * 3), (2, '110000', [750] * 3))");
+// The study's own files say their pixels carry text.
+std::string burnt_in(std::string script)
+{
+    const std::string save = "        ds.save_as(";
+    script.insert(script.find(save), "        ds.BurnedInAnnotation = 'YES'\n");
+    return script;
+}
+
+const std::string export_study = burnt_in(ct_study_script("PEXP", "EXPORT^ERIN", "20240105",
+                                                          "((1, '100000', [250] * 3), (2, '110000', [750] * 3))"));
 
 // Positions at display scale 1: the viewer page's File menu and its
 // "Export..." item; in "Export Options" (window coordinates) the format
-// choice, "Add a DICOMDIR" and Export; the pop-up's entries lie 23 pixels
+// choice, "Add a DICOMDIR", "Rulers" and Export; the pop-up's entries lie 23 pixels
 // apart, centred on the choice; "Close" of "Export Images".
 constexpr int file_menu_x = 53, export_item_x = 86, export_item_y = 84;
 constexpr int format_x = 231, format_y = 30, popup_step = 23;
 constexpr int dicomdir_x = 156, dicomdir_y = 75;
+constexpr int rulers_x = 156, rulers_y = 437;
 constexpr int export_button_x = 479, export_button_y = 564;
 constexpr int close_button_x = 499, close_button_y = 145;
 
@@ -62,9 +76,9 @@ struct export_journey
     }
 
     // File > "Export...", the format's entry `format` (0 DICOM .. 3 PNG),
-    // optionally "Add a DICOMDIR", Export, the folder typed; waits for the
-    // export's end and closes "Export Images".
-    void run(int format, bool add_dicomdir, const fs::path& target, const std::string& name) const
+    // optionally "Add a DICOMDIR" and "Rulers", Export, the folder typed;
+    // waits for the export's end and closes "Export Images".
+    void run(int format, bool add_dicomdir, bool rulers, const fs::path& target, const std::string& name) const
     {
         click_screen(file_menu_x, 8);
         std::this_thread::sleep_for(1200ms);
@@ -80,6 +94,10 @@ struct export_journey
         std::this_thread::sleep_for(800ms);
         if (add_dicomdir) {
             click_in(options, dicomdir_x, dicomdir_y);
+            std::this_thread::sleep_for(600ms);
+        }
+        if (rulers) {
+            click_in(options, rulers_x, rulers_y);
             std::this_thread::sleep_for(600ms);
         }
         shot(name + "_2_export_options");
@@ -112,6 +130,9 @@ TEST(viewer_export_screen, exports_png_then_dicom_with_a_dicomdir_from_the_file_
     const fs::path out = output_folder();
     program_folder folder;
     ASSERT_TRUE(folder.make("vemi_e2e_export", plain_settings, false, export_study));
+    // Kept from other users, as for a command-file password.
+    const fs::path settings_file = folder.bin / "vemi_settings.xml";
+    ASSERT_EQ(::chmod(settings_file.c_str(), 0600), 0);
     const fs::path target = folder.root / "exported";
     fs::create_directories(target);
     x_display x;
@@ -125,14 +146,14 @@ TEST(viewer_export_screen, exports_png_then_dicom_with_a_dicomdir_from_the_file_
     ASSERT_TRUE(poll_until([&] { return runs_of(grey_row(display, 1024 / 4 + 30, 0, 1280), 191) == 2; }, 30s));
     const export_journey journey{x, display, out};
 
-    journey.run(3, false, target, "png");
+    journey.run(3, false, false, target, "png");
     const fs::path series = target / "Export0000" / "SR0000";
     for (const char* name : {"IMG0001.png", "IMG0002.png", "IMG0003.png"})
         EXPECT_EQ(vemi::test::run_command("identify -format '%m %w %h' '" + (series / name).string() + "' 2>&1"),
                   "PNG 128 128")
             << name;
 
-    journey.run(0, true, target, "dicom");
+    journey.run(0, true, true, target, "dicom");
     const fs::path root = target / "Export0001";
     const std::string dump = vemi::test::run_command("dcmdump '" + (root / "DICOMDIR").string() + "' 2>&1");
     std::size_t references = 0;
@@ -151,6 +172,26 @@ TEST(viewer_export_screen, exports_png_then_dicom_with_a_dicomdir_from_the_file_
         "\" '" + root.string() + "' 2>&1");
     const std::string capture = "1.2.840.10008.5.1.4.1.1.7 128 128";
     EXPECT_EQ(read, capture + "\n" + capture + "\n" + capture);
+    // Rendered with the rulers and without the image's texts, the captures
+    // still carry the text of their source's pixels.
+    for (const char* name : {"IMG0001", "IMG0002", "IMG0003"}) {
+        const fs::path file = root / "SR0000" / name;
+        EXPECT_EQ(vemi::test::run_command("dcmdump -q +P 0028,0301 '" + file.string() + "' 2>&1 | cut -c1-20"),
+                  "(0028,0301) CS [YES]")
+            << file;
+    }
+    // The first capture as a picture beside the screenshots (at 128 x 128
+    // the rulers leave no mark; their choice made the capture a rendered
+    // one).
+    vemi::test::run_command("dcm2pnm --write-png '" + (root / "SR0000" / "IMG0001").string() + "' '" +
+                            (out / "viewer_export_dicom_4_capture.png").string() + "'");
+    // The exports remembered the folder in the settings file, which kept
+    // its mode.
+    EXPECT_NE(read_file(settings_file.string()).find(target.string()), std::string::npos)
+        << read_file(settings_file.string());
+    struct stat settings_info{};
+    ASSERT_EQ(::stat(settings_file.c_str(), &settings_info), 0);
+    EXPECT_EQ(settings_info.st_mode & 07777, 0600u);
 
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -594,6 +595,73 @@ TEST(export_media_layout, copied_preferences_replace_the_installation_file)
     EXPECT_NE(bytes, "installed");
     EXPECT_FALSE(fs::exists(out.path / "SOFTWARES" / "site_user_preferences.cfg")) << "no site set, no file";
     EXPECT_TRUE(fs::exists(out.path / "SOFTWARES" / "vemi_preview.exe"));
+}
+
+} // namespace
+} // namespace vemi
+
+namespace vemi {
+namespace {
+
+// What the SOFTWARES folder and the temporary folder hold already is never
+// replaced or removed: a file of another content in SOFTWARES ends the step
+// named as the failure and keeps its bytes; a folder of the scratch folder's
+// old name, and everything else in the temporary folder, stays; a repeated
+// export finds its own identical copies and succeeds.
+TEST(export_media_layout, the_viewer_copy_keeps_what_was_there)
+{
+    temp_folder data, out, temporary;
+    fs::create_directories(data.path / "bin" / "preview");
+    std::size_t count = 0;
+    const std::wstring* files = export_media_layout::viewer_files(count);
+    for (std::size_t i = 0; i < count; ++i)
+        std::ofstream(data.path / "bin" / "preview" / files[i]) << "installed " << i;
+    const fs::path old_scratch = temporary.path / ("vemi_preferences_" + std::to_string(::getpid()));
+    fs::create_directories(old_scratch);
+    std::ofstream(old_scratch / "local_user_preferences.cfg") << "the user's own";
+    std::ofstream(temporary.path / "other.tmp") << "another file";
+    const std::string temporary_before = listing(temporary.path);
+    struct kept_case
+    {
+        const char* what;
+        const char* existing; // a file in SOFTWARES before the export, or ""
+        bool copy_preferences;
+    };
+    const kept_case cases[] = {
+        {"the user's viewer", "vemi_preview.exe", false},
+        {"the user's local preferences", "local_user_preferences.cfg", true},
+        {"the user's site preferences", "site_user_preferences.cfg", true},
+        {"the installation's preferences", "local_user_preferences.cfg", false},
+    };
+    auto local = db::preference_set_base<wchar_t>::create();
+    auto site = db::preference_set_base<wchar_t>::create();
+    for (const kept_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path output = out.path / c.what;
+        const fs::path existing = output / "SOFTWARES" / c.existing;
+        fs::create_directories(existing.parent_path());
+        std::ofstream(existing) << "mine";
+        export_options o = dicom_options(output, 0);
+        o.add_preview = 1;
+        o.copy_preferences = c.copy_preferences;
+        export_media_layout layout(nullptr, o, temporary.path.wstring());
+        ASSERT_TRUE(layout.begin());
+        std::wstring failed;
+        EXPECT_FALSE(layout.copy_viewer(data.path.wstring(), failed, local, site));
+        EXPECT_EQ(fs::path(failed), existing);
+        EXPECT_EQ(read_bytes(existing), "mine");
+        EXPECT_EQ(listing(temporary.path), temporary_before);
+
+        // Without the file in the way the step succeeds, and a second export
+        // into the same folder finds the same copies and succeeds too.
+        fs::remove(existing);
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_TRUE(layout.copy_viewer(data.path.wstring(), failed, local, site)) << fs::path(failed);
+            EXPECT_EQ(listing(temporary.path), temporary_before);
+        }
+        EXPECT_EQ(read_bytes(output / "SOFTWARES" / "vemi_preview.exe"), "installed 0");
+    }
+    EXPECT_EQ(read_bytes(old_scratch / "local_user_preferences.cfg"), "the user's own");
 }
 
 } // namespace

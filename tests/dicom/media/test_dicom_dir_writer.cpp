@@ -5,6 +5,7 @@
 #include "frame_fixture.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/media/dicom_dir_writer.h"
+#include "dicom/media/export_dicom_dir.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -13,12 +14,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <barrier>
+#include <csignal>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
+#include <thread>
 
 namespace vemi::test {
 namespace {
@@ -181,6 +189,120 @@ TEST_F(dicom_dir_writer_test, a_failed_write_leaves_nothing_half_written)
         const std::string dump = run("dcmdump -q " + dicomdir.string() + " 2>&1");
         EXPECT_NE(dump.find("(0004,1500) CS [IMG1]"), std::string::npos) << dump;
     }
+}
+
+// Two exports with a DICOMDIR started into one folder at one instant (two
+// threads released by one barrier), many rounds; a random wait of up to a
+// few hundred microseconds before each writer is made stands for a busy
+// machine.  Each export gets a DICOMDIR of its own in a folder of its own,
+// and it lists the export's file.
+TEST_F(dicom_dir_writer_test, exports_started_at_one_instant_never_share_a_dicomdir)
+{
+    write_image("IMGA", "PA", "S1", "1");
+    write_image("IMGB", "PB", "S1", "1");
+    constexpr int rounds = 300;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path folder = m_folder / std::to_string(round);
+        fs::create_directories(folder);
+        struct one_export
+        {
+            const char* image = "";
+            const char* patient = "";
+            std::shared_ptr<dicom_dir> dir;
+            std::wstring used;
+        };
+        one_export exports[2];
+        exports[0].image = "IMGA";
+        exports[0].patient = "PA";
+        exports[1].image = "IMGB";
+        exports[1].patient = "PB";
+        std::barrier start(2);
+        const auto run_one = [&](one_export& e, unsigned seed) {
+            std::minstd_rand random(seed);
+            const auto make_dir = [&] {
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 400));
+                return manager().create_dir();
+            };
+            start.arrive_and_wait();
+            e.dir = start_export_dicom_dir(make_dir, folder.wstring(), e.used);
+        };
+        std::thread other(run_one, std::ref(exports[1]), unsigned(2 * round + 1));
+        run_one(exports[0], unsigned(2 * round + 2));
+        other.join();
+        ASSERT_TRUE(exports[0].dir && exports[1].dir);
+        EXPECT_NE(exports[0].used, exports[1].used) << "both exports in " << fs::path(exports[0].used);
+        for (const one_export& e : exports) {
+            fs::copy_file(m_folder / e.image, fs::path(e.used) / e.image);
+            ASSERT_TRUE(e.dir->add_file(fs::path(e.image).wstring()));
+        }
+        // Written one after the other: the second would replace the
+        // first's DICOMDIR if they shared one.
+        for (const one_export& e : exports)
+            ASSERT_TRUE(e.dir->write());
+        for (const one_export& e : exports) {
+            DcmFileFormat written;
+            ASSERT_TRUE(written.loadFile((fs::path(e.used) / "DICOMDIR").c_str()).good());
+            OFString listed;
+            EXPECT_TRUE(written.getDataset()
+                            ->findAndGetOFString(DCM_ReferencedFileID, listed, 0, OFTrue)
+                            .good());
+            EXPECT_EQ(std::string(listed.c_str()), e.image);
+            OFString patient;
+            EXPECT_TRUE(written.getDataset()->findAndGetOFString(DCM_PatientID, patient, 0, OFTrue).good());
+            EXPECT_EQ(std::string(patient.c_str()), e.patient);
+        }
+    }
+}
+
+// An export's DICOMDIR whose write fails leaves nothing under the name the
+// export took: not the empty file that held the name, nor a temporary file;
+// what was there and is not the writer's stays.
+TEST_F(dicom_dir_writer_test, a_failed_write_leaves_no_empty_dicomdir)
+{
+    write_image("IMG1", "P1", "S1", "1");
+    struct failure_case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> break_it; // given the export's folder
+        bool no_bytes;                                 // the file-size limit is 0 while writing
+    };
+    const failure_case cases[] = {
+        // The toolkit cannot make its temporary file.
+        {"a folder at the temporary name", [](const fs::path& folder) {
+             fs::create_directories(folder / "DICOMDIR.tmp" / "kept");
+         }, false},
+        // Files can be made, but not one byte written into them.
+        {"no byte can be written", [](const fs::path&) {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = m_folder / c.name;
+        fs::create_directories(folder);
+        fs::copy_file(m_folder / "IMG1", folder / "IMG1");
+        std::wstring used;
+        const auto dir = start_export_dicom_dir([this] { return manager().create_dir(); }, folder.wstring(), used);
+        ASSERT_TRUE(dir);
+        ASSERT_EQ(fs::path(used), folder);
+        ASSERT_TRUE(fs::exists(folder / "DICOMDIR")) << "the name is taken";
+        ASSERT_TRUE(dir->add_file(L"IMG1"));
+        c.break_it(folder);
+        struct rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto signal_before = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.no_bytes) {
+            const struct rlimit none{0, limit.rlim_max};
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        }
+        const bool written = dir->write();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, signal_before);
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "DICOMDIR")));
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(folder / "DICOMDIR.tmp")));
+        EXPECT_TRUE(fs::exists(folder / "IMG1"));
+    }
+    EXPECT_TRUE(fs::exists(m_folder / "a folder at the temporary name" / "DICOMDIR.tmp" / "kept"));
 }
 
 TEST_F(dicom_dir_writer_test, life_cycle)

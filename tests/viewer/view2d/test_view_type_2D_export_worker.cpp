@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <clocale>
 #include <filesystem>
@@ -100,6 +103,9 @@ struct export_run
     std::vector<std::shared_ptr<graphics::renderer>> renderers;
     std::vector<operation_result> results;
     std::wstring root_folder;
+    // A test of a failing disk expects the DICOMDIR's write to fail too.
+    bool dicomdir_may_fail = false;
+    bool dicomdir_written = false;
 };
 
 // Exports the renderers of `run` one request at a time, as the progress
@@ -123,7 +129,8 @@ void export_worker_drive(view_world& w, export_run& run, const std::shared_ptr<v
     run.results = owner->replies;
     run.root_folder = worker->get_root_folder();
     if (const auto dir = worker->get_dicomdir()) {
-        EXPECT_TRUE(dir->write());
+        run.dicomdir_written = dir->write();
+        EXPECT_TRUE(run.dicomdir_written || run.dicomdir_may_fail);
     }
     owner->destroy_window();
 }
@@ -131,9 +138,11 @@ void export_worker_drive(view_world& w, export_run& run, const std::shared_ptr<v
 // Opens the sources into their series and exports them one request at a
 // time, as the progress window does.
 export_run export_worker_run(view_world& w, const std::vector<export_source>& sources,
-                             const std::shared_ptr<view_type_2D_export_info>& settings, const fs::path& target)
+                             const std::shared_ptr<view_type_2D_export_info>& settings, const fs::path& target,
+                             bool dicomdir_may_fail = false)
 {
     export_run run;
+    run.dicomdir_may_fail = dicomdir_may_fail;
     std::map<int, std::shared_ptr<opened_series>> series;
     std::map<int, int> counts;
     for (const auto& s : sources)
@@ -428,8 +437,10 @@ TEST(view_type_2D_export_worker, rendered_captures_carry_the_output_geometry)
 
 // Burned In Annotation (0028,0301), read back with dcmdump: a capture with
 // the image's texts drawn in says YES, one rendered without them NO, and one
-// of copied pixels what its source said (nothing here: NO).  The drawn texts
-// are really in the pixels: the two rendered pictures differ.
+// of copied pixels what its source said; a source whose own file says YES
+// gives YES to every capture of its pixels, rendered (resized, with rulers)
+// or copied.  The drawn texts are really in the pixels: the two rendered
+// pictures differ.
 TEST(view_type_2D_export_worker, burned_in_annotation_says_whether_texts_were_drawn)
 {
     if (!export_worker_pydicom_available())
@@ -438,23 +449,32 @@ TEST(view_type_2D_export_worker, burned_in_annotation_says_whether_texts_were_dr
     {
         const char* name;
         bool texts;
+        bool rulers;
         int size_mode;
+        bool source_burnt; // the source's own file says YES
         const char* value;
     };
     const row rows[] = {
-        {"texts", true, 2, "YES"},
-        {"rendered", false, 2, "NO"},
-        {"copied", false, 0, "NO"},
+        {"texts", true, false, 2, false, "YES"},
+        {"rendered", false, false, 2, false, "NO"},
+        {"copied", false, false, 0, false, "NO"},
+        {"burnt_resized", false, false, 2, true, "YES"},
+        {"burnt_rulers", false, true, 0, true, "YES"},
+        {"burnt_copied", false, false, 0, true, "YES"},
     };
     view_world w;
     const fs::path target = export_worker_output();
+    // ct1.dcm with (0028,0301) "YES".
+    const fs::path burnt_source = target / "ct1_burnt.dcm";
+    fs::copy_file(export_worker_sources() / "ct1.dcm", burnt_source);
+    ASSERT_EQ(test::run_command("dcmodify -nb -i '(0028,0301)=YES' \"" + burnt_source.string() + "\" 2>&1"), "");
     for (const row& r : rows) {
         auto settings = export_worker_settings(0);
         settings->create_series_folders = 0;
         settings->create_root_folder = 0;
         auto& t = *settings->templates.front();
         t.dicom_annotations = r.texts;
-        t.rulers = false;
+        t.rulers = r.rulers;
         t.annotations = false;
         t.dicom_overlays = false;
         t.size_mode = r.size_mode;
@@ -462,7 +482,7 @@ TEST(view_type_2D_export_worker, burned_in_annotation_says_whether_texts_were_dr
         t.height = 256;
         fs::create_directories(target / r.name);
         export_run run;
-        auto image = w.open_image(export_worker_sources() / "ct1.dcm");
+        auto image = w.open_image(r.source_burnt ? burnt_source : export_worker_sources() / "ct1.dcm");
         ASSERT_TRUE(image);
         auto series = opened_series::create();
         series->set_image(image, 0, 1);
@@ -736,6 +756,66 @@ TEST(view_type_2D_export_worker, failures_report_their_row_and_the_export_goes_o
     orphan->post_message(10, 1234, 0);
     orphan->stop();
     EXPECT_FALSE(fs::exists(target / "orphan"));
+}
+
+// A save that fails after the file's name was taken (every write refused:
+// the file-size limit is 0, as on a full disk) removes the empty file it
+// made: nothing stays under the name, whatever the format and whether the
+// pixels were copied or rendered; nor under the DICOMDIR's name, whose write
+// at the export's end fails too (here a folder lies where the toolkit makes
+// its temporary file).
+TEST(view_type_2D_export_worker, a_failed_save_leaves_no_empty_file)
+{
+    if (!export_worker_pydicom_available())
+        GTEST_SKIP() << "no pydicom";
+    ASSERT_FALSE(export_worker_sources().empty());
+    view_world w;
+    w.app->table = localisation_table{localisation_table::map_type{
+        {"DIAL_VIEWTYPE_2D_EXPORT_PROGRESS_ERR_SAVE", L"Failed to save the exported image."}}};
+    struct failed_save
+    {
+        const char* what;
+        int format;
+        int size_mode;
+        int add_dicomdir;
+        const char* left; // what the target holds afterwards
+    };
+    constexpr failed_save cases[] = {{"DICOM, copied pixels", 0, 0, 0, ""},
+                                     {"DICOM, rendered", 0, 2, 0, ""},
+                                     {"DICOM with a DICOMDIR", 0, 0, 1, "DICOMDIR.tmp\n"},
+                                     {"PNG", 3, 0, 0, ""},
+                                     {"JPEG", 2, 2, 0, ""}};
+    const fs::path output = export_worker_output();
+    for (const failed_save& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = output / c.what;
+        fs::create_directories(target);
+        if (c.add_dicomdir)
+            fs::create_directories(target / "DICOMDIR.tmp");
+        auto settings = export_worker_settings(c.format);
+        settings->create_root_folder = 0;
+        settings->create_series_folders = 0;
+        settings->add_dicomdir = c.add_dicomdir;
+        settings->templates.front()->size_mode = static_cast<std::uint8_t>(c.size_mode);
+        settings->templates.front()->width = 64;
+        settings->templates.front()->height = 64;
+        // Files can still be made, but not one byte written into them.
+        struct rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const struct rlimit none{0, limit.rlim_max};
+        const auto signal_before = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        const export_run run = export_worker_run(w, {{"ct1.dcm", 1}}, settings, target, true);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, signal_before);
+        ASSERT_EQ(run.results.size(), 1u);
+        EXPECT_EQ(run.results[0].message, L"Failed to save the exported image.");
+        EXPECT_FALSE(run.dicomdir_written);
+        std::string left;
+        for (const auto& entry : fs::recursive_directory_iterator(target))
+            left += entry.path().lexically_relative(target).string() + "\n";
+        EXPECT_EQ(left, c.left);
+    }
 }
 
 // Requests queued ahead of the image in hand are written in their order,

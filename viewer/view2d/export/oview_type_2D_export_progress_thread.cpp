@@ -340,13 +340,14 @@ void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& man
         return;
     }
     write_pixel_spacing(*capture, *request->image, rendered);
-    // Burned In Annotation: a rendered picture says whether the image's texts
-    // were drawn into it; copied pixels say what their source said.
-    bool burnt = rendered && texts_burnt_in;
-    if (!rendered) {
-        std::string source_value;
-        burnt = source.get_raw_string(source_value, 0x00280301, "CS") && source_value.rfind("YES", 0) == 0;
-    }
+    // Burned In Annotation: the pixels carry text when their source says so
+    // (resized or drawn over, a picture keeps what its source's pixels
+    // show), and a rendered picture also when the image's texts were drawn
+    // into it.
+    std::string source_value;
+    const bool source_burnt =
+        source.get_raw_string(source_value, 0x00280301, "CS") && source_value.rfind("YES", 0) == 0;
+    const bool burnt = source_burnt || (rendered && texts_burnt_in);
     capture->set_raw_string(0x00280301, "CS", burnt ? "YES" : "NO", 1);
     if (rendered) {
         if (rendered->has_matrix)
