@@ -177,6 +177,15 @@ constexpr int loop_x = 600, loop_y = 500;
 constexpr int loop_frames = 40;
 constexpr double loop_rate = 30;
 
+// Whether the movie bar stands over the bottom of the loop's box (its dark
+// band, where the box is black without it).
+constexpr int movie_bar_x = 730, movie_bar_y = 920, movie_bar_grey = 38;
+bool movie_bar_shown(Display* display)
+{
+    const auto g = grey_row(display, movie_bar_y, movie_bar_x, movie_bar_x + 1);
+    return !g.empty() && std::abs(g[0] - movie_bar_grey) <= 4;
+}
+
 // The frame of the ultrasound the screen shows (frame f is a flat grey of
 // 100 + 3 f), or -1 when the point shows another grey.
 int loop_frame(Display* display)
@@ -255,8 +264,13 @@ TEST(viewer_cine_screen, a_multi_frame_loop_plays_from_the_menu_and_the_toolbar_
         << "the play button is greyed for the loop";
     EXPECT_EQ(screenshot(x.name, (out / "viewer_loop_1_opened.png").string()), 0);
 
-    // Image > Play on the selected image, then no input at all.
+    // Image > Play on the selected image, then no input at all.  The click
+    // on the image shows its movie bar, which hides 2 s after the pointer
+    // stops: Play is chosen once it has gone, as a user who clicked, then
+    // read, then went to the menu does.
     click_at(x, loop_x, loop_y);
+    EXPECT_TRUE(poll_until([&] { return movie_bar_shown(display); }, 10s)) << "the click shows no movie bar";
+    EXPECT_TRUE(poll_until([&] { return !movie_bar_shown(display); }, 15s)) << "the movie bar stays";
     click_at(x, loop_image_menu_x, loop_menu_bar_y);
     ASSERT_TRUE(poll_until([&] { return pixel_at(display, root, play_item_x + 80, play_item_y) == loop_menu_background; },
                            10s))
