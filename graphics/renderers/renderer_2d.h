@@ -281,10 +281,11 @@ public:
 
 public:
     // The information-box lines as drawn into a viewport of a driver.  No
-    // line overlaps another: a line that would is shortened (its end
-    // replaced by an ellipsis) or left out, taken in their order (see
-    // info_line), the corners' before the edges' at one order; lines of
-    // one order share a row that cannot hold them all.
+    // line overlaps another or comes nearer than its margin to the cell's
+    // sides: a line that would is shortened (its end replaced by an
+    // ellipsis) or left out, taken in their order (see info_line), the
+    // corners' before the edges' at one order; two corners' lines of one
+    // order share a row that cannot hold them both.
     std::vector<placed_line> layout_info_boxes(const std::shared_ptr<driver>& d, const viewport& v);
 
 protected:

@@ -537,10 +537,12 @@ std::vector<renderer_2d::placed_line> renderer_2d::layout_info_boxes(const std::
     }
 
     // Lines are given their room in order; at one order the corners' go
-    // first.  A line not yet placed holds back its own room, up to half the
-    // cell's inner width, from the lines of its order placed before it, so
-    // that two first lines in one row share it rather than the first taking
-    // it all.
+    // first, then the edges' (an orientation letter left out before a
+    // corner's line is shortened).  A corner's line not yet placed holds back
+    // room from the line of the opposite corner of its order placed before
+    // it, so that the two share a row too narrow for both: the shorter stays
+    // whole when the longer keeps at least a third of the row, else each
+    // has half.
     std::stable_sort(all.begin(), all.end(), [](const candidate& l, const candidate& r) {
         if (l.order != r.order)
             return l.order < r.order;
@@ -548,23 +550,24 @@ std::vector<renderer_2d::placed_line> renderer_2d::layout_info_boxes(const std::
     });
     const double gap = 10 * m_text_scale;
     const double low = mx, high = width - mx;
-    const double half = std::max(0.0, (high - low) / 2);
-    const auto held_back = [&](const candidate& c) {
-        text_room room = room_of(c.line);
-        if (room.right - room.left <= half)
-            return room;
-        switch (anchor_of(c.line.position)) {
-        case line_anchor::left:
-            room.right = room.left + half;
-            break;
-        case line_anchor::right:
-            room.left = room.right - half;
-            break;
-        default:
-            room.left = c.line.x - half / 2;
-            room.right = c.line.x + half / 2;
-            break;
+    const double row = std::max(0.0, high - low - gap);
+    // What `later` holds back from `first`, both corners' lines of one order.
+    const auto held_back = [&](const placed_line& first, const placed_line& later) {
+        text_room room = room_of(later);
+        const double a = first.width, b = later.width;
+        double kept = b;
+        if (a + b > row) {
+            if (b <= a && b <= row * 2 / 3)
+                kept = b;
+            else if (a <= b && a <= row * 2 / 3)
+                kept = row - a;
+            else
+                kept = row / 2;
         }
+        if (anchor_of(later.position) == line_anchor::left)
+            room.right = room.left + std::min(b, kept);
+        else
+            room.left = room.right - std::min(b, kept);
         return room;
     };
     std::vector<placed_line> out;
@@ -575,9 +578,10 @@ std::vector<renderer_2d::placed_line> renderer_2d::layout_info_boxes(const std::
         if (line.width <= 0 || line.height <= 0)
             continue; // nothing to draw, or nothing measured
         std::vector<text_room> others = taken;
-        for (std::size_t k = i + 1; k < all.size() && all[k].order == all[i].order; ++k)
-            others.push_back(held_back(all[k]));
         const line_anchor anchor = anchor_of(line.position);
+        for (std::size_t k = i + 1; k < all.size() && all[k].order == all[i].order; ++k)
+            if (is_corner(all[k].line.position) && anchor_of(all[k].line.position) != anchor)
+                others.push_back(held_back(line, all[k].line));
         const double room = free_width(room_of(line), anchor, others, gap, low, high);
         if (line.width > room) {
             std::shared_ptr<driver_text> shorter = shortened_text(d, *line.text, room, shortened);

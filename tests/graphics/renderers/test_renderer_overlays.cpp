@@ -370,8 +370,8 @@ TEST_F(overlay_test, image_texts_stay_readable_over_a_white_image)
 // line is drawn inside its rectangle only, a shortened line is the start of
 // its text and an ellipsis, and in a box about 230 pixels wide every
 // corner's first line stays whole (the window line thus over the
-// thickness, the layout's third line of its corner).  In a roomy box every
-// line stays whole.
+// thickness, the layout's third line of its corner) while two second lines
+// share their row.  In a roomy box every line stays whole.
 TEST_F(overlay_test, image_texts_never_overlap_in_small_boxes)
 {
     renderer_case c(folder, "texts.dcm", {},
@@ -468,6 +468,14 @@ TEST_F(overlay_test, image_texts_never_overlap_in_small_boxes)
         if (b.first_lines_whole) {
             for (const std::wstring first : {L"DOE^JOHN", L"20240102", L"Se: 3", L"WL: 40 WW: 400"})
                 EXPECT_TRUE(drawn.count(first)) << test::narrow(first) << " is not drawn whole";
+        }
+        if (b.first_lines_whole && !b.all_whole) {
+            // The two second lines of the top share their row: the short
+            // one stays whole, the long one is shortened, not left out.
+            EXPECT_TRUE(drawn.count(L"ID: P001"));
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::wstring& t) {
+                return t.starts_with(L"CT TH") && t.back() == L'\u2026';
+            })) << "the study description is not shortened";
         }
     }
 }
