@@ -459,7 +459,7 @@ double free_width(const text_room& line, line_anchor anchor, const std::vector<t
                   double low, double high)
 {
     const double centre = (line.left + line.right) / 2;
-    double from = line.left, to = line.right;
+    const double from = line.left, to = line.right;
     double left_limit = low, right_limit = high;
     for (const text_room& o : others) {
         if (o.top <= line.bottom || o.bottom >= line.top)
