@@ -58,11 +58,15 @@ public:
     static constexpr int position_count = 8;
 
     // One line of an information box: the text object (held weakly: the
-    // context's cache owns it) and, for a line with dynamic items, its text.
+    // context's cache owns it), for a line with dynamic items its text, and
+    // its place in the position's layout (0 the orientation letter or the
+    // layout's first line): where a box is too narrow for every line, lines
+    // of a lower place keep their room first.
     struct info_line
     {
         std::weak_ptr<driver_text> text;
         std::wstring fixed_text;
+        int order = 0;
     };
     struct status_text
     {
@@ -212,7 +216,9 @@ public:
     int get_rotated_image_extent(const std::shared_ptr<image>& i, double size[2]);
 
     // Where draw_info_boxes puts a line: its position, text object, centre
-    // (cell pixels, y up) and size.
+    // (cell pixels, y up) and size.  A line shortened to fit beside the
+    // others has a text object of the renderer's own, reused by its next
+    // layout.
     struct placed_line
     {
         int position = 0;
@@ -274,7 +280,12 @@ public:
     };
 
 public:
-    // The information-box lines as drawn into a viewport of a driver.
+    // The information-box lines as drawn into a viewport of a driver.  No
+    // line overlaps another or comes nearer than its margin to the cell's
+    // sides: a line that would is shortened (its end replaced by an
+    // ellipsis) or left out, taken in their order (see info_line), the
+    // corners' before the edges' at one order; two corners' lines of one
+    // order share a row that cannot hold them both.
     std::vector<placed_line> layout_info_boxes(const std::shared_ptr<driver>& d, const viewport& v);
 
 protected:
@@ -353,6 +364,15 @@ protected:
                                              bool create);
     std::shared_ptr<void> text_owner() const;
     void resize_lines(int position, std::size_t count);
+    // Sets the order of a position's lines (see info_line) once they are
+    // filled: `letter` when the first is an orientation letter; positions 4
+    // to 6 hold the layout's lines from the bottom up.
+    void number_info_lines(int position, bool letter);
+    // A copy of `original` shortened to at most `width` pixels, its end
+    // replaced by an ellipsis, in a text object of the renderer's own (the
+    // `index`th of the layout); empty when not even one character fits.
+    std::shared_ptr<driver_text> shortened_text(const std::shared_ptr<driver>& d, driver_text& original,
+                                                double width, std::size_t index);
     // The orientation letters at positions 7, 1, 3 and 5 as the first lines.
     void add_orientation_lines(const std::shared_ptr<driver>& d, render_request& request, bool wanted,
                                std::array<std::wstring, position_count>& first);
@@ -374,6 +394,9 @@ protected:
     static bool frame_size(const std::shared_ptr<dicom_image>& data, opened_image& source, int& columns, int& rows);
 
     std::array<std::list<info_line>, position_count> m_info_lines;
+    // The text objects of the shortened lines, made by m_shortened_driver.
+    std::vector<std::shared_ptr<driver_text>> m_shortened_texts;
+    std::weak_ptr<driver> m_shortened_driver;
     std::weak_ptr<renderer_type> m_type;
     std::weak_ptr<object> m_extra_reference;
     std::array<double, 4> m_background_color{0, 0, 0, 1};

@@ -399,12 +399,100 @@ void renderer_2d::fill_position(int p, info_pass& pass)
         add_info_line(pass.d, *pass.request, entry, *line, text, dynamic, f.name, f.size, f.colour);
         ++line;
     }
+    number_info_lines(p, letter);
 }
+
+void renderer_2d::number_info_lines(int position, bool letter)
+{
+    std::list<info_line>& lines = m_info_lines[std::size_t(position)];
+    const int n = static_cast<int>(lines.size());
+    const bool from_bottom = position >= 4 && position <= 6;
+    int i = 0;
+    for (info_line& line : lines) {
+        if (letter && i == 0)
+            line.order = 0;
+        else
+            line.order = from_bottom ? n - 1 - i + (letter ? 1 : 0) : i;
+        ++i;
+    }
+}
+
+namespace {
+
+// Where a line of an information box is tied: its left end, right end or
+// centre keeps its place when it is shortened.
+enum class line_anchor { left, right, centre };
+
+line_anchor anchor_of(int position)
+{
+    switch (position) {
+    case 0:
+    case 6:
+    case 7:
+        return line_anchor::left;
+    case 2:
+    case 3:
+    case 4:
+        return line_anchor::right;
+    default:
+        return line_anchor::centre;
+    }
+}
+
+bool is_corner(int position) { return position % 2 == 0; }
+
+// A rectangle in cell pixels (y up): left, right, bottom, top.
+struct text_room
+{
+    double left = 0, right = 0, bottom = 0, top = 0;
+};
+
+text_room room_of(const renderer_2d::placed_line& line)
+{
+    return {line.x - line.width / 2, line.x + line.width / 2, line.y - line.height / 2, line.y + line.height / 2};
+}
+
+// The widest a line anchored as `anchor` on `line` may be without coming
+// nearer than `gap` to any of `others` (or to the cell's inner edges,
+// `low` and `high`); 0 when one of them covers its anchor.
+double free_width(const text_room& line, line_anchor anchor, const std::vector<text_room>& others, double gap,
+                  double low, double high)
+{
+    const double centre = (line.left + line.right) / 2;
+    const double from = line.left, to = line.right;
+    double left_limit = low, right_limit = high;
+    for (const text_room& o : others) {
+        if (o.top <= line.bottom || o.bottom >= line.top)
+            continue; // another row
+        const double start = anchor == line_anchor::left ? from : anchor == line_anchor::right ? to : centre;
+        if (o.left <= start && start <= o.right)
+            return 0;
+        if (o.left > start)
+            right_limit = std::min(right_limit, o.left - gap);
+        else
+            left_limit = std::max(left_limit, o.right + gap);
+    }
+    switch (anchor) {
+    case line_anchor::left:
+        return std::max(0.0, right_limit - from);
+    case line_anchor::right:
+        return std::max(0.0, to - left_limit);
+    default:
+        return std::max(0.0, 2 * std::min(centre - left_limit, right_limit - centre));
+    }
+}
+
+} // namespace
 
 std::vector<renderer_2d::placed_line> renderer_2d::layout_info_boxes(const std::shared_ptr<driver>& d,
                                                                      const viewport& v)
 {
-    std::vector<placed_line> out;
+    struct candidate
+    {
+        placed_line line;
+        int order = 0;
+    };
+    std::vector<candidate> all;
     const double mx = 25 * m_text_scale, my = 20 * m_text_scale;
     const double width = v.width, height = v.height;
     for (int p = 0; p < position_count; ++p) {
@@ -444,10 +532,132 @@ std::vector<renderer_2d::placed_line> renderer_2d::layout_info_boxes(const std::
             }
             first = false;
             a += th;
-            out.push_back({p, t, x, y, tw, th});
+            all.push_back({{p, t, x, y, tw, th}, line.order});
         }
     }
+
+    // Lines are given their room in order; at one order the corners' go
+    // first, then the edges' (an orientation letter left out before a
+    // corner's line is shortened).  A corner's line not yet placed holds back
+    // room from the line of the opposite corner of its order placed before
+    // it, so that the two share a row too narrow for both: the shorter stays
+    // whole when the longer keeps at least a third of the row, else each
+    // has half.
+    std::stable_sort(all.begin(), all.end(), [](const candidate& l, const candidate& r) {
+        if (l.order != r.order)
+            return l.order < r.order;
+        return is_corner(l.line.position) && !is_corner(r.line.position);
+    });
+    const double gap = 10 * m_text_scale;
+    const double low = mx, high = width - mx;
+    const double row = std::max(0.0, high - low - gap);
+    // What `later` holds back from `first`, both corners' lines of one order.
+    const auto held_back = [&](const placed_line& first, const placed_line& later) {
+        text_room room = room_of(later);
+        const double a = first.width, b = later.width;
+        double kept = b;
+        if (a + b > row) {
+            if (b <= a && b <= row * 2 / 3)
+                kept = b;
+            else if (a <= b && a <= row * 2 / 3)
+                kept = row - a;
+            else
+                kept = row / 2;
+        }
+        if (anchor_of(later.position) == line_anchor::left)
+            room.right = room.left + std::min(b, kept);
+        else
+            room.left = room.right - std::min(b, kept);
+        return room;
+    };
+    std::vector<placed_line> out;
+    std::vector<text_room> taken;
+    std::size_t shortened = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        placed_line line = all[i].line;
+        if (line.width <= 0 || line.height <= 0)
+            continue; // nothing to draw, or nothing measured
+        std::vector<text_room> others = taken;
+        const line_anchor anchor = anchor_of(line.position);
+        for (std::size_t k = i + 1; k < all.size() && all[k].order == all[i].order; ++k)
+            if (is_corner(all[k].line.position) && anchor_of(all[k].line.position) != anchor)
+                others.push_back(held_back(line, all[k].line));
+        const double room = free_width(room_of(line), anchor, others, gap, low, high);
+        if (line.width > room) {
+            std::shared_ptr<driver_text> shorter = shortened_text(d, *line.text, room, shortened);
+            if (!shorter)
+                continue; // left out
+            ++shortened;
+            double w = 0, h = 0;
+            shorter->get_size(d, w, h);
+            if (anchor == line_anchor::left)
+                line.x += (w - line.width) / 2;
+            else if (anchor == line_anchor::right)
+                line.x -= (w - line.width) / 2;
+            line.text = std::move(shorter);
+            line.width = w;
+        }
+        taken.push_back(room_of(line));
+        out.push_back(std::move(line));
+    }
     return out;
+}
+
+std::shared_ptr<driver_text> renderer_2d::shortened_text(const std::shared_ptr<driver>& d, driver_text& original,
+                                                         double width, std::size_t index)
+{
+    if (!d || width <= 0)
+        return nullptr;
+    if (m_shortened_driver.lock() != d) {
+        m_shortened_texts.clear();
+        m_shortened_driver = d;
+    }
+    std::wstring family;
+    int size = 0;
+    original.get_font(&family, &size);
+    if (index >= m_shortened_texts.size()) {
+        std::shared_ptr<driver_text> made = d->create_text(family, size, L"");
+        if (!made)
+            return nullptr;
+        m_shortened_texts.push_back(std::move(made));
+        index = m_shortened_texts.size() - 1;
+    }
+    const std::shared_ptr<driver_text>& t = m_shortened_texts[index];
+    std::wstring f;
+    int s = 0;
+    t->get_font(&f, &s);
+    if (f != family || s != size)
+        t->set_font(family, size);
+    t->set_plain_rendering(original.get_plain_rendering());
+    int r = 0, g = 0, b = 0;
+    original.get_color_bytes(r, g, b);
+    t->set_color_bytes(r, g, b);
+    // The longest start of the text that fits with the ellipsis after it
+    // (widths grow with the length: a binary search).
+    const std::wstring text = original.get_text();
+    const auto start_of = [&text](std::size_t length) {
+        std::wstring part = text.substr(0, length);
+        while (!part.empty() && part.back() == L' ')
+            part.pop_back();
+        return part + L"\u2026";
+    };
+    const auto fits = [&](std::size_t length) {
+        t->set_text(start_of(length));
+        double w = 0, h = 0;
+        return t->get_size(d, w, h) && w <= width;
+    };
+    std::size_t lo = 0, hi = text.empty() ? 0 : text.size() - 1; // lo fits (0: nothing does yet)
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo == 0 || start_of(lo).size() < 2)
+        return nullptr;
+    t->set_text(start_of(lo));
+    return t;
 }
 
 void renderer_2d::draw_info_boxes(const std::shared_ptr<driver>& d, const viewport& v)

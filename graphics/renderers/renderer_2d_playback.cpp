@@ -389,13 +389,23 @@ int renderer_2d::get_download_progress(std::int64_t* received, std::int64_t* tot
     return player ? player->get_download_progress(received, total) : 0;
 }
 
+// The Recommended Display Frame Rate (0008,2144); without it the rate the
+// frames were taken at, as ultrasound and angiography loops carry it: the
+// Cine Rate (0018,0040), else 1000 / Frame Time (0018,1063, milliseconds).
+// A rate that is not a number, <= 0 or >= 300 plays at 1 frame a second.
 double renderer_2d::read_frame_rate()
 {
     std::string text;
     const std::shared_ptr<image> current = get_current_image();
-    if (!file_text(current.get(), 0x00082144, "IS", text) || text.empty())
+    double value = 0;
+    if (file_text(current.get(), 0x00082144, "IS", text) && !text.empty())
+        value = std::strtod(text.c_str(), nullptr);
+    else if (file_text(current.get(), 0x00180040, "IS", text) && !text.empty())
+        value = std::strtod(text.c_str(), nullptr);
+    else if (file_text(current.get(), 0x00181063, "DS", text) && !text.empty())
+        value = 1000.0 / std::strtod(text.c_str(), nullptr);
+    else
         return missing_frame_rate();
-    const double value = std::strtod(text.c_str(), nullptr);
     if (!std::isfinite(value) || value <= 0 || value >= 300)
         return 1.0;
     return value;

@@ -283,6 +283,7 @@ void renderer_mammo::fill_position(int p, info_pass& pass)
         add_info_line(pass.d, *pass.request, e.owner, *line, e.text, e.flag, f.name, e.size, f.colour);
         ++line;
     }
+    number_info_lines(p, !pass.letters[std::size_t(p)].empty());
 }
 
 void renderer_mammo::draw_magnifier(const std::shared_ptr<driver>& d, const viewport& v, double ref_y, double)

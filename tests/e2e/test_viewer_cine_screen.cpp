@@ -4,18 +4,26 @@
 // the play button of the CINE widget (the last of row 1) is pressed and
 // turns to the pause picture, and two screenshots taken 500 ms apart should
 // show different pictures in the view, while two taken before pressing it
-// do not.  Before that the wheel turns the view's page and back.  The screenshots go to e2e_output.
+// do not.  Before that the wheel turns the view's page and back.
+// A 40-frame ultrasound loop (30 frames per second by its Cine Rate and
+// Frame Time) plays from Image > Play and from the same play button, each
+// time with no input at all afterwards: the frames change, at about the
+// file's rate.  The screenshots go to e2e_output.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 // Last: they bring Xlib, whose macros clash with other headers.
 #include "viewer_study_folder.h"
+#include "journey_screen.h"
 #include "x_monitors.h"
 
 namespace {
@@ -157,6 +165,158 @@ TEST(viewer_cine_screen, play_changes_the_view)
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_TRUE(moved) << "the container plays but its pictures do not advance on the screen";
+}
+
+// The Image menu of the viewer's menu bar, its "Play" item, and the menu's
+// light background (at display scale 1).
+constexpr int loop_image_menu_x = 202, loop_menu_bar_y = 8;
+constexpr int play_item_x = 214, play_item_y = 384;
+constexpr unsigned long loop_menu_background = 0xF0F0F0;
+// A point of the ultrasound in its one box, and its loop.
+constexpr int loop_x = 600, loop_y = 500;
+constexpr int loop_frames = 40;
+constexpr double loop_rate = 30;
+
+// Whether the movie bar stands over the bottom of the loop's box (its dark
+// band, where the box is black without it).
+constexpr int movie_bar_x = 730, movie_bar_y = 920, movie_bar_grey = 38;
+bool movie_bar_shown(Display* display)
+{
+    const auto g = grey_row(display, movie_bar_y, movie_bar_x, movie_bar_x + 1);
+    return !g.empty() && std::abs(g[0] - movie_bar_grey) <= 4;
+}
+
+// The frame of the ultrasound the screen shows (frame f is a flat grey of
+// 100 + 3 f), or -1 when the point shows another grey.
+int loop_frame(Display* display)
+{
+    const auto g = grey_row(display, loop_y, loop_x, loop_x + 1);
+    if (g.empty() || g[0] < 0)
+        return -1;
+    const int f = int(std::lround((g[0] - 100) / 3.0));
+    return f >= 0 && f < loop_frames && std::abs(g[0] - (100 + 3 * f)) <= 2 ? f : -1;
+}
+
+// What a watch of the loop saw: the frames it met, and the rate at which
+// the loop went on (the frames it stepped, counted round the loop, per
+// second; gaps of more than half a loop between two readings, as a loaded
+// machine may make, are left out of the count).
+struct loop_watch
+{
+    std::set<int> seen;
+    double stepped = 0, seconds = 0;
+    double rate() const { return seconds > 0 ? stepped / seconds : 0; }
+};
+
+// Reads the loop's frame off the screen for `span`, no input sent, and saves
+// a screenshot at its start and at its end.
+loop_watch watch_loop(const x_display& x, std::chrono::milliseconds span, const fs::path& first_shot,
+                      const fs::path& last_shot)
+{
+    using clock = std::chrono::steady_clock;
+    Display* display = x.display.get();
+    loop_watch w;
+    EXPECT_EQ(screenshot(x.name, first_shot.string()), 0);
+    const auto end = clock::now() + span;
+    int previous = -1;
+    clock::time_point at{};
+    while (clock::now() < end) {
+        const int f = loop_frame(display);
+        const auto now = clock::now();
+        if (f >= 0) {
+            w.seen.insert(f);
+            const double gap = std::chrono::duration<double>(now - at).count();
+            if (previous >= 0 && gap < 0.5 * loop_frames / loop_rate) {
+                w.stepped += (f - previous + loop_frames) % loop_frames;
+                w.seconds += gap;
+            }
+            previous = f;
+            at = now;
+        }
+        std::this_thread::sleep_for(30ms);
+    }
+    EXPECT_EQ(screenshot(x.name, last_shot.string()), 0);
+    return w;
+}
+
+TEST(viewer_cine_screen, a_multi_frame_loop_plays_from_the_menu_and_the_toolbar_with_no_input)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    const fs::path out = output_folder();
+    program_folder folder;
+    ASSERT_TRUE(folder.make("vemi_e2e_loop_play", plain_settings, false, ultrasound_study_script(false)));
+    x_display x;
+    ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    const Window root = DefaultRootWindow(display);
+    child_process program;
+    const std::string errors = (out / "viewer_loop_play_stderr.txt").string();
+    const Window frame = open_the_study(x, program, folder, errors);
+    ASSERT_NE(frame, 0u) << "the study did not show in the list";
+    ASSERT_TRUE(poll_until([&] { return loop_frame(display) == 0; }, 30s)) << "the loop's first frame did not show";
+
+    // The toolbar's play button is enabled for the loop (its play picture
+    // in the normal grey), as for a series of several images.
+    int play_x = 0, play_y = 0;
+    ASSERT_TRUE(poll_until([&] { return find_play_button(display, play_x, play_y); }, 10s)) << "no CINE widget";
+    EXPECT_TRUE(poll_until([&] { return play_glyph(display, play_x, play_y) == 1; }, 10s))
+        << "the play button is greyed for the loop";
+    EXPECT_EQ(screenshot(x.name, (out / "viewer_loop_1_opened.png").string()), 0);
+
+    // Image > Play on the selected image, then no input at all.  The click
+    // on the image shows its movie bar, which hides 2 s after the pointer
+    // stops: Play is chosen once it has gone, as a user who clicked, then
+    // read, then went to the menu does.
+    click_at(x, loop_x, loop_y);
+    EXPECT_TRUE(poll_until([&] { return movie_bar_shown(display); }, 10s)) << "the click shows no movie bar";
+    EXPECT_TRUE(poll_until([&] { return !movie_bar_shown(display); }, 15s)) << "the movie bar stays";
+    click_at(x, loop_image_menu_x, loop_menu_bar_y);
+    ASSERT_TRUE(poll_until([&] { return pixel_at(display, root, play_item_x + 80, play_item_y) == loop_menu_background; },
+                           10s))
+        << "the Image menu did not open";
+    xdo(x, "mousemove " + std::to_string(play_item_x) + " " + std::to_string(play_item_y));
+    ASSERT_TRUE(poll_until([&] { return pixel_at(display, root, play_item_x + 80, play_item_y) != loop_menu_background; },
+                           10s))
+        << "the Play item is not highlighted";
+    EXPECT_EQ(screenshot(x.name, (out / "viewer_loop_2_image_menu.png").string()), 0);
+    xdo(x, "click 1");
+    const loop_watch from_menu =
+        watch_loop(x, 5s, out / "viewer_loop_3_menu_play_a.png", out / "viewer_loop_4_menu_play_b.png");
+    EXPECT_GE(from_menu.seen.size(), 10u) << "Image > Play left the loop still without input";
+    EXPECT_NEAR(from_menu.rate(), loop_rate, loop_rate / 2) << "the loop does not play at its file's rate";
+    // The toolbar's button follows: it shows the pause picture.
+    EXPECT_EQ(play_glyph(display, play_x, play_y), 0) << "the toolbar does not show the loop playing";
+
+    // The toolbar's button pauses the loop ...
+    click_at(x, play_x, play_y);
+    EXPECT_TRUE(poll_until([&] { return play_glyph(display, play_x, play_y) == 1; }, 10s)) << "no play picture";
+    int paused = -1;
+    EXPECT_TRUE(poll_until(
+        [&] {
+            const int before = loop_frame(display);
+            std::this_thread::sleep_for(500ms);
+            paused = loop_frame(display);
+            return before >= 0 && before == paused;
+        },
+        10s))
+        << "the loop goes on after pause";
+    EXPECT_EQ(screenshot(x.name, (out / "viewer_loop_5_paused.png").string()), 0);
+    // ... and plays it again: one click where the pointer stands, then no input.
+    xdo(x, "click 1");
+    const loop_watch from_toolbar =
+        watch_loop(x, 5s, out / "viewer_loop_6_toolbar_play_a.png", out / "viewer_loop_7_toolbar_play_b.png");
+    EXPECT_GE(from_toolbar.seen.size(), 10u) << "the toolbar's play left the loop still without input";
+    EXPECT_NEAR(from_toolbar.rate(), loop_rate, loop_rate / 2) << "the loop does not play at its file's rate";
+    EXPECT_EQ(play_glyph(display, play_x, play_y), 0) << "no pause picture while the loop plays";
+    std::printf("loop rate from the menu %.1f, from the toolbar %.1f frames per second; %zu and %zu frames seen\n",
+                from_menu.rate(), from_toolbar.rate(), from_menu.seen.size(), from_toolbar.seen.size());
+
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    const std::string text = read_file(errors);
+    EXPECT_EQ(text.find("QPainter"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_EQ(text.find("QWidget"), std::string::npos) << text.substr(0, 2000);
 }
 
 } // namespace

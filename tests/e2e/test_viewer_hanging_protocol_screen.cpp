@@ -13,6 +13,9 @@
 //   labelled 1.
 // - The viewer's menus re-tile: View > View Tiling > "2 X 3" makes six
 //   views, Image > Image Tiling > "1 X 2" gives the active one two boxes.
+// - At 1280 x 800, a protocol of one row of two views each tiled 2 x 2
+//   (boxes about 230 pixels wide) over a CT and an MR series: the image
+//   texts of the site's layouts stay readable, none drawn over another.
 // Each screenshot goes to e2e_output.
 
 #include <gtest/gtest.h>
@@ -26,6 +29,7 @@
 
 // Last: they bring Xlib, whose macros clash with other headers.
 #include "viewer_study_folder.h"
+#include "journey_screen.h"
 #include "x_monitors.h"
 
 namespace {
@@ -156,6 +160,123 @@ TEST(viewer_hanging_protocol_screen, view_and_image_tiling_from_the_menus)
 
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
+}
+
+// A CT series (1) and an MR series (2) of four images each, of one patient
+// and study, with the texts the site's layouts show: patient, ID, study
+// description, slice thickness, window, KVP, repetition and echo times.
+const std::string texts_study =
+    "import sys, struct, pydicom\n"
+    "from pydicom.uid import generate_uid\n"
+    "data = '/usr/lib/python3/dist-packages/pydicom/data/test_files/'\n"
+    "study = generate_uid()\n"
+    "for number, modality, src in ((1, 'CT', 'CT_small.dcm'), (2, 'MR', 'MR_small.dcm')):\n"
+    "    series = generate_uid()\n"
+    "    for index in range(4):\n"
+    "        ds = pydicom.dcmread(data + src)\n"
+    "        ds.PatientID = 'P001'\n"
+    "        ds.PatientName = 'DOE^JOHN'\n"
+    "        ds.PatientBirthDate = '19600101'\n"
+    "        ds.StudyInstanceUID = study\n"
+    "        ds.StudyDate = '20240102'\n"
+    "        ds.StudyDescription = 'CT THORAX ABDOMEN'\n"
+    "        ds.Modality = modality\n"
+    "        ds.SeriesInstanceUID = series\n"
+    "        ds.SeriesNumber = number\n"
+    "        ds.SeriesTime = '10%d000' % number\n"
+    "        ds.InstanceNumber = index + 1\n"
+    "        ds.SOPInstanceUID = generate_uid()\n"
+    "        ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID\n"
+    "        ds.SliceThickness = 2.5 if modality == 'CT' else 5\n"
+    "        ds.ImagePositionPatient = [0, 0, index * 5]\n"
+    "        if modality == 'CT':\n"
+    "            ds.KVP = 120\n"
+    "            ds.WindowCenter = 40\n"
+    "            ds.WindowWidth = 400\n"
+    "        else:\n"
+    "            ds.RepetitionTime = 3000\n"
+    "            ds.EchoTime = 100\n"
+    "        ds.save_as('%s/s%d_%d.dcm' % (sys.argv[1], number, index))\n";
+
+TEST(viewer_hanging_protocol_screen, image_texts_stay_readable_in_small_boxes)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    if (!has_tesseract())
+        GTEST_SKIP() << "tesseract is not installed";
+    const fs::path out = output_folder();
+    program_folder folder;
+    ASSERT_TRUE(folder.make("vemi_e2e_small_texts", plain_settings, false, texts_study));
+    ASSERT_EQ(run_shell(std::string("'") + VEMI_WRITE_HP_PREFERENCES_PROGRAM + "' '" + folder.bin.string() + "' 2 2"),
+              0);
+    x_display x;
+    ASSERT_TRUE(x.open("1280x800x24")) << "Xvfb did not start";
+    Display* display = x.display.get();
+    child_process program;
+    const std::string errors = (out / "viewer_small_texts_stderr.txt").string();
+    const Window frame = open_the_study(x, program, folder, errors);
+    ASSERT_NE(frame, 0u) << "the study did not show in the list";
+    // The eight boxes (left, top, right, bottom): the CT series in the left
+    // view, the MR series in the right one.
+    struct text_box
+    {
+        int left, top, right, bottom;
+        bool ct;
+    };
+    const text_box boxes[] = {{145, 95, 374, 427, true},   {376, 95, 606, 427, true},
+                              {145, 429, 374, 760, true},  {376, 429, 606, 760, true},
+                              {614, 95, 844, 427, false},  {846, 95, 1075, 427, false},
+                              {614, 429, 844, 760, false}, {846, 429, 1075, 760, false}};
+    // Both series show: their pictures are not black in the middle of the
+    // first box of each view.
+    ASSERT_TRUE(poll_until(
+        [&] { return grey_at(display, 260, 250) > 40 && grey_at(display, 730, 250) > 40; }, 30s))
+        << "the protocol's two views did not show";
+    // The texts are drawn with the pictures; a second look after a pause
+    // shows the same screen once everything has come.
+    std::vector<int> before;
+    EXPECT_TRUE(poll_until(
+        [&] {
+            std::vector<int> now;
+            for (const auto& b : boxes)
+                for (int y = b.top + 20; y < b.top + 100; y += 3) {
+                    const auto row = grey_row(display, y, b.left, b.right);
+                    now.insert(now.end(), row.begin(), row.end());
+                }
+            const bool same = now == before;
+            before = std::move(now);
+            if (!same)
+                std::this_thread::sleep_for(500ms);
+            return same;
+        },
+        30s));
+    const std::string shot = (out / "viewer_small_texts.png").string();
+    ASSERT_EQ(screenshot(x.name, shot), 0);
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(std::to_string(b.left) + ", " + std::to_string(b.top));
+        // The texts read back where the site's layouts put them: in both
+        // the patient (shortened) and the study date share the first row,
+        // the CT's ID is readable beside its study description, its window
+        // above the KVP and the zoom; the MR's repetition time beside its
+        // zoom.  Texts drawn over each other read as neither.
+        const std::string top = read_screen_text(shot, b.left, b.top + 15, b.right - b.left, 90, 6);
+        const std::string bottom = read_screen_text(shot, b.left, b.bottom - 75, b.right - b.left, 55, 6);
+        std::vector<std::string> top_texts{"DOE", "01/02/24"}, bottom_texts{"TR:", "Zoo"};
+        if (b.ct) {
+            top_texts.push_back("ID: P");
+            bottom_texts = {"WL: 40 WW: 400", "Zoo"};
+        }
+        for (const auto& t : top_texts)
+            EXPECT_NE(top.find(t), std::string::npos) << "\"" << t << "\" not read in the top texts:\n" << top;
+        for (const auto& t : bottom_texts)
+            EXPECT_NE(bottom.find(t), std::string::npos) << "\"" << t << "\" not read in the bottom texts:\n"
+                                                         << bottom;
+    }
+    const std::optional<int> status = quit_through_question(x, frame, program);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    const std::string text = read_file(errors);
+    EXPECT_EQ(text.find("QPainter"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_EQ(text.find("QWidget"), std::string::npos) << text.substr(0, 2000);
 }
 
 TEST(viewer_hanging_protocol_screen, users_protocol_fills_both_monitors)

@@ -261,14 +261,6 @@ TEST(viewer_keys_screen, a_one_image_series_shows_no_page_slider)
     EXPECT_TRUE(run.quit()) << "the program did not end";
 }
 
-// A 40-frame ultrasound (scripts/ultrasound_study.py), JPEG Baseline
-// compressed or not; frame f a flat grey of 100 + 3 f.
-std::string ultrasound_study(bool jpeg)
-{
-    return std::string("import subprocess, sys\nsubprocess.run(['/usr/bin/python3', '") + VEMI_E2E_SCRIPTS_DIR +
-           "/ultrasound_study.py', sys.argv[1]" + (jpeg ? ", 'jpeg'" : "") + "], check=True)\n";
-}
-
 // The multi-frame images played: the grey of their first frame.
 struct multi_frame_case
 {
@@ -322,8 +314,8 @@ TEST(viewer_keys_screen, one_click_on_play_plays_the_multi_frame_image)
     const bool has_dcmcjpeg = std::system("dcmcjpeg --version >/dev/null 2>&1") == 0;
     const multi_frame_case cases[] = {
         {"loop", multi_frame_study, slice_grey(0)},
-        {"us_jpeg", ultrasound_study(true), 100},
-        {"us_raw", ultrasound_study(false), 100},
+        {"us_jpeg", ultrasound_study_script(true), 100},
+        {"us_raw", ultrasound_study_script(false), 100},
     };
     const fs::path out = output_folder();
     for (const multi_frame_case& c : cases) {

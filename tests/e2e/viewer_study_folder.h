@@ -119,6 +119,16 @@ inline std::string ct_study_script(const std::string& patient_id, const std::str
            "        ds.save_as('%s/s%d_%d.dcm' % (sys.argv[1], number, index))\n";
 }
 
+// Python that writes a 40-frame ultrasound (scripts/ultrasound_study.py:
+// 30 frames per second by its Cine Rate and Frame Time, frame f a flat grey
+// of 100 + 3 f), JPEG Baseline compressed or not, into the folder given as
+// its argument.
+inline std::string ultrasound_study_script(bool jpeg)
+{
+    return std::string("import subprocess, sys\nsubprocess.run(['/usr/bin/python3', '") + VEMI_E2E_SCRIPTS_DIR +
+           "/ultrasound_study.py', sys.argv[1]" + (jpeg ? ", 'jpeg'" : "") + "], check=True)\n";
+}
+
 // A program folder with the study in DICOMIMG and the settings given.
 struct program_folder
 {

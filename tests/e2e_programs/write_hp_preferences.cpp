@@ -4,9 +4,10 @@
 // numbered series left and the second lowest right, each in one fixed
 // 1 x 1 box; on two monitors, that same row on the monitor labelled 0 and
 // the two series one above the other, without toolbar, on the monitor
-// labelled 1.  Exit 0 when the file was written.
+// labelled 1.  With a tiling after the folder, each series shows in that
+// many fixed boxes instead.  Exit 0 when the file was written.
 //
-// Usage: vemi_e2e_write_hp_preferences <folder>
+// Usage: vemi_e2e_write_hp_preferences <folder> [<rows> <columns>]
 
 #include "db/preferences/hanging_protocol_base.h"
 #include "db/preferences/hp_layout_base.h"
@@ -16,6 +17,7 @@
 #include "viewer/view2d/view_type_2D_hp_viewport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -23,14 +25,17 @@ namespace {
 
 using namespace vemi;
 
-// The lowest (91) or second lowest (92) numbered series, in one fixed box.
+// The boxes of each series: one unless the command line asks more.
+int g_tile_rows = 1, g_tile_columns = 1;
+
+// The lowest (91) or second lowest (92) numbered series, in fixed boxes.
 std::shared_ptr<view_type_2D_hp_viewport> series_cell(int selection)
 {
     auto cell = create_view_type_2D_hp_viewport(L"VIEWTYPE_2D");
     cell->series_selection = selection;
     cell->tiling_mode = 3;
-    cell->tile_rows = 1;
-    cell->tile_columns = 1;
+    cell->tile_rows = g_tile_rows;
+    cell->tile_columns = g_tile_columns;
     return cell;
 }
 
@@ -52,9 +57,15 @@ void fill(db::hp_monitor_base<wchar_t>& monitor, int rows, int columns, int tool
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <folder> [<rows> <columns>]\n", argv[0]);
         return 2;
+    }
+    if (argc == 4) {
+        g_tile_rows = std::atoi(argv[2]);
+        g_tile_columns = std::atoi(argv[3]);
+        if (g_tile_rows < 1 || g_tile_rows > 9 || g_tile_columns < 1 || g_tile_columns > 9)
+            return 2;
     }
     auto item = db::create_preference_item<wchar_t>(L"HP", L"1.0.0.0");
     auto protocol = std::dynamic_pointer_cast<db::hanging_protocol_base<wchar_t>>(item);

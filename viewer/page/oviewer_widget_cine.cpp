@@ -3,6 +3,8 @@
 #include "core/application.h"
 #include "core/menu/menu.h"
 #include "core/text/localisation_table.h"
+#include "graphics/container_action.h"
+#include "graphics/container_support_set.h"
 #include "graphics/container_wnd.h"
 #include "graphics/toolbar_widget_dialog.h"
 #include "viewer/page/oviewer_widget_cine_mfc.h"
@@ -20,6 +22,17 @@ constexpr const wchar_t* speed_prefix = L"PLAY|";
 std::shared_ptr<oviewer_page_type_toolbar_widget_cine_wnd> cine_window_of(const std::shared_ptr<void>& user_object)
 {
     return std::static_pointer_cast<oviewer_page_type_toolbar_widget_cine_wnd>(user_object);
+}
+
+// The container's action `id` when it can run now: "MF_PLAY" plays the
+// frames of the selected multi-frame images, "MF_PAUSE" stops them.
+std::shared_ptr<graphics::container_action> enabled_frame_action(const std::shared_ptr<graphics::container_wnd>& c,
+                                                                 const wchar_t* id)
+{
+    std::shared_ptr<graphics::container_support_set> set;
+    c->get_support_set(set);
+    const auto action = set ? set->find_action(id) : nullptr;
+    return action && action->is_enabled(c) ? action : nullptr;
 }
 
 } // namespace
@@ -86,8 +99,13 @@ void oviewer_page_type_toolbar_widget_cine_wnd::update_state()
         set_group_state(group_mode, -1);
         return;
     }
-    enable_group(group_play, c->can_play() ? 1 : 0);
-    set_group_state(group_play, c->is_playing() ? 1 : 0);
+    // A container of one page plays the frames of its selected images (a
+    // cine loop), as Image > Play does.
+    const bool pages = c->can_play() != 0;
+    const bool frames_play = !pages && enabled_frame_action(c, L"MF_PAUSE");
+    const bool frames = frames_play || (!pages && enabled_frame_action(c, L"MF_PLAY"));
+    enable_group(group_play, pages || frames ? 1 : 0);
+    set_group_state(group_play, c->is_playing() || frames_play ? 1 : 0);
     const int mode = c->get_play_mode();
     enable_group(group_mode, 1);
     set_group_state(group_mode, mode);
@@ -97,10 +115,17 @@ void oviewer_page_type_toolbar_widget_cine_wnd::update_state()
 void oviewer_page_type_toolbar_widget_cine_wnd::on_play()
 {
     if (const auto c = get_active_container()) {
-        if (c->is_playing())
+        if (c->is_playing()) {
             c->stop(1);
-        else
+        } else if (c->can_play()) {
             c->play(1);
+        } else if (const auto pause = enabled_frame_action(c, L"MF_PAUSE")) {
+            pause->execute(c, 0);
+        } else if (const auto play = enabled_frame_action(c, L"MF_PLAY")) {
+            play->execute(c, 0);
+        } else {
+            c->play(1);
+        }
     }
     call_host_callback();
 }

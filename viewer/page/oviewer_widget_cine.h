@@ -74,9 +74,11 @@ public:
     // Listens to event 2822 from on_init to on_destroy.
     void on_init() override;
     void on_destroy() override;
-    // With a current container: play enabled when it can play, the play
-    // state and mode from it, mode and speed enabled.  Without: all
-    // disabled, the play image, no mode pushed.
+    // With a current container: play enabled when it can play its pages
+    // or, with one page, when its selected images' frames can play or pause
+    // (the container actions "MF_PLAY" and "MF_PAUSE"); the play state
+    // from either, the mode from the container, mode and speed enabled.
+    // Without: all disabled, the play image, no mode pushed.
     void update_state() override;
 
     // Implemented by the host over its dialog's buttons.
@@ -86,7 +88,9 @@ public:
     virtual void show_speed_menu(menu& m) = 0;
 
     // The commands; each ends with the host callback.
-    // Stops the container (or the synchronized one) that plays, else starts.
+    // Stops the container (or the synchronized one) that plays, else starts
+    // it; a container of one page pauses or plays its selected images'
+    // frames instead.
     void on_play();
     // Sets the container's mode (0 forward, 1 backward, 2 swing) and pushes
     // its button.

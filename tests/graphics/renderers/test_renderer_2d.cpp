@@ -364,6 +364,41 @@ TEST_F(renderer_2d_test, the_frame_rate_text_is_read_once)
     }
 }
 
+// Loops that carry no Recommended Display Frame Rate play at the rate they
+// were taken at: the Cine Rate, else 1000 / the Frame Time in milliseconds;
+// the recommended rate goes first.  With none of them each pass shows the
+// next frame (rate -1).
+TEST_F(renderer_2d_test, a_loop_without_a_recommended_rate_plays_at_its_cine_rate_or_frame_time)
+{
+    struct rate_case
+    {
+        const char* recommended;
+        const char* cine_rate;
+        const char* frame_time;
+        double expected;
+    };
+    int n = 0;
+    for (const rate_case& c : {rate_case{nullptr, "30", "33", 30}, rate_case{nullptr, nullptr, "40", 25},
+                               rate_case{nullptr, nullptr, "33.3333", 1000 / 33.3333},
+                               rate_case{"12", "30", "33", 12}, rate_case{nullptr, "0", nullptr, 1},
+                               rate_case{nullptr, nullptr, "0", 1}, rate_case{nullptr, nullptr, "-5", 1},
+                               rate_case{nullptr, nullptr, nullptr, -1}}) {
+        test::element_values values;
+        if (c.recommended)
+            values[DCM_RecommendedDisplayFrameRate] = c.recommended;
+        if (c.cine_rate)
+            values[DCM_CineRate] = c.cine_rate;
+        if (c.frame_time)
+            values[DCM_FrameTime] = c.frame_time;
+        renderer_case r(folder, "taken" + std::to_string(n++) + ".dcm", values,
+                        grey_pixels(8, 8, 4, [](int, int, int f) { return f * 20; }));
+        ASSERT_TRUE(r.opened);
+        EXPECT_DOUBLE_EQ(r.r().read_frame_rate(), c.expected)
+            << (c.recommended ? c.recommended : "-") << " " << (c.cine_rate ? c.cine_rate : "-") << " "
+            << (c.frame_time ? c.frame_time : "-");
+    }
+}
+
 TEST_F(renderer_2d_test, play_counts_the_frames_already_decoded)
 {
     cine_case cine(folder, "three.dcm", 3, "10");

@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace vemi::graphics {
@@ -360,6 +363,121 @@ TEST_F(overlay_test, image_texts_stay_readable_over_a_white_image)
         }
     EXPECT_GT(dark_top_left, 20) << "the text's shadow";
     EXPECT_EQ(dark_elsewhere, 0);
+}
+
+// The image texts of a CT layout in boxes from roomy to narrow: no two laid
+// out lines overlap (nor come out of the box's sides), the text of each
+// line is drawn inside its rectangle only, a shortened line is the start of
+// its text and an ellipsis, and in a box about 230 pixels wide every
+// corner's first line stays whole (the window line thus over the
+// thickness, the layout's third line of its corner) while two second lines
+// share their row.  In a roomy box every line stays whole.
+TEST_F(overlay_test, image_texts_never_overlap_in_small_boxes)
+{
+    renderer_case c(folder, "texts.dcm", {},
+                    testing::both(grey_pixels(64, 64, 1, [](int, int, int) { return 0; }),
+                                  testing::placed("0\\0\\0", "1\\0\\0\\0\\1\\0")));
+    ASSERT_TRUE(c.opened);
+    dark(c);
+    c.r().set_show_rulers(0);
+    auto set = render_tool::annotation_set::create(L"AS", L"1.0.0.0", L"ct", L"CT");
+    set->reset_modalities();
+    const auto layout = set->get_default_modality();
+    layout->set_orientation(1); // R, A, L, P at the edges' middles
+    const std::map<int, std::vector<std::wstring>> lines{
+        {0, {L"DOE^JOHN", L"ID: P001", L"19600101"}},
+        {2, {L"20240102", L"CT THORAX ABDOMEN"}},
+        {6, {L"Se: 3", L"Im: 12", L"Thk: 2.5 mm", L"TR: 3000 TE: 100"}},
+        {4, {L"WL: 40 WW: 400", L"Zoom: 90%"}},
+    };
+    for (const auto& [position, texts] : lines)
+        for (const auto& text : texts)
+            layout->get_container(position)->add_item(render_tool::text_line(text));
+    c.s.use_annotation_set(set);
+    c.r().set_show_dicom_info(1, nullptr);
+    const auto is_whole_line = [&](const std::wstring& text) {
+        for (const auto& [position, texts] : lines)
+            if (std::find(texts.begin(), texts.end(), text) != texts.end())
+                return true;
+        return text.size() == 1; // an orientation letter
+    };
+    const auto is_shortened = [&](const std::wstring& text) {
+        if (text.size() < 2 || text.back() != L'\u2026')
+            return false;
+        const std::wstring start = text.substr(0, text.size() - 1);
+        for (const auto& [position, texts] : lines)
+            for (const auto& whole : texts)
+                if (whole.starts_with(start))
+                    return true;
+        return false;
+    };
+
+    struct box_case
+    {
+        int width, height;
+        bool all_whole;       // every line drawn whole
+        bool first_lines_whole; // each corner's first line and the window line drawn whole
+    };
+    for (const box_case& b : {box_case{640, 480, true, true}, box_case{230, 220, false, true},
+                              box_case{160, 160, false, false}, box_case{90, 120, false, false}}) {
+        SCOPED_TRACE(std::to_string(b.width) + " x " + std::to_string(b.height));
+        c.r().fit_to_view(b.width, b.height);
+        drawn_box box(c.r(), b.width, b.height);
+        const auto placed = c.r().layout_info_boxes(box.c.d, {0, 0, double(b.width), double(b.height)});
+        ASSERT_FALSE(placed.empty());
+        std::set<std::wstring> drawn;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const auto& l = placed[i];
+            const std::wstring text = l.text->get_text();
+            drawn.insert(text);
+            EXPECT_TRUE(is_whole_line(text) || is_shortened(text)) << test::narrow(text);
+            EXPECT_GE(l.x - l.width / 2, 0.0) << test::narrow(text);
+            EXPECT_LE(l.x + l.width / 2, double(b.width)) << test::narrow(text);
+            for (std::size_t k = 0; k < i; ++k) {
+                const auto& o = placed[k];
+                const bool apart = l.x + l.width / 2 <= o.x - o.width / 2 || o.x + o.width / 2 <= l.x - l.width / 2 ||
+                                   l.y + l.height / 2 <= o.y - o.height / 2 || o.y + o.height / 2 <= l.y - l.height / 2;
+                EXPECT_TRUE(apart) << test::narrow(text) << " over " << test::narrow(o.text->get_text());
+            }
+        }
+        // The white pixels are the texts': each lies in a laid-out rectangle
+        // (rows counted from the top; a pixel of slack for antialiasing).
+        int white = 0, stray = 0;
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) {
+                if (!is_white(box.at(x, y)))
+                    continue;
+                ++white;
+                const double px = x + 0.5, py = b.height - (y + 0.5);
+                const bool inside = std::any_of(placed.begin(), placed.end(), [&](const auto& l) {
+                    return std::fabs(px - l.x) <= l.width / 2 + 1.5 && std::fabs(py - l.y) <= l.height / 2 + 1.5;
+                });
+                stray += inside ? 0 : 1;
+            }
+        EXPECT_GT(white, 50);
+        EXPECT_EQ(stray, 0) << "text pixels outside the laid-out lines";
+        std::size_t whole = 0;
+        for (const auto& [position, texts] : lines)
+            whole += texts.size();
+        whole += 4; // the letters
+        if (b.all_whole) {
+            EXPECT_EQ(placed.size(), whole);
+            for (const auto& l : placed)
+                EXPECT_TRUE(is_whole_line(l.text->get_text())) << test::narrow(l.text->get_text());
+        }
+        if (b.first_lines_whole) {
+            for (const std::wstring first : {L"DOE^JOHN", L"20240102", L"Se: 3", L"WL: 40 WW: 400"})
+                EXPECT_TRUE(drawn.count(first)) << test::narrow(first) << " is not drawn whole";
+        }
+        if (b.first_lines_whole && !b.all_whole) {
+            // The two second lines of the top share their row: the short
+            // one stays whole, the long one is shortened, not left out.
+            EXPECT_TRUE(drawn.count(L"ID: P001"));
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::wstring& t) {
+                return t.starts_with(L"CT TH") && t.back() == L'\u2026';
+            })) << "the study description is not shortened";
+        }
+    }
 }
 
 TEST_F(overlay_test, the_scout_line_takes_the_users_colour)

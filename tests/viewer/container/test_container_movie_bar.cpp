@@ -12,6 +12,7 @@
 #include "graphics/renderers/renderer_2d.h"
 #include "platform/message.h"
 #include "platform/message_queue.h"
+#include "viewer/container/actions/container_navigation_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,35 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ContainerMovieBar,
                          ::testing::Values(gesture{"OneMoveOntoTheButton", false},
                                            gesture{"HoverThenOntoTheButton", true}),
                          [](const ::testing::TestParamInfo<gesture>& info) { return std::string(info.param.name); });
+
+// Image > Play and its shortcut run the container's play action on the
+// selected images: the frames then change on the window's own timers with
+// no input at all, and the container announces the change (the toolbar's
+// play button follows it); Image > Pause stops them.
+TEST(ContainerFramePlay, PlayFromTheMenuPlaysWithoutInput)
+{
+    loop_in_a_box s;
+    ASSERT_TRUE(s.made);
+    s.container->select_all(0, 1, nullptr, nullptr);
+    vemi::testing::pump_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(s.frame(), 0);
+    const auto play = create_container_action_multi_frame_play(s.world.app, L"MF_PLAY", L"");
+    ASSERT_EQ(play->is_enabled(s.container), 1);
+    const int announced = s.world.app->count(2822);
+    EXPECT_EQ(play->execute(s.container, 0), 1);
+    EXPECT_EQ(s.loop->is_playing(), 1);
+    EXPECT_GT(s.world.app->count(2822), announced) << "the play is not announced";
+    EXPECT_TRUE(vemi::testing::pump_until([&] { return s.frame() != 0; }, std::chrono::milliseconds(3000)))
+        << "Play left the image still until some input came";
+
+    const auto pause = create_container_action_multi_frame_pause(s.world.app, L"MF_PAUSE", L"");
+    ASSERT_EQ(pause->is_enabled(s.container), 1);
+    EXPECT_EQ(pause->execute(s.container, 0), 1);
+    vemi::testing::pump_for(std::chrono::milliseconds(100));
+    const int paused = s.frame();
+    vemi::testing::pump_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(s.frame(), paused) << "the frames go on after pause";
+}
 
 } // namespace
 } // namespace vemi::viewer::testing

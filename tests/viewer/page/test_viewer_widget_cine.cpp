@@ -149,6 +149,47 @@ TEST(viewer_widget_cine, commands_go_to_the_current_container)
     EXPECT_EQ(host_calls, 6);
 }
 
+// A container of one page (one multi-frame image, a cine loop) plays the
+// frames of its selected images: the play button is enabled when Image >
+// Play or Pause could run, shows the pause picture while the frames play,
+// and runs Pause or Play.  A container of several pages plays its pages.
+TEST(viewer_widget_cine, a_single_page_plays_the_frames_of_its_selected_images)
+{
+    struct row
+    {
+        int pages_playable;
+        int frame_play, frame_pause; // the frame actions' enabled states
+        const wchar_t* expected;
+        const wchar_t* container_calls;
+        std::size_t plays, pauses;
+    };
+    const row rows[] = {
+        {0, 1, 0, L"111 play 0 mode 0", L"", 1, 0},
+        {0, 0, 1, L"111 play 1 mode 0", L"", 0, 1},
+        {0, 0, 0, L"011 play 0 mode 0", L"play 1", 0, 0},
+        {1, 1, 0, L"111 play 0 mode 0", L"play 1", 0, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::wstring(r.expected) + L" " + r.container_calls);
+        cine_world w;
+        w.window->current = w.container;
+        const auto play = std::make_shared<fake_action>(L"MF_PLAY", r.frame_play);
+        const auto pause = std::make_shared<fake_action>(L"MF_PAUSE", r.frame_pause);
+        w.set->register_action(play, 1);
+        w.set->register_action(pause, 1);
+        w.container->playable = r.pages_playable;
+        w.window->update_state();
+        EXPECT_EQ(w.groups(), r.expected);
+        w.window->on_play();
+        std::wstring calls;
+        for (const auto& c : w.container->calls)
+            calls += c;
+        EXPECT_EQ(calls, r.container_calls);
+        EXPECT_EQ(play->runs.size(), r.plays);
+        EXPECT_EQ(pause->runs.size(), r.pauses);
+    }
+}
+
 TEST(viewer_widget_cine, speed_menu)
 {
     cine_world w;

@@ -7,6 +7,7 @@
 #include "graphics/renderer.h"
 #include "sources/database_area_navigation.h"
 #include "viewer/container/actions/container_action_bases.h"
+#include "viewer/container/container_events.h"
 #include "viewer/container/ocontainer_wnd.h"
 
 namespace vemi::viewer {
@@ -122,6 +123,18 @@ protected:
     }
 };
 
+// After a cine of the selected images starts or stops: the container learns
+// that a renderer animates only while it draws it, so the page is drawn again
+// at once (its refresh timer then steps the frames without waiting for input
+// to cause a drawing), and the change is announced as the container's own
+// cine changes are (the toolbar's play button follows).
+void show_cine_change(const std::shared_ptr<application>& app, const action_container& container)
+{
+    container->set_position(container->get_position(), 1);
+    if (app)
+        app->broadcast(container_events::container_changed, std::intptr_t(container.get()), 0);
+}
+
 class play_action final : public steppable_action
 {
 public:
@@ -129,6 +142,7 @@ public:
     int execute(const action_container& container, int) override
     {
         for_each_selected_renderer(container, [](graphics::renderer& r) { r.play(1); });
+        show_cine_change(get_application(), container);
         return 1;
     }
 };
@@ -140,6 +154,7 @@ public:
     int execute(const action_container& container, int) override
     {
         for_each_selected_renderer(container, [](graphics::renderer& r) { r.pause(1); });
+        show_cine_change(get_application(), container);
         return 1;
     }
 
