@@ -8,6 +8,7 @@
 #include "app/message_hooks.h"
 #include "app/process_lifecycle.h"
 #include "app/splash_screen.h"
+#include "core/runtime/process_heap.h"
 #include "platform/application.h"
 #include "platform/termination_signals.h"
 #include "sources/folder/folder_scan.h"
@@ -19,6 +20,9 @@
 int main(int argc, char** argv)
 {
     using namespace vemi;
+    // Before any thread: pictures and frames are made and freed over and
+    // over, and their memory is kept for the next rather than faulted in anew.
+    core::hold_large_blocks_in_heap();
     platform::application loop(argc, argv);
     // A termination signal ends the loops; the shut-down runs once they have
     // all returned, below, with no window of theirs still on the stack.

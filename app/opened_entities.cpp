@@ -15,12 +15,9 @@
 #include "entities/opened_series.h"
 #include "entities/opened_study.h"
 #include "core/managers/report_manager.h"
+#include "core/runtime/process_heap.h"
 
 #include <algorithm>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace vemi {
 
@@ -41,17 +38,6 @@ std::shared_ptr<T> clone_record(const std::shared_ptr<T>& record)
 std::intptr_t word(const void* p)
 {
     return reinterpret_cast<std::intptr_t>(p);
-}
-
-// Gives the memory of closed images back to the system.  Their pixel buffers
-// are freed with them, but the allocator keeps freed blocks of every thread's
-// arena for later requests, so the process would stay as large as when they
-// were open.
-void return_freed_memory()
-{
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
 }
 
 } // namespace
@@ -226,8 +212,12 @@ int opened_entities::close_patients(const std::list<std::shared_ptr<opened_patie
         m_patients.remove(patient);
         closed = true;
     }
+    // The closed images' pixel buffers are freed with them, but the
+    // allocator keeps freed blocks of every thread's heap for later requests
+    // (see hold_large_blocks_in_heap): they go back to the system here, or
+    // the process would stay as large as when they were open.
     if (closed)
-        return_freed_memory();
+        core::return_free_heap_memory();
     if (result == 0)
         return 0;
     if (m_patients.empty() && show_database)

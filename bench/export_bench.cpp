@@ -12,10 +12,16 @@
 // the toolkit rendering each slice at its own window (8-bit grey) and the
 // platform's picture writer saving it as 24-bit RGB; both sides' pictures
 // are decoded and counted, and the first slice's compared pixel by pixel.
-// Targets: (a) at most 2.0 x the anchor, (b) at most 1.25 x, none set for
-// the pictures (their ratio is shown); a 10 ms GUI
+// Targets: (a) at most 2.0 x the anchor, (b) at most 1.25 x, each picture
+// format at most 1.5 x; a 10 ms GUI
 // timer running during the export never waits more than 50 ms between two
 // ticks.  Build in Release (-DVEMI_BUILD_BENCH=ON); run on a quiet machine.
+// The process sets its heap up as the program does (hold_large_blocks_in_heap).
+// Whether a picture export ran fast used to change from process to process
+// and from round to round, so the benchmark runs itself as several processes
+// one after another ("processes=N", default 3) and judges every process's
+// median ratio against the target; the summary gives each process's ratio and
+// median times.
 // The JPEG anchor encodes exactly as the export does: lossless process 14,
 // selection value 6, point transform 0, with the codecs the application
 // registers (optimised Huffman tables).
@@ -27,7 +33,8 @@
 // outputs are checked after every round: 300 files each (and a DICOMDIR each
 // for (b)), every image file of both read back with 512 x 512 pixels.
 // Arguments: "a" ... "e" run those cases alone; "rounds=N" runs N alternating
-// rounds (default 5).
+// rounds (default 5); "processes=N" the number of processes (1: this one
+// alone).
 // The toolkit runs on the main thread and the window's worker on another:
 // where the processors differ in speed (virtual ones whose hosts are busy
 // can differ twofold, and change over minutes) the ratio measures where the
@@ -37,6 +44,7 @@
 #include "bench/ct_phantom.h"
 
 #include "app/oapplication.h"
+#include "core/runtime/process_heap.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/dicom_manager.h"
 #include "dicom/data/dicom_file.h"
@@ -74,6 +82,8 @@
 #include <iterator>
 #include <utility>
 #include <list>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +100,7 @@ constexpr int slice_count = 300;
 // a DICOMDIR or uncompressed.  `target` 0: no target set, the ratio is shown.
 struct export_case
 {
+    const char* letter;
     const char* name;
     int format;
     bool jpeg;
@@ -512,30 +523,105 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
                 name, rounds, ratio, target_text, median_of(cpu_ratios), median_of(window_wall), files_written,
                 median_of(anchor_wall), median_of(window_cpu), median_of(anchor_cpu), longest * 1000,
                 sound ? "checked" : "WRONG", met ? "met" : "MISSED");
+    // For the process that started this one (see run_processes).
+    std::printf("process result: %s %.4f %.4f %.4f %d\n", c.letter, ratio, median_of(window_wall),
+                median_of(anchor_wall), met ? 1 : 0);
     std::fflush(stdout);
     return met ? 0 : 1;
+}
+
+// Runs this program `processes` times, one after another, with the same
+// arguments, echoing what each prints; then judges each case over the
+// processes: met when every process met it.
+int run_processes(int argc, char** argv, const std::vector<export_case>& cases, int processes)
+{
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return 1;
+    std::string command = "'" + self.string() + "'";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "processes=", 10) != 0)
+            command += std::string(" '") + argv[i] + "'";
+    command += " processes=1 2>&1";
+    struct case_runs
+    {
+        std::vector<double> ratios, window, anchor;
+        bool met = true;
+    };
+    std::map<std::string, case_runs> runs;
+    for (int p = 1; p <= processes; ++p) {
+        std::printf("process %d of %d\n", p, processes);
+        std::fflush(stdout);
+        FILE* child = ::popen(command.c_str(), "r");
+        if (!child)
+            return 1;
+        char line[4096];
+        while (std::fgets(line, sizeof line, child)) {
+            std::fputs(line, stdout);
+            std::fflush(stdout);
+            std::istringstream in(line);
+            std::string word1, word2, letter;
+            double ratio = 0, window = 0, anchor = 0;
+            int met = 0;
+            if (in >> word1 >> word2 >> letter >> ratio >> window >> anchor >> met && word1 == "process" &&
+                word2 == "result:") {
+                case_runs& r = runs[letter];
+                r.ratios.push_back(ratio);
+                r.window.push_back(window);
+                r.anchor.push_back(anchor);
+                r.met = r.met && met == 1;
+            }
+        }
+        if (::pclose(child) == -1)
+            return 1;
+    }
+    int failed = 0;
+    for (const export_case& c : cases) {
+        const auto found = runs.find(c.letter);
+        if (found == runs.end())
+            continue;
+        const case_runs& r = found->second;
+        const bool met = r.met && int(r.ratios.size()) == processes;
+        std::printf("%s over %d processes: ratios", c.name, processes);
+        for (std::size_t i = 0; i < r.ratios.size(); ++i)
+            std::printf(" %.2f (window %.3f s, toolkit alone %.3f s)", r.ratios[i], r.window[i], r.anchor[i]);
+        char target_text[32] = "no target set";
+        if (c.target > 0)
+            std::snprintf(target_text, sizeof target_text, "target %.2f", c.target);
+        std::printf("; worst %.2f (%s); %s\n", *std::max_element(r.ratios.begin(), r.ratios.end()), target_text,
+                    met ? "met in every process" : "MISSED");
+        failed |= met ? 0 : 1;
+    }
+    return failed;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const export_case cases[] = {
-        {"(a) uncompressed", 0, false, 2.0},         {"(b) JPEG lossless + DICOMDIR", 0, true, 1.25},
-        {"(c) PNG", 3, false, 0.0},                  {"(d) JPEG", 2, false, 0.0},
-        {"(e) BMP", 1, false, 0.0},
+    const std::vector<export_case> cases = {
+        {"a", "(a) uncompressed", 0, false, 2.0}, {"b", "(b) JPEG lossless + DICOMDIR", 0, true, 1.25},
+        {"c", "(c) PNG", 3, false, 1.5},          {"d", "(d) JPEG", 2, false, 1.5},
+        {"e", "(e) BMP", 1, false, 1.5},
     };
-    const char* const letters[] = {"a", "b", "c", "d", "e"};
     bool chosen[5] = {false, false, false, false, false};
     bool any_chosen = false;
     int rounds = 5;
+    int processes = 3;
     for (int i = 1; i < argc; ++i) {
         for (int k = 0; k < 5; ++k)
-            if (!std::strcmp(argv[i], letters[k]))
+            if (!std::strcmp(argv[i], cases[std::size_t(k)].letter))
                 chosen[k] = any_chosen = true;
         if (!std::strncmp(argv[i], "rounds=", 7))
             rounds = std::max(1, std::atoi(argv[i] + 7));
+        if (!std::strncmp(argv[i], "processes=", 10))
+            processes = std::max(1, std::atoi(argv[i] + 10));
     }
+    if (processes > 1)
+        return run_processes(argc, argv, cases, processes);
+    // As the program sets its heap up, before any thread.
+    core::hold_large_blocks_in_heap();
     const fs::path folder = fs::temp_directory_path() / "vemi_export_bench";
     const auto files = bench::ct_phantom_series(folder / "sources", slice_count);
     register_dicom_codecs();
@@ -559,7 +645,7 @@ int main(int argc, char** argv)
         ticker->set_timer(1, 10);
         for (int k = 0; k < 5; ++k)
             if (!any_chosen || chosen[k])
-                failed |= measure(app, *ticker, shown, files, folder, cases[k], rounds);
+                failed |= measure(app, *ticker, shown, files, folder, cases[std::size_t(k)], rounds);
         ticker->kill_timer(1);
         ticker->destroy_window();
         app->shutdown();

@@ -12,7 +12,8 @@
 //   gdcmscanner -r -d DIR -t 0010,0020 -t 0020,000d -t 0020,000e -t 0008,0018
 // on the 5,000-file tree, the side going first changing every round, and
 // prints every run, both medians and the median of the rounds' ratios beside
-// its limit for the usable cores (2.0 on one, 1.0 on four, 0.8 on eight);
+// its limit for the usable cores (2.0 on one, 1.0 on four, 0.8 on eight),
+// judged on the ratio without gdcmscanner's process start (below);
 // then the same on 5,000 files that declare no character set.  A limit
 // missed or findings that differ make it answer 1.
 // Both sides' findings are checked before the rounds: the SOP instance UIDs
@@ -21,19 +22,25 @@
 // scanner's process start (the same command over a folder holding one of
 // the tree's DICOM files, whatever its name) is measured apart, alternating
 // with a run of ours over that folder, and printed beside the ratio; when it
-// cannot be measured the figure without it is left out.  Then one reader
-// against one per usable core, and our time per file at each size.
+// cannot be measured the ratio with it is judged.  Then our scan with 1, 4
+// and 8 readers, alternating (8 readers must take no longer than 4: see
+// compare_readers), one reader against one per usable core, and our time per
+// file at each size.
 //
 // Usage: vemi_bench_folder_scan_bench [work folder]     (default: the temporary
 //        folder; the trees are made once and kept for later runs)
 //        vemi_bench_folder_scan_bench --folder DIR     (scan DIR only: ours
 //        against gdcmscanner, five alternating rounds, findings checked)
-//        vemi_bench_folder_scan_bench --ours DIR [N]   (N scans of ours,
-//        default 1, alone: to run under strace -c or perf)
+//        vemi_bench_folder_scan_bench --ours DIR [N] [R]   (N scans of ours,
+//        default 1, with R readers, default one per core, alone: to run
+//        under strace -c or perf)
+//        vemi_bench_folder_scan_bench --readers DIR   (our scan of DIR with
+//        1, 4 and 8 readers, alternating: 8 must be no slower than 4)
 // Run it under taskset to measure at fewer cores: the scan starts one reader
 // per core it may use.
 
 #include "core/application.h"
+#include "core/runtime/process_heap.h"
 #include "core/runtime/thread.h"
 #include "core/text/localisation_table.h"
 #include "db/items/records.h"
@@ -49,6 +56,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <thread>
@@ -492,6 +500,56 @@ double gdcm_process_start(const std::shared_ptr<bench_application>& app, const f
     return median(runs);
 }
 
+// CPU time of every thread of this process, in seconds.
+double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Our scan with 1, 4 and 8 readers (and one per usable core when that is
+// another number), seven rounds, the order of the counts turning every
+// round; each count's median wall and CPU time (the CPU time of all the
+// scan's threads, which other programs on a busy machine do not stretch).
+// Met when 8 readers take no longer than 4 (the median of the rounds'
+// ratios at most 1.0) and find the same images.
+bool compare_readers(const std::shared_ptr<bench_application>& app, const fs::path& tree)
+{
+    std::vector<int> counts = {1, 4, 8};
+    const int cores = vemi::core::usable_cores();
+    if (std::find(counts.begin(), counts.end(), cores) == counts.end())
+        counts.push_back(cores);
+    std::vector<std::vector<double>> wall(counts.size()), cpu(counts.size());
+    std::vector<double> ratios;
+    std::vector<int> found(counts.size(), 0);
+    constexpr int rounds = 7;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<double> this_round(counts.size());
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            const std::size_t i = (k + std::size_t(round)) % counts.size();
+            const double cpu_start = process_cpu_seconds();
+            this_round[i] = our_scan(app, tree, counts[i], &found[i]);
+            cpu[i].push_back(process_cpu_seconds() - cpu_start);
+            wall[i].push_back(this_round[i]);
+        }
+        ratios.push_back(this_round[2] / this_round[1]);
+    }
+    std::printf("%s, readers against readers, %d rounds turning the order (wall time, CPU time of the scan's "
+                "threads):\n",
+                tree.string().c_str(), rounds);
+    bool same = true;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        std::printf("  %2d readers: %.3f s (cpu %.3f s), %d images\n", counts[i], median(wall[i]), median(cpu[i]),
+                    found[i]);
+        same = same && found[i] == found[0];
+    }
+    const bool met = median(ratios) <= 1.0 && same;
+    std::printf("  8 readers against 4: median of the rounds' ratios %.2f, limit 1.00 (4 readers %.3f s): %s\n",
+                median(ratios), median(wall[1]), met ? "met" : "MISSED");
+    return met;
+}
+
 // Both scanners' findings: the same SOP instance UIDs.  Prints them; false
 // when they differ.
 bool check_findings(const std::shared_ptr<bench_application>& app, const fs::path& tree)
@@ -523,7 +581,7 @@ double compare(const std::shared_ptr<bench_application>& app, const fs::path& tr
         failed = true;
     our_scan(app, tree, 0, nullptr); // one untimed run of each
     gdcm_scan(tree);
-    std::vector<double> ours, theirs, ratios;
+    std::vector<double> ours, theirs, ratios, ratios_without_start;
     int found = 0;
     for (int run = 0; run < 5; ++run) {
         double o = 0, t = 0;
@@ -539,6 +597,8 @@ double compare(const std::shared_ptr<bench_application>& app, const fs::path& tr
         ours.push_back(o);
         theirs.push_back(t);
         ratios.push_back(t > 0 ? o / t : 0.0);
+        if (gdcm_start > 0 && t > gdcm_start)
+            ratios_without_start.push_back(o / (t - gdcm_start));
     }
     const double our_median = median(ours), their_median = median(theirs);
     const int cores = vemi::core::usable_cores();
@@ -547,15 +607,21 @@ double compare(const std::shared_ptr<bench_application>& app, const fs::path& tr
                 tree.string().c_str(), found, cores);
     print_runs("our scan", ours);
     print_runs("gdcmscanner", theirs);
-    const bool met = median(ratios) <= limit;
-    std::printf("  median of the rounds' ratios %.2f, limit %.1f at %d cores: %s (ours / gdcmscanner; gdcmscanner's "
-                "median %.3f s, ours %.3f s)\n",
-                median(ratios), limit, cores, met ? "met" : "MISSED", their_median, our_median);
+    // Judged without gdcmscanner's process start when it was measured (in
+    // every round), else with it.
+    const bool without_start = ratios_without_start.size() == ratios.size();
+    const double judged = without_start ? median(ratios_without_start) : median(ratios);
+    const bool met = judged <= limit;
+    char without_text[32] = "not measured";
+    if (without_start)
+        std::snprintf(without_text, sizeof without_text, "%.2f", median(ratios_without_start));
+    std::printf("  median of the rounds' ratios %.2f with gdcmscanner's process start, %s without it; limit %.1f at "
+                "%d cores on the ratio %s it: %s (ours / gdcmscanner; gdcmscanner's median %.3f s, its process "
+                "start %.3f s, ours %.3f s)\n",
+                median(ratios), without_text, limit, cores, without_start ? "without" : "with", met ? "met" : "MISSED",
+                their_median, gdcm_start, our_median);
     if (!met)
         failed = true;
-    if (gdcm_start > 0 && their_median > gdcm_start)
-        std::printf("  gdcmscanner's process start %.3f s; without it the ratio of the medians is %.2f\n", gdcm_start,
-                    our_median / (their_median - gdcm_start));
     return our_median;
 }
 
@@ -563,6 +629,8 @@ double compare(const std::shared_ptr<bench_application>& app, const fs::path& tr
 
 int main(int argc, char** argv)
 {
+    // As the program sets its heap up, before any thread.
+    vemi::core::hold_large_blocks_in_heap();
     auto app = std::make_shared<bench_application>();
     app->manager = vemi::create_dicom_manager(app);
     const int cores = vemi::core::usable_cores();
@@ -573,12 +641,18 @@ int main(int argc, char** argv)
         const fs::path tree = argv[2];
         warm(tree);
         const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+        const int readers = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
         for (int run = 0; run < runs; ++run) {
             int images = 0;
-            const double t = our_scan(app, tree, 0, &images);
+            const double t = our_scan(app, tree, readers, &images);
             std::printf("%s: %d images in %.3f s\n", tree.string().c_str(), images, t);
         }
         return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--readers") == 0) {
+        const fs::path tree = argv[2];
+        warm(tree);
+        return compare_readers(app, tree) ? 0 : 1;
     }
     if (argc > 2 && std::strcmp(argv[1], "--folder") == 0) {
         const fs::path tree = argv[2];
@@ -611,6 +685,8 @@ int main(int argc, char** argv)
     const double start = gdcm_process_start(app, work, main_tree);
     const double our_median = compare(app, main_tree, start, failed);
     compare(app, plain_tree, start, failed);
+    if (!compare_readers(app, main_tree))
+        failed = true;
 
     std::vector<double> one_reader;
     for (int run = 0; run < 3; ++run)

@@ -9,6 +9,7 @@
 //    ahead.
 // Items per second are frames per second.
 
+#include "core/runtime/process_heap.h"
 #include "core/runtime/thread.h"
 #include "dicom/codec/j2k_engine.h"
 
@@ -179,4 +180,15 @@ BENCHMARK(BM_j2k_series_lossy_frame_per_worker)->Unit(benchmark::kMillisecond)->
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // As the program sets its heap up: a frame's decoding buffers, freed and
+    // made again for the next frame, are not faulted in afresh each time.
+    vemi::core::hold_large_blocks_in_heap();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

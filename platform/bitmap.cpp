@@ -76,15 +76,21 @@ QImage image_for_encoding(const QImage& image, image_file_type type)
 {
     if (type == image_file_type::png)
         return image;
-    if (image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32) {
+    if (image.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Premultiplied colours are the image over black already: the same
+        // bytes read as 32-bit RGB, whose writers ignore the fourth byte.
+        // Borrowed, not copied: `image` outlives the encoding.
+        return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                      QImage::Format_RGB32);
+    }
+    if (image.format() == QImage::Format_ARGB32) {
         QImage over_black(image.size(), QImage::Format_RGB32);
-        const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
         for (int y = 0; y < image.height(); ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             auto* out = reinterpret_cast<QRgb*>(over_black.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb p = in[x];
-                const int a = premultiplied ? 255 : qAlpha(p);
+                const int a = qAlpha(p);
                 out[x] = qRgb(qRed(p) * a / 255, qGreen(p) * a / 255, qBlue(p) * a / 255);
             }
         }
@@ -154,10 +160,26 @@ bitmap bitmap::converted(pixel_format format) const
         if (image.format() == QImage::Format_BGR888)
             return clone();
         if (image.format() == QImage::Format_ARGB32_Premultiplied) {
-            // Dropping alpha from premultiplied pixels composes them over black.
-            QImage opaque = image.copy();
-            opaque.reinterpretAsFormat(QImage::Format_RGB32);
-            return qt::make_bitmap(opaque.convertToFormat(QImage::Format_BGR888));
+            // Dropping alpha from premultiplied pixels composes them over
+            // black.  Done here in one pass: the toolkit would copy the image
+            // first and hand the rows to its thread pool, which costs an
+            // export more than the conversion itself.
+            QImage opaque(image.size(), QImage::Format_BGR888);
+            if (opaque.isNull())
+                return {};
+            for (int y = 0; y < image.height(); ++y) {
+                const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                uchar* out = opaque.scanLine(y);
+                for (int x = 0; x < image.width(); ++x, out += 3) {
+                    const QRgb p = in[x];
+                    out[0] = uchar(qBlue(p));
+                    out[1] = uchar(qGreen(p));
+                    out[2] = uchar(qRed(p));
+                }
+                // The row's padding, as a new 24-bit bitmap has it.
+                std::memset(out, 0, std::size_t(opaque.bytesPerLine() - image.width() * 3));
+            }
+            return qt::make_bitmap(std::move(opaque));
         }
         return qt::make_bitmap(image.convertToFormat(QImage::Format_BGR888));
     }

@@ -249,10 +249,11 @@ void host_widget::deliver_size_if_changed()
     // While a paint handler draws into the buffer it cannot be replaced; the
     // next paint makes the new one.
     if (client != m_buffer.size() && type != size_minimized && !m_painting && !qt::is_being_painted(m_buffer)) {
-        // A new size repaints everything, background first.
-        m_buffer = QImage(client, QImage::Format_ARGB32_Premultiplied);
-        m_buffer.fill(Qt::black);
-        apply_dpi(m_buffer, m_dpi);
+        // A new size repaints everything, background first, into a buffer
+        // of the new size made when it is first drawn into (the next paint,
+        // or a dc): a window made and sized but never shown (a dialog's
+        // pages, the preferences) holds none.
+        m_buffer = QImage();
         mark_dirty(rect(), true);
     }
     if (behaviour)

@@ -182,7 +182,9 @@ lresult window::default_message(message& msg)
         if (msg.paint_dc) {
             // The dc is clipped to the area being painted.
             msg.paint_dc->fill_solid_rect(client_rect(), *m_host->background());
-        } else {
+        } else if (!m_host->back_buffer().isNull()) {
+            // Without a buffer there is nothing to erase: the one made at
+            // the next paint is erased whole.
             const std::unique_ptr<dc> buffer_dc = qt::make_dc(m_host->back_buffer());
             buffer_dc->fill_solid_rect(client_rect(), *m_host->background());
         }

@@ -106,11 +106,15 @@ std::wstring convert_piece_to_wide(const dicom_charset_info& info, std::string_v
 std::wstring decode_dicom_string(const std::shared_ptr<application>& app, std::string_view raw,
                                  std::string_view charset_value, dicom_charset_info_list* used)
 {
-    std::wstring result;
     const auto manager = manager_of(app);
-    if (!manager)
-        return result;
+    return manager ? decode_dicom_string(*manager, raw, charset_value, used) : std::wstring();
+}
 
+std::wstring decode_dicom_string(dicom_manager& manager_ref, std::string_view raw, std::string_view charset_value,
+                                 dicom_charset_info_list* used)
+{
+    std::wstring result;
+    dicom_manager* const manager = &manager_ref;
     const dicom_charset_info* current = first_term_info(*manager, charset_value);
     std::string piece;
     std::string last_escape;

@@ -34,6 +34,10 @@ std::wstring decode_dicom_string(const std::shared_ptr<application>& app, std::s
                                  std::string_view charset_value, dicom_charset_info_list* used = nullptr);
 std::wstring decode_dicom_string_w(const std::shared_ptr<application>& app, std::string_view raw,
                                    std::wstring_view charset_value);
+// The same with the manager at hand: a thread decoding many values (a folder
+// scan's reader) does not take the manager from the application for each.
+std::wstring decode_dicom_string(dicom_manager& manager, std::string_view raw, std::string_view charset_value,
+                                 dicom_charset_info_list* used = nullptr);
 std::string decode_dicom_string_utf8(const std::shared_ptr<application>& app, std::string_view raw,
                                      std::string_view charset_value, dicom_charset_info_list* used = nullptr);
 

@@ -145,11 +145,12 @@ struct loaded_values
 struct quick_values
 {
     const scan_header& header;
-    const std::shared_ptr<application>& app;
+    dicom_manager& manager;
 
     std::wstring text(scan_tag which, const std::wstring& charset)
     {
-        return header.has(which) ? decode_dicom_string_w(app, header.text_of(which), charset) : std::wstring();
+        return header.has(which) ? decode_dicom_string(manager, header.text_of(which), to_utf8(charset))
+                                 : std::wstring();
     }
     core::date_time date_with_time(scan_tag date, scan_tag time)
     {
@@ -212,6 +213,7 @@ bool take_fields(Values& v, file_fields& out, int& skip)
 struct reader_tools
 {
     std::shared_ptr<dicom_file> file; // null when it could not be made
+    dicom_manager* manager = nullptr; // the scan's, which outlives the reader
     std::vector<char> buffer;         // the quick reader's bytes
     scan_header header;
 };
@@ -244,7 +246,7 @@ bool read_file(reader_tools& tools, const std::string& path, bool through_link, 
     if (tools.file &&
         read_scan_header(fd, static_cast<std::uint64_t>(st.st_size), tools.buffer, abandon, tools.header)) {
         ::close(fd);
-        quick_values values{tools.header, tools.file->get_application()};
+        quick_values values{tools.header, *tools.manager};
         return take_fields(values, out, skip);
     }
     dicom_file* f = tools.file.get();
@@ -270,6 +272,12 @@ std::shared_ptr<const std::wstring> shown_folder(const std::string& folder)
 
 // How far the readers may run ahead of the applied entries (bounds memory).
 constexpr std::size_t read_ahead = 4096;
+// Files the walk hands on at a time at most (see walk), and a reader takes
+// at a time at most (see run_reader).
+constexpr std::size_t hand_on_count = 64;
+constexpr std::size_t files_taken_at_once = 8;
+// Entries the applying thread takes out at a time at most (see apply_all).
+constexpr std::size_t applied_at_once = 256;
 
 // The threads working for scans, process-wide.  Made once and never
 // destroyed: a thread may still leave it while the program's statics go.
@@ -311,7 +319,15 @@ struct folder_scan::state
     // The pipeline between the walk, the readers and the applying thread.
     // `entries` only grows (a deque keeps references to its elements valid);
     // everything in it and the counters below are guarded by `lock`.
+    // Two conditions, so that a step wakes only who can act on it: `work`
+    // (the readers: a file to read, room to read ahead, the walk's or the
+    // scan's end) and `changed` (the applying thread: an entry ready, the
+    // walk's end; run's end: a thread ended).  Each file the walk finds
+    // wakes one reader, each file read the applying thread alone; woken all
+    // at once for every step, readers beyond a few spent the scan taking
+    // the lock in turn to find nothing to do.
     std::mutex lock;
+    std::condition_variable work;
     std::condition_variable changed;
     std::deque<walk_entry> entries;
     bool walk_done = false;
@@ -343,6 +359,7 @@ struct folder_scan::state
             return false;
         result.cancelled = true;
         stop = true;
+        work.notify_all();
         changed.notify_all();
         return true;
     }
@@ -379,20 +396,54 @@ struct folder_scan::state
 
     void push(walk_entry entry)
     {
+        const bool is_file = entry.is_file;
         {
             std::lock_guard guard(lock);
             entries.push_back(std::move(entry));
         }
-        changed.notify_all();
+        // A file is for a reader; any other entry is ready to apply.
+        if (is_file)
+            work.notify_one();
+        else
+            changed.notify_one();
     }
 
-    void push_skip(const std::shared_ptr<const std::wstring>& folder, folder_skip reason)
+    // Hands on `batch` (emptied) in its order: files wake as many readers,
+    // any other entry the applying thread.
+    void push_all(std::vector<walk_entry>& batch)
+    {
+        if (batch.empty())
+            return;
+        std::size_t files = 0;
+        {
+            std::lock_guard guard(lock);
+            for (walk_entry& e : batch) {
+                files += e.is_file ? 1 : 0;
+                entries.push_back(std::move(e));
+            }
+        }
+        const bool others = files < batch.size();
+        batch.clear();
+        if (files == 1)
+            work.notify_one();
+        else if (files > 1)
+            work.notify_all();
+        if (others)
+            changed.notify_one();
+    }
+
+    static walk_entry skip_entry(const std::shared_ptr<const std::wstring>& folder, folder_skip reason)
     {
         walk_entry e;
         e.folder = folder;
         e.skip = static_cast<int>(reason);
         e.ready = true;
-        push(std::move(e));
+        return e;
+    }
+
+    void push_skip(const std::shared_ptr<const std::wstring>& folder, folder_skip reason)
+    {
+        push(skip_entry(folder, reason));
     }
 
     void walk(const std::string& folder, const std::shared_ptr<const std::wstring>& parent)
@@ -424,37 +475,59 @@ struct folder_scan::state
             push_skip(wide_folder, folder_skip::folder_unreadable);
             return;
         }
-        std::vector<std::string> names;
+        struct listed
+        {
+            std::string name;
+            unsigned char type; // as the folder's listing says (DT_UNKNOWN when it does not)
+        };
+        std::vector<listed> names;
         while (dirent* e = ::readdir(dir)) {
             std::string name = e->d_name;
             if (name.empty() || name.back() == '.')
                 continue;
-            names.push_back(std::move(name));
+            names.push_back({std::move(name), e->d_type});
         }
         ::closedir(dir);
-        std::sort(names.begin(), names.end());
+        std::sort(names.begin(), names.end(), [](const listed& a, const listed& b) { return a.name < b.name; });
         const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-        for (const auto& name : names) {
+        // The folder's files and skips are handed on some at a time, in
+        // order, and before a subfolder's: the walk takes the lock once for
+        // many files instead of once for each.
+        std::vector<walk_entry> pending;
+        for (const auto& [name, type] : names) {
             if (stopping())
                 return;
             std::string path = prefix + name;
             if (path.size() >= PATH_MAX) {
-                push_skip(wide_folder, folder_skip::path_too_long);
+                pending.push_back(skip_entry(wide_folder, folder_skip::path_too_long));
+                continue;
+            }
+            if (type == DT_REG) {
+                // A plain file and no link, as the listing says: the
+                // reader checks what it opens again, so no stat here.
+                walk_entry file;
+                file.folder = wide_folder;
+                file.path = std::move(path);
+                file.is_file = true;
+                pending.push_back(std::move(file));
+                if (pending.size() >= hand_on_count)
+                    push_all(pending);
                 continue;
             }
             struct stat entry{};
             if (::stat(path.c_str(), &entry) != 0) {
                 // A dangling link or a file that vanished.
-                push_skip(wide_folder, folder_skip::unreadable);
+                pending.push_back(skip_entry(wide_folder, folder_skip::unreadable));
                 continue;
             }
             if (S_ISDIR(entry.st_mode)) {
+                push_all(pending);
                 walk(path, wide_folder);
                 continue;
             }
             if (!S_ISREG(entry.st_mode)) {
                 // FIFO, device, socket: never opened.
-                push_skip(wide_folder, folder_skip::not_regular);
+                pending.push_back(skip_entry(wide_folder, folder_skip::not_regular));
                 continue;
             }
             struct stat own{};
@@ -463,8 +536,9 @@ struct folder_scan::state
             file.through_link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
             file.path = std::move(path);
             file.is_file = true;
-            push(std::move(file));
+            pending.push_back(std::move(file));
         }
+        push_all(pending);
     }
 
     void run_walk(const std::string& root)
@@ -474,6 +548,7 @@ struct folder_scan::state
             std::lock_guard guard(lock);
             walk_done = true;
         }
+        work.notify_all();
         changed.notify_all();
     }
 
@@ -491,7 +566,7 @@ struct folder_scan::state
                 return &entries[next_to_read++];
             if (!wait || (walk_done && next_to_read >= entries.size()))
                 return nullptr;
-            changed.wait(guard);
+            work.wait(guard);
         }
     }
 
@@ -510,16 +585,25 @@ struct folder_scan::state
                 entry.skip = reason;
             entry.ready = true;
         }
-        changed.notify_all();
+        changed.notify_one();
     }
 
     void run_reader()
     {
-        reader_tools tools{manager->create_file(), {}, {}};
+        reader_tools tools{manager->create_file(), manager.get(), {}, {}};
+        // A few files taken at a time: the lock once for them all.
+        std::vector<walk_entry*> batch;
         std::unique_lock guard(lock);
-        while (walk_entry* entry = take(guard, true)) {
+        while (walk_entry* first = take(guard, true)) {
+            batch.assign(1, first);
+            while (batch.size() < files_taken_at_once)
+                if (walk_entry* next = take(guard, false))
+                    batch.push_back(next);
+                else
+                    break;
             guard.unlock();
-            read_entry(tools, *entry);
+            for (walk_entry* entry : batch)
+                read_entry(tools, *entry);
             guard.lock();
         }
     }
@@ -629,12 +713,18 @@ struct folder_scan::state
     // files itself.
     void apply_all(bool read_here)
     {
-        reader_tools own_tools{read_here ? manager->create_file() : nullptr, {}, {}};
+        reader_tools own_tools{read_here ? manager->create_file() : nullptr, manager.get(), {}, {}};
+        // The entries ready in order are taken out together (the lock once
+        // for them all) and applied one by one.
+        std::vector<walk_entry> batch;
+        std::size_t in_batch = 0;
         for (std::size_t index = 0;; ++index) {
             if (cancelled())
                 return;
-            walk_entry entry;
-            {
+            if (in_batch == batch.size()) {
+                batch.clear();
+                in_batch = 0;
+                bool held_back = false;
                 std::unique_lock guard(lock);
                 for (;;) {
                     if (index < entries.size() && entries[index].ready)
@@ -659,10 +749,17 @@ struct folder_scan::state
                     progress(false);
                     guard.lock();
                 }
-                entry = std::move(entries[index]);
-                applied = index + 1;
+                for (std::size_t i = index; i < entries.size() && entries[i].ready && batch.size() < applied_at_once;
+                     ++i)
+                    batch.push_back(std::move(entries[i]));
+                applied = index + batch.size();
+                // Readers held back by the read-ahead may go on.
+                held_back = next_to_read >= index + read_ahead && next_to_read < entries.size();
+                guard.unlock();
+                if (held_back)
+                    work.notify_all();
             }
-            changed.notify_all();
+            walk_entry& entry = batch[in_batch++];
             if (!entry.is_file) {
                 if (entry.folder)
                     current_folder = *entry.folder;
@@ -791,6 +888,7 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
     // being read, at its next element); the records are complete already
     // (the threads never touch them).
     s.stop = true;
+    s.work.notify_all();
     s.changed.notify_all();
     s.finish();
     s.current_folder = path_display_text(folder);

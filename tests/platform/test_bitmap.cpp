@@ -170,6 +170,32 @@ TEST(bitmap, decoded_straight_alpha_premultiplies_in_integers)
     EXPECT_EQ(read_pixel(premultiplied, 1, 0), (bgra{0, 0, 255, 255}));
 }
 
+TEST(bitmap, premultiplied_to_24_bits_keeps_the_colours_over_black)
+{
+    // Three pixels a row: 9 bytes and 3 of padding, which stay 0.
+    constexpr int width = 3, height = 2;
+    bitmap b(width, height, pixel_format::bgra32_premultiplied);
+    for (int i = 0; i < width * height; ++i)
+        write_pixel(b, i % width, i / width,
+                    {std::uint8_t(10 * i), std::uint8_t(10 * i + 1), std::uint8_t(10 * i + 2), std::uint8_t(200 + i)});
+    bitmap opaque = b.converted(pixel_format::bgr24);
+    ASSERT_EQ(opaque.format(), pixel_format::bgr24);
+    ASSERT_TRUE(opaque.lock());
+    ASSERT_EQ(opaque.stride(), 12);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = opaque.bits() + y * opaque.stride();
+        for (int x = 0; x < width; ++x) {
+            const int i = y * width + x;
+            EXPECT_EQ(row[3 * x], 10 * i) << "blue of " << x << "," << y;
+            EXPECT_EQ(row[3 * x + 1], 10 * i + 1) << "green of " << x << "," << y;
+            EXPECT_EQ(row[3 * x + 2], 10 * i + 2) << "red of " << x << "," << y;
+        }
+        for (int k = 9; k < 12; ++k)
+            EXPECT_EQ(row[k], 0) << "padding " << k << " of row " << y;
+    }
+    opaque.unlock();
+}
+
 TEST(bitmap, decoded_grey_images_are_of_another_format)
 {
     bitmap grey = bitmap::decode(make_png(2, 1, {{90, 0, 0, 0}, {200, 0, 0, 0}}, 0));

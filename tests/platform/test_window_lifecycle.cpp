@@ -317,6 +317,49 @@ TEST(window_lifecycle, invalidate_with_erase_paints_background_then_window)
     EXPECT_EQ(host->back_buffer().pixelColor(25, 15), QColor(10, 200, 30));
 }
 
+// A window holds a back buffer of its size only once it is drawn: the
+// windows a program makes and sizes but never shows (a dialog's pages, its
+// preferences) would otherwise hold megabytes each from the start.  Shown,
+// and sized again, it paints whole into a buffer of its new size.
+TEST(window_lifecycle, a_window_holds_its_back_buffer_only_once_drawn)
+{
+    recording_window top;
+    window_create_params p = top_params({0, 0, 40, 30});
+    p.background = rgb(10, 200, 30);
+    ASSERT_TRUE(top.create(p));
+    recording_window child;
+    ASSERT_TRUE(child.create(child_params(top.handle(), {0, 0, 20, 10})));
+    host_widget* top_host = find_host(top.handle());
+    host_widget* child_host = find_host(child.handle());
+    ASSERT_NE(top_host, nullptr);
+    ASSERT_NE(child_host, nullptr);
+    struct size_case
+    {
+        int top_width, top_height, child_width, child_height;
+    };
+    static constexpr size_case sizes[] = {{1200, 900, 1100, 800}, {60, 50, 30, 20}};
+    for (const size_case& c : sizes) {
+        ASSERT_TRUE(top.resize(c.top_width, c.top_height));
+        ASSERT_TRUE(child.resize(c.child_width, c.child_height));
+        pump_for(20ms);
+        EXPECT_TRUE(top_host->back_buffer().isNull()) << "hidden, " << c.top_width << " x " << c.top_height;
+        EXPECT_TRUE(child_host->back_buffer().isNull()) << "hidden, " << c.child_width << " x " << c.child_height;
+    }
+    top.show(sw_show_na);
+    child.show(sw_show_na);
+    pump_for(20ms);
+    top.update_now();
+    EXPECT_EQ(top_host->back_buffer().size(), top_host->size());
+    EXPECT_EQ(top_host->back_buffer().pixelColor(top_host->width() - 1, top_host->height() - 1), QColor(10, 200, 30));
+    const QSize before = top_host->size();
+    ASSERT_TRUE(top.resize(90, 80));
+    pump_for(20ms);
+    top.update_now();
+    EXPECT_NE(top_host->size(), before);
+    EXPECT_EQ(top_host->back_buffer().size(), top_host->size());
+    EXPECT_EQ(top_host->back_buffer().pixelColor(top_host->width() - 1, top_host->height() - 1), QColor(10, 200, 30));
+}
+
 TEST(window_lifecycle, paint_handlers_draw_through_a_dc_clipped_to_the_update_area)
 {
     recording_window top;

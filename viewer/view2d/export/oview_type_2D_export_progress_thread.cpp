@@ -260,9 +260,15 @@ void oview_type_2D_export_progress_thread::impl::write_frame(application& app, p
         static constexpr platform::image_file_type types[] = {platform::image_file_type::bmp,
                                                               platform::image_file_type::jpeg,
                                                               platform::image_file_type::png};
-        // Every picture file is opaque 24-bit RGB.
-        const platform::bitmap opaque = picture.converted(platform::pixel_format::bgr24);
-        if (opaque.is_null() || !opaque.save(std::filesystem::path(path), types[settings->format - 1], 100))
+        // Every picture file is opaque 24-bit RGB.  BMP and JPEG hold no
+        // alpha and are written from the rendered picture itself (over
+        // black); a PNG would keep it, and is written from a 24-bit copy.
+        const platform::image_file_type type = types[settings->format - 1];
+        const platform::bitmap opaque = type == platform::image_file_type::png
+                                            ? picture.converted(platform::pixel_format::bgr24)
+                                            : platform::bitmap();
+        const platform::bitmap& written = type == platform::image_file_type::png ? opaque : picture;
+        if (written.is_null() || !written.save(std::filesystem::path(path), type, 100))
             fail_at(error_save, path);
         return;
     }
