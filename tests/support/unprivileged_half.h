@@ -75,8 +75,8 @@ inline void run_unprivileged_half(const std::function<void()>& half)
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the half run as the user nobody failed" << (WIFSIGNALED(status) ? " (ended by a signal)" : "") << ":\n"
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(passed) << "the half run as the user nobody failed" << (WIFSIGNALED(status) ? " (ended by a signal)" : "") << ":\n"
         << report;
 }
 
