@@ -18,9 +18,12 @@
 // date as one number, the ID split for natural order, as ours takes them),
 // then std::stable_sort of the row indexes by those keys.  Both sides are
 // timed from the rows to the order.  Both orders are checked to be the same.
-// Budgets: median <= 16.7 ms and 99th percentile <= 33 ms per update; the
-// sort <= 2x the anchor (4x for natural order); every ratio is printed with
-// its limit and whether it is met.
+// Budgets: median <= 16.7 ms and 99th percentile <= 33 ms per update (each
+// re-sort column, all re-sorts together and the filter path, from 100
+// samples or more, so that the 99th percentile is not simply the largest);
+// the sort <= 2x the anchor (4x for natural order).  Every figure is printed
+// with its limit and whether it is met, and the program ends with 1 when
+// any is missed.
 //
 // Arguments (for profiling one part): "resort", "sort" or "filter" runs that
 // part alone; a number after it multiplies its rounds.
@@ -46,6 +49,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -70,13 +74,31 @@ struct figures
     double median = 0, p99 = 0;
 };
 
+// The median and the 99th percentile (nearest rank: of 100 samples the 99th
+// smallest).
 figures summarise(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
     figures f;
     f.median = times[times.size() / 2];
-    f.p99 = times[std::min(times.size() - 1, std::size_t(double(times.size()) * 0.99))];
+    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * double(times.size())));
+    f.p99 = times[std::min(times.size(), std::max<std::size_t>(rank, 1)) - 1];
     return f;
+}
+
+constexpr double median_budget_ms = 16.7;
+constexpr double p99_budget_ms = 33.0;
+
+// Prints an update's figures against their budgets; how many were missed.
+int judge_update(const char* what, const std::vector<double>& times)
+{
+    const figures f = summarise(times);
+    const bool median_met = f.median <= median_budget_ms;
+    const bool p99_met = f.p99 <= p99_budget_ms;
+    std::printf("%-14s median %7.2f ms (limit %.1f) %-6s  p99 %7.2f ms (limit %.1f) %-6s  of %zu samples\n", what,
+                f.median, median_budget_ms, median_met ? "met" : "MISSED", f.p99, p99_budget_ms,
+                p99_met ? "met" : "MISSED", times.size());
+    return (median_met ? 0 : 1) + (p99_met ? 0 : 1);
 }
 
 // Keeps an order from being optimised away.
@@ -163,10 +185,11 @@ int main(int argc, char** argv)
     // (1) Re-sorts through the grid's callback.
     const int columns[] = {STUDY_COL_NAME, STUDY_COL_PID, STUDY_COL_DATE, STUDY_COL_SEQ, STUDY_COL_IMCNT};
     const char* names[] = {"Name", "ID", "Date", "Seq", "Images"};
+    int misses = 0;
     std::vector<double> all;
     for (int c = 0; c < 5 && runs("resort"); ++c) {
         std::vector<double> times;
-        for (int round = 0; round < 20 * repeat; ++round)
+        for (int round = 0; round < 50 * repeat; ++round)
             for (int direction : {1, 0}) {
                 const auto start = clock_type::now();
                 grid.sort_rows(&grid, view.get_study_column_key(columns[c]), direction);
@@ -175,15 +198,12 @@ int main(int argc, char** argv)
             }
         std::vector<int> still;
         view.get_selected_study_rows(still);
-        const figures f = summarise(times);
-        std::printf("re-sort %-6s median %7.2f ms  p99 %7.2f ms  (selection kept: %zu rows)\n", names[c], f.median,
-                    f.p99, still.size());
+        misses += judge_update(("re-sort " + std::string(names[c])).c_str(), times);
+        std::printf("  selection kept: %zu rows\n", still.size());
         all.insert(all.end(), times.begin(), times.end());
     }
-    if (!all.empty()) {
-        const figures resort = summarise(all);
-        std::printf("re-sort all    median %7.2f ms  p99 %7.2f ms\n", resort.median, resort.p99);
-    }
+    if (!all.empty())
+        misses += judge_update("re-sort all", all);
 
     // Sort alone against the anchor: the same keys, taken and sorted plainly.
     const auto study_of = [](const std::shared_ptr<db::patient_base>& p) {
@@ -273,11 +293,12 @@ int main(int argc, char** argv)
     }
     if (sort_misses > 0)
         std::printf("sort: %d of the limits missed\n", sort_misses);
+    misses += sort_misses;
 
     // (2) The filter path.
     grid.set_sort_column(view.get_study_column_key(STUDY_COL_DATE), 1);
     std::vector<double> releases, filters, clears, replies_shown, paints;
-    for (int round = 0; round < 10 * repeat && runs("filter"); ++round) {
+    for (int round = 0; round < 100 * repeat && runs("filter"); ++round) {
         auto start = clock_type::now();
         view.search_studies(1);
         double elapsed = ms_since(start);
@@ -317,14 +338,15 @@ int main(int argc, char** argv)
         elapsed += ms_since(start);
         filters.push_back(elapsed);
     }
-    if (filters.empty())
-        return 0;
-    const figures f = summarise(filters);
-    std::printf("filter path (10,000 rows decoded, sorted by Date, shown) median %7.2f ms  p99 %7.2f ms  rows %d\n",
-                f.median, f.p99, view.get_study_row_count());
-    std::printf("  of which: emptying median %7.2f ms, reply shown %7.2f ms, paint %7.2f ms\n",
-                summarise(clears).median, summarise(replies_shown).median, summarise(paints).median);
-    std::printf("  the wait for the source until the emptied rows were released: median %7.2f ms\n",
-                summarise(releases).median);
-    return 0;
+    if (!filters.empty()) {
+        std::printf("filter path (10,000 rows decoded, sorted by Date, shown): rows %d\n", view.get_study_row_count());
+        misses += judge_update("filter path", filters);
+        std::printf("  of which: emptying median %7.2f ms, reply shown %7.2f ms, paint %7.2f ms\n",
+                    summarise(clears).median, summarise(replies_shown).median, summarise(paints).median);
+        std::printf("  the wait for the source until the emptied rows were released: median %7.2f ms\n",
+                    summarise(releases).median);
+    }
+    if (misses > 0)
+        std::printf("%d of the limits missed\n", misses);
+    return misses > 0 ? 1 : 0;
 }

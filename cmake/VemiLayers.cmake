@@ -20,6 +20,7 @@ set(VEMI_OWN_COPY_SOURCES
     graphics/annotation_segment.cpp
     graphics/image.cpp
     graphics/item.cpp
+    graphics/streamed_image.cpp
     print/odicom_print_module.cpp
     print/oprint_process_thread.cpp
     print/oprint_process_wnd.cpp

@@ -12,6 +12,7 @@
 #include "sources/connection_base.h"
 #include "sources/folder/local_sources_plugin.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged_half.h"
 
 #include <gtest/gtest.h>
 
@@ -102,22 +103,24 @@ TEST(settings_readers, a_file_that_does_not_parse_is_never_written)
     EXPECT_EQ(file_bytes(folder / "vemi_settings.xml"), "<root><key>Sync orientation");
 }
 
+// The superuser writes anywhere: run as root, the case runs as the user
+// nobody in a child process.
 TEST(settings_readers, an_unwritable_folder_keeps_the_last_good_file)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes anywhere";
-    temp_folder folder;
-    write_document(folder.path(), "<key>Sync orientation tolerance</key><string>7</string>");
-    const std::string before = file_bytes(folder / "vemi_settings.xml");
-    const auto doc = load(folder);
-    ASSERT_TRUE(doc);
-    ::chmod(folder.path().c_str(), 0500);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(apply_sync_orientation_tolerance(doc, folder.wide("vemi_settings.xml")), std::nullopt);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    ::chmod(folder.path().c_str(), 0700);
-    EXPECT_NE(said.find("could not be written"), std::string::npos) << said;
-    EXPECT_EQ(file_bytes(folder / "vemi_settings.xml"), before);
+    run_unprivileged_half([] {
+        temp_folder folder;
+        write_document(folder.path(), "<key>Sync orientation tolerance</key><string>7</string>");
+        const std::string before = file_bytes(folder / "vemi_settings.xml");
+        const auto doc = load(folder);
+        ASSERT_TRUE(doc);
+        ::chmod(folder.path().c_str(), 0500);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(apply_sync_orientation_tolerance(doc, folder.wide("vemi_settings.xml")), std::nullopt);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ::chmod(folder.path().c_str(), 0700);
+        EXPECT_NE(said.find("could not be written"), std::string::npos) << said;
+        EXPECT_EQ(file_bytes(folder / "vemi_settings.xml"), before);
+    });
 }
 
 // A save keeps the settings file's mode (a file kept from other users

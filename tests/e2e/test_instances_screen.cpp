@@ -81,6 +81,26 @@ frame_place place_of(Display* display, Window frame)
     return p;
 }
 
+// True once a window manager runs on the display: it owns the selection
+// WM_S0 from the moment it manages the screen.
+bool window_manager_runs(Display* display)
+{
+    return XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None;
+}
+
+// The reddish pixels (the page buttons "Database" and "Viewer" of the page
+// strip) in the frame's 40 bottom rows, on a grid of 8 by 4 pixels.
+int red_pixels_along_the_bottom(Display* display, Window frame, const frame_place& p)
+{
+    int red = 0;
+    for (int dy = 40; dy > 0; dy -= 4)
+        for (int dx = 0; dx < p.width; dx += 8) {
+            const unsigned long c = pixel_at(display, frame, dx, p.height - dy);
+            red += ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+        }
+    return red;
+}
+
 // Ends `program` with SIGTERM (the ordinary shut-down); true when it exited
 // with 0.
 bool end_with_sigterm(child_process& program)
@@ -161,7 +181,7 @@ TEST(instances_screen, the_frame_opens_on_the_screens_work_area_with_its_page_st
         child_process manager;
         if (::access("/usr/bin/openbox", X_OK) == 0) {
             manager.adopt(start_on_display("/usr/bin/openbox", x.name));
-            std::this_thread::sleep_for(1500ms);
+            ASSERT_TRUE(poll_until([&] { return window_manager_runs(display); }, 30s)) << "openbox did not start";
         } else {
             std::cerr << "no window manager: the frame is placed by the bare X server\n";
         }
@@ -170,8 +190,20 @@ TEST(instances_screen, the_frame_opens_on_the_screens_work_area_with_its_page_st
         Window frame = 0;
         ASSERT_TRUE(poll_until(
             [&] { return (frame = window_named_below(display, DefaultRootWindow(display), "VEMI")) != 0; }, 30s));
-        std::this_thread::sleep_for(1500ms);
-        const frame_place p = place_of(display, frame);
+        // The frame is judged once it is drawn: its place the same at two
+        // looks in a row and the page strip's buttons along its bottom (a
+        // busy machine maps the frame well before it paints it).
+        frame_place p;
+        int red = 0;
+        poll_until(
+            [&] {
+                const frame_place now = place_of(display, frame);
+                const bool settled = now.x == p.x && now.y == p.y && now.width == p.width && now.height == p.height;
+                p = now;
+                red = red_pixels_along_the_bottom(display, frame, p);
+                return settled && red > 10;
+            },
+            30s);
         EXPECT_GE(p.x, 0);
         EXPECT_GE(p.y, 0);
         EXPECT_LE(p.x + p.width, p.screen_width);
@@ -180,12 +212,6 @@ TEST(instances_screen, the_frame_opens_on_the_screens_work_area_with_its_page_st
         EXPECT_GE(p.height * 10, p.screen_height * 9);
         // The page strip along the frame's bottom shows its page buttons
         // ("Database", "Viewer": red in the theme).
-        int red = 0;
-        for (int dy = 40; dy > 0; dy -= 4)
-            for (int dx = 0; dx < p.width; dx += 8) {
-                const unsigned long c = pixel_at(display, frame, dx, p.height - dy);
-                red += ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
-            }
         EXPECT_GT(red, 10) << "no page button along the frame's bottom";
         EXPECT_EQ(screenshot(x.name, (out_dir / (std::string("placement_") + screen + ".png")).string()), 0);
         EXPECT_TRUE(end_with_sigterm(program));

@@ -21,6 +21,7 @@
 #include "support/message_pump.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged_half.h"
 
 #include <gtest/gtest.h>
 
@@ -177,13 +178,11 @@ public:
 };
 
 // Run as root, the engine ends the whole program on its first page unless its
-// sandbox is turned off: the report window must not be made then.
+// sandbox is turned off: the report window must not be made then.  An
+// ordinary user's engine starts whatever the switches say (run as root, that
+// half runs as the user nobody in a child process).
 TEST(report_page_host_view, the_engine_starts_for_root_only_with_its_sandbox_turned_off)
 {
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(platform::web_view::engine_can_start());
-        GTEST_SKIP() << "the root cases need root";
-    }
     const char* kept_switch = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
     const std::string switch_before = kept_switch ? kept_switch : "";
     const char* kept_flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -212,7 +211,10 @@ TEST(report_page_host_view, the_engine_starts_for_root_only_with_its_sandbox_tur
             ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", c.flags, 1);
         else
             ::unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        EXPECT_EQ(platform::web_view::engine_can_start(), c.starts);
+        vemi::test::run_unprivileged_half([] { EXPECT_TRUE(platform::web_view::engine_can_start()); });
+        if (::geteuid() == 0) {
+            EXPECT_EQ(platform::web_view::engine_can_start(), c.starts);
+        }
     }
     if (kept_switch)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", switch_before.c_str(), 1);
@@ -222,6 +224,8 @@ TEST(report_page_host_view, the_engine_starts_for_root_only_with_its_sandbox_tur
         ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags_before.c_str(), 1);
     else
         ::unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the root cases need root (the ordinary user's ran)";
 }
 
 TEST(report_page_host_view, drops_of_files_reach_the_target_and_never_the_engine)

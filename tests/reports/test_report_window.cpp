@@ -10,6 +10,7 @@
 #include "platform/bitmap.h"
 #include "platform/web/web_view.h"
 #include "report_window_support.h"
+#include "support/unprivileged_half.h"
 #include "reports/report_history_bar.h"
 
 #include <gtest/gtest.h>
@@ -125,11 +126,11 @@ TEST(report_window, failures_show_the_error_panel_with_try_again_or_sign_in)
 
 // Run as root with the engine's sandbox on, the engine would end the program
 // on the first page: the window comes without its page and its error panel
-// says why, whatever the window is then asked to show.
+// says why, whatever the window is then asked to show.  An ordinary user's
+// window has no such reason (run as root, that half runs as the user nobody
+// in a child process).
 TEST(report_window, without_a_page_engine_the_error_panel_gives_the_reason)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "the engine refuses to start only for root";
     // The engine's environment as a root user's without the sandbox switch,
     // restored at the end however the test ends.
     struct kept_variable
@@ -151,6 +152,9 @@ TEST(report_window, without_a_page_engine_the_error_panel_gives_the_reason)
     };
     const kept_variable sandbox_switch("QTWEBENGINE_DISABLE_SANDBOX");
     const kept_variable engine_flags("QTWEBENGINE_CHROMIUM_FLAGS");
+    vemi::test::run_unprivileged_half([] { EXPECT_EQ(platform::web_view::engine_start_problem(), L""); });
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the engine refuses to start only for root (the ordinary user's half ran)";
     const std::wstring reason = platform::web_view::engine_start_problem();
     {
         report_window_fixture f;

@@ -486,16 +486,15 @@ read_outcomes read_three_ways(dicom_file& file, const fs::path& path)
     return out;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Elements that declare gigabytes in files of a few hundred bytes, also in
 // deflated data and in the reread of a file cut short: every reading path
-// fails without allocating what the element declares.
+// fails without allocating what the element declares.  (The allocation
+// counter replaces operator new, which the address sanitizer's build keeps
+// for itself: there its own allocator limit applies, and this case is not
+// built.)
 TEST_F(hostile_files, declared_lengths_never_size_an_allocation)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The allocation counter replaces operator new, which the address
-    // sanitizer's build keeps for itself (its own allocator limit applies).
-    GTEST_SKIP() << "no allocation counter under the address sanitizer";
-#else
     for (const char* name : {"cut-short-huge-length.dcm", "dicom-image-timeout.dcm", "load-3gb-value.dcm"}) {
         const fs::path path = fixture(name);
         ASSERT_TRUE(fs::exists(path)) << path;
@@ -506,8 +505,8 @@ TEST_F(hostile_files, declared_lengths_never_size_an_allocation)
         EXPECT_LT(test::largest_counted_allocation(), std::size_t{16} << 20) << name;
         EXPECT_FALSE(outcomes.loaded) << name;
     }
-#endif
 }
+#endif
 
 // A zero-filled file (a copy that never got its data) is refused at its
 // first bytes by every reading path, without a toolkit message.

@@ -263,7 +263,8 @@ TEST(gui_datagrid, format_by_kind_in_the_c_locale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a decimal comma, where installed
+    // A decimal comma (scripts/setup.sh generates the locale).
+    const bool decimal_comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     gui_datagrid_col_info column;
     datagrid_item_info cell(&column);
     struct case_t
@@ -304,6 +305,8 @@ TEST(gui_datagrid, format_by_kind_in_the_c_locale)
     EXPECT_EQ(cell.format(), L"");
     datagrid_item_info orphan(nullptr);
     EXPECT_EQ(orphan.format(), L"");
+    if (!decimal_comma)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale: the numbers were formatted under the C locale only";
 }
 
 TEST(gui_datagrid, comparisons_by_kind_put_missing_values_last_ascending)
