@@ -6,8 +6,11 @@
 // cell's size at the printer's resolution (8-bit grey), and the platform's
 // print job drawing them into the four cells of one PDF page.  Only the print call and the anchor's print job are timed (wall
 // time: the PDF is written by the print job's own threads too).  Both PDFs
-// are checked after each round: one page each (pdfinfo).  No target is set
-// for this ratio; it is printed with both sides' times.
+// are checked after each round: one page each (pdfinfo), and the two pages
+// drawn alike (both rasterised in grey at 30 dpi by pdftoppm, their mean
+// difference and the share of pixels far apart within limits); a page
+// that differs is printed as MISSED and ends the run with 1.  No target is
+// set for the time ratio; it is printed with both sides' times.
 
 #include "bench/ct_phantom.h"
 #include "tests/print/print_test_support.h"
@@ -98,6 +101,78 @@ bool one_page_pdf(const fs::path& pdf)
 {
     return fs::exists(pdf) &&
            test::run_command("pdfinfo '" + pdf.string() + "' 2>&1").find("Pages:           1\n") != std::string::npos;
+}
+
+// A PDF's single page rasterised in grey at `dpi` (pdftoppm); empty when
+// it could not be.
+struct grey_page
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+grey_page rasterised(const fs::path& pdf, int dpi)
+{
+    grey_page page;
+    fs::path stem = pdf;
+    stem.replace_extension();
+    const fs::path pgm = fs::path(stem.string() + ".pgm");
+    fs::remove(pgm);
+    test::run_command("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile '" + pdf.string() + "' '" +
+                      stem.string() + "' 2>&1");
+    std::FILE* in = std::fopen(pgm.c_str(), "rb");
+    if (!in)
+        return page;
+    int maximum = 0;
+    if (std::fscanf(in, "P5 %d %d %d", &page.width, &page.height, &maximum) == 3 && maximum == 255 &&
+        std::fgetc(in) != EOF && page.width > 0 && page.height > 0) {
+        page.pixels.resize(std::size_t(page.width) * std::size_t(page.height));
+        if (std::fread(page.pixels.data(), 1, page.pixels.size(), in) != page.pixels.size())
+            page.pixels.clear();
+    }
+    std::fclose(in);
+    if (page.pixels.empty())
+        page.width = page.height = 0;
+    return page;
+}
+
+// How far two pages' pictures are apart: the mean absolute grey difference
+// and the share of pixels more than 64 grey levels apart.
+struct page_difference
+{
+    bool comparable = false; // both rasterised, at the same size
+    double mean = 0;
+    double far_share = 0;
+};
+
+// Tolerances: the two sides scale and place the same slices on the same
+// cells but not to the pixel (the print window's cell edges and smoothing).
+constexpr double mean_tolerance = 6.0;
+constexpr double far_share_tolerance = 0.02;
+
+page_difference compare_pages(const fs::path& ours, const fs::path& anchor)
+{
+    constexpr int dpi = 30;
+    const grey_page a = rasterised(ours, dpi), b = rasterised(anchor, dpi);
+    page_difference d;
+    if (a.pixels.empty() || a.width != b.width || a.height != b.height)
+        return d;
+    d.comparable = true;
+    double sum = 0;
+    std::size_t far = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const int delta = std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+        sum += delta;
+        far += delta > 64 ? 1 : 0;
+    }
+    d.mean = sum / double(a.pixels.size());
+    d.far_share = double(far) / double(a.pixels.size());
+    return d;
+}
+
+bool alike(const page_difference& d)
+{
+    return d.comparable && d.mean <= mean_tolerance && d.far_share <= far_share_tolerance;
 }
 
 struct film_window
@@ -223,9 +298,21 @@ int main(int argc, char** argv)
     // One of each first, not counted, both checked.
     const double warm_ours = film.print(ours_pdf);
     const double warm_anchor = anchor_print(slices, anchor_pdf);
-    bool sound = one_page_pdf(ours_pdf) && one_page_pdf(anchor_pdf);
+    // Each PDF one page, and the pages drawn alike.
+    const auto check = [&](const char* when) {
+        const bool pages = one_page_pdf(ours_pdf) && one_page_pdf(anchor_pdf);
+        const page_difference d = compare_pages(ours_pdf, anchor_pdf);
+        const bool same = pages && alike(d);
+        std::printf("  %s pages: %s; content: mean difference %.2f (limit %.1f), pixels far apart %.2f %% (limit "
+                    "%.1f %%)%s\n",
+                    when, pages ? "one each" : "NOT one each", d.mean, mean_tolerance, 100 * d.far_share,
+                    100 * far_share_tolerance,
+                    !d.comparable ? " -- MISSED: not rasterised alike" : alike(d) ? "" : " -- MISSED");
+        return same;
+    };
     std::printf("film to PDF warm-up (not counted): print window %.3f s, toolkit and print job %.3f s\n", warm_ours,
                 warm_anchor);
+    bool sound = check("warm-up");
     std::vector<double> ours, anchor, ratios;
     for (int round = 0; round < rounds; ++round) {
         double o = 0, a = 0;
@@ -236,19 +323,21 @@ int main(int argc, char** argv)
             a = anchor_print(slices, anchor_pdf);
             o = film.print(ours_pdf);
         }
-        const bool checked = o > 0 && one_page_pdf(ours_pdf) && one_page_pdf(anchor_pdf);
+        std::printf("  round %d (%s first): print window %.3f s, toolkit and print job %.3f s, ratio %.2f\n",
+                    round + 1, round % 2 == 0 ? "window" : "toolkit", o, a, o / a);
+        const bool checked = o > 0 && check("    round's");
         sound = sound && checked;
-        std::printf("  round %d (%s first): print window %.3f s, toolkit and print job %.3f s, ratio %.2f%s\n",
-                    round + 1, round % 2 == 0 ? "window" : "toolkit", o, a, o / a, checked ? "" : " (a PDF is wrong)");
         ours.push_back(o);
         anchor.push_back(a);
         ratios.push_back(o / a);
     }
     std::printf("film 2 x 2 to PDF: median of %d rounds' ratios %.2f (no target set); print window %.3f s, toolkit and "
                 "print job %.3f s (medians); PDFs %s\n",
-                rounds, median_of(ratios), median_of(ours), median_of(anchor), sound ? "checked: one page each" : "WRONG");
+                rounds, median_of(ratios), median_of(ours), median_of(anchor), sound ? "checked: one page each, drawn alike" : "WRONG (MISSED)");
     film.window.reset();
+    // VEMI_BENCH_KEEP keeps the PDFs and their pictures (film.pgm, anchor.pgm).
     std::error_code error;
-    fs::remove_all(folder, error);
+    if (!std::getenv("VEMI_BENCH_KEEP"))
+        fs::remove_all(folder, error);
     return sound ? 0 : 1;
 }
