@@ -4,8 +4,13 @@
 // at 1 x 1 and 4 x 4.  The anchor draws the same renderers with the same
 // requests straight through the driver into the same context; the container
 // should cost at most 1.15 times the anchor (alternating rounds of the same
-// run, in the thread's CPU time).  The cold run pages once through renderers whose frames are not
-// decoded yet.  Build in Release; run on one core (taskset -c N).  With
+// run, in the thread's CPU time).  The anchor does per page what the
+// container's paint does: the leaving renderers give up their drawing
+// resources, the whole surface is cleared once in the background colour,
+// each box's renderer is drawn in its viewport and clip.  Each grid's ratio
+// is printed beside its limit and both sides' times; a miss is printed as
+// MISSED and ends the run with 1.  The cold run pages once through
+// renderers whose frames are not decoded yet.  Build in Release; run on one core (taskset -c N).  With
 // VEMI_BENCH_DUMP=<prefix> the paging benchmark first saves page 3 as drawn
 // by the container and by the anchor (<prefix>_container.png,
 // <prefix>_anchor.png) to compare them.
@@ -15,6 +20,7 @@
 
 #include "bench/alternating_rounds.h"
 #include "bench/ct_phantom.h"
+#include "core/runtime/process_heap.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
 #include "graphics/render_request.h"
@@ -139,19 +145,31 @@ struct anchor
         const int n = int(boxes.size());
         auto it = renderers.begin();
         std::advance(it, std::min<std::size_t>(renderers.size(), std::size_t(p) * std::size_t(n)));
+        // The container keeps the texts of 20 boxes' worth for each box.
+        scene.context->set_text_cache_limit(unsigned(20 * std::max(1, n)));
         std::vector<std::shared_ptr<graphics::renderer>> shown;
-        for (int b = 0; b < n && it != renderers.end(); ++b, ++it) {
+        for (int b = 0; b < n && it != renderers.end(); ++b, ++it)
+            shown.push_back(*it);
+        // The renderers leaving the surface give up their drawing resources
+        // before the page is prepared, as the container's leavers do when it
+        // turns a page.
+        for (const auto& r : on_surface)
+            if (std::find(shown.begin(), shown.end(), r) == shown.end())
+                r->release_resources(0);
+        on_surface = shown;
+        for (std::size_t b = 0; b < shown.size(); ++b) {
             graphics::render_request request;
             request.context = scene.context;
-            request.renderer = *it;
-            request.x = boxes[std::size_t(b)].x;
-            request.y = boxes[std::size_t(b)].y;
-            request.width = boxes[std::size_t(b)].w;
-            request.height = boxes[std::size_t(b)].h;
+            request.renderer = shown[b];
+            request.x = boxes[b].x;
+            request.y = boxes[b].y;
+            request.width = boxes[b].w;
+            request.height = boxes[b].h;
             request.cursor_x = request.cursor_y = std::numeric_limits<double>::max();
-            (*it)->prepare(request);
-            shown.push_back(*it);
+            shown[b]->prepare(request);
         }
+        // The container's paint clears the whole surface once, in its
+        // background colour, before it draws the boxes: so does the anchor.
         d.bind_context(scene.context);
         d.set_viewport(0, 0, surface_width, surface_height);
         d.enable_clipping(0);
@@ -181,6 +199,7 @@ struct anchor
     };
     scroll_scene& scene;
     std::vector<box> boxes;
+    std::vector<std::shared_ptr<graphics::renderer>> on_surface; // the page drawn last
 };
 
 void report(benchmark::State& state, double seconds, double pages)
@@ -215,6 +234,19 @@ void anchor_paging(benchmark::State& state)
         a.draw();
 }
 
+// The container's CPU time and the anchor's, per grid, judged after the run.
+constexpr double ratio_limit = 1.15;
+struct judged_ratio
+{
+    int grid = 0;
+    double anchor_ms_per_page = 0, container_ms_per_page = 0;
+};
+std::vector<judged_ratio>& judged_ratios()
+{
+    static std::vector<judged_ratio> ratios;
+    return ratios;
+}
+
 // Container and anchor in alternating rounds (five cycles each a round).
 void ratio(benchmark::State& state)
 {
@@ -226,6 +258,7 @@ void ratio(benchmark::State& state)
     state.counters["anchor_pages_per_second"] = pages / t.first_seconds;
     state.counters["container_pages_per_second"] = pages / t.second_seconds;
     state.counters["ratio"] = t.second_seconds / t.first_seconds;
+    judged_ratios().push_back({int(state.range(0)), t.first_seconds * 1000.0 / pages, t.second_seconds * 1000.0 / pages});
 }
 
 // One pass through renderers whose frames were never decoded.
@@ -257,5 +290,19 @@ BENCHMARK(cold)->Name("cold_first_pass")->Arg(1)->Arg(4)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    return vemi::bench::run_offscreen_benchmarks(argc, argv);
+    // As the program sets its heap up: the pictures a page's renderers make
+    // after the leaving ones freed theirs are not faulted in afresh.
+    vemi::core::hold_large_blocks_in_heap();
+    vemi::bench::run_offscreen_benchmarks(argc, argv);
+    bool missed = false;
+    for (const judged_ratio& r : judged_ratios()) {
+        const double ratio = r.container_ms_per_page / r.anchor_ms_per_page;
+        const bool miss = !(ratio <= ratio_limit);
+        missed = missed || miss;
+        std::printf("paging %d x %d: container / anchor %.2f (limit %.2f) %s; container %.3f ms a page, anchor %.3f ms a "
+                    "page (thread CPU time)\n",
+                    r.grid, r.grid, ratio, ratio_limit, miss ? "MISSED" : "met", r.container_ms_per_page,
+                    r.anchor_ms_per_page);
+    }
+    return missed ? 1 : 0;
 }
