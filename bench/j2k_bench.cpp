@@ -1,32 +1,55 @@
-// JPEG 2000 decoding of signed 16-bit CT-like frames, lossless and lossy
-// (quality 2).
+// JPEG 2000 decoding of signed 16-bit CT-like frames.
+//  - A multi-frame image (24 frames of 512 x 512, JPEG 2000 lossless by
+//    gdcmconv --j2k) decoded frame after frame as the image container has
+//    it decoded (the opened image's create_image for each frame, as the
+//    image item fetches a frame), against, in alternating rounds of the same
+//    run, the anchor: OpenJPEG decoding each frame's code stream directly
+//    with as many threads as the process may use cores.  Both run with the
+//    process on 1, 4 and 8 cores (its affinity); every round's frames are
+//    compared pixel for pixel.  Printed per core count: both sides' medians,
+//    their ratio beside its limit (1.15) and each side's gain over one
+//    core; a miss or a frame that differs is printed as MISSED and the run
+//    ends with 1.
 //  - One frame of 512, 1024, 2048 and 4096 pixels a side, on the calling
 //    thread and with OpenJPEG's own threads on every core: where the library's
-//    threads start to pay (the decoder's automatic choice follows it).
-//  - A series of 32 frames of 512 x 512: one after another with OpenJPEG's
-//    threads on every core, against one frame per worker on every core (each
-//    decode on its worker's thread alone), as the image container decodes
-//    ahead.
+//    threads start to pay (the decoder's automatic choice follows it).  Run
+//    with --benchmark_filter=... ; not judged.
 // Items per second are frames per second.
 
 #include "core/runtime/process_heap.h"
 #include "core/runtime/thread.h"
+#include "dicom/codec/dicom_codecs.h"
 #include "dicom/codec/j2k_engine.h"
+#include "dicom/image/dicom_image.h"
+#include "platform/application.h"
+#include "tests/tools/render_session.h"
 
 #include <benchmark/benchmark.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <openjpeg.h>
+#include <sched.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <map>
-#include <utility>
 #include <cstdint>
-#include <thread>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr Uint16 series_side = 512;
-constexpr int series_frames = 32;
 
 struct encoded_frame
 {
@@ -119,53 +142,12 @@ void decode_frame(benchmark::State& state, int quality, int threads)
     state.counters["threads"] = threads;
 }
 
-// A series of frames of 512 x 512: one after another with the library's
-// threads on every core, or one frame per worker (each alone on its
-// thread) on every core.
-void decode_series(benchmark::State& state, int quality, bool frame_per_worker)
-{
-    const encoded_frame& frame = frame_for(quality, series_side);
-    if (frame.bytes.empty()) {
-        state.SkipWithError("encoding failed");
-        return;
-    }
-    const int workers = frame_per_worker ? all_cores() : 1;
-    std::vector<std::vector<Uint8>> outputs(std::size_t(series_frames),
-                                            std::vector<Uint8>(std::size_t{series_side} * series_side * 2));
-    for (auto _ : state) {
-        std::atomic<int> next{0};
-        std::atomic<bool> failed{false};
-        const auto work = [&] {
-            for (int k = next++; k < series_frames; k = next++)
-                if (!decode_once(frame, series_side, frame_per_worker ? 1 : all_cores(), outputs[std::size_t(k)]))
-                    failed = true;
-        };
-        std::vector<std::thread> pool;
-        for (int w = 1; w < workers; ++w)
-            pool.emplace_back(work);
-        work();
-        for (auto& t : pool)
-            t.join();
-        if (failed) {
-            state.SkipWithError("decoding failed");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * series_frames);
-    state.counters["workers"] = workers;
-}
-
 void BM_j2k_decode_lossless_single(benchmark::State& state) { decode_frame(state, 0, 1); }
 void BM_j2k_decode_lossless_all_cores(benchmark::State& state) { decode_frame(state, 0, all_cores()); }
 void BM_j2k_decode_lossless_automatic(benchmark::State& state) { decode_frame(state, 0, 0); }
 void BM_j2k_decode_lossy_single(benchmark::State& state) { decode_frame(state, 2, 1); }
 void BM_j2k_decode_lossy_all_cores(benchmark::State& state) { decode_frame(state, 2, all_cores()); }
 void BM_j2k_decode_lossy_automatic(benchmark::State& state) { decode_frame(state, 2, 0); }
-void BM_j2k_series_lossless_library_threads(benchmark::State& state) { decode_series(state, 0, false); }
-void BM_j2k_series_lossless_frame_per_worker(benchmark::State& state) { decode_series(state, 0, true); }
-void BM_j2k_series_lossy_library_threads(benchmark::State& state) { decode_series(state, 2, false); }
-void BM_j2k_series_lossy_frame_per_worker(benchmark::State& state) { decode_series(state, 2, true); }
-
 #define VEMI_J2K_SIZES Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_j2k_decode_lossless_single)->VEMI_J2K_SIZES;
 BENCHMARK(BM_j2k_decode_lossless_all_cores)->VEMI_J2K_SIZES;
@@ -173,11 +155,283 @@ BENCHMARK(BM_j2k_decode_lossless_automatic)->VEMI_J2K_SIZES;
 BENCHMARK(BM_j2k_decode_lossy_single)->VEMI_J2K_SIZES;
 BENCHMARK(BM_j2k_decode_lossy_all_cores)->VEMI_J2K_SIZES;
 BENCHMARK(BM_j2k_decode_lossy_automatic)->VEMI_J2K_SIZES;
-BENCHMARK(BM_j2k_series_lossless_library_threads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_j2k_series_lossless_frame_per_worker)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_j2k_series_lossy_library_threads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_j2k_series_lossy_frame_per_worker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+// ---- a multi-frame image as the container decodes it, against OpenJPEG ----
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+constexpr Uint16 movie_side = 512;
+constexpr int movie_frames = 24;
+constexpr double ratio_limit = 1.15;
+
+// The multi-frame image, uncompressed with the toolkit and then turned into
+// JPEG 2000 lossless (one fragment per frame); empty when it cannot be made.
+fs::path write_movie(const fs::path& folder)
+{
+    const fs::path raw = folder / "movie_raw.dcm", j2k = folder / "movie_j2k.dcm";
+    DcmFileFormat file;
+    DcmDataset* d = file.getDataset();
+    d->putAndInsertString(DCM_SOPClassUID, UID_EnhancedCTImageStorage);
+    d->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1125.9.77.1");
+    d->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1125.9.77");
+    d->putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.2.1125.9.77.0");
+    d->putAndInsertString(DCM_Modality, "CT");
+    d->putAndInsertUint16(DCM_Rows, movie_side);
+    d->putAndInsertUint16(DCM_Columns, movie_side);
+    d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    d->putAndInsertUint16(DCM_BitsAllocated, 16);
+    d->putAndInsertUint16(DCM_BitsStored, 16);
+    d->putAndInsertUint16(DCM_HighBit, 15);
+    d->putAndInsertUint16(DCM_PixelRepresentation, 1);
+    d->putAndInsertString(DCM_NumberOfFrames, std::to_string(movie_frames).c_str());
+    std::vector<Uint16> pixels;
+    const std::vector<Uint16> frame = make_ct_frame(movie_side);
+    for (int k = 0; k < movie_frames; ++k)
+        for (std::size_t i = 0; i < frame.size(); ++i) // each frame its own: a shifted copy
+            pixels.push_back(static_cast<Uint16>(frame[(i + std::size_t(k) * 37) % frame.size()]));
+    d->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+    if (file.saveFile(raw.c_str(), EXS_LittleEndianExplicit).bad())
+        return {};
+    const std::string command = "gdcmconv --j2k '" + raw.string() + "' '" + j2k.string() + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(j2k))
+        return {};
+    return j2k;
+}
+
+// Each frame's code stream (the fragments of the pixel data, one a frame).
+std::vector<std::vector<Uint8>> code_streams(const fs::path& path)
+{
+    std::vector<std::vector<Uint8>> streams;
+    DcmFileFormat file;
+    DcmElement* element = nullptr;
+    if (file.loadFile(path.c_str()).bad() || file.getDataset()->findAndGetElement(DCM_PixelData, element).bad())
+        return streams;
+    auto* data = static_cast<DcmPixelData*>(element);
+    DcmPixelSequence* sequence = nullptr;
+    if (data->getEncapsulatedRepresentation(file.getDataset()->getOriginalXfer(), nullptr, sequence).bad() ||
+        !sequence)
+        return streams;
+    for (unsigned long i = 1; i < sequence->card(); ++i) {
+        DcmPixelItem* item = nullptr;
+        Uint8* bytes = nullptr;
+        if (sequence->getItem(item, i).bad() || item->getUint8Array(bytes).bad() || !bytes)
+            return {};
+        streams.emplace_back(bytes, bytes + item->getLength());
+    }
+    return streams;
+}
+
+struct opj_reader
+{
+    const std::vector<Uint8>* bytes = nullptr;
+    std::size_t at = 0;
+};
+OPJ_SIZE_T opj_read(void* buffer, OPJ_SIZE_T count, void* user)
+{
+    auto& r = *static_cast<opj_reader*>(user);
+    const std::size_t n = std::min<std::size_t>(count, r.bytes->size() - r.at);
+    if (n == 0)
+        return static_cast<OPJ_SIZE_T>(-1);
+    std::memcpy(buffer, r.bytes->data() + r.at, n);
+    r.at += n;
+    return n;
+}
+OPJ_OFF_T opj_skip(OPJ_OFF_T delta, void* user)
+{
+    auto& r = *static_cast<opj_reader*>(user);
+    const auto to = std::clamp<std::int64_t>(std::int64_t(r.at) + delta, 0, std::int64_t(r.bytes->size()));
+    const OPJ_OFF_T moved = to - std::int64_t(r.at);
+    r.at = std::size_t(to);
+    return moved;
+}
+OPJ_BOOL opj_seek(OPJ_OFF_T offset, void* user)
+{
+    auto& r = *static_cast<opj_reader*>(user);
+    if (offset < 0 || std::size_t(offset) > r.bytes->size())
+        return OPJ_FALSE;
+    r.at = std::size_t(offset);
+    return OPJ_TRUE;
+}
+
+// OpenJPEG alone: one code stream into signed 16-bit samples, with `threads`.
+bool opj_decode_frame(const std::vector<Uint8>& bytes, int threads, std::vector<std::int16_t>& out)
+{
+    opj_reader reader{&bytes, 0};
+    opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+    opj_stream_set_user_data(stream, &reader, nullptr);
+    opj_stream_set_user_data_length(stream, bytes.size());
+    opj_stream_set_read_function(stream, opj_read);
+    opj_stream_set_skip_function(stream, opj_skip);
+    opj_stream_set_seek_function(stream, opj_seek);
+    const bool jp2 = bytes.size() > 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0;
+    opj_codec_t* codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    opj_setup_decoder(codec, &parameters);
+    opj_codec_set_threads(codec, threads);
+    opj_image_t* picture = nullptr;
+    bool ok = opj_read_header(stream, codec, &picture) && opj_decode(codec, stream, picture) &&
+              opj_end_decompress(codec, stream) && picture && picture->numcomps == 1;
+    if (ok) {
+        const opj_image_comp_t& c = picture->comps[0];
+        out.resize(std::size_t(c.w) * c.h);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<std::int16_t>(c.data[i]);
+    }
+    opj_image_destroy(picture);
+    opj_destroy_codec(codec);
+    opj_stream_destroy(stream);
+    return ok;
+}
+
+using frames_type = std::vector<std::vector<std::int16_t>>;
+
+// The container's way: the image opened as a viewer opens it, each frame
+// fetched from the opened image as the image item does.  Times the fetches.
+double container_decode(const fs::path& path, frames_type& frames)
+{
+    vemi::render_tool::session s;
+    if (!s.open(path))
+        return -1;
+    frames.assign(movie_frames, {});
+    const auto start = clock_type::now();
+    for (int k = 0; k < movie_frames; ++k) {
+        int complete = 0;
+        vemi::operation_result result;
+        const std::shared_ptr<vemi::dicom_image> image = s.source->create_image(k, &complete, &result);
+        std::uint32_t length = 0;
+        std::int32_t is_signed = 0;
+        const void* data = image ? image->get_pixel_data(&length) : nullptr;
+        if (!data || image->get_pixel_format(is_signed) != 16)
+            return -1;
+        const auto* samples = static_cast<const std::int16_t*>(data);
+        frames[std::size_t(k)].assign(samples, samples + length / 2);
+    }
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+double anchor_decode(const std::vector<std::vector<Uint8>>& streams, int threads, frames_type& frames)
+{
+    frames.assign(streams.size(), {});
+    const auto start = clock_type::now();
+    for (std::size_t k = 0; k < streams.size(); ++k)
+        if (!opj_decode_frame(streams[k], threads, frames[k]))
+            return -1;
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// The first frame and sample where two decodings differ; -1 when alike.
+std::pair<int, long> first_difference(const frames_type& a, const frames_type& b)
+{
+    if (a.size() != b.size())
+        return {0, -1L};
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k].size() != b[k].size() || a[k].empty())
+            return {int(k), -1L};
+        for (std::size_t i = 0; i < a[k].size(); ++i)
+            if (a[k][i] != b[k][i])
+                return {int(k), long(i)};
+    }
+    return {-1, -1L};
+}
+
+bool use_cores(const std::vector<int>& all, int count)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int i = 0; i < count && i < int(all.size()); ++i)
+        CPU_SET(all[std::size_t(i)], &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+double median_of(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// 1 when a figure was missed or the frames differ.
+int judge_multi_frame(int rounds)
+{
+    char pattern[] = "/tmp/vemi_j2k_bench_XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    const fs::path folder = pattern;
+    int status = 0;
+    const fs::path path = write_movie(folder);
+    const std::vector<std::vector<Uint8>> streams = path.empty() ? std::vector<std::vector<Uint8>>{} : code_streams(path);
+    if (streams.size() != std::size_t(movie_frames)) {
+        std::printf("multi-frame JPEG 2000: MISSED: the image could not be made (needs gdcmconv)\n");
+        status = 1;
+    }
+    std::vector<int> all;
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        sched_getaffinity(0, sizeof set, &set);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                all.push_back(c);
+    }
+    double ours_one = 0, anchor_one = 0;
+    const bool made = status == 0;
+    for (const int cores : {1, 4, 8}) {
+        if (!made)
+            break;
+        if (cores > int(all.size()) || !use_cores(all, cores)) {
+            std::printf("%d cores: MISSED: the process may not use %d cores\n", cores, cores);
+            status = 1;
+            continue;
+        }
+        std::vector<double> ours, anchor;
+        bool same = true;
+        for (int round = 0; round < rounds && same; ++round) {
+            frames_type a, b;
+            double o = 0, n = 0;
+            if (round % 2 == 0) {
+                o = container_decode(path, a);
+                n = anchor_decode(streams, cores, b);
+            } else {
+                n = anchor_decode(streams, cores, b);
+                o = container_decode(path, a);
+            }
+            const auto diff = first_difference(a, b);
+            if (o < 0 || n < 0 || diff.first >= 0) {
+                std::printf("%d cores, round %d: MISSED: %s\n", cores, round + 1,
+                            o < 0 || n < 0 ? "a side did not decode every frame" : "the frames differ");
+                if (diff.first >= 0)
+                    std::printf("  first difference: frame %d, sample %ld\n", diff.first, diff.second);
+                same = false;
+                break;
+            }
+            ours.push_back(o);
+            anchor.push_back(n);
+        }
+        if (!same) {
+            status = 1;
+            continue;
+        }
+        const double o = median_of(ours), n = median_of(anchor);
+        if (cores == 1) {
+            ours_one = o;
+            anchor_one = n;
+        }
+        const bool met = o / n <= ratio_limit;
+        status |= met ? 0 : 1;
+        std::printf("%d x %d, %d frames on %d core%s: container %.1f ms, OpenJPEG %.1f ms (medians of %d rounds, "
+                    "frames alike); ratio %.2f (limit %.2f) %s; gain over one core: container %.2f, OpenJPEG %.2f\n",
+                    movie_side, movie_side, movie_frames, cores, cores == 1 ? "" : "s", o * 1e3, n * 1e3,
+                    int(ours.size()), o / n, ratio_limit, met ? "met" : "MISSED", ours_one / o, anchor_one / n);
+    }
+    use_cores(all, int(all.size()));
+    std::error_code error;
+    fs::remove_all(folder, error);
+    return status;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,10 +439,25 @@ int main(int argc, char** argv)
     // As the program sets its heap up: a frame's decoding buffers, freed and
     // made again for the next frame, are not faulted in afresh each time.
     vemi::core::hold_large_blocks_in_heap();
+    vemi::register_dicom_codecs();
+    // The session's graphic manager makes windows: offscreen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int app_argc = 1;
+    char* app_argv[] = {argv[0], nullptr};
+    vemi::platform::application gui(app_argc, app_argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    int rounds = 3;
+    bool frames_only = true;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strncmp(argv[i], "rounds=", 7))
+            rounds = std::max(1, std::atoi(argv[i] + 7));
+        else if (!std::strncmp(argv[i], "--benchmark_filter=", 19))
+            frames_only = false;
+    }
+    const int status = judge_multi_frame(rounds);
+    if (!frames_only)
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    vemi::unregister_dicom_codecs();
+    return status;
 }
