@@ -445,15 +445,15 @@ int main(int argc, char** argv)
     int app_argc = 1;
     char* app_argv[] = {argv[0], nullptr};
     vemi::platform::application gui(app_argc, app_argv);
-    benchmark::Initialize(&argc, argv);
     int rounds = 3;
-    bool frames_only = true;
+    bool frames_only = true; // the single frame benchmarks run when filtered for
     for (int i = 1; i < argc; ++i) {
         if (!std::strncmp(argv[i], "rounds=", 7))
             rounds = std::max(1, std::atoi(argv[i] + 7));
         else if (!std::strncmp(argv[i], "--benchmark_filter=", 19))
             frames_only = false;
     }
+    benchmark::Initialize(&argc, argv);
     const int status = judge_multi_frame(rounds);
     if (!frames_only)
         benchmark::RunSpecifiedBenchmarks();
