@@ -183,6 +183,9 @@ struct film_window
             auto s = std::make_unique<render_tool::session>();
             if (!s->open(path))
                 std::abort();
+            // As a container's box showed it before it was sent to print.
+            if (!s->renderer->fit_to_view(512, 512))
+                std::abort();
             images.push_back(std::move(s));
         }
         const auto& first = *images.front();
