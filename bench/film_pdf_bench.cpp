@@ -4,8 +4,10 @@
 // in alternating rounds of the same run, the anchor: the toolkit rendering
 // the same four slices at their own windows, each smoothly scaled to its
 // cell's size at the printer's resolution (8-bit grey), and the platform's
-// print job drawing them into the four cells of one PDF page.  Only the print call and the anchor's print job are timed (wall
-// time: the PDF is written by the print job's own threads too).  Both PDFs
+// print job drawing them into the four cells of one PDF page where the
+// print window places its cells, with its page counter.  Only the print
+// call and the anchor's print job are timed (wall time: the PDF is written
+// by the print job's own threads too).  Both PDFs
 // are checked after each round: one page each (pdfinfo), and the two pages
 // drawn alike (both rasterised in grey at 30 dpi by pdftoppm, their mean
 // difference and the share of pixels far apart within limits); a page
@@ -29,12 +31,14 @@
 #include "platform/toolkit_warnings.h"
 #include "print/oprint_wnd.h"
 #include "print/oprint_wnd_mfc.h"
+#include "print/print_page_layout.h"
 #include "viewer/container/controllers/container_controller_2d_type.h"
 
 #include <dcmtk/dcmimgle/dcmimage.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,10 +149,12 @@ struct page_difference
     double far_share = 0;
 };
 
-// Tolerances: the two sides scale and place the same slices on the same
-// cells but not to the pixel (the print window's cell edges and smoothing).
-constexpr double mean_tolerance = 6.0;
-constexpr double far_share_tolerance = 0.02;
+// Tolerances: the two sides scale the same slices onto the same cells but
+// not to the pixel (the print window's own rendering and its placing on a
+// 1/300-inch grid); one slice's insert in another's cell already exceeds
+// both.
+constexpr double mean_tolerance = 2.0;
+constexpr double far_share_tolerance = 0.005;
 
 page_difference compare_pages(const fs::path& ours, const fs::path& anchor)
 {
@@ -256,16 +262,35 @@ double anchor_print(const std::vector<fs::path>& slices, const fs::path& pdf)
     const auto start = clock_type::now();
     const auto result = platform::printing::run(
         platform::window_handle{}, 1, 1, [&](platform::dc& d, const platform::printing::page& page) {
-            const int gap = 17;
-            const int cell_w = (page.printable.width() - 3 * gap) / 2;
-            const int cell_h = (page.printable.height() - 3 * gap) / 2;
-            const int side = std::min(cell_w, cell_h);
+            // The film's place on the page as the print window has it: the
+            // printable area less margins of 5 % and 2.5 % of its width, the
+            // page counter's line below, square cells 1.5 mm apart, centred.
+            platform::font text_font;
+            text_font.face = L"MS Shell Dlg";
+            text_font.height = -int(std::lround(10.0 * page.dpi_y / 72.0));
+            text_font.weight = 700;
+            const platform::font old_font = d.select_font(text_font);
+            const platform::rect sheet{page.printable.left - 1, page.printable.top - 1, page.printable.right + 1,
+                                       page.printable.bottom + 1};
+            platform::rect measured = page.printable;
+            d.draw_text(L"0", measured, platform::dt_calcrect | platform::dt_wordbreak);
+            const int text_height = measured.height();
+            const int mx = int(0.05f * float(sheet.width())), my = int(0.025f * float(sheet.width()));
+            const int left = sheet.left + mx, top = sheet.top + my;
+            const int width = sheet.width() - 2 * mx, height = sheet.height() - 2 * my - text_height;
+            const int gap = int(float(page.dpi_x) * 1.5f / 25.4f);
+            const int side = print_cell_side(2, 2, width, height, gap);
+            const int ox = (width - (side * 2 + 3 * gap)) / 2, oy = (height - (side * 2 + 3 * gap)) / 2;
             for (int i = 0; i < cells; ++i) {
-                const int x = page.printable.left + gap + (i % 2) * (cell_w + gap) + (cell_w - side) / 2;
-                const int y = page.printable.top + gap + (i / 2) * (cell_h + gap) + (cell_h - side) / 2;
+                const int x = left + ox + gap + (i % 2) * (side + gap);
+                const int y = top + oy + gap + (i / 2) * (side + gap);
                 const platform::bitmap picture = toolkit_picture(slices[std::size_t(i)], side);
                 d.bit_blt(x, y, side, side, picture, 0, 0);
             }
+            platform::rect counter{sheet.left, sheet.bottom - text_height, sheet.right, sheet.bottom};
+            d.set_bk_mode(platform::background_mode::transparent);
+            d.draw_text(print_page_counter(1, 1), counter, platform::dt_center | platform::dt_wordbreak);
+            d.select_font(old_font);
         });
     const double seconds = seconds_since(start);
     platform::printing::set_responder(nullptr);
