@@ -1,9 +1,9 @@
 // JPEG 2000 decoding of signed 16-bit CT-like frames.
 //  - A multi-frame image (24 frames of 512 x 512, JPEG 2000 lossless by
-//    gdcmconv --j2k) decoded frame after frame as the image container has
-//    it decoded (the opened image's create_image for each frame, as the
-//    image item fetches a frame), against, in alternating rounds of the same
-//    run, the anchor: OpenJPEG decoding each frame's code stream directly
+//    gdcmconv --j2k) decoded as the image container has it decoded: opened
+//    into a 2D renderer, its first frame prepared, then played, the
+//    renderer's passes buffering one frame each until all are decoded;
+//    against, in alternating rounds of the same run, the anchor: OpenJPEG decoding each frame's code stream directly
 //    with as many threads as the process may use cores.  Both run with the
 //    process on 1, 4 and 8 cores (its affinity); every round's frames are
 //    compared pixel for pixel.  Printed per core count: both sides' medians,
@@ -21,6 +21,11 @@
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/codec/j2k_engine.h"
 #include "dicom/image/dicom_image.h"
+#include "graphics/driver.h"
+#include "graphics/driver_context.h"
+#include "graphics/render_request.h"
+#include "graphics/render_target.h"
+#include "platform/bitmap.h"
 #include "platform/application.h"
 #include "tests/tools/render_session.h"
 
@@ -43,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -289,19 +295,37 @@ bool opj_decode_frame(const std::vector<Uint8>& bytes, int threads, std::vector<
 
 using frames_type = std::vector<std::vector<std::int16_t>>;
 
-// The container's way: the image opened as a viewer opens it, each frame
-// fetched from the opened image as the image item does.  Times the fetches.
+// The container's way: the image opened as a viewer opens it into a 2D
+// renderer, played as a cine loop; the renderer's passes (prepare, as the
+// container's paint calls it) buffer the frames, one a pass, until every
+// frame is decoded.  Times the passes.
 double container_decode(const fs::path& path, frames_type& frames)
 {
     vemi::render_tool::session s;
     if (!s.open(path))
         return -1;
-    frames.assign(movie_frames, {});
+    const auto d = s.app->manager->find_driver(L"GDIPLUS")->create_instance();
+    vemi::graphics::render_target target;
+    target.bitmap = std::make_shared<vemi::platform::bitmap>(movie_side, movie_side,
+                                                             vemi::platform::pixel_format::bgra32_premultiplied);
+    const auto context = d->create_context(target);
+    vemi::graphics::render_request request;
+    request.context = context;
+    request.renderer = s.renderer;
+    request.width = request.height = movie_side;
+    request.cursor_x = request.cursor_y = std::numeric_limits<double>::max();
     const auto start = clock_type::now();
+    s.renderer->prepare(request); // frame 0 shown, as the container's first paint
+    s.renderer->play(1); // answers 0 for a multi-frame image: it is buffered, not streamed
+    if (!s.renderer->is_playing())
+        return -1;
+    for (int pass = 0; pass < 4 * movie_frames && s.renderer->get_buffering_state(nullptr); ++pass)
+        s.renderer->prepare(request);
+    const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    frames.assign(movie_frames, {});
     for (int k = 0; k < movie_frames; ++k) {
-        int complete = 0;
-        vemi::operation_result result;
-        const std::shared_ptr<vemi::dicom_image> image = s.source->create_image(k, &complete, &result);
+        std::shared_ptr<vemi::dicom_image> image;
+        s.picture->get_frame_data(k, image, nullptr);
         std::uint32_t length = 0;
         std::int32_t is_signed = 0;
         const void* data = image ? image->get_pixel_data(&length) : nullptr;
@@ -310,7 +334,7 @@ double container_decode(const fs::path& path, frames_type& frames)
         const auto* samples = static_cast<const std::int16_t*>(data);
         frames[std::size_t(k)].assign(samples, samples + length / 2);
     }
-    return std::chrono::duration<double>(clock_type::now() - start).count();
+    return seconds;
 }
 
 double anchor_decode(const std::vector<std::vector<Uint8>>& streams, int threads, frames_type& frames)
