@@ -21,8 +21,9 @@ namespace {
 // The image kinds a page accepts by drop, by upper-case extension.
 constexpr const wchar_t* droppable_image_extensions[] = {L"BMP", L"GIF", L"PNG", L"JPG", L"JPEG"};
 
-// Posted to itself when a load finished (wparam: the navigation it belongs
-// to): the page is handled once the engine's notification has returned.
+// Posted to itself when a load finished (wparam: the view's number of the
+// navigation it belongs to): the page is handled once the engine's
+// notification has returned.
 constexpr std::uint32_t page_loaded_message = platform::wm::user + 1;
 
 // The folder of a report's pictures, inside its folder.
@@ -170,11 +171,11 @@ bool dial_report_html::on_init_dialog()
     gui_dialog::on_init_dialog();
     // A new view shows no file until a navigation names the page's folders.
     m_view = std::make_unique<platform::web_view>(handle());
-    m_view->set_load_finished_handler([this](bool ok) {
+    m_view->set_load_finished_handler([this](bool ok, std::uint64_t navigation) {
         // A load that did not finish (another navigation took over, or the
         // file could not be read) leaves the page unloaded.
         if (ok)
-            platform::post(handle(), page_loaded_message, m_navigation, 0);
+            platform::post(handle(), page_loaded_message, static_cast<std::uintptr_t>(navigation), 0);
     });
     m_view->set_context_menu_handler([this](platform::point p) { show_context_menu(p); });
     fit_view();
@@ -184,11 +185,14 @@ bool dial_report_html::on_init_dialog()
 
 bool dial_report_html::navigate(const std::wstring& url, std::vector<std::wstring> page_folders)
 {
-    ++m_navigation;
+    m_navigation = 0;
     if (!m_view)
         return false;
     m_view->set_allowed_folders(std::move(page_folders));
-    return m_view->navigate(url);
+    if (!m_view->navigate(url))
+        return false;
+    m_navigation = static_cast<std::uintptr_t>(m_view->last_navigation());
+    return true;
 }
 
 void dial_report_html::fit_view()
@@ -225,7 +229,7 @@ platform::lresult dial_report_html::on_message(platform::message& msg)
 {
     switch (msg.number) {
     case page_loaded_message:
-        if (msg.w == m_navigation)
+        if (m_navigation != 0 && msg.w == m_navigation)
             on_document_complete();
         return 0;
     case platform::wm::command:

@@ -94,8 +94,10 @@ private:
     void fit_view();
 
     std::unique_ptr<platform::web_view> m_view;
-    // Counts the window's navigations: a finished load reported after a
-    // newer navigation began is not acted on.
+    // The view's number of the navigation asked last (0 when it could not
+    // start): only a finished load of that navigation (or one the page
+    // started since) is the page's; the end of an earlier load, even when
+    // told after this navigation was asked, is not acted on.
     std::uintptr_t m_navigation = 0;
 };
 

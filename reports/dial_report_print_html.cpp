@@ -72,7 +72,7 @@ bool dial_report_print_html::on_init_dialog()
     // Only the read page's template and the report's own folder.
     const std::filesystem::path page(url);
     m_view->set_allowed_folders({page.parent_path().parent_path().wstring(), folder});
-    m_view->set_load_finished_handler([this](bool ok) {
+    m_view->set_load_finished_handler([this](bool ok, std::uint64_t /*navigation*/) {
         if (ok)
             platform::post(handle(), page_loaded_in_print_message, 0, 0);
     });

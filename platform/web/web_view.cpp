@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <string_view>
 
@@ -275,6 +277,10 @@ using web_view_parts::printer_wait_ms;
 
 struct web_view::impl
 {
+    // Asks the engine for the URL as a new navigation; its number.
+    std::uint64_t start_navigation(const QUrl& url);
+    // The engine began a load of the URL: which navigation it belongs to.
+    void load_started(const QUrl& url);
     // Ends a load: the waiting load call returns and the handler runs.
     void finish_load(bool ok);
 
@@ -285,8 +291,17 @@ struct web_view::impl
     std::vector<std::filesystem::path> allowed_folders;
     std::function<void(point)> on_context_menu;
     std::unique_ptr<local_only_interceptor> interceptor;
-    std::function<void(bool)> on_load_finished;
+    std::function<void(bool, std::uint64_t)> on_load_finished;
     std::shared_ptr<wait_state> load_wait;
+    std::uint64_t load_wait_navigation = 0;
+    // The engine tells the start and the end of each load it begins, later
+    // and in the order asked; a navigation overtaken before its load began
+    // never starts one.  The navigations asked whose load has not begun (by
+    // number and URL), and the navigation of the load under way (0: none
+    // seen beginning).
+    std::uint64_t navigations_asked = 0;
+    std::deque<std::pair<std::uint64_t, QUrl>> navigations_not_begun;
+    std::uint64_t loading_navigation = 0;
     bool last_load_ok = false;
     // After a script got no answer in time (a page whose own script never
     // ends, or an engine slowed down), later scripts wait at most
@@ -337,23 +352,66 @@ web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
             },
             Qt::QueuedConnection);
     });
+    QObject::connect(m_impl->page, &QWebEnginePage::loadingChanged, m_impl->view,
+                     [state](const QWebEngineLoadingInfo& info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                             state->load_started(info.url());
+                     });
     QObject::connect(m_impl->page, &QWebEnginePage::loadFinished, m_impl->view, [state](bool ok) {
         state->finish_load(ok);
     });
 }
 
+std::uint64_t web_view::impl::start_navigation(const QUrl& url)
+{
+    const std::uint64_t navigation = ++navigations_asked;
+    navigations_not_begun.emplace_back(navigation, url);
+    page->load(url);
+    return navigation;
+}
+
+void web_view::impl::load_started(const QUrl& url)
+{
+    // The newest navigation asked for this URL; those asked before it were
+    // overtaken.  A URL asked for by none (the page's own navigation) is
+    // the last navigation's.
+    for (auto n = navigations_not_begun.rbegin(); n != navigations_not_begun.rend(); ++n) {
+        if (n->second == url) {
+            loading_navigation = n->first;
+            navigations_not_begun.erase(navigations_not_begun.begin(), n.base());
+            return;
+        }
+    }
+    loading_navigation = navigations_asked;
+}
+
 void web_view::impl::finish_load(bool ok)
 {
-    last_load_ok = ok;
-    if (load_wait)
+    const std::uint64_t navigation = loading_navigation != 0 ? loading_navigation : navigations_asked;
+    loading_navigation = 0;
+    // A navigation asked while an earlier load was under way may be folded
+    // into that load by the engine: its beginning and end are never told.
+    // The earlier load has ended now; the last navigation, not seen
+    // beginning, is asked again (under its number), so that its own end
+    // comes.
+    if (navigation != navigations_asked && !navigations_not_begun.empty() &&
+        navigations_not_begun.back().first == navigations_asked) {
+        const QUrl last = navigations_not_begun.back().second;
+        navigations_not_begun.clear();
+        navigations_not_begun.emplace_back(navigations_asked, last);
+        page->load(last);
+    }
+    if (load_wait && navigation == load_wait_navigation) {
+        last_load_ok = ok;
         answer(load_wait);
+    }
     // The handler runs once the engine's notification has returned: the
     // engine answers no script call while it is still notifying.
     QMetaObject::invokeMethod(
         view,
-        [this, ok] {
+        [this, ok, navigation] {
             if (on_load_finished && !closing)
-                on_load_finished(ok);
+                on_load_finished(ok, navigation);
         },
         Qt::QueuedConnection);
 }
@@ -385,7 +443,7 @@ void web_view::show(bool visible)
         m_impl->view->setVisible(visible);
 }
 
-void web_view::set_load_finished_handler(std::function<void(bool)> handler)
+void web_view::set_load_finished_handler(std::function<void(bool, std::uint64_t)> handler)
 {
     m_impl->on_load_finished = std::move(handler);
 }
@@ -426,9 +484,14 @@ bool web_view::navigate(const std::wstring& path)
 {
     if (!m_impl->view || !is_allowed(path))
         return false;
-    m_impl->page->load(path == L"about:blank" ? QUrl(QStringLiteral("about:blank"))
-                                              : QUrl::fromLocalFile(QString::fromStdWString(path)));
+    m_impl->start_navigation(path == L"about:blank" ? QUrl(QStringLiteral("about:blank"))
+                                                    : QUrl::fromLocalFile(QString::fromStdWString(path)));
     return true;
+}
+
+std::uint64_t web_view::last_navigation() const
+{
+    return m_impl->navigations_asked;
 }
 
 bool web_view::load_file(const std::wstring& path)
@@ -440,7 +503,7 @@ bool web_view::load_file(const std::wstring& path)
                                             : QUrl::fromLocalFile(QString::fromStdWString(path));
     auto state = std::make_shared<wait_state>();
     m_impl->load_wait = state;
-    m_impl->page->load(url);
+    m_impl->load_wait_navigation = m_impl->start_navigation(url);
     const bool answered = wait_for_answer(state);
     m_impl->load_wait.reset();
     return answered && m_impl->last_load_ok;

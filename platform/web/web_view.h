@@ -48,14 +48,20 @@ public:
     bool load_file(const std::wstring& path);
     bool load_blank();
     // Called after every finished load (also those the page starts), with
-    // its success, once the engine's notification has returned (so the
-    // handler may call scripts).
-    void set_load_finished_handler(std::function<void(bool)> handler);
+    // its success and the number of the navigation it belongs to, once the
+    // engine's notification has returned (so the handler may call scripts).
+    // A load the view was asked for belongs to that navigation, even when
+    // its end is told after a newer navigation was asked; a load the page
+    // started belongs to the last navigation asked.
+    void set_load_finished_handler(std::function<void(bool ok, std::uint64_t navigation)> handler);
 
     // Starts loading the file (or "about:blank") without waiting; the load
     // finished handler tells its end.  False when the view is gone or the
     // file lies outside the allowed folders.
     bool navigate(const std::wstring& path);
+    // The number of the last navigation asked (navigate and load_file count
+    // one each, from 1); 0 before the first.
+    std::uint64_t last_navigation() const;
     // The folders whose files the view may show (their sub-folders
     // included); any navigation to another file, the view's own loads and
     // the page's links alike, is refused.  Empty (as a new view starts):

@@ -118,7 +118,7 @@ TEST(report_page_host_view, navigation_only_to_blank_and_the_allowed_folders)
     vemi::testing::pump_for(std::chrono::milliseconds(300));
     EXPECT_EQ(page_address(f.view), shown);
     bool loaded = false;
-    f.view.set_load_finished_handler([&](bool ok) { loaded = ok; });
+    f.view.set_load_finished_handler([&](bool ok, std::uint64_t) { loaded = ok; });
     f.view.run_script(L"JSON.stringify(location.href = " +
                           json_string(platform::web_view::file_url((f.allowed / "read" / "picture.png").wstring())) +
                           L")",
