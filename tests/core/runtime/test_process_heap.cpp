@@ -10,6 +10,10 @@
 namespace vemi::core {
 namespace {
 
+#if !defined(__SANITIZE_ADDRESS__)
+// (The address sanitizer's build brings its own allocator, which the C
+// library's heap settings do not reach: there this case is not built.)
+//
 // A picture's or a frame's block made, freed and made again comes from the
 // heap and stays there in between, so its pages are faulted in once: a block
 // mapped on its own, or the heap's top handed back, would have every page
@@ -33,6 +37,7 @@ TEST(process_heap, large_blocks_come_from_the_heap_and_stay_there_when_freed)
     // Given back on request.
     return_free_heap_memory();
 }
+#endif
 
 } // namespace
 } // namespace vemi::core
