@@ -67,8 +67,10 @@ TEST(viewer_menu_groups_screen, each_group_of_the_view_menu_names_itself_on_a_fi
     const std::string errors_file = (out / "menu_groups_stderr.txt").string();
     const Window frame = open_the_study(x, program, folder, errors_file);
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
-    // The viewer's menu bar once the study shows (its image grey at the middle).
-    ASSERT_TRUE(poll_until([&] { return (pixel_at(display, root, 610, 400) & 0xFF) > 0x40; }, 30s))
+    // The viewer's menu bar once the study shows (its image grey in the first
+    // view).  A first run ends in two views side by side, x = 610 between
+    // them: only a passing moment of one view drew the image there.
+    ASSERT_TRUE(poll_until([&] { return (pixel_at(display, root, 375, 400) & 0xFF) > 0x40; }, 30s))
         << "the study did not open";
     std::this_thread::sleep_for(1s);
     const auto sub_menu_open = [&](int px, int py) {
