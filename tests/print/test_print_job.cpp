@@ -128,33 +128,68 @@ void add_ct_slices(const temp_folder& folder, int count, print_job& job,
     }
 }
 
-TEST(print_job, five_ct_images_print_on_the_scp_and_render_back)
+// A job of `count` CT slices (see add_ct_slices) with the application that
+// runs it; its renderers and slices go before the application's managers.
+struct job_run
 {
     temp_folder folder;
-    auto app = make_job_application(folder);
+    std::shared_ptr<job_application> app = make_job_application(folder);
     std::vector<std::unique_ptr<render_tool::session>> sessions;
     print_job job;
-    add_ct_slices(folder, 5, job, sessions);
-    print_testing::print_scp scp(folder.path("scp"));
+    std::shared_ptr<recording_sink> sink = std::make_shared<recording_sink>();
+
+    explicit job_run(int count) { add_ct_slices(folder, count, job, sessions); }
+    ~job_run()
+    {
+        for (auto& r : job.renderers)
+            r.reset();
+        sessions.clear();
+        app->printing.reset();
+        app->manager.reset();
+        app->dicom.reset();
+    }
+
+    // The job's printer: the print SCP "VEMIPRINT" at `port`.
+    void print_to(int port)
+    {
+        job.printer = db::dicom_printer_base::create();
+        job.printer->header().id = L"scp";
+        job.printer->called_ae_title = L"VEMIPRINT";
+        job.printer->port = std::uint16_t(port);
+    }
+
+    // Runs the job to its end (cancelled before it starts with
+    // `cancel_first`), its statuses into `sink`.
+    void run(bool cancel_first = false)
+    {
+        auto worker = std::make_shared<oprint_process_thread>(app, job, sink);
+        if (cancel_first)
+            worker->cancel();
+        ASSERT_EQ(worker->start(), 1);
+        worker->stop(); // the job runs in on_start: stop returns once it has ended
+    }
+
+    // Whether the job left temporary cell files.
+    bool cell_files_left() const { return !std::filesystem::is_empty(folder.path("tmp")); }
+};
+
+TEST(print_job, five_ct_images_print_on_the_scp_and_render_back)
+{
+    job_run r(5);
+    print_testing::print_scp scp(r.folder.path("scp"));
     ASSERT_TRUE(scp.start());
-    job.printer = db::dicom_printer_base::create();
-    job.printer->header().id = L"scp";
-    job.printer->called_ae_title = L"VEMIPRINT";
-    job.printer->port = std::uint16_t(scp.port());
-    job.printer->use_min_density = 0;
-    job.font_size = 10;
-    auto sink = std::make_shared<recording_sink>();
-    auto worker = std::make_shared<oprint_process_thread>(app, job, sink);
-    ASSERT_EQ(worker->start(), 1);
-    worker->stop(); // the job runs in on_start: stop returns once it has ended
+    r.print_to(scp.port());
+    r.job.printer->use_min_density = 0;
+    r.job.font_size = 10;
+    ASSERT_NO_FATAL_FAILURE(r.run());
     scp.stop();
 
-    ASSERT_FALSE(sink->statuses.empty());
-    EXPECT_EQ(sink->statuses.back(), 0) << scp.log();
+    ASSERT_FALSE(r.sink->statuses.empty());
+    EXPECT_EQ(r.sink->statuses.back(), 0) << scp.log();
     const auto images = scp.stored("HG_");
     ASSERT_EQ(images.size(), 5u);
     for (const auto& image : images) {
-        const auto png = folder.path(image.filename().string() + ".pgm");
+        const auto png = r.folder.path(image.filename().string() + ".pgm");
         run_command("dcm2pnm " + image.string() + " " + png.string());
         EXPECT_TRUE(std::filesystem::exists(png)) << image;
         const std::string size = run_command("dcmdump +P 0028,0010 +P 0028,0011 " + image.string());
@@ -166,13 +201,7 @@ TEST(print_job, five_ct_images_print_on_the_scp_and_render_back)
     const std::filesystem::path shots = std::filesystem::path(VEMI_BINARY_DIR) / "e2e_output";
     std::filesystem::create_directories(shots);
     run_command("dcm2pnm --write-png " + images.front().string() + " " + (shots / "print_job_cell.png").string());
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path("tmp"))) << "temporary cell files left";
-    for (auto& r : job.renderers)
-        r.reset();
-    sessions.clear();
-    app->printing.reset();
-    app->manager.reset();
-    app->dicom.reset();
+    EXPECT_FALSE(r.cell_files_left()) << "temporary cell files left";
 }
 
 
@@ -181,33 +210,16 @@ TEST(print_job, five_ct_images_print_on_the_scp_and_render_back)
 // printer anything.
 TEST(print_job, a_cancel_pressed_as_the_job_starts_ends_it_cancelled)
 {
-    temp_folder folder;
-    auto app = make_job_application(folder);
-    std::vector<std::unique_ptr<render_tool::session>> sessions;
-    print_job job;
-    add_ct_slices(folder, 1, job, sessions);
-    print_testing::hostile_print_scp scp(folder.path(""), "normal");
+    job_run r(1);
+    print_testing::hostile_print_scp scp(r.folder.path(""), "normal");
     ASSERT_TRUE(scp.start()) << scp.log();
-    job.printer = db::dicom_printer_base::create();
-    job.printer->header().id = L"scp";
-    job.printer->called_ae_title = L"VEMIPRINT";
-    job.printer->host = L"127.0.0.1";
-    job.printer->port = std::uint16_t(scp.port());
-    auto sink = std::make_shared<recording_sink>();
-    auto worker = std::make_shared<oprint_process_thread>(app, job, sink);
-    worker->cancel();
-    ASSERT_EQ(worker->start(), 1);
-    worker->stop();
-    ASSERT_FALSE(sink->statuses.empty());
-    EXPECT_EQ(sink->statuses.back(), 4);
+    r.print_to(scp.port());
+    r.job.printer->host = L"127.0.0.1";
+    ASSERT_NO_FATAL_FAILURE(r.run(true));
+    ASSERT_FALSE(r.sink->statuses.empty());
+    EXPECT_EQ(r.sink->statuses.back(), 4);
     EXPECT_EQ(scp.log().find("associate-rq"), std::string::npos) << scp.log();
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path("tmp"))) << "temporary cell files left";
-    for (auto& r : job.renderers)
-        r.reset();
-    sessions.clear();
-    app->printing.reset();
-    app->manager.reset();
-    app->dicom.reset();
+    EXPECT_FALSE(r.cell_files_left()) << "temporary cell files left";
 }
 
 } // namespace
