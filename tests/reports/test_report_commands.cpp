@@ -41,6 +41,18 @@ std::shared_ptr<db::report_base> open_stored_report(report_window_fixture& f)
     return report;
 }
 
+// Report "R1" of the template "BUSY", whose page never answers (its load
+// function loops), shown on its edit page.
+void open_busy_report(report_window_fixture& f, std::shared_ptr<db::report_base>& report)
+{
+    f.manager->update_template(f.conn, f.template_of(L"BUSY", L"1.0"), 1);
+    report = f.registered(L"R1", 0);
+    report->template_id() = L"BUSY";
+    f.manager->update_report(f.patient, report, 1);
+    ASSERT_TRUE(f.window->set_study(f.study, false));
+    ASSERT_TRUE(f.loaded_in(report_mode_editing));
+}
+
 TEST(report_window_commands, leaving_an_edited_report_saves_drops_or_stays_as_answered)
 {
     const struct
@@ -126,12 +138,8 @@ TEST(report_window_commands, leaving_a_page_that_cannot_be_read_asks_and_the_use
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         report_window_fixture f;
-        f.manager->update_template(f.conn, f.template_of(L"BUSY", L"1.0"), 1);
-        const auto report = f.registered(L"R1", 0);
-        report->template_id() = L"BUSY";
-        f.manager->update_report(f.patient, report, 1);
-        ASSERT_TRUE(f.window->set_study(f.study, false));
-        ASSERT_TRUE(f.loaded_in(report_mode_editing));
+        std::shared_ptr<db::report_base> report;
+        ASSERT_NO_FATAL_FAILURE(open_busy_report(f, report));
         ASSERT_FALSE(f.window->page_binding.page_answers());
         f.window->answers = {c.answers.begin(), c.answers.end()};
         EXPECT_EQ(f.window->confirm_leave_report(), c.result);
@@ -207,12 +215,8 @@ TEST(report_window_commands, complete_reads_back_and_a_time_out_keeps_the_status
 TEST(report_window_commands, saving_a_page_that_never_answers_tells_the_time_out)
 {
     report_window_fixture f;
-    f.manager->update_template(f.conn, f.template_of(L"BUSY", L"1.0"), 1);
-    const auto report = f.registered(L"R1", 0);
-    report->template_id() = L"BUSY";
-    f.manager->update_report(f.patient, report, 1);
-    ASSERT_TRUE(f.window->set_study(f.study, false));
-    ASSERT_TRUE(f.loaded_in(report_mode_editing));
+    std::shared_ptr<db::report_base> report;
+    ASSERT_NO_FATAL_FAILURE(open_busy_report(f, report));
     EXPECT_FALSE(f.window->page_binding.page_answers());
     f.window->save_report(0);
     ASSERT_EQ(f.window->asked.size(), 1u);
