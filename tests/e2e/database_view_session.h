@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 // Last: it brings Xlib, whose macros clash with other headers.
 #include "x_session.h"
@@ -91,6 +92,17 @@ inline int shown_rows(Display* display, Window frame)
 inline fs::path output_folder()
 {
     return fs::path(VEMI_BINARY_DIR) / "e2e_output";
+}
+
+// Every regular file under `folder` (none when it cannot be read).
+inline std::vector<fs::path> files_under(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file())
+            files.push_back(it->path());
+    return files;
 }
 
 // The program in a folder of its own beside "DICOMIMG" holding the

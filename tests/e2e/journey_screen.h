@@ -32,6 +32,18 @@ inline bool has_tesseract()
     return std::system("tesseract --version >/dev/null 2>&1") == 0;
 }
 
+// What a journey that writes its study with pydicom and reads the screen's
+// texts with Tesseract lacks on this machine (the test's skip reason), or
+// empty when it can run.
+inline std::string missing_study_writer_or_reader()
+{
+    if (!has_pydicom())
+        return "pydicom is missing";
+    if (!has_tesseract())
+        return "tesseract is not installed";
+    return {};
+}
+
 // The text Tesseract reads in the screen's rectangle (x, y, width, height):
 // the screenshot `shot` is cropped, enlarged three times, reduced to its red
 // channel (the program's texts are white, yellow or red on dark), negated

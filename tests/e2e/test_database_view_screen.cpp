@@ -128,17 +128,6 @@ TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources
     EXPECT_EQ(read_file((media / "b1_s1.dcm").string()), before) << "the files stay as they were";
 }
 
-// Every regular file under `folder`.
-std::vector<fs::path> files_under(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file())
-            files.push_back(it->path());
-    return files;
-}
-
 // A double click on the study's series icon opens the series on the viewer
 // page through the retrieve window; back on the database page, the list's
 // Export runs the export options window and the folder dialog, and the

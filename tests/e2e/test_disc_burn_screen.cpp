@@ -97,16 +97,6 @@ struct burn_environment
     std::string path;
 };
 
-std::vector<fs::path> disc_files_in(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file())
-            files.push_back(it->path());
-    return files;
-}
-
 pid_t disc_pid_in(const fs::path& file)
 {
     std::ifstream in(file);
@@ -191,40 +181,50 @@ std::string disc_box_text(Display* display, Window box, const std::string& shot)
     return text;
 }
 
-bool disc_skip_reason(std::string& reason)
+// A burn journey's start: the stand-in answering a burn with `burn`, the
+// program started in the burn's environment (`alone`: see burn_environment)
+// until its list shows the three studies, and "Create CD" chosen for the
+// first study.
+void disc_start_burn(burn_place& place, view_session& session, const std::string& burn, bool alone,
+                     const char* errors_name)
 {
-    if (std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") != 0)
-        reason = "pydicom is missing";
-    else if (!has_tesseract())
-        reason = "tesseract is missing";
-    return !reason.empty();
+    ASSERT_TRUE(place.make(burn));
+    {
+        const burn_environment environment(place, alone);
+        ASSERT_TRUE(session.start(errors_name));
+    }
+    ASSERT_TRUE(poll_until([&] { return shown_rows(session.display, session.frame) == 3; }, 30s));
+    ASSERT_TRUE(disc_create_cd(session));
+}
+
+// The text of the message box `box` (as disc_box_text reads it) once the
+// box takes the keyboard, off its screenshot `shot_name` in e2e_output.
+void disc_read_box(const view_session& session, Window box, const char* shot_name, std::string& text)
+{
+    ASSERT_TRUE(wait_for_keyboard(session.display, box));
+    const std::string shot = (output_folder() / shot_name).string();
+    ASSERT_EQ(screenshot(session.x.name, shot), 0);
+    text = disc_box_text(session.display, box, shot);
 }
 
 TEST(disc_burn_screen, quitting_during_a_burn_asks_and_stopping_ends_the_program_within_seconds)
 {
-    std::string reason;
-    if (disc_skip_reason(reason))
-        GTEST_SKIP() << reason;
+    if (const std::string missing = missing_study_writer_or_reader(); !missing.empty())
+        GTEST_SKIP() << missing;
     // A drive that never answers: the burn never ends, and the program does
     // not even end when asked to (only a kill ends it).
     burn_place place;
-    ASSERT_TRUE(place.make("trap '' TERM\nwhile :; do sleep 1; done\n"));
     view_session session;
-    {
-        const burn_environment environment(place, false);
-        ASSERT_TRUE(session.start("disc_burn_quit_stderr.txt"));
-    }
+    ASSERT_NO_FATAL_FAILURE(disc_start_burn(place, session, "trap '' TERM\nwhile :; do sleep 1; done\n", false,
+                                            "disc_burn_quit_stderr.txt"));
     const fs::path out_dir = output_folder();
     Display* display = session.display;
     const Window frame = session.frame;
     const std::string shown = session.x.name;
-    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
-
-    ASSERT_TRUE(disc_create_cd(session));
     // The export stages the study, then the burn starts.
     ASSERT_TRUE(poll_until([&] { return disc_pid_in(place.burn_pid()) > 0; }, 120s)) << "no burn started";
     const pid_t burner = disc_pid_in(place.burn_pid());
-    const std::vector<fs::path> staged = disc_files_in(place.staging());
+    const std::vector<fs::path> staged = files_under(place.staging());
     ASSERT_FALSE(staged.empty());
     EXPECT_EQ(screenshot(shown, (out_dir / "disc_burn_quit_1_burning.png").string()), 0);
 
@@ -232,10 +232,8 @@ TEST(disc_burn_screen, quitting_during_a_burn_asks_and_stopping_ends_the_program
     ask_to_close(display, frame);
     Window question = 0;
     ASSERT_TRUE(poll_until([&] { return (question = disc_message_box(display, frame)) != 0; }, 20s)) << "no question";
-    ASSERT_TRUE(wait_for_keyboard(display, question));
-    const std::string shot = (out_dir / "disc_burn_quit_2_question.png").string();
-    ASSERT_EQ(screenshot(shown, shot), 0);
-    const std::string text = disc_box_text(display, question, shot);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(disc_read_box(session, question, "disc_burn_quit_2_question.png", text));
     EXPECT_NE(text.find("being burned"), std::string::npos) << text;
     EXPECT_NE(text.find("stop the burn and quit"), std::string::npos) << text;
 
@@ -254,33 +252,21 @@ TEST(disc_burn_screen, quitting_during_a_burn_asks_and_stopping_ends_the_program
 
 TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_the_files)
 {
-    std::string reason;
-    if (disc_skip_reason(reason))
-        GTEST_SKIP() << reason;
+    if (const std::string missing = missing_study_writer_or_reader(); !missing.empty())
+        GTEST_SKIP() << missing;
     // The burn fails at once.
     burn_place place;
-    ASSERT_TRUE(place.make("exit 3\n"));
     view_session session;
-    {
-        const burn_environment environment(place, true);
-        ASSERT_TRUE(session.start("disc_burn_try_again_stderr.txt"));
-    }
-    const fs::path out_dir = output_folder();
+    ASSERT_NO_FATAL_FAILURE(disc_start_burn(place, session, "exit 3\n", true, "disc_burn_try_again_stderr.txt"));
     Display* display = session.display;
     const Window frame = session.frame;
-    const std::string shown = session.x.name;
-    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
-
-    ASSERT_TRUE(disc_create_cd(session));
     Window failure = 0;
     ASSERT_TRUE(poll_until([&] { return (failure = disc_message_box(display, frame)) != 0; }, 120s))
         << "no failure shown";
-    ASSERT_TRUE(wait_for_keyboard(display, failure));
-    const std::string first_shot = (out_dir / "disc_burn_try_again_1_failed.png").string();
-    ASSERT_EQ(screenshot(shown, first_shot), 0);
-    const std::string failed = disc_box_text(display, failure, first_shot);
+    std::string failed;
+    ASSERT_NO_FATAL_FAILURE(disc_read_box(session, failure, "disc_burn_try_again_1_failed.png", failed));
     EXPECT_NE(failed.find("failed to burn"), std::string::npos) << failed;
-    const std::vector<fs::path> staged = disc_files_in(place.staging());
+    const std::vector<fs::path> staged = files_under(place.staging());
     ASSERT_FALSE(staged.empty());
 
     // The burning program goes (it is the only one the program finds); Try
@@ -303,10 +289,8 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
         },
         20s))
         << "nothing said why no burn started";
-    ASSERT_TRUE(wait_for_keyboard(display, why));
-    const std::string second_shot = (out_dir / "disc_burn_try_again_2_why.png").string();
-    ASSERT_EQ(screenshot(shown, second_shot), 0);
-    const std::string said = disc_box_text(display, why, second_shot);
+    std::string said;
+    ASSERT_NO_FATAL_FAILURE(disc_read_box(session, why, "disc_burn_try_again_2_why.png", said));
     EXPECT_NE(said.find("no recordable device"), std::string::npos) << said;
     EXPECT_NE(said.find("files stay"), std::string::npos) << said;
     for (const fs::path& file : staged)

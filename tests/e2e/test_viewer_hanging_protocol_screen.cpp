@@ -200,10 +200,8 @@ const std::string texts_study =
 
 TEST(viewer_hanging_protocol_screen, image_texts_stay_readable_in_small_boxes)
 {
-    if (!has_pydicom())
-        GTEST_SKIP() << "pydicom is missing";
-    if (!has_tesseract())
-        GTEST_SKIP() << "tesseract is not installed";
+    if (const std::string missing = missing_study_writer_or_reader(); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path out = output_folder();
     program_folder folder;
     ASSERT_TRUE(folder.make("vemi_e2e_small_texts", plain_settings, false, texts_study));

@@ -52,10 +52,8 @@ bool has_line(const std::string& text, const std::string& line)
 
 TEST(viewer_menu_groups_screen, each_group_of_the_view_menu_names_itself_on_a_first_run)
 {
-    if (!has_pydicom())
-        GTEST_SKIP() << "pydicom is missing";
-    if (!has_tesseract())
-        GTEST_SKIP() << "tesseract is not installed";
+    if (const std::string missing = missing_study_writer_or_reader(); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path out = output_folder();
     program_folder folder;
     ASSERT_TRUE(folder.make("vemi_e2e_menu_groups", plain_settings, true, groups_study_script));
