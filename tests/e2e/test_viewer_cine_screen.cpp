@@ -239,6 +239,19 @@ loop_watch watch_loop(const x_display& x, std::chrono::milliseconds span, const 
     return w;
 }
 
+// One click where the pointer stands, then no input: the loop plays at its
+// file's rate (watched for 5 s between the screenshots `first_shot` and
+// `last_shot`).  `what` names the click in a failure.
+loop_watch watch_loop_after_click(const x_display& x, const fs::path& first_shot, const fs::path& last_shot,
+                                  const char* what)
+{
+    xdo(x, "click 1");
+    const loop_watch w = watch_loop(x, 5s, first_shot, last_shot);
+    EXPECT_GE(w.seen.size(), 10u) << what << " left the loop still without input";
+    EXPECT_NEAR(w.rate(), loop_rate, loop_rate / 2) << "the loop does not play at its file's rate";
+    return w;
+}
+
 TEST(viewer_cine_screen, a_multi_frame_loop_plays_from_the_menu_and_the_toolbar_with_no_input)
 {
     if (!has_pydicom())
@@ -280,11 +293,8 @@ TEST(viewer_cine_screen, a_multi_frame_loop_plays_from_the_menu_and_the_toolbar_
                            10s))
         << "the Play item is not highlighted";
     EXPECT_EQ(screenshot(x.name, (out / "viewer_loop_2_image_menu.png").string()), 0);
-    xdo(x, "click 1");
-    const loop_watch from_menu =
-        watch_loop(x, 5s, out / "viewer_loop_3_menu_play_a.png", out / "viewer_loop_4_menu_play_b.png");
-    EXPECT_GE(from_menu.seen.size(), 10u) << "Image > Play left the loop still without input";
-    EXPECT_NEAR(from_menu.rate(), loop_rate, loop_rate / 2) << "the loop does not play at its file's rate";
+    const loop_watch from_menu = watch_loop_after_click(x, out / "viewer_loop_3_menu_play_a.png",
+                                                        out / "viewer_loop_4_menu_play_b.png", "Image > Play");
     // The toolbar's button follows: it shows the pause picture.
     EXPECT_EQ(play_glyph(display, play_x, play_y), 0) << "the toolbar does not show the loop playing";
 
@@ -303,11 +313,9 @@ TEST(viewer_cine_screen, a_multi_frame_loop_plays_from_the_menu_and_the_toolbar_
         << "the loop goes on after pause";
     EXPECT_EQ(screenshot(x.name, (out / "viewer_loop_5_paused.png").string()), 0);
     // ... and plays it again: one click where the pointer stands, then no input.
-    xdo(x, "click 1");
     const loop_watch from_toolbar =
-        watch_loop(x, 5s, out / "viewer_loop_6_toolbar_play_a.png", out / "viewer_loop_7_toolbar_play_b.png");
-    EXPECT_GE(from_toolbar.seen.size(), 10u) << "the toolbar's play left the loop still without input";
-    EXPECT_NEAR(from_toolbar.rate(), loop_rate, loop_rate / 2) << "the loop does not play at its file's rate";
+        watch_loop_after_click(x, out / "viewer_loop_6_toolbar_play_a.png", out / "viewer_loop_7_toolbar_play_b.png",
+                               "the toolbar's play");
     EXPECT_EQ(play_glyph(display, play_x, play_y), 0) << "no pause picture while the loop plays";
     std::printf("loop rate from the menu %.1f, from the toolbar %.1f frames per second; %zu and %zu frames seen\n",
                 from_menu.rate(), from_toolbar.rate(), from_menu.seen.size(), from_toolbar.seen.size());
