@@ -67,31 +67,12 @@ ds.save_as(sys.argv[1] + '/edge.dcm')
 // signed 12-bit -2000 | -500, a Modality LUT Sequence (stored 500 | 3000
 // through a bent 16-bit table) and a 1-bit image 0 | 1; none but the first
 // has a window.
-const std::string mixed_study = R"(import sys, struct, math, pydicom
+const std::string mixed_study = series_image_python + R"(import sys, struct, math
 from pydicom.dataset import Dataset
 from pydicom.sequence import Sequence
-from pydicom.uid import generate_uid
-src = '/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm'
 study, series = generate_uid(), generate_uid()
 def image(index):
-    ds = pydicom.dcmread(src)
-    ds.PatientID = 'PMIXED'
-    ds.PatientName = 'MIXED^MAX'
-    ds.StudyInstanceUID = study
-    ds.SeriesInstanceUID = series
-    ds.SeriesNumber = 2
-    ds.SeriesDescription = 'Mixed'
-    ds.StudyDate = '20240111'
-    ds.InstanceNumber = index + 1
-    ds.ImagePositionPatient = [0, 0, index * 5]
-    ds.SOPInstanceUID = generate_uid()
-    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
-    ds.Rows = 128
-    ds.Columns = 128
-    for keyword in ('WindowCenter', 'WindowWidth', 'RescaleIntercept', 'RescaleSlope', 'RescaleType'):
-        if keyword in ds:
-            delattr(ds, keyword)
-    return ds
+    return series_image(study, series, index, 'PMIXED', 'MIXED^MAX', '20240111', 2, 'Mixed')
 def halves(low, high, k):
     return ([low] * (60 + 4 * k) + [high] * (68 - 4 * k)) * 128
 ds = image(0)

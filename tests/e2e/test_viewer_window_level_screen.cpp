@@ -35,30 +35,12 @@ constexpr int views_left = 150;
 // The toolbar's window-level tool.
 constexpr int window_level_tool_x = 330, window_level_tool_y = 37;
 
-const std::string pet_study = R"(import sys, struct, pydicom
-from pydicom.uid import generate_uid
-src = '/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm'
+const std::string pet_study = series_image_python + R"(import sys, struct
 study, series = generate_uid(), generate_uid()
 slopes = ['0.47', '0.64', '0.81', '0.98', '1.15', '1.32', '1.49', '1.66']
 for k, slope in enumerate(slopes):
-    ds = pydicom.dcmread(src)
-    for keyword in ('WindowCenter', 'WindowWidth', 'RescaleType'):
-        if keyword in ds:
-            delattr(ds, keyword)
-    ds.PatientID = 'PPET'
-    ds.PatientName = 'PET^PAULA'
-    ds.StudyInstanceUID = study
-    ds.SeriesInstanceUID = series
+    ds = series_image(study, series, k, 'PPET', 'PET^PAULA', '20240112', 3, 'PET')
     ds.Modality = 'PT'
-    ds.SeriesNumber = 3
-    ds.SeriesDescription = 'PET'
-    ds.StudyDate = '20240112'
-    ds.InstanceNumber = k + 1
-    ds.ImagePositionPatient = [0, 0, k * 5]
-    ds.SOPInstanceUID = generate_uid()
-    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
-    ds.Rows = 128
-    ds.Columns = 128
     ds.BitsAllocated, ds.BitsStored, ds.HighBit, ds.PixelRepresentation = 16, 16, 15, 0
     ds.RescaleSlope = slope
     ds.RescaleIntercept = '0'

@@ -119,6 +119,34 @@ inline std::string ct_study_script(const std::string& patient_id, const std::str
            "        ds.save_as('%s/s%d_%d.dcm' % (sys.argv[1], number, index))\n";
 }
 
+// Python (pydicom) that defines series_image(study, series, index,
+// patient_id, patient_name, date, number, description): pydicom's
+// CT_small.dcm made image `index` (0, 1, ...) of a series of 128 x 128
+// images 5 mm apart, with a new SOP Instance UID and without the file's
+// window and rescale (the script that follows sets its own).
+inline const std::string series_image_python = R"(import pydicom
+from pydicom.uid import generate_uid
+def series_image(study, series, index, patient_id, patient_name, date, number, description):
+    ds = pydicom.dcmread('/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm')
+    for keyword in ('WindowCenter', 'WindowWidth', 'RescaleIntercept', 'RescaleSlope', 'RescaleType'):
+        if keyword in ds:
+            delattr(ds, keyword)
+    ds.PatientID = patient_id
+    ds.PatientName = patient_name
+    ds.StudyInstanceUID = study
+    ds.SeriesInstanceUID = series
+    ds.SeriesNumber = number
+    ds.SeriesDescription = description
+    ds.StudyDate = date
+    ds.InstanceNumber = index + 1
+    ds.ImagePositionPatient = [0, 0, index * 5]
+    ds.SOPInstanceUID = generate_uid()
+    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
+    ds.Rows = 128
+    ds.Columns = 128
+    return ds
+)";
+
 // Python that writes a 40-frame ultrasound (scripts/ultrasound_study.py:
 // 30 frames per second by its Cine Rate and Frame Time, frame f a flat grey
 // of 100 + 3 f), JPEG Baseline compressed or not, into the folder given as
