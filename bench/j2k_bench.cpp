@@ -188,9 +188,11 @@ constexpr int movie_frames = 24;
 // decoded samples, and the pass that hands the frame to the image on the
 // GUI thread, woken once a frame.  Together a few per cent of a frame's
 // work, they may cost the container a fifth of its gain at most: the
-// anchor's gain over the container's is at most 1.25.  Main's code, which
-// decoded one frame a pass on the GUI thread, gains nothing (about 1.1
-// against 2 to 3.8 on 4 cores).
+// anchor's gain over the container's is at most 1.25.  Measured on a
+// shared 8-core machine (load 13 to 25): one frame a pass on the GUI
+// thread, as the container decoded before, gained 0.8 to 1.2 where the
+// anchor gained 1.9 to 3.4 (ratio 1.9 to 2.9); the frames side by side gain
+// 2.0 to 3.7 (ratio 0.75 to 1.25).
 constexpr double gain_ratio_limit = 1.25;
 
 // The multi-frame image, uncompressed with the toolkit and then turned into
