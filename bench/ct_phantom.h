@@ -17,6 +17,19 @@
 
 namespace vemi::bench {
 
+// The pixel description of signed 16-bit grey frames of columns x rows.
+inline void put_signed_16_bit_grey(DcmDataset& d, int columns, int rows)
+{
+    d.putAndInsertUint16(DCM_Columns, Uint16(columns));
+    d.putAndInsertUint16(DCM_Rows, Uint16(rows));
+    d.putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    d.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    d.putAndInsertUint16(DCM_BitsAllocated, 16);
+    d.putAndInsertUint16(DCM_BitsStored, 16);
+    d.putAndInsertUint16(DCM_HighBit, 15);
+    d.putAndInsertUint16(DCM_PixelRepresentation, 1);
+}
+
 // Writes slice `z` of the phantom to `path`; false when it cannot be saved.
 inline bool write_ct_phantom_slice(const std::filesystem::path& path, int z, int side = 512)
 {
@@ -37,14 +50,7 @@ inline bool write_ct_phantom_slice(const std::filesystem::path& path, int z, int
     d->putAndInsertString(DCM_RescaleSlope, "1");
     d->putAndInsertString(DCM_WindowCenter, "40");
     d->putAndInsertString(DCM_WindowWidth, "400");
-    d->putAndInsertUint16(DCM_Columns, Uint16(side));
-    d->putAndInsertUint16(DCM_Rows, Uint16(side));
-    d->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    d->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    d->putAndInsertUint16(DCM_BitsAllocated, 16);
-    d->putAndInsertUint16(DCM_BitsStored, 16);
-    d->putAndInsertUint16(DCM_HighBit, 15);
-    d->putAndInsertUint16(DCM_PixelRepresentation, 1);
+    put_signed_16_bit_grey(*d, side, side);
     std::vector<Sint16> pixels(std::size_t(side) * side);
     const double insert = 40 + 30 * std::sin(z * 0.05);
     for (int y = 0; y < side; ++y)

@@ -5,6 +5,7 @@
 // stream bytes with the same reduce factor and layer count, in the same run.
 // Counters: ours_ms, openjpeg_ms and their ratio.  Needs opj_compress.
 
+#include "bench/openjpeg_input.h"
 #include "core/application.h"
 #include "core/runtime/file.h"
 #include "core/text/localisation_table.h"
@@ -180,30 +181,11 @@ std::shared_ptr<bench_application> bench_app()
     return app;
 }
 
-OPJ_SIZE_T read_memory(void* buffer, OPJ_SIZE_T count, void* user)
-{
-    const std::int64_t n = static_cast<vemi::j2k_memory_stream*>(user)->read(static_cast<std::uint8_t*>(buffer), count);
-    return n <= 0 ? static_cast<OPJ_SIZE_T>(-1) : static_cast<OPJ_SIZE_T>(n);
-}
-OPJ_OFF_T skip_memory(OPJ_OFF_T delta, void* user)
-{
-    return static_cast<vemi::j2k_memory_stream*>(user)->skip(delta);
-}
-OPJ_BOOL seek_memory(OPJ_OFF_T offset, void* user)
-{
-    return static_cast<vemi::j2k_memory_stream*>(user)->seek(static_cast<std::uint64_t>(offset));
-}
-
 // OpenJPEG alone: header, reduce, decode; true with a picture.
 bool decode_alone(const std::string& bytes, int reduce, int max_layers)
 {
     vemi::j2k_memory_stream memory(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
-    opj_stream_set_user_data(stream, &memory, nullptr);
-    opj_stream_set_user_data_length(stream, memory.size());
-    opj_stream_set_read_function(stream, read_memory);
-    opj_stream_set_skip_function(stream, skip_memory);
-    opj_stream_set_seek_function(stream, seek_memory);
+    opj_stream_t* stream = vemi::bench::open_j2k_input(memory);
     opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_J2K);
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);

@@ -14,12 +14,14 @@ set(VEMI_OWN_COPY_SOURCES
     core/text/text_utils.cpp
     core/values/blob.cpp
     database/page/find_files_walk.cpp
+    dicom/image/image_creation.cpp
     dicom/toolkit_guard.cpp
     entities/opened_image.cpp
     graphics/annotation.cpp
     graphics/annotation_segment.cpp
     graphics/image.cpp
     graphics/item.cpp
+    graphics/renderers/cine_frame_decoder.cpp
     graphics/streamed_image.cpp
     print/odicom_print_module.cpp
     print/oprint_process_thread.cpp

@@ -59,6 +59,20 @@ private:
     dicom_file& m_file;
 };
 
+// Lets the file's lock go for a scope within a file_lock's, and takes it
+// back (also when the scope ends by an exception).
+class file_unlock
+{
+public:
+    explicit file_unlock(dicom_file& file) : m_file(file) { m_file.unlock(); }
+    ~file_unlock() { m_file.lock(); }
+    file_unlock(const file_unlock&) = delete;
+    file_unlock& operator=(const file_unlock&) = delete;
+
+private:
+    dicom_file& m_file;
+};
+
 bool is_video_syntax(std::string_view uid)
 {
     return uid == "1.2.840.10008.1.2.4.100" || uid == "1.2.840.10008.1.2.4.101" ||
@@ -201,41 +215,6 @@ void take_overlays(DcmDataset& dataset, odicom_image& image)
     }
 }
 
-// The toolkit image of one frame, decoded from a private copy of the file
-// content so that decompression never touches the file object.  The copy is
-// released before returning: the kept toolkit image holds its own pixels and
-// is only ever asked for those and its overlays (taken here).
-std::unique_ptr<DicomImage> decode_frame(DcmFileFormat& format, std::uint32_t frame_index, bool colour,
-                                         odicom_image& image)
-{
-    const E_TransferSyntax syntax = format.getDataset()->getOriginalXfer();
-    std::unique_ptr<DcmFileFormat> copy(dynamic_cast<DcmFileFormat*>(format.clone()));
-    if (!copy)
-        return nullptr;
-    long frames = 0;
-    if (format.getDataset()->findAndGetLongInt(DCM_NumberOfFrames, frames).bad())
-        frames = 0;
-
-    const auto make = [&](unsigned long flags) {
-        return colour ? std::make_unique<DicomImage>(copy.get(), syntax, flags, frame_index, 1)
-                      : std::make_unique<DicomImage>(copy.get(), syntax, 1.0, 0.0, flags, frame_index, 1);
-    };
-    // The toolkit does not refuse a first frame past the last one.
-    if (frame_index >= static_cast<std::uint32_t>(std::max(frames, 1L)))
-        return nullptr;
-    if (frames > 1) {
-        auto whole = make(CIF_UsePartialAccessToPixelData);
-        std::unique_ptr<DicomImage> one(whole->createDicomImage(0, 1));
-        if (!one)
-            return whole->getStatus() == EIS_Normal ? nullptr : std::move(whole);
-        return one;
-    }
-    auto single = make(CIF_MayDetachPixelData);
-    if (!colour && single->getStatus() == EIS_Normal && copy->getDataset())
-        take_overlays(*copy->getDataset(), image);
-    return single;
-}
-
 // The image pixel attributes a frame check needs, read from the data set.
 struct frame_geometry
 {
@@ -272,50 +251,169 @@ std::uint32_t read_le32(const Uint8* bytes)
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// The first fragment of frame `frame_index` and the bytes of that frame
-// (the fragments up to the next frame).  False when the frames cannot be
-// told apart.
-bool locate_rle_frame(DcmPixelSequence& sequence, const frame_geometry& geometry, std::uint32_t frame_index,
-                      unsigned long& first, std::uint64_t& length)
+// The first fragment of frame `frame_index`, the bytes of that frame (the
+// fragments up to the next frame) and, when asked, its last fragment.
+// False when the frames cannot be told apart.
+bool locate_frame(DcmPixelSequence& sequence, const frame_geometry& geometry, std::uint32_t frame_index,
+                  unsigned long& first, std::uint64_t& length, unsigned long* last = nullptr)
 {
     const unsigned long fragments = sequence.card() > 0 ? sequence.card() - 1 : 0;
     DcmPixelItem* item = nullptr;
     const auto fragment_length = [&](unsigned long index) -> std::uint64_t {
         return sequence.getItem(item, index).good() && item ? item->getLength() : 0;
     };
+    unsigned long last_fragment = 0;
     if (fragments == geometry.frames) {
-        first = frame_index + 1;
+        first = last_fragment = frame_index + 1;
         length = fragment_length(first);
-        return true;
     }
-    if (geometry.frames == 1 && fragments >= 1) {
+    else if (geometry.frames == 1 && fragments >= 1) {
         first = 1;
+        last_fragment = fragments;
         length = 0;
         for (unsigned long i = 1; i <= fragments; ++i)
             length += fragment_length(i);
-        return true;
     }
-    // Several fragments for some frame: the basic offset table places them.
-    if (sequence.getItem(item, 0).bad() || !item || item->getLength() != 4 * geometry.frames)
-        return false;
-    Uint8* table = nullptr;
-    if (item->getUint8Array(table).bad() || !table)
-        return false;
-    const std::uint64_t start = read_le32(table + 4 * frame_index);
-    const std::uint64_t end = frame_index + 1 < geometry.frames ? read_le32(table + 4 * (frame_index + 1))
-                                                                : ~std::uint64_t{0};
-    std::uint64_t offset = 0;
-    first = 0;
-    length = 0;
-    for (unsigned long i = 1; i <= fragments; ++i) {
-        const std::uint64_t size = fragment_length(i);
-        if (offset == start)
-            first = i;
-        if (first != 0 && offset >= start && offset < end)
-            length += size;
-        offset += 8 + size; // item header and value
+    else {
+        // Several fragments for some frame: the basic offset table places them.
+        if (sequence.getItem(item, 0).bad() || !item || item->getLength() != 4 * geometry.frames)
+            return false;
+        Uint8* table = nullptr;
+        if (item->getUint8Array(table).bad() || !table)
+            return false;
+        const std::uint64_t start = read_le32(table + 4 * frame_index);
+        const std::uint64_t end = frame_index + 1 < geometry.frames ? read_le32(table + 4 * (frame_index + 1))
+                                                                    : ~std::uint64_t{0};
+        std::uint64_t offset = 0;
+        first = 0;
+        length = 0;
+        for (unsigned long i = 1; i <= fragments; ++i) {
+            const std::uint64_t size = fragment_length(i);
+            if (offset == start)
+                first = i;
+            if (first != 0 && offset >= start && offset < end) {
+                length += size;
+                last_fragment = i;
+            }
+            offset += 8 + size; // item header and value
+        }
+        if (first == 0)
+            return false;
     }
-    return first != 0;
+    if (last)
+        *last = last_fragment;
+    return true;
+}
+
+// What decoding one frame reads, copied from the file under its lock so
+// that the decoding itself (the long part) runs without it and never
+// touches the file object: every element of the data set; of a multi-frame
+// image of encapsulated frames whose fragments can be told apart, only the
+// frame's fragments, as the one frame of the copy.  Copying every frame for
+// each frame made buffering an image of n frames copy it n times, one copy
+// at a time under the lock.
+struct frame_copy
+{
+    std::unique_ptr<DcmFileFormat> file;
+    E_TransferSyntax syntax = EXS_Unknown;
+    std::uint32_t frame_index = 0; // the frame within the copy
+    long frames = 0;               // the file's Number of Frames
+};
+
+// The copy of an encapsulated multi-frame image holding frame `frame_index`
+// alone; empty when its fragments cannot be told apart.
+std::unique_ptr<DcmFileFormat> copy_one_frame(DcmFileFormat& format, const frame_geometry& geometry,
+                                              std::uint32_t frame_index)
+{
+    DcmDataset& dataset = *format.getDataset();
+    const E_TransferSyntax syntax = dataset.getOriginalXfer();
+    DcmElement* element = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    const DcmRepresentationParameter* parameter = nullptr;
+    auto* pixel_data = dataset.findAndGetElement(DCM_PixelData, element).good()
+                           ? dynamic_cast<DcmPixelData*>(element)
+                           : nullptr;
+    if (!pixel_data || pixel_data->getEncapsulatedRepresentation(syntax, parameter, sequence).bad() || !sequence)
+        return nullptr;
+    unsigned long first = 0, last = 0;
+    std::uint64_t length = 0;
+    if (!locate_frame(*sequence, geometry, frame_index, first, length, &last))
+        return nullptr;
+    auto fragments = std::make_unique<DcmPixelSequence>(DcmTag(DCM_PixelData, EVR_OB));
+    fragments->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB))); // an empty offset table
+    for (unsigned long i = first; i <= last; ++i) {
+        DcmPixelItem* item = nullptr;
+        if (sequence->getItem(item, i).bad() || !item)
+            return nullptr;
+        fragments->insert(static_cast<DcmPixelItem*>(item->clone()));
+    }
+    auto copy = std::make_unique<DcmFileFormat>();
+    DcmDataset& target = *copy->getDataset();
+    for (unsigned long i = 0; i < dataset.card(); ++i) {
+        DcmElement* source = dataset.getElement(i);
+        const DcmTagKey key = source ? source->getTag().getXTag() : DcmTagKey();
+        // The offset tables of the pixel data describe the file's frames.
+        if (!source || key == DCM_PixelData || key == DCM_ExtendedOffsetTable ||
+            key == DCM_ExtendedOffsetTableLengths)
+            continue;
+        if (target.insert(static_cast<DcmElement*>(source->clone())).bad())
+            return nullptr;
+    }
+    auto pixels = std::make_unique<DcmPixelData>(DcmTag(DCM_PixelData, EVR_OB));
+    pixels->putOriginalRepresentation(syntax, nullptr, fragments.release());
+    if (target.insert(pixels.release()).bad() || target.putAndInsertString(DCM_NumberOfFrames, "1").bad())
+        return nullptr;
+    target.updateOriginalXfer();
+    return copy;
+}
+
+// Under the file's lock.
+frame_copy copy_frame(DcmFileFormat& format, std::uint32_t frame_index)
+{
+    frame_copy out;
+    DcmDataset& dataset = *format.getDataset();
+    out.syntax = dataset.getOriginalXfer();
+    if (dataset.findAndGetLongInt(DCM_NumberOfFrames, out.frames).bad())
+        out.frames = 0;
+    const frame_geometry geometry = read_geometry(dataset);
+    if (out.frames > 1 && frame_index < geometry.frames && DcmXfer(out.syntax).isEncapsulated())
+        out.file = copy_one_frame(format, geometry, frame_index);
+    if (out.file) {
+        out.frame_index = 0;
+        return out;
+    }
+    out.file.reset(dynamic_cast<DcmFileFormat*>(format.clone()));
+    out.frame_index = frame_index;
+    return out;
+}
+
+// The toolkit image of one frame, decoded from its private copy (any
+// thread, without the file's lock).  The copy is released by the caller:
+// the kept toolkit image holds its own pixels and is only ever asked for
+// those and its overlays (taken here).
+std::unique_ptr<DicomImage> decode_frame(frame_copy& copy, bool colour, odicom_image& image)
+{
+    if (!copy.file)
+        return nullptr;
+    const auto make = [&](unsigned long flags) {
+        return colour ? std::make_unique<DicomImage>(copy.file.get(), copy.syntax, flags, copy.frame_index, 1)
+                      : std::make_unique<DicomImage>(copy.file.get(), copy.syntax, 1.0, 0.0, flags,
+                                                     copy.frame_index, 1);
+    };
+    // The toolkit does not refuse a first frame past the last one.
+    if (copy.frame_index >= static_cast<std::uint32_t>(std::max(copy.frames, 1L)))
+        return nullptr;
+    if (copy.frames > 1) {
+        auto whole = make(CIF_UsePartialAccessToPixelData);
+        std::unique_ptr<DicomImage> one(whole->createDicomImage(0, 1));
+        if (!one)
+            return whole->getStatus() == EIS_Normal ? nullptr : std::move(whole);
+        return one;
+    }
+    auto single = make(CIF_MayDetachPixelData);
+    if (!colour && single->getStatus() == EIS_Normal && copy.file->getDataset())
+        take_overlays(*copy.file->getDataset(), image);
+    return single;
 }
 
 // Checks the RLE header of a frame before the toolkit's decoder reads it:
@@ -325,7 +423,7 @@ bool rle_frame_is_sound(DcmPixelSequence& sequence, const frame_geometry& geomet
 {
     unsigned long first = 0;
     std::uint64_t length = 0;
-    if (!locate_rle_frame(sequence, geometry, frame_index, first, length))
+    if (!locate_frame(sequence, geometry, frame_index, first, length))
         return false;
     DcmPixelItem* item = nullptr;
     if (sequence.getItem(item, first).bad() || !item || item->getLength() < 64)
@@ -736,9 +834,21 @@ std::shared_ptr<dicom_image> create_unguarded(const std::shared_ptr<dicom_file>&
                     reason = refused;
                     image.reset();
                 }
-                else {
+                bool photometric_restored = !fix_jpeg_rgb;
+                const auto restore_photometric = [&] {
+                    if (!photometric_restored)
+                        file->set_raw_string(tag_photometric, "CS", "RGB", 1);
+                    photometric_restored = true;
+                };
+                if (refused.empty()) {
                     try {
-                        image->set_toolkit_image(decode_frame(*format, frame_index, colour, *image));
+                        frame_copy copy = copy_frame(*format, frame_index);
+                        restore_photometric(); // the copy has what the decoder needs
+                        // Frames of one file decode side by side: the lock
+                        // is not held while the copy is decoded and freed.
+                        file_unlock unlock(*file);
+                        image->set_toolkit_image(decode_frame(copy, colour, *image));
+                        copy.file.reset();
                     }
                     catch (...) {
                         log_toolkit_exception("Decoding a frame", std::current_exception());
@@ -746,8 +856,7 @@ std::shared_ptr<dicom_image> create_unguarded(const std::shared_ptr<dicom_file>&
                         image.reset();
                     }
                 }
-                if (fix_jpeg_rgb)
-                    file->set_raw_string(tag_photometric, "CS", "RGB", 1);
+                restore_photometric();
 
                 if (image && image->get_toolkit_image() == nullptr) {
                     fail(GEN_ERR_FAILED_TO_EXTRACT_IMAGE);

@@ -20,9 +20,11 @@ class dicom_image;
 // A new image of frame `frame_index` (0 = first) of `file`, ready to render:
 // decoded frame, modality rescale, first window, VOI LUT function, MONOCHROME1
 // inversion, palettes and overlays; for the MPEG syntaxes an image carrying a
-// picture of the video.  Runs under the file's lock and never changes the
-// file (its Photometric Interpretation is restored before the lock is let
-// go).  On failure the result is empty and `result` (may be null) gets state
+// picture of the video.  Any thread.  Reads the file under its lock and
+// never changes it (its Photometric Interpretation is restored before the
+// lock is let go); the frame itself is decoded from a private copy of what
+// it needs, without the lock, so frames of one file decode side by side.
+// On failure the result is empty and `result` (may be null) gets state
 // 1 and the status of the first failure: 525 nothing loaded, 3 out of memory
 // or a toolkit exception, 902 no frame could be decoded (with the reason in
 // the message when the frame was refused before decoding: larger than

@@ -13,6 +13,7 @@
 #include "graphics/item_clone_map.h"
 #include "graphics/omovie_toolbar.h"
 #include "graphics/renderer_type.h"
+#include "graphics/renderers/cine_frame_decoder.h"
 #include "graphics/renderers/play_render_2d_info.h"
 
 #include <cmath>
@@ -119,6 +120,9 @@ void renderer_2d::clear()
     m_root.reset();
     m_camera.reset();
     m_status_texts.clear();
+    // A buffering under way ends with the scene it filled.
+    if (m_play_state)
+        m_play_state->decoder.reset();
 }
 
 std::shared_ptr<renderer_2d> renderer_2d::make_clone_target(const std::shared_ptr<renderer_type>& type)

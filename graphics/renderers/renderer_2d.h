@@ -339,6 +339,15 @@ protected:
     // The camera's width and x, y back as the magnifier found them.
     void restore_camera(double ortho_width, double x, double y);
 
+    // One pass of the cine buffering: starts decoding the current image's
+    // frames that have no data yet side by side (within decode_frame's
+    // limit), hands the frames decoded to the image (waiting for one when
+    // none is there yet) and counts them in the play state.
+    void buffer_frames(play_render_2d_info& state);
+    // Hands the frames the buffering's decoder has decoded to its image and
+    // counts them (with `wait`, waiting for one when none is there yet); the
+    // decoder goes once every frame is in.
+    void take_decoded_frames(play_render_2d_info& state, bool wait);
     // The two passes with the variant's switches.
     struct pass_options
     {

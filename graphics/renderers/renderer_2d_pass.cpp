@@ -20,6 +20,7 @@
 #include "graphics/omovie_toolbar.h"
 #include "graphics/render_request.h"
 #include "graphics/render_target.h"
+#include "graphics/renderers/cine_frame_decoder.h"
 #include "graphics/renderers/play_render_2d_info.h"
 #include "platform/bitmap.h"
 
@@ -104,6 +105,9 @@ void renderer_2d::run_prepare(render_request& request, const pass_options& optio
             if (const std::shared_ptr<graphic_manager> manager = app->get_graphic_manager())
                 m_movie_toolbar = manager->create_movie_toolbar(L"Movie controller");
         bool shown = false;
+        // A buffering for an image the cell no longer shows ends.
+        if (m_play_state && m_play_state->decoder && m_play_state->decoder->get_target() != current)
+            m_play_state->decoder.reset();
         // 8.
         const int frame_count = current ? current->get_frame_count() : 0;
         if ((request.cursor_x != 0 || request.cursor_y != 0) && (is_video() || frame_count > 1)) {
@@ -132,7 +136,7 @@ void renderer_2d::run_prepare(render_request& request, const pass_options& optio
                 if (get_buffering_state(nullptr))
                     shown = true;
             } else {
-                // 11. The cine clock, or one decoded frame per pass.
+                // 11. The cine clock, or the frames decoded since the last pass.
                 play_render_2d_info& state = *m_play_state;
                 const double time = now_seconds();
                 if (get_buffering_state(nullptr) == 0) {
@@ -157,10 +161,7 @@ void renderer_2d::run_prepare(render_request& request, const pass_options& optio
                     }
                 } else {
                     if (state.prepared_frames < state.frame_total) {
-                        decode_frame(state.prepared_frames);
-                        state.prepared_frames += 1;
-                        state.preparation_progress =
-                            state.frame_total ? double(state.prepared_frames) / state.frame_total : 0.0;
+                        buffer_frames(state);
                     } else if (state.restart_pending) {
                         state.restart_pending = 0;
                         state.origin_time = time;

@@ -14,6 +14,7 @@
 #include "graphics/image.h"
 #include "graphics/mpeg_decoder.h"
 #include "graphics/omovie_toolbar.h"
+#include "graphics/renderers/cine_frame_decoder.h"
 #include "graphics/renderers/play_render_2d_info.h"
 
 #include <cmath>
@@ -206,8 +207,13 @@ int renderer_2d::pause(int by_user)
         }
         return 0;
     }
-    if (m_play_state)
+    if (m_play_state) {
         m_play_state->playing = 0;
+        // Paused while buffering: the frames decoded are kept, the others
+        // wait for the next play.
+        take_decoded_frames(*m_play_state, false);
+        m_play_state->decoder.reset();
+    }
     return 0;
 }
 
@@ -431,18 +437,32 @@ void renderer_2d::add_movie_toolbar(item_list& out, int shown_only)
     out.push_back(m_movie_toolbar);
 }
 
+namespace {
+
+// Whether the cine buffering decodes the frames of `source` (at most
+// 1024 x 1024).
+bool buffers_frames_of(opened_image& source)
+{
+    int columns = 0, rows = 0;
+    return source.get_size(&columns, &rows) && columns <= 1024 && rows <= 1024;
+}
+
+bool has_frame_data(const image& item, int frame)
+{
+    std::shared_ptr<dicom_image> data;
+    item.get_frame_data(frame, data, nullptr);
+    return data != nullptr;
+}
+
+} // namespace
+
 void renderer_2d::decode_frame(int frame)
 {
     const std::shared_ptr<image> current = get_current_image();
     if (!current)
         return;
-    std::shared_ptr<dicom_image> existing;
-    current->get_frame_data(frame, existing, nullptr);
     const std::shared_ptr<opened_image> source = current->get_opened_image();
-    if (existing || !source)
-        return;
-    int columns = 0, rows = 0;
-    if (!source->get_size(&columns, &rows) || columns > 1024 || rows > 1024)
+    if (has_frame_data(*current, frame) || !source || !buffers_frames_of(*source))
         return;
     int complete = 1;
     operation_result result;
@@ -450,6 +470,46 @@ void renderer_2d::decode_frame(int frame)
     (void)complete;
     if (data)
         current->set_frame_data(frame, 0, data);
+}
+
+void renderer_2d::buffer_frames(play_render_2d_info& state)
+{
+    const std::shared_ptr<image> current = get_current_image();
+    const std::shared_ptr<opened_image> source = current ? current->get_opened_image() : nullptr;
+    // A decoder for another image (the cell shows a new one) is dropped.
+    if (state.decoder && (state.decoder->get_target() != current || state.decoder->get_source() != source))
+        state.decoder.reset();
+    if (!state.decoder) {
+        std::vector<int> missing;
+        if (source && buffers_frames_of(*source))
+            for (int f = 0; f < current->get_frame_count(); ++f)
+                if (!has_frame_data(*current, f))
+                    missing.push_back(f);
+        if (missing.empty()) {
+            // Nothing to decode: the pass counts a frame, as it always did.
+            state.prepared_frames += 1;
+            state.preparation_progress = state.frame_total ? double(state.prepared_frames) / state.frame_total : 0.0;
+            return;
+        }
+        state.decoder = std::make_unique<cine_frame_decoder>(get_application(), current, source, std::move(missing));
+    }
+    take_decoded_frames(state, true);
+}
+
+void renderer_2d::take_decoded_frames(play_render_2d_info& state, bool wait)
+{
+    if (!state.decoder)
+        return;
+    std::vector<cine_frame_decoder::decoded_frame> decoded;
+    const std::size_t to_come = state.decoder->collect(decoded, wait);
+    if (const std::shared_ptr<image> target = state.decoder->get_target())
+        for (const auto& [frame, data] : decoded)
+            if (data && !has_frame_data(*target, frame))
+                target->set_frame_data(frame, 0, data);
+    state.prepared_frames = std::min(state.frame_total, state.prepared_frames + int(decoded.size()));
+    state.preparation_progress = state.frame_total ? double(state.prepared_frames) / state.frame_total : 0.0;
+    if (to_come == 0 || state.prepared_frames == state.frame_total)
+        state.decoder.reset();
 }
 
 } // namespace vemi::graphics

@@ -6,9 +6,10 @@
 // show different pictures in the view, while two taken before pressing it
 // do not.  Before that the wheel turns the view's page and back.
 // A 40-frame ultrasound loop (30 frames per second by its Cine Rate and
-// Frame Time) plays from Image > Play and from the same play button, each
-// time with no input at all afterwards: the frames change, at about the
-// file's rate.  The screenshots go to e2e_output.
+// Frame Time), as it stands and as JPEG 2000, plays from Image > Play and
+// from the same play button, each time with no input at all afterwards: the
+// frames change, at about the file's rate.  The screenshots go to
+// e2e_output.
 
 #include <gtest/gtest.h>
 
@@ -252,19 +253,19 @@ loop_watch watch_loop_after_click(const x_display& x, const fs::path& first_shot
     return w;
 }
 
-TEST(viewer_cine_screen, a_multi_frame_loop_plays_from_the_menu_and_the_toolbar_with_no_input)
+// Opens the loop written by `study`, plays it from Image > Play, pauses it
+// and plays it again from the toolbar's button; screenshots and the
+// program's standard error go to `out`, named after `tag`.
+void play_the_loop(const fs::path& out, const std::string& tag, const std::string& study)
 {
-    if (!has_pydicom())
-        GTEST_SKIP() << "pydicom is missing";
-    const fs::path out = output_folder();
     program_folder folder;
-    ASSERT_TRUE(folder.make("vemi_e2e_loop_play", plain_settings, false, ultrasound_study_script(false)));
+    ASSERT_TRUE(folder.make("vemi_e2e_loop_play", plain_settings, false, study));
     x_display x;
     ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
     Display* display = x.display.get();
     const Window root = DefaultRootWindow(display);
     child_process program;
-    const std::string errors = (out / "viewer_loop_play_stderr.txt").string();
+    const std::string errors = (out / (tag + "_play_stderr.txt")).string();
     const Window frame = open_the_study(x, program, folder, errors);
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
     ASSERT_TRUE(poll_until([&] { return loop_frame(display) == 0; }, 30s)) << "the loop's first frame did not show";
@@ -275,7 +276,7 @@ TEST(viewer_cine_screen, a_multi_frame_loop_plays_from_the_menu_and_the_toolbar_
     ASSERT_TRUE(poll_until([&] { return find_play_button(display, play_x, play_y); }, 10s)) << "no CINE widget";
     EXPECT_TRUE(poll_until([&] { return play_glyph(display, play_x, play_y) == 1; }, 10s))
         << "the play button is greyed for the loop";
-    EXPECT_EQ(screenshot(x.name, (out / "viewer_loop_1_opened.png").string()), 0);
+    EXPECT_EQ(screenshot(x.name, (out / (tag + "_1_opened.png")).string()), 0);
 
     // Image > Play on the selected image, then no input at all.  The click
     // on the image shows its movie bar, which hides 2 s after the pointer
@@ -292,9 +293,9 @@ TEST(viewer_cine_screen, a_multi_frame_loop_plays_from_the_menu_and_the_toolbar_
     ASSERT_TRUE(poll_until([&] { return pixel_at(display, root, play_item_x + 80, play_item_y) != loop_menu_background; },
                            10s))
         << "the Play item is not highlighted";
-    EXPECT_EQ(screenshot(x.name, (out / "viewer_loop_2_image_menu.png").string()), 0);
-    const loop_watch from_menu = watch_loop_after_click(x, out / "viewer_loop_3_menu_play_a.png",
-                                                        out / "viewer_loop_4_menu_play_b.png", "Image > Play");
+    EXPECT_EQ(screenshot(x.name, (out / (tag + "_2_image_menu.png")).string()), 0);
+    const loop_watch from_menu = watch_loop_after_click(x, out / (tag + "_3_menu_play_a.png"),
+                                                        out / (tag + "_4_menu_play_b.png"), "Image > Play");
     // The toolbar's button follows: it shows the pause picture.
     EXPECT_EQ(play_glyph(display, play_x, play_y), 0) << "the toolbar does not show the loop playing";
 
@@ -311,20 +312,38 @@ TEST(viewer_cine_screen, a_multi_frame_loop_plays_from_the_menu_and_the_toolbar_
         },
         10s))
         << "the loop goes on after pause";
-    EXPECT_EQ(screenshot(x.name, (out / "viewer_loop_5_paused.png").string()), 0);
+    EXPECT_EQ(screenshot(x.name, (out / (tag + "_5_paused.png")).string()), 0);
     // ... and plays it again: one click where the pointer stands, then no input.
     const loop_watch from_toolbar =
-        watch_loop_after_click(x, out / "viewer_loop_6_toolbar_play_a.png", out / "viewer_loop_7_toolbar_play_b.png",
+        watch_loop_after_click(x, out / (tag + "_6_toolbar_play_a.png"), out / (tag + "_7_toolbar_play_b.png"),
                                "the toolbar's play");
     EXPECT_EQ(play_glyph(display, play_x, play_y), 0) << "no pause picture while the loop plays";
-    std::printf("loop rate from the menu %.1f, from the toolbar %.1f frames per second; %zu and %zu frames seen\n",
-                from_menu.rate(), from_toolbar.rate(), from_menu.seen.size(), from_toolbar.seen.size());
+    std::printf("%s: loop rate from the menu %.1f, from the toolbar %.1f frames per second; %zu and %zu frames seen\n",
+                tag.c_str(), from_menu.rate(), from_toolbar.rate(), from_menu.seen.size(), from_toolbar.seen.size());
 
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     const std::string text = read_file(errors);
     EXPECT_EQ(text.find("QPainter"), std::string::npos) << text.substr(0, 2000);
     EXPECT_EQ(text.find("QWidget"), std::string::npos) << text.substr(0, 2000);
+}
+
+// The loop as it stands, and compressed as JPEG 2000 (its frames decoded
+// side by side while it buffers).
+TEST(viewer_cine_screen, a_multi_frame_loop_plays_from_the_menu_and_the_toolbar_with_no_input)
+{
+    if (!has_pydicom())
+        GTEST_SKIP() << "pydicom is missing";
+    struct loop_case
+    {
+        const char* name;
+        const char* compression;
+    };
+    const fs::path out = output_folder();
+    for (const loop_case& c : {loop_case{"loop", ""}, loop_case{"loop_j2k", "j2k"}}) {
+        SCOPED_TRACE(c.name);
+        play_the_loop(out, std::string("viewer_") + c.name, ultrasound_study_script(c.compression));
+    }
 }
 
 } // namespace

@@ -314,8 +314,8 @@ TEST(viewer_keys_screen, one_click_on_play_plays_the_multi_frame_image)
     const bool has_dcmcjpeg = std::system("dcmcjpeg --version >/dev/null 2>&1") == 0;
     const multi_frame_case cases[] = {
         {"loop", multi_frame_study, slice_grey(0)},
-        {"us_jpeg", ultrasound_study_script(true), 100},
-        {"us_raw", ultrasound_study_script(false), 100},
+        {"us_jpeg", ultrasound_study_script("jpeg"), 100},
+        {"us_raw", ultrasound_study_script(), 100},
     };
     const fs::path out = output_folder();
     for (const multi_frame_case& c : cases) {

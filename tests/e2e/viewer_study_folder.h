@@ -149,12 +149,13 @@ def series_image(study, series, index, patient_id, patient_name, date, number, d
 
 // Python that writes a 40-frame ultrasound (scripts/ultrasound_study.py:
 // 30 frames per second by its Cine Rate and Frame Time, frame f a flat grey
-// of 100 + 3 f), JPEG Baseline compressed or not, into the folder given as
-// its argument.
-inline std::string ultrasound_study_script(bool jpeg)
+// of 100 + 3 f), as it stands or compressed ("jpeg": JPEG Baseline, "j2k":
+// JPEG 2000 lossless), into the folder given as its argument.
+inline std::string ultrasound_study_script(const std::string& compression = {})
 {
     return std::string("import subprocess, sys\nsubprocess.run(['/usr/bin/python3', '") + VEMI_E2E_SCRIPTS_DIR +
-           "/ultrasound_study.py', sys.argv[1]" + (jpeg ? ", 'jpeg'" : "") + "], check=True)\n";
+           "/ultrasound_study.py', sys.argv[1]" + (compression.empty() ? "" : ", '" + compression + "'") +
+           "], check=True)\n";
 }
 
 // A program folder with the study in DICOMIMG and the settings given.

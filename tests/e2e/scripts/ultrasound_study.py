@@ -1,12 +1,13 @@
 # Writes a 40-frame ultrasound as scanners write them into the folder given:
 # 320 x 240 RGB, 30 frames per second (Frame Time 33 ms, Cine Rate 30),
 # frame f a flat grey of 100 + 3 f.  With "jpeg" after the folder, JPEG
-# Baseline compressed (YBR_FULL_422) by the DICOM toolkit's dcmcjpeg.
-# ultrasound_study.py <folder> [jpeg]
+# Baseline compressed (YBR_FULL_422) by the DICOM toolkit's dcmcjpeg; with
+# "j2k", JPEG 2000 lossless (one fragment a frame) by gdcmconv.
+# ultrasound_study.py <folder> [jpeg | j2k]
 import sys, os, subprocess, tempfile, pydicom
 from pydicom.dataset import FileDataset, FileMetaDataset
 from pydicom.uid import generate_uid, ExplicitVRLittleEndian
-jpeg = len(sys.argv) > 2 and sys.argv[2] == 'jpeg'
+compression = sys.argv[2] if len(sys.argv) > 2 else ''
 rows, cols, frames = 240, 320, 40
 meta = FileMetaDataset()
 meta.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.3.1'
@@ -42,11 +43,14 @@ ds.PixelData = b''.join(bytes([100 + 3 * f]) * (rows * cols * 3) for f in range(
 ds.is_little_endian = True
 ds.is_implicit_VR = False
 target = os.path.join(sys.argv[1], 'echo.dcm')
-if jpeg:
+if compression:
     handle, raw = tempfile.mkstemp(suffix='.dcm')
     os.close(handle)
     ds.save_as(raw, write_like_original=False)
-    subprocess.run(['dcmcjpeg', '+eb', raw, target], check=True)
+    if compression == 'jpeg':
+        subprocess.run(['dcmcjpeg', '+eb', raw, target], check=True)
+    else:
+        subprocess.run(['gdcmconv', '--j2k', raw, target], check=True)
     os.remove(raw)
 else:
     ds.save_as(target, write_like_original=False)

@@ -2,9 +2,11 @@
 // clear and clone, the cine clock, status texts, display options and the
 // scout-line source.
 
+#include "j2k_loop_fixture.h"
 #include "renderer_fixture.h"
 
 #include "dicom/image/dicom_image.h"
+#include "entities/opened_image.h"
 #include "graphics/group.h"
 #include "graphics/image.h"
 #include "graphics/omovie_toolbar.h"
@@ -14,14 +16,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace vemi::graphics {
 namespace {
 
 using testing::drawn_box;
 using testing::grey_pixels;
+using testing::j2k_columns;
+using testing::j2k_fragments;
+using testing::j2k_rows;
+using testing::j2k_sample;
+using testing::registered_codecs;
 using testing::renderer_case;
 using testing::rgba;
+using testing::write_j2k_loop;
 
 struct renderer_2d_test : ::testing::Test
 {
@@ -414,6 +423,179 @@ TEST_F(renderer_2d_test, play_counts_the_frames_already_decoded)
     EXPECT_EQ(r.get_buffering_state(&progress), 1);
     EXPECT_EQ(progress, 0.0);
     EXPECT_EQ(r.is_playing(), 1);
+}
+
+// ---- cine buffering of a JPEG 2000 loop ----
+
+// The first sample of frame `frame` of `item` that differs from the loop's
+// own; -1 when all are alike, -2 when the frame has no 16-bit data.
+long first_wrong_sample(const image& item, int frame)
+{
+    std::shared_ptr<dicom_image> data;
+    item.get_frame_data(frame, data, nullptr);
+    std::uint32_t length = 0;
+    std::int32_t is_signed = 0;
+    const void* bytes = data ? data->get_pixel_data(&length) : nullptr;
+    if (!bytes || data->get_pixel_format(is_signed) != 16 || length != j2k_columns * j2k_rows * 2)
+        return -2;
+    const auto* samples = static_cast<const std::int16_t*>(bytes);
+    for (int y = 0; y < j2k_rows; ++y)
+        for (int x = 0; x < j2k_columns; ++x)
+            if (samples[y * j2k_columns + x] != j2k_sample(x, y, frame))
+                return y * j2k_columns + x;
+    return -1;
+}
+
+// The buffering decodes the frames side by side: each pass takes what is
+// decoded (at least a frame), the progress only grows and reaches 1, the
+// loop plays once every frame is in, and every frame holds the loop's own
+// samples, as a frame decoded alone does, and draws as one.
+TEST_F(renderer_2d_test, a_jpeg_2000_loop_buffers_every_frame_side_by_side)
+{
+    registered_codecs codecs;
+    struct layout_case
+    {
+        j2k_fragments layout;
+        const char* name;
+    };
+    constexpr int frames = 12;
+    const double cursor = std::numeric_limits<double>::max();
+    for (const layout_case& c : {layout_case{j2k_fragments::one_a_frame, "one fragment a frame"},
+                                 layout_case{j2k_fragments::split_with_offset_table, "split, offset table"},
+                                 layout_case{j2k_fragments::split_without_offset_table, "split, no table"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "loop" + std::to_string(int(c.layout)) + ".dcm";
+        ASSERT_TRUE(write_j2k_loop(folder, name, frames, c.layout));
+        render_tool::session buffered, alone;
+        ASSERT_TRUE(buffered.open(folder.path(name))) << buffered.error;
+        ASSERT_TRUE(alone.open(folder.path(name))) << alone.error;
+        renderer_2d& r = *buffered.renderer;
+        double now = 100.0;
+        r.set_clock([&now] { return now; });
+        buffered.app->clock = [&now] { return now; };
+
+        r.fit_to_view(j2k_columns, j2k_rows);
+        alone.renderer->fit_to_view(j2k_columns, j2k_rows);
+        EXPECT_EQ(r.play(1), 0);
+        EXPECT_EQ(r.is_playing(), 1);
+        double progress = -1, last = 0;
+        int passes = 0;
+        while (r.get_buffering_state(&progress) && passes <= frames) {
+            EXPECT_GE(progress, last);
+            last = progress;
+            drawn_box(r, 48, 40, cursor, cursor);
+            ++passes;
+        }
+        EXPECT_LE(passes, frames);
+        EXPECT_EQ(r.get_buffering_state(&progress), 0);
+        EXPECT_EQ(r.get_play_state()->prepared_frames, frames);
+        EXPECT_EQ(r.get_play_state()->preparation_progress, 1.0);
+        EXPECT_FALSE(r.get_play_state()->decoder);
+        EXPECT_EQ(buffered.source.use_count(), alone.source.use_count()); // the workers let it go
+
+        for (int f = 0; f < frames; ++f) {
+            alone.renderer->decode_frame(f);
+            EXPECT_EQ(first_wrong_sample(*buffered.picture, f), -1) << "frame " << f;
+            EXPECT_EQ(first_wrong_sample(*alone.picture, f), -1) << "frame " << f;
+        }
+        // Played: the clock takes its origin, then 0.25 s at 10 frames a
+        // second shows frame 2 (from 0), drawn (by the pass after the one
+        // that stepped to it) as the frame decoded alone.
+        drawn_box(r, 48, 40, cursor, cursor);
+        now += 0.25;
+        drawn_box(r, 48, 40, cursor, cursor);
+        drawn_box shown(r, 48, 40, cursor, cursor);
+        EXPECT_EQ(buffered.picture->get_current_frame(), 2);
+        alone.picture->set_current_frame(2);
+        drawn_box expected(*alone.renderer, 48, 40);
+        int differing = 0, lit = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x) {
+                differing += shown.at(x, y) == expected.at(x, y) ? 0 : 1;
+                lit += testing::is_black(shown.at(x, y)) ? 0 : 1;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(lit, 48 * 40 / 2);
+    }
+}
+
+// Buffering left half way: pausing keeps the frames decoded and the next
+// play decodes the rest, whichever they are; a cell that shows another image drops the
+// decoding of the first; a renderer closed mid-way waits for its workers
+// and lets the image go.
+TEST_F(renderer_2d_test, a_buffering_left_half_way_ends_safely)
+{
+    registered_codecs codecs;
+    constexpr int frames = 16;
+    ASSERT_TRUE(write_j2k_loop(folder, "left.dcm", frames, j2k_fragments::one_a_frame));
+    const double cursor = std::numeric_limits<double>::max();
+    const auto frames_in = [](const image& item) {
+        int count = 0;
+        for (int f = 0; f < item.get_frame_count(); ++f) {
+            std::shared_ptr<dicom_image> data;
+            item.get_frame_data(f, data, nullptr);
+            count += data ? 1 : 0;
+        }
+        return count;
+    };
+    {
+        render_tool::session s;
+        ASSERT_TRUE(s.open(folder.path("left.dcm"))) << s.error;
+        renderer_2d& r = *s.renderer;
+        r.play(1);
+        drawn_box(r, 48, 40, cursor, cursor);
+        EXPECT_GE(frames_in(*s.picture), 1);
+        r.pause(1);
+        EXPECT_FALSE(r.get_play_state()->decoder);
+        const int kept = frames_in(*s.picture);
+        EXPECT_EQ(r.get_buffering_state(nullptr), 0);
+        r.play(1);
+        EXPECT_EQ(r.get_play_state()->prepared_frames, kept);
+        for (int pass = 0; pass <= frames && r.get_buffering_state(nullptr); ++pass)
+            drawn_box(r, 48, 40, cursor, cursor);
+        EXPECT_EQ(r.get_buffering_state(nullptr), 0);
+        for (int f = 0; f < frames; ++f)
+            EXPECT_EQ(first_wrong_sample(*s.picture, f), -1) << "frame " << f;
+    }
+    {
+        // Frames decoded before the play (0 and 2) leave no gap behind.
+        render_tool::session s;
+        ASSERT_TRUE(s.open(folder.path("left.dcm"))) << s.error;
+        renderer_2d& r = *s.renderer;
+        r.decode_frame(0);
+        r.decode_frame(2);
+        r.play(1);
+        for (int pass = 0; pass <= frames && r.get_buffering_state(nullptr); ++pass)
+            drawn_box(r, 48, 40, cursor, cursor);
+        EXPECT_EQ(r.get_buffering_state(nullptr), 0);
+        EXPECT_EQ(frames_in(*s.picture), frames);
+    }
+    {
+        render_tool::session s;
+        ASSERT_TRUE(s.open(folder.path("left.dcm"))) << s.error;
+        renderer_2d& r = *s.renderer;
+        r.play(1);
+        drawn_box(r, 48, 40, cursor, cursor);
+        auto other = image::create(L"other");
+        other->set_application(s.app);
+        other->set_parent(r.get_images_group());
+        r.set_current_image(other);
+        drawn_box(r, 48, 40, cursor, cursor);
+        EXPECT_FALSE(r.get_play_state()->decoder);
+    }
+    for (const bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "cleared, then closed" : "closed");
+        render_tool::session s;
+        ASSERT_TRUE(s.open(folder.path("left.dcm"))) << s.error;
+        const long held = s.source.use_count();
+        s.renderer->play(1);
+        drawn_box(*s.renderer, 48, 40, cursor, cursor);
+        if (cleared)
+            s.renderer->clear();
+        s.renderer.reset();
+        s.picture.reset();
+        EXPECT_EQ(s.source.use_count(), held) << "a worker still holds the image";
+    }
 }
 
 TEST_F(renderer_2d_test, a_single_frame_image_does_not_play)
