@@ -408,6 +408,8 @@ void web_view::impl::load_started()
         return; // ours (or a further load within it)
     loading = true;
     loading_navigation = navigation_begun;
+    if (!queued.empty())
+        stuck_limit->start(web_view_parts::stuck_load_ms);
 }
 
 void web_view::impl::finish_load(bool ok)

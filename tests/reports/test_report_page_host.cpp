@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -200,8 +201,8 @@ TEST(report_page_host_view, navigations_asked_back_to_back_end_once_each_in_orde
         std::string told;
         for (const auto& [ok, navigation] : ends)
             told += " " + std::to_string(navigation - before) + (ok ? ":ok" : ":not");
-        ASSERT_EQ(ends.size(), c.finished.size()) << "ends told:" << told;
-        for (std::size_t i = 0; i < ends.size(); ++i) {
+        EXPECT_EQ(ends.size(), c.finished.size()) << "ends told:" << told;
+        for (std::size_t i = 0; i < std::min(ends.size(), c.finished.size()); ++i) {
             EXPECT_EQ(ends[i].second, before + 1 + i) << "end " << i;
             EXPECT_EQ(ends[i].first, c.finished[i]) << "end " << i;
         }
