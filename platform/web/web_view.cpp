@@ -48,6 +48,9 @@ constexpr int late_answer_wait_ms = 500;
 constexpr int late_answer_budget_ms = 5000;
 constexpr int engine_wake_ms = 2;
 constexpr int printer_wait_ms = 120000;
+// A load under way that has not ended after this long, with a navigation
+// waiting behind it, is given up (an engine that never tells the end).
+constexpr int stuck_load_ms = 10000;
 
 // Requests of a page: inline data, and the local files of the allowed
 // folders that a page shows (pictures, style sheets, scripts, frames); a
@@ -277,12 +280,21 @@ using web_view_parts::printer_wait_ms;
 
 struct web_view::impl
 {
-    // Asks the engine for the URL as a new navigation; its number.
+    // A new navigation to the URL: handed to the engine at once when no
+    // load is under way, else queued behind that load; its number.
     std::uint64_t start_navigation(const QUrl& url);
-    // The engine began a load of the URL: which navigation it belongs to.
-    void load_started(const QUrl& url);
-    // Ends a load: the waiting load call returns and the handler runs.
+    // The engine began a load: one the page started itself when none of
+    // ours is under way.
+    void load_started();
+    // The load under way ended: its end is told, then the newest queued
+    // navigation starts.
     void finish_load(bool ok);
+    // Hands the newest queued navigation to the engine; those queued before
+    // it were overtaken and are told they did not finish.
+    void start_queued();
+    // The navigation ended: its waiting load call returns and the handler
+    // runs.
+    void tell_end(bool ok, std::uint64_t navigation);
 
     QPointer<QWebEngineView> view;
     bool closing = false;
@@ -294,15 +306,22 @@ struct web_view::impl
     std::function<void(bool, std::uint64_t)> on_load_finished;
     std::shared_ptr<wait_state> load_wait;
     std::uint64_t load_wait_navigation = 0;
-    // The engine tells the start and the end of each load it begins, later
-    // and in the order asked; a navigation overtaken before its load began
-    // never starts one.  The navigations asked whose load has not begun (by
-    // number and URL), and the navigation of the load under way (0: none
-    // seen beginning).
-    std::uint64_t navigations_asked = 0;
-    std::deque<std::pair<std::uint64_t, QUrl>> navigations_not_begun;
-    std::uint64_t loading_navigation = 0;
     bool last_load_ok = false;
+    // Navigations go to the engine one at a time.  A navigation asked while
+    // a load is under way would be folded by the engine into that load (its
+    // own start and end never told, or the page loaded twice): it waits in
+    // `queued` (by number and URL, oldest first) until the load under way
+    // ended.  So each load end belongs to exactly one navigation: the one
+    // under way (`loading_navigation` while `loading`), or, for a load the
+    // page started itself, the last navigation handed to the engine.
+    std::uint64_t navigations_asked = 0;
+    std::uint64_t navigation_begun = 0;
+    bool loading = false;
+    std::uint64_t loading_navigation = 0;
+    std::deque<std::pair<std::uint64_t, QUrl>> queued;
+    // Runs while a navigation is queued behind a load: a load that never
+    // ends strands no navigation.
+    QTimer* stuck_limit = nullptr;
     // After a script got no answer in time (a page whose own script never
     // ends, or an engine slowed down), later scripts wait at most
     // late_answer_wait_ms each and late_answer_budget_ms in all, then fail at
@@ -355,52 +374,80 @@ web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
     QObject::connect(m_impl->page, &QWebEnginePage::loadingChanged, m_impl->view,
                      [state](const QWebEngineLoadingInfo& info) {
                          if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-                             state->load_started(info.url());
+                             state->load_started();
                      });
     QObject::connect(m_impl->page, &QWebEnginePage::loadFinished, m_impl->view, [state](bool ok) {
         state->finish_load(ok);
+    });
+    m_impl->stuck_limit = new QTimer(m_impl->view);
+    m_impl->stuck_limit->setSingleShot(true);
+    QObject::connect(m_impl->stuck_limit, &QTimer::timeout, m_impl->view, [state] {
+        // The engine never told the end: the load under way is given up as
+        // not finished and the queued navigation goes (should the end come
+        // after all, it is taken for the new navigation's).
+        if (state->loading && !state->queued.empty())
+            state->finish_load(false);
     });
 }
 
 std::uint64_t web_view::impl::start_navigation(const QUrl& url)
 {
     const std::uint64_t navigation = ++navigations_asked;
-    navigations_not_begun.emplace_back(navigation, url);
-    page->load(url);
+    const bool idle = !loading && queued.empty();
+    queued.emplace_back(navigation, url);
+    if (idle)
+        start_queued();
+    else if (!stuck_limit->isActive())
+        stuck_limit->start(web_view_parts::stuck_load_ms);
     return navigation;
 }
 
-void web_view::impl::load_started(const QUrl& url)
+void web_view::impl::load_started()
 {
-    // The newest navigation asked for this URL; those asked before it were
-    // overtaken.  A URL asked for by none (the page's own navigation) is
-    // the last navigation's.
-    for (auto n = navigations_not_begun.rbegin(); n != navigations_not_begun.rend(); ++n) {
-        if (n->second == url) {
-            loading_navigation = n->first;
-            navigations_not_begun.erase(navigations_not_begun.begin(), n.base());
-            return;
-        }
-    }
-    loading_navigation = navigations_asked;
+    if (loading)
+        return; // ours (or a further load within it)
+    loading = true;
+    loading_navigation = navigation_begun;
+    if (!queued.empty())
+        stuck_limit->start(web_view_parts::stuck_load_ms);
 }
 
 void web_view::impl::finish_load(bool ok)
 {
-    const std::uint64_t navigation = loading_navigation != 0 ? loading_navigation : navigations_asked;
-    loading_navigation = 0;
-    // A navigation asked while an earlier load was under way may be folded
-    // into that load by the engine: its beginning and end are never told.
-    // The earlier load has ended now; the last navigation, not seen
-    // beginning, is asked again (under its number), so that its own end
-    // comes.
-    if (navigation != navigations_asked && !navigations_not_begun.empty() &&
-        navigations_not_begun.back().first == navigations_asked) {
-        const QUrl last = navigations_not_begun.back().second;
-        navigations_not_begun.clear();
-        navigations_not_begun.emplace_back(navigations_asked, last);
-        page->load(last);
-    }
+    const std::uint64_t navigation = loading ? loading_navigation : navigation_begun;
+    loading = false;
+    stuck_limit->stop();
+    tell_end(ok, navigation);
+    // The next navigation starts once the engine's notification has
+    // returned, after the handler of this end.
+    if (!queued.empty())
+        QMetaObject::invokeMethod(
+            view,
+            [this] {
+                if (!loading && !closing)
+                    start_queued();
+            },
+            Qt::QueuedConnection);
+}
+
+void web_view::impl::start_queued()
+{
+    if (queued.empty())
+        return;
+    stuck_limit->stop();
+    const auto [navigation, url] = queued.back();
+    queued.pop_back();
+    for (const auto& overtaken : queued)
+        tell_end(false, overtaken.first);
+    queued.clear();
+    loading = true;
+    loading_navigation = navigation;
+    navigation_begun = navigation;
+    page->load(url);
+}
+
+void web_view::impl::tell_end(bool ok, std::uint64_t navigation)
+{
     if (load_wait && navigation == load_wait_navigation) {
         last_load_ok = ok;
         answer(load_wait);

@@ -43,21 +43,24 @@ public:
     // are the page's, never the surrounding dialog's.
     void set_focus();
 
-    // Loads the file (or "about:blank") and waits for the load to finish;
-    // true when it succeeded.
+    // Loads the file (or "about:blank") and waits for its load to finish
+    // (behind a load under way, that load's end first); true when it
+    // succeeded.
     bool load_file(const std::wstring& path);
     bool load_blank();
     // Called after every finished load (also those the page starts), with
     // its success and the number of the navigation it belongs to, once the
     // engine's notification has returned (so the handler may call scripts).
-    // A load the view was asked for belongs to that navigation, even when
-    // its end is told after a newer navigation was asked; a load the page
-    // started belongs to the last navigation asked.
+    // Each navigation asked is told once, in the order asked: its load's
+    // end, or, overtaken while it waited, not finished.  A load the page
+    // started belongs to the last navigation loaded.
     void set_load_finished_handler(std::function<void(bool ok, std::uint64_t navigation)> handler);
 
     // Starts loading the file (or "about:blank") without waiting; the load
-    // finished handler tells its end.  False when the view is gone or the
-    // file lies outside the allowed folders.
+    // finished handler tells its end.  Navigations load one at a time: one
+    // asked while a load is under way waits for that load's end, and the
+    // newest waiting one overtakes those asked before it.  False when the
+    // view is gone or the file lies outside the allowed folders.
     bool navigate(const std::wstring& path);
     // The number of the last navigation asked (navigate and load_file count
     // one each, from 1); 0 before the first.

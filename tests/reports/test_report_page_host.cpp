@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -142,6 +143,74 @@ TEST(report_page_host_view, no_allowed_folders_allow_no_file)
     }
     EXPECT_TRUE(f.view.is_allowed(L"about:blank"));
     EXPECT_TRUE(f.view.load_blank());
+}
+
+// Navigations asked back to back (as the page dialog asks "about:blank",
+// then the report page) go to the engine one at a time: each one's end is
+// told once, in the order asked, a navigation overtaken while it waited is
+// told it did not finish, and the page shown last is the last one asked,
+// loaded once.  A waiting load asked behind a navigation returns at its own
+// page's end.
+TEST(report_page_host_view, navigations_asked_back_to_back_end_once_each_in_order)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<const wchar_t*> asked; // "first", "second" or "about:blank"
+        bool last_waits;                   // the last one asked through load_file
+        std::vector<bool> finished;        // the ends told, in order
+    } cases[] = {
+        {"blank, then a page", {L"about:blank", L"second"}, false, {true, true}},
+        {"a page, then another", {L"first", L"second"}, false, {true, true}},
+        {"a page, blank, then another page", {L"first", L"about:blank", L"second"}, false, {true, false, true}},
+        {"blank, then a page waited for", {L"about:blank", L"second"}, true, {true, true}},
+        {"a page, then another waited for", {L"first", L"second"}, true, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        guarded_view_fixture f;
+        // Each page counts its loads in the view's session storage.
+        for (const char* name : {"first", "second"})
+            std::ofstream(f.allowed / "read" / (std::string(name) + ".html"))
+                << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" << name
+                << "</title></head><body><script>sessionStorage.setItem('" << name << "', String(Number("
+                << "sessionStorage.getItem('" << name << "') || 0) + 1));</script></body></html>";
+        std::vector<std::pair<bool, std::uint64_t>> ends;
+        f.view.set_load_finished_handler([&](bool ok, std::uint64_t navigation) { ends.emplace_back(ok, navigation); });
+        ASSERT_TRUE(f.view.load_blank());
+        const std::uint64_t before = f.view.last_navigation();
+        ASSERT_TRUE(vemi::testing::pump_until([&] { return !ends.empty() && ends.back().second == before; }));
+        ends.clear();
+        for (std::size_t i = 0; i < c.asked.size(); ++i) {
+            const std::wstring path = c.asked[i] == std::wstring(L"about:blank")
+                                          ? std::wstring(c.asked[i])
+                                          : (f.allowed / "read" / (std::wstring(c.asked[i]) + L".html")).wstring();
+            if (c.last_waits && i + 1 == c.asked.size()) {
+                EXPECT_TRUE(f.view.load_file(path));
+                std::wstring title;
+                EXPECT_TRUE(f.view.run_script(L"JSON.stringify(document.title)", platform::web_view::world::page, title));
+                EXPECT_EQ(title, L"\"second\"") << "the page when the waiting load returned";
+            } else {
+                EXPECT_TRUE(f.view.navigate(path));
+            }
+        }
+        EXPECT_EQ(f.view.last_navigation(), before + c.asked.size());
+        vemi::testing::pump_until([&] { return ends.size() >= c.finished.size(); });
+        // Late ends (a second load of a page) would come meanwhile.
+        vemi::testing::pump_for(std::chrono::milliseconds(500));
+        std::string told;
+        for (const auto& [ok, navigation] : ends)
+            told += " " + std::to_string(navigation - before) + (ok ? ":ok" : ":not");
+        EXPECT_EQ(ends.size(), c.finished.size()) << "ends told:" << told;
+        for (std::size_t i = 0; i < std::min(ends.size(), c.finished.size()); ++i) {
+            EXPECT_EQ(ends[i].second, before + 1 + i) << "end " << i;
+            EXPECT_EQ(ends[i].first, c.finished[i]) << "end " << i;
+        }
+        std::wstring shown;
+        EXPECT_TRUE(f.view.run_script(L"JSON.stringify([document.title, sessionStorage.getItem('second')])",
+                                      platform::web_view::world::page, shown));
+        EXPECT_EQ(shown, L"[\"second\",\"1\"]") << "the page shown, and its loads";
+    }
 }
 
 // Records what a drop target is told and answers copy over everything.
