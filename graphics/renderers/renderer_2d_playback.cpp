@@ -454,6 +454,13 @@ bool has_frame_data(const image& item, int frame)
     return data != nullptr;
 }
 
+// Counts `frames` more frames of the buffering as prepared.
+void count_prepared_frames(play_render_2d_info& state, int frames)
+{
+    state.prepared_frames = std::min(state.frame_total, state.prepared_frames + frames);
+    state.preparation_progress = state.frame_total ? double(state.prepared_frames) / state.frame_total : 0.0;
+}
+
 } // namespace
 
 void renderer_2d::decode_frame(int frame)
@@ -487,8 +494,7 @@ void renderer_2d::buffer_frames(play_render_2d_info& state)
                     missing.push_back(f);
         if (missing.empty()) {
             // Nothing to decode: the pass counts a frame, as it always did.
-            state.prepared_frames += 1;
-            state.preparation_progress = state.frame_total ? double(state.prepared_frames) / state.frame_total : 0.0;
+            count_prepared_frames(state, 1);
             return;
         }
         state.decoder = std::make_unique<cine_frame_decoder>(get_application(), current, source, std::move(missing));
@@ -506,8 +512,7 @@ void renderer_2d::take_decoded_frames(play_render_2d_info& state, bool wait)
         for (const auto& [frame, data] : decoded)
             if (data && !has_frame_data(*target, frame))
                 target->set_frame_data(frame, 0, data);
-    state.prepared_frames = std::min(state.frame_total, state.prepared_frames + int(decoded.size()));
-    state.preparation_progress = state.frame_total ? double(state.prepared_frames) / state.frame_total : 0.0;
+    count_prepared_frames(state, int(decoded.size()));
     if (to_come == 0 || state.prepared_frames == state.frame_total)
         state.decoder.reset();
 }
