@@ -514,11 +514,16 @@ TEST_F(video_player_test, the_video_clock_follows_the_audio_clock)
     ASSERT_TRUE(pump([&] { return frames.size() >= 10; }));
     int samples = 0;
     double worst = 0;
+    // The video clock is read between two readings of the audio clock: a
+    // test thread descheduled between the readings widens the bracket, it
+    // does not read as a video clock astray.
     ASSERT_TRUE(pump([&] {
-        const double audio = player->get_audio_position();
+        const double before = player->get_audio_position();
         const double video = player->get_video_clock();
-        if (!std::isnan(audio) && !std::isnan(video)) {
-            worst = std::max(worst, std::fabs(audio - video));
+        const double after = player->get_audio_position();
+        if (!std::isnan(before) && !std::isnan(video) && !std::isnan(after)) {
+            const double low = std::min(before, after), high = std::max(before, after);
+            worst = std::max(worst, video < low ? low - video : video > high ? video - high : 0.0);
             ++samples;
         }
         return samples >= 100;
