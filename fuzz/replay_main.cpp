@@ -1,7 +1,9 @@
 // The plain program of a fuzz target: runs the target once on every file
 // named on the command line, or found in a folder named there (recursively,
 // in name order).  Exits 0 when every input ran; a fault of the code under
-// test ends the process as it would under the fuzzer.
+// test ends the process as it would under the fuzzer.  A folder that holds
+// no input, or that cannot be walked to its end, fails the replay: a corpus
+// lost or unreadable would otherwise pass as a replay of nothing.
 
 #include <algorithm>
 #include <cstdint>
@@ -24,9 +26,19 @@ int main(int argc, char** argv)
         const std::filesystem::path path(argv[i]);
         std::error_code error;
         if (std::filesystem::is_directory(path, error)) {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error))
-                if (entry.is_regular_file())
-                    inputs.push_back(entry.path());
+            const std::size_t before = inputs.size();
+            std::filesystem::recursive_directory_iterator entry(path, error), end;
+            for (; !error && entry != end; entry.increment(error))
+                if (entry->is_regular_file())
+                    inputs.push_back(entry->path());
+            if (error) {
+                std::fprintf(stderr, "replay: cannot read the folder %s: %s\n", argv[i], error.message().c_str());
+                return 2;
+            }
+            if (inputs.size() == before) {
+                std::fprintf(stderr, "replay: no input in the folder %s\n", argv[i]);
+                return 2;
+            }
         } else if (std::filesystem::is_regular_file(path, error)) {
             inputs.push_back(path);
         } else {
