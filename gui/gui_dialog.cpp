@@ -1,7 +1,10 @@
 #include "gui/gui_dialog.h"
 
+#include "core/application.h"
+#include "gui/gui_theme.h"
 #include "gui/gui_theme_dialog.h"
 #include "platform/bitmap.h"
+#include "platform/control_messages.h"
 #include "platform/dc.h"
 
 namespace vemi {
@@ -172,6 +175,16 @@ platform::lresult gui_dialog::on_message(platform::message& msg)
 gui_dialog* parent_gui_dialog(platform::window_handle child)
 {
     return dynamic_cast<gui_dialog*>(platform::window_from_handle(platform::get_parent(child)));
+}
+
+void dress_dialog(const std::shared_ptr<application>& app, gui_dialog* dialog)
+{
+    if (!dialog || !app)
+        return;
+    if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
+        dialog->set_theme(theme->general_100);
+    if (app->load_application_icon())
+        platform::send_message(dialog->handle(), platform::wm::set_icon, 1, app->load_application_icon());
 }
 
 } // namespace vemi

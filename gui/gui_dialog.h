@@ -13,6 +13,7 @@ namespace platform {
 class bitmap;
 class dc;
 } // namespace platform
+class application;
 class gui_theme_dialog;
 
 // A control that paints beyond its edges onto its dialog (the theme's border
@@ -85,5 +86,9 @@ private:
 
 // The parent of `child` when it is a gui_dialog; null otherwise.
 gui_dialog* parent_gui_dialog(platform::window_handle child);
+
+// Gives `dialog` (may be null) the general part of the application's theme
+// and the application's icon, where the application has them.
+void dress_dialog(const std::shared_ptr<application>& app, gui_dialog* dialog);
 
 } // namespace vemi

@@ -1,5 +1,6 @@
 #include "print/oprint_process_wnd_mfc.h"
 
+#include "gui/gui_dialog.h"
 #include "print/odial_process_print.h"
 #include "viewer/container/container_dialog_support.h"
 
@@ -28,7 +29,7 @@ odial_process_print* oprint_process_wnd_mfc::dialog() const
 void oprint_process_wnd_mfc::on_init()
 {
     oprint_process_wnd::on_init();
-    viewer::dress_container_dialog(get_application(), dialog());
+    dress_dialog(get_application(), dialog());
 }
 
 void oprint_process_wnd_mfc::set_control_text(int code, const std::wstring& text)

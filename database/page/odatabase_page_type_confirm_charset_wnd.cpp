@@ -5,9 +5,8 @@
 #include "database/page/dial_database_page_type_confirm_charset.h"
 #include "dicom/dicom_charset.h"
 #include "dicom/dicom_manager.h"
-#include "gui/gui_theme.h"
+#include "gui/gui_dialog.h"
 #include "platform/control.h"
-#include "platform/control_messages.h"
 
 namespace vemi {
 
@@ -97,14 +96,7 @@ int odatabase_page_type_confirm_charset_wnd_mfc::create_window(const std::shared
 void odatabase_page_type_confirm_charset_wnd_mfc::on_init()
 {
     odatabase_page_type_confirm_charset_wnd::on_init();
-    const auto& app = get_application();
-    auto* d = dialog();
-    if (!d || !app)
-        return;
-    if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
-        d->set_theme(theme->general_100);
-    if (app->load_application_icon())
-        platform::send_message(d->handle(), platform::wm::set_icon, 1, app->load_application_icon());
+    dress_dialog(get_application(), dialog());
 }
 
 void odatabase_page_type_confirm_charset_wnd_mfc::set_item_check(int /*item*/, int /*state*/) {}

@@ -2,8 +2,7 @@
 
 #include "core/application.h"
 #include "database/page/dial_database_page_type_export_options.h"
-#include "gui/gui_theme.h"
-#include "platform/control_messages.h"
+#include "gui/gui_dialog.h"
 
 namespace vemi {
 
@@ -32,14 +31,7 @@ dial_database_page_type_export_options* odatabase_page_type_export_option_wnd_mf
 void odatabase_page_type_export_option_wnd_mfc::on_init()
 {
     odatabase_page_type_export_option_wnd::on_init();
-    const auto& app = get_application();
-    auto* d = options_dialog();
-    if (!d || !app)
-        return;
-    if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
-        d->set_theme(theme->general_100);
-    if (app->load_application_icon())
-        platform::send_message(d->handle(), platform::wm::set_icon, 1, app->load_application_icon());
+    dress_dialog(get_application(), options_dialog());
 }
 
 void odatabase_page_type_export_option_wnd_mfc::set_control_text(int control, const std::wstring& text)

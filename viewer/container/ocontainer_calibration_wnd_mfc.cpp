@@ -1,6 +1,6 @@
 #include "viewer/container/ocontainer_calibration_wnd_mfc.h"
 
-#include "platform/control_messages.h"
+#include "gui/gui_dialog.h"
 #include "viewer/container/container_dialog_support.h"
 #include "viewer/container/dial_container_calibration.h"
 
@@ -31,7 +31,7 @@ dial_container_calibration* ocontainer_calibration_wnd_mfc::dialog() const
 void ocontainer_calibration_wnd_mfc::on_init()
 {
     ocontainer_calibration_wnd::on_init();
-    dress_container_dialog(get_application(), dialog());
+    dress_dialog(get_application(), dialog());
 }
 
 void ocontainer_calibration_wnd_mfc::enable_control(int index, bool enable)

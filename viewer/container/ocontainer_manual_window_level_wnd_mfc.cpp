@@ -1,5 +1,6 @@
 #include "viewer/container/ocontainer_manual_window_level_wnd_mfc.h"
 
+#include "gui/gui_dialog.h"
 #include "platform/control_messages.h"
 #include "viewer/container/container_dialog_support.h"
 #include "viewer/container/dial_container_manual_window_level.h"
@@ -31,7 +32,7 @@ dial_container_manual_window_level* ocontainer_manual_window_level_wnd_mfc::dial
 void ocontainer_manual_window_level_wnd_mfc::on_init()
 {
     ocontainer_manual_window_level_wnd::on_init();
-    dress_container_dialog(get_application(), dialog());
+    dress_dialog(get_application(), dialog());
 }
 
 void ocontainer_manual_window_level_wnd_mfc::set_control_text(int index, const std::wstring& text)

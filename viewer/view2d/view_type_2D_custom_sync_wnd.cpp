@@ -6,7 +6,6 @@
 #include "gui/gui_dialog.h"
 #include "gui/gui_edit_box.h"
 #include "gui/gui_static.h"
-#include "gui/gui_theme.h"
 #include "platform/control_messages.h"
 #include "platform/message.h"
 #include "viewer/view2d/view_type_2D_custom_sync_value.h"
@@ -155,12 +154,7 @@ int view_type_2D_custom_sync_wnd_mfc::do_modal(const std::shared_ptr<base_wnd>& 
 
 void view_type_2D_custom_sync_wnd_mfc::on_init()
 {
-    const auto& app = get_application();
-    auto* d = dialog_of(*this);
-    if (d && app && app->load_application_icon())
-        platform::send_message(d->handle(), platform::wm::set_icon, 1, app->load_application_icon());
-    if (gui_theme* theme = app ? app->get_current_theme() : nullptr; d && theme && theme->general_100)
-        d->set_theme(theme->general_100);
+    dress_dialog(get_application(), dialog_of(*this));
     view_type_2D_custom_sync_wnd::on_init();
 }
 

@@ -1,5 +1,6 @@
 #include "viewer/container/actions/ocontainer_action_annotation_propagate_wnd_mfc.h"
 
+#include "gui/gui_dialog.h"
 #include "viewer/container/actions/dial_annotation_propagate.h"
 #include "viewer/container/container_dialog_support.h"
 
@@ -30,7 +31,7 @@ dial_annotation_propagate* ocontainer_action_annotation_propagate_wnd_mfc::dialo
 void ocontainer_action_annotation_propagate_wnd_mfc::on_init()
 {
     ocontainer_action_annotation_propagate_wnd::on_init();
-    dress_container_dialog(get_application(), dialog());
+    dress_dialog(get_application(), dialog());
 }
 
 void ocontainer_action_annotation_propagate_wnd_mfc::set_control_text(int index, const std::wstring& text)

@@ -2,7 +2,7 @@
 
 #include "core/application.h"
 #include "core/text/text_utils.h"
-#include "gui/gui_theme.h"
+#include "gui/gui_dialog.h"
 #include "platform/control_messages.h"
 #include "viewer/container/controllers/dial_container_reorder.h"
 
@@ -35,14 +35,7 @@ dial_container_reorder* ocontainer_reorder_wnd_mfc::dialog() const
 void ocontainer_reorder_wnd_mfc::on_init()
 {
     ocontainer_reorder_wnd::on_init();
-    const auto& app = get_application();
-    auto* d = dialog();
-    if (!d || !app)
-        return;
-    if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
-        d->set_theme(theme->general_100);
-    if (app->load_application_icon())
-        platform::send_message(d->handle(), platform::wm::set_icon, 1, app->load_application_icon());
+    dress_dialog(get_application(), dialog());
 }
 
 void ocontainer_reorder_wnd_mfc::enable_control(int control, bool enable)

@@ -3,8 +3,8 @@
 #include "core/application.h"
 #include "gui/choice_popup.h"
 #include "gui/gui_check_box.h"
+#include "gui/gui_dialog.h"
 #include "gui/gui_radio_button.h"
-#include "gui/gui_theme.h"
 #include "platform/control_messages.h"
 #include "viewer/view2d/export/dial_view_type_2D_export_settings.h"
 
@@ -45,13 +45,7 @@ int view_type_2D_export_dialog_host<Logic, Dialog>::do_modal(const std::shared_p
 template <typename Logic, typename Dialog>
 void view_type_2D_export_dialog_host<Logic, Dialog>::on_init()
 {
-    const auto& app = this->get_application();
-    if (auto* d = settings_dialog(); d && app) {
-        if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
-            d->set_theme(theme->general_100);
-        if (app->load_application_icon())
-            platform::send_message(d->handle(), platform::wm::set_icon, 1, app->load_application_icon());
-    }
+    dress_dialog(this->get_application(), settings_dialog());
     Logic::on_init();
 }
 
