@@ -183,8 +183,8 @@ void dress_dialog(const std::shared_ptr<application>& app, gui_dialog* dialog)
         return;
     if (gui_theme* theme = app->get_current_theme(); theme && theme->general_100)
         dialog->set_theme(theme->general_100);
-    if (app->load_application_icon())
-        platform::send_message(dialog->handle(), platform::wm::set_icon, 1, app->load_application_icon());
+    if (const int icon = app->load_application_icon())
+        platform::send_message(dialog->handle(), platform::wm::set_icon, 1, icon);
 }
 
 } // namespace vemi
