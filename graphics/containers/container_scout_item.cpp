@@ -14,6 +14,22 @@
 
 namespace vemi::graphics {
 
+namespace {
+
+// True when one of the container's first `boxes` image boxes shows `r`.
+bool in_a_box(container_wnd& container, const std::shared_ptr<renderer>& r, int boxes)
+{
+    for (int i = 0; i < boxes; ++i) {
+        std::shared_ptr<renderer> held;
+        container.get_box_renderer(held, i);
+        if (held && held == r)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::shared_ptr<container_scout_item> create_container_scout_item(std::shared_ptr<application> app,
                                                                   const std::wstring& name)
 {
@@ -82,7 +98,10 @@ void container_scout_item::update(const container_ptr&, container_list* list)
     if (m_mode != 0 && controller) {
         // The reference image: the one a single-box container shows, however
         // it came there (wheel, keys, slider, cine, synchronization); in a
-        // grid of boxes, the one selected image.
+        // grid of boxes, the one selected image while a box shows it.  Paged
+        // off, it stays selected but stands for no line: the image now in its
+        // box was not chosen, and a line never shows a slice the reference
+        // container does not show.
         std::list<std::shared_ptr<renderer>> shown;
         int rows = 0, columns = 0;
         reference->get_matrix(rows, columns);
@@ -93,6 +112,8 @@ void container_scout_item::update(const container_ptr&, container_list* list)
             shown.push_back(single);
         else
             reference->collect_selected_renderers(shown);
+        if (shown.size() == 1 && !single && !in_a_box(*reference, shown.front(), rows * columns))
+            shown.clear();
         if (shown.size() == 1) {
             if (const auto opened = current_opened_image(shown.front())) {
                 enabled = read_geometry(opened, matrix.data()) ? 1 : 0;

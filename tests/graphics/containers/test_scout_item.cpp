@@ -208,7 +208,8 @@ TEST_F(scout_fixture, the_lines_are_disabled_everywhere_without_one_usable_refer
 
 // A single box hands over the image it shows, however it came there and
 // whether or not it is selected: paging the reference moves the lines.  In a
-// grid of boxes the one selected image is the reference image.
+// grid of boxes the one selected image is the reference image while a box
+// shows it.
 TEST_F(scout_fixture, a_single_box_hands_over_the_image_it_shows)
 {
     written_image higher = axial_image;
@@ -226,14 +227,82 @@ TEST_F(scout_fixture, a_single_box_hands_over_the_image_it_shows)
     EXPECT_DOUBLE_EQ(target->scout.matrix[14], 35.0);
     EXPECT_EQ(target->moves, (std::vector<std::array<int, 2>>{{0, 1}})) << "redrawn at once";
 
-    // Two boxes: the shown images are no reference until one is selected.
+    // Two boxes: the shown images are no reference until one is selected
+    // (the second image, which the first box shows from position 1).
     reference->grid_columns = 2;
     item->update(nullptr, nullptr);
     EXPECT_EQ(target->scout.enabled, 0);
-    std::static_pointer_cast<testing::test_renderer>(reference->controller->renderers.front())->frame_visible = 1;
+    std::static_pointer_cast<testing::test_renderer>(reference->controller->renderers.back())->frame_visible = 1;
     item->update(nullptr, nullptr);
     ASSERT_EQ(target->scout.enabled, 1);
-    EXPECT_DOUBLE_EQ(target->scout.matrix[14], 25.0);
+    EXPECT_DOUBLE_EQ(target->scout.matrix[14], 35.0);
+}
+
+// A grid of 2 x 2 boxes over six axial slices (z 25, 35, ... 75): the
+// selected image stands for the line only while a box shows it.  Paged off,
+// it stays selected but the other containers show no line, and redraw at
+// once; the line comes back when the page shows it again or a shown image is
+// selected.
+TEST_F(scout_fixture, a_grid_hands_over_the_selected_image_only_while_a_box_shows_it)
+{
+    struct row
+    {
+        const char* name;
+        int selected;   // the one selected image
+        int position;   // the first image the boxes show
+        int enabled;    // the line the other container shows
+        double z;       // its plane, when shown
+    };
+    constexpr row rows[] = {
+        {"selected in the first box", 0, 0, 1, 25.0},
+        {"selected in the last box", 3, 0, 1, 55.0},
+        {"paged one image on: still shown", 1, 1, 1, 35.0},
+        {"paged one image on: off the page", 0, 1, 0, 0.0},
+        {"paged to the last images: off the page", 0, 2, 0, 0.0},
+        {"paged back over it", 0, 0, 1, 25.0},
+        {"a shown image selected after paging", 4, 2, 1, 65.0},
+        {"the last image, paged away", 5, 0, 0, 0.0},
+    };
+    std::vector<written_image> slices;
+    for (int i = 0; i < 6; ++i) {
+        written_image slice = axial_image;
+        slice.position[2] = 25.0 + 10.0 * i;
+        slices.push_back(slice);
+    }
+    auto reference = show(slices, 0);
+    reference->grid_rows = 2;
+    reference->grid_columns = 2;
+    auto target = show({sagittal_image}, 0);
+    item->set_reference_container(reference);
+    const auto images = reference->images();
+    ASSERT_EQ(images.size(), 6u);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // Each row starts from a line shown, so that a row without one must
+        // have taken it away.
+        for (const auto& image : images)
+            std::static_pointer_cast<testing::test_renderer>(image)->frame_visible = 0;
+        std::static_pointer_cast<testing::test_renderer>(images[1])->frame_visible = 1;
+        reference->position = 1;
+        item->update(nullptr, nullptr);
+        ASSERT_EQ(target->scout.enabled, 1);
+        ASSERT_DOUBLE_EQ(target->scout.matrix[14], 35.0);
+
+        std::static_pointer_cast<testing::test_renderer>(images[1])->frame_visible = 0;
+        std::static_pointer_cast<testing::test_renderer>(images[std::size_t(r.selected)])->frame_visible = 1;
+        reference->position = r.position;
+        target->moves.clear();
+        item->update(nullptr, nullptr);
+        EXPECT_EQ(target->scout.enabled, r.enabled);
+        if (r.enabled) {
+            EXPECT_DOUBLE_EQ(target->scout.matrix[14], r.z);
+        }
+        const bool changed = !(r.enabled && r.z == 35.0);
+        const std::vector<std::array<int, 2>> redrawn =
+            changed ? std::vector<std::array<int, 2>>{{0, 1}} : std::vector<std::array<int, 2>>{};
+        EXPECT_EQ(target->moves, redrawn) << "a changed line is redrawn at once";
+        EXPECT_EQ(reference->scout.enabled, 0) << "the reference itself shows no line";
+    }
 }
 
 TEST_F(scout_fixture, an_image_without_pixel_spacing_or_geometry_shows_no_line)
