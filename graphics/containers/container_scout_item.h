@@ -27,9 +27,10 @@ public:
 
     virtual void get_reference_container(container_ptr& out);
     virtual void set_reference_container(const container_ptr& container);
-    // Recomputes the settings from the reference container's one displayed
-    // renderer and hands them to every registered container (disabled for
-    // the reference itself).  A container whose settings changed is appended
+    // Recomputes the settings from the reference container's reference image
+    // (the image of its single box; in a grid of boxes, its one selected
+    // image while one of the boxes shows it, else none) and hands them to
+    // every registered container (disabled for the reference itself).  A container whose settings changed is appended
     // to `list` when given (once), else redrawn at its position.
     virtual void update(const container_ptr& ignored, container_list* list);
 
