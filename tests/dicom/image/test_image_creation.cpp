@@ -202,6 +202,73 @@ TEST_F(image_creation, multi_frame_holds_the_requested_frame_only)
     EXPECT_EQ(result.status, 902);
 }
 
+// A frame of a native multi-frame image is decoded from a copy of its own
+// samples (or, for frames of an odd byte count, of the whole file): each
+// frame holds the samples stored for it, in bytes or words, in either byte
+// order.
+TEST_F(image_creation, every_native_frame_holds_its_own_samples)
+{
+    struct native_case
+    {
+        const char* name;
+        int bits;
+        int width;
+        E_TransferSyntax syntax;
+    };
+    constexpr native_case cases[] = {
+        {"16-bit words", 16, 4, EXS_LittleEndianExplicit},
+        {"16-bit words, big endian", 16, 3, EXS_BigEndianExplicit},
+        {"16-bit words, implicit", 16, 3, EXS_LittleEndianImplicit},
+        {"8-bit bytes", 8, 4, EXS_LittleEndianExplicit},
+        {"8-bit bytes, odd frames", 8, 3, EXS_LittleEndianExplicit},
+    };
+    constexpr int height = 3, frames = 5;
+    const auto sample = [](int bits, int frame, int i) { return bits == 8 ? frame * 40 + i : frame * 1000 + i; };
+    for (const native_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file_layout layout;
+        layout.width = c.width;
+        layout.height = height;
+        layout.syntax = c.syntax;
+        layout.edit = [&](DcmDataset& ds) {
+            ds.putAndInsertUint16(DCM_BitsAllocated, Uint16(c.bits));
+            ds.putAndInsertUint16(DCM_BitsStored, Uint16(c.bits));
+            ds.putAndInsertUint16(DCM_HighBit, Uint16(c.bits - 1));
+            ds.putAndInsertUint16(DCM_PixelRepresentation, 0);
+            ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+            const int count = c.width * height * frames;
+            if (c.bits == 8) {
+                std::vector<Uint8> bytes(std::size_t(count + count % 2));
+                for (int i = 0; i < count; ++i)
+                    bytes[std::size_t(i)] = Uint8(sample(8, i / (c.width * height), i % (c.width * height)));
+                ds.putAndInsertUint8Array(DCM_PixelData, bytes.data(), static_cast<unsigned long>(bytes.size()));
+            }
+            else {
+                std::vector<Uint16> words(static_cast<std::size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    words[std::size_t(i)] = Uint16(sample(16, i / (c.width * height), i % (c.width * height)));
+                ds.putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(words.size()));
+            }
+        };
+        auto file = write_and_load(layout);
+        for (int f = 0; f < frames; ++f) {
+            auto image = create_dicom_image(file, std::uint32_t(f), nullptr);
+            ASSERT_NE(image, nullptr) << "frame " << f;
+            std::uint32_t length = 0;
+            std::int32_t is_signed = 0;
+            const void* data = image->get_pixel_data(&length);
+            const int format = image->get_pixel_format(is_signed);
+            ASSERT_NE(data, nullptr) << "frame " << f;
+            ASSERT_EQ(length * 8, std::uint32_t(c.width * height * format)) << "frame " << f;
+            for (int i = 0; i < c.width * height; ++i) {
+                const int value = format == 8 ? static_cast<const std::uint8_t*>(data)[i]
+                                              : static_cast<const std::uint16_t*>(data)[i];
+                EXPECT_EQ(value, sample(c.bits, f, i)) << "frame " << f << ", sample " << i;
+            }
+        }
+    }
+}
+
 TEST_F(image_creation, overlay_of_a_single_frame)
 {
     file_layout layout;
