@@ -105,6 +105,8 @@ TEST(j2k_offset_table_screen, a_reversed_offset_table_shows_every_frame_by_the_f
     ASSERT_TRUE(poll_until([&] { return find_movie_play_button(display, image, play_x, play_y); }, 10s))
         << "no movie bar over the image";
     for (int f = 1; f < loop_frames; ++f) {
+        // Not so soon after the click before that the two make a double click.
+        std::this_thread::sleep_for(800ms);
         click_at(x, play_x + next_button_offset, play_y);
         const bool shown = poll_until([&] { return frame_shown(display) == f; }, 10s);
         EXPECT_EQ(screenshot(x.name, (out / ("j2k_offset_table_frame_" + std::to_string(f + 1) + ".png")).string()),
