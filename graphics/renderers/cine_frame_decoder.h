@@ -2,16 +2,6 @@
 
 #include "graphics/renderers/cine_decode_pool.h"
 
-#include <cstddef>
-#include <memory>
-#include <utility>
-#include <vector>
-
-namespace vemi {
-class dicom_image;
-class opened_image;
-} // namespace vemi
-
 namespace vemi::graphics {
 
 class image;
