@@ -6,58 +6,20 @@
 
 #include "renderer_fixture.h"
 
+#include "dicom/fragment_layout.h"
+
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/image/dicom_image.h"
 
-#include <dcmtk/dcmdata/dcpixel.h>
-#include <dcmtk/dcmdata/dcpixseq.h>
-#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmjpeg/djrplol.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace vemi::graphics::testing {
 
 // How the frames of a JPEG 2000 loop lie in its pixel data.
-enum class j2k_fragments
-{
-    one_a_frame,
-    split_with_offset_table,    // fragments of 1 KiB, placed by the offset table
-    split_without_offset_table, // found by their end-of-stream markers
-    // Offset tables that cannot be trusted, so the frames are found as
-    // without one:
-    split_with_reversed_offset_table, // the frames' offsets, last frame first
-    split_with_zero_offset_table,     // every entry 0
-    split_with_offset_table_past_end, // the last entry past the fragments
-    split_with_offset_table_off_items, // an entry inside a fragment
-};
-
-// The entries of the offset table the layout writes, from the frames'
-// true offsets (first is 0, each the start of a fragment); `end` is the end
-// of the last fragment.
-inline std::vector<Uint32> j2k_offset_table(j2k_fragments layout, std::vector<Uint32> offsets, Uint32 end)
-{
-    switch (layout) {
-    case j2k_fragments::split_with_reversed_offset_table:
-        std::reverse(offsets.begin(), offsets.end());
-        break;
-    case j2k_fragments::split_with_zero_offset_table:
-        std::fill(offsets.begin(), offsets.end(), 0);
-        break;
-    case j2k_fragments::split_with_offset_table_past_end:
-        offsets.back() = end + 8;
-        break;
-    case j2k_fragments::split_with_offset_table_off_items:
-        offsets[offsets.size() / 2] += 2;
-        break;
-    default:
-        break;
-    }
-    return offsets;
-}
+using j2k_fragments = test::fragment_layout;
 
 constexpr int j2k_columns = 48, j2k_rows = 40;
 
@@ -95,44 +57,8 @@ inline bool write_j2k_loop(const test::temp_folder& folder, const std::string& n
     const DJ_RPLossless parameter(6, 0);
     if (dataset.chooseRepresentation(EXS_JPEG2000LosslessOnly, &parameter).bad())
         return false;
-    if (layout != j2k_fragments::one_a_frame) {
-        DcmElement* element = nullptr;
-        DcmPixelSequence* sequence = nullptr;
-        if (dataset.findAndGetElement(DCM_PixelData, element).bad() ||
-            static_cast<DcmPixelData*>(element)
-                ->getEncapsulatedRepresentation(EXS_JPEG2000LosslessOnly, &parameter, sequence)
-                .bad())
-            return false;
-        auto* repacked = new DcmPixelSequence(DcmTag(DCM_PixelData, EVR_OB));
-        auto* table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
-        repacked->insert(table);
-        DcmOffsetList offsets;
-        std::vector<Uint32> starts; // of each frame, from the end of the table
-        Uint32 end = 0;
-        for (unsigned long i = 1; i < sequence->card(); ++i) {
-            DcmPixelItem* item = nullptr;
-            Uint8* bytes = nullptr;
-            starts.push_back(end);
-            if (sequence->getItem(item, i).bad() || item->getUint8Array(bytes).bad() ||
-                repacked->storeCompressedFrame(offsets, bytes, item->getLength(), 1).bad())
-                return false;
-            end += offsets.back(); // the frame's fragments, with their item headers
-        }
-        if (layout == j2k_fragments::split_with_offset_table && table->createOffsetTable(offsets).bad())
-            return false;
-        if (layout != j2k_fragments::split_with_offset_table && layout != j2k_fragments::split_without_offset_table) {
-            std::vector<Uint8> entries;
-            for (const Uint32 entry : j2k_offset_table(layout, starts, end))
-                for (int b = 0; b < 4; ++b)
-                    entries.push_back(static_cast<Uint8>(entry >> (8 * b)));
-            if (table->putUint8Array(entries.data(), static_cast<unsigned long>(entries.size())).bad())
-                return false;
-        }
-        auto* fresh = new DcmPixelData(DcmTag(DCM_PixelData, EVR_OB));
-        fresh->putOriginalRepresentation(EXS_JPEG2000LosslessOnly, nullptr, repacked);
-        if (dataset.insert(fresh, true).bad() || repacked->card() <= unsigned(frames) + 1)
-            return false;
-    }
+    if (!test::lay_out_fragments(dataset, EXS_JPEG2000LosslessOnly, &parameter, frames, layout))
+        return false;
     return file.saveFile(folder.narrow(name).c_str(), EXS_JPEG2000LosslessOnly).good();
 }
 
