@@ -21,6 +21,7 @@ set(VEMI_OWN_COPY_SOURCES
     graphics/annotation_segment.cpp
     graphics/image.cpp
     graphics/item.cpp
+    graphics/renderers/cine_decode_pool.cpp
     graphics/renderers/cine_frame_decoder.cpp
     graphics/streamed_image.cpp
     print/odicom_print_module.cpp

@@ -26,6 +26,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vemi {
 namespace {
@@ -251,11 +252,99 @@ std::uint32_t read_le32(const Uint8* bytes)
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+// The fragments' offsets from the end of the offset table (item header
+// included), as a basic offset table counts them; the last entry is the end
+// of the last fragment.
+std::vector<std::uint64_t> fragment_offsets(DcmPixelSequence& sequence)
+{
+    std::vector<std::uint64_t> offsets{0};
+    for (unsigned long i = 1; i < sequence.card(); ++i) {
+        DcmPixelItem* item = nullptr;
+        const std::uint64_t size = sequence.getItem(item, i).good() && item ? item->getLength() : 0;
+        offsets.push_back(offsets.back() + 8 + size); // item header and value
+    }
+    return offsets;
+}
+
+// The first fragment (1-based) of each frame as the basic offset table
+// places them; empty when there is no table or it cannot be trusted: not
+// one entry a frame, not strictly increasing, or an entry that is not the
+// start of a fragment.
+std::vector<unsigned long> frames_by_offset_table(DcmPixelSequence& sequence, const frame_geometry& geometry)
+{
+    DcmPixelItem* item = nullptr;
+    Uint8* table = nullptr;
+    if (sequence.getItem(item, 0).bad() || !item || item->getLength() != 4 * geometry.frames ||
+        item->getUint8Array(table).bad() || !table)
+        return {};
+    const std::vector<std::uint64_t> offsets = fragment_offsets(sequence);
+    std::vector<unsigned long> starts;
+    for (std::uint64_t f = 0; f < geometry.frames; ++f) {
+        const std::uint64_t entry = read_le32(table + 4 * f);
+        if (f > 0 && entry <= read_le32(table + 4 * (f - 1)))
+            return {};
+        // The last offset is the end of the fragments: no frame starts there.
+        const auto at = std::find(offsets.begin(), offsets.end() - 1, entry);
+        if (at == offsets.end() - 1)
+            return {};
+        starts.push_back(static_cast<unsigned long>(at - offsets.begin()) + 1);
+    }
+    return starts;
+}
+
+// Whether a fragment beginning with `bytes` begins a code stream of
+// `syntax`: the JPEG 2000 start of code stream and size markers, or the
+// JPEG start of image followed by a marker.  Entropy-coded data never holds
+// these at the start of a fragment that continues a frame.
+bool starts_code_stream(E_TransferSyntax syntax, const Uint8* bytes, std::uint64_t length)
+{
+    switch (syntax) {
+    case EXS_JPEG2000LosslessOnly:
+    case EXS_JPEG2000:
+    case EXS_JPEG2000MulticomponentLosslessOnly:
+    case EXS_JPEG2000Multicomponent:
+        return length >= 4 && bytes[0] == 0xFF && bytes[1] == 0x4F && bytes[2] == 0xFF && bytes[3] == 0x51;
+    case EXS_JPEGLSLossless:
+    case EXS_JPEGLSLossy:
+        break;
+    default:
+        if (syntax < EXS_JPEGProcess1 || syntax > EXS_JPEGProcess14SV1)
+            return false;
+    }
+    return length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+// The first fragment (1-based) of each frame found by the code streams'
+// start markers; empty unless the first fragment starts a code stream and
+// as many start one as there are frames.
+std::vector<unsigned long> frames_by_start_markers(DcmPixelSequence& sequence, const frame_geometry& geometry,
+                                                   E_TransferSyntax syntax)
+{
+    std::vector<unsigned long> starts;
+    for (unsigned long i = 1; i < sequence.card(); ++i) {
+        DcmPixelItem* item = nullptr;
+        std::array<Uint8, 4> head{};
+        const std::uint64_t length = sequence.getItem(item, i).good() && item ? item->getLength() : 0;
+        if (length >= head.size() && item->getPartialValue(head.data(), 0, head.size()).bad())
+            return {};
+        if (starts_code_stream(syntax, head.data(), length))
+            starts.push_back(i);
+        else if (i == 1)
+            return {};
+    }
+    if (starts.size() != geometry.frames)
+        return {};
+    return starts;
+}
+
 // The first fragment of frame `frame_index`, the bytes of that frame (the
 // fragments up to the next frame) and, when asked, its last fragment.
-// False when the frames cannot be told apart.
-bool locate_frame(DcmPixelSequence& sequence, const frame_geometry& geometry, std::uint32_t frame_index,
-                  unsigned long& first, std::uint64_t& length, unsigned long* last = nullptr)
+// Several fragments a frame are placed by the basic offset table when it
+// can be trusted, else by the code streams' start markers.  False when the
+// frames cannot be told apart.
+bool locate_frame(DcmPixelSequence& sequence, const frame_geometry& geometry, E_TransferSyntax syntax,
+                  std::uint32_t frame_index, unsigned long& first, std::uint64_t& length,
+                  unsigned long* last = nullptr)
 {
     const unsigned long fragments = sequence.card() > 0 ? sequence.card() - 1 : 0;
     DcmPixelItem* item = nullptr;
@@ -275,30 +364,18 @@ bool locate_frame(DcmPixelSequence& sequence, const frame_geometry& geometry, st
             length += fragment_length(i);
     }
     else {
-        // Several fragments for some frame: the basic offset table places them.
-        if (sequence.getItem(item, 0).bad() || !item || item->getLength() != 4 * geometry.frames)
+        if (frame_index >= geometry.frames)
             return false;
-        Uint8* table = nullptr;
-        if (item->getUint8Array(table).bad() || !table)
+        std::vector<unsigned long> starts = frames_by_offset_table(sequence, geometry);
+        if (starts.empty())
+            starts = frames_by_start_markers(sequence, geometry, syntax);
+        if (starts.empty())
             return false;
-        const std::uint64_t start = read_le32(table + 4 * frame_index);
-        const std::uint64_t end = frame_index + 1 < geometry.frames ? read_le32(table + 4 * (frame_index + 1))
-                                                                    : ~std::uint64_t{0};
-        std::uint64_t offset = 0;
-        first = 0;
+        first = starts[frame_index];
+        last_fragment = frame_index + 1 < starts.size() ? starts[frame_index + 1] - 1 : fragments;
         length = 0;
-        for (unsigned long i = 1; i <= fragments; ++i) {
-            const std::uint64_t size = fragment_length(i);
-            if (offset == start)
-                first = i;
-            if (first != 0 && offset >= start && offset < end) {
-                length += size;
-                last_fragment = i;
-            }
-            offset += 8 + size; // item header and value
-        }
-        if (first == 0)
-            return false;
+        for (unsigned long i = first; i <= last_fragment; ++i)
+            length += fragment_length(i);
     }
     if (last)
         *last = last_fragment;
@@ -308,10 +385,10 @@ bool locate_frame(DcmPixelSequence& sequence, const frame_geometry& geometry, st
 // What decoding one frame reads, copied from the file under its lock so
 // that the decoding itself (the long part) runs without it and never
 // touches the file object: every element of the data set; of a multi-frame
-// image of encapsulated frames whose fragments can be told apart, only the
-// frame's fragments, as the one frame of the copy.  Copying every frame for
-// each frame made buffering an image of n frames copy it n times, one copy
-// at a time under the lock.
+// image, only the frame's own data as the one frame of the copy (its
+// fragments when they can be told apart, or its native samples).  Copying
+// every frame for each frame made buffering an image of n frames copy it n
+// times, and each worker of the buffering hold a copy of the whole file.
 struct frame_copy
 {
     std::unique_ptr<DcmFileFormat> file;
@@ -319,6 +396,42 @@ struct frame_copy
     std::uint32_t frame_index = 0; // the frame within the copy
     long frames = 0;               // the file's Number of Frames
 };
+
+// The bits of one stored frame of native pixel data: 4:2:2 frames hold two
+// samples per pixel, one luminance each, the two colour differences shared
+// by two pixels.
+std::uint64_t native_frame_bits(DcmDataset& dataset, const frame_geometry& geometry)
+{
+    OFString photometric;
+    dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);
+    std::uint64_t frame_bits = geometry.stored_bits();
+    if (geometry.samples == 3 && (photometric == "YBR_FULL_422" || photometric == "YBR_PARTIAL_422"))
+        frame_bits = frame_bits / 3 * 2;
+    return frame_bits;
+}
+
+// A copy of every element of `dataset` but the pixel data and its offset
+// tables, with `pixels` as the pixel data of its one frame; empty when it
+// cannot be made.
+std::unique_ptr<DcmFileFormat> copy_with_one_frame(DcmDataset& dataset, std::unique_ptr<DcmPixelData> pixels)
+{
+    auto copy = std::make_unique<DcmFileFormat>();
+    DcmDataset& target = *copy->getDataset();
+    for (unsigned long i = 0; i < dataset.card(); ++i) {
+        DcmElement* source = dataset.getElement(i);
+        const DcmTagKey key = source ? source->getTag().getXTag() : DcmTagKey();
+        // The offset tables of the pixel data describe the file's frames.
+        if (!source || key == DCM_PixelData || key == DCM_ExtendedOffsetTable ||
+            key == DCM_ExtendedOffsetTableLengths)
+            continue;
+        if (target.insert(static_cast<DcmElement*>(source->clone())).bad())
+            return nullptr;
+    }
+    if (target.insert(pixels.release()).bad() || target.putAndInsertString(DCM_NumberOfFrames, "1").bad())
+        return nullptr;
+    target.updateOriginalXfer();
+    return copy;
+}
 
 // The copy of an encapsulated multi-frame image holding frame `frame_index`
 // alone; empty when its fragments cannot be told apart.
@@ -337,7 +450,7 @@ std::unique_ptr<DcmFileFormat> copy_one_frame(DcmFileFormat& format, const frame
         return nullptr;
     unsigned long first = 0, last = 0;
     std::uint64_t length = 0;
-    if (!locate_frame(*sequence, geometry, frame_index, first, length, &last))
+    if (!locate_frame(*sequence, geometry, syntax, frame_index, first, length, &last))
         return nullptr;
     auto fragments = std::make_unique<DcmPixelSequence>(DcmTag(DCM_PixelData, EVR_OB));
     fragments->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB))); // an empty offset table
@@ -347,24 +460,47 @@ std::unique_ptr<DcmFileFormat> copy_one_frame(DcmFileFormat& format, const frame
             return nullptr;
         fragments->insert(static_cast<DcmPixelItem*>(item->clone()));
     }
-    auto copy = std::make_unique<DcmFileFormat>();
-    DcmDataset& target = *copy->getDataset();
-    for (unsigned long i = 0; i < dataset.card(); ++i) {
-        DcmElement* source = dataset.getElement(i);
-        const DcmTagKey key = source ? source->getTag().getXTag() : DcmTagKey();
-        // The offset tables of the pixel data describe the file's frames.
-        if (!source || key == DCM_PixelData || key == DCM_ExtendedOffsetTable ||
-            key == DCM_ExtendedOffsetTableLengths)
-            continue;
-        if (target.insert(static_cast<DcmElement*>(source->clone())).bad())
-            return nullptr;
-    }
     auto pixels = std::make_unique<DcmPixelData>(DcmTag(DCM_PixelData, EVR_OB));
     pixels->putOriginalRepresentation(syntax, nullptr, fragments.release());
-    if (target.insert(pixels.release()).bad() || target.putAndInsertString(DCM_NumberOfFrames, "1").bad())
+    return copy_with_one_frame(dataset, std::move(pixels));
+}
+
+// The copy of a native multi-frame image holding the samples of frame
+// `frame_index` alone, read in the machine's order: bytes of 8-bit samples
+// (OB) or words of 16-bit ones (OW), frames of a whole number of words.
+// Empty for any other layout (left to a copy of the whole file), or when
+// the frame is not wholly in the file.
+std::unique_ptr<DcmFileFormat> copy_one_native_frame(DcmFileFormat& format, const frame_geometry& geometry,
+                                                     std::uint32_t frame_index)
+{
+    DcmDataset& dataset = *format.getDataset();
+    DcmElement* element = nullptr;
+    if (dataset.findAndGetElement(DCM_PixelData, element).bad() || !dynamic_cast<DcmPixelData*>(element))
         return nullptr;
-    target.updateOriginalXfer();
-    return copy;
+    const DcmEVR vr = element->getVR();
+    const bool bytes = geometry.bits_allocated == 8 && vr == EVR_OB;
+    const bool words = geometry.bits_allocated == 16 && vr == EVR_OW;
+    const std::uint64_t frame_bits = native_frame_bits(dataset, geometry);
+    if ((!bytes && !words) || frame_bits == 0 || frame_bits % 16 != 0 ||
+        frame_bits / 8 * (std::uint64_t{frame_index} + 1) > element->getLength())
+        return nullptr;
+    const std::uint64_t frame_bytes = frame_bits / 8;
+    auto pixels = std::make_unique<DcmPixelData>(DcmTag(DCM_PixelData, vr));
+    if (words) {
+        std::vector<Uint16> samples(frame_bytes / 2);
+        if (element->getPartialValue(samples.data(), static_cast<Uint32>(frame_bytes * frame_index),
+                                     static_cast<Uint32>(frame_bytes)).bad() ||
+            pixels->putUint16Array(samples.data(), static_cast<unsigned long>(samples.size())).bad())
+            return nullptr;
+    }
+    else {
+        std::vector<Uint8> samples(frame_bytes);
+        if (element->getPartialValue(samples.data(), static_cast<Uint32>(frame_bytes * frame_index),
+                                     static_cast<Uint32>(frame_bytes)).bad() ||
+            pixels->putUint8Array(samples.data(), static_cast<unsigned long>(samples.size())).bad())
+            return nullptr;
+    }
+    return copy_with_one_frame(dataset, std::move(pixels));
 }
 
 // Under the file's lock.
@@ -376,8 +512,9 @@ frame_copy copy_frame(DcmFileFormat& format, std::uint32_t frame_index)
     if (dataset.findAndGetLongInt(DCM_NumberOfFrames, out.frames).bad())
         out.frames = 0;
     const frame_geometry geometry = read_geometry(dataset);
-    if (out.frames > 1 && frame_index < geometry.frames && DcmXfer(out.syntax).isEncapsulated())
-        out.file = copy_one_frame(format, geometry, frame_index);
+    if (out.frames > 1 && frame_index < geometry.frames && out.syntax != EXS_Unknown)
+        out.file = DcmXfer(out.syntax).isEncapsulated() ? copy_one_frame(format, geometry, frame_index)
+                                                        : copy_one_native_frame(format, geometry, frame_index);
     if (out.file) {
         out.frame_index = 0;
         return out;
@@ -423,7 +560,7 @@ bool rle_frame_is_sound(DcmPixelSequence& sequence, const frame_geometry& geomet
 {
     unsigned long first = 0;
     std::uint64_t length = 0;
-    if (!locate_frame(sequence, geometry, frame_index, first, length))
+    if (!locate_frame(sequence, geometry, EXS_RLELossless, frame_index, first, length))
         return false;
     DcmPixelItem* item = nullptr;
     if (sequence.getItem(item, first).bad() || !item || item->getLength() < 64)
@@ -468,14 +605,7 @@ std::wstring check_frame(DcmDataset& dataset, std::uint32_t frame_index)
     const DcmXfer syntax(dataset.getOriginalXfer());
     if (!syntax.isEncapsulated()) {
         // Native pixel data cut short: only the frames wholly present show.
-        // 4:2:2 frames hold two samples per pixel: one luminance each, the
-        // two colour differences shared by two pixels.
-        OFString photometric;
-        dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);
-        std::uint64_t frame_bits = geometry.stored_bits();
-        if (geometry.samples == 3 && (photometric == "YBR_FULL_422" || photometric == "YBR_PARTIAL_422"))
-            frame_bits = frame_bits / 3 * 2;
-        const std::uint64_t needed_bits = frame_bits * (std::uint64_t{frame_index} + 1);
+        const std::uint64_t needed_bits = native_frame_bits(dataset, geometry) * (std::uint64_t{frame_index} + 1);
         if (std::uint64_t{element->getLength()} * 8 < needed_bits)
             return L"The frame is not wholly present in the file: its pixel data is cut short.";
         return {};

@@ -497,7 +497,7 @@ void renderer_2d::buffer_frames(play_render_2d_info& state)
             count_prepared_frames(state, 1);
             return;
         }
-        state.decoder = std::make_unique<cine_frame_decoder>(get_application(), current, source, std::move(missing));
+        state.decoder = std::make_unique<cine_frame_decoder>(current, source, std::move(missing));
     }
     take_decoded_frames(state, true);
 }

@@ -3,6 +3,7 @@
 // video files and failures.
 
 #include "folder_test_support.h"
+#include "fragment_layout.h"
 #include "frame_fixture.h"
 #include "test_file_support.h"
 
@@ -19,6 +20,7 @@
 #include "dcmtk/dcmdata/dcitem.h"
 #include "dcmtk/dcmdata/dcsequen.h"
 #include "dcmtk/dcmdata/dcuid.h"
+#include "dcmtk/dcmjpeg/djrplol.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,135 @@ TEST_F(image_creation, multi_frame_holds_the_requested_frame_only)
     EXPECT_EQ(create_dicom_image(file, 9, &result), nullptr) << "past the last frame";
     EXPECT_EQ(result.state, 1);
     EXPECT_EQ(result.status, 902);
+}
+
+// A frame of a native multi-frame image is decoded from a copy of its own
+// samples (or, for frames of an odd byte count, of the whole file): each
+// frame holds the samples stored for it, in bytes or words, in either byte
+// order.
+TEST_F(image_creation, every_native_frame_holds_its_own_samples)
+{
+    struct native_case
+    {
+        const char* name;
+        int bits;
+        int width;
+        E_TransferSyntax syntax;
+    };
+    constexpr native_case cases[] = {
+        {"16-bit words", 16, 4, EXS_LittleEndianExplicit},
+        {"16-bit words, big endian", 16, 3, EXS_BigEndianExplicit},
+        {"16-bit words, implicit", 16, 3, EXS_LittleEndianImplicit},
+        {"8-bit bytes", 8, 4, EXS_LittleEndianExplicit},
+        {"8-bit bytes, odd frames", 8, 3, EXS_LittleEndianExplicit},
+    };
+    constexpr int height = 3, frames = 5;
+    const auto sample = [](int bits, int frame, int i) { return bits == 8 ? frame * 40 + i : frame * 1000 + i; };
+    for (const native_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file_layout layout;
+        layout.width = c.width;
+        layout.height = height;
+        layout.syntax = c.syntax;
+        layout.edit = [&](DcmDataset& ds) {
+            ds.putAndInsertUint16(DCM_BitsAllocated, Uint16(c.bits));
+            ds.putAndInsertUint16(DCM_BitsStored, Uint16(c.bits));
+            ds.putAndInsertUint16(DCM_HighBit, Uint16(c.bits - 1));
+            ds.putAndInsertUint16(DCM_PixelRepresentation, 0);
+            ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+            const int count = c.width * height * frames;
+            if (c.bits == 8) {
+                std::vector<Uint8> bytes(std::size_t(count + count % 2));
+                for (int i = 0; i < count; ++i)
+                    bytes[std::size_t(i)] = Uint8(sample(8, i / (c.width * height), i % (c.width * height)));
+                ds.putAndInsertUint8Array(DCM_PixelData, bytes.data(), static_cast<unsigned long>(bytes.size()));
+            }
+            else {
+                std::vector<Uint16> words(static_cast<std::size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    words[std::size_t(i)] = Uint16(sample(16, i / (c.width * height), i % (c.width * height)));
+                ds.putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(words.size()));
+            }
+        };
+        auto file = write_and_load(layout);
+        for (int f = 0; f < frames; ++f) {
+            auto image = create_dicom_image(file, std::uint32_t(f), nullptr);
+            ASSERT_NE(image, nullptr) << "frame " << f;
+            std::uint32_t length = 0;
+            std::int32_t is_signed = 0;
+            const void* data = image->get_pixel_data(&length);
+            const int format = image->get_pixel_format(is_signed);
+            ASSERT_NE(data, nullptr) << "frame " << f;
+            ASSERT_EQ(length * 8, std::uint32_t(c.width * height * format)) << "frame " << f;
+            for (int i = 0; i < c.width * height; ++i) {
+                const int value = format == 8 ? static_cast<const std::uint8_t*>(data)[i]
+                                              : static_cast<const std::uint16_t*>(data)[i];
+                EXPECT_EQ(value, sample(c.bits, f, i)) << "frame " << f << ", sample " << i;
+            }
+        }
+    }
+}
+
+// Each frame of an encapsulated multi-frame image holds its own samples
+// whatever the fragments of its frames: one a frame, or several placed by
+// the offset table or, when there is none or it cannot be trusted (last
+// frame first, all zeros, past the fragments, inside a fragment), by the
+// code streams' start markers.
+TEST_F(image_creation, every_encapsulated_frame_holds_its_own_samples_whatever_its_offset_table)
+{
+    struct syntax_case
+    {
+        const char* name;
+        E_TransferSyntax syntax;
+    };
+    constexpr syntax_case syntaxes[] = {{"JPEG 2000", EXS_JPEG2000LosslessOnly},
+                                        {"JPEG lossless", EXS_JPEGProcess14SV1}};
+    constexpr test::fragment_layout layouts[] = {
+        test::fragment_layout::one_a_frame,
+        test::fragment_layout::split_with_offset_table,
+        test::fragment_layout::split_without_offset_table,
+        test::fragment_layout::split_with_reversed_offset_table,
+        test::fragment_layout::split_with_zero_offset_table,
+        test::fragment_layout::split_with_offset_table_past_end,
+        test::fragment_layout::split_with_offset_table_off_items,
+    };
+    constexpr int side = 64, frames = 4;
+    // Noise enough that a frame takes several fragments of 1 KiB.
+    const auto sample = [](int frame, int i) { return std::int16_t((i * 7919 + frame * 104729) % 2003 + frame * 10); };
+    for (const syntax_case& c : syntaxes) {
+        for (const test::fragment_layout layout : layouts) {
+            SCOPED_TRACE(std::string(c.name) + ", layout " + std::to_string(int(layout)));
+            file_layout written;
+            written.width = written.height = side;
+            written.frames = frames;
+            for (int f = 0; f < frames; ++f)
+                for (int i = 0; i < side * side; ++i)
+                    written.samples.push_back(sample(f, i));
+            written.syntax = c.syntax;
+            bool laid_out = false;
+            written.edit = [&](DcmDataset& ds) {
+                const DJ_RPLossless parameter;
+                laid_out = ds.chooseRepresentation(c.syntax, &parameter).good() &&
+                           test::lay_out_fragments(ds, c.syntax, &parameter, frames, layout);
+            };
+            auto file = write_and_load(written);
+            ASSERT_TRUE(laid_out);
+            for (int f = 0; f < frames; ++f) {
+                auto image = create_dicom_image(file, std::uint32_t(f), nullptr);
+                ASSERT_NE(image, nullptr) << "frame " << f;
+                std::uint32_t length = 0;
+                std::int32_t is_signed = 0;
+                const auto* pixels = static_cast<const std::int16_t*>(image->get_pixel_data(&length));
+                ASSERT_NE(pixels, nullptr) << "frame " << f;
+                ASSERT_EQ(image->get_pixel_format(is_signed), 16) << "frame " << f;
+                ASSERT_EQ(length, std::uint32_t(side * side * 2)) << "frame " << f;
+                int wrong = 0;
+                for (int i = 0; i < side * side; ++i)
+                    wrong += pixels[i] == sample(f, i) ? 0 : 1;
+                EXPECT_EQ(wrong, 0) << "frame " << f;
+            }
+        }
+    }
 }
 
 TEST_F(image_creation, overlay_of_a_single_frame)

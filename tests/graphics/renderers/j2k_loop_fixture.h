@@ -6,29 +6,42 @@
 
 #include "renderer_fixture.h"
 
-#include "dicom/codec/dicom_codecs.h"
+#include "dicom/fragment_layout.h"
 
-#include <dcmtk/dcmdata/dcpixel.h>
-#include <dcmtk/dcmdata/dcpixseq.h>
-#include <dcmtk/dcmdata/dcpxitem.h>
+#include "dicom/codec/dicom_codecs.h"
+#include "dicom/image/dicom_image.h"
+
 #include <dcmtk/dcmjpeg/djrplol.h>
 
+#include <cstdint>
 #include <string>
 
 namespace vemi::graphics::testing {
 
 // How the frames of a JPEG 2000 loop lie in its pixel data.
-enum class j2k_fragments
-{
-    one_a_frame,
-    split_with_offset_table,    // fragments of 1 KiB, placed by the offset table
-    split_without_offset_table, // found by their end-of-stream markers
-};
+using j2k_fragments = test::fragment_layout;
 
 constexpr int j2k_columns = 48, j2k_rows = 40;
 
 // Signed 16-bit stripes that move a stripe a frame: every frame its own.
 inline int j2k_sample(int x, int y, int frame) { return ((x / 6 + frame) % 8) * 250 - 1000 + (x * 7 + y * 3) % 50; }
+
+// The first sample of `data` that differs from frame `frame` of the loop;
+// -1 when all are alike, -2 when it is no 16-bit frame of the loop's size.
+inline long first_wrong_j2k_sample(dicom_image* data, int frame)
+{
+    std::uint32_t length = 0;
+    std::int32_t is_signed = 0;
+    const void* bytes = data ? data->get_pixel_data(&length) : nullptr;
+    if (!bytes || data->get_pixel_format(is_signed) != 16 || length != j2k_columns * j2k_rows * 2)
+        return -2;
+    const auto* samples = static_cast<const std::int16_t*>(bytes);
+    for (int y = 0; y < j2k_rows; ++y)
+        for (int x = 0; x < j2k_columns; ++x)
+            if (samples[y * j2k_columns + x] != j2k_sample(x, y, frame))
+                return y * j2k_columns + x;
+    return -1;
+}
 
 // A loop of `frames` frames written as JPEG 2000 lossless by the toolkit
 // with the program's codec; false when it could not be made.
@@ -44,32 +57,8 @@ inline bool write_j2k_loop(const test::temp_folder& folder, const std::string& n
     const DJ_RPLossless parameter(6, 0);
     if (dataset.chooseRepresentation(EXS_JPEG2000LosslessOnly, &parameter).bad())
         return false;
-    if (layout != j2k_fragments::one_a_frame) {
-        DcmElement* element = nullptr;
-        DcmPixelSequence* sequence = nullptr;
-        if (dataset.findAndGetElement(DCM_PixelData, element).bad() ||
-            static_cast<DcmPixelData*>(element)
-                ->getEncapsulatedRepresentation(EXS_JPEG2000LosslessOnly, &parameter, sequence)
-                .bad())
-            return false;
-        auto* repacked = new DcmPixelSequence(DcmTag(DCM_PixelData, EVR_OB));
-        auto* table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
-        repacked->insert(table);
-        DcmOffsetList offsets;
-        for (unsigned long i = 1; i < sequence->card(); ++i) {
-            DcmPixelItem* item = nullptr;
-            Uint8* bytes = nullptr;
-            if (sequence->getItem(item, i).bad() || item->getUint8Array(bytes).bad() ||
-                repacked->storeCompressedFrame(offsets, bytes, item->getLength(), 1).bad())
-                return false;
-        }
-        if (layout == j2k_fragments::split_with_offset_table && table->createOffsetTable(offsets).bad())
-            return false;
-        auto* fresh = new DcmPixelData(DcmTag(DCM_PixelData, EVR_OB));
-        fresh->putOriginalRepresentation(EXS_JPEG2000LosslessOnly, nullptr, repacked);
-        if (dataset.insert(fresh, true).bad() || repacked->card() <= unsigned(frames) + 1)
-            return false;
-    }
+    if (!test::lay_out_fragments(dataset, EXS_JPEG2000LosslessOnly, &parameter, frames, layout))
+        return false;
     return file.saveFile(folder.narrow(name).c_str(), EXS_JPEG2000LosslessOnly).good();
 }
 

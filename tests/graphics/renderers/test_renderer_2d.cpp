@@ -433,23 +433,15 @@ long first_wrong_sample(const image& item, int frame)
 {
     std::shared_ptr<dicom_image> data;
     item.get_frame_data(frame, data, nullptr);
-    std::uint32_t length = 0;
-    std::int32_t is_signed = 0;
-    const void* bytes = data ? data->get_pixel_data(&length) : nullptr;
-    if (!bytes || data->get_pixel_format(is_signed) != 16 || length != j2k_columns * j2k_rows * 2)
-        return -2;
-    const auto* samples = static_cast<const std::int16_t*>(bytes);
-    for (int y = 0; y < j2k_rows; ++y)
-        for (int x = 0; x < j2k_columns; ++x)
-            if (samples[y * j2k_columns + x] != j2k_sample(x, y, frame))
-                return y * j2k_columns + x;
-    return -1;
+    return testing::first_wrong_j2k_sample(data.get(), frame);
 }
 
 // The buffering decodes the frames side by side: each pass takes what is
 // decoded (at least a frame), the progress only grows and reaches 1, the
 // loop plays once every frame is in, and every frame holds the loop's own
-// samples, as a frame decoded alone does, and draws as one.
+// samples, as a frame decoded alone does, and draws as one.  An offset
+// table that cannot be trusted is not used: the frames are found as
+// without one.
 TEST_F(renderer_2d_test, a_jpeg_2000_loop_buffers_every_frame_side_by_side)
 {
     registered_codecs codecs;
@@ -462,7 +454,12 @@ TEST_F(renderer_2d_test, a_jpeg_2000_loop_buffers_every_frame_side_by_side)
     const double cursor = std::numeric_limits<double>::max();
     for (const layout_case& c : {layout_case{j2k_fragments::one_a_frame, "one fragment a frame"},
                                  layout_case{j2k_fragments::split_with_offset_table, "split, offset table"},
-                                 layout_case{j2k_fragments::split_without_offset_table, "split, no table"}}) {
+                                 layout_case{j2k_fragments::split_without_offset_table, "split, no table"},
+                                 layout_case{j2k_fragments::split_with_reversed_offset_table, "split, reversed table"},
+                                 layout_case{j2k_fragments::split_with_zero_offset_table, "split, table of zeros"},
+                                 layout_case{j2k_fragments::split_with_offset_table_past_end, "split, table past the end"},
+                                 layout_case{j2k_fragments::split_with_offset_table_off_items,
+                                             "split, table inside a fragment"}}) {
         SCOPED_TRACE(c.name);
         const std::string name = "loop" + std::to_string(int(c.layout)) + ".dcm";
         ASSERT_TRUE(write_j2k_loop(folder, name, frames, c.layout));
