@@ -21,6 +21,7 @@
 #include <dcmtk/dcmnet/dimse.h>
 #include <dcmtk/dcmpstat/dvpspr.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -29,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace vemi {
@@ -91,7 +94,8 @@ std::string read_string(DcmDataset& data, const DcmTagKey& tag)
 
 // The association's connection: plain TCP, as the toolkit makes it, with
 // its socket known to the module from the connection until just before
-// it is closed, so that a cancel can shut it down (see odicom_print_module).
+// it is closed, so that a cancel can shut it down (see odicom_print_module),
+// and every byte read or written noted as progress.
 class cancellable_tcp_connection final : public DcmTCPConnection
 {
 public:
@@ -101,6 +105,20 @@ public:
         m_module.attach_socket(static_cast<int>(socket));
     }
     ~cancellable_tcp_connection() override { m_module.detach_socket(); }
+    ssize_t read(void* buffer, size_t size) override
+    {
+        const ssize_t moved = DcmTCPConnection::read(buffer, size);
+        if (moved > 0)
+            m_module.note_progress();
+        return moved;
+    }
+    ssize_t write(void* buffer, size_t size) override
+    {
+        const ssize_t moved = DcmTCPConnection::write(buffer, size);
+        if (moved > 0)
+            m_module.note_progress();
+        return moved;
+    }
     void close() override
     {
         m_module.detach_socket();
@@ -163,11 +181,15 @@ bool image_box_request(DicomImage& image, int position, const std::string& reque
     return true;
 }
 
-// Bounds every exchange with the printer by the job's time-out: when one
-// lasts longer, the connection is shut down, so that the toolkit's call
-// returns at once.  The toolkit's own limits (on the association's
-// negotiation and release, on sending, on closing after an abort) are far
-// longer, or none.  One thread for the job, asleep between exchanges.
+// Bounds every exchange with the printer by the job's time-out without
+// progress: when no byte has moved for that long (none read or written,
+// none of what was written taken by the printer), the connection is shut
+// down, so that the toolkit's call returns at once.  The toolkit's own
+// limits are off (see run), or far longer (on closing after an abort).
+// One thread for the job,
+// asleep between exchanges; during one it looks at the connection's unsent
+// bytes a few times a second, since a large request waits in the socket's
+// buffer while the printer reads it.
 class exchange_watch
 {
 public:
@@ -189,7 +211,7 @@ public:
     {
         {
             std::lock_guard guard(m_lock);
-            m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_module.time_out_seconds);
+            m_armed_at = std::chrono::steady_clock::now();
             m_armed = true;
         }
         m_wake.notify_all();
@@ -208,17 +230,28 @@ public:
 private:
     void watch()
     {
+        using clock = std::chrono::steady_clock;
+        constexpr auto look = std::chrono::milliseconds(250);
+        long unsent = -1;
         std::unique_lock guard(m_lock);
         while (!m_ending) {
             if (!m_armed) {
                 m_wake.wait(guard);
+                unsent = -1;
                 continue;
             }
-            if (m_wake.wait_until(guard, m_deadline) == std::cv_status::timeout && m_armed &&
-                std::chrono::steady_clock::now() >= m_deadline) {
+            const long now_unsent = m_module.unsent_bytes();
+            if (now_unsent >= 0 && unsent >= 0 && now_unsent < unsent)
+                m_module.note_progress();
+            unsent = now_unsent;
+            const auto deadline =
+                std::max(m_armed_at, m_module.last_progress()) + std::chrono::seconds(m_module.time_out_seconds);
+            if (clock::now() >= deadline) {
                 m_module.shut_down_connection();
                 m_armed = false;
+                continue;
             }
+            m_wake.wait_until(guard, std::min(deadline, clock::now() + look));
         }
     }
 
@@ -227,7 +260,7 @@ private:
     std::condition_variable m_wake;
     bool m_armed = false;                             // guarded by m_lock
     bool m_ending = false;                            // guarded by m_lock
-    std::chrono::steady_clock::time_point m_deadline; // guarded by m_lock
+    std::chrono::steady_clock::time_point m_armed_at; // guarded by m_lock
     std::thread m_thread;                             // last: it uses the members above
 };
 
@@ -298,6 +331,8 @@ private:
     bool m_associated = false;
     bool m_broken = false;
     bool m_failed = false;
+    int m_films = 0;   // the job's films
+    int m_printed = 0; // films whose print action the printer accepted
     std::string m_session_uid;
     std::string m_film_box_uid;
 };
@@ -324,7 +359,12 @@ void dicom_print_session::run(int copies, int font_size, int original_resolution
     if (cancelled())
         return;
     dcmConnectionTimeout.set(connection_timeout_seconds);
-    m_handler.setTimeout(DIMSE_NONBLOCKING, m_module.time_out_seconds);
+    // No wait of the toolkit's own ends the job: an answer to a large image
+    // comes only once the printer has read all of it, however long a slow
+    // link takes.  The exchange watch ends a wait without progress instead.
+    dcmSocketSendTimeout.set(0);
+    dcmSocketReceiveTimeout.set(0);
+    m_handler.setTimeout(DIMSE_BLOCKING, 0);
     const std::string called = to_utf8(printer->called_ae_title);
     const std::string host = to_utf8(printer->host);
     if (m_watch
@@ -358,6 +398,7 @@ void dicom_print_session::run(int copies, int font_size, int original_resolution
     }
     m_session_uid = session_uid.c_str();
 
+    m_films = films;
     for (int f = 0; f < films && !cancelled() && !m_failed; ++f)
         print_film(f, films, font_size, original_resolution);
 }
@@ -483,7 +524,9 @@ void dicom_print_session::print_film(int film, int films, int font_size, int ori
         };
         const bool printed = answered(m_watch.run(print_film_box), status);
         delete answer;
-        if (!printed)
+        if (printed)
+            ++m_printed;
+        else
             fail("DICOM_PRINT_MODULE_ERR_PAGE_PRINT");
     }
     close_film_box();
@@ -528,9 +571,12 @@ bool dicom_print_session::finish()
         }
         m_associated = false;
     }
+    // Every film printed is a job done, whatever comes after: a Cancel then
+    // only cuts the clean-up short, and the user must not print it again.
+    const bool all_printed = m_films > 0 && m_printed == m_films;
     if (m_failed)
         report(response_failure, 101, {});
-    else if (cancelled())
+    else if (cancelled() && !all_printed)
         report(response_cancelled, 0, {});
     else
         report(response_success, 0, {});
@@ -599,6 +645,26 @@ void odicom_print_module::stop_reading()
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_socket >= 0)
         ::shutdown(m_socket, SHUT_RD);
+}
+
+void odicom_print_module::note_progress()
+{
+    m_last_progress.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+std::chrono::steady_clock::time_point odicom_print_module::last_progress() const
+{
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(m_last_progress.load(std::memory_order_relaxed)));
+}
+
+long odicom_print_module::unsent_bytes() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    int unsent = 0;
+    if (m_socket < 0 || ::ioctl(m_socket, SIOCOUTQ, &unsent) != 0)
+        return -1;
+    return unsent;
 }
 
 void odicom_print_module::detach_socket()

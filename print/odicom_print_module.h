@@ -2,6 +2,8 @@
 
 #include "graphics/dicom_print_module.h"
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace vemi {
@@ -31,18 +33,28 @@ public:
     // After a time-out: the printer is no longer read from, so that closing
     // the association does not wait for the printer to close its side.
     void stop_reading();
-    // An exchange outlived the time-out: the connection is shut down, and
-    // the toolkit's call waiting on it returns at once.
+    // An exchange went the time-out without progress: the connection is
+    // shut down, and the toolkit's call waiting on it returns at once.
     void shut_down_connection();
 
-    // Seconds each exchange with the printer may last (a request and its
-    // answer, the association's negotiation, release or abort).
+    // Progress on the job's connection: bytes read or written by the print
+    // thread, and bytes the printer took from what was written (the
+    // connection's unsent bytes, -1 without a connection).
+    void note_progress();
+    std::chrono::steady_clock::time_point last_progress() const;
+    long unsent_bytes() const;
+
+    // Seconds an exchange with the printer (a request and its answer, the
+    // association's negotiation, release or abort) may go without progress:
+    // a large film over a slow link takes as long as it needs while bytes
+    // move.
     int time_out_seconds = 30;
 
 private:
     mutable std::recursive_mutex m_lock;
     int m_cancelled = 0; // guarded by m_lock
     int m_socket = -1;   // guarded by m_lock
+    std::atomic<std::chrono::steady_clock::rep> m_last_progress{0};
 };
 
 // Width and height in centimetres of a film size ID in portrait; false for

@@ -322,6 +322,68 @@ TEST(dicom_print_module, a_printer_that_stops_answering_ends_the_job_soon_after_
     }
 }
 
+// A printer over a slow link: a film of 1024 x 1024 grey pixels read at
+// 160 KiB a second takes several times the time-out to send, and prints,
+// since bytes keep moving; the time-out bounds only a wait without any.
+TEST(dicom_print_module, a_large_film_over_a_slow_link_prints)
+{
+    constexpr int time_out = 2;
+    job_world w(1, 1, 1);
+    write_grey_image(w.files[0], 1024, 1024, nullptr);
+    w.module->time_out_seconds = time_out;
+    print_testing::hostile_print_scp scp(w.folder.path(""), "slowread:163840");
+    ASSERT_TRUE(scp.start()) << scp.log();
+    w.printer->port = std::uint16_t(scp.port());
+    const auto started = std::chrono::steady_clock::now();
+    const int result = w.module->print(1, 12, 0);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The link was slower than the time-out, or the case shows nothing.
+    EXPECT_GT(seconds, 2.0 * time_out) << scp.log();
+    EXPECT_EQ(result, 1) << scp.log();
+    ASSERT_FALSE(w.seen.empty());
+    EXPECT_EQ(w.seen.back().status, 0);
+    for (const seen_response& r : w.seen)
+        EXPECT_EQ(r.error, 0) << to_utf8(r.info1) << " " << to_utf8(r.info2);
+    EXPECT_TRUE(scp.wait_for_log("request set -> status 0x0000 (data 10", 10)) << scp.log();
+    EXPECT_TRUE(scp.wait_for_log("request action -> status 0x0000", 10)) << scp.log();
+}
+
+// A Cancel once the printer accepted the film's print action (here while
+// the film box's clean-up waits for a printer gone silent): the film is
+// printed, and the job says so, not "cancelled", so the user does not
+// print it twice.  A Cancel before the print action still cancels.
+TEST(dicom_print_module, a_cancel_after_the_film_printed_reports_it_printed)
+{
+    struct row
+    {
+        const char* mode;
+        const char* cancel_on; // the printer's log line that the Cancel waits for
+        int final_status;
+    };
+    const row rows[] = {
+        {"hang:delete", "hanging on delete", 0},
+        {"hang:action", "hanging on action", 4},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        job_world w(1, 1, 1);
+        print_testing::hostile_print_scp scp(w.folder.path(""), r.mode);
+        ASSERT_TRUE(scp.start()) << scp.log();
+        w.printer->port = std::uint16_t(scp.port());
+        int result = -1;
+        std::thread job([&] { result = w.module->print(1, 12, 0); });
+        const bool waiting = scp.wait_for_log(r.cancel_on, 120);
+        w.module->set_cancelled(1);
+        job.join();
+        ASSERT_TRUE(waiting) << scp.log();
+        EXPECT_EQ(result, 1);
+        ASSERT_FALSE(w.seen.empty());
+        EXPECT_EQ(w.seen.back().status, r.final_status);
+        for (const seen_response& seen : w.seen)
+            EXPECT_EQ(seen.error, 0) << to_utf8(seen.info1) << " " << to_utf8(seen.info2);
+    }
+}
+
 // A Cancel pressed as the job starts, before the module's job runs: the job
 // ends cancelled and the printer is asked nothing; the flag is cleared with
 // the job's end, so the next job prints.
