@@ -3,6 +3,13 @@
 // (implicit or explicit VR little endian, as negotiated), the rest is the
 // data set as it arrives.  The image box UIDs are read from it; never more
 // than the layout asks.
+//
+// A data set of more than 16 KiB is passed over: a film box answer of the
+// 64 boxes a layout may ask, each with a UID of 64 characters, is under
+// 8 KiB, and past that size the toolkit's reading alone, not the reading of
+// the answer, takes the time (it inserts each element by a search of those
+// before it, so that elements in falling order cost the square of their
+// number: 20,000 took 1.4 s, and far more under the sanitizers).
 
 #include "fuzz_support.h"
 
@@ -16,7 +23,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2)
+    constexpr std::size_t largest_answer = 16 * 1024;
+    if (size < 2 || size - 2 > largest_answer)
         return 0;
     (void)vemi::fuzz::fuzz_application(); // the toolkit's messages go to no console
     const int boxes = 1 + data[0] % 64;
