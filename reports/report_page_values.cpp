@@ -6,8 +6,10 @@
 #include "db/items/report_base.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 
 namespace vemi {
 
@@ -198,6 +200,20 @@ std::wstring format_age(const std::wstring& age)
     wchar_t text[32];
     std::swprintf(text, 32, L"%d%lc", years, static_cast<wint_t>(age[3]));
     return text;
+}
+
+std::wstring data_file_text(const std::wstring& text)
+{
+    const auto allowed = [](wchar_t c) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (code < 0x20)
+            return c == L'\t' || c == L'\n' || c == L'\r';
+        return !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF && code <= 0x10FFFF;
+    };
+    std::wstring kept;
+    kept.reserve(text.size());
+    std::copy_if(text.begin(), text.end(), std::back_inserter(kept), allowed);
+    return kept;
 }
 
 std::wstring token_value(const std::wstring& token, const page_records& records)

@@ -47,6 +47,13 @@ std::wstring token_value(const std::wstring& token, const page_records& records)
 // A text element's value: its tokens' values one after the other.
 std::wstring element_value(const std::wstring& id, const page_records& records);
 
+// The text as a report's data file ("data.xml", XML 1.0) can hold it: the
+// characters that format has no place for are dropped (the controls but
+// tab, line feed and carriage return; U+FFFE and U+FFFF; halves of surrogate
+// pairs).  Dropped, not replaced: a page draws them as nothing, so the text
+// saved reads as the user saw it, and no mark the user never typed appears.
+std::wstring data_file_text(const std::wstring& text);
+
 // The picture a paste makes for a page, from "vemi_image_size": width and
 // height, each 32..8192, 256 by default.  Sizes not known are -1.
 struct picture_size_sources

@@ -1,0 +1,25 @@
+// The page's URL texts of local files.  Kept apart from the view (it needs
+// the toolkit's core alone), so that the fuzz replay of what pages ask for
+// builds without the web engine.
+
+#include "platform/web/web_view.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace vemi::platform {
+
+std::wstring web_view::file_url(const std::wstring& path)
+{
+    return QUrl::fromLocalFile(QString::fromStdWString(path)).toString(QUrl::FullyEncoded).toStdWString();
+}
+
+std::wstring web_view::path_of_url(const std::wstring& url)
+{
+    const QUrl parsed(QString::fromStdWString(url), QUrl::StrictMode);
+    if (!parsed.isValid() || !parsed.isLocalFile())
+        return url;
+    return parsed.toLocalFile().toStdWString();
+}
+
+} // namespace vemi::platform
