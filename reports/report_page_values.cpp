@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
-#include <iterator>
 
 namespace vemi {
 
@@ -204,15 +203,17 @@ std::wstring format_age(const std::wstring& age)
 
 std::wstring data_file_text(const std::wstring& text)
 {
-    const auto allowed = [](wchar_t c) {
-        const auto code = static_cast<std::uint32_t>(c);
-        if (code < 0x20)
-            return c == L'\t' || c == L'\n' || c == L'\r';
-        return !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF && code <= 0x10FFFF;
-    };
     std::wstring kept;
     kept.reserve(text.size());
-    std::copy_if(text.begin(), text.end(), std::back_inserter(kept), allowed);
+    for (const wchar_t c : text) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (c == L'\v' || c == L'\f')
+            kept += L' ';
+        else if (code < 0x20 ? (c == L'\t' || c == L'\n' || c == L'\r')
+                             : !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF &&
+                                   code <= 0x10FFFF)
+            kept += c;
+    }
     return kept;
 }
 

@@ -11,7 +11,12 @@ namespace vemi::platform {
 
 std::wstring web_view::file_url(const std::wstring& path)
 {
-    return QUrl::fromLocalFile(QString::fromStdWString(path)).toString(QUrl::FullyEncoded).toStdWString();
+    // A path that begins with several separators names the same file as
+    // with one; the toolkit would take the text after "//" for a host and
+    // lose the path ("///a/b" gave "file://").
+    const std::size_t name = path.find_first_not_of(L'/');
+    const std::size_t extra = name == std::wstring::npos ? (path.empty() ? 0 : path.size() - 1) : (name > 1 ? name - 1 : 0);
+    return QUrl::fromLocalFile(QString::fromStdWString(path.substr(extra))).toString(QUrl::FullyEncoded).toStdWString();
 }
 
 std::wstring web_view::path_of_url(const std::wstring& url)

@@ -5,7 +5,8 @@
 // marked complete), written by the test.
 // - A template whose edit page refers to FIFOs in its folder (a picture and
 //   a style sheet): File > "Create a Report" shows the page filled with the
-//   patient (its load ended), and the program ends when asked.
+//   patient (its load ended), Complete saves it, and the program ends when
+//   asked.
 // - A template whose edit page puts text with control characters into its
 //   findings (as pasted text brings them): the user types, Complete; the
 //   saved "data.xml" is read by an XML 1.0 reader (Python's), the controls
@@ -247,8 +248,12 @@ TEST(report_page_guards_screen, a_page_that_refers_to_fifos_loads_and_the_progra
     EXPECT_TRUE(s.wait_for_page_text("PGRD", (out / "report_guards_fifo_1_filled.png").string()))
         << "the page that refers to FIFOs was never filled";
 
-    // The program ends when asked, the page's FIFOs never opened.
+    // Complete saves the report (the page reads back), and the program
+    // ends when asked, the page's FIFOs still there, never written to.
+    s.press(guards_complete_from_right);
+    ASSERT_TRUE(s.wait_for_status("Status: Completed", (out / "report_guards_fifo_2_completed.png").string()));
     ASSERT_NO_FATAL_FAILURE(s.quit());
+    EXPECT_EQ(read_file(s.sent_log.string()), "import report 1\n");
     for (const char* name : {"pipe.png", "pipe.css"}) {
         struct stat found{};
         EXPECT_TRUE(::stat((s.edit / name).c_str(), &found) == 0 && S_ISFIFO(found.st_mode)) << name;
@@ -266,7 +271,7 @@ TEST(report_page_guards_screen, control_characters_of_a_page_are_left_out_of_the
         "<p>Patient: <input type=\"text\" id=\"OSDBP_NAME|OSDBP_ID\"></p>\n"
         "<p>Findings: <textarea id=\"OSELT_FINDINGS\" rows=\"3\" cols=\"60\"></textarea></p>\n"
         "<script>function vemi_on_load() { const f = document.getElementById(\"OSELT_FINDINGS\");\n"
-        "  if (f.value === \"\") f.value = \"Pasted\\u000B text\\u0001 \"; }</script>\n"
+        "  if (f.value === \"\") f.value = \"Pasted\\u000Btext\\u0001 \"; }</script>\n"
         "</body></html>\n",
         [](const fs::path&) {}));
     const fs::path& out = s.out;

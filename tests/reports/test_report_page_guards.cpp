@@ -45,7 +45,7 @@ std::string guard_code_points(const std::wstring& text)
     return out;
 }
 
-TEST(report_page_guards, data_file_text_drops_what_xml_cannot_hold)
+TEST(report_page_guards, data_file_text_keeps_only_what_xml_can_hold)
 {
     const struct
     {
@@ -55,7 +55,8 @@ TEST(report_page_guards, data_file_text_drops_what_xml_cannot_hold)
         {L"tab\tline\nreturn\r", L"tab\tline\nreturn\r"},
         {std::wstring(L"a\x01" L"b"), L"ab"},
         {std::wstring(L"nul\0here", 8), L"nulhere"},
-        {L"\x0B\x0C\x1F\x08", L""},
+        {L"line\x0B" L"break\x0C" L"page", L"line break page"},
+        {L"\x1F\x08\x1B", L""},
         {L"\x7F\x85\xA0", L"\x7F\x85\xA0"},
         {std::wstring(1, wchar_t(0xD83D)) + L"x", L"x"},
         {std::wstring(1, wchar_t(0xFFFE)) + wchar_t(0xFFFF) + wchar_t(0xFFFD), std::wstring(1, wchar_t(0xFFFD))},
@@ -109,7 +110,7 @@ TEST(report_page_guards, control_characters_read_back_are_saved_as_xml_allows_an
     ASSERT_TRUE(data);
     const auto values = data->get_dictionary(L"Data");
     ASSERT_TRUE(values);
-    EXPECT_EQ(values->get_string(L"OSELT_FINDINGS"), L"linebreak tab\tend\nnext");
+    EXPECT_EQ(values->get_string(L"OSELT_FINDINGS"), L"line break tab\tend\nnext");
     EXPECT_EQ(values->get_string(L"OSELT_NOTE"), L"");
 
     // Saved, another XML reader (which refuses references to controls)
@@ -121,7 +122,7 @@ TEST(report_page_guards, control_characters_read_back_are_saved_as_xml_allows_an
         "k = [e.text for e in r]; d = list(r)[k.index('Data') + 1]; i = list(d); "
         "print(repr(dict((a.text, b.text or '') for a, b in zip(i[0::2], i[1::2]))))\" '" +
         saved.string() + "' 2>&1");
-    EXPECT_EQ(read, "{'OSELT_FINDINGS': 'linebreak tab\\tend\\nnext', 'OSELT_NOTE': ''}");
+    EXPECT_EQ(read, "{'OSELT_FINDINGS': 'line break tab\\tend\\nnext', 'OSELT_NOTE': ''}");
     const std::string file = test::run_command("cat '" + saved.string() + "'");
     EXPECT_EQ(file.find("&#"), std::string::npos) << file;
 
@@ -139,7 +140,7 @@ TEST(report_page_guards, control_characters_read_back_are_saved_as_xml_allows_an
     f.helper.fill(old, report.wstring(), f.patient, f.study, nullptr, f.stored_report(L"R1"));
     const auto again = f.helper.read_back(f.app, report.wstring());
     ASSERT_TRUE(again && again->get_dictionary(L"Data"));
-    EXPECT_EQ(again->get_dictionary(L"Data")->get_string(L"OSELT_FINDINGS"), L"oldtext");
+    EXPECT_EQ(again->get_dictionary(L"Data")->get_string(L"OSELT_FINDINGS"), L"oldtext ");
 }
 
 // A folder holding a page that refers to FIFOs (as a picture, a style sheet,
