@@ -76,6 +76,13 @@ struct guarded_page_fixture : report_fixture
         view.set_geometry(0, 0, 800, 600);
         view.show(true);
     }
+    // A new folder of the test's own.
+    fs::path made_folder(const char* name)
+    {
+        const fs::path made = folder.path() / name;
+        fs::create_directories(made);
+        return made;
+    }
     std::wstring in_page(const std::wstring& expression)
     {
         std::wstring json;
@@ -91,10 +98,8 @@ struct guarded_page_fixture : report_fixture
 TEST(report_page_guards, control_characters_read_back_are_saved_as_xml_allows_and_old_files_still_load)
 {
     guarded_page_fixture f;
-    const fs::path pages = f.folder.path() / "pages";
-    const fs::path report = f.folder.path() / "report";
-    fs::create_directories(pages);
-    fs::create_directories(report);
+    const fs::path pages = f.made_folder("pages");
+    const fs::path report = f.made_folder("report");
     write_guard_page(pages / "page.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
                                     "<textarea id=\"OSELT_FINDINGS\"></textarea>"
                                     "<input type=\"text\" id=\"OSELT_NOTE\"></body></html>");
@@ -220,10 +225,8 @@ struct guard_open_watch
 TEST(report_page_guards, the_allowed_folders_change_as_the_next_page_starts_to_load)
 {
     guarded_page_fixture f;
-    const fs::path first = f.folder.path() / "first";
-    const fs::path next = f.folder.path() / "next";
-    fs::create_directories(first);
-    fs::create_directories(next);
+    const fs::path first = f.made_folder("first");
+    const fs::path next = f.made_folder("next");
     fs::copy_file(fixtures_folder() / "pages" / "picture.png", next / "secret.png");
     fs::copy_file(fixtures_folder() / "pages" / "picture.png", first / "own.png");
     // The first page, while it loads, asks for its own picture and for the
