@@ -15,8 +15,9 @@ std::wstring web_view::file_url(const std::wstring& path)
     // with one; the toolkit would take the text after "//" for a host and
     // lose the path ("///a/b" gave "file://").
     const std::size_t name = path.find_first_not_of(L'/');
-    const std::size_t extra = name == std::wstring::npos ? (path.empty() ? 0 : path.size() - 1) : (name > 1 ? name - 1 : 0);
-    return QUrl::fromLocalFile(QString::fromStdWString(path.substr(extra))).toString(QUrl::FullyEncoded).toStdWString();
+    const std::size_t separators = name == std::wstring::npos ? path.size() : name;
+    const std::wstring local = separators > 1 ? path.substr(separators - 1) : path;
+    return QUrl::fromLocalFile(QString::fromStdWString(local)).toString(QUrl::FullyEncoded).toStdWString();
 }
 
 std::wstring web_view::path_of_url(const std::wstring& url)

@@ -9,10 +9,10 @@
 
 #include <QChildEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QMimeData>
@@ -33,8 +33,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include <fcntl.h>
@@ -345,10 +345,11 @@ struct web_view::impl
     // a load is under way would be folded by the engine into that load (its
     // own start and end never told, or the page loaded twice): it waits in
     // `queued` (by number and URL, oldest first) until the load under way
-    // ended, and with it the folders its page may read: a page still
-    // loading never reads the next page's files.  So each load end belongs to exactly one navigation: the one
-    // under way (`loading_navigation` while `loading`), or, for a load the
-    // page started itself, the last navigation handed to the engine.
+    // ended, and so do the folders its page may read: a page still loading
+    // never reads the next page's files.  So each load end belongs to
+    // exactly one navigation: the one under way (`loading_navigation` while
+    // `loading`), or, for a load the page started itself, the last
+    // navigation handed to the engine.
     std::uint64_t navigations_asked = 0;
     std::uint64_t navigation_begun = 0;
     bool loading = false;
@@ -585,7 +586,7 @@ bool web_view::is_allowed(const std::wstring& path) const
         return true;
     const std::filesystem::path resolved = resolved_web_path(path);
     return std::any_of(m_impl->allowed_folders.begin(), m_impl->allowed_folders.end(),
-                       [&resolved](const std::filesystem::path& folder) { return lies_in_web_folder(resolved, folder); });
+                       [&resolved](const auto& folder) { return lies_in_web_folder(resolved, folder); });
 }
 
 bool web_view::navigate(const std::wstring& path)
