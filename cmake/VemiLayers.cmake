@@ -24,6 +24,7 @@ set(VEMI_OWN_COPY_SOURCES
     graphics/renderers/cine_decode_pool.cpp
     graphics/renderers/cine_frame_decoder.cpp
     graphics/streamed_image.cpp
+    platform/web/web_url.cpp
     print/odicom_print_module.cpp
     print/oprint_process_thread.cpp
     print/oprint_process_wnd.cpp

@@ -188,8 +188,9 @@ bool dial_report_html::navigate(const std::wstring& url, std::vector<std::wstrin
     m_navigation = 0;
     if (!m_view)
         return false;
-    m_view->set_allowed_folders(std::move(page_folders));
-    if (!m_view->navigate(url))
+    // The folders change as this page starts to load: a page still loading
+    // before it keeps its own.
+    if (!m_view->navigate(url, page_folders))
         return false;
     m_navigation = static_cast<std::uintptr_t>(m_view->last_navigation());
     return true;

@@ -70,6 +70,8 @@ public:
     // or a file outside `page_folders`).  `page_folders` are the only folders
     // the page may show and load from (its template's folder, and the
     // report's own folder when there is a report); none: "about:blank" only.
+    // They take the place of the folders before as this page starts to load,
+    // not earlier: a page still loading keeps its own until then.
     bool navigate(const std::wstring& url, std::vector<std::wstring> page_folders = {});
 
     // What a finished load of the shown page runs (attach, fill, loaded,

@@ -265,15 +265,17 @@ std::shared_ptr<xml::pdoc> ohtlm_helper::read_back(const std::shared_ptr<applica
     for (const auto& item : value.items) {
         if (item.items.size() != 3 || item.items[2].is_null())
             continue;
-        const std::wstring& id = item.items[0].text;
+        // What the page answers goes into the data file only as far as
+        // its format can hold it (a pasted control character cannot be).
+        const std::wstring id = data_file_text(item.items[0].text);
         const int kind = item.items[1].as_int(-1);
         const script_value& v = item.items[2];
         if (kind == 0 && !begins_with(id, report_marker))
-            data->set_string(id, v.text);
+            data->set_string(id, data_file_text(v.text));
         else if (kind >= 1 && kind <= 3)
             data->set_integer(id, v.as_int());
         else if (kind == 4)
-            pictures->set_string(id, make_relative_path(source_path(v.text), report_folder));
+            pictures->set_string(id, data_file_text(make_relative_path(source_path(v.text), report_folder)));
     }
     document->set_dictionary(L"Data", data);
     document->set_dictionary(L"Images", pictures);

@@ -6,6 +6,7 @@
 #include "db/items/report_base.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 
@@ -198,6 +199,22 @@ std::wstring format_age(const std::wstring& age)
     wchar_t text[32];
     std::swprintf(text, 32, L"%d%lc", years, static_cast<wint_t>(age[3]));
     return text;
+}
+
+std::wstring data_file_text(const std::wstring& text)
+{
+    std::wstring kept;
+    kept.reserve(text.size());
+    for (const wchar_t c : text) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (c == L'\v' || c == L'\f')
+            kept += L' ';
+        else if (code < 0x20 ? (c == L'\t' || c == L'\n' || c == L'\r')
+                             : !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF &&
+                                   code <= 0x10FFFF)
+            kept += c;
+    }
+    return kept;
 }
 
 std::wstring token_value(const std::wstring& token, const page_records& records)

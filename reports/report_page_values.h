@@ -47,6 +47,16 @@ std::wstring token_value(const std::wstring& token, const page_records& records)
 // A text element's value: its tokens' values one after the other.
 std::wstring element_value(const std::wstring& id, const page_records& records);
 
+// The text as a report's data file ("data.xml", XML 1.0) can hold it.  A
+// vertical tab or a form feed (the line and page breaks of text pasted from
+// a word processor) becomes a space, so that the words it parted stay
+// apart; the other characters that format has no place for (the controls
+// but tab, line feed and carriage return; U+FFFE and U+FFFF; halves of
+// surrogate pairs) are dropped: they stand for no character a reader could
+// read (the page draws them as an empty box), and a substitute would put a
+// mark into the report that its author never typed.
+std::wstring data_file_text(const std::wstring& text);
+
 // The picture a paste makes for a page, from "vemi_image_size": width and
 // height, each 32..8192, 256 by default.  Sizes not known are -1.
 struct picture_size_sources

@@ -12,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QMimeData>
@@ -33,8 +34,11 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vemi::platform {
@@ -52,6 +56,33 @@ constexpr int printer_wait_ms = 120000;
 // waiting behind it, is given up (an engine that never tells the end).
 constexpr int stuck_load_ms = 10000;
 
+// True when the local file is a regular file (links followed), which is all
+// a page may read.  A FIFO, a device or a socket would hold its reader (the
+// page's load, and with it the program's end) until something writes to it:
+// the kind is checked before the file is opened, and the open that confirms
+// it does not wait (a FIFO put in its place meanwhile opens at once).
+bool is_regular_web_file(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat found{};
+    if (name.isEmpty() || ::stat(name.constData(), &found) != 0 || !S_ISREG(found.st_mode))
+        return false;
+    const int file = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    struct stat opened{};
+    const bool regular = ::fstat(file, &opened) == 0 && S_ISREG(opened.st_mode);
+    ::close(file);
+    return regular;
+}
+
+// True when a page may read the local file: it lies in the allowed folders
+// and is a regular file.
+bool may_read_web_file(const web_view& owner, const QString& path)
+{
+    return owner.is_allowed(path.toStdWString()) && is_regular_web_file(path);
+}
+
 // Requests of a page: inline data, and the local files of the allowed
 // folders that a page shows (pictures, style sheets, scripts, frames); a
 // script reads no file at all (XMLHttpRequest, fetch, workers).  The engine
@@ -67,7 +98,7 @@ public:
         if (scheme == QLatin1String("data") || scheme == QLatin1String("about") || scheme == QLatin1String("blob"))
             return;
         if (scheme == QLatin1String("file") && url.isLocalFile() && url.host().isEmpty() && !is_read(info) &&
-            m_owner.is_allowed(url.toLocalFile().toStdWString()))
+            may_read_web_file(m_owner, url.toLocalFile()))
             return;
         info.block(true);
     }
@@ -282,7 +313,10 @@ struct web_view::impl
 {
     // A new navigation to the URL: handed to the engine at once when no
     // load is under way, else queued behind that load; its number.
-    std::uint64_t start_navigation(const QUrl& url);
+    // `folders`, when given, become the allowed folders as the navigation
+    // is handed to the engine (the page loading until then keeps its own).
+    std::uint64_t start_navigation(const QUrl& url,
+                                   std::optional<std::vector<std::filesystem::path>> folders = std::nullopt);
     // The engine began a load: one the page started itself when none of
     // ours is under way.
     void load_started();
@@ -311,14 +345,22 @@ struct web_view::impl
     // a load is under way would be folded by the engine into that load (its
     // own start and end never told, or the page loaded twice): it waits in
     // `queued` (by number and URL, oldest first) until the load under way
-    // ended.  So each load end belongs to exactly one navigation: the one
-    // under way (`loading_navigation` while `loading`), or, for a load the
-    // page started itself, the last navigation handed to the engine.
+    // ended, and so do the folders its page may read: a page still loading
+    // never reads the next page's files.  So each load end belongs to
+    // exactly one navigation: the one under way (`loading_navigation` while
+    // `loading`), or, for a load the page started itself, the last
+    // navigation handed to the engine.
     std::uint64_t navigations_asked = 0;
     std::uint64_t navigation_begun = 0;
     bool loading = false;
     std::uint64_t loading_navigation = 0;
-    std::deque<std::pair<std::uint64_t, QUrl>> queued;
+    struct queued_navigation
+    {
+        std::uint64_t number = 0;
+        QUrl url;
+        std::optional<std::vector<std::filesystem::path>> folders;
+    };
+    std::deque<queued_navigation> queued;
     // Runs while a navigation is queued behind a load: a load that never
     // ends strands no navigation.
     QTimer* stuck_limit = nullptr;
@@ -390,11 +432,12 @@ web_view::web_view(window_handle parent) : m_impl(std::make_unique<impl>())
     });
 }
 
-std::uint64_t web_view::impl::start_navigation(const QUrl& url)
+std::uint64_t web_view::impl::start_navigation(const QUrl& url,
+                                               std::optional<std::vector<std::filesystem::path>> folders)
 {
     const std::uint64_t navigation = ++navigations_asked;
     const bool idle = !loading && queued.empty();
-    queued.emplace_back(navigation, url);
+    queued.push_back({navigation, url, std::move(folders)});
     if (idle)
         start_queued();
     else if (!stuck_limit->isActive())
@@ -435,15 +478,20 @@ void web_view::impl::start_queued()
     if (queued.empty())
         return;
     stuck_limit->stop();
-    const auto [navigation, url] = queued.back();
+    queued_navigation next = std::move(queued.back());
     queued.pop_back();
     for (const auto& overtaken : queued)
-        tell_end(false, overtaken.first);
+        tell_end(false, overtaken.number);
     queued.clear();
+    const std::uint64_t navigation = next.number;
+    // The page that loads now gets its folders; the one before had its own
+    // until this moment.
+    if (next.folders)
+        allowed_folders = std::move(*next.folders);
     loading = true;
     loading_navigation = navigation;
     navigation_begun = navigation;
-    page->load(url);
+    page->load(next.url);
 }
 
 void web_view::impl::tell_end(bool ok, std::uint64_t navigation)
@@ -508,12 +556,28 @@ void web_view::set_context_menu_handler(std::function<void(point)> handler)
     m_impl->on_context_menu = std::move(handler);
 }
 
-void web_view::set_allowed_folders(std::vector<std::wstring> folders)
+namespace {
+
+QUrl web_url_of(const std::wstring& path)
 {
-    m_impl->allowed_folders.clear();
+    return path == L"about:blank" ? QUrl(QStringLiteral("about:blank"))
+                                  : QUrl::fromLocalFile(QString::fromStdWString(path));
+}
+
+std::vector<std::filesystem::path> resolved_web_folders(const std::vector<std::wstring>& folders)
+{
+    std::vector<std::filesystem::path> resolved;
     for (const std::wstring& folder : folders)
         if (!folder.empty())
-            m_impl->allowed_folders.push_back(resolved_web_path(folder));
+            resolved.push_back(resolved_web_path(folder));
+    return resolved;
+}
+
+} // namespace
+
+void web_view::set_allowed_folders(std::vector<std::wstring> folders)
+{
+    m_impl->allowed_folders = resolved_web_folders(folders);
 }
 
 bool web_view::is_allowed(const std::wstring& path) const
@@ -521,18 +585,29 @@ bool web_view::is_allowed(const std::wstring& path) const
     if (path == L"about:blank")
         return true;
     const std::filesystem::path resolved = resolved_web_path(path);
-    for (const std::filesystem::path& folder : m_impl->allowed_folders)
-        if (lies_in_web_folder(resolved, folder))
-            return true;
-    return false;
+    return std::any_of(m_impl->allowed_folders.begin(), m_impl->allowed_folders.end(),
+                       [&resolved](const auto& folder) { return lies_in_web_folder(resolved, folder); });
 }
 
 bool web_view::navigate(const std::wstring& path)
 {
     if (!m_impl->view || !is_allowed(path))
         return false;
-    m_impl->start_navigation(path == L"about:blank" ? QUrl(QStringLiteral("about:blank"))
-                                                    : QUrl::fromLocalFile(QString::fromStdWString(path)));
+    m_impl->start_navigation(web_url_of(path));
+    return true;
+}
+
+bool web_view::navigate(const std::wstring& path, const std::vector<std::wstring>& folders)
+{
+    if (!m_impl->view)
+        return false;
+    std::vector<std::filesystem::path> resolved = resolved_web_folders(folders);
+    if (path != L"about:blank" &&
+        std::none_of(resolved.begin(), resolved.end(), [target = resolved_web_path(path)](const auto& folder) {
+            return lies_in_web_folder(target, folder);
+        }))
+        return false;
+    m_impl->start_navigation(web_url_of(path), std::move(resolved));
     return true;
 }
 
@@ -546,8 +621,7 @@ bool web_view::load_file(const std::wstring& path)
     if (!m_impl->view || !is_allowed(path))
         return false;
     *m_impl->late = {};
-    const QUrl url = path == L"about:blank" ? QUrl(QStringLiteral("about:blank"))
-                                            : QUrl::fromLocalFile(QString::fromStdWString(path));
+    const QUrl url = web_url_of(path);
     auto state = std::make_shared<wait_state>();
     m_impl->load_wait = state;
     m_impl->load_wait_navigation = m_impl->start_navigation(url);
@@ -749,19 +823,6 @@ std::wstring web_view::engine_start_problem()
         return {};
     return L"Report pages cannot be shown when the program runs as root unless QTWEBENGINE_DISABLE_SANDBOX=1 "
            L"is set: the page engine refuses its sandbox for root.";
-}
-
-std::wstring web_view::file_url(const std::wstring& path)
-{
-    return QUrl::fromLocalFile(QString::fromStdWString(path)).toString(QUrl::FullyEncoded).toStdWString();
-}
-
-std::wstring web_view::path_of_url(const std::wstring& url)
-{
-    const QUrl parsed(QString::fromStdWString(url), QUrl::StrictMode);
-    if (!parsed.isValid() || !parsed.isLocalFile())
-        return url;
-    return parsed.toLocalFile().toStdWString();
 }
 
 } // namespace vemi::platform

@@ -62,13 +62,21 @@ public:
     // newest waiting one overtakes those asked before it.  False when the
     // view is gone or the file lies outside the allowed folders.
     bool navigate(const std::wstring& path);
+    // As navigate(path), the allowed folders becoming `folders` (see
+    // set_allowed_folders) when this navigation is handed to the engine:
+    // a page still loading before it, the navigation waiting behind that
+    // load, keeps its own folders until then.  False when the view is gone
+    // or the file lies outside `folders`.
+    bool navigate(const std::wstring& path, const std::vector<std::wstring>& folders);
     // The number of the last navigation asked (navigate and load_file count
     // one each, from 1); 0 before the first.
     std::uint64_t last_navigation() const;
     // The folders whose files the view may show (their sub-folders
-    // included); any navigation to another file, the view's own loads and
-    // the page's links alike, is refused.  Empty (as a new view starts):
-    // no file at all.  "about:blank" is always allowed.
+    // included), at once; any navigation to another file, the view's own
+    // loads and the page's links alike, is refused.  Empty (as a new view
+    // starts): no file at all.  "about:blank" is always allowed.  Of those
+    // files a page reads only regular ones (never a FIFO, a device or a
+    // socket, which would hold its load for ever).
     void set_allowed_folders(std::vector<std::wstring> folders);
     bool is_allowed(const std::wstring& path) const;
 

@@ -101,7 +101,8 @@ TEST(report_window_commands, leaving_an_edited_report_saves_drops_or_stays_as_an
 
 // Text holding half a surrogate pair before a control character (a page's
 // script, or a paste, may put it there; JSON.stringify writes it so) is read
-// back whole, the half as U+FFFD: leaving asks, and Save keeps the text.
+// back whole, the half as U+FFFD: leaving asks, and Save keeps the text,
+// the control left out (the data file cannot hold it).
 TEST(report_window_commands, text_with_half_a_surrogate_pair_is_asked_for_and_saved)
 {
     report_window_fixture f;
@@ -112,9 +113,9 @@ TEST(report_window_commands, text_with_half_a_surrogate_pair_is_asked_for_and_sa
     ASSERT_EQ(f.window->asked.size(), 1u);
     EXPECT_EQ(f.window->asked[0].text, leave_question);
     EXPECT_EQ(f.conn->sent(L"modify report").size(), 1u);
-    EXPECT_EQ(stored_findings(f, report), L"Worse \xFFFD\x01 still.");
+    EXPECT_EQ(stored_findings(f, report), L"Worse \xFFFD still.");
     ASSERT_TRUE(f.loaded_in(report_mode_editing));
-    EXPECT_EQ(shown_findings(f), L"Worse \xFFFD\x01 still.");
+    EXPECT_EQ(shown_findings(f), L"Worse \xFFFD still.");
 }
 
 // A page that cannot be read (its load function never ends, so it answers

@@ -473,6 +473,25 @@ TEST(report_page_host, the_page_loads_from_its_template_folder_and_its_report_fo
     f.window->current_report = f.report;
 }
 
+// A page asked while another still loads waits for that load's end, and
+// so do its folders: the page loading meanwhile (here the template's page
+// without the report) reads nothing of the next page's report folder.
+TEST(report_page_host, a_page_still_loading_keeps_its_folders_until_the_next_page_starts)
+{
+    page_host_fixture f;
+    ASSERT_TRUE(f.shown(0));
+    const fs::path own = f.window->template_folder;
+    const std::wstring report_file = (fs::path(f.report_folder()) / "images" / "a.txt").wstring();
+    f.window->current_report = nullptr;
+    f.window->navigate((own / "edit" / "index.html").wstring());
+    f.window->current_report = f.report;
+    f.window->navigate((own / "read" / "index.html").wstring());
+    EXPECT_FALSE(f.view().is_allowed(report_file));
+    EXPECT_TRUE(f.view().is_allowed((own / "edit" / "index.html").wstring()));
+    ASSERT_TRUE(f.run_tasks_until([&] { return f.window->page_loaded == 1; }));
+    EXPECT_TRUE(f.view().is_allowed(report_file));
+}
+
 TEST(report_page_host, a_dropped_picture_is_copied_into_the_report_images_folder)
 {
     page_host_fixture f;
