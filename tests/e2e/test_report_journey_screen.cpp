@@ -475,8 +475,8 @@ std::optional<std::pair<int, int>> word_centre(const std::string& shot, int x, i
 // Template "TYPED": a new report's findings begin with half a surrogate pair
 // before a control character (as pasted text may), and a "#" typed into them
 // keeps the page busy for a minute.  The user types after the mark and
-// completes: the report is saved and shown with all of its text, the half
-// pair as U+FFFD.  Modify, more text typed ending in "#", then File > "Create
+// completes: the report is saved and shown with its text, the half pair as
+// U+FFFD and the control character left out (XML cannot hold it).  Modify, more text typed ending in "#", then File > "Create
 // a Report" while the page cannot be read: the program asks before leaving
 // the report; Cancel stays on it, and once the page answers again Complete
 // saves the text typed before it stopped.
@@ -505,7 +505,7 @@ TEST(report_journey_screen, typed_text_survives_a_page_with_half_a_surrogate_pai
         return s.command_output("/usr/bin/python3 '" + (s.root / "read_findings.py").string() + "' '" +
                                 (s.root / "temporary").string() + "' '" + wanted + "'");
     };
-    EXPECT_EQ(saved_findings(typed), code_points(U"Mark \uFFFD\x01 Lone findings typed") + "\n");
+    EXPECT_EQ(saved_findings(typed), code_points(U"Mark \uFFFD Lone findings typed") + "\n");
 
     // Modify; more text, its "#" keeps the page busy.
     s.press(modify_from_right);
@@ -550,7 +550,7 @@ TEST(report_journey_screen, typed_text_survives_a_page_with_half_a_surrogate_pai
     const std::string completed_shot = (out / "report_typed_8_completed.png").string();
     ASSERT_TRUE(s.wait_for_status("Status: Completed", completed_shot));
     EXPECT_TRUE(s.wait_for_page_text(typed + " and more", completed_shot));
-    EXPECT_EQ(saved_findings("and more#"), code_points(U"Mark \uFFFD\x01 Lone findings typed and more#") + "\n");
+    EXPECT_EQ(saved_findings("and more#"), code_points(U"Mark \uFFFD Lone findings typed and more#") + "\n");
 
     ASSERT_NO_FATAL_FAILURE(s.quit());
     // One report: made complete, then modified complete again.
