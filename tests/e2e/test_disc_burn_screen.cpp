@@ -6,8 +6,12 @@
 // - A drive that never answers: quitting while it burns asks whether to stop
 //   the burn; Quit ends the burning program and the program within seconds,
 //   and the staged files stay for the next Create CD.
-// - A burn that fails, then "Try Again" when the burning program has gone:
-//   the message says why no burn started, and the staged files stay.
+// - A burn that fails says the burning program's own reason; then "Try
+//   Again" when the burning program has gone: the message says why no burn
+//   started, where the staged files stay and that the next Create CD asks
+//   to delete them.
+// - "Create CD" without the burning program, or with a staging folder that
+//   is a link: the message names that cause (the folder with its place).
 //
 // The questions are read off the screen with Tesseract; each step's
 // screenshot goes to e2e_output.
@@ -111,11 +115,10 @@ bool disc_first_row_selected(Display* display, Window frame)
     return p != even_stripe && p != odd_stripe;
 }
 
-// "Create CD" for the first study as a user reaches it: the study selected,
-// the list's menu by a right click, its "Create CD", then the export
-// options window's Export.  False (with the failure recorded) when a step
-// did not come.
-bool disc_create_cd(view_session& session)
+// The first study selected, the list's menu by a right click and its
+// "Create CD" clicked.  False (with the failure recorded) when a step did
+// not come.
+bool disc_choose_create_cd(view_session& session)
 {
     Display* display = session.display;
     const Window frame = session.frame;
@@ -131,6 +134,17 @@ bool disc_create_cd(view_session& session)
         return false;
     }
     EXPECT_EQ(session.click(disc_menu_x + 60, disc_menu_y + disc_create_cd_row, "1"), 0);
+    return true;
+}
+
+// "Create CD" for the first study as a user reaches it (see
+// disc_choose_create_cd), then the export options window's Export.  False
+// (with the failure recorded) when a step did not come.
+bool disc_create_cd(view_session& session)
+{
+    Display* display = session.display;
+    if (!disc_choose_create_cd(session))
+        return false;
     Window options = 0;
     if (!poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 30s)) {
         ADD_FAILURE() << "no export options window (no drive, no blank disc, or files left waiting)";
@@ -236,6 +250,7 @@ TEST(disc_burn_screen, quitting_during_a_burn_asks_and_stopping_ends_the_program
     ASSERT_NO_FATAL_FAILURE(disc_read_box(session, question, "disc_burn_quit_2_question.png", text));
     EXPECT_NE(text.find("being burned"), std::string::npos) << text;
     EXPECT_NE(text.find("stop the burn and quit"), std::string::npos) << text;
+    EXPECT_NE(text.find("ask whether to delete them"), std::string::npos) << text;
 
     // Quit (Shift+Tab from the focused Cancel): the burning program and the
     // program end within seconds, not at the burn's limit.
@@ -254,10 +269,13 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
 {
     if (const std::string missing = missing_study_writer_or_reader(); !missing.empty())
         GTEST_SKIP() << missing;
-    // The burn fails at once.
+    // The burn fails at once, with the burning program's reason.
     burn_place place;
     view_session session;
-    ASSERT_NO_FATAL_FAILURE(disc_start_burn(place, session, "exit 3\n", true, "disc_burn_try_again_stderr.txt"));
+    ASSERT_NO_FATAL_FAILURE(disc_start_burn(place, session,
+                                            "echo 'libburn : SORRY : Drive is not a recorder'\n"
+                                            "echo 'xorriso : NOTE : Giving up'\nexit 3\n",
+                                            true, "disc_burn_try_again_stderr.txt"));
     Display* display = session.display;
     const Window frame = session.frame;
     Window failure = 0;
@@ -266,6 +284,7 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
     std::string failed;
     ASSERT_NO_FATAL_FAILURE(disc_read_box(session, failure, "disc_burn_try_again_1_failed.png", failed));
     EXPECT_NE(failed.find("failed to burn"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("drive is not a recorder"), std::string::npos) << failed;
     const std::vector<fs::path> staged = files_under(place.staging());
     ASSERT_FALSE(staged.empty());
 
@@ -291,8 +310,10 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
         << "nothing said why no burn started";
     std::string said;
     ASSERT_NO_FATAL_FAILURE(disc_read_box(session, why, "disc_burn_try_again_2_why.png", said));
-    EXPECT_NE(said.find("no recordable device"), std::string::npos) << said;
-    EXPECT_NE(said.find("files stay"), std::string::npos) << said;
+    EXPECT_NE(said.find("xorriso is not installed"), std::string::npos) << said;
+    EXPECT_NE(said.find("files are kept"), std::string::npos) << said;
+    EXPECT_NE(said.find("ask whether to delete them"), std::string::npos) << said;
+    EXPECT_NE(said.find("vemi/burn"), std::string::npos) << said;
     for (const fs::path& file : staged)
         EXPECT_TRUE(fs::exists(file)) << file;
 
@@ -303,6 +324,57 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
     session.quit();
     for (const fs::path& file : staged)
         EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// "Create CD" when no burn can start: the message names the cause.
+TEST(disc_burn_screen, create_cd_names_why_no_burn_can_start)
+{
+    if (const std::string missing = missing_study_writer_or_reader(); !missing.empty())
+        GTEST_SKIP() << missing;
+    struct disc_cause_case
+    {
+        const char* name;
+        bool program;       // the stand-in stays on PATH
+        bool linked_folder; // the staging folder is a link to another folder
+        std::vector<const char*> said;
+    };
+    const disc_cause_case cases[] = {
+        {"no_program", false, false, {"xorriso is not installed"}},
+        {"linked_folder", true, true, {"folder", "cannot be used", "not a link", "vemi/burn"}},
+    };
+    for (const disc_cause_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        burn_place place;
+        ASSERT_TRUE(place.make("exit 0\n"));
+        if (!c.program)
+            fs::remove(place.bin() / "xorriso");
+        if (c.linked_folder) {
+            fs::create_directories(place.root / "elsewhere");
+            fs::create_directories(place.staging().parent_path());
+            fs::create_directory_symlink(place.root / "elsewhere", place.staging());
+        }
+        view_session session;
+        {
+            const burn_environment environment(place, true);
+            ASSERT_TRUE(session.start((std::string("disc_burn_cause_") + c.name + "_stderr.txt").c_str()));
+        }
+        ASSERT_TRUE(poll_until([&] { return shown_rows(session.display, session.frame) == 3; }, 30s));
+        ASSERT_TRUE(disc_choose_create_cd(session));
+        Window box = 0;
+        ASSERT_TRUE(poll_until([&] { return (box = disc_message_box(session.display, session.frame)) != 0; }, 30s))
+            << "no message";
+        std::string said;
+        ASSERT_NO_FATAL_FAILURE(
+            disc_read_box(session, box, (std::string("disc_burn_cause_") + c.name + ".png").c_str(), said));
+        for (const char* part : c.said)
+            EXPECT_NE(said.find(part), std::string::npos) << part << " not in: " << said;
+        EXPECT_EQ(said.find("no recordable device"), std::string::npos) << said;
+        EXPECT_EQ(find_window(session.display, "Export Options"), 0u) << "the export went on";
+        ASSERT_EQ(run_shell(session.xdo + "key Return"), 0);
+        ASSERT_TRUE(poll_until([&] { return disc_message_box(session.display, session.frame) == 0; }, 20s));
+        session.quit();
+        EXPECT_TRUE(!c.linked_folder || fs::is_empty(place.root / "elsewhere")) << "files went through the link";
+    }
 }
 
 } // namespace
