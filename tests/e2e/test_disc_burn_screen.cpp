@@ -292,21 +292,21 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
     // Again (the focused button) cannot
     // start a burn: the message says why, and the files stay.
     fs::remove(place.bin() / "xorriso");
-    // The next box may take the failure's window id again: it is told by
-    // its size (its text is longer).
-    const auto width_of = [&](Window w) {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(display, w, &a) ? a.width : 0;
-    };
-    const int failure_width = width_of(failure);
+    // The next box may take the failure's window id again, and the failure
+    // may still be laid out when first seen: the next box is told by its
+    // text.
     ASSERT_EQ(run_shell(session.xdo + "key Return"), 0);
     Window why = 0;
+    const std::string looked = (output_folder() / "disc_burn_try_again_2_looked.png").string();
     ASSERT_TRUE(poll_until(
         [&] {
             why = disc_message_box(display, frame);
-            return why != 0 && (why != failure || width_of(why) != failure_width);
+            if (why == 0 || screenshot(session.x.name, looked) != 0)
+                return false;
+            const std::string seen = disc_box_text(display, why, looked);
+            return !seen.empty() && seen.find("failed to burn") == std::string::npos;
         },
-        20s))
+        30s))
         << "nothing said why no burn started";
     std::string said;
     ASSERT_NO_FATAL_FAILURE(disc_read_box(session, why, "disc_burn_try_again_2_why.png", said));
