@@ -12,6 +12,7 @@
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "sources/optical_drive.h"
+#include "support/stand_in_program.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -50,25 +51,6 @@ struct quit_burn_environment
     std::string path;
 };
 
-template <typename Done>
-bool quit_burn_wait(Done done, std::chrono::milliseconds limit = 60s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-pid_t quit_burn_pid(const fs::path& file)
-{
-    std::ifstream in(file);
-    long pid = 0;
-    return (in >> pid) && in.peek() == '\n' ? pid_t(pid) : 0;
-}
-
 TEST(main_frame_quit, a_burn_is_stopped_only_when_the_quit_goes_through)
 {
     temp_folder folder;
@@ -76,8 +58,7 @@ TEST(main_frame_quit, a_burn_is_stopped_only_when_the_quit_goes_through)
     fs::create_directories(root / "bin");
     fs::create_directories(root / "app");
     const fs::path pid_file = root / "burn_pid";
-    std::ofstream(root / "bin" / "xorriso") << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nexec sleep 600\n";
-    fs::permissions(root / "bin" / "xorriso", fs::perms::owner_all);
+    write_stand_in(root / "bin" / "xorriso", "echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n");
     const quit_burn_environment environment(root);
 
     const auto app = make_app(root / "app");
@@ -88,8 +69,8 @@ TEST(main_frame_quit, a_burn_is_stopped_only_when_the_quit_goes_through)
     ASSERT_FALSE(staging.empty());
     std::ofstream(staging / "IMG0001") << "x";
     ASSERT_TRUE(drive->burn());
-    ASSERT_TRUE(quit_burn_wait([&] { return quit_burn_pid(pid_file) > 0; })) << "no burn started";
-    const pid_t burner = quit_burn_pid(pid_file);
+    ASSERT_TRUE(wait_until([&] { return written_pid(pid_file) > 0; })) << "no burn started";
+    const pid_t burner = written_pid(pid_file);
 
     // The frame's question answered Quit each time; the shut-down's own
     // questions answer `goes_through`.
@@ -125,8 +106,8 @@ TEST(main_frame_quit, a_burn_is_stopped_only_when_the_quit_goes_through)
     platform::send(frame.handle(), platform::wm::close, 0, 0);
     EXPECT_EQ(shutdowns, 2);
     EXPECT_EQ(quits, (std::vector<int>{0}));
-    EXPECT_TRUE(quit_burn_wait([&] { return !drive->is_burning(); })) << "the burn was not stopped";
-    EXPECT_TRUE(quit_burn_wait([&] { return ::kill(burner, 0) != 0; })) << "the burning program still runs";
+    EXPECT_TRUE(wait_until([&] { return !drive->is_burning(); })) << "the burn was not stopped";
+    EXPECT_TRUE(wait_until([&] { return ::kill(burner, 0) != 0; })) << "the burning program still runs";
     EXPECT_TRUE(fs::exists(staging / "IMG0001"));
     app->shutdown();
 }

@@ -34,7 +34,7 @@
 #include <unistd.h>
 
 // Last: they bring Xlib, whose macros clash with other headers.
-#include "journey_screen.h"
+#include "disc_screen_steps.h"
 
 namespace {
 
@@ -86,34 +86,6 @@ bool qbr_viewer_shown(Display* display, Window frame)
 bool qbr_study_listed(Display* display, Window frame)
 {
     return qbr_light_text_in(display, frame, 355, 640, first_row_top + 8, first_row_top + 12);
-}
-
-// The text Tesseract reads in `window` on the screenshot `shot`, lower case
-// with its white space made single spaces.
-std::string qbr_window_text(Display* display, Window window, const std::string& shot)
-{
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(display, window, &a))
-        return {};
-    int left = 0, top = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-    const std::string raw = read_screen_text(shot, left, top, a.width, a.height);
-    std::string text;
-    for (const char c : raw) {
-        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
-        if (space && (text.empty() || text.back() == ' '))
-            continue;
-        text.push_back(space ? ' ' : char(std::tolower(static_cast<unsigned char>(c))));
-    }
-    return text;
-}
-
-pid_t qbr_pid_in(const fs::path& file)
-{
-    std::ifstream in(file);
-    long pid = 0;
-    return (in >> pid) && in.peek() == '\n' ? pid_t(pid) : 0;
 }
 
 // The journey program over a folder of its own: the CT study, the stand-in
@@ -240,7 +212,7 @@ struct qbr_session
             run_shell(xdo + "mousemove " + std::to_string(left) + " " + std::to_string(top) + " click 1");
             poll_until([&] { return find_window(display, "Export Options") == 0; }, 5s);
         }
-        ASSERT_TRUE(poll_until([&] { return qbr_pid_in(burn_pid()) > 0; }, 120s)) << "no burn started";
+        ASSERT_TRUE(poll_until([&] { return stand_in_pid(burn_pid()) > 0; }, 120s)) << "no burn started";
     }
 
     // The page bar's "Viewer", File > "Create a Report", and `words` typed
@@ -299,21 +271,11 @@ struct qbr_session
             << "the words did not show in the report: " << page;
     }
 
-    // The next message box whose text (as qbr_window_text reads it) holds
-    // `wanted`, once it takes the keyboard; its screenshot stays in `shot`.
+    // The next message box whose text holds `wanted` (see
+    // wait_for_window_text).
     Window wait_for_box(const std::string& wanted, const std::string& shot, std::string& text)
     {
-        Window box = 0;
-        const bool shown = poll_until(
-            [&] {
-                box = other_window_named(display, "VEMI", frame);
-                if (box == 0 || !wait_for_keyboard(display, box, 2s) || screenshot(x.name, shot) != 0)
-                    return false;
-                text = qbr_window_text(display, box, shot);
-                return text.find(wanted) != std::string::npos;
-            },
-            60s);
-        return shown ? box : 0;
+        return wait_for_window_text(x, "VEMI", frame, wanted, shot, text);
     }
 };
 
@@ -345,7 +307,7 @@ TEST(quit_burn_report_screen, a_burn_is_stopped_only_when_the_quit_goes_through_
         qbr_session s;
         ASSERT_NO_FATAL_FAILURE(s.start(prefix + "_stderr.txt"));
         ASSERT_NO_FATAL_FAILURE(s.start_burn());
-        const pid_t burner = qbr_pid_in(s.burn_pid());
+        const pid_t burner = stand_in_pid(s.burn_pid());
         const std::vector<fs::path> staged = [&] {
             std::vector<fs::path> files;
             for (const auto& entry : fs::recursive_directory_iterator(s.staging()))
@@ -389,9 +351,10 @@ TEST(quit_burn_report_screen, a_burn_is_stopped_only_when_the_quit_goes_through_
         ASSERT_TRUE(status.has_value()) << "the program still runs";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
         EXPECT_TRUE(poll_until([&] { return ::kill(burner, 0) != 0; }, 10s)) << "the burning program still runs";
-        if (!c.cancel)
+        if (!c.cancel) {
             for (const fs::path& file : staged)
                 EXPECT_TRUE(fs::exists(file)) << file;
+        }
     }
 }
 

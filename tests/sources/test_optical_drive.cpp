@@ -7,6 +7,7 @@
 #include "sources/ooptical_drive.h"
 
 #include "support/run_command.h"
+#include "support/stand_in_program.h"
 
 #include <gtest/gtest.h>
 
@@ -99,35 +100,6 @@ public:
 };
 
 using namespace std::chrono_literals;
-
-// Writes an executable shell script that stands in for the burning program.
-fs::path write_stand_in(const fs::path& path, const std::string& body)
-{
-    std::ofstream(path) << "#!/bin/sh\n" << body;
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
-}
-
-// Waits for `done` (polled), up to `limit`.
-template <typename Done>
-bool wait_until(Done done, std::chrono::milliseconds limit = 60s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// The process id a stand-in wrote into `file` (0 while it has not).
-pid_t written_pid(const fs::path& file)
-{
-    std::ifstream in(file);
-    long pid = 0;
-    return (in >> pid) && in.peek() == '\n' ? pid_t(pid) : 0;
-}
 
 // Whether any process of the group `group` still lives.
 bool group_lives(pid_t group)
