@@ -33,6 +33,8 @@
 
 #include <unistd.h>
 
+#include "support/temp_folder.h"
+
 // Last: they bring Xlib, whose macros clash with other headers.
 #include "disc_screen_steps.h"
 
@@ -94,17 +96,8 @@ bool qbr_study_listed(Display* display, Window frame)
 // then the display, then the folder.
 struct qbr_session
 {
-    struct folder_remover
-    {
-        fs::path path;
-        ~folder_remover()
-        {
-            std::error_code error;
-            if (!path.empty())
-                fs::remove_all(path, error);
-        }
-    } remover;
-    fs::path root;
+    vemi::test::temp_folder folder;
+    fs::path root = folder.path();
     x_display x;
     Display* display = nullptr;
     child_process program;
@@ -117,11 +110,8 @@ struct qbr_session
 
     void start(const std::string& errors)
     {
-        char pattern[] = "/tmp/vemi_e2e_quit_burn_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        remover.path = root = fs::path(pattern);
-        for (const char* folder : {"DICOMIMG", "app", "temporary", "bin", "data"})
-            fs::create_directories(root / folder);
+        for (const char* name : {"DICOMIMG", "app", "temporary", "bin", "data"})
+            fs::create_directories(root / name);
         ASSERT_TRUE(run_python(ct_study_script("PQBR", "QUIT^BURN", "20240105", "((1, '100000', [300, 600]),)"),
                                root.string(), (root / "DICOMIMG").string()));
         std::error_code error;
