@@ -37,4 +37,13 @@ std::wstring files_kept_text(const localisation_table& texts, optical_drive& dri
     return with_staging_place(texts["DB_AREA_BURN_FILES_KEPT"], drive);
 }
 
+std::wstring burn_not_started_text(const localisation_table& texts, optical_drive& drive)
+{
+    std::wstring why = drive.is_burning() ? texts["DB_AREA_BURN_RUNNING"]
+                                          : burn_obstacle_text(texts, drive, drive.find_burn_obstacle());
+    if (why.empty())
+        why = texts["DB_AREA_BURN_NO_DEVICE"];
+    return why + L"\n" + files_kept_text(texts, drive);
+}
+
 } // namespace vemi

@@ -280,10 +280,7 @@ void show_burn_failure(std::shared_ptr<application>& app, std::weak_ptr<void>& t
         // or the recorder is gone, or another burn runs): the user hears why,
         // and where the files stay (the next Create CD offers to delete
         // them; nothing burns them later).
-        const std::wstring why = drive->is_burning()
-                                     ? texts["DB_AREA_BURN_RUNNING"]
-                                     : burn_obstacle_text(texts, *drive, drive->find_burn_obstacle());
-        app->show_message_box(nullptr, why + L"\n" + files_kept_text(texts, *drive), L"OK", L"", L"", 0);
+        app->show_message_box(nullptr, burn_not_started_text(texts, *drive), L"OK", L"", L"", 0);
         return;
     }
     if (answer == 2)
