@@ -39,8 +39,11 @@ std::wstring files_kept_text(const localisation_table& texts, optical_drive& dri
 
 std::wstring burn_not_started_text(const localisation_table& texts, optical_drive& drive)
 {
-    std::wstring why = drive.is_burning() ? texts["DB_AREA_BURN_RUNNING"]
-                                          : burn_obstacle_text(texts, drive, drive.find_burn_obstacle());
+    // The running burn reads the staging folder: its files are the ones
+    // being burnt, not files kept.
+    if (drive.is_burning())
+        return texts["DB_AREA_BURN_RUNNING"];
+    std::wstring why = burn_obstacle_text(texts, drive, drive.find_burn_obstacle());
     if (why.empty())
         why = texts["DB_AREA_BURN_NO_DEVICE"];
     return why + L"\n" + files_kept_text(texts, drive);

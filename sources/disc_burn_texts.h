@@ -18,9 +18,10 @@ std::wstring burn_obstacle_text(const localisation_table& texts, optical_drive& 
 // ("DB_AREA_BURN_FILES_KEPT" followed by the staging folder's place).
 std::wstring files_kept_text(const localisation_table& texts, optical_drive& drive);
 
-// Why a burn of the staged files did not start ("DB_AREA_BURN_RUNNING"
-// while another burn runs, else the obstacle's text, "No recordable device"
-// when none is found), then where the files stay (files_kept_text).
+// Why a burn of the staged files did not start: "DB_AREA_BURN_RUNNING"
+// alone while another burn runs (it burns the staging folder), else the
+// obstacle's text ("No recordable device" when none is found) followed by
+// where the files stay (files_kept_text).
 std::wstring burn_not_started_text(const localisation_table& texts, optical_drive& drive);
 
 } // namespace vemi

@@ -353,17 +353,19 @@ TEST_F(optical_drive_test, a_failed_or_silent_burn_ends_with_the_choice_of_the_u
 
 // "Try Again" after a failed burn when the new burn cannot start: the
 // burning program or the recorder is gone, or another burn runs.  The staged
-// files stay, and the user is told why the burn did not start.
+// files stay, and the user is told why the burn did not start and, unless
+// the running burn burns them, where they stay.
 TEST_F(optical_drive_test, try_again_that_cannot_start_keeps_the_files_and_says_why)
 {
     struct row
     {
         const char* name;
         const wchar_t* reason;
+        bool kept; // the message says where the files stay
     };
-    for (const row& r : {row{"the burning program is gone", L"The disc burning program xorriso is not installed."},
-                         row{"the recorder is gone", L"No recordable device detected."},
-                         row{"another burn runs", L"A disc is already being burned."}}) {
+    for (const row& r : {row{"the burning program is gone", L"The disc burning program xorriso is not installed.", true},
+                         row{"the recorder is gone", L"No recordable device detected.", true},
+                         row{"another burn runs", L"A disc is already being burned.", false}}) {
         SCOPED_TRACE(r.name);
         const fs::path place = root / "try";
         fs::remove_all(place);
@@ -398,10 +400,10 @@ TEST_F(optical_drive_test, try_again_that_cannot_start_keeps_the_files_and_says_
         ASSERT_EQ(app->boxes.size(), 2u);
         // Where the files stay, and what the next Create CD does with them
         // (it offers to delete them; nothing burns them later).
-        EXPECT_EQ(app->boxes[1], std::wstring(r.reason) +
-                                     L"\nThe files are kept in the folder below; the next Create CD will ask "
-                                     L"whether to delete them:\n" +
-                                     staging.wstring() + L" [OK|]");
+        const std::wstring kept = L"\nThe files are kept in the folder below; the next Create CD will ask "
+                                  L"whether to delete them:\n" +
+                                  staging.wstring();
+        EXPECT_EQ(app->boxes[1], std::wstring(r.reason) + (r.kept ? kept : L"") + L" [OK|]");
         EXPECT_TRUE(fs::exists(staging / "IMG0001")) << "the staged files were deleted";
         drive.stop_burn();
         drive.wait_for_burn();
