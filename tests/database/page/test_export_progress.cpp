@@ -182,18 +182,30 @@ TEST(export_progress, two_studies_are_resolved_and_exported_with_a_dicomdir)
     EXPECT_NE(dump.find("DICOMIMG\\SR0001\\IMG0001"), std::string::npos) << dump;
 }
 
+// The study of a disc export: one image written into `in` ("a1"), which the
+// source's script hands over.
+bool write_disc_study(const temp_folder& in)
+{
+    const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
+                                "/tests/database/page/write_export_images.py\" \"" +
+                                in.path.string() + "\" a1:P1:1.2.1:1.2.1.1";
+    return std::system(command.c_str()) == 0;
+}
+
+threaded_connection::script_type disc_study_script(const temp_folder& in)
+{
+    return [&in](const connection_request_base&, int) {
+        return reply_list{file_reply(in.path / "a1", 1, 0), reply(0)};
+    };
+}
+
 TEST(export_progress, a_disc_export_burns_the_tree_into_the_disc_image)
 {
     if (!have_pydicom() || std::system("command -v xorriso >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "pydicom or xorriso is not installed";
     temp_folder in, drive_root;
-    const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
-                                "/tests/database/page/write_export_images.py\" \"" +
-                                in.path.string() + "\" a1:P1:1.2.1:1.2.1.1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    export_run r([&](const connection_request_base&, int) {
-        return reply_list{file_reply(in.path / "a1", 1, 0), reply(0)};
-    });
+    ASSERT_TRUE(write_disc_study(in));
+    export_run r(disc_study_script(in));
     // A faked drive list: one recorder whose disc is an image file.
     std::ofstream(drive_root.path / "info") << "drive name:\t\tdisc.iso\nCan write CD-R:\t\t1\nCan write DVD-R:\t1\n";
     ooptical_drive::places where;
@@ -230,13 +242,8 @@ TEST(export_progress, a_disc_export_whose_burn_cannot_start_says_why_and_where_t
     if (!have_pydicom())
         GTEST_SKIP() << "pydicom is not installed";
     temp_folder in, drive_root;
-    const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
-                                "/tests/database/page/write_export_images.py\" \"" +
-                                in.path.string() + "\" a1:P1:1.2.1:1.2.1.1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    export_run r([&](const connection_request_base&, int) {
-        return reply_list{file_reply(in.path / "a1", 1, 0), reply(0)};
-    });
+    ASSERT_TRUE(write_disc_study(in));
+    export_run r(disc_study_script(in));
     ooptical_drive::places where;
     where.program = (drive_root.path / "missing").string();
     where.recorder = "stdio:" + (drive_root.path / "disc.iso").string();
