@@ -163,6 +163,13 @@ void main_frame::on_close()
     const auto app = m_hooks.app ? m_hooks.app() : nullptr;
     if (!app)
         return;
+    // A disc being burnt is stopped only once the quit goes through: every
+    // question of the quit (this one, then the listeners' own, such as a
+    // report's unsaved edits) may still keep the program running, and the
+    // burn with it.  The drive is not held: the shut-down may end it, which
+    // stops its burn too.
+    const auto devices = app->get_device_manager();
+    const std::weak_ptr<optical_drive> drive = devices ? devices->get_optical_drive() : nullptr;
     int answer = 0;
     if (m_hooks.ask) {
         answer = m_hooks.ask(*app);
@@ -174,10 +181,13 @@ void main_frame::on_close()
     kill_timer(loading_order_timer);
     m_timer_period = 0;
     if (!m_hooks.shutdown || m_hooks.shutdown() == 0) {
-        // A listener kept the program running: so does the loading order.
+        // A listener kept the program running: so do the loading order and
+        // the burn.
         start_image_loading_timer();
         return;
     }
+    if (const auto still = drive.lock())
+        still->stop_burn();
     close_after_shutdown();
 }
 
@@ -187,16 +197,13 @@ int main_frame::ask_quit_question(const std::shared_ptr<oapplication>& app)
     // The database page window owns the question (none without the page).
     const auto owner = std::dynamic_pointer_cast<wnd>(find_database_page(app));
     // A disc being burnt: quitting stops the burn (the program never waits
-    // for a burn to end), and the user decides whether to stop it now.
+    // for a burn to end), and the user decides whether to quit all the same;
+    // the burn is stopped once the whole quit goes through (on_close).
     const auto devices = app->get_device_manager();
     const auto drive = devices ? devices->get_optical_drive() : nullptr;
-    if (drive && drive->is_burning()) {
-        const int answer = app->show_message_box(owner, table["DIAL_MAIN_QUIT_STATIC_BURNING"],
-                                                 table["DIAL_MAIN_QUIT_BUT"], table["GEN_CANCEL"], L"", 1);
-        if (answer == 1)
-            drive->stop_burn();
-        return answer;
-    }
+    if (drive && drive->is_burning())
+        return app->show_message_box(owner, table["DIAL_MAIN_QUIT_STATIC_BURNING"], table["DIAL_MAIN_QUIT_BUT"],
+                                     table["GEN_CANCEL"], L"", 1);
     return app->show_message_box(owner, table["DIAL_MAIN_QUIT_STATIC_CONFIRM"], table["DIAL_MAIN_QUIT_BUT"],
                                  table["GEN_CANCEL"], L"", 1);
 }

@@ -46,8 +46,9 @@ private:
 
 // The program's top-level window, titled "VEMI", with no menu, hidden until
 // start-up ends.  WM_CLOSE asks the quit question; Quit stops timer 2 and runs
-// the shut-down body, whose 1 destroys the frame and ends the message loop
-// with 0.  `end_without_asking` does the same without the question and with
+// the shut-down body, whose 1 stops a disc burn still running, destroys the
+// frame and ends the message loop with 0 (a body refused by a listener's
+// question leaves the burn running).  `end_without_asking` does the same without the question and with
 // the body nothing refuses (a termination signal).  Timer 2 is the image-loading-order timer: each tick runs one
 // pass of the loading order (while the application exists).  GUI thread.
 class main_frame final : public platform::window

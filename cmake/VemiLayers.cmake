@@ -36,8 +36,11 @@ set(VEMI_OWN_COPY_SOURCES
     sources/connection_request_base.cpp
     sources/connection_task_wnd.cpp
     sources/control_password.cpp
+    sources/des_cfb64.cpp
+    sources/disc_program_output.cpp
     sources/folder/folder_scan.cpp
     sources/folder/scan_header.cpp
+    sources/xml_command_fields.cpp
     sources/xml_control_process.cpp
     sources/xml_control_thread.cpp
     viewer/container/controllers/container_controller_2d.cpp

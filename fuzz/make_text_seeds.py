@@ -81,3 +81,32 @@ w('video_stream','cut_short',item(b'')+item(b'C'*100)+struct.pack('<HHI',0xFFFE,
 w('video_stream','bad_tag',item(b'')+item(b'E'*8)+struct.pack('<HHI',0x0008,0x0010,4)+b'FFFF'+delim)
 w('video_stream','undefined_item',item(b'')+struct.pack('<HHI',0xFFFE,0xE000,0xFFFFFFFF)+b'G'*16+delim)
 w('video_stream','odd_lengths',item(b'\x00'*4)+item(b'H'*7)+item(b'I'*3)+delim)
+# The XML control's command files (first byte: bit 0 gives the 8-character
+# control password) and the burning program's output.
+def command(body):
+    return '<?xml version="1.0"?>\n<root>\n' + body + '</root>\n'
+w('xml_command','open_exam','\x00'+command('<key>Operation</key><string>Open exam</string>\n<key>Options</key><dict><key>Window</key><string>Maximize</string>'
+  '<key>Sorting</key><dict><key>Field</key><string>Accession number</string><key>Ascending</key><integer>1</integer></dict></dict>\n'
+  '<key>Source</key><dict><key>Target</key><string>MY COMPUTER|DICOMIMG</string><key>User</key><string>reader</string><key>Password</key><string>pw</string></dict>\n'
+  '<key>Study</key><dict><key>PID</key><string>12345</string><key>Study Date</key><string>20240305</string><key>Birthdate</key><string>1970</string>'
+  '<key>Modality</key><string>CT</string></dict>\n'
+  '<key>Hanging Protocol</key><dict><key>Name</key><string>Chest two up</string><key>Layout</key><string>Compare</string></dict>\n'))
+w('xml_command','encrypted_password','\x01'+command('<key>Operation</key><string>Open exam</string>\n'
+  '<key>Source</key><dict><key>Target</key><string>A|B|C</string><key>Encrypted Password</key><string>xt2FI0AE</string></dict>\n'))
+w('xml_command','bad_base64','\x01'+command('<key>Operation</key><string>Open exam</string>\n'
+  '<key>Source</key><dict><key>Target</key><string>A</string><key>Encrypted Password</key><string>!!==x</string></dict>\n'))
+w('xml_command','too_many_names','\x00'+command('<key>Operation</key><string>Open exam</string>\n'
+  '<key>Source</key><dict><key>Target</key><string>' + '|'.join(['n']*40) + '</string></dict>\n'))
+w('xml_command','too_long','\x00'+command('<key>Operation</key><string>Open exam</string>\n'
+  '<key>Source</key><dict><key>Target</key><string>A</string></dict><key>Study</key><dict><key>PID</key><string>' + 'p'*5000 + '</string></dict>\n'))
+w('xml_command','disconnect','\x00'+command('<key>Operation</key><string>Disconnect</string>\n<key>Target</key><string>MY COMPUTER|DICOMIMG</string>\n'
+  '<key>Options</key><dict><key>Window</key><string>Sideways</string></dict>\n'))
+w('xml_command','disconnect_all','\x00'+command('<key>Operation</key><string>Disconnect</string>\n<key>Source</key><dict><key>Target</key><string>|</string></dict>\n'))
+w('xml_command','unknown','\x00'+command('<key>Operation</key><integer>3</integer><key>Source</key><array><string>x</string></array>\n'))
+w('disc_program_output','failed_burn','xorriso 1.5.4 : RockRidge filesystem manipulator, libburnia project.\n\n'
+  'libburn : SORRY : Neither stdio-path nor its directory exist\n'
+  "xorriso : FAILURE : Cannot acquire drive 'stdio:/nonexistent_dir/x.iso'\n"
+  "xorriso : aborting : -abort_on 'FAILURE' encountered 'FAILURE'\n")
+w('disc_program_output','blank_disc',"Drive type   : vendor 'YOYODYNE' product 'WARP DRIVE' revision 'FX01'\n"
+  'Media current: stdio file, overwriteable\nMedia status : is blank\nMedia blocks : 0 readable , 36242264 writable\n')
+w('disc_program_output','long_line','x : FATAL : ' + '\u00e9'*400 + '\r\nlibisofs:MISHAP:\t\x1b[1m cut\x7f  \n')

@@ -4,6 +4,8 @@
 #include "core/runtime/logger.h"
 #include "core/text/localisation_table.h"
 #include "core/text/text_utils.h"
+#include "sources/disc_burn_texts.h"
+#include "sources/disc_program_output.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -261,8 +263,12 @@ void show_burn_failure(std::shared_ptr<application>& app, std::weak_ptr<void>& t
     if (!app)
         return;
     const auto& texts = app->get_localisation_table();
-    const int answer = app->show_message_box(nullptr, texts["DB_EXPORT_PROGRESS_ERROR_BURN"], texts["GEN_TRY_AGAIN"],
-                                             texts["GEN_DELETE"], L"", 0);
+    // The burning program's own reason follows the failure, when it gave one.
+    std::wstring failure = texts["DB_EXPORT_PROGRESS_ERROR_BURN"];
+    if (const auto alive = target.lock())
+        if (const std::string reason = static_cast<ooptical_drive*>(user_data)->last_burn_error(); !reason.empty())
+            failure += L"\n" + from_utf8(reason);
+    const int answer = app->show_message_box(nullptr, failure, texts["GEN_TRY_AGAIN"], texts["GEN_DELETE"], L"", 0);
     const auto alive = target.lock();
     if (!alive)
         return;
@@ -270,11 +276,11 @@ void show_burn_failure(std::shared_ptr<application>& app, std::weak_ptr<void>& t
     if (answer == 1) {
         if (drive->burn())
             return;
-        // The burn could not start (the recorder or the burning program is
-        // gone, or another burn runs): the files stay for the next disc, and
-        // the user hears why.
-        const char* reason = drive->is_burning() ? "DB_AREA_BURN_RUNNING" : "DB_AREA_BURN_NO_DEVICE";
-        app->show_message_box(nullptr, texts[reason] + L"\n" + texts["DB_AREA_BURN_FILES_KEPT"], L"OK", L"", L"", 0);
+        // The burn could not start (the staging folder, the burning program
+        // or the recorder is gone, or another burn runs): the user hears why,
+        // and where the files stay (the next Create CD offers to delete
+        // them; nothing burns them later).
+        app->show_message_box(nullptr, burn_not_started_text(texts, *drive), L"OK", L"", L"", 0);
         return;
     }
     if (answer == 2)
@@ -455,21 +461,25 @@ std::vector<std::string> ooptical_drive::list_recorders() const
     return out;
 }
 
+std::wstring ooptical_drive::get_staging_folder_place()
+{
+    if (!m_places.staging_folder.empty())
+        return m_places.staging_folder;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (data && data[0] == '/')
+        return (fs::path(data) / "vemi" / "burn").wstring();
+    if (home && home[0] == '/')
+        return (fs::path(home) / ".local" / "share" / "vemi" / "burn").wstring();
+    return {};
+}
+
 std::wstring ooptical_drive::get_staging_folder()
 {
-    fs::path folder;
-    if (!m_places.staging_folder.empty()) {
-        folder = fs::path(m_places.staging_folder);
-    } else {
-        const char* data = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        if (data && data[0] == '/')
-            folder = fs::path(data) / "vemi" / "burn";
-        else if (home && home[0] == '/')
-            folder = fs::path(home) / ".local" / "share" / "vemi" / "burn";
-        else
-            return {};
-    }
+    const std::wstring place = get_staging_folder_place();
+    if (place.empty())
+        return {};
+    const fs::path folder(place);
     std::error_code error;
     fs::create_directories(folder.parent_path(), error);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
@@ -512,6 +522,21 @@ bool ooptical_drive::has_recorder()
     return !list_recorders().empty();
 }
 
+optical_drive::burn_obstacle ooptical_drive::find_burn_obstacle()
+{
+    if (get_staging_folder().empty())
+        return burn_obstacle::no_staging_folder;
+    if (program().empty())
+        return burn_obstacle::no_program;
+    return list_recorders().empty() ? burn_obstacle::no_recorder : burn_obstacle::none;
+}
+
+std::string ooptical_drive::last_burn_error()
+{
+    std::lock_guard guard(m_lock);
+    return m_burn_error;
+}
+
 bool ooptical_drive::is_blank_media(int& blank)
 {
     blank = 0;
@@ -525,9 +550,10 @@ bool ooptical_drive::is_blank_media(int& blank)
     end_run(run);
     // The state is read from what the program wrote, also when it then
     // failed; a stopped check read nothing.
-    if (end == run_end::stopped || output.find("Media status :") == std::string::npos)
+    const disc_media_state state = read_media_state(output);
+    if (end == run_end::stopped || !state.readable)
         return false;
-    if (output.find("Media status : is blank") != std::string::npos)
+    if (state.blank)
         blank = 1;
     return true;
 }
@@ -551,6 +577,7 @@ bool ooptical_drive::burn()
         finished = std::move(m_burn);
         m_burning = true;
         m_burn_ok = false;
+        m_burn_error.clear();
         m_runs.push_back(run);
         if (m_ending)
             run->stop();
@@ -571,10 +598,12 @@ bool ooptical_drive::burn()
         // next disc, before another burn may start.
         if (ok)
             empty_staging_folder();
+        const std::string reason = ok ? std::string() : last_error_line(output);
         {
             std::lock_guard inner(m_lock);
             m_burn_ok = ok;
             m_burning = false;
+            m_burn_error = reason;
         }
         if (ok)
             return;
@@ -582,9 +611,10 @@ bool ooptical_drive::burn()
             if (auto logger = app->get_logger())
                 logger->write_wide(
                     nullptr, log_level_error,
-                    end == run_end::stopped ? L"Burning the disc was stopped; its files stay for the next disc."
+                    end == run_end::stopped ? L"Burning the disc was stopped; its files stay in the staging folder."
                     : end == run_end::late  ? L"Burning the disc failed: the recorder did not answer in time."
-                                            : L"Burning the disc failed.");
+                    : reason.empty()        ? L"Burning the disc failed."
+                                            : L"Burning the disc failed: " + from_utf8(reason));
             // A stop was the user's own choice: nothing more is asked.
             if (auto held = token.lock(); held && end != run_end::stopped)
                 app->post_task(&show_burn_failure, held, this, 0, 0);

@@ -54,18 +54,24 @@ public:
     ~ooptical_drive() override;
 
     std::wstring get_staging_folder() override;
+    std::wstring get_staging_folder_place() override;
     // False while a burn runs (its files are being read).
     bool clear_staging_folder() override;
     // Starts the burn on a thread of its own; false when a burn already runs.
     // A burn that ends well empties the staging folder; one that fails is
-    // logged and shown ("DB_EXPORT_PROGRESS_ERROR_BURN") on the GUI thread,
-    // where the user burns the staged files again or discards them.  When
-    // burning again cannot start, the files stay and the user is told why
-    // ("DB_AREA_BURN_NO_DEVICE" or "DB_AREA_BURN_RUNNING", then
-    // "DB_AREA_BURN_FILES_KEPT").  A stopped burn keeps its files and shows
+    // logged and shown ("DB_EXPORT_PROGRESS_ERROR_BURN", followed by the
+    // burning program's last error line) on the GUI thread, where the user
+    // burns the staged files again or discards them.  When burning again
+    // cannot start, the files stay and the user is told why (the obstacle's
+    // text, or "DB_AREA_BURN_RUNNING") and where they stay
+    // ("DB_AREA_BURN_FILES_KEPT").  A stopped burn keeps its files and shows
     // nothing.
     bool burn() override;
     bool has_recorder() override;
+    burn_obstacle find_burn_obstacle() override;
+    // The last error line the burning program wrote in the last burn that
+    // failed (empty when it wrote none, or the burn did not fail).
+    std::string last_burn_error();
     bool is_blank_media(int& blank) override;
     // The disc is asked on a thread of its own (within the check's time
     // limit); the answer is posted to the GUI thread.  A check asked while
@@ -101,6 +107,7 @@ private:
     std::thread m_burn;      // guarded by m_lock
     bool m_burn_ok = false;  // guarded by m_lock
     bool m_burning = false;  // guarded by m_lock
+    std::string m_burn_error; // guarded by m_lock
     std::thread m_check;     // guarded by m_lock
     bool m_checking = false; // guarded by m_lock
     // The running check's caller and its answers; guarded by m_lock.

@@ -23,6 +23,23 @@ public:
     // true when the burn was started.
     virtual bool burn() = 0;
     virtual bool has_recorder() = 0;
+    // What keeps a burn from starting now, the first found in this order.
+    enum class burn_obstacle
+    {
+        none,
+        no_staging_folder, // the staging folder cannot be made or is refused
+        no_program,        // the burning program is not installed
+        no_recorder,       // no drive writes discs
+    };
+    virtual burn_obstacle find_burn_obstacle()
+    {
+        if (get_staging_folder().empty())
+            return burn_obstacle::no_staging_folder;
+        return has_recorder() ? burn_obstacle::none : burn_obstacle::no_recorder;
+    }
+    // Where the staging folder is, also when it cannot be used (empty when
+    // there is no place for it at all).
+    virtual std::wstring get_staging_folder_place() { return get_staging_folder(); }
     // True while a started burn runs.
     virtual bool is_burning() { return false; }
     // Asks a running burn to stop (the program quits): the burning program

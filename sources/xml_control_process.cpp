@@ -17,6 +17,7 @@
 #include "sources/connection_response_base.h"
 #include "sources/control_password.h"
 #include "sources/database_session_wnd.h"
+#include "sources/xml_command_fields.h"
 #include "sources/xml_control_thread.h"
 
 #include <algorithm>
@@ -33,8 +34,6 @@ namespace vemi {
 namespace {
 
 constexpr std::size_t max_file_bytes = 64 * 1024;
-constexpr std::size_t max_text = 4096;
-constexpr std::size_t max_target_names = 32;
 constexpr int max_target_passes = 8;
 
 command_file_area* area_of(const std::shared_ptr<node>& n, std::shared_ptr<node_area>& holder)
@@ -95,16 +94,6 @@ int compare_dates(const core::date_time& a, const core::date_time& b)
         if (fa[k] != fb[k])
             return fa[k] < fb[k] ? -1 : 1;
     return 0;
-}
-
-bool eight_digits(const std::wstring& text)
-{
-    if (text.size() < 8)
-        return false;
-    for (int k = 0; k < 8; ++k)
-        if (text[k] < L'0' || text[k] > L'9')
-            return false;
-    return true;
 }
 
 } // namespace
@@ -264,35 +253,19 @@ void xml_control_process::open_exam()
     auto host = m_worker.lock() ? m_worker.lock()->host() : nullptr;
     if (host && host->is_busy())
         return drop(L"the application is busy");
-    auto options = m_document->get_dictionary(L"Options");
-    if (options) {
-        const std::wstring window = options->get_string(L"Window");
-        if (host && (window == L"Maximize" || window == L"Normal" || window == L"Minimize"))
-            host->show_main_window(window);
-        if (auto sorting = options->get_dictionary(L"Sorting")) {
-            const std::wstring field = sorting->get_string(L"Field");
-            if (field == L"Accession number")
-                m_sort_field = 1;
-            m_ascending = sorting->get_integer(L"Ascending") == 1 ? 1 : 0;
-        }
-    }
-    auto source = m_document->get_dictionary(L"Source");
-    const std::wstring target = source ? source->get_string(L"Target") : std::wstring();
-    if (target.empty())
-        return drop(L"no target");
-    m_user = source->get_string(L"User");
-    m_login_password = source->get_string(L"Password");
-    std::wstring encrypted = source->get_string(L"Encrypted Password");
-    if (target.size() > max_text || m_user.size() > max_text || m_login_password.size() > max_text ||
-        encrypted.size() > max_text)
-        return drop(L"a value is too long");
-    if (m_login_password.empty() && !encrypted.empty() && m_password.size() == 8)
-        m_login_password = decrypt_command_password(encrypted, m_password);
-    wipe_secret_text(encrypted);
-    const auto names = split_wstring(target, L"|");
-    if (names.size() > max_target_names)
-        return drop(L"the target has too many names");
-    auto target_node = resolve(names, true);
+    // Every field is read before anything is done with them; the window is
+    // shown also for a command then dropped.
+    xml_command_fields fields = read_xml_command_fields(*m_document, m_password);
+    if (host && !fields.window.empty())
+        host->show_main_window(fields.window);
+    m_sort_field = fields.sort_field;
+    m_ascending = fields.ascending;
+    m_user = std::move(fields.user);
+    m_login_password = std::move(fields.login_password);
+    wipe_secret_text(fields.login_password);
+    if (!fields.refusal.empty())
+        return drop(fields.refusal);
+    auto target_node = resolve(fields.target, true);
     if (!target_node)
         return drop(L"the target was not found");
     auto page = find_database_host(get_application());
@@ -308,37 +281,16 @@ void xml_control_process::open_exam()
     p.set_char(L"study root", 1);
     p.set_string(L"source", target_node->get_source_uid());
     p.set_char(L"conflict", 1);
-    if (auto study = m_document->get_dictionary(L"Study")) {
-        static const std::pair<const wchar_t*, const wchar_t*> texts[] = {{L"PID", L"pid"},
-                                                                          {L"Study UID", L"study uid"},
-                                                                          {L"Modality", L"modalities"},
-                                                                          {L"Patient Name", L"name"},
-                                                                          {L"Accession Number", L"accnum"}};
-        for (const auto& [key, name] : texts) {
-            const std::wstring value = study->get_string(key);
-            if (value.size() > max_text)
-                return drop(L"a value is too long");
-            if (!value.empty())
-                p.set_string(name, value);
-        }
-        static const std::pair<const wchar_t*, const wchar_t*> dates[] = {{L"Study Date", L"date"},
-                                                                          {L"Birthdate", L"bdate"}};
-        for (const auto& [key, name] : dates) {
-            const std::wstring value = study->get_string(key);
-            if (value.size() > max_text)
-                return drop(L"a value is too long");
-            if (eight_digits(value)) {
-                p.set_int(name, 9);
-                p.set_string(std::wstring(name) + L" from", value);
-                p.set_string(std::wstring(name) + L" to", value);
-            }
-        }
+    for (const auto& [name, value] : fields.criteria)
+        p.set_string(name, value);
+    for (const auto& [name, value] : fields.dates) {
+        p.set_int(name, 9);
+        p.set_string(name + L" from", value);
+        p.set_string(name + L" to", value);
     }
-    if (auto protocol = m_document->get_dictionary(L"Hanging Protocol")) {
-        m_protocol_where = protocol->get_string(L"Target");
-        m_protocol_name = protocol->get_string(L"Name");
-        m_layout_name = protocol->get_string(L"Layout");
-    }
+    m_protocol_where = std::move(fields.protocol_where);
+    m_protocol_name = std::move(fields.protocol_name);
+    m_layout_name = std::move(fields.layout_name);
     m_target = target_node;
     m_request = std::move(request);
     if (!send())
@@ -478,21 +430,14 @@ void xml_control_process::disconnect()
     auto host = m_worker.lock() ? m_worker.lock()->host() : nullptr;
     if (host && host->is_busy())
         return drop(L"the application is busy");
-    auto options = m_document->get_dictionary(L"Options");
-    if (options && host) {
-        const std::wstring window = options->get_string(L"Window");
-        if (window == L"Maximize" || window == L"Normal" || window == L"Minimize")
-            host->show_main_window(window);
-    }
-    auto source = m_document->get_dictionary(L"Source");
-    std::wstring target = source ? source->get_string(L"Target") : std::wstring();
-    if (target.empty())
-        target = m_document->get_string(L"Target");
-    if (target.size() > max_text)
-        return drop(L"a value is too long");
+    const xml_command_fields fields = read_xml_command_fields(*m_document, m_password);
+    if (host && !fields.window.empty())
+        host->show_main_window(fields.window);
+    if (!fields.refusal.empty())
+        return drop(fields.refusal);
     auto app = get_application();
     auto manager = app ? app->get_node_manager() : nullptr;
-    if (target.empty()) {
+    if (!fields.named_target) {
         // One connected gateway a pass, until a pass finds none (bounded).
         std::function<bool(const std::shared_ptr<node>&)> visit = [&](const std::shared_ptr<node>& n) -> bool {
             const int kind = n->query_c();
@@ -527,10 +472,7 @@ void xml_control_process::disconnect()
         }
         return finish(true);
     }
-    const auto names = split_wstring(target, L"|");
-    if (names.size() > max_target_names)
-        return drop(L"the target has too many names");
-    auto n = resolve(names, false);
+    auto n = resolve(fields.target, false);
     std::shared_ptr<node_area> holder;
     auto* area = area_of(n, holder);
     if (n && n->get_connection() && area) {

@@ -12,6 +12,7 @@
 #include "database/page/database_page_type_wnd.h"
 #include "database/page/database_progress_wnd.h"
 #include "database/page/odatabase_page_type_wnd.h"
+#include "sources/disc_burn_texts.h"
 #include "sources/optical_drive.h"
 #include "database/page/dial_database_page_type_area.h"
 #include "database/page/odatabase_page_type_area_toolbar_wnd_mfc.h"
@@ -571,6 +572,15 @@ int odatabase_page_type_area_wnd::show_area_failure(const char* key)
     return 0;
 }
 
+int odatabase_page_type_area_wnd::show_burn_obstacle(optical_drive& drive, optical_drive::burn_obstacle obstacle)
+{
+    std::wstring text = m_localisation ? burn_obstacle_text(*m_localisation, drive, obstacle) : std::wstring();
+    if (text.empty())
+        text = area_text("DB_AREA_BURN_NO_DEVICE");
+    show_area_message(text, L"", 0, L"OK", L"");
+    return 0;
+}
+
 int odatabase_page_type_area_wnd::run_export(int level, int burn)
 {
     const auto w = current_window();
@@ -599,9 +609,11 @@ int odatabase_page_type_area_wnd::run_export(int level, int burn)
                 return show_area_failure("DB_AREA_BURN_ERR_CLEAN");
         }
         if (staging.empty())
-            return show_area_failure("DB_AREA_BURN_NO_DEVICE");
+            return show_burn_obstacle(*drive, optical_drive::burn_obstacle::no_staging_folder);
+        // The cause is looked for only when there is no recorder: the
+        // burning program missing, or no drive that writes discs.
         if (!drive->has_recorder())
-            return show_area_failure("DB_AREA_BURN_NO_DEVICE");
+            return show_burn_obstacle(*drive, drive->find_burn_obstacle());
         // The disc is asked off the GUI thread (a drive may take long, or
         // never answer within the check's limit); the export goes on when
         // the answer comes.

@@ -6,6 +6,7 @@
 #include "gui/wnd.h"
 #include "sources/command_file_host.h"
 #include "sources/database_session_wnd.h"
+#include "sources/optical_drive.h"
 
 #include <cstdint>
 #include <list>
@@ -190,6 +191,10 @@ protected:
     std::wstring area_text(const char* key) const;
     // The message of `key` over the area with OK; answers 0.
     int show_area_failure(const char* key);
+    // Why no burn can start with `drive` (its obstacle's text; "No
+    // recordable device" when it names none) over the area with OK;
+    // answers 0.
+    int show_burn_obstacle(optical_drive& drive, optical_drive::burn_obstacle obstacle);
     // The options window, the folder choice and the page's export.
     int export_with_options(int burn, const record_list& items, const std::wstring& staging);
     // A message over the area with up to two buttons; the button pressed.

@@ -16,6 +16,7 @@
 #include "gui/folder_url.h"
 #include "sources/connection_request_base.h"
 #include "sources/connection_response_base.h"
+#include "sources/disc_burn_texts.h"
 #include "sources/optical_drive.h"
 
 namespace vemi {
@@ -307,7 +308,14 @@ void odatabase_page_type_export_progress_wnd::end_run()
         }
     }
     if (m_options.burn && !burn()) {
-        ask(text("DB_EXPORT_PROGRESS_ERROR_BURN"), L"", text("GEN_OK"), L"");
+        // The files stay staged: the user hears why no burn started and
+        // where they are.
+        std::wstring failure = text("DB_EXPORT_PROGRESS_ERROR_BURN");
+        const auto& app = get_application();
+        const auto devices = app ? app->get_device_manager() : nullptr;
+        if (const auto drive = devices ? devices->get_optical_drive() : nullptr)
+            failure += L"\n" + burn_not_started_text(app->get_localisation_table(), *drive);
+        ask(failure, L"", text("GEN_OK"), L"");
         hide();
     }
 }

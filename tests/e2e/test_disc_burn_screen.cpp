@@ -6,8 +6,12 @@
 // - A drive that never answers: quitting while it burns asks whether to stop
 //   the burn; Quit ends the burning program and the program within seconds,
 //   and the staged files stay for the next Create CD.
-// - A burn that fails, then "Try Again" when the burning program has gone:
-//   the message says why no burn started, and the staged files stay.
+// - A burn that fails says the burning program's own reason; then "Try
+//   Again" when the burning program has gone: the message says why no burn
+//   started, where the staged files stay and that the next Create CD asks
+//   to delete them.
+// - "Create CD" without the burning program, or with a staging folder that
+//   is a link: the message names that cause (the folder with its place).
 //
 // The questions are read off the screen with Tesseract; each step's
 // screenshot goes to e2e_output.
@@ -25,7 +29,7 @@
 
 // Last: they bring Xlib, whose macros clash with other headers.
 #include "database_view_session.h"
-#include "journey_screen.h"
+#include "disc_screen_steps.h"
 
 namespace {
 
@@ -97,13 +101,6 @@ struct burn_environment
     std::string path;
 };
 
-pid_t disc_pid_in(const fs::path& file)
-{
-    std::ifstream in(file);
-    long pid = 0;
-    return (in >> pid) && in.peek() == '\n' ? pid_t(pid) : 0;
-}
-
 // A selected row is drawn over the theme's selection strip, not a stripe.
 bool disc_first_row_selected(Display* display, Window frame)
 {
@@ -111,11 +108,10 @@ bool disc_first_row_selected(Display* display, Window frame)
     return p != even_stripe && p != odd_stripe;
 }
 
-// "Create CD" for the first study as a user reaches it: the study selected,
-// the list's menu by a right click, its "Create CD", then the export
-// options window's Export.  False (with the failure recorded) when a step
-// did not come.
-bool disc_create_cd(view_session& session)
+// The first study selected, the list's menu by a right click and its
+// "Create CD" clicked.  False (with the failure recorded) when a step did
+// not come.
+bool disc_choose_create_cd(view_session& session)
 {
     Display* display = session.display;
     const Window frame = session.frame;
@@ -131,6 +127,17 @@ bool disc_create_cd(view_session& session)
         return false;
     }
     EXPECT_EQ(session.click(disc_menu_x + 60, disc_menu_y + disc_create_cd_row, "1"), 0);
+    return true;
+}
+
+// "Create CD" for the first study as a user reaches it (see
+// disc_choose_create_cd), then the export options window's Export.  False
+// (with the failure recorded) when a step did not come.
+bool disc_create_cd(view_session& session)
+{
+    Display* display = session.display;
+    if (!disc_choose_create_cd(session))
+        return false;
     Window options = 0;
     if (!poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 30s)) {
         ADD_FAILURE() << "no export options window (no drive, no blank disc, or files left waiting)";
@@ -161,26 +168,6 @@ Window disc_message_box(Display* display, Window frame)
     return other_window_named(display, "VEMI", frame);
 }
 
-// The text Tesseract reads in `box` on the screenshot `shot`, lower case
-// with its white space made single spaces.
-std::string disc_box_text(Display* display, Window box, const std::string& shot)
-{
-    XWindowAttributes a{};
-    XGetWindowAttributes(display, box, &a);
-    int left = 0, top = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, box, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-    const std::string raw = read_screen_text(shot, left, top, a.width, a.height);
-    std::string text;
-    for (const char c : raw) {
-        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
-        if (space && (text.empty() || text.back() == ' '))
-            continue;
-        text.push_back(space ? ' ' : char(std::tolower(static_cast<unsigned char>(c))));
-    }
-    return text;
-}
-
 // A burn journey's start: the stand-in answering a burn with `burn`, the
 // program started in the burn's environment (`alone`: see burn_environment)
 // until its list shows the three studies, and "Create CD" chosen for the
@@ -195,16 +182,6 @@ void disc_start_burn(burn_place& place, view_session& session, const std::string
     }
     ASSERT_TRUE(poll_until([&] { return shown_rows(session.display, session.frame) == 3; }, 30s));
     ASSERT_TRUE(disc_create_cd(session));
-}
-
-// The text of the message box `box` (as disc_box_text reads it) once the
-// box takes the keyboard, off its screenshot `shot_name` in e2e_output.
-void disc_read_box(const view_session& session, Window box, const char* shot_name, std::string& text)
-{
-    ASSERT_TRUE(wait_for_keyboard(session.display, box));
-    const std::string shot = (output_folder() / shot_name).string();
-    ASSERT_EQ(screenshot(session.x.name, shot), 0);
-    text = disc_box_text(session.display, box, shot);
 }
 
 TEST(disc_burn_screen, quitting_during_a_burn_asks_and_stopping_ends_the_program_within_seconds)
@@ -222,20 +199,21 @@ TEST(disc_burn_screen, quitting_during_a_burn_asks_and_stopping_ends_the_program
     const Window frame = session.frame;
     const std::string shown = session.x.name;
     // The export stages the study, then the burn starts.
-    ASSERT_TRUE(poll_until([&] { return disc_pid_in(place.burn_pid()) > 0; }, 120s)) << "no burn started";
-    const pid_t burner = disc_pid_in(place.burn_pid());
+    ASSERT_TRUE(poll_until([&] { return stand_in_pid(place.burn_pid()) > 0; }, 120s)) << "no burn started";
+    const pid_t burner = stand_in_pid(place.burn_pid());
     const std::vector<fs::path> staged = files_under(place.staging());
     ASSERT_FALSE(staged.empty());
     EXPECT_EQ(screenshot(shown, (out_dir / "disc_burn_quit_1_burning.png").string()), 0);
 
     // Quit: the question says a disc is being burned.
     ask_to_close(display, frame);
-    Window question = 0;
-    ASSERT_TRUE(poll_until([&] { return (question = disc_message_box(display, frame)) != 0; }, 20s)) << "no question";
     std::string text;
-    ASSERT_NO_FATAL_FAILURE(disc_read_box(session, question, "disc_burn_quit_2_question.png", text));
-    EXPECT_NE(text.find("being burned"), std::string::npos) << text;
+    ASSERT_NE(wait_for_window_text(session.x, "VEMI", frame, "being burned",
+                                   (out_dir / "disc_burn_quit_2_question.png").string(), text),
+              0u)
+        << "no question: " << text;
     EXPECT_NE(text.find("stop the burn and quit"), std::string::npos) << text;
+    EXPECT_NE(text.find("ask whether to delete them"), std::string::npos) << text;
 
     // Quit (Shift+Tab from the focused Cancel): the burning program and the
     // program end within seconds, not at the burn's limit.
@@ -254,18 +232,21 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
 {
     if (const std::string missing = missing_study_writer_or_reader(); !missing.empty())
         GTEST_SKIP() << missing;
-    // The burn fails at once.
+    // The burn fails at once, with the burning program's reason.
     burn_place place;
     view_session session;
-    ASSERT_NO_FATAL_FAILURE(disc_start_burn(place, session, "exit 3\n", true, "disc_burn_try_again_stderr.txt"));
+    ASSERT_NO_FATAL_FAILURE(disc_start_burn(place, session,
+                                            "echo 'libburn : SORRY : Drive is not a recorder'\n"
+                                            "echo 'xorriso : NOTE : Giving up'\nexit 3\n",
+                                            true, "disc_burn_try_again_stderr.txt"));
     Display* display = session.display;
     const Window frame = session.frame;
-    Window failure = 0;
-    ASSERT_TRUE(poll_until([&] { return (failure = disc_message_box(display, frame)) != 0; }, 120s))
-        << "no failure shown";
     std::string failed;
-    ASSERT_NO_FATAL_FAILURE(disc_read_box(session, failure, "disc_burn_try_again_1_failed.png", failed));
-    EXPECT_NE(failed.find("failed to burn"), std::string::npos) << failed;
+    ASSERT_NE(wait_for_window_text(session.x, "VEMI", frame, "failed to burn",
+                                   (output_folder() / "disc_burn_try_again_1_failed.png").string(), failed, 120s),
+              0u)
+        << "no failure shown: " << failed;
+    EXPECT_NE(failed.find("drive is not a recorder"), std::string::npos) << failed;
     const std::vector<fs::path> staged = files_under(place.staging());
     ASSERT_FALSE(staged.empty());
 
@@ -273,26 +254,16 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
     // Again (the focused button) cannot
     // start a burn: the message says why, and the files stay.
     fs::remove(place.bin() / "xorriso");
-    // The next box may take the failure's window id again: it is told by
-    // its size (its text is longer).
-    const auto width_of = [&](Window w) {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(display, w, &a) ? a.width : 0;
-    };
-    const int failure_width = width_of(failure);
     ASSERT_EQ(run_shell(session.xdo + "key Return"), 0);
-    Window why = 0;
-    ASSERT_TRUE(poll_until(
-        [&] {
-            why = disc_message_box(display, frame);
-            return why != 0 && (why != failure || width_of(why) != failure_width);
-        },
-        20s))
-        << "nothing said why no burn started";
     std::string said;
-    ASSERT_NO_FATAL_FAILURE(disc_read_box(session, why, "disc_burn_try_again_2_why.png", said));
-    EXPECT_NE(said.find("no recordable device"), std::string::npos) << said;
-    EXPECT_NE(said.find("files stay"), std::string::npos) << said;
+    ASSERT_NE(wait_for_window_text(session.x, "VEMI", frame, "installed",
+                                   (output_folder() / "disc_burn_try_again_2_why.png").string(), said),
+              0u)
+        << "nothing said why no burn started: " << said;
+    EXPECT_NE(said.find("xorriso is not installed"), std::string::npos) << said;
+    EXPECT_NE(said.find("files are kept"), std::string::npos) << said;
+    EXPECT_NE(said.find("ask whether to delete them"), std::string::npos) << said;
+    EXPECT_NE(said.find("vemi/burn"), std::string::npos) << said;
     for (const fs::path& file : staged)
         EXPECT_TRUE(fs::exists(file)) << file;
 
@@ -303,6 +274,57 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
     session.quit();
     for (const fs::path& file : staged)
         EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// "Create CD" when no burn can start: the message names the cause.
+TEST(disc_burn_screen, create_cd_names_why_no_burn_can_start)
+{
+    if (const std::string missing = missing_study_writer_or_reader(); !missing.empty())
+        GTEST_SKIP() << missing;
+    struct disc_cause_case
+    {
+        const char* name;
+        bool program;       // the stand-in stays on PATH
+        bool linked_folder; // the staging folder is a link to another folder
+        std::vector<const char*> said;
+    };
+    const disc_cause_case cases[] = {
+        {"no_program", false, false, {"xorriso is not installed"}},
+        {"linked_folder", true, true, {"folder", "cannot be used", "not a link", "vemi/burn"}},
+    };
+    for (const disc_cause_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        burn_place place;
+        ASSERT_TRUE(place.make("exit 0\n"));
+        if (!c.program)
+            fs::remove(place.bin() / "xorriso");
+        if (c.linked_folder) {
+            fs::create_directories(place.root / "elsewhere");
+            fs::create_directories(place.staging().parent_path());
+            fs::create_directory_symlink(place.root / "elsewhere", place.staging());
+        }
+        view_session session;
+        {
+            const burn_environment environment(place, true);
+            ASSERT_TRUE(session.start((std::string("disc_burn_cause_") + c.name + "_stderr.txt").c_str()));
+        }
+        ASSERT_TRUE(poll_until([&] { return shown_rows(session.display, session.frame) == 3; }, 30s));
+        ASSERT_TRUE(disc_choose_create_cd(session));
+        std::string said;
+        ASSERT_NE(wait_for_window_text(session.x, "VEMI", session.frame, c.said.front(),
+                                       (output_folder() / (std::string("disc_burn_cause_") + c.name + ".png")).string(),
+                                       said),
+                  0u)
+            << "no message: " << said;
+        for (const char* part : c.said)
+            EXPECT_NE(said.find(part), std::string::npos) << part << " not in: " << said;
+        EXPECT_EQ(said.find("no recordable device"), std::string::npos) << said;
+        EXPECT_EQ(find_window(session.display, "Export Options"), 0u) << "the export went on";
+        ASSERT_EQ(run_shell(session.xdo + "key Return"), 0);
+        ASSERT_TRUE(poll_until([&] { return disc_message_box(session.display, session.frame) == 0; }, 20s));
+        session.quit();
+        EXPECT_TRUE(!c.linked_folder || fs::is_empty(place.root / "elsewhere")) << "files went through the link";
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "sources/ooptical_drive.h"
 
 #include "support/run_command.h"
+#include "support/stand_in_program.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -85,7 +87,10 @@ public:
         {"GEN_DELETE", L"Delete"},
         {"DB_AREA_BURN_NO_DEVICE", L"No recordable device detected."},
         {"DB_AREA_BURN_RUNNING", L"A disc is already being burned."},
-        {"DB_AREA_BURN_FILES_KEPT", L"The files stay ready to be burned by the next Create CD."}}};
+        {"DB_AREA_BURN_NO_PROGRAM", L"The disc burning program xorriso is not installed."},
+        {"DB_AREA_BURN_NO_STAGING", L"The folder that holds a disc's files cannot be used:"},
+        {"DB_AREA_BURN_FILES_KEPT",
+         L"The files are kept in the folder below; the next Create CD will ask whether to delete them:"}}};
     std::mutex lock;
     std::vector<task> tasks; // guarded by lock
     std::vector<std::wstring> boxes;
@@ -95,35 +100,6 @@ public:
 };
 
 using namespace std::chrono_literals;
-
-// Writes an executable shell script that stands in for the burning program.
-fs::path write_stand_in(const fs::path& path, const std::string& body)
-{
-    std::ofstream(path) << "#!/bin/sh\n" << body;
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
-}
-
-// Waits for `done` (polled), up to `limit`.
-template <typename Done>
-bool wait_until(Done done, std::chrono::milliseconds limit = 60s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// The process id a stand-in wrote into `file` (0 while it has not).
-pid_t written_pid(const fs::path& file)
-{
-    std::ifstream in(file);
-    long pid = 0;
-    return (in >> pid) && in.peek() == '\n' ? pid_t(pid) : 0;
-}
 
 // Whether any process of the group `group` still lives.
 bool group_lives(pid_t group)
@@ -377,17 +353,19 @@ TEST_F(optical_drive_test, a_failed_or_silent_burn_ends_with_the_choice_of_the_u
 
 // "Try Again" after a failed burn when the new burn cannot start: the
 // burning program or the recorder is gone, or another burn runs.  The staged
-// files stay, and the user is told why the burn did not start.
+// files stay, and the user is told why the burn did not start and, unless
+// the running burn burns them, where they stay.
 TEST_F(optical_drive_test, try_again_that_cannot_start_keeps_the_files_and_says_why)
 {
     struct row
     {
         const char* name;
         const wchar_t* reason;
+        bool kept; // the message says where the files stay
     };
-    for (const row& r : {row{"the burning program is gone", L"No recordable device detected."},
-                         row{"the recorder is gone", L"No recordable device detected."},
-                         row{"another burn runs", L"A disc is already being burned."}}) {
+    for (const row& r : {row{"the burning program is gone", L"The disc burning program xorriso is not installed.", true},
+                         row{"the recorder is gone", L"No recordable device detected.", true},
+                         row{"another burn runs", L"A disc is already being burned.", false}}) {
         SCOPED_TRACE(r.name);
         const fs::path place = root / "try";
         fs::remove_all(place);
@@ -420,14 +398,106 @@ TEST_F(optical_drive_test, try_again_that_cannot_start_keeps_the_files_and_says_
         };
         app->run_tasks();
         ASSERT_EQ(app->boxes.size(), 2u);
-        EXPECT_EQ(app->boxes[1], std::wstring(r.reason) +
-                                     L"\nThe files stay ready to be burned by the next Create CD. [OK|]");
+        // Where the files stay, and what the next Create CD does with them
+        // (it offers to delete them; nothing burns them later).
+        const std::wstring kept = L"\nThe files are kept in the folder below; the next Create CD will ask "
+                                  L"whether to delete them:\n" +
+                                  staging.wstring();
+        EXPECT_EQ(app->boxes[1], std::wstring(r.reason) + (r.kept ? kept : L"") + L" [OK|]");
         EXPECT_TRUE(fs::exists(staging / "IMG0001")) << "the staged files were deleted";
         drive.stop_burn();
         drive.wait_for_burn();
         EXPECT_TRUE(fs::exists(staging / "IMG0001"));
         EXPECT_EQ(app->task_count(), 0u) << "a stopped burn shows nothing";
         drive.clear_staging_folder();
+    }
+}
+
+// A burn that fails shows the burning program's own reason, its last error
+// line, after the failure; a program that wrote no error line leaves the
+// failure alone.  The first case is the real program failing to reach its
+// recorder (when it is installed).
+TEST_F(optical_drive_test, a_failed_burn_says_the_burning_programs_last_error_line)
+{
+    struct row
+    {
+        const char* name;
+        std::string program; // empty: the real program
+        std::string recorder;
+        const wchar_t* shown;
+    };
+    const fs::path place = root / "reason";
+    fs::create_directories(place);
+    const row rows[] = {
+        {"the real program, a recorder it cannot reach", "", "stdio:" + (place / "gone" / "disc.iso").string(),
+         L"Failed to burn the media.\nxorriso : FAILURE : Cannot acquire drive 'stdio:"},
+        {"errors then a note", write_stand_in(place / "notes", "echo 'libburn : SORRY : Drive is busy'\n"
+                                                               "echo 'xorriso : MISHAP : Media is not blank'\n"
+                                                               "echo 'xorriso : NOTE : Giving up'\nexit 5\n")
+                                   .string(),
+         "stdio:" + (place / "disc.iso").string(), L"Failed to burn the media.\nxorriso : MISHAP : Media is not blank [Try"},
+        {"no error line", write_stand_in(place / "quiet", "echo 'Writing.'\nexit 5\n").string(),
+         "stdio:" + (place / "disc.iso").string(), L"Failed to burn the media. [Try Again|Delete]"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.program.empty() && !have_xorriso()) {
+            std::cout << "skipped: xorriso is not installed\n";
+            continue;
+        }
+        auto w = where;
+        w.program = r.program.empty() ? "/usr/bin/xorriso" : r.program;
+        w.recorder = r.recorder;
+        ooptical_drive drive(app, w);
+        std::ofstream(fs::path(drive.get_staging_folder()) / "IMG0001") << "x";
+        ASSERT_TRUE(drive.burn());
+        EXPECT_FALSE(drive.wait_for_burn());
+        ASSERT_EQ(app->task_count(), 1u);
+        app->boxes.clear();
+        app->answer = 2; // Delete
+        app->run_tasks();
+        ASSERT_EQ(app->boxes.size(), 1u);
+        EXPECT_EQ(app->boxes[0].rfind(r.shown, 0), 0u) << to_utf8(app->boxes[0]);
+    }
+}
+
+// What keeps a burn from starting, in the order the user meets it: a
+// staging folder that is refused (a link), the burning program missing, no
+// drive that writes discs.
+TEST_F(optical_drive_test, the_obstacle_to_a_burn_names_its_cause)
+{
+    const fs::path place = root / "obstacles";
+    fs::create_directories(place / "elsewhere");
+    fs::create_directory_symlink(place / "elsewhere", place / "link");
+    const fs::path fake = write_stand_in(place / "burner", "exit 0\n");
+    struct row
+    {
+        const char* name;
+        fs::path staging;
+        fs::path program;
+        bool writes;
+        optical_drive::burn_obstacle obstacle;
+    };
+    using obstacle = optical_drive::burn_obstacle;
+    const row rows[] = {
+        {"a linked staging folder", place / "link", fake, true, obstacle::no_staging_folder},
+        {"no burning program", place / "burn", place / "missing", true, obstacle::no_program},
+        {"no writing drive", place / "burn", fake, false, obstacle::no_recorder},
+        {"all there", place / "burn", fake, true, obstacle::none},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::ofstream(place / "info") << "drive name:\t\tdisc.iso\nCan write CD-R:\t\t" << (r.writes ? 1 : 0)
+                                      << "\nCan write DVD-R:\t0\n";
+        auto w = where;
+        w.program = r.program.string();
+        w.drive_table = (place / "info").string();
+        w.staging_folder = r.staging.wstring();
+        ooptical_drive drive(app, w);
+        EXPECT_EQ(drive.find_burn_obstacle(), r.obstacle);
+        EXPECT_EQ(drive.get_staging_folder_place(), r.staging.wstring());
+        EXPECT_EQ(drive.burn(), r.obstacle == obstacle::none);
+        drive.wait_for_burn();
     }
 }
 

@@ -70,10 +70,11 @@ std::vector<std::string> keys_in_order(std::wstring_view block)
 
 TEST(builtin_localisation, key_list_has_the_documented_size)
 {
-    // 1,603 documented keys plus the thirteen that windows look up beyond
+    // 1,603 documented keys plus the fifteen that windows look up beyond
     // them (the folder chooser's title, the note of a folder no file manager
-    // opened, and the disc burn's notes and quit question among them).
-    EXPECT_EQ(all_keys().size(), 1616u);
+    // opened, and the disc burn's notes, causes and quit question among
+    // them).
+    EXPECT_EQ(all_keys().size(), 1618u);
     const std::set<std::string> unique(all_keys().begin(), all_keys().end());
     EXPECT_EQ(unique.size(), all_keys().size());
 }

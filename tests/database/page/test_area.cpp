@@ -861,7 +861,8 @@ TEST(area_burn, drive_checks_before_the_options)
     const row rows[] = {
         {"no drive", false, false, true, true, true, 1, L"No recordable device detected."},
         {"files waiting", true, true, true, true, true, 1, L"You already have files waiting to be burned to disc."},
-        {"no staging folder", true, false, false, true, true, 1, L"No recordable device detected."},
+        {"no staging folder", true, false, false, true, true, 1,
+         L"The folder that holds a disc's files cannot be used (it must be a folder of your own, not a link):"},
         {"no recorder", true, false, true, false, true, 1, L"No recordable device detected."},
         {"media unreadable", true, false, true, true, false, 1, L"No recordable device detected."},
         {"media not blank", true, false, true, true, true, 0, L"Please insert a blank optical media."},

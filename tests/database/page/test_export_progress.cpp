@@ -182,18 +182,30 @@ TEST(export_progress, two_studies_are_resolved_and_exported_with_a_dicomdir)
     EXPECT_NE(dump.find("DICOMIMG\\SR0001\\IMG0001"), std::string::npos) << dump;
 }
 
+// The study of a disc export: one image written into `in` ("a1"), which the
+// source's script hands over.
+bool write_disc_study(const temp_folder& in)
+{
+    const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
+                                "/tests/database/page/write_export_images.py\" \"" +
+                                in.path.string() + "\" a1:P1:1.2.1:1.2.1.1";
+    return std::system(command.c_str()) == 0;
+}
+
+threaded_connection::script_type disc_study_script(const temp_folder& in)
+{
+    return [&in](const connection_request_base&, int) {
+        return reply_list{file_reply(in.path / "a1", 1, 0), reply(0)};
+    };
+}
+
 TEST(export_progress, a_disc_export_burns_the_tree_into_the_disc_image)
 {
     if (!have_pydicom() || std::system("command -v xorriso >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "pydicom or xorriso is not installed";
     temp_folder in, drive_root;
-    const std::string command = "/usr/bin/python3 \"" VEMI_SOURCE_DIR
-                                "/tests/database/page/write_export_images.py\" \"" +
-                                in.path.string() + "\" a1:P1:1.2.1:1.2.1.1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    export_run r([&](const connection_request_base&, int) {
-        return reply_list{file_reply(in.path / "a1", 1, 0), reply(0)};
-    });
+    ASSERT_TRUE(write_disc_study(in));
+    export_run r(disc_study_script(in));
     // A faked drive list: one recorder whose disc is an image file.
     std::ofstream(drive_root.path / "info") << "drive name:\t\tdisc.iso\nCan write CD-R:\t\t1\nCan write DVD-R:\t1\n";
     ooptical_drive::places where;
@@ -221,6 +233,34 @@ TEST(export_progress, a_disc_export_burns_the_tree_into_the_disc_image)
     for (const char* name : {"'/DICOMDIR'", "'/DICOMIMG/SR0000/IMG0001'", "'/readme.txt'"})
         EXPECT_NE(listing.find(name), std::string::npos) << name << " missing in\n" << listing;
     EXPECT_EQ(listing.find("autorun.inf"), std::string::npos) << "no viewer, no autorun";
+}
+
+// A disc export whose burn cannot start (the burning program is missing):
+// the message says why and where the staged files stay.
+TEST(export_progress, a_disc_export_whose_burn_cannot_start_says_why_and_where_the_files_stay)
+{
+    if (!have_pydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    temp_folder in, drive_root;
+    ASSERT_TRUE(write_disc_study(in));
+    export_run r(disc_study_script(in));
+    ooptical_drive::places where;
+    where.program = (drive_root.path / "missing").string();
+    where.recorder = "stdio:" + (drive_root.path / "disc.iso").string();
+    where.staging_folder = (drive_root.path / "burn").wstring();
+    auto drive = std::make_shared<ooptical_drive>(r.app, where);
+    r.app->devices = std::make_shared<odevice_manager>(r.app, drive);
+    export_options o;
+    o.burn = 1;
+    o.output_directory = drive->get_staging_folder();
+    r.run({r.study(L"P1", L"1.2.1", L"1.2.1.1")}, o, false, true);
+    EXPECT_EQ(r.window->burns, 1);
+    ASSERT_EQ(r.window->asked.size(), 1u);
+    EXPECT_EQ(r.window->asked[0], L"Failed to burn the media.\nThe disc burning program xorriso is not installed.\n"
+                                  L"The files are kept in the folder below; the next Create CD will ask whether to "
+                                  L"delete them:\n" +
+                                      where.staging_folder);
+    EXPECT_FALSE(fs::is_empty(drive_root.path / "burn")) << "the staged files went";
 }
 
 TEST(export_progress, series_entries_skip_the_lookup_and_failing_all_is_no_success)
