@@ -544,7 +544,9 @@ double readers_limit()
 }
 
 // Processes that keep a core busy each, as other programs on the machine do:
-// started apart from the scan, spinning until stopped and never longer than
+// each in a session of its own (so that the scheduler shares the cores
+// between it and this process as between programs, not as between this
+// process's own threads), spinning until stopped and never longer than
 // `most_seconds` (they also end with this process).
 class busy_neighbours
 {
@@ -554,6 +556,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
+                ::setsid();
                 ::prctl(PR_SET_PDEATHSIG, SIGKILL);
                 ::alarm(unsigned(most_seconds));
                 volatile std::uint64_t spin = 0;
@@ -603,9 +606,11 @@ bool compare_readers(const std::shared_ptr<bench_application>& app, const fs::pa
         }
     }
     const double limit = readers_limit();
+    double load[3] = {};
+    ::getloadavg(load, 3);
     std::printf("%s, %s, readers against readers, %d rounds turning the order (medians: wall time, CPU time of the "
-                "scan's threads, context switches):\n",
-                tree.string().c_str(), condition, rounds);
+                "scan's threads, context switches); load average %.2f %.2f %.2f:\n",
+                tree.string().c_str(), condition, rounds, load[0], load[1], load[2]);
     bool met = true;
     double fastest = 0;
     for (std::size_t i = 0; i < counts.size(); ++i) {

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <list>
 #include <set>
@@ -918,11 +919,18 @@ void folder_scan::set_readers(int readers)
 
 int folder_scan::chosen_readers()
 {
-    // The walk and the applying thread are one each: beyond four readers
-    // they feed no more files (about a fifth of a file's time is theirs),
-    // and every further reader only competes for the cores with them and
-    // with the other programs running.
-    return std::clamp(core::usable_cores(), 1, most_chosen_readers);
+    // One reader per core the other programs leave free (their load over
+    // the last minute), four at most: the walk and the applying thread are
+    // one each, and beyond four readers they feed no more files (about a
+    // fifth of a file's time is theirs).  A reader more than the free cores
+    // only takes turns with the others, and a reader put aside holding the
+    // next entry holds the applying thread up: on a machine whose cores are
+    // all busy one reader finished first.
+    int free_cores = core::usable_cores();
+    double load = 0;
+    if (::getloadavg(&load, 1) == 1 && load > 0)
+        free_cores -= static_cast<int>(load + 0.5);
+    return std::clamp(free_cores, 1, std::min(core::usable_cores(), most_chosen_readers));
 }
 
 folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomic<bool>& cancel)
