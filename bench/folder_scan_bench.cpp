@@ -583,7 +583,7 @@ private:
 };
 
 // Our scan with 1, 2, 4, 5, 6 and 8 readers and the count the scan chooses
-// itself (0), seven rounds, the order of the counts turning every round;
+// itself (0), eleven rounds, the order of the counts turning every round;
 // each count's median wall time, CPU time (of all the scan's threads) and
 // context switches.  Met when every count's median is at most the limit
 // times the fastest median of the smaller counts, the chosen count's at
@@ -594,7 +594,7 @@ bool compare_readers(const std::shared_ptr<bench_application>& app, const fs::pa
     const std::size_t chosen = counts.size() - 1;
     std::vector<std::vector<double>> wall(counts.size()), cpu(counts.size()), switches(counts.size());
     std::vector<int> found(counts.size(), 0);
-    constexpr int rounds = 7;
+    constexpr int rounds = 11;
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < counts.size(); ++k) {
             const std::size_t i = (k + std::size_t(round)) % counts.size();
@@ -805,7 +805,8 @@ int main(int argc, char** argv)
     for (int run = 0; run < 3; ++run)
         one_reader.push_back(our_scan(app, main_tree, 1, nullptr));
     print_runs("one reader", one_reader);
-    std::printf("  %d readers are %.2fx faster than one\n", cores, median(one_reader) / our_median);
+    std::printf("  the chosen %d readers are %.2fx faster than one\n", vemi::folder_scan::chosen_readers(),
+                median(one_reader) / our_median);
 
     for (int n : sizes) {
         std::vector<double> times;
