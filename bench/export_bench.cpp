@@ -587,7 +587,7 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
     struct case_runs
     {
         std::vector<double> ratios, window, anchor;
-        bool met = true;
+        std::vector<int> missed_in; // the processes whose line says MISSED
     };
     std::map<std::string, case_runs> runs;
     int failed = 0;
@@ -613,7 +613,8 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
                 r.ratios.push_back(ratio);
                 r.window.push_back(window);
                 r.anchor.push_back(anchor);
-                r.met = r.met && met == 1;
+                if (met != 1)
+                    r.missed_in.push_back(p);
             }
         }
         const int status = ::pclose(child);
@@ -638,13 +639,21 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
             continue;
         }
         const case_runs& r = found->second;
-        const bool met = r.met && int(r.ratios.size()) == processes;
+        const bool met = r.missed_in.empty() && int(r.ratios.size()) == processes;
         std::printf("%s over %d processes (%zu reported): ratios", c.name, processes, r.ratios.size());
         for (std::size_t i = 0; i < r.ratios.size(); ++i)
             std::printf(" %.2f (window %.3f s, toolkit alone %.3f s)", r.ratios[i], r.window[i], r.anchor[i]);
-        std::printf("; worst %.2f (target %.2f); load average %s; %s\n",
-                    *std::max_element(r.ratios.begin(), r.ratios.end()), c.target, load_average().c_str(),
-                    met ? "met in every process" : "MISSED");
+        std::printf("; worst %.2f (target %.2f); load average %s; ",
+                    *std::max_element(r.ratios.begin(), r.ratios.end()), c.target, load_average().c_str());
+        if (met) {
+            std::printf("met in every process\n");
+        } else {
+            std::printf("MISSED (in process");
+            for (const int p : r.missed_in)
+                std::printf(" %d", p);
+            std::printf("%s: see its line)\n",
+                        int(r.ratios.size()) == processes ? "" : ", and some process did not report it");
+        }
         failed |= met ? 0 : 1;
     }
     return failed;

@@ -615,7 +615,8 @@ bool compare_readers(const std::shared_ptr<bench_application>& app, const fs::pa
     double fastest = 0;
     for (std::size_t i = 0; i < counts.size(); ++i) {
         const double own = median(wall[i]);
-        const bool same = found[i] == found[0];
+        // A scan that found nothing measured nothing.
+        const bool same = found[i] == found[0] && found[i] > 0;
         char count_text[32];
         if (i == chosen)
             std::snprintf(count_text, sizeof count_text, "chosen (%d)", vemi::folder_scan::chosen_readers());
@@ -623,6 +624,10 @@ bool compare_readers(const std::shared_ptr<bench_application>& app, const fs::pa
             std::snprintf(count_text, sizeof count_text, "%d", counts[i]);
         std::printf("  %-11s readers: %.3f s (cpu %.3f s, %.0f context switches), %d images", count_text, own,
                     median(cpu[i]), median(switches[i]), found[i]);
+        if (i == 0 && !same) {
+            std::printf(": nothing found, MISSED");
+            met = false;
+        }
         if (i > 0) {
             const double ratio = own / fastest;
             const bool ok = ratio <= limit && same;

@@ -350,6 +350,7 @@ struct folder_scan::state
     std::atomic<bool> stop{false};
     std::set<file_key> folders_seen;    // the walk's own
     std::vector<walk_entry> walk_held;  // the walk's own: entries not yet handed on
+    std::size_t walk_held_files = 0;    // the walk's own: files among them
 
     int running = 0; // walk and reader threads not yet ended, guarded by `lock`
 
@@ -458,15 +459,18 @@ struct folder_scan::state
             applying = claim_applying_wake();
         }
         walk_held.clear();
+        walk_held_files = 0;
         wake_readers(readers);
         if (applying)
             changed.notify_one();
     }
 
     // Holds `entry` to hand on with others: at hand_on_count entries, and at a
-    // folder's end while a reader waits for files (see walk).
+    // folder's end while a reader waits for files and a reader's share of
+    // files is held (see walk).
     void hold(walk_entry entry)
     {
+        walk_held_files += entry.is_file ? 1 : 0;
         walk_held.push_back(std::move(entry));
         if (walk_held.size() >= hand_on_count)
             hand_on();
@@ -533,7 +537,9 @@ struct folder_scan::state
         // Entries are handed on many at a time, across folders (the lock
         // taken once for them all, and readers woken once): when the walk
         // holds hand_on_count of them, and at the end of a folder while a
-        // reader waits for files.
+        // reader waits for files and the walk holds a reader's share (a
+        // reader woken for each folder of three files made as many wake-ups
+        // as folders).
         for (const auto& [name, type] : names) {
             if (stopping())
                 return;
@@ -575,7 +581,7 @@ struct folder_scan::state
             file.is_file = true;
             hold(std::move(file));
         }
-        if (a_reader_waits.load(std::memory_order_relaxed))
+        if (walk_held_files >= files_taken_at_once && a_reader_waits.load(std::memory_order_relaxed))
             hand_on();
     }
 
