@@ -11,6 +11,7 @@
 #include "db/items/records.h"
 #include "dicom/dicom_manager.h"
 #include "sources/folder/folder_scan.h"
+#include "tests/support/scan_application.h"
 
 #include <atomic>
 #include <cstdio>
@@ -27,18 +28,7 @@ namespace fs = std::filesystem;
 
 const fs::path small_ct = "/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm";
 
-class scan_application : public vemi::application
-{
-public:
-    const vemi::localisation_table& get_localisation_table() const override { return table; }
-    std::wstring get_status_text(int) const override { return {}; }
-    std::shared_ptr<vemi::dicom_manager> get_dicom_manager() const override { return manager; }
-    std::shared_ptr<vemi::node_manager> get_node_manager() const override { return nullptr; }
-    int next_unique_id() override { return ++last_id; }
-    vemi::localisation_table table;
-    std::shared_ptr<vemi::dicom_manager> manager;
-    std::atomic<int> last_id{0};
-};
+using scan_application = vemi::test::scan_only_application;
 
 // The image records of a scan, in their order: the study, series and image
 // sequence numbers and the image's file.
