@@ -13,9 +13,14 @@
 // platform's picture writer saving it as 24-bit RGB; both sides' pictures
 // are decoded and counted, and the first slice's compared pixel by pixel.
 // Targets: (a) at most 2.0 x the anchor, (b) at most 1.25 x, each picture
-// format at most 1.5 x; a 10 ms GUI
-// timer running during the export never waits more than 50 ms between two
-// ticks.  Build in Release (-DVEMI_BUILD_BENCH=ON); run on a quiet machine.
+// format at most 1.5 x (VEMI_EXPORT_BENCH_TARGET sets another for every
+// case); the first slice's pictures of the two sides differ by one grey
+// level at most (four for JPEG) on at most a quarter of the pixels; a 10 ms
+// GUI timer running during the export never waits more than 50 ms between
+// two ticks.  Build in Release (-DVEMI_BUILD_BENCH=ON); run on a quiet machine.
+// Every figure is judged: the benchmark answers 1 when one misses, when
+// an output is wrong, when a process ends badly (no display to start on,
+// a crash) and when a case asked for was not reported by every process.
 // The process sets its heap up as the program does (hold_large_blocks_in_heap).
 // Whether a picture export ran fast used to change from process to process
 // and from round to round, so the benchmark runs itself as several processes
@@ -87,6 +92,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -97,7 +104,7 @@ constexpr int slice_count = 300;
 
 // One export the benchmark measures: the format's number in the export
 // settings (0 DICOM, 1 BMP, 2 JPEG, 3 PNG) and, for DICOM, JPEG lossless with
-// a DICOMDIR or uncompressed.  `target` 0: no target set, the ratio is shown.
+// a DICOMDIR or uncompressed; `target` the most the median ratio may be.
 struct export_case
 {
     const char* letter;
@@ -381,9 +388,25 @@ std::vector<std::uint8_t> greys_of(const fs::path& path)
     return out;
 }
 
-// Whether both sides wrote every slice as a 512 x 512 picture; prints what is
-// wrong, and how far the first slice's pictures of the two sides differ.
-bool pictures_sound(const fs::path& anchor, const fs::path& window)
+// How far the first slice's pictures of the two sides may differ: the two
+// renderings round the window's output each its own way (one grey level
+// apart at most, on about a sixth of the pixels), and the JPEG encoder adds
+// a few levels on each side.  More is a picture rendered differently.
+struct picture_limits
+{
+    int largest_difference;
+    double share_differing; // of all pixels
+};
+
+picture_limits limits_for(int format)
+{
+    return format == 2 ? picture_limits{4, 0.25} : picture_limits{1, 0.25};
+}
+
+// Whether both sides wrote every slice as a 512 x 512 picture and the first
+// slice's pictures differ within the format's limits; prints the difference
+// beside its limits, and what is wrong.
+bool pictures_sound(const fs::path& anchor, const fs::path& window, int format)
 {
     const picture_count a = check_pictures(anchor), w = check_pictures(window);
     bool sound = true;
@@ -393,19 +416,25 @@ bool pictures_sound(const fs::path& anchor, const fs::path& window)
                         slice_count, c.bad);
             sound = false;
         }
-    if (sound) {
-        const std::vector<std::uint8_t> ga = greys_of(a.first), gw = greys_of(w.first);
-        int worst = 0;
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < std::min(ga.size(), gw.size()); ++i) {
-            const int d = std::abs(int(ga[i]) - int(gw[i]));
-            worst = std::max(worst, d);
-            differing += d != 0;
-        }
-        std::printf("  first slice: %zu of %zu pixels differ between the sides (largest difference %d)\n", differing,
-                    ga.size(), worst);
+    if (!sound)
+        return false;
+    const std::vector<std::uint8_t> ga = greys_of(a.first), gw = greys_of(w.first);
+    int worst = 0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < std::min(ga.size(), gw.size()); ++i) {
+        const int d = std::abs(int(ga[i]) - int(gw[i]));
+        worst = std::max(worst, d);
+        differing += d != 0;
     }
-    return sound;
+    const picture_limits limits = limits_for(format);
+    const bool same_size = ga.size() == gw.size() && !ga.empty();
+    const double share = same_size ? double(differing) / double(ga.size()) : 1.0;
+    const bool within = same_size && worst <= limits.largest_difference && share <= limits.share_differing;
+    std::printf("  first slice: %zu of %zu pixels differ between the sides (%.1f %%, limit %.0f %%), largest "
+                "difference %d (limit %d): %s\n",
+                differing, ga.size(), share * 100, limits.share_differing * 100, worst, limits.largest_difference,
+                within ? "met" : "MISSED");
+    return within;
 }
 
 // The files of an export's output: image files with 512 x 512 pixels and the
@@ -450,6 +479,15 @@ bool output_sound(const char* side, const fs::path& folder, bool dicomdir)
         std::printf("  the %s's output is wrong: %zu images of %d, %zu DICOMDIR, %zu unreadable files\n", side,
                     c.images, slice_count, c.dicomdirs, c.bad);
     return sound;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, as uptime shows them.
+std::string load_average()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 double median_of(std::vector<double> v)
@@ -499,7 +537,7 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
             sound = output_sound("toolkit", folder / "anchor", jpeg) && sound;
             sound = output_sound("window", folder / "window", jpeg) && sound;
         } else {
-            sound = pictures_sound(folder / "anchor", folder / "window") && sound;
+            sound = pictures_sound(folder / "anchor", folder / "window", c.format) && sound;
         }
         if (a.wall <= 0)
             sound = false;
@@ -513,16 +551,13 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
         files_written = f.files;
     }
     const double ratio = median_of(ratios);
-    const bool met = sound && (target_ratio <= 0 || ratio <= target_ratio) && longest <= 0.050;
-    char target_text[32] = "no target set";
-    if (target_ratio > 0)
-        std::snprintf(target_text, sizeof target_text, "target %.2f", target_ratio);
-    std::printf("%s: median of %d rounds' ratios %.2f (%s), cpu %.2f; window %.3f s (%zu files), toolkit "
-                "alone %.3f s (medians; cpu %.3f s and %.3f s); longest GUI tick gap %.1f ms (target 50); outputs "
-                "%s; %s\n",
-                name, rounds, ratio, target_text, median_of(cpu_ratios), median_of(window_wall), files_written,
+    const bool met = sound && ratio <= target_ratio && longest <= 0.050;
+    std::printf("%s: median of %d rounds' ratios %.2f (target %.2f), cpu %.2f (shown, not judged); window %.3f s "
+                "(%zu files), toolkit alone %.3f s (medians; cpu %.3f s and %.3f s); longest GUI tick gap %.1f ms "
+                "(target 50); outputs %s; load average %s; %s\n",
+                name, rounds, ratio, target_ratio, median_of(cpu_ratios), median_of(window_wall), files_written,
                 median_of(anchor_wall), median_of(window_cpu), median_of(anchor_cpu), longest * 1000,
-                sound ? "checked" : "WRONG", met ? "met" : "MISSED");
+                sound ? "checked" : "WRONG", load_average().c_str(), met ? "met" : "MISSED");
     // For the process that started this one (see run_processes).
     std::printf("process result: %s %.4f %.4f %.4f %d\n", c.letter, ratio, median_of(window_wall),
                 median_of(anchor_wall), met ? 1 : 0);
@@ -531,14 +566,19 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
 }
 
 // Runs this program `processes` times, one after another, with the same
-// arguments, echoing what each prints; then judges each case over the
-// processes: met when every process met it.
-int run_processes(int argc, char** argv, const std::vector<export_case>& cases, int processes)
+// arguments, echoing what each prints; then judges each case asked for over
+// the processes: met when every process reported it and met it, and every
+// process ended well.  A process that failed (a target missed, a crash, no
+// display to start on) or a case some process never reported fails the run.
+int run_processes(int argc, char** argv, const std::vector<export_case>& cases, const std::vector<bool>& asked,
+                  int processes)
 {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error)
+    if (error) {
+        std::printf("the benchmark cannot find its own program: MISSED\n");
         return 1;
+    }
     std::string command = "'" + self.string() + "'";
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "processes=", 10) != 0)
@@ -547,15 +587,18 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
     struct case_runs
     {
         std::vector<double> ratios, window, anchor;
-        bool met = true;
+        std::vector<int> missed_in; // the processes whose line says MISSED
     };
     std::map<std::string, case_runs> runs;
+    int failed = 0;
     for (int p = 1; p <= processes; ++p) {
         std::printf("process %d of %d\n", p, processes);
         std::fflush(stdout);
         FILE* child = ::popen(command.c_str(), "r");
-        if (!child)
+        if (!child) {
+            std::printf("process %d could not be started: MISSED\n", p);
             return 1;
+        }
         char line[4096];
         while (std::fgets(line, sizeof line, child)) {
             std::fputs(line, stdout);
@@ -570,27 +613,47 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
                 r.ratios.push_back(ratio);
                 r.window.push_back(window);
                 r.anchor.push_back(anchor);
-                r.met = r.met && met == 1;
+                if (met != 1)
+                    r.missed_in.push_back(p);
             }
         }
-        if (::pclose(child) == -1)
-            return 1;
+        const int status = ::pclose(child);
+        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            if (status != -1 && WIFSIGNALED(status))
+                std::printf("process %d ended on signal %d: MISSED\n", p, WTERMSIG(status));
+            else
+                std::printf("process %d ended with status %d: MISSED\n", p,
+                            status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            failed = 1;
+        }
     }
-    int failed = 0;
-    for (const export_case& c : cases) {
-        const auto found = runs.find(c.letter);
-        if (found == runs.end())
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        if (!asked[k])
             continue;
+        const export_case& c = cases[k];
+        const auto found = runs.find(c.letter);
+        if (found == runs.end()) {
+            std::printf("%s over %d processes: no process reported it (target %.2f); MISSED\n", c.name, processes,
+                        c.target);
+            failed = 1;
+            continue;
+        }
         const case_runs& r = found->second;
-        const bool met = r.met && int(r.ratios.size()) == processes;
-        std::printf("%s over %d processes: ratios", c.name, processes);
+        const bool met = r.missed_in.empty() && int(r.ratios.size()) == processes;
+        std::printf("%s over %d processes (%zu reported): ratios", c.name, processes, r.ratios.size());
         for (std::size_t i = 0; i < r.ratios.size(); ++i)
             std::printf(" %.2f (window %.3f s, toolkit alone %.3f s)", r.ratios[i], r.window[i], r.anchor[i]);
-        char target_text[32] = "no target set";
-        if (c.target > 0)
-            std::snprintf(target_text, sizeof target_text, "target %.2f", c.target);
-        std::printf("; worst %.2f (%s); %s\n", *std::max_element(r.ratios.begin(), r.ratios.end()), target_text,
-                    met ? "met in every process" : "MISSED");
+        std::printf("; worst %.2f (target %.2f); load average %s; ",
+                    *std::max_element(r.ratios.begin(), r.ratios.end()), c.target, load_average().c_str());
+        if (met) {
+            std::printf("met in every process\n");
+        } else {
+            std::printf("MISSED (in process");
+            for (const int p : r.missed_in)
+                std::printf(" %d", p);
+            std::printf("%s: see its line)\n",
+                        int(r.ratios.size()) == processes ? "" : ", and some process did not report it");
+        }
         failed |= met ? 0 : 1;
     }
     return failed;
@@ -600,11 +663,15 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
 
 int main(int argc, char** argv)
 {
-    const std::vector<export_case> cases = {
+    std::vector<export_case> cases = {
         {"a", "(a) uncompressed", 0, false, 2.0}, {"b", "(b) JPEG lossless + DICOMDIR", 0, true, 1.25},
         {"c", "(c) PNG", 3, false, 1.5},          {"d", "(d) JPEG", 2, false, 1.5},
         {"e", "(e) BMP", 1, false, 1.5},
     };
+    // Another target for every case (to see the benchmark fail, say).
+    if (const char* target = std::getenv("VEMI_EXPORT_BENCH_TARGET"); target && std::atof(target) > 0)
+        for (export_case& c : cases)
+            c.target = std::atof(target);
     bool chosen[5] = {false, false, false, false, false};
     bool any_chosen = false;
     int rounds = 5;
@@ -618,8 +685,13 @@ int main(int argc, char** argv)
         if (!std::strncmp(argv[i], "processes=", 10))
             processes = std::max(1, std::atoi(argv[i] + 10));
     }
-    if (processes > 1)
-        return run_processes(argc, argv, cases, processes);
+    std::printf("load average: %s\n", load_average().c_str());
+    if (processes > 1) {
+        std::vector<bool> asked(cases.size());
+        for (std::size_t k = 0; k < cases.size(); ++k)
+            asked[k] = !any_chosen || chosen[k];
+        return run_processes(argc, argv, cases, asked, processes);
+    }
     // As the program sets its heap up, before any thread.
     core::hold_large_blocks_in_heap();
     const fs::path folder = fs::temp_directory_path() / "vemi_export_bench";

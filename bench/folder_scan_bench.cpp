@@ -22,22 +22,29 @@
 // scanner's process start (the same command over a folder holding one of
 // the tree's DICOM files, whatever its name) is measured apart, alternating
 // with a run of ours over that folder, and printed beside the ratio; when it
-// cannot be measured the ratio with it is judged.  Then our scan with 1, 4
-// and 8 readers, alternating (8 readers must take no longer than 4: see
-// compare_readers), one reader against one per usable core, and our time per
-// file at each size.
+// cannot be measured the ratio with it is judged.  Then, on the 5,000-file
+// tree and on 5,000 files in small folders (3 and 4 files in turn), our
+// scan with 1, 2, 4, 5, 6 and 8 readers and the count it chooses itself,
+// alternating, first as the machine is and then beside three busy processes
+// the benchmark starts (each spins on a core, ends with it and after ten
+// minutes at most) and stops: every count at most 1.10 x the fastest smaller
+// count, the chosen one at most 1.10 x the fastest of all (see
+// compare_readers; VEMI_SCAN_READERS_LIMIT sets another limit); one reader
+// against the chosen count, and our time per file at each size.
 //
 // Usage: vemi_bench_folder_scan_bench [work folder]     (default: the temporary
 //        folder; the trees are made once and kept for later runs)
 //        vemi_bench_folder_scan_bench --folder DIR     (scan DIR only: ours
 //        against gdcmscanner, five alternating rounds, findings checked)
 //        vemi_bench_folder_scan_bench --ours DIR [N] [R]   (N scans of ours,
-//        default 1, with R readers, default one per core, alone: to run
+//        default 1, with R readers, default the chosen count, alone: to run
 //        under strace -c or perf)
 //        vemi_bench_folder_scan_bench --readers DIR   (our scan of DIR with
-//        1, 4 and 8 readers, alternating: 8 must be no slower than 4)
+//        each reader count, as the machine is and beside busy processes)
+//        vemi_bench_folder_scan_bench --small-folders [work folder]   (the
+//        same on the small-folder tree alone)
 // Run it under taskset to measure at fewer cores: the scan starts one reader
-// per core it may use.
+// per core it may use, four at most.
 
 #include "core/application.h"
 #include "core/runtime/process_heap.h"
@@ -61,6 +68,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -307,8 +320,10 @@ std::string dicom_file_bytes(const std::string& study, const std::string& series
 }
 
 // Writes `files` DICOM files (plus 2 % junk) under `root` unless a finished
-// tree is there already.
-void make_tree(const fs::path& root, int files, bool declared_charsets = true)
+// tree is there already: 20 studies of 10 series folders, or, with
+// `small_folders`, folders of 3 and 4 files in turn (3.5 a folder, as media
+// and archive exports lay out their series), 10 to a study.
+void make_tree(const fs::path& root, int files, bool declared_charsets = true, bool small_folders = false)
 {
     if (fs::exists(root / "complete"))
         return;
@@ -316,30 +331,31 @@ void make_tree(const fs::path& root, int files, bool declared_charsets = true)
     std::string pixels(256 * 256 * 2, '\0');
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = char((i * 7) & 0xFF);
-    const int studies = 20, series_per_study = 10;
-    const int per_series = (files + studies * series_per_study - 1) / (studies * series_per_study);
-    const std::string base = "1.2.826.0.1.3680043.10.999." + std::to_string(files) + ".";
+    const int series_per_study = 10;
+    const int large_per_series = (files + 20 * series_per_study - 1) / (20 * series_per_study);
+    const std::string base = "1.2.826.0.1.3680043.10.999." + std::to_string(files) + (small_folders ? ".7." : ".");
     int written = 0;
-    for (int st = 0; st < studies; ++st) {
-        for (int se = 0; se < series_per_study; ++se) {
-            const fs::path folder = root / ("study" + std::to_string(st)) / ("series" + std::to_string(se));
-            fs::create_directories(folder);
-            const std::string study_uid = base + std::to_string(st + 1);
-            const std::string series_uid = study_uid + "." + std::to_string(se + 1);
-            for (int im = 0; im < per_series && written < files; ++im) {
-                const std::string sop = series_uid + "." + std::to_string(im + 1);
-                // A third of the series name their files as many modalities
-                // export them: no extension.
-                char no_extension[16];
-                std::snprintf(no_extension, sizeof no_extension, "IM%06d", im);
-                const std::string name = se % 3 == 2 ? std::string(no_extension) : "img" + std::to_string(im) + ".dcm";
-                std::ofstream out(folder / name, std::ios::binary);
-                out << dicom_file_bytes(study_uid, series_uid, sop, st, per_series - im, pixels, declared_charsets);
-                ++written;
-                if (written % 50 == 0) {
-                    std::ofstream junk(folder / ("notes" + std::to_string(im) + ".txt"));
-                    junk << "not an image\n";
-                }
+    for (int folder_index = 0; written < files && (small_folders || folder_index < 20 * series_per_study);
+         ++folder_index) {
+        const int st = folder_index / series_per_study, se = folder_index % series_per_study;
+        const int per_series = small_folders ? 3 + folder_index % 2 : large_per_series;
+        const fs::path folder = root / ("study" + std::to_string(st)) / ("series" + std::to_string(se));
+        fs::create_directories(folder);
+        const std::string study_uid = base + std::to_string(st + 1);
+        const std::string series_uid = study_uid + "." + std::to_string(se + 1);
+        for (int im = 0; im < per_series && written < files; ++im) {
+            const std::string sop = series_uid + "." + std::to_string(im + 1);
+            // A third of the series name their files as many modalities
+            // export them: no extension.
+            char no_extension[16];
+            std::snprintf(no_extension, sizeof no_extension, "IM%06d", im);
+            const std::string name = se % 3 == 2 ? std::string(no_extension) : "img" + std::to_string(im) + ".dcm";
+            std::ofstream out(folder / name, std::ios::binary);
+            out << dicom_file_bytes(study_uid, series_uid, sop, st, per_series - im, pixels, declared_charsets);
+            ++written;
+            if (written % 50 == 0) {
+                std::ofstream junk(folder / ("notes" + std::to_string(im) + ".txt"));
+                junk << "not an image\n";
             }
         }
     }
@@ -508,45 +524,121 @@ double process_cpu_seconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Our scan with 1, 4 and 8 readers (and one per usable core when that is
-// another number), seven rounds, the order of the counts turning every
-// round; each count's median wall and CPU time (the CPU time of all the
-// scan's threads, which other programs on a busy machine do not stretch).
-// Met when 8 readers take no longer than 4 (the median of the rounds'
-// ratios at most 1.0) and find the same images.
-bool compare_readers(const std::shared_ptr<bench_application>& app, const fs::path& tree)
+// Context switches of every thread of this process so far.
+long process_context_switches()
 {
-    std::vector<int> counts = {1, 4, 8};
-    const int cores = vemi::core::usable_cores();
-    if (std::find(counts.begin(), counts.end(), cores) == counts.end())
-        counts.push_back(cores);
-    std::vector<std::vector<double>> wall(counts.size()), cpu(counts.size());
-    std::vector<double> ratios;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// The most a reader count's median time may be, as a share of the fastest
+// median of the smaller counts (and the default count's, of the fastest of
+// all): 1.10, the rounds' spread on this shared machine.  The environment's
+// VEMI_SCAN_READERS_LIMIT sets another (to see the benchmark fail).
+double readers_limit()
+{
+    const char* text = std::getenv("VEMI_SCAN_READERS_LIMIT");
+    const double limit = text ? std::atof(text) : 0.0;
+    return limit > 0 ? limit : 1.10;
+}
+
+// Processes that keep a core busy each, as other programs on the machine do:
+// each in a session of its own (so that the scheduler shares the cores
+// between it and this process as between programs, not as between this
+// process's own threads), spinning until stopped and never longer than
+// `most_seconds` (they also end with this process).
+class busy_neighbours
+{
+public:
+    busy_neighbours(int count, int most_seconds)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::setsid();
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                ::alarm(unsigned(most_seconds));
+                volatile std::uint64_t spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                m_pids.push_back(pid);
+        }
+    }
+    ~busy_neighbours()
+    {
+        for (const pid_t pid : m_pids)
+            ::kill(pid, SIGKILL);
+        for (const pid_t pid : m_pids)
+            ::waitpid(pid, nullptr, 0);
+    }
+    busy_neighbours(const busy_neighbours&) = delete;
+    busy_neighbours& operator=(const busy_neighbours&) = delete;
+    int count() const { return int(m_pids.size()); }
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+// Our scan with 1, 2, 4, 5, 6 and 8 readers and the count the scan chooses
+// itself (0), eleven rounds, the order of the counts turning every round;
+// each count's median wall time, CPU time (of all the scan's threads) and
+// context switches.  Met when every count's median is at most the limit
+// times the fastest median of the smaller counts, the chosen count's at
+// most the limit times the fastest of all, and all find the same images.
+bool compare_readers(const std::shared_ptr<bench_application>& app, const fs::path& tree, const char* condition)
+{
+    const std::vector<int> counts = {1, 2, 4, 5, 6, 8, 0};
+    const std::size_t chosen = counts.size() - 1;
+    std::vector<std::vector<double>> wall(counts.size()), cpu(counts.size()), switches(counts.size());
     std::vector<int> found(counts.size(), 0);
-    constexpr int rounds = 7;
+    constexpr int rounds = 11;
     for (int round = 0; round < rounds; ++round) {
-        std::vector<double> this_round(counts.size());
         for (std::size_t k = 0; k < counts.size(); ++k) {
             const std::size_t i = (k + std::size_t(round)) % counts.size();
             const double cpu_start = process_cpu_seconds();
-            this_round[i] = our_scan(app, tree, counts[i], &found[i]);
+            const long switches_start = process_context_switches();
+            wall[i].push_back(our_scan(app, tree, counts[i], &found[i]));
             cpu[i].push_back(process_cpu_seconds() - cpu_start);
-            wall[i].push_back(this_round[i]);
+            switches[i].push_back(double(process_context_switches() - switches_start));
         }
-        ratios.push_back(this_round[2] / this_round[1]);
     }
-    std::printf("%s, readers against readers, %d rounds turning the order (wall time, CPU time of the scan's "
-                "threads):\n",
-                tree.string().c_str(), rounds);
-    bool same = true;
+    const double limit = readers_limit();
+    double load[3] = {};
+    ::getloadavg(load, 3);
+    std::printf("%s, %s, readers against readers, %d rounds turning the order (medians: wall time, CPU time of the "
+                "scan's threads, context switches); load average %.2f %.2f %.2f:\n",
+                tree.string().c_str(), condition, rounds, load[0], load[1], load[2]);
+    bool met = true;
+    double fastest = 0;
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        std::printf("  %2d readers: %.3f s (cpu %.3f s), %d images\n", counts[i], median(wall[i]), median(cpu[i]),
-                    found[i]);
-        same = same && found[i] == found[0];
+        const double own = median(wall[i]);
+        // A scan that found nothing measured nothing.
+        const bool same = found[i] == found[0] && found[i] > 0;
+        char count_text[32];
+        if (i == chosen)
+            std::snprintf(count_text, sizeof count_text, "chosen (%d)", vemi::folder_scan::chosen_readers());
+        else
+            std::snprintf(count_text, sizeof count_text, "%d", counts[i]);
+        std::printf("  %-11s readers: %.3f s (cpu %.3f s, %.0f context switches), %d images", count_text, own,
+                    median(cpu[i]), median(switches[i]), found[i]);
+        if (i == 0 && !same) {
+            std::printf(": nothing found, MISSED");
+            met = false;
+        }
+        if (i > 0) {
+            const double ratio = own / fastest;
+            const bool ok = ratio <= limit && same;
+            std::printf("; %.2f x the fastest %s (%.3f s), limit %.2f: %s", ratio,
+                        i == chosen ? "count" : "smaller count", fastest, limit, ok ? "met" : "MISSED");
+            met = met && ok;
+        }
+        std::printf("\n");
+        if (i != chosen)
+            fastest = i == 0 ? own : std::min(fastest, own);
     }
-    const bool met = median(ratios) <= 1.0 && same;
-    std::printf("  8 readers against 4: median of the rounds' ratios %.2f, limit 1.00 (4 readers %.3f s): %s\n",
-                median(ratios), median(wall[1]), met ? "met" : "MISSED");
     return met;
 }
 
@@ -652,7 +744,24 @@ int main(int argc, char** argv)
     if (argc > 2 && std::strcmp(argv[1], "--readers") == 0) {
         const fs::path tree = argv[2];
         warm(tree);
-        return compare_readers(app, tree) ? 0 : 1;
+        bool met = compare_readers(app, tree, "as the machine is");
+        {
+            const busy_neighbours neighbours(3, 600);
+            met = compare_readers(app, tree, "beside 3 busy processes") && met;
+        }
+        return met ? 0 : 1;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--small-folders") == 0) {
+        const fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "vemi_folder_scan_bench";
+        const fs::path tree = work / "smallfolders5000";
+        make_tree(tree, 5000, true, true);
+        warm(tree);
+        bool met = compare_readers(app, tree, "as the machine is");
+        {
+            const busy_neighbours neighbours(3, 600);
+            met = compare_readers(app, tree, "beside 3 busy processes") && met;
+        }
+        return met ? 0 : 1;
     }
     if (argc > 2 && std::strcmp(argv[1], "--folder") == 0) {
         const fs::path tree = argv[2];
@@ -685,14 +794,24 @@ int main(int argc, char** argv)
     const double start = gdcm_process_start(app, work, main_tree);
     const double our_median = compare(app, main_tree, start, failed);
     compare(app, plain_tree, start, failed);
-    if (!compare_readers(app, main_tree))
-        failed = true;
+    // Small folders: every folder hands the readers a few files only.
+    const fs::path small_tree = work / "smallfolders5000";
+    make_tree(small_tree, 5000, true, true);
+    warm(small_tree);
+    for (const fs::path& tree : {main_tree, small_tree}) {
+        if (!compare_readers(app, tree, "as the machine is"))
+            failed = true;
+        const busy_neighbours neighbours(3, 600);
+        if (!compare_readers(app, tree, "beside 3 busy processes"))
+            failed = true;
+    }
 
     std::vector<double> one_reader;
     for (int run = 0; run < 3; ++run)
         one_reader.push_back(our_scan(app, main_tree, 1, nullptr));
     print_runs("one reader", one_reader);
-    std::printf("  %d readers are %.2fx faster than one\n", cores, median(one_reader) / our_median);
+    std::printf("  the chosen %d readers are %.2fx faster than one\n", vemi::folder_scan::chosen_readers(),
+                median(one_reader) / our_median);
 
     for (int n : sizes) {
         std::vector<double> times;

@@ -19,6 +19,9 @@ namespace vemi {
 
 namespace {
 
+// The first tag after the SOP Instance UID's: a file's header is read up to it.
+const DcmTagKey after_sop_instance_uid(0x0008, 0x0019);
+
 // What a path held before a DICOMDIR write: a file found afterwards that
 // differs from it (or was not there) is the write's own.
 struct dicomdir_path_state
@@ -137,8 +140,12 @@ bool odicom_dir::add_file(const std::wstring& file)
     guard_toolkit_call("Reading a file for a DICOMDIR", false, [&] {
         DcmFileFormat header;
         const std::string full = m_folder_ansi + "/" + file_ansi;
-        // Long values (the pixels) stay in the file.
-        if (header.loadFile(full.c_str(), EXS_Unknown, EGL_noChange, 1024, ERM_autoDetect).bad())
+        // Only as far as the SOP Instance UID: the toolkit reads the whole
+        // file again to add it, and parsing all of it here too (the pixel
+        // items included) cost each file of an export about 7 % more.
+        if (header.loadFileUntilTag(full.c_str(), EXS_Unknown, EGL_noChange, 1024, ERM_autoDetect,
+                                    after_sop_instance_uid)
+                .bad())
             return false;
         OFString uid;
         header.getDataset()->findAndGetOFString(DCM_SOPInstanceUID, uid);

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <list>
 #include <set>
@@ -276,6 +277,8 @@ constexpr std::size_t read_ahead = 4096;
 // at a time at most (see run_reader).
 constexpr std::size_t hand_on_count = 64;
 constexpr std::size_t files_taken_at_once = 8;
+// The readers a scan starts unless told otherwise, at most (see chosen_readers).
+constexpr int most_chosen_readers = 4;
 // Entries the applying thread takes out at a time at most (see apply_all).
 constexpr std::size_t applied_at_once = 256;
 
@@ -320,12 +323,15 @@ struct folder_scan::state
     // `entries` only grows (a deque keeps references to its elements valid);
     // everything in it and the counters below are guarded by `lock`.
     // Two conditions, so that a step wakes only who can act on it: `work`
-    // (the readers: a file to read, room to read ahead, the walk's or the
-    // scan's end) and `changed` (the applying thread: an entry ready, the
-    // walk's end; run's end: a thread ended).  Each file the walk finds
-    // wakes one reader, each file read the applying thread alone; woken all
-    // at once for every step, readers beyond a few spent the scan taking
-    // the lock in turn to find nothing to do.
+    // (the readers: files to read, room to read ahead, the walk's or the
+    // scan's end) and `changed` (the applying thread: the entry it waits for
+    // ready, the walk's end; run's end: a thread ended).  A step wakes no
+    // more readers than are waiting and no more than the files there are
+    // keep busy (one for every files_taken_at_once), and the applying thread
+    // only when the entry it waits for is ready: woken for every step, or
+    // all at once for a folder of three files, readers beyond a few spent the
+    // scan in futex wake-ups and taking the lock in turn to find nothing to do
+    // (on small folders eight readers took four times as long as four).
     std::mutex lock;
     std::condition_variable work;
     std::condition_variable changed;
@@ -333,14 +339,54 @@ struct folder_scan::state
     bool walk_done = false;
     std::size_t next_to_read = 0;
     std::size_t applied = 0;
+    std::size_t unread_files = 0; // files in `entries` no reader has taken
+    int readers_waiting = 0;      // readers waiting on `work`
+    int readers_woken = 0;        // of them, woken and not yet up
+    // The entry the applying thread waits for; none (npos) while it applies.
+    std::size_t apply_waits_for = std::size_t(-1);
+    // Whether some reader waits for files, read by the walk without the lock
+    // (a hint: the walk then hands on what it holds at each folder's end).
+    std::atomic<bool> a_reader_waits{false};
     std::atomic<bool> stop{false};
-    std::set<file_key> folders_seen; // the walk's own
+    std::set<file_key> folders_seen;    // the walk's own
+    std::vector<walk_entry> walk_held;  // the walk's own: entries not yet handed on
+    std::size_t walk_held_files = 0;    // the walk's own: files among them
 
     int running = 0; // walk and reader threads not yet ended, guarded by `lock`
 
     explicit state(const folder_scan& o, const std::atomic<bool>& c) : owner(o), cancel(c), manager(o.m_manager) {}
 
     bool stopping() const { return stop.load(); }
+
+    // How many more waiting readers the files they may take now keep busy;
+    // counted as woken.  Under `lock`; the caller then notifies `work` as
+    // many times, after letting the lock go.
+    int claim_readers_to_wake()
+    {
+        const std::size_t room = applied + read_ahead > next_to_read ? applied + read_ahead - next_to_read : 0;
+        const std::size_t files = std::min(unread_files, room);
+        const std::size_t busy_readers = (files + files_taken_at_once - 1) / files_taken_at_once;
+        const int idle = std::max(readers_waiting - readers_woken, 0);
+        const int wake = static_cast<int>(std::min<std::size_t>(busy_readers, static_cast<std::size_t>(idle)));
+        readers_woken += wake;
+        return wake;
+    }
+
+    void wake_readers(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            work.notify_one();
+    }
+
+    // Whether the entry the applying thread waits for is ready; it is then
+    // counted as woken.  Under `lock`.
+    bool claim_applying_wake()
+    {
+        if (apply_waits_for >= entries.size() || !entries[apply_waits_for].ready)
+            return false;
+        apply_waits_for = std::size_t(-1);
+        return true;
+    }
 
     // Called by each walk or reader thread as its last step.
     void thread_ended()
@@ -394,42 +440,40 @@ struct folder_scan::state
 
     // ---- the walk (its own thread) ----
 
-    void push(walk_entry entry)
+    // Hands on what the walk holds, in its order: its files wake as many
+    // waiting readers as they keep busy, and the applying thread is woken
+    // when the entry it waits for is among them.
+    void hand_on()
     {
-        const bool is_file = entry.is_file;
+        if (walk_held.empty())
+            return;
+        int readers = 0;
+        bool applying = false;
         {
             std::lock_guard guard(lock);
-            entries.push_back(std::move(entry));
+            for (walk_entry& e : walk_held) {
+                unread_files += e.is_file ? 1 : 0;
+                entries.push_back(std::move(e));
+            }
+            readers = claim_readers_to_wake();
+            applying = claim_applying_wake();
         }
-        // A file is for a reader; any other entry is ready to apply.
-        if (is_file)
-            work.notify_one();
-        else
+        walk_held.clear();
+        walk_held_files = 0;
+        wake_readers(readers);
+        if (applying)
             changed.notify_one();
     }
 
-    // Hands on `batch` (emptied) in its order: files wake as many readers,
-    // any other entry the applying thread.
-    void push_all(std::vector<walk_entry>& batch)
+    // Holds `entry` to hand on with others: at hand_on_count entries, and at a
+    // folder's end while a reader waits for files and a reader's share of
+    // files is held (see walk).
+    void hold(walk_entry entry)
     {
-        if (batch.empty())
-            return;
-        std::size_t files = 0;
-        {
-            std::lock_guard guard(lock);
-            for (walk_entry& e : batch) {
-                files += e.is_file ? 1 : 0;
-                entries.push_back(std::move(e));
-            }
-        }
-        const bool others = files < batch.size();
-        batch.clear();
-        if (files == 1)
-            work.notify_one();
-        else if (files > 1)
-            work.notify_all();
-        if (others)
-            changed.notify_one();
+        walk_held_files += entry.is_file ? 1 : 0;
+        walk_held.push_back(std::move(entry));
+        if (walk_held.size() >= hand_on_count)
+            hand_on();
     }
 
     static walk_entry skip_entry(const std::shared_ptr<const std::wstring>& folder, folder_skip reason)
@@ -441,9 +485,9 @@ struct folder_scan::state
         return e;
     }
 
-    void push_skip(const std::shared_ptr<const std::wstring>& folder, folder_skip reason)
+    void hold_skip(const std::shared_ptr<const std::wstring>& folder, folder_skip reason)
     {
-        push(skip_entry(folder, reason));
+        hold(skip_entry(folder, reason));
     }
 
     void walk(const std::string& folder, const std::shared_ptr<const std::wstring>& parent)
@@ -451,16 +495,16 @@ struct folder_scan::state
         if (stopping())
             return;
         if (folder.size() >= PATH_MAX) {
-            push_skip(parent, folder_skip::path_too_long);
+            hold_skip(parent, folder_skip::path_too_long);
             return;
         }
         struct stat st{};
         if (::stat(folder.c_str(), &st) != 0) {
-            push_skip(parent, folder_skip::folder_unreadable);
+            hold_skip(parent, folder_skip::folder_unreadable);
             return;
         }
         if (!folders_seen.insert({st.st_dev, st.st_ino}).second) {
-            push_skip(parent, folder_skip::folder_seen);
+            hold_skip(parent, folder_skip::folder_seen);
             return;
         }
         auto wide_folder = shown_folder(folder);
@@ -468,11 +512,11 @@ struct folder_scan::state
             walk_entry entered;
             entered.folder = wide_folder;
             entered.ready = true;
-            push(std::move(entered));
+            hold(std::move(entered));
         }
         DIR* dir = ::opendir(folder.c_str());
         if (!dir) {
-            push_skip(wide_folder, folder_skip::folder_unreadable);
+            hold_skip(wide_folder, folder_skip::folder_unreadable);
             return;
         }
         struct listed
@@ -490,16 +534,18 @@ struct folder_scan::state
         ::closedir(dir);
         std::sort(names.begin(), names.end(), [](const listed& a, const listed& b) { return a.name < b.name; });
         const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-        // The folder's files and skips are handed on some at a time, in
-        // order, and before a subfolder's: the walk takes the lock once for
-        // many files instead of once for each.
-        std::vector<walk_entry> pending;
+        // Entries are handed on many at a time, across folders (the lock
+        // taken once for them all, and readers woken once): when the walk
+        // holds hand_on_count of them, and at the end of a folder while a
+        // reader waits for files and the walk holds a reader's share (a
+        // reader woken for each folder of three files made as many wake-ups
+        // as folders).
         for (const auto& [name, type] : names) {
             if (stopping())
                 return;
             std::string path = prefix + name;
             if (path.size() >= PATH_MAX) {
-                pending.push_back(skip_entry(wide_folder, folder_skip::path_too_long));
+                hold(skip_entry(wide_folder, folder_skip::path_too_long));
                 continue;
             }
             if (type == DT_REG) {
@@ -509,25 +555,22 @@ struct folder_scan::state
                 file.folder = wide_folder;
                 file.path = std::move(path);
                 file.is_file = true;
-                pending.push_back(std::move(file));
-                if (pending.size() >= hand_on_count)
-                    push_all(pending);
+                hold(std::move(file));
                 continue;
             }
             struct stat entry{};
             if (::stat(path.c_str(), &entry) != 0) {
                 // A dangling link or a file that vanished.
-                pending.push_back(skip_entry(wide_folder, folder_skip::unreadable));
+                hold(skip_entry(wide_folder, folder_skip::unreadable));
                 continue;
             }
             if (S_ISDIR(entry.st_mode)) {
-                push_all(pending);
                 walk(path, wide_folder);
                 continue;
             }
             if (!S_ISREG(entry.st_mode)) {
                 // FIFO, device, socket: never opened.
-                pending.push_back(skip_entry(wide_folder, folder_skip::not_regular));
+                hold(skip_entry(wide_folder, folder_skip::not_regular));
                 continue;
             }
             struct stat own{};
@@ -536,14 +579,16 @@ struct folder_scan::state
             file.through_link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
             file.path = std::move(path);
             file.is_file = true;
-            pending.push_back(std::move(file));
+            hold(std::move(file));
         }
-        push_all(pending);
+        if (walk_held_files >= files_taken_at_once && a_reader_waits.load(std::memory_order_relaxed))
+            hand_on();
     }
 
     void run_walk(const std::string& root)
     {
         walk(root, shown_folder(root));
+        hand_on();
         {
             std::lock_guard guard(lock);
             walk_done = true;
@@ -554,7 +599,8 @@ struct folder_scan::state
 
     // ---- the readers ----
 
-    // Takes the next file to read; null when there is none left (or the scan stops).
+    // Takes the next file to read; null when there is none left (or the
+    // scan stops).  Under `lock`, which a wait lets go.
     walk_entry* take(std::unique_lock<std::mutex>& guard, bool wait)
     {
         for (;;) {
@@ -562,37 +608,59 @@ struct folder_scan::state
                 ++next_to_read;
             if (stopping())
                 return nullptr;
-            if (next_to_read < entries.size() && next_to_read < applied + read_ahead)
+            if (next_to_read < entries.size() && next_to_read < applied + read_ahead) {
+                --unread_files;
                 return &entries[next_to_read++];
+            }
             if (!wait || (walk_done && next_to_read >= entries.size()))
                 return nullptr;
+            ++readers_waiting;
+            a_reader_waits.store(true, std::memory_order_relaxed);
             work.wait(guard);
+            --readers_waiting;
+            readers_woken = std::max(readers_woken - 1, 0);
+            a_reader_waits.store(readers_waiting > 0, std::memory_order_relaxed);
         }
     }
 
-    void read_entry(reader_tools& tools, walk_entry& entry)
+    // What a reader found in one file, kept until it is settled.
+    struct file_read
     {
+        walk_entry* entry = nullptr;
+        std::unique_ptr<file_fields> fields; // null when the file is left out
+        int skip = -1;
+    };
+
+    // Reads `entry`'s file, without the lock.
+    file_read read_one(reader_tools& tools, walk_entry& entry)
+    {
+        file_read out;
+        out.entry = &entry;
         auto fields = std::make_unique<file_fields>();
-        int reason = -1;
-        const bool ok = tools.file && read_file(tools, entry.path, entry.through_link, stop, *fields, reason);
         if (!tools.file)
-            reason = static_cast<int>(folder_skip::not_dicom);
-        {
-            std::lock_guard guard(lock);
-            if (ok)
-                entry.fields = std::move(fields);
-            else
-                entry.skip = reason;
-            entry.ready = true;
-        }
-        changed.notify_one();
+            out.skip = static_cast<int>(folder_skip::not_dicom);
+        else if (read_file(tools, entry.path, entry.through_link, stop, *fields, out.skip))
+            out.fields = std::move(fields);
+        return out;
+    }
+
+    // Makes a read file's entry ready to apply.  Under `lock`.
+    static void settle(file_read& read)
+    {
+        if (read.fields)
+            read.entry->fields = std::move(read.fields);
+        else
+            read.entry->skip = read.skip;
+        read.entry->ready = true;
     }
 
     void run_reader()
     {
         reader_tools tools{manager->create_file(), manager.get(), {}, {}};
-        // A few files taken at a time: the lock once for them all.
+        // A few files taken at a time, and made ready together: the lock
+        // once for them all, and the applying thread woken once at most.
         std::vector<walk_entry*> batch;
+        std::vector<file_read> read;
         std::unique_lock guard(lock);
         while (walk_entry* first = take(guard, true)) {
             batch.assign(1, first);
@@ -602,9 +670,17 @@ struct folder_scan::state
                 else
                     break;
             guard.unlock();
+            read.clear();
             for (walk_entry* entry : batch)
-                read_entry(tools, *entry);
+                read.push_back(read_one(tools, *entry));
             guard.lock();
+            for (file_read& r : read)
+                settle(r);
+            if (claim_applying_wake()) {
+                guard.unlock();
+                changed.notify_one();
+                guard.lock();
+            }
         }
     }
 
@@ -724,7 +800,6 @@ struct folder_scan::state
             if (in_batch == batch.size()) {
                 batch.clear();
                 in_batch = 0;
-                bool held_back = false;
                 std::unique_lock guard(lock);
                 for (;;) {
                     if (index < entries.size() && entries[index].ready)
@@ -734,17 +809,20 @@ struct folder_scan::state
                     if (cancelled())
                         return;
                     if (read_here && index < entries.size() && next_to_read <= index) {
-                        walk_entry* own = take(guard, false);
-                        if (own) {
+                        if (walk_entry* own = take(guard, false)) {
                             guard.unlock();
-                            read_entry(own_tools, *own);
+                            file_read read = read_one(own_tools, *own);
                             guard.lock();
+                            settle(read);
                         }
                         continue;
                     }
-                    // Woken by every read and every walk step; the time-out
-                    // only lets a cancel and the progress through.
+                    // Woken when the entry waited for is ready, or the walk
+                    // ends; the time-out only lets a cancel and the progress
+                    // through.
+                    apply_waits_for = index;
                     changed.wait_for(guard, std::chrono::milliseconds(50));
+                    apply_waits_for = std::size_t(-1);
                     guard.unlock();
                     progress(false);
                     guard.lock();
@@ -753,11 +831,11 @@ struct folder_scan::state
                      ++i)
                     batch.push_back(std::move(entries[i]));
                 applied = index + batch.size();
-                // Readers held back by the read-ahead may go on.
-                held_back = next_to_read >= index + read_ahead && next_to_read < entries.size();
+                // Readers held back by the read-ahead may go on, as many as
+                // the room made keeps busy.
+                const int readers = claim_readers_to_wake();
                 guard.unlock();
-                if (held_back)
-                    work.notify_all();
+                wake_readers(readers);
             }
             walk_entry& entry = batch[in_batch++];
             if (!entry.is_file) {
@@ -845,6 +923,22 @@ void folder_scan::set_readers(int readers)
     m_readers = readers < 0 ? 0 : readers;
 }
 
+int folder_scan::chosen_readers()
+{
+    // One reader per core the other programs leave free (their load over
+    // the last minute), four at most: the walk and the applying thread are
+    // one each, and beyond four readers they feed no more files (about a
+    // fifth of a file's time is theirs).  A reader more than the free cores
+    // only takes turns with the others, and a reader put aside holding the
+    // next entry holds the applying thread up: on a machine whose cores are
+    // all busy one reader finished first.
+    int free_cores = core::usable_cores();
+    double load = 0;
+    if (::getloadavg(&load, 1) == 1 && load > 0)
+        free_cores -= static_cast<int>(load + 0.5);
+    return std::clamp(free_cores, 1, std::min(core::usable_cores(), most_chosen_readers));
+}
+
 folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomic<bool>& cancel)
 {
     // Shared with the walk and the readers, which may outlive this call.
@@ -852,7 +946,7 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
     state& s = *shared;
     s.current_folder = path_display_text(folder);
     const std::string root = native_path(folder);
-    const int wanted = m_readers > 0 ? m_readers : core::usable_cores();
+    const int wanted = m_readers > 0 ? m_readers : chosen_readers();
 
     std::vector<std::thread> threads;
     auto start = [&](auto body) {

@@ -10,6 +10,7 @@
 #include "core/text/localisation_table.h"
 #include "dicom/dicom_manager.h"
 #include "sources/folder/folder_scan.h"
+#include "tests/support/scan_application.h"
 
 #include <atomic>
 #include <cstdio>
@@ -22,18 +23,7 @@
 
 namespace {
 
-class scan_application : public vemi::application
-{
-public:
-    const vemi::localisation_table& get_localisation_table() const override { return table; }
-    std::wstring get_status_text(int) const override { return {}; }
-    std::shared_ptr<vemi::dicom_manager> get_dicom_manager() const override { return manager; }
-    std::shared_ptr<vemi::node_manager> get_node_manager() const override { return nullptr; }
-    int next_unique_id() override { return ++last_id; }
-    vemi::localisation_table table;
-    std::shared_ptr<vemi::dicom_manager> manager;
-    std::atomic<int> last_id{0};
-};
+using scan_application = vemi::test::scan_only_application;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "command_output.h"
 #include "folder_test_support.h"
 #include "frame_fixture.h"
+#include "core/text/text_utils.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/media/dicom_dir_writer.h"
 #include "dicom/media/export_dicom_dir.h"
@@ -114,17 +115,27 @@ TEST_F(dicom_dir_writer_test, files_that_cannot_be_added_are_reported)
     // A SOP class no media profile holds (storage commitment).
     write_image("NOSTORE", "P1", "S1", "1", "1.2.840.10008.1.20.1");
     std::ofstream(m_folder / "TEXT") << "not a DICOM file";
+    // The same SOP instance under a second name.
+    fs::copy_file(m_folder / "GOOD", m_folder / "COPY");
     auto dir = manager().create_dir();
     ASSERT_TRUE(dir->create((m_folder / "DICOMDIR").wstring()));
     struct file_case
     {
         const wchar_t* name;
         bool added;
+        const wchar_t* refusal; // a part of the reason given
     };
-    constexpr file_case cases[] = {
-        {L"GOOD", true}, {L"NOSTORE", false}, {L"TEXT", false}, {L"MISSING", false}};
-    for (const auto& c : cases)
+    constexpr file_case cases[] = {{L"GOOD", true, L""},
+                                   {L"NOSTORE", false, L"not a DICOM file the DICOMDIR can list"},
+                                   {L"TEXT", false, L"not a DICOM file the DICOMDIR can list"},
+                                   {L"MISSING", false, L"not a DICOM file the DICOMDIR can list"},
+                                   {L"COPY", false, L"is listed already for GOOD"}};
+    for (const auto& c : cases) {
         EXPECT_EQ(dir->add_file(c.name), c.added) << fs::path(c.name).string();
+        const std::wstring why = dir->get_refusal();
+        EXPECT_NE(why.find(c.refusal), std::wstring::npos) << fs::path(c.name).string() << ": " << to_utf8(why);
+        EXPECT_EQ(why.empty(), c.added) << fs::path(c.name).string();
+    }
     EXPECT_TRUE(dir->write());
 }
 

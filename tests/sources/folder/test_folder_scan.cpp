@@ -245,7 +245,7 @@ TEST_F(folder_scan_test, one_and_n_scans_give_equal_records)
 TEST_F(folder_scan_test, one_reader_and_many_give_equal_records_and_counts)
 {
     std::vector<folder_scan_result> results;
-    for (int readers : {1, 2, 8}) {
+    for (int readers : {1, 2, 3, 5, 8}) {
         folder_scan scanner(app->manager, L"F1");
         scanner.set_readers(readers);
         std::atomic<bool> cancel{false};

@@ -96,8 +96,13 @@ protected:
     virtual std::shared_ptr<oview_type_2D_export_progress_thread> create_worker();
 
 private:
-    // Requests sent ahead of the reply awaited, at most.
-    static constexpr int most_unanswered = 2;
+    // Requests sent ahead of the reply awaited, at most.  Four, not two:
+    // where an image takes the worker less than a millisecond (uncompressed
+    // captures) and the GUI thread is slow to count a reply (a busy
+    // machine), two left the worker waiting for the next request (the
+    // uncompressed export took 2.3 x the toolkit's time instead of 1.8 x);
+    // each request holds a renderer clone, not its pixels.
+    static constexpr int most_unanswered = 4;
 
     void start_export();
     // Sends the next images until `most_unanswered` replies are awaited, and
