@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -181,7 +182,9 @@ int drop_repeated_items(wide_preference_set& set)
     for (auto& [code, items] : set.groups) {
         // One pass: the first item of an id keeps its place; a later one is
         // folded into it (see the header) and leaves the list.
-        std::unordered_map<std::wstring, std::size_t> first_of;
+        // The ids are viewed in place: the items stay where they are in
+        // memory while the list is compacted.
+        std::unordered_map<std::wstring_view, std::size_t> first_of;
         first_of.reserve(items.size());
         std::size_t kept = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -260,9 +263,10 @@ void merge_preference_set(wide_preference_set& target, wide_preference_set& load
         merge_shortcut_sets(*loaded_shortcuts, *default_shortcuts);
 
     for (const auto& [code, items] : loaded.groups) {
-        // The default items of this type code by id (every one of an id),
-        // the loaded items appended joining them as they come.
-        std::unordered_map<std::wstring, std::vector<std::size_t>> by_id;
+        // The default items of this type code by id (every one of an id; the
+        // ids viewed in place, the items never moving in memory), the loaded
+        // items appended joining them as they come.
+        std::unordered_multimap<std::wstring_view, std::size_t> by_id;
         bool indexed = false;
         for (const auto& item : items) {
             if (!item)
@@ -272,20 +276,20 @@ void merge_preference_set(wide_preference_set& target, wide_preference_set& load
                 by_id.reserve(target_items.size() + items.size());
                 for (std::size_t i = 0; i < target_items.size(); ++i)
                     if (target_items[i])
-                        by_id[target_items[i]->id()].push_back(i);
+                        by_id.emplace(target_items[i]->id(), i);
                 indexed = true;
             }
-            auto& same_id = by_id[item->id()];
-            if (same_id.empty()) {
-                same_id.push_back(target_items.size());
+            const auto [first, last] = by_id.equal_range(item->id());
+            if (first == last) {
+                by_id.emplace(item->id(), target_items.size());
                 target_items.push_back(item);
                 continue;
             }
             if (code != ps_code)
                 continue;
             const auto loaded_property_set = as_property_set(item);
-            for (const std::size_t i : same_id) {
-                auto target_set = as_property_set(target_items[i]);
+            for (auto match = first; match != last; ++match) {
+                auto target_set = as_property_set(target_items[match->second]);
                 if (target_set && loaded_property_set)
                     target_set->merge(*loaded_property_set, loaded_wins);
             }
