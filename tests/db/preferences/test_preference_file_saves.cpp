@@ -7,6 +7,7 @@
 #include "db/preferences/preference_item_factory.h"
 #include "db/preferences/window_level_base.h"
 #include "support/preference_file_entries.h"
+#include "support/unprivileged_half.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,36 @@ TEST(preference_file_saves, two_processes_saving_at_once_leave_one_whole_save)
             break;
     }
     EXPECT_EQ(first_won + second_won, rounds);
+}
+
+// Another user's file, 0600, in a folder both may write: a save run as
+// nobody would make the new file nobody's, which its owner could not read.
+// The old file stays, and this is said.
+TEST(preference_file_saves, a_file_its_owner_could_no_longer_read_stays)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "preparing another user's file takes the superuser";
+    temp_folder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const fs::path file = folder / local_preferences_file;
+    const std::string owners = saved_bytes(*levels_of(L"owner", 2));
+    write_all(file, owners);
+    constexpr uid_t other_user = 4242;
+    ASSERT_EQ(::chown(file.c_str(), other_user, other_user), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    auto set = levels_of(L"nobody", 2);
+    test::run_unprivileged_half([&] {
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(save_preference_set_file(*set, folder.path()));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the preference file " + file.string()), std::string::npos) << said;
+        EXPECT_NE(said.find("it stays as it was"), std::string::npos) << said;
+    });
+    EXPECT_EQ(read_all(file), owners);
+    struct stat info{};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, other_user);
+    EXPECT_EQ(names_in(folder.path()), std::string(local_preferences_file) + "\n");
 }
 
 // The superuser saving a user's preference file (or a group's) leaves it
