@@ -116,6 +116,26 @@ TEST(preference_file_saves, two_processes_saving_at_once_leave_one_whole_save)
     EXPECT_EQ(first_won + second_won, rounds);
 }
 
+// A save of what the file holds already writes nothing: the same file, the
+// same time of change.
+TEST(preference_file_saves, an_unchanged_set_leaves_the_file_untouched)
+{
+    temp_folder folder;
+    const fs::path file = folder / local_preferences_file;
+    auto set = levels_of(L"same", 20);
+    ASSERT_TRUE(save_preference_set_file(*set, folder.path()));
+    struct stat before{};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    for (int save = 0; save < 3; ++save)
+        EXPECT_TRUE(save_preference_set_file(*set, folder.path()));
+    struct stat after{};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(names_in(folder.path()), std::string(local_preferences_file) + "\n");
+}
+
 // Another user's file, 0600, in a folder both may write: a save run as
 // nobody would make the new file nobody's, which its owner could not read.
 // The old file stays, and this is said.
