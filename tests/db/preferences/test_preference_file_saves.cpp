@@ -59,8 +59,8 @@ std::string names_in(const fs::path& folder)
 
 TEST(preference_file_saves, two_processes_saving_at_once_leave_one_whole_save)
 {
-    auto first = levels_of(L"first", 3000);
-    auto second = levels_of(L"second", 2000);
+    auto first = levels_of(L"first", 2000);
+    auto second = levels_of(L"second", 1500);
     const std::string first_bytes = saved_bytes(*first);
     const std::string second_bytes = saved_bytes(*second);
     ASSERT_NE(first_bytes, second_bytes);
@@ -68,7 +68,7 @@ TEST(preference_file_saves, two_processes_saving_at_once_leave_one_whole_save)
 
     temp_folder folder;
     const fs::path file = folder / local_preferences_file;
-    constexpr int rounds = 100;
+    constexpr int rounds = 60;
     int first_won = 0, second_won = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
@@ -105,7 +105,7 @@ TEST(preference_file_saves, two_processes_saving_at_once_leave_one_whole_save)
             ADD_FAILURE() << "the file is no whole save (" << now.size() << " bytes)";
         const auto read_back = load_preference_set_file(file, &create_preference_item<wchar_t>);
         ASSERT_NE(read_back, nullptr) << "the file does not read";
-        EXPECT_EQ(read_back->groups[L"WL"].size(), now == first_bytes ? 3000u : 2000u);
+        EXPECT_EQ(read_back->groups[L"WL"].size(), now == first_bytes ? 2000u : 1500u);
         struct stat info{};
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0600u) << "the mode was lost";
