@@ -10,10 +10,7 @@
 #include "db/xml/xml_pdoc.h"
 #include "sources/connection_base.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <list>
 
 namespace vemi {
