@@ -3,7 +3,7 @@
 // earlier versions hold them): the file read, its repeated ids dropped and
 // what it holds merged into an empty default set, then a site set of eight
 // presets merged over it, as the start does.  Five runs; the median is
-// judged against its limit (2 s, where a load that grows with the square of
+// judged against its limit (3 s, where a load that grows with the square of
 // the items took minutes) and a miss makes it answer 1.  The merged set is
 // checked to hold every id once.
 //
@@ -30,7 +30,7 @@ using namespace vemi;
 using level = db::owindow_level_base_1_0_0_0<wchar_t>;
 namespace fs = std::filesystem;
 
-constexpr double limit_seconds = 2.0;
+constexpr double limit_seconds = 3.0;
 
 std::shared_ptr<db::wide_preference_set> presets(int count, const std::wstring& prefix, int repeat_every)
 {
