@@ -271,7 +271,6 @@ void create_default_property_sets(oapplication& app)
         create_database_view_types(app);
         create_fonts_and_colours(app);
     }
-    app.load_local_user_preferences();
     app.rebuild_accelerators();
 }
 

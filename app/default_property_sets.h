@@ -36,8 +36,10 @@ class container_tool;
 // A shortcut entry (type 19) carries its title in the shortcut's id text;
 // titles are taken from the texts of the language loaded at creation.
 
-// register_default_shortcuts, then the three general sets, then the local
-// user preferences read over them and the accelerators rebuilt.
+// register_default_shortcuts, then the three general sets, each completing
+// the set of its id the local user preferences (read once, at the start)
+// put in the default set without changing its values, then the accelerators
+// rebuilt.
 void create_default_property_sets(oapplication& app);
 
 // Creates "PS_SHORTCUTS" (when there is a default set) and listens to 1850,

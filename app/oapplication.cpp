@@ -126,17 +126,19 @@ void oapplication::choose_localisation_language(const std::wstring& code)
     platform::common_dialogs::use_language(m_table_language, {m_table["PREF_SYSTEM_CONTROL_STATIC_FOLDER"]});
 }
 
-std::shared_ptr<application::preference_set> oapplication::load_preference_file(const char* name,
-                                                                                 bool move_aside_unreadable)
+std::shared_ptr<application::preference_set> oapplication::load_preference_file(const char* name, bool users_file)
 {
     if (m_folder.empty())
         return nullptr;
     auto factory = [this](const std::wstring& type, const std::wstring& version) {
         return create_preference_item(type, version);
     };
-    if (move_aside_unreadable)
+    // The user's own file is read first and once: its values win over the
+    // site file's, which only adds what the user's lacks, and over the
+    // built-in sets made later (add_built_in_property_set).
+    if (users_file)
         return load_preference_file_or_move_aside(folder_path(m_folder), name, factory, *m_default_set);
-    return db::load_preference_set_file(folder_path(m_folder) / name, factory, *m_default_set);
+    return db::load_preference_set_file(folder_path(m_folder) / name, factory, *m_default_set, false);
 }
 
 void oapplication::initialise()
@@ -387,13 +389,6 @@ int oapplication::save_local_user_preferences()
     if (!m_default_set || folder.empty())
         return 0;
     return db::save_preference_set_file(*m_default_set, folder_path(folder)) ? 1 : 0;
-}
-
-int oapplication::load_local_user_preferences()
-{
-    if (m_default_set)
-        load_preference_file(db::local_preferences_file, false);
-    return 1;
 }
 
 // ---- tasks and the main view --------------------------------------------

@@ -87,10 +87,6 @@ public:
     // Writes the default preference set to "local_user_preferences.cfg" in
     // data folder 0 (through a temporary file); 1 when written.
     int save_local_user_preferences();
-    // Reads "local_user_preferences.cfg" of the executable's folder again and
-    // merges it into the default set (after the built-in sets exist).
-    // Answers 1.
-    int load_local_user_preferences();
 
     // Runs the oldest queued task (the main view's command 1234).
     void run_queued_task();
@@ -420,7 +416,7 @@ private:
     void on_closing();
     void destroy_application_thread_wnd();
     void set_monitor_windows_enabled(bool enabled);
-    std::shared_ptr<preference_set> load_preference_file(const char* name, bool move_aside_unreadable);
+    std::shared_ptr<preference_set> load_preference_file(const char* name, bool users_file);
 
     oapplication_options m_options;
     std::wstring m_folder; // the executable's folder (or the one given)

@@ -10,16 +10,8 @@
 #include "db/xml/xml_pdoc.h"
 #include "sources/connection_base.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <iostream>
 #include <list>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vemi {
 
@@ -28,16 +20,6 @@ namespace {
 std::shared_ptr<xml::dictionary> section(const std::shared_ptr<xml::pdoc>& settings, const wchar_t* name)
 {
     return settings ? settings->get_dictionary(name) : nullptr;
-}
-
-bool flush_to_disk(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 } // namespace
@@ -60,129 +42,6 @@ void apply_system_settings(oapplication& app, const std::shared_ptr<xml::pdoc>& 
     const int downloads = system->get_integer(L"Concurrent series downloads");
     if (downloads > 0)
         app.set_concurrent_series_downloads(downloads);
-}
-
-bool write_settings_file(const xml::pdoc& settings, const std::wstring& path)
-{
-    const std::string narrow_path = to_utf8(path);
-    const auto give_up = [&narrow_path](const char* what, const std::string& temporary) {
-        std::cerr << "vemi: the settings file " << narrow_path << " could not be " << what << "; it stays as it was\n";
-        if (!temporary.empty())
-            std::remove(temporary.c_str());
-        return false;
-    };
-    struct stat existing{};
-    const bool exists = ::stat(narrow_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    // A temporary file of this save's own (another thread or a second
-    // running copy saves through its own), created exclusively and given the
-    // settings file's mode before anything is written into it: a file kept
-    // from other users stays so.
-    static std::atomic<unsigned> next_number{0};
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = narrow_path + "." + std::to_string(::getpid()) + "." + std::to_string(next_number++) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        return give_up("written", {});
-    const bool mode_kept = !exists || ::fchmod(fd, existing.st_mode & 07777) == 0;
-    ::close(fd);
-    if (!mode_kept || !settings.save(from_utf8(temporary)))
-        return give_up("written", temporary);
-    // Nothing changed: the file stays as it is, untouched.
-    if (exists && same_file_content(from_utf8(temporary), path)) {
-        std::remove(temporary.c_str());
-        return true;
-    }
-    if (!flush_to_disk(temporary))
-        return give_up("written", temporary);
-    if (std::rename(temporary.c_str(), narrow_path.c_str()) != 0)
-        return give_up("replaced", temporary);
-    const std::string folder = std::filesystem::path(narrow_path).parent_path().string();
-    flush_to_disk(folder.empty() ? std::string(".") : folder);
-    return true;
-}
-
-std::optional<double> apply_sync_orientation_tolerance(const std::shared_ptr<xml::pdoc>& settings,
-                                                       const std::wstring& settings_path)
-{
-    if (!settings)
-        return std::nullopt;
-    const std::wstring text = settings->get_string(L"Sync orientation tolerance");
-    if (!text.empty() && is_float(text)) {
-        const double value = std::strtod(to_utf8(text).c_str(), nullptr);
-        if (value >= 0.5 && value <= 1.0)
-            return value;
-    }
-    char formatted[32];
-    std::snprintf(formatted, sizeof formatted, "%lf", 1.0);
-    settings->set_string(L"Sync orientation tolerance", from_utf8(formatted));
-    if (!settings_path.empty())
-        write_settings_file(*settings, settings_path);
-    return std::nullopt;
-}
-
-int image_loading_timer_period(const std::shared_ptr<xml::pdoc>& settings)
-{
-    const auto system = section(settings, L"System");
-    if (!system)
-        return 2000;
-    const int value = system->get_integer(L"Image Loading Order Timer");
-    if (value == 0)
-        return 2000;
-    return value < 100 ? 100 : value;
-}
-
-std::optional<xml_control_settings> read_xml_control_settings(const std::shared_ptr<xml::pdoc>& settings)
-{
-    const auto control = section(settings, L"Control");
-    const auto xml = control ? control->get_dictionary(L"XML") : nullptr;
-    if (!xml || xml->get_integer(L"Enable") == 0)
-        return std::nullopt;
-    return xml_control_settings{xml->get_string(L"Folder"), xml->get_string(L"Password")};
-}
-
-std::optional<connections_settings> read_connections_settings(const std::shared_ptr<xml::pdoc>& settings,
-                                                              const std::vector<std::wstring>& type_ids)
-{
-    const auto connections = section(settings, L"Connections");
-    if (!connections)
-        return std::nullopt;
-    connections_settings result;
-    result.default_connection = connections->get_string(L"Default");
-    for (const std::wstring& type_id : type_ids) {
-        const auto entries = connections->get_array(type_id);
-        if (!entries)
-            continue;
-        const std::int32_t count = entries->count();
-        for (std::int32_t i = 0; i < count; ++i) {
-            const auto entry = entries->get_dictionary(i);
-            if (!entry)
-                continue;
-            connection_settings c;
-            c.type_id = type_id;
-            c.name = entry->get_string(L"Name");
-            if (c.name.empty())
-                continue;
-            const std::int32_t port = entry->get_integer(L"Port");
-            if (port < 0 || port > 65535) {
-                std::cerr << "vemi: the connection " << to_utf8(c.name) << " has the port " << port
-                          << ", which is no port number; it is skipped\n";
-                continue;
-            }
-            c.port = static_cast<std::uint16_t>(port);
-            c.address = entry->get_string(L"IP");
-            c.ssl = entry->get_integer(L"SSL") == 1;
-            c.streaming = entry->get_integer(L"Streaming") == 1;
-            c.min_resolution = entry->get_integer(L"Min resolution");
-            c.kind = entry->get_integer(L"Type");
-            result.connections.push_back(std::move(c));
-        }
-    }
-    return result;
 }
 
 int load_connections(application& app, const std::shared_ptr<xml::pdoc>& settings)

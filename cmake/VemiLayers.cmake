@@ -8,6 +8,7 @@
 # (vemi_check_own_copies).
 set(VEMI_OWN_COPY_SOURCES
     app/oapplication.cpp
+    app/settings_values.cpp
     app/task_queue.cpp
     core/runtime/event_bus.cpp
     core/runtime/thread.cpp

@@ -5,14 +5,18 @@
 #include "core/text/text_utils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cwctype>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +67,72 @@ public:
 private:
     std::recursive_mutex* m_lock;
 };
+
+// Opens `path` for reading only when it names a regular file: checked
+// before the open (opening a FIFO waits for a writer, on whatever thread
+// asks), opened without waiting, and checked again to be that same file (in
+// case it was swapped meanwhile).  -1 otherwise.
+int open_regular_file(const std::string& path)
+{
+    struct stat before{};
+    if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
+        return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat opened{};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev ||
+        opened.st_ino != before.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Flushes the file or folder at `path` to the disk.
+bool sync_to_disk(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Whether the user `owner` may read a file described by `info`: the
+// permission class that applies to that user decides, as in the kernel.
+// When the user's groups cannot be known, both the group and the others
+// must be allowed.
+bool user_may_read(uid_t owner, const struct stat& info)
+{
+    if (owner == 0)
+        return true;
+    if (info.st_uid == owner)
+        return (info.st_mode & S_IRUSR) != 0;
+    const bool group_reads = (info.st_mode & S_IRGRP) != 0;
+    const bool others_read = (info.st_mode & S_IROTH) != 0;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384u);
+    struct passwd entry{};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(owner, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return group_reads && others_read;
+    bool member = found->pw_gid == info.st_gid;
+    if (!member) {
+        std::vector<gid_t> groups(64);
+        int count = static_cast<int>(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+            groups.resize(std::size_t(std::max(count, 1)));
+            count = static_cast<int>(groups.size());
+            if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0)
+                return group_reads && others_read;
+        }
+        groups.resize(std::size_t(std::max(count, 0)));
+        member = std::find(groups.begin(), groups.end(), info.st_gid) != groups.end();
+    }
+    return member ? group_reads : others_read;
+}
 
 std::shared_ptr<folder_chooser>& installed_chooser()
 {
@@ -260,12 +330,11 @@ exclusive_copy copy_file_exclusive(const std::wstring& source, const std::wstrin
 
 bool same_file_content(const std::wstring& first, const std::wstring& second)
 {
-    const int a = ::open(native_path(first).c_str(), O_RDONLY | O_CLOEXEC);
-    const int b = a < 0 ? -1 : ::open(native_path(second).c_str(), O_RDONLY | O_CLOEXEC);
+    const int a = open_regular_file(native_path(first));
+    const int b = a < 0 ? -1 : open_regular_file(native_path(second));
     bool same = a >= 0 && b >= 0;
     struct stat info_a{}, info_b{};
-    same = same && ::fstat(a, &info_a) == 0 && ::fstat(b, &info_b) == 0 && S_ISREG(info_a.st_mode) &&
-           S_ISREG(info_b.st_mode) && info_a.st_size == info_b.st_size;
+    same = same && ::fstat(a, &info_a) == 0 && ::fstat(b, &info_b) == 0 && info_a.st_size == info_b.st_size;
     // Read in whole blocks until either ends.
     const auto read_block = [](int fd, char* buffer, std::size_t size) {
         std::size_t got = 0;
@@ -293,6 +362,75 @@ bool same_file_content(const std::wstring& first, const std::wstring& second)
     if (b >= 0)
         ::close(b);
     return same;
+}
+
+file_replacement replace_file(const std::wstring& path, const file_replacement_steps& steps,
+                              const char* description, unsigned new_file_mode)
+{
+    const std::string target = native_path(path);
+    const auto give_up = [&](const char* what, const std::string& temporary, file_replacement result) {
+        std::cerr << "vemi: the " << description << ' ' << target << " could not be " << what
+                  << "; it stays as it was\n";
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
+        return result;
+    };
+    struct stat existing{};
+    const bool exists = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    // A temporary file of this save's own: another thread or a second running
+    // copy saving at the same time saves through its own.  It is empty and
+    // owner-only until its owner, group and mode are those of the old file.
+    static std::atomic<unsigned> next_number{0};
+    std::string temporary;
+    int fd = -1;
+    const mode_t create_mode = exists ? mode_t(0600) : mode_t(new_file_mode & 07777);
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + "." + std::to_string(::getpid()) + "." + std::to_string(next_number++) + ".tmp";
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, create_mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return give_up("written", {}, file_replacement::failed);
+    struct stat made{};
+    bool prepared = ::fstat(fd, &made) == 0;
+    if (prepared && exists) {
+        // Owner and group before the mode: a change of owner clears the
+        // set-id bits.  A process that may not give the file away may still
+        // give it a group it belongs to.
+        if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+            ::fchown(fd, existing.st_uid, existing.st_gid) != 0 && made.st_gid != existing.st_gid)
+            (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+        prepared = ::fchmod(fd, existing.st_mode & 07777) == 0 && ::fstat(fd, &made) == 0;
+    }
+    ::close(fd);
+    if (!prepared)
+        return give_up("written", temporary, file_replacement::failed);
+    const std::wstring wide_temporary = path_from_native(temporary);
+    if (!steps.write || !steps.write(wide_temporary))
+        return give_up("written", temporary, file_replacement::failed);
+    // Nothing changed: the file stays as it is, untouched.
+    if (exists && same_file_content(wide_temporary, path)) {
+        ::unlink(temporary.c_str());
+        return file_replacement::unchanged;
+    }
+    if (exists && made.st_uid != existing.st_uid && !user_may_read(existing.st_uid, made))
+        return give_up("replaced by this user without shutting out its owner", temporary,
+                       file_replacement::owner_kept_out);
+    if (!sync_to_disk(temporary))
+        return give_up("written", temporary, file_replacement::failed);
+    bool renamed = false;
+    if (steps.rename) {
+        renamed = steps.rename(wide_temporary, path);
+    }
+    else if (::rename(temporary.c_str(), target.c_str()) == 0) {
+        renamed = true;
+        const std::string folder = fs::path(target).parent_path().string();
+        sync_to_disk(folder.empty() ? std::string(".") : folder);
+    }
+    if (!renamed)
+        return give_up("replaced", temporary, file_replacement::failed);
+    return file_replacement::written;
 }
 
 bool path_exists(const std::wstring& path)

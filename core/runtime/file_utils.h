@@ -6,6 +6,7 @@
 // caller, held around the whole search.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -74,8 +75,50 @@ enum class exclusive_copy
 exclusive_copy copy_file_exclusive(const std::wstring& source, const std::wstring& target);
 
 // True when both paths name regular files that hold the same bytes; false
-// when either cannot be read.
+// when either cannot be read.  Anything but a regular file (a FIFO, a
+// device, a folder; a link counts by what it points to) is never opened, so
+// the call never waits on what lies at either path.
 bool same_file_content(const std::wstring& first, const std::wstring& second);
+
+// How replace_file ended.
+enum class file_replacement
+{
+    // The file holds the new bytes.
+    written,
+    // The file held these very bytes already and was left untouched.
+    unchanged,
+    // The new file would not keep the old one's owner and that owner could
+    // not read it: the old file stays.
+    owner_kept_out,
+    // Anything else failed: the old file stays.
+    failed,
+};
+
+// The steps replace_file leaves to its caller.  `write` fills the temporary
+// file at the path it is given (created empty, mode and owner set); false
+// when it could not.  `rename`, when set, takes the place of the rename
+// of the temporary file over the target (and of making that durable).
+struct file_replacement_steps
+{
+    std::function<bool(const std::wstring& temporary)> write;
+    std::function<bool(const std::wstring& from, const std::wstring& to)> rename;
+};
+
+// Saves a file so that a reader or a second running copy saving at the same
+// time only ever finds a complete file at `path`, the last complete save:
+// a temporary file of this save's own beside `path`
+// ("<path>.<process>.<n>.tmp", created exclusively, never followed through
+// a link) is given the old file's owner and group where the process may set
+// them and its mode, before anything is written into it (a new file gets
+// `new_file_mode` less the umask); it is filled (steps.write), compared
+// with the old file (same bytes: removed, the old file untouched, answer
+// unchanged), flushed to the disk and renamed over `path`.  Where the owner
+// could not be kept and the old file's owner could not read the new one,
+// nothing is replaced.  Any failure removes the temporary file and leaves
+// the old file as it was; it is said on standard error as "vemi: the
+// <description> <path> could not be ...; it stays as it was".  Thread-safe.
+file_replacement replace_file(const std::wstring& path, const file_replacement_steps& steps,
+                              const char* description, unsigned new_file_mode = 0666);
 
 // Both true when anything exists at the path; an error counts as absent.
 bool path_exists(const std::wstring& path);

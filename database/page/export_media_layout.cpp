@@ -345,7 +345,6 @@ bool export_media_layout::copy_viewer(const std::wstring& data_folder, std::wstr
         if (made) {
             std::error_code error;
             std::filesystem::remove(scratch / db::local_preferences_file, error);
-            std::filesystem::remove(scratch / db::local_preferences_temporary_file, error);
             std::filesystem::remove(scratch, error);
         }
         if (!written) {

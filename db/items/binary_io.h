@@ -24,7 +24,11 @@ using core::write_text;
 inline bool read_raw_bytes(core::blob& blob, std::uint32_t length, std::int32_t swap_bytes,
                            std::shared_ptr<core::blob>& out)
 {
-    out = core::blob::create(swap_bytes, core::blob::default_chunk_size);
+    // A payload of a few bytes gets a chunk of its own size: a file of many
+    // small items would otherwise hold a default chunk for each.
+    const std::uint32_t chunk = length > 0 && length < core::blob::default_chunk_size ? length
+                                                                                       : core::blob::default_chunk_size;
+    out = core::blob::create(swap_bytes, chunk);
     if (length == 0)
         return true;
     int error = 0;

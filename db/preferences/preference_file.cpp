@@ -1,7 +1,14 @@
 #include "db/preferences/preference_file.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "core/runtime/file_utils.h"
+#include "core/text/native_path.h"
 #include "core/values/blob.h"
 
 #include <fcntl.h>
@@ -42,7 +49,7 @@ public:
     bool open(const std::filesystem::path& path) override
     {
         close();
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         return m_fd >= 0;
     }
     bool write(const void* data, std::size_t count) override { return m_fd >= 0 && write_fully(m_fd, data, count); }
@@ -106,23 +113,29 @@ bool save_preference_set_file(wide_preference_set& set, const std::filesystem::p
         own_io = preference_file_io::create_posix();
         io = own_io.get();
     }
-    const std::filesystem::path temporary = folder / local_preferences_temporary_file;
-    if (!io->open(temporary))
-        return false;
-    const std::uint8_t unfinished = 0;
-    bool ok = io->write(&unfinished, 1);
-    std::uint32_t left = content->size();
-    for (std::size_t i = 0; ok && i < content->chunk_count() && left > 0; ++i) {
-        const auto chunk = content->chunk(i);
-        const auto part = static_cast<std::uint32_t>(std::min<std::size_t>(chunk.size(), left));
-        ok = io->write(chunk.data(), part);
-        left -= part;
-    }
-    const std::uint8_t complete = 1;
-    ok = ok && io->write_at(&complete, 1, 0) && io->sync();
-    ok = io->close() && ok;
+    const auto fill = [&](const std::wstring& temporary) {
+        if (!io->open(std::filesystem::path(native_path(temporary))))
+            return false;
+        const std::uint8_t unfinished = 0;
+        bool ok = io->write(&unfinished, 1);
+        std::uint32_t left = content->size();
+        for (std::size_t i = 0; ok && i < content->chunk_count() && left > 0; ++i) {
+            const auto chunk = content->chunk(i);
+            const auto part = static_cast<std::uint32_t>(std::min<std::size_t>(chunk.size(), left));
+            ok = io->write(chunk.data(), part);
+            left -= part;
+        }
+        const std::uint8_t complete = 1;
+        ok = ok && io->write_at(&complete, 1, 0) && io->sync();
+        return io->close() && ok;
+    };
     // The old file is replaced only by a complete file that is on the disk.
-    return ok && io->rename(temporary, folder / local_preferences_file);
+    const auto rename = [&](const std::wstring& from, const std::wstring& to) {
+        return io->rename(std::filesystem::path(native_path(from)), std::filesystem::path(native_path(to)));
+    };
+    const file_replacement result = replace_file(path_from_native((folder / local_preferences_file).native()),
+                                                 {fill, rename}, "preference file", 0644);
+    return result == file_replacement::written || result == file_replacement::unchanged;
 }
 
 std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
@@ -155,11 +168,11 @@ std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesys
 
 std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
                                                               const wide_preference_set::item_factory& factory,
-                                                              wide_preference_set& target)
+                                                              wide_preference_set& target, bool loaded_wins)
 {
     auto set = load_preference_set_file(path, factory);
     if (set)
-        merge_preference_set(target, *set);
+        merge_preference_set(target, *set, loaded_wins);
     return set;
 }
 
@@ -167,24 +180,31 @@ int drop_repeated_items(wide_preference_set& set)
 {
     int dropped = 0;
     for (auto& [code, items] : set.groups) {
+        // One pass: the first item of an id keeps its place; a later one is
+        // folded into it (see the header) and leaves the list.
+        // The ids are viewed in place: the items stay where they are in
+        // memory while the list is compacted.
+        std::unordered_map<std::wstring_view, std::size_t> first_of;
+        first_of.reserve(items.size());
+        std::size_t kept = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (!items[i])
-                continue;
-            for (std::size_t j = i + 1; j < items.size();) {
-                if (!items[j] || items[j]->id() != items[i]->id()) {
-                    ++j;
+            auto& item = items[i];
+            if (item) {
+                const auto [found, inserted] = first_of.try_emplace(item->id(), kept);
+                if (!inserted) {
+                    const auto first = as_property_set(items[found->second]);
+                    const auto later = as_property_set(item);
+                    if (first && later)
+                        first->merge(*later, false);
+                    ++dropped;
                     continue;
                 }
-                // The first copy wins (see the header); a later property
-                // set only fills in what the first lacks.
-                const auto first = as_property_set(items[i]);
-                const auto later = as_property_set(items[j]);
-                if (first && later)
-                    first->merge(*later, false);
-                items.erase(items.begin() + std::ptrdiff_t(j));
-                ++dropped;
             }
+            if (kept != i)
+                items[kept] = std::move(item);
+            ++kept;
         }
+        items.resize(kept);
     }
     return dropped;
 }
@@ -235,7 +255,7 @@ void merge_shortcut_sets(property_set_base<wchar_t>& loaded, const property_set_
     }
 }
 
-void merge_preference_set(wide_preference_set& target, wide_preference_set& loaded)
+void merge_preference_set(wide_preference_set& target, wide_preference_set& loaded, bool loaded_wins)
 {
     auto loaded_shortcuts = loaded.find_property_set(shortcuts_id);
     auto default_shortcuts = target.find_property_set(shortcuts_id);
@@ -243,24 +263,36 @@ void merge_preference_set(wide_preference_set& target, wide_preference_set& load
         merge_shortcut_sets(*loaded_shortcuts, *default_shortcuts);
 
     for (const auto& [code, items] : loaded.groups) {
+        // The default items of this type code by id (every one of an id; the
+        // ids viewed in place, the items never moving in memory), the loaded
+        // items appended joining them as they come.
+        std::unordered_multimap<std::wstring_view, std::size_t> by_id;
+        bool indexed = false;
         for (const auto& item : items) {
             if (!item)
                 continue;
-            bool matched = false;
             auto& target_items = target.groups[code];
-            for (const auto& existing : target_items) {
-                if (!existing || existing->id() != item->id())
-                    continue;
-                matched = true;
-                if (code == ps_code) {
-                    auto target_set = as_property_set(existing);
-                    auto loaded_property_set = as_property_set(item);
-                    if (target_set && loaded_property_set)
-                        target_set->merge(*loaded_property_set, true);
-                }
+            if (!indexed) {
+                by_id.reserve(target_items.size() + items.size());
+                for (std::size_t i = 0; i < target_items.size(); ++i)
+                    if (target_items[i])
+                        by_id.emplace(target_items[i]->id(), i);
+                indexed = true;
             }
-            if (!matched)
+            const auto [first, last] = by_id.equal_range(item->id());
+            if (first == last) {
+                by_id.emplace(item->id(), target_items.size());
                 target_items.push_back(item);
+                continue;
+            }
+            if (code != ps_code)
+                continue;
+            const auto loaded_property_set = as_property_set(item);
+            for (auto match = first; match != last; ++match) {
+                auto target_set = as_property_set(target_items[match->second]);
+                if (target_set && loaded_property_set)
+                    target_set->merge(*loaded_property_set, loaded_wins);
+            }
         }
     }
 
@@ -268,16 +300,16 @@ void merge_preference_set(wide_preference_set& target, wide_preference_set& load
     // are carried over as they were read, so that the next save writes them
     // back: the same id rule as for known items, against both the default
     // set's unknown items and its known items of that type code.
+    std::set<std::pair<std::wstring, std::wstring>> present;
+    for (const auto& existing : target.unknown_items)
+        if (existing)
+            present.emplace(existing->type(), existing->id());
+    for (const auto& [code, items] : target.groups)
+        for (const auto& existing : items)
+            if (existing && existing->type() == code)
+                present.emplace(code, existing->id());
     for (const auto& unknown : loaded.unknown_items) {
-        if (!unknown)
-            continue;
-        const auto same = [&](const auto& existing) {
-            return existing && existing->type() == unknown->type() && existing->id() == unknown->id();
-        };
-        bool matched = std::any_of(target.unknown_items.begin(), target.unknown_items.end(), same);
-        if (const auto known = target.groups.find(unknown->type()); !matched && known != target.groups.end())
-            matched = std::any_of(known->second.begin(), known->second.end(), same);
-        if (!matched)
+        if (unknown && present.emplace(unknown->type(), unknown->id()).second)
             target.unknown_items.push_back(unknown);
     }
 }

@@ -16,7 +16,6 @@ namespace vemi::db {
 // the set are ignored.
 inline constexpr const char* local_preferences_file = "local_user_preferences.cfg";
 inline constexpr const char* site_preferences_file = "site_user_preferences.cfg";
-inline constexpr const char* local_preferences_temporary_file = "local_user_preferences.cfg.tmp";
 
 using wide_preference_set = preference_set_base<wchar_t>;
 
@@ -26,7 +25,8 @@ class preference_file_io
 {
 public:
     virtual ~preference_file_io();
-    // Creates or truncates the file for writing; false when it cannot.
+    // Opens the save's temporary file (made beforehand, owner-only or with
+    // the old file's mode) for writing, truncating it; false when it cannot.
     virtual bool open(const std::filesystem::path& path) = 0;
     // Writes all bytes at the current position.
     virtual bool write(const void* data, std::size_t count) = 0;
@@ -41,11 +41,17 @@ public:
     static std::unique_ptr<preference_file_io> create_posix();
 };
 
-// Writes `set` to `folder`/local_user_preferences.cfg: the set's field mask
-// becomes 3 (name and items) and it is written to the ".tmp" file as byte 0,
-// the set, then byte 1 over the first byte; the file is flushed to the disk
-// and only then renamed over the old file.  Any failure returns false and
-// leaves the old file as it was.  `io` may be null for the POSIX one.
+// Writes `set` to `folder`/local_user_preferences.cfg through replace_file:
+// the set's field mask becomes 3 (name and items) and it is written to a
+// temporary file of this save's own (created exclusively, with the old
+// file's owner, group and mode where the process may set them; a new file
+// 0644 less the umask) as byte 0, the set, then byte 1 over the first byte;
+// the file is flushed to the disk and only then renamed over the old file,
+// so two programs saving at once leave the last complete save, never a
+// mixture.  A file that holds these bytes already is left untouched (true).
+// Any failure, or an owner who could not read the new file, returns false,
+// is said on standard error and leaves the old file as it was.  `io` may be
+// null for the POSIX one.
 bool save_preference_set_file(wide_preference_set& set, const std::filesystem::path& folder,
                               preference_file_io* io = nullptr);
 
@@ -53,15 +59,17 @@ bool save_preference_set_file(wide_preference_set& set, const std::filesystem::p
 // byte is not 1, or the set does not read.  The items read are turned into
 // objects through `factory`; those it cannot make stay unknown; an id that
 // the file holds more than once under one type code is kept once
-// (drop_repeated_items).  Nothing is written and nothing is merged here.
+// (drop_repeated_items, in one pass).  The file is opened and read once.
+// Nothing is written and nothing is merged here.
 std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
                                                               const wide_preference_set::item_factory& factory);
 
 // As above, then, when a set was read, merges it into `target` (the
-// application's default preference set).
+// application's default preference set; merge_preference_set with
+// `loaded_wins`).
 std::shared_ptr<wide_preference_set> load_preference_set_file(const std::filesystem::path& path,
                                                               const wide_preference_set::item_factory& factory,
-                                                              wide_preference_set& target);
+                                                              wide_preference_set& target, bool loaded_wins = true);
 
 // Keeps one item per id in each type code list of `set` (the unknown items
 // are left as they are).  Files written by earlier versions hold
@@ -87,10 +95,12 @@ std::shared_ptr<property_set_base<wchar_t>> add_built_in_property_set(
 // Merges a loaded set into the default one: shortcuts of the loaded
 // "PS_SHORTCUTS" are completed from the default's; for each loaded item by
 // type code, a default item with the same id keeps its place (property sets
-// take the loaded groups with overwrite), otherwise the loaded item itself
-// is appended.  Unknown items (kinds this build cannot make) are carried over
-// by the same id rule, so that a save writes them back unchanged.
-void merge_preference_set(wide_preference_set& target, wide_preference_set& loaded);
+// take the loaded groups, their values overwriting the default's when
+// `loaded_wins`, else only adding what the default lacks), otherwise the
+// loaded item itself is appended.  Unknown items (kinds this build cannot
+// make) are carried over by the same id rule, so that a save writes them
+// back unchanged.  Time grows with the number of items, not its square.
+void merge_preference_set(wide_preference_set& target, wide_preference_set& loaded, bool loaded_wins = true);
 
 // Completes a loaded shortcut set from the default one: in each group both
 // hold, "NAME" takes the default's text and every shortcut both hold keeps

@@ -52,18 +52,23 @@ std::shared_ptr<property_base<Char>> preference_set_base<Char>::get_property(con
 template <typename Char>
 int preference_set_base<Char>::resolve_unknown_items(const item_factory& factory)
 {
+    // One pass: the items that stay unknown move up in their order, so that
+    // the time grows with the number of items, not its square.
     int converted = 0;
-    for (auto it = unknown_items.begin(); it != unknown_items.end();) {
-        const unknown_pointer& unknown = *it;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < unknown_items.size(); ++i) {
+        unknown_pointer& unknown = unknown_items[i];
         item_pointer item = factory ? factory(unknown->type(), unknown->version()) : nullptr;
         if (item && item->assign(*unknown, -1)) {
             groups[item->type()].push_back(std::move(item));
-            it = unknown_items.erase(it);
             ++converted;
-        } else {
-            ++it;
+            continue;
         }
+        if (kept != i)
+            unknown_items[kept] = std::move(unknown);
+        ++kept;
     }
+    unknown_items.resize(kept);
     return converted;
 }
 

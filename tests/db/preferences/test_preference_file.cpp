@@ -42,6 +42,16 @@ std::shared_ptr<wide_preference_set> make_set(int value)
     return set;
 }
 
+// The files of `folder` other than the preference file itself.
+int leftover_temporary_files(const std::filesystem::path& folder)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename() != local_preferences_file)
+            ++count;
+    return count;
+}
+
 int zoom_of(wide_preference_set& set)
 {
     auto property = set.get_property(L"PS_GENERAL", L"VIEWER", L"zoom");
@@ -56,7 +66,7 @@ TEST(preference_file, save_then_load_keeps_unknown_kind_byte_for_byte)
     set->set_field_mask(0x01);
     ASSERT_TRUE(save_preference_set_file(*set, folder.path()));
     EXPECT_EQ(set->field_mask(), 3);
-    EXPECT_FALSE(std::filesystem::exists(folder / local_preferences_temporary_file));
+    EXPECT_EQ(leftover_temporary_files(folder.path()), 0);
     const std::string first = read_all(folder / local_preferences_file);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first[0], 1);
@@ -147,18 +157,14 @@ TEST(preference_file, interrupted_save_keeps_last_good_file)
 
     for (int fail_at = 0; fail_at < counter.steps(); ++fail_at) {
         write_all(folder / local_preferences_file, good);
-        std::filesystem::remove(folder / local_preferences_temporary_file);
         failing_io io(fail_at);
         EXPECT_FALSE(save_preference_set_file(*new_set, folder.path(), &io)) << fail_at;
         EXPECT_EQ(read_all(folder / local_preferences_file), good) << fail_at;
         auto loaded = load_preference_set_file(folder / local_preferences_file, factory);
         ASSERT_NE(loaded, nullptr) << fail_at;
         EXPECT_EQ(zoom_of(*loaded), 1) << fail_at;
-        // A temporary file left behind is never taken for a complete one.
-        const auto temporary = folder / local_preferences_temporary_file;
-        if (std::filesystem::exists(temporary) && read_all(temporary) != newer) {
-            EXPECT_EQ(load_preference_set_file(temporary, factory), nullptr) << fail_at;
-        }
+        // The save's own temporary file goes with its failure.
+        EXPECT_EQ(leftover_temporary_files(folder.path()), 0) << fail_at;
     }
 }
 
