@@ -64,7 +64,7 @@ struct restarts_journey
 {
     program_folder folder;
     x_display x;
-    fs::path out = output_folder();
+    fs::path out = vemi::testing::e2e::output_folder();
     child_process program;
     Window frame = 0;
     std::string errors;
