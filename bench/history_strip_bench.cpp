@@ -2,7 +2,10 @@
 // of 10 studies with 20 series each, every series with a 64 x 64 thumbnail)
 // through the drawing driver, against the same rectangles, pictures and
 // texts drawn straight with the platform's graphics into a bitmap, in one
-// run.  The figure is the ratio of the two times (aim: at most 1.5).
+// run, in alternating rounds (the thread's CPU time: the machine is shared).
+// The figure is the ratio of the two times (limit 1.5), printed beside the
+// direct drawing's own time; after the rounds both strips are drawn once
+// more and compared pixel by pixel.  Answers as bench/verdict.h says.
 
 #include "db/items/records.h"
 #include "entities/opened_patient.h"
@@ -13,6 +16,7 @@
 #include "graphics/drivers/odriver_gdi.h"
 #include "graphics/render_target.h"
 #include "bench/alternating_rounds.h"
+#include "bench/picture_difference.h"
 #include "platform/bitmap.h"
 #include "platform/graphics.h"
 #include "viewer/page/history_element.h"
@@ -194,16 +198,30 @@ void strip_direct(benchmark::State& state)
     }
 }
 
+constexpr double ratio_limit = 1.5;
+// The two strips differ where the platform's text and the driver's cached
+// text pictures place glyphs a pixel apart.
+constexpr double mean_tolerance = 2.0;
+constexpr double far_tolerance = 0.01;
+
 // The two drawers in alternating rounds.
 void ratio(benchmark::State& state)
 {
     strip_scene scene;
     driver_strip ours(scene);
     direct_strip anchor(scene);
-    const vemi::bench::round_times t = vemi::bench::alternate_rounds(state, ours, anchor);
-    state.counters["ours_ms"] = t.first_seconds * 1000.0 / t.frames;
-    state.counters["direct_ms"] = t.second_seconds * 1000.0 / t.frames;
+    const vemi::bench::round_times t =
+        vemi::bench::alternate_rounds<driver_strip, direct_strip, vemi::bench::thread_cpu_clock>(state, ours, anchor);
+    const double ours_ms = t.first_seconds * 1000.0 / t.frames, direct_ms = t.second_seconds * 1000.0 / t.frames;
+    state.counters["ours_ms"] = ours_ms;
+    state.counters["direct_ms"] = direct_ms;
     state.counters["ratio"] = t.first_seconds / t.second_seconds;
+    vemi::bench::judged().at_most("history strip: driver / direct", t.first_seconds / t.second_seconds, ratio_limit,
+                                  vemi::bench::format("direct %.3f ms, driver %.3f ms", direct_ms, ours_ms));
+    ours.draw();
+    anchor.draw();
+    const vemi::bench::picture_difference d = vemi::bench::compare_pictures(*ours.target, *anchor.target);
+    vemi::bench::judged().check("both strips drawn alike", d.within(mean_tolerance, far_tolerance), d.text());
 }
 
 } // namespace
@@ -214,5 +232,5 @@ BENCHMARK(ratio)->Name("ratio_driver_to_direct")->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    return vemi::bench::run_offscreen_benchmarks(argc, argv);
+    return vemi::bench::run_offscreen_benchmarks(argc, argv, 1);
 }

@@ -202,5 +202,5 @@ int main(int argc, char** argv)
 {
     if (::getuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    return vemi::bench::run_offscreen_benchmarks(argc, argv);
+    return vemi::bench::run_offscreen_benchmarks(argc, argv, 1);
 }
