@@ -8,9 +8,10 @@
 // container's paint does: the leaving renderers give up their drawing
 // resources, the whole surface is cleared once in the background colour,
 // each box's renderer is drawn in its viewport and clip.  Each grid's ratio
-// is printed beside its limit and both sides' times; a miss is printed as
-// MISSED and ends the run with 1.  The cold run pages once through
-// renderers whose frames are not decoded yet.  Build in Release; run on one core (taskset -c N).  With
+// is printed beside its limit and both sides' times; after the rounds page
+// 3 as the container paints it is compared with the anchor's drawing of it,
+// pixel by pixel.  Answers as bench/verdict.h says.  The cold run pages once
+// through renderers whose frames are not decoded yet (not judged).  Build in Release; run on one core (taskset -c N).  With
 // VEMI_BENCH_DUMP=<prefix> the paging benchmark first saves page 3 as drawn
 // by the container and by the anchor (<prefix>_container.png,
 // <prefix>_anchor.png) to compare them.
@@ -20,6 +21,7 @@
 
 #include "bench/alternating_rounds.h"
 #include "bench/ct_phantom.h"
+#include "bench/picture_difference.h"
 #include "core/runtime/process_heap.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
@@ -234,31 +236,30 @@ void anchor_paging(benchmark::State& state)
         a.draw();
 }
 
-// The container's CPU time and the anchor's, per grid, judged after the run.
 constexpr double ratio_limit = 1.15;
-struct judged_ratio
-{
-    int grid = 0;
-    double anchor_ms_per_page = 0, container_ms_per_page = 0;
-};
-std::vector<judged_ratio>& judged_ratios()
-{
-    static std::vector<judged_ratio> ratios;
-    return ratios;
-}
 
-// Container and anchor in alternating rounds (five cycles each a round).
+// Container and anchor in alternating rounds (five cycles each a round),
+// then page 3 drawn by each and compared.
 void ratio(benchmark::State& state)
 {
-    scroll_scene scene(int(state.range(0)), true);
+    const int grid = int(state.range(0));
+    scroll_scene scene(grid, true);
     anchor a(scene);
     // Thread CPU time: the machine these run on is shared.
-    const bench::round_times t = bench::alternate_rounds<anchor, scroll_scene, bench::thread_cpu_clock>(state, a, scene);
+    const bench::round_times t = bench::alternate_rounds<scroll_scene, anchor, bench::thread_cpu_clock>(state, scene, a);
     const double pages = t.frames * scene.pages_per_draw();
-    state.counters["anchor_pages_per_second"] = pages / t.first_seconds;
-    state.counters["container_pages_per_second"] = pages / t.second_seconds;
-    state.counters["ratio"] = t.second_seconds / t.first_seconds;
-    judged_ratios().push_back({int(state.range(0)), t.first_seconds * 1000.0 / pages, t.second_seconds * 1000.0 / pages});
+    state.counters["container_pages_per_second"] = pages / t.first_seconds;
+    state.counters["anchor_pages_per_second"] = pages / t.second_seconds;
+    state.counters["ratio"] = t.first_seconds / t.second_seconds;
+    const std::string name = "paging " + std::to_string(grid) + " x " + std::to_string(grid);
+    bench::judged().at_most(name + ": container / anchor (median of rounds)", t.median_ratio(), ratio_limit,
+                            bench::format("anchor %.3f ms, container %.3f ms a page (thread CPU time)",
+                                          t.second_seconds * 1000.0 / pages, t.first_seconds * 1000.0 / pages));
+    scene.container->show_page(3, 1);
+    platform::bitmap ours = scene.surface->clone();
+    a.page(3);
+    const bench::picture_difference d = bench::compare_pictures(ours, *scene.surface);
+    bench::judged().check(name + ": page 3 drawn alike", d.within(0.05, 0.0), d.text());
 }
 
 // One pass through renderers whose frames were never decoded.
@@ -293,16 +294,5 @@ int main(int argc, char** argv)
     // As the program sets its heap up: the pictures a page's renderers make
     // after the leaving ones freed theirs are not faulted in afresh.
     vemi::core::hold_large_blocks_in_heap();
-    vemi::bench::run_offscreen_benchmarks(argc, argv);
-    bool missed = false;
-    for (const judged_ratio& r : judged_ratios()) {
-        const double ratio = r.container_ms_per_page / r.anchor_ms_per_page;
-        const bool miss = !(ratio <= ratio_limit);
-        missed = missed || miss;
-        std::printf("paging %d x %d: container / anchor %.2f (limit %.2f) %s; container %.3f ms a page, anchor %.3f ms a "
-                    "page (thread CPU time)\n",
-                    r.grid, r.grid, ratio, ratio_limit, miss ? "MISSED" : "met", r.container_ms_per_page,
-                    r.anchor_ms_per_page);
-    }
-    return missed ? 1 : 0;
+    return vemi::bench::run_offscreen_benchmarks(argc, argv, 2);
 }

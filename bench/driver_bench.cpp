@@ -221,7 +221,7 @@ void ratio(benchmark::State& state)
     state.counters["toolkit_ms"] = toolkit_ms;
     state.counters["ratio"] = t.first_seconds / t.second_seconds;
     state.counters["ours_GBps"] = frame_bytes * t.frames / t.first_seconds / 1e9;
-    vemi::bench::judged().at_most("driver frame / toolkit frame", t.first_seconds / t.second_seconds, ratio_limit,
+    vemi::bench::judged().at_most("driver / toolkit (median of rounds)", t.median_ratio(), ratio_limit,
                                   vemi::bench::format("toolkit %.3f ms, driver %.3f ms", toolkit_ms, ours_ms));
     ours.draw();
     anchor.draw();

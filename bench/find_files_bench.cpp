@@ -7,11 +7,12 @@
 // of `find DIR -type f | wc -l`, the side going first changing every round,
 // and prints both medians and the median of the rounds' ratios.  Both sides'
 // findings are checked: every file of the tree, counted.  The walk should
-// take at most 1.5 times as long as find.
+// take at most 1.5 times as long as find.  Answers as bench/verdict.h says.
 //
 // Usage: vemi_bench_find_files_bench [work folder]   (default: the temporary
 // folder)
 
+#include "bench/verdict.h"
 #include "core/application.h"
 #include "core/text/localisation_table.h"
 #include "database/page/dial_database_page_type_toolbar_find_files.h"
@@ -59,11 +60,7 @@ bool make_tree(const fs::path& root)
     return true;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using vemi::bench::median_of;
 
 } // namespace
 
@@ -77,8 +74,10 @@ int main(int argc, char** argv)
     const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vemi_find_files_bench";
     const fs::path root = work / "tree";
     fs::create_directories(root);
-    if (!make_tree(root))
-        return 1;
+    if (!make_tree(root)) {
+        std::printf("NOT MEASURED: the tree could not be made\n");
+        return 2;
+    }
     auto app = std::make_shared<bench_application>();
     const std::string find_command = "find '" + root.string() + "' -type f | wc -l";
 
@@ -125,11 +124,11 @@ int main(int argc, char** argv)
         theirs.push_back(b);
         ratios.push_back(a / b);
     }
-    const double r = median(ratios);
-    std::printf("files found: dialog %zu, find %ld (expected %ld)%s\n", found, find_found, expected,
-                counted ? "" : " WRONG");
-    std::printf("find-files dialog: %.3f s   find -type f: %.3f s (medians)   median of the rounds' ratios %.2f (limit "
-                "1.50) %s\n",
-                median(ours), median(theirs), r, r <= 1.5 ? "met" : "MISSED");
-    return counted ? 0 : 1;
+    vemi::bench::verdict v;
+    v.check("files found: every file of the tree, by both", counted,
+            vemi::bench::format("dialog %zu, find %ld (expected %ld)", found, find_found, expected));
+    v.at_most("find-files dialog / find -type f (median of rounds)", median_of(ratios), 1.5,
+              vemi::bench::format("find %.3f s, dialog %.3f s (medians of %zu)", median_of(theirs), median_of(ours),
+                                  ratios.size()));
+    return v.finish(1);
 }

@@ -155,8 +155,8 @@ void run(benchmark::State& state, const char* name, int side, bool ellipse)
     state.counters["plain_loop_ms"] = plain_ms;
     state.counters["ratio"] = t.second_seconds > 0 ? t.first_seconds / t.second_seconds : 0;
     state.counters["pixels"] = double(f.region->compute_statistics(f.r)->count);
-    bench::judged().at_most(std::string(name) + ": statistics / plain loop",
-                            t.second_seconds > 0 ? t.first_seconds / t.second_seconds : 0, ratio_limit,
+    bench::judged().at_most(std::string(name) + ": statistics / plain loop (median of rounds)", t.median_ratio(),
+                            ratio_limit,
                             bench::format("plain loop %.4f ms, statistics %.4f ms", plain_ms, statistics_ms));
 }
 

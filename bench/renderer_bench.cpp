@@ -154,12 +154,12 @@ void ratio(benchmark::State& state)
 {
     cell_frame off(false), on(true);
     const vemi::bench::round_times t =
-        vemi::bench::alternate_rounds<cell_frame, cell_frame, vemi::bench::thread_cpu_clock>(state, off, on);
-    const double off_ms = t.first_seconds * 1000.0 / t.frames, on_ms = t.second_seconds * 1000.0 / t.frames;
+        vemi::bench::alternate_rounds<cell_frame, cell_frame, vemi::bench::thread_cpu_clock>(state, on, off);
+    const double on_ms = t.first_seconds * 1000.0 / t.frames, off_ms = t.second_seconds * 1000.0 / t.frames;
     state.counters["off_ms"] = off_ms;
     state.counters["on_ms"] = on_ms;
-    state.counters["ratio"] = t.second_seconds / t.first_seconds;
-    vemi::bench::judged().at_most("overlays on / off", t.second_seconds / t.first_seconds, 1.5,
+    state.counters["ratio"] = t.first_seconds / t.second_seconds;
+    vemi::bench::judged().at_most("overlays on / off (median of rounds)", t.median_ratio(), 1.5,
                                   vemi::bench::format("off (anchor) %.3f ms, on %.3f ms", off_ms, on_ms));
     // The bare cell is the picture; the overlays add lines and texts to it.
     const vemi::bench::picture_difference d = vemi::bench::compare_pictures(*on.picture, *off.picture);
