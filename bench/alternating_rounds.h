@@ -29,19 +29,19 @@ struct round_times
     double median_ratio() const { return median_of(ratios); }
 };
 
-// Each iteration draws five frames with one drawer, then five with the
-// other, the drawer going first changing every iteration.
+// Each iteration draws `draws` frames with one drawer, then as many with
+// the other, the drawer going first changing every iteration.
 template <class First, class Second, class clock = std::chrono::steady_clock>
-round_times alternate_rounds(benchmark::State& state, First& first, Second& second)
+round_times alternate_rounds(benchmark::State& state, First& first, Second& second, int draws = 5)
 {
     round_times times;
     bool first_leads = true;
     for (auto _ : state) {
         const auto t0 = clock::now();
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < draws; ++i)
             first_leads ? first.draw() : second.draw();
         const auto t1 = clock::now();
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < draws; ++i)
             first_leads ? second.draw() : first.draw();
         const auto t2 = clock::now();
         const double leading = std::chrono::duration<double>(t1 - t0).count();
@@ -51,7 +51,7 @@ round_times alternate_rounds(benchmark::State& state, First& first, Second& seco
         times.ratios.push_back(first_leads ? leading / following : following / leading);
         first_leads = !first_leads;
     }
-    times.frames = 5.0 * double(state.iterations());
+    times.frames = double(draws) * double(state.iterations());
     return times;
 }
 

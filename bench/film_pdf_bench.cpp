@@ -97,7 +97,11 @@ double seconds_since(clock_type::time_point start)
 
 using bench::median_of;
 
-constexpr double time_ratio_limit = 99.0;
+// The print window renders its cells and hands them to the print job as
+// the anchor does; it may cost what the print cell may against its own
+// baseline, 1.3 times.  Measured: 0.87 (rounds 0.60 to 1.06; print window
+// 0.169 s, anchor 0.205 s, wall time, load 23 on 8 cores).
+constexpr double time_ratio_limit = 1.3;
 
 // Whether a PDF holds exactly one page.
 bool one_page_pdf(const fs::path& pdf)
@@ -304,7 +308,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int rounds = 5;
+    int rounds = 7;
     for (int i = 1; i < argc; ++i)
         if (!std::strncmp(argv[i], "rounds=", 7))
             rounds = std::max(1, std::atoi(argv[i] + 7));

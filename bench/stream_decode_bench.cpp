@@ -48,7 +48,11 @@ namespace fs = std::filesystem;
 constexpr int side = 2048;
 constexpr int resolutions = 3;
 constexpr int layers = 3;
-constexpr double ratio_limit = 99.0;
+// Ours does OpenJPEG's decoding and more: the container read from the
+// parts' files, the code stream assembled, the DICOM file saved and read
+// back.  That may cost half again the decoding.  Measured (medians of 9
+// rounds, wall time, load 22 on 8 cores): 0.83 to 1.38 over the six cuts.
+constexpr double ratio_limit = 1.5;
 
 fs::path scratch()
 {
@@ -293,7 +297,7 @@ void stream_decode(benchmark::State& state)
                                                       ours / runs, static_cast<double>(received) / 1024.0));
 }
 
-BENCHMARK(stream_decode)->DenseRange(0, 5)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(stream_decode)->DenseRange(0, 5)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
