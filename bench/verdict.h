@@ -93,7 +93,9 @@ public:
         }
         for (const std::string& what : m_unmeasured)
             std::printf("  NOT MEASURED: %s\n", what.c_str());
-        if (!m_unmeasured.empty() || m_figures.size() < expected) {
+        if (m_figures.empty())
+            std::printf("  NOT MEASURED: no figure at all\n");
+        if (!m_unmeasured.empty() || m_figures.size() < expected || m_figures.empty()) {
             if (m_figures.size() < expected)
                 std::printf("  NOT MEASURED: %zu of the %zu figures a whole run gives\n", expected - m_figures.size(),
                             expected);
