@@ -6,8 +6,9 @@
 // should cost at most 1.15 times the anchor (alternating rounds of the same
 // run, in the thread's CPU time).  The anchor does per page what the
 // container's paint does: the leaving renderers give up their drawing
-// resources, the whole surface is cleared once in the background colour,
-// each box's renderer is drawn in its viewport and clip.  Each grid's ratio
+// resources, the whole surface is cleared once in the background colour and
+// the strips outside the boxes filled black, each box's renderer is drawn
+// in its viewport and clip.  Each grid's ratio
 // is printed beside its limit and both sides' times; after the rounds page
 // 3 as the container paints it is compared with the anchor's drawing of it,
 // pixel by pixel.  Answers as bench/verdict.h says.  The cold run pages once
@@ -25,6 +26,8 @@
 #include "core/runtime/process_heap.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
+#include "graphics/geometry.h"
+#include "graphics/render_info.h"
 #include "graphics/render_request.h"
 #include "graphics/render_target.h"
 #include "platform/bitmap.h"
@@ -177,6 +180,16 @@ struct anchor
         d.enable_clipping(0);
         d.set_clear_color_bytes(0x40, 0x40, 0x40, 255);
         d.clear();
+        // The strips outside the boxes (the 1-pixel margin, what the grid
+        // leaves at the right and the bottom) filled black, as the
+        // container's paint fills them.
+        const box& f = boxes.front();
+        const box& l = boxes.back();
+        d.set_color_bytes(0, 0, 0, 255);
+        fill(0, 0, f.x - 1, surface_height);
+        fill(l.x + l.w + 1, 0, surface_width - (l.x + l.w + 1), surface_height);
+        fill(0, l.y + l.h + 1, surface_width, surface_height - (l.y + l.h + 1));
+        fill(0, 0, surface_width, f.y - 1);
         for (std::size_t b = 0; b < shown.size(); ++b) {
             const box& r = boxes[b];
             d.set_viewport(r.x, r.y, r.w, r.h);
@@ -186,6 +199,18 @@ struct anchor
             d.enable_clipping(0);
         }
         scene.context->present();
+    }
+    // A rectangle in surface pixels (y down) filled in the current colour.
+    void fill(double x, double y, double width, double height)
+    {
+        if (width <= 0 || height <= 0)
+            return;
+        graphics::render_info info{nullptr};
+        graphics::make_ortho_matrix(info.projection, 0, surface_width, 0, surface_height, -1, 1);
+        graphics::matrix4 local = graphics::identity_matrix4();
+        graphics::translate_matrix4(local, {x + width * 0.5 - 0.5, surface_height - (y + height * 0.5) + 0.5, 0});
+        info.multiply_model_matrix(local);
+        scene.d->fill_rect(info, width, height);
     }
     void draw()
     {
@@ -255,21 +280,10 @@ void ratio(benchmark::State& state)
     bench::judged().at_most(name + ": container / anchor (median of rounds)", t.median_ratio(), ratio_limit,
                             bench::format("anchor %.3f ms, container %.3f ms a page (thread CPU time)",
                                           t.second_seconds * 1000.0 / pages, t.first_seconds * 1000.0 / pages));
-    // Inside the surface's 1-pixel margin, which the container's paint
-    // fills black and the anchor's clear leaves in the background colour.
     scene.container->show_page(3, 1);
     platform::bitmap ours = scene.surface->clone();
     a.page(3);
-    bench::picture_difference d;
-    if (ours.lock() && scene.surface->lock()) {
-        const auto inside = [](platform::bitmap& b) { return b.bits() + b.stride() + 4; };
-        d = bench::compare_pixels(inside(ours), ours.stride(), inside(*scene.surface), scene.surface->stride(),
-                                  surface_width - 2, surface_height - 2);
-    }
-    if (ours.is_locked())
-        ours.unlock();
-    if (scene.surface->is_locked())
-        scene.surface->unlock();
+    const bench::picture_difference d = bench::compare_pictures(ours, *scene.surface);
     bench::judged().check(name + ": page 3 drawn alike", d.within(0.05, 0.0), d.text());
 }
 

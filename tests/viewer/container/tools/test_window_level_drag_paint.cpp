@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace vemi::viewer::testing {
@@ -88,7 +89,7 @@ TEST(window_level_drag_paint, each_move_shows_the_dragged_box_at_its_new_window_
         }
         // The surface after the move is the one a whole paint makes.
         const std::vector<std::uint8_t> dragged = box_pixels(c, k.box);
-        c.container->paint();
+        EXPECT_TRUE(c.save("window_level_drag_box" + std::to_string(k.box) + ".png")); // paints the whole
         EXPECT_EQ(box_pixels(c, k.box), dragged);
         c.container->dispatch_left_up(k.box, 0, 0, 20 + k.dx, 20 + k.dy);
     }
