@@ -203,6 +203,10 @@ void memcpy_bandwidth(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size) * 2); // read and write
 }
 
+// The driver draws what the toolkit draws plus its own state and matrices
+// per call: half again the toolkit's time at most, the limit of the other
+// drawing benchmarks (this one had none).  Measured: 1.02 to 1.34 (thread
+// CPU time, medians of the rounds, load 22 to 24 on 8 cores).
 constexpr double ratio_limit = 1.5;
 // The two frames differ along the lines' edges (the driver's round ends and
 // dash phase are its own) and by the scaling's rounding.
