@@ -4,7 +4,8 @@
 // annotations (2 pixels, round ends, every fourth dashed 5, 5, 5, 4 pen
 // widths with flat dash ends, aliased) and the copy of the frame into a
 // 32-bit bitmap.  The figure is the ratio of the two times in alternating
-// rounds (the thread's CPU time: the machine is shared), limit below;
+// rounds (the process's CPU time: the machine is shared, and the toolkit
+// hands part of the drawing to its pool of threads), limit below;
 // bytes moved per second are reported beside memcpy's bandwidth measured in
 // the same run.  After the rounds both frames are compared pixel by pixel.
 // Answers as bench/verdict.h says.
@@ -205,8 +206,9 @@ void memcpy_bandwidth(benchmark::State& state)
 
 // The driver draws what the toolkit draws plus its own state and matrices
 // per call: half again the toolkit's time at most, the limit of the other
-// drawing benchmarks (this one had none).  Measured: 1.02 to 1.34 (thread
-// CPU time, medians of the rounds, load 22 to 24 on 8 cores).
+// drawing benchmarks (this one had none).  Measured: 1.02 to 1.34 in the
+// thread's CPU time, 1.13 to 1.17 in the process's (medians of the rounds,
+// load 19 to 24 on 8 cores).
 constexpr double ratio_limit = 1.5;
 // The two frames differ along the lines' edges (the driver's round ends and
 // dash phase are its own) and by the scaling's rounding.
@@ -219,7 +221,7 @@ void ratio(benchmark::State& state)
     driver_frame ours;
     toolkit_frame anchor;
     const vemi::bench::round_times t =
-        vemi::bench::alternate_rounds<driver_frame, toolkit_frame, vemi::bench::thread_cpu_clock>(state, ours, anchor);
+        vemi::bench::alternate_rounds<driver_frame, toolkit_frame, vemi::bench::process_cpu_clock>(state, ours, anchor);
     const double ours_ms = t.first_seconds * 1000.0 / t.frames, toolkit_ms = t.second_seconds * 1000.0 / t.frames;
     state.counters["ours_ms"] = ours_ms;
     state.counters["toolkit_ms"] = toolkit_ms;

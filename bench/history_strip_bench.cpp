@@ -2,7 +2,11 @@
 // of 10 studies with 20 series each, every series with a 64 x 64 thumbnail)
 // through the drawing driver, against the same rectangles, pictures and
 // texts drawn straight with the platform's graphics into a bitmap, in one
-// run, in alternating rounds (the thread's CPU time: the machine is shared).
+// run, in 60 alternating rounds, in the process's CPU time (the machine is
+// shared, and the toolkit hands part of the drawing to its own pool of
+// threads: in the calling thread's time alone the direct drawing fell to
+// 1.6 ms in some runs from 2.3 to 2.9 ms in others, and the ratio rose from
+// 1.3 to 1.8; in the process's, 1.09 to 1.33 at a load of 19 to 22).
 // The figure is the ratio of the two times (limit 1.5), printed beside the
 // direct drawing's own time; after the rounds both strips are drawn once
 // more and their thumbnail columns compared pixel by pixel
@@ -231,7 +235,7 @@ void ratio(benchmark::State& state)
     driver_strip ours(scene);
     direct_strip anchor(scene);
     const vemi::bench::round_times t =
-        vemi::bench::alternate_rounds<driver_strip, direct_strip, vemi::bench::thread_cpu_clock>(state, ours, anchor);
+        vemi::bench::alternate_rounds<driver_strip, direct_strip, vemi::bench::process_cpu_clock>(state, ours, anchor);
     const double ours_ms = t.first_seconds * 1000.0 / t.frames, direct_ms = t.second_seconds * 1000.0 / t.frames;
     state.counters["ours_ms"] = ours_ms;
     state.counters["direct_ms"] = direct_ms;
@@ -265,7 +269,7 @@ void ratio(benchmark::State& state)
 
 BENCHMARK(strip_driver)->Name("history_strip_driver")->Unit(benchmark::kMillisecond);
 BENCHMARK(strip_direct)->Name("history_strip_direct")->Unit(benchmark::kMillisecond);
-BENCHMARK(ratio)->Name("ratio_driver_to_direct")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ratio)->Name("ratio_driver_to_direct")->Unit(benchmark::kMillisecond)->Iterations(60);
 
 int main(int argc, char** argv)
 {
