@@ -50,8 +50,9 @@ constexpr int resolutions = 3;
 constexpr int layers = 3;
 // Ours does OpenJPEG's decoding and more: the container read from the
 // parts' files, the code stream assembled, the DICOM file saved and read
-// back.  That may cost half again the decoding.  Measured (medians of 9
-// rounds, wall time, load 22 on 8 cores): 0.83 to 1.38 over the six cuts.
+// back.  That may cost half again the decoding.  Measured over the six
+// cuts (wall time, load 19 to 23 on 8 cores): 0.83 to 1.38 with medians of
+// 5 rounds, 1.09 to 1.20 with medians of 9.
 constexpr double ratio_limit = 1.5;
 
 fs::path scratch()
