@@ -140,9 +140,9 @@ struct plain_loop
 
 // Measured on this code (thread CPU time, medians of the rounds, the side
 // going first changing every round): the ellipse 2.57 to 3.04 and the
-// polygon 3.05 to 3.89 at loads of 19 to 65 on 8 cores (near its limit).  The ellipse's
-// cost is the counting over its mask (some 36 % of the run), the mask's
-// spans and its fill (25 %), against the plain loop's 23 %.
+// polygon 3.05 to 3.89 (near its limit) at loads of 19 to 65 on 8 cores.
+// The ellipse's cost is the counting over its mask (some 36 % of the run),
+// the mask's spans and its fill (25 %), against the plain loop's 23 %.
 constexpr double ratio_limit = 4.0;
 
 void run(benchmark::State& state, const char* name, int side, bool ellipse)
