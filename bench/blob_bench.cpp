@@ -1,13 +1,27 @@
 // Writing and reading back a blob of one million mixed values: the pattern of
 // a large preference file or property map.  Bytes per second are the blob's
 // content size per iteration.
+//
+// The anchor does the same plainly: the same values appended to a byte
+// vector (little-endian, the text as its UTF-8 length and bytes) and read
+// back with memcpy.  The two write and read back in alternating rounds
+// (the side going first changing every round, the thread's CPU time);
+// checked: both hold the same bytes and read back the same values.  Limit:
+// ours at most the anchor's time (see ratio_limit).  Answers as
+// bench/verdict.h says.
 
+#include "bench/plain_utf8.h"
+#include "bench/thread_cpu_clock.h"
+#include "bench/verdict.h"
 #include "core/values/blob.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +31,11 @@ constexpr int value_count = 1'000'000;
 // Each group of five values: int32, double, int64, int16, short wide text.
 constexpr int group = 5;
 const std::wstring sample_text = L"Series 12 \u00E9";
+
+// The blob writes into chunks it keeps and converts its text once a value,
+// as the plain bytes do: it should cost no more than they.  Measured: 0.72
+// (blob 16.1 ms, plain bytes 23.4 ms, thread CPU time, load 22 on 8 cores).
+constexpr double ratio_limit = 1.0;
 
 void write_mixed(blob& b)
 {
@@ -29,21 +48,83 @@ void write_mixed(blob& b)
     }
 }
 
-bool read_mixed(blob& b)
+// The sum of the values read back, or -1 when a read failed or a text
+// differed.
+std::int64_t read_mixed(blob& b)
 {
     int error = 0;
     std::wstring text;
     std::int64_t sum = 0;
+    bool texts = true;
     for (int i = 0; i < value_count / group; ++i) {
         sum += b.read_int32(error);
         sum += static_cast<std::int64_t>(b.read_double(error));
         sum += b.read_int64(error);
         sum += b.read_int16(error);
         b.read_wstring(text, error);
+        texts = texts && text == sample_text;
     }
-    benchmark::DoNotOptimize(sum);
-    return error == 0 && text == sample_text;
+    return error == 0 && texts ? sum : -1;
 }
+
+// ---- the anchor ----
+
+struct plain_bytes
+{
+    std::vector<std::uint8_t> bytes;
+    std::size_t at = 0;
+
+    template <class T>
+    void put(T value)
+    {
+        const std::size_t n = bytes.size();
+        bytes.resize(n + sizeof value);
+        std::memcpy(bytes.data() + n, &value, sizeof value);
+    }
+    template <class T>
+    T get()
+    {
+        T value{};
+        if (at + sizeof value <= bytes.size())
+            std::memcpy(&value, bytes.data() + at, sizeof value);
+        at += sizeof value;
+        return value;
+    }
+    void write_mixed()
+    {
+        std::string utf8;
+        for (int i = 0; i < value_count / group; ++i) {
+            put(std::int32_t(i));
+            put(double(i * 0.5));
+            put(std::int64_t(i) << 20);
+            put(std::int16_t(i & 0xFFFF));
+            utf8.clear();
+            vemi::bench::append_utf8(utf8, sample_text);
+            put(std::int32_t(utf8.size()));
+            bytes.insert(bytes.end(), utf8.begin(), utf8.end());
+        }
+    }
+    std::int64_t read_mixed()
+    {
+        at = 0;
+        std::wstring text;
+        std::int64_t sum = 0;
+        bool texts = true;
+        for (int i = 0; i < value_count / group; ++i) {
+            sum += get<std::int32_t>();
+            sum += static_cast<std::int64_t>(get<double>());
+            sum += get<std::int64_t>();
+            sum += get<std::int16_t>();
+            const auto n = std::size_t(get<std::int32_t>());
+            if (at + n > bytes.size())
+                return -1;
+            vemi::bench::decode_utf8(bytes.data() + at, n, text);
+            at += n;
+            texts = texts && text == sample_text;
+        }
+        return texts ? sum : -1;
+    }
+};
 
 void blob_write_mixed(benchmark::State& state)
 {
@@ -64,31 +145,68 @@ void blob_read_mixed(benchmark::State& state)
     write_mixed(*b);
     for (auto _ : state) {
         b->seek_read(0);
-        if (!read_mixed(*b))
+        if (read_mixed(*b) < 0)
             state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * b->size());
     state.SetItemsProcessed(state.iterations() * value_count);
 }
 
-void blob_write_and_read_back(benchmark::State& state)
+// Ours and the anchor, each writing a fresh store and reading it back, in
+// alternating rounds.
+void blob_against_plain_bytes(benchmark::State& state)
 {
-    std::uint64_t total = 0;
+    using clock = vemi::bench::thread_cpu_clock;
+    std::vector<double> ours_ms, plain_ms, ratios;
+    std::int64_t ours_sum = 0, plain_sum = 0;
+    bool same_bytes = true;
+    bool ours_first = true;
     for (auto _ : state) {
-        auto b = blob::create();
-        write_mixed(*b);
-        if (!read_mixed(*b))
-            state.SkipWithError("read failed");
-        total += b->size();
+        double o = 0, p = 0;
+        std::shared_ptr<blob> b;
+        plain_bytes plain;
+        for (int side = 0; side < 2; ++side) {
+            const auto t0 = clock::now();
+            if ((side == 0) == ours_first) {
+                b = blob::create();
+                write_mixed(*b);
+                b->seek_read(0);
+                ours_sum = read_mixed(*b);
+            } else {
+                plain.write_mixed();
+                plain_sum = plain.read_mixed();
+            }
+            const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+            ((side == 0) == ours_first ? o : p) = ms;
+        }
+        ours_first = !ours_first;
+        // The blob's bytes, read out untimed, against the anchor's.
+        std::vector<std::uint8_t> bytes(b->size());
+        int error = 0;
+        b->seek_read(0);
+        b->read_bytes(bytes.data(), std::uint32_t(bytes.size()), error);
+        same_bytes = same_bytes && error == 0 && bytes == plain.bytes;
+        ours_ms.push_back(o);
+        plain_ms.push_back(p);
+        ratios.push_back(o / p);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(total));
-    state.SetItemsProcessed(state.iterations() * value_count);
+    auto& v = vemi::bench::judged();
+    v.check("the same bytes and values on both sides", same_bytes && ours_sum == plain_sum && ours_sum >= 0,
+            vemi::bench::format("sums %lld and %lld", static_cast<long long>(ours_sum),
+                                static_cast<long long>(plain_sum)));
+    v.at_most("write and read back: blob / plain bytes (median of rounds)", vemi::bench::median_of(ratios),
+              ratio_limit,
+              vemi::bench::format("plain bytes %.1f ms, blob %.1f ms (medians of %zu, thread CPU time)",
+                                  vemi::bench::median_of(plain_ms), vemi::bench::median_of(ours_ms), ratios.size()));
 }
 
 } // namespace
 
 BENCHMARK(blob_write_mixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(blob_read_mixed)->Unit(benchmark::kMillisecond);
-BENCHMARK(blob_write_and_read_back)->Unit(benchmark::kMillisecond);
+BENCHMARK(blob_against_plain_bytes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vemi::bench::run_and_judge_benchmarks(argc, argv, 1);
+}

@@ -25,11 +25,13 @@
 // Anchor for the whole series: the same files, a loop on one thread calling
 // create_image(0) on each image; dcmj2pnm over the files for comparison.
 // Build in Release (-DVEMI_BUILD_BENCH=ON).  Arguments: the number of runs
-// (default 5); "raw" or "j2k" measures that series alone.  Answers 1 when
-// the target is missed.
+// (default 5); "raw" or "j2k" measures that series alone.  Checked: every
+// run drew its first image, decoded and prepared every slice, and the
+// anchor decoded every slice.  Answers as bench/verdict.h says.
 
 #include "bench/ct_phantom.h"
 #include "bench/served_series.h"
+#include "bench/verdict.h"
 
 #include "core/runtime/thread.h"
 #include "dicom/codec/dicom_codecs.h"
@@ -397,13 +399,14 @@ double median(std::vector<double> v)
 }
 
 // `runs` opens of the study in `data` (every one printed), then the anchor.
-int measure(platform::application& gui, const char* name, const fs::path& root, const fs::path& data,
+void measure(bench::verdict& v, platform::application& gui, const char* name, const fs::path& root, const fs::path& data,
             const std::vector<fs::path>& files, int runs)
 {
     std::printf("%s: %zu slices of %d x %d in a folder source\n", name, files.size(), side, side);
     warm(files);
     int failed = 0;
     std::vector<double> first_images, wholes, decodes;
+    const std::string what = name;
     for (int run = 1; run <= runs; ++run) {
         const figures f = run_open(gui, root, data);
         if (f.drawn < 0 || f.received < 0 || f.ready < 0) {
@@ -433,10 +436,8 @@ int measure(platform::application& gui, const char* name, const fs::path& root, 
     std::printf("  median of %zu runs: open to first image %.1f ms (target under 300 ms), every frame decoded "
                 "%.1f ms, whole series %.1f ms\n",
                 first_images.size(), first * 1e3, median(decodes) * 1e3, median(wholes) * 1e3);
-    if (first < 0 || first >= 0.300) {
-        std::printf("  MISSED: open to first image not under 300 ms\n");
-        failed = 1;
-    }
+    v.check(what + ": every run drew its first image, decoded and prepared every slice", failed == 0,
+            bench::format("%d runs", runs));
 
     const anchor_figures a = run_anchor(gui, root, files);
     std::printf("  anchor loop (one thread, create_image on each received image): %d decoded, first %.2f ms, "
@@ -445,7 +446,11 @@ int measure(platform::application& gui, const char* name, const fs::path& root, 
     const double dcmj2pnm = run_dcmj2pnm(files, root / "out.png");
     if (dcmj2pnm >= 0)
         std::printf("  dcmj2pnm over the files: %.1f ms\n", dcmj2pnm * 1e3);
-    return failed;
+    v.check(what + ": the anchor decoded every slice", a.decoded == int(files.size()),
+            bench::format("%d of %zu", a.decoded, files.size()));
+    v.at_most(what + ": open to first image, median ms", first * 1e3, 300,
+              bench::format("anchor's first decode %.2f ms, its whole series %.1f ms (%zu runs)", a.first * 1e3,
+                            a.total * 1e3, first_images.size()));
 }
 
 } // namespace
@@ -484,28 +489,28 @@ int main(int argc, char** argv)
             j2k.push_back(folder / "j2k" / f.filename());
             const std::string command = "gdcmconv --j2k \"" + f.string() + "\" \"" + j2k.back().string() + "\"";
             if (std::system(command.c_str()) != 0) {
-                std::printf("gdcmconv failed on %s: JPEG 2000 skipped\n", f.string().c_str());
+                std::printf("gdcmconv failed on %s\n", f.string().c_str());
                 j2k.clear();
                 break;
             }
         }
-    } else {
-        std::printf("gdcmconv is not installed (package libgdcm-tools): JPEG 2000 skipped\n");
     }
 
     std::printf("cores this process may use: %d\n", core::usable_cores());
     // The codecs, as start-up registers them.
     register_dicom_codecs();
-    int failed = 0;
+    bench::verdict v;
     {
         platform::application gui(argc, argv);
         if (run_raw)
-            failed |= measure(gui, "uncompressed", folder, folder / "raw", raw, runs);
+            measure(v, gui, "uncompressed", folder, folder / "raw", raw, runs);
         if (!j2k.empty())
-            failed |= measure(gui, "JPEG 2000 lossless", folder, folder / "j2k", j2k, runs);
+            measure(v, gui, "JPEG 2000 lossless", folder, folder / "j2k", j2k, runs);
+        else if (run_j2k)
+            v.not_measured("JPEG 2000 lossless: no series (gdcmconv, package libgdcm-tools, made none)");
     }
     unregister_dicom_codecs();
     std::error_code error;
     fs::remove_all(folder, error);
-    return failed;
+    return v.finish((run_raw ? 1 : 0) + (run_j2k ? 1 : 0));
 }

@@ -6,11 +6,13 @@
 // should cost at most 1.15 times the anchor (alternating rounds of the same
 // run, in the thread's CPU time).  The anchor does per page what the
 // container's paint does: the leaving renderers give up their drawing
-// resources, the whole surface is cleared once in the background colour,
-// each box's renderer is drawn in its viewport and clip.  Each grid's ratio
-// is printed beside its limit and both sides' times; a miss is printed as
-// MISSED and ends the run with 1.  The cold run pages once through
-// renderers whose frames are not decoded yet.  Build in Release; run on one core (taskset -c N).  With
+// resources, the whole surface is cleared once in the background colour and
+// the strips outside the boxes filled black, each box's renderer is drawn
+// in its viewport and clip.  Each grid's ratio
+// is printed beside its limit and both sides' times; after the rounds page
+// 3 as the container paints it is compared with the anchor's drawing of it,
+// pixel by pixel.  Answers as bench/verdict.h says.  The cold run pages once
+// through renderers whose frames are not decoded yet (not judged).  Build in Release; run on one core (taskset -c N).  With
 // VEMI_BENCH_DUMP=<prefix> the paging benchmark first saves page 3 as drawn
 // by the container and by the anchor (<prefix>_container.png,
 // <prefix>_anchor.png) to compare them.
@@ -20,9 +22,12 @@
 
 #include "bench/alternating_rounds.h"
 #include "bench/ct_phantom.h"
+#include "bench/picture_difference.h"
 #include "core/runtime/process_heap.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
+#include "graphics/geometry.h"
+#include "graphics/render_info.h"
 #include "graphics/render_request.h"
 #include "graphics/render_target.h"
 #include "platform/bitmap.h"
@@ -175,6 +180,16 @@ struct anchor
         d.enable_clipping(0);
         d.set_clear_color_bytes(0x40, 0x40, 0x40, 255);
         d.clear();
+        // The strips outside the boxes (the 1-pixel margin, what the grid
+        // leaves at the right and the bottom) filled black, as the
+        // container's paint fills them.
+        const box& f = boxes.front();
+        const box& l = boxes.back();
+        d.set_color_bytes(0, 0, 0, 255);
+        fill(0, 0, f.x - 1, surface_height);
+        fill(l.x + l.w + 1, 0, surface_width - (l.x + l.w + 1), surface_height);
+        fill(0, l.y + l.h + 1, surface_width, surface_height - (l.y + l.h + 1));
+        fill(0, 0, surface_width, f.y - 1);
         for (std::size_t b = 0; b < shown.size(); ++b) {
             const box& r = boxes[b];
             d.set_viewport(r.x, r.y, r.w, r.h);
@@ -184,6 +199,18 @@ struct anchor
             d.enable_clipping(0);
         }
         scene.context->present();
+    }
+    // A rectangle in surface pixels (y down) filled in the current colour.
+    void fill(double x, double y, double width, double height)
+    {
+        if (width <= 0 || height <= 0)
+            return;
+        graphics::render_info info{nullptr};
+        graphics::make_ortho_matrix(info.projection, 0, surface_width, 0, surface_height, -1, 1);
+        graphics::matrix4 local = graphics::identity_matrix4();
+        graphics::translate_matrix4(local, {x + width * 0.5 - 0.5, surface_height - (y + height * 0.5) + 0.5, 0});
+        info.multiply_model_matrix(local);
+        scene.d->fill_rect(info, width, height);
     }
     void draw()
     {
@@ -234,31 +261,30 @@ void anchor_paging(benchmark::State& state)
         a.draw();
 }
 
-// The container's CPU time and the anchor's, per grid, judged after the run.
 constexpr double ratio_limit = 1.15;
-struct judged_ratio
-{
-    int grid = 0;
-    double anchor_ms_per_page = 0, container_ms_per_page = 0;
-};
-std::vector<judged_ratio>& judged_ratios()
-{
-    static std::vector<judged_ratio> ratios;
-    return ratios;
-}
 
-// Container and anchor in alternating rounds (five cycles each a round).
+// Container and anchor in alternating rounds (one cycle each a round, six
+// rounds: three led by each side), then page 3 drawn by each and compared.
 void ratio(benchmark::State& state)
 {
-    scroll_scene scene(int(state.range(0)), true);
+    const int grid = int(state.range(0));
+    scroll_scene scene(grid, true);
     anchor a(scene);
     // Thread CPU time: the machine these run on is shared.
-    const bench::round_times t = bench::alternate_rounds<anchor, scroll_scene, bench::thread_cpu_clock>(state, a, scene);
+    const bench::round_times t = bench::alternate_rounds<scroll_scene, anchor, bench::thread_cpu_clock>(state, scene, a, 1);
     const double pages = t.frames * scene.pages_per_draw();
-    state.counters["anchor_pages_per_second"] = pages / t.first_seconds;
-    state.counters["container_pages_per_second"] = pages / t.second_seconds;
-    state.counters["ratio"] = t.second_seconds / t.first_seconds;
-    judged_ratios().push_back({int(state.range(0)), t.first_seconds * 1000.0 / pages, t.second_seconds * 1000.0 / pages});
+    state.counters["container_pages_per_second"] = pages / t.first_seconds;
+    state.counters["anchor_pages_per_second"] = pages / t.second_seconds;
+    state.counters["ratio"] = t.first_seconds / t.second_seconds;
+    const std::string name = "paging " + std::to_string(grid) + " x " + std::to_string(grid);
+    bench::judged().at_most(name + ": container / anchor (median of rounds)", t.median_ratio(), ratio_limit,
+                            bench::format("anchor %.3f ms, container %.3f ms a page (thread CPU time)",
+                                          t.second_seconds * 1000.0 / pages, t.first_seconds * 1000.0 / pages));
+    scene.container->show_page(3, 1);
+    platform::bitmap ours = scene.surface->clone();
+    a.page(3);
+    const bench::picture_difference d = bench::compare_pictures(ours, *scene.surface);
+    bench::judged().check(name + ": page 3 drawn alike", d.within(0.05, 0.0), d.text());
 }
 
 // One pass through renderers whose frames were never decoded.
@@ -285,7 +311,7 @@ void cold(benchmark::State& state)
 
 BENCHMARK(container_paging)->Name("container_paging")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(anchor_paging)->Name("anchor_paging")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ratio)->Name("ratio_container_to_anchor")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ratio)->Name("ratio_container_to_anchor")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(cold)->Name("cold_first_pass")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
@@ -293,16 +319,5 @@ int main(int argc, char** argv)
     // As the program sets its heap up: the pictures a page's renderers make
     // after the leaving ones freed theirs are not faulted in afresh.
     vemi::core::hold_large_blocks_in_heap();
-    vemi::bench::run_offscreen_benchmarks(argc, argv);
-    bool missed = false;
-    for (const judged_ratio& r : judged_ratios()) {
-        const double ratio = r.container_ms_per_page / r.anchor_ms_per_page;
-        const bool miss = !(ratio <= ratio_limit);
-        missed = missed || miss;
-        std::printf("paging %d x %d: container / anchor %.2f (limit %.2f) %s; container %.3f ms a page, anchor %.3f ms a "
-                    "page (thread CPU time)\n",
-                    r.grid, r.grid, ratio, ratio_limit, miss ? "MISSED" : "met", r.container_ms_per_page,
-                    r.anchor_ms_per_page);
-    }
-    return missed ? 1 : 0;
+    return vemi::bench::run_offscreen_benchmarks(argc, argv, 2);
 }

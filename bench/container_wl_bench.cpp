@@ -5,41 +5,50 @@
 // press in box 0 and 300 moves of 1 to 3 pixels, each sent to the container
 // dialog as a mouse message, then the release.  A move's latency runs from
 // the message's delivery to the return of its handling, whose last step is
-// the container's one paint ending with the driver's end of drawing and the
-// present.
+// the container's paint of what changed, ending with the driver's end of
+// drawing and the present.
 //
 // The anchor does per move what the drag must do at least: the image takes
 // the new window (the landed re-render of its frame), the renderer is
 // prepared and drawn by the driver into the same box, and the surface is
-// presented.  Target: the container's median and 99th percentile at most
-// 1.3 times the anchor's, at 1 x 1 and 4 x 4, both timed in the same run in
-// alternating drags (thread CPU time: the machine is shared).  Build with
-// -DVEMI_BUILD_BENCH=ON (RelWithDebInfo or Release); run on one core.
-// Prints the figures; answers 1 when a target is missed.
+// presented.  The two take turns move by move within each drag (the side
+// going first changing every drag), so both see the same load; thread CPU
+// time.  Target: the container's median and 99th percentile at most 1.3
+// times the anchor's, at 1 x 1 and 4 x 4.  After the last drag the box as
+// the container painted it is compared with the anchor's drawing of it at
+// the same window, pixel by pixel.  Build with -DVEMI_BUILD_BENCH=ON
+// (RelWithDebInfo or Release).  "grid=N" measures that grid alone.
+// Answers as bench/verdict.h says.
 
 #include "tests/tools/render_session.h"
 #include "tests/viewer/container/host_fixture.h"
 
-#include "bench/alternating_rounds.h"
 #include "bench/ct_phantom.h"
+#include "bench/picture_difference.h"
+#include "bench/thread_cpu_clock.h"
+#include "bench/verdict.h"
 #include "graphics/container_tool.h"
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
+#include "graphics/drivers/ocontext_gdi.h"
 #include "graphics/image.h"
 #include "graphics/render_request.h"
 #include "graphics/renderers/renderer_2d.h"
 #include "platform/application.h"
 #include "platform/message.h"
 #include "platform/message_queue.h"
+#include "platform/memory_dc.h"
 #include "platform/window.h"
 #include "viewer/container/dial_container.h"
 #include "viewer/container/ocontainer_wnd_mfc.h"
 #include "viewer/container/tools/container_tools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -56,7 +65,8 @@ constexpr int side = 512;
 constexpr int surface_width = 1600;
 constexpr int surface_height = 1000;
 constexpr int moves = 300;
-constexpr int rounds = 7;
+constexpr int rounds = 8; // drags, half of them led by each side
+constexpr double ratio_limit = 1.3;
 
 // The scroll benchmark's slices, in its folder.
 const std::vector<std::filesystem::path>& phantom()
@@ -81,15 +91,6 @@ const std::vector<std::pair<int, int>>& steps()
         return s;
     }();
     return out;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
 }
 
 struct scene
@@ -133,19 +134,29 @@ struct scene
         container->get_box_renderer(r, 0);
         return r;
     }
-    // One drag; the latency of each move is appended.
-    void drag(std::vector<double>& latencies)
+    // The drag's press in the middle of box 0 and its release.
+    void press()
     {
-        int x = int(bx + bw / 2), y = int(by + bh / 2);
+        x = int(bx + bw / 2);
+        y = int(by + bh / 2);
         platform::send(handle, wm::left_button_down, platform::mk_left_button, platform::make_lparam(x, y));
-        for (const auto& [dx, dy] : steps()) {
-            x += dx;
-            y += dy;
-            const auto t0 = cpu_clock::now();
-            platform::send(handle, wm::mouse_move, platform::mk_left_button, platform::make_lparam(x, y));
-            latencies.push_back(std::chrono::duration<double>(cpu_clock::now() - t0).count());
-        }
-        platform::send(handle, wm::left_button_up, 0, platform::make_lparam(x, y));
+    }
+    void release() { platform::send(handle, wm::left_button_up, 0, platform::make_lparam(x, y)); }
+    // One move of the drag; its latency.
+    double move(int dx, int dy)
+    {
+        x += dx;
+        y += dy;
+        const auto t0 = cpu_clock::now();
+        platform::send(handle, wm::mouse_move, platform::mk_left_button, platform::make_lparam(x, y));
+        return std::chrono::duration<double>(cpu_clock::now() - t0).count();
+    }
+    // Box 0 in the back buffer the container paints into; null without one.
+    platform::bitmap* back_buffer()
+    {
+        auto* gdi = dynamic_cast<graphics::ocontext_gdi*>(container->get_context().get());
+        auto* buffer = gdi ? gdi->back_buffer() : nullptr;
+        return buffer ? &buffer->target() : nullptr;
     }
 
     render_tool::session s;
@@ -162,6 +173,7 @@ struct scene
     std::shared_ptr<graphics::container_tool> tool;
     platform::window_handle handle{};
     double bx = 0, by = 0, bw = 0, bh = 0;
+    int x = 0, y = 0;
 };
 
 // Per move: the new window on the box's image, its renderer prepared and
@@ -175,35 +187,33 @@ struct anchor
         d = sc.container->get_box_driver(0);
         context = sc.container->get_context();
     }
-    void drag(std::vector<double>& latencies)
+    // One move's work as the tool computes it from the image's window;
+    // its latency.
+    double move(int dx, int dy)
     {
-        if (!r || !image || !d || !context)
-            return;
+        const auto t0 = cpu_clock::now();
         double centre = 0, width = 0;
         image->get_window(centre, width);
-        for (const auto& [dx, dy] : steps()) {
-            const auto t0 = cpu_clock::now();
-            width += 2 * width / sc.bw * dx;
-            centre -= 2 * centre / sc.bh * dy;
-            image->set_window_values(centre, width);
-            graphics::render_request request;
-            request.context = context;
-            request.renderer = r;
-            request.x = sc.bx;
-            request.y = sc.by;
-            request.width = sc.bw;
-            request.height = sc.bh;
-            request.cursor_x = request.cursor_y = std::numeric_limits<double>::max();
-            r->prepare(request);
-            d->bind_context(context);
-            d->set_viewport(sc.bx, sc.by, sc.bw, sc.bh);
-            d->set_clip_rect(sc.bx, sc.by, sc.bw, sc.bh);
-            d->enable_clipping(1);
-            r->draw(d);
-            d->enable_clipping(0);
-            context->present();
-            latencies.push_back(std::chrono::duration<double>(cpu_clock::now() - t0).count());
-        }
+        width += std::max(0.001, std::fabs(2 * width / sc.bw)) * dx;
+        centre -= std::max(0.001, std::fabs(2 * centre / sc.bh)) * dy;
+        image->set_window_values(centre, width);
+        graphics::render_request request;
+        request.context = context;
+        request.renderer = r;
+        request.x = sc.bx;
+        request.y = sc.by;
+        request.width = sc.bw;
+        request.height = sc.bh;
+        request.cursor_x = request.cursor_y = std::numeric_limits<double>::max();
+        r->prepare(request);
+        d->bind_context(context);
+        d->set_viewport(sc.bx, sc.by, sc.bw, sc.bh);
+        d->set_clip_rect(sc.bx, sc.by, sc.bw, sc.bh);
+        d->enable_clipping(1);
+        r->draw(d);
+        d->enable_clipping(0);
+        context->present();
+        return std::chrono::duration<double>(cpu_clock::now() - t0).count();
     }
     scene& sc;
     std::shared_ptr<graphics::renderer> r;
@@ -212,27 +222,68 @@ struct anchor
     std::shared_ptr<graphics::driver_context> context;
 };
 
-int run(int grid)
+// Box 0's pixels in `buffer`, copied.
+std::vector<std::uint8_t> box_pixels(platform::bitmap& buffer, const scene& sc, int& width, int& height)
 {
+    std::vector<std::uint8_t> out;
+    width = int(sc.bw);
+    height = int(sc.bh);
+    if (!buffer.lock())
+        return out;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* p = buffer.bits() + std::ptrdiff_t(int(sc.by) + row) * buffer.stride() + 4 * int(sc.bx);
+        out.insert(out.end(), p, p + 4 * width);
+    }
+    buffer.unlock();
+    return out;
+}
+
+void run(int grid, bench::verdict& v)
+{
+    const std::string name = std::to_string(grid) + " x " + std::to_string(grid);
     scene sc(grid);
     anchor a(sc);
-    if (!a.r || !a.image || !a.d || !a.context) {
-        std::printf("%dx%d: the scene did not come up\n", grid, grid);
-        return 1;
+    platform::bitmap* buffer = sc.back_buffer();
+    if (!a.r || !a.image || !a.d || !a.context || !buffer) {
+        v.not_measured(name + ": the scene did not come up");
+        return;
     }
     std::vector<double> container_latency, anchor_latency;
-    for (int i = 0; i < rounds; ++i) {
-        a.drag(anchor_latency);
-        sc.drag(container_latency);
+    for (int round = 0; round < rounds; ++round) {
+        const bool container_first = round % 2 == 0;
+        sc.press();
+        for (const auto& [dx, dy] : steps()) {
+            if (container_first) {
+                container_latency.push_back(sc.move(dx, dy));
+                anchor_latency.push_back(a.move(dx, dy));
+            } else {
+                anchor_latency.push_back(a.move(dx, dy));
+                container_latency.push_back(sc.move(dx, dy));
+            }
+        }
+        if (round + 1 == rounds) {
+            // The container moved last: its box against the anchor's drawing
+            // at the same window.
+            int w = 0, h = 0;
+            const std::vector<std::uint8_t> ours = box_pixels(*buffer, sc, w, h);
+            a.move(0, 0);
+            const std::vector<std::uint8_t> theirs = box_pixels(*buffer, sc, w, h);
+            const bench::picture_difference d =
+                ours.empty() || theirs.empty() ? bench::picture_difference{}
+                                               : bench::compare_pixels(ours.data(), 4 * w, theirs.data(), 4 * w, w, h);
+            v.check(name + ": the dragged box as the anchor draws it", d.within(0.05, 0.0), d.text());
+        }
+        sc.release();
     }
-    const double cm = percentile(container_latency, 0.5) * 1000, c99 = percentile(container_latency, 0.99) * 1000;
-    const double am = percentile(anchor_latency, 0.5) * 1000, a99 = percentile(anchor_latency, 0.99) * 1000;
-    std::printf("%dx%d  moves %zu  container median %.3f ms p99 %.3f ms  anchor median %.3f ms p99 %.3f ms  "
-                "ratio median %.2f p99 %.2f  paints %d\n",
-                grid, grid, container_latency.size(), cm, c99, am, a99, am > 0 ? cm / am : 0, a99 > 0 ? c99 / a99 : 0,
-                sc.container->get_paint_count());
-    std::fflush(stdout);
-    return cm <= 1.3 * am && c99 <= 1.3 * a99 ? 0 : 1;
+    const double cm = bench::percentile(container_latency, 0.5) * 1000;
+    const double c99 = bench::percentile(container_latency, 0.99) * 1000;
+    const double am = bench::percentile(anchor_latency, 0.5) * 1000;
+    const double a99 = bench::percentile(anchor_latency, 0.99) * 1000;
+    v.at_most(name + " move median, container / anchor", am > 0 ? cm / am : 0, ratio_limit,
+              bench::format("anchor %.3f ms, container %.3f ms", am, cm));
+    v.at_most(name + " move p99, container / anchor", a99 > 0 ? c99 / a99 : 0, ratio_limit,
+              bench::format("anchor %.3f ms, container %.3f ms (%zu moves, %d paints)", a99, c99,
+                            container_latency.size(), sc.container->get_paint_count()));
 }
 
 } // namespace
@@ -241,8 +292,14 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::application gui(argc, argv);
-    int missed = 0;
-    for (const int grid : {1, 4})
-        missed |= run(grid);
-    return missed;
+    std::vector<int> grids;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strncmp(argv[i], "grid=", 5))
+            grids.push_back(std::atoi(argv[i] + 5));
+    if (grids.empty())
+        grids = {1, 4};
+    bench::verdict v;
+    for (const int grid : grids)
+        run(grid, v);
+    return v.finish(2 * grids.size());
 }

@@ -7,7 +7,12 @@
 // the 99th percentile; the ratio of the two medians (both on a second pass
 // over rows already shown once) shows any walk over all rows.  Also timed:
 // sync_row_count from 0 to 100,000 rows.  Budgets: median <= 8 ms, 99th
-// percentile <= 16 ms, ratio <= 1.25, sync <= 300 ms.
+// percentile <= 16 ms, ratio <= 1.25, sync <= 300 ms.  The 1,000-row grid
+// is the 100,000-row one's anchor: the two page in alternating steps, the
+// side going first changing every step, in the thread's CPU time (the
+// machine is shared).  Checked: every step's top row where a page down (or
+// the return to the top) puts it, on both grids.  Answers as
+// bench/verdict.h says.
 
 #include "gui/bitmap.h"
 #include "gui/bitmap_makers.h"
@@ -17,6 +22,8 @@
 #include "platform/control_messages.h"
 #include "platform/dialog.h"
 #include "platform/dialog_template.h"
+#include "bench/thread_cpu_clock.h"
+#include "bench/verdict.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,7 +37,7 @@
 namespace {
 
 using namespace vemi;
-using clock_type = std::chrono::steady_clock;
+using clock_type = bench::thread_cpu_clock;
 
 constexpr int body_width = 1280;
 constexpr int body_height = 720;
@@ -133,28 +140,45 @@ struct grid_window
     }
 };
 
-struct figures
-{
-    double median_ms, p99_ms;
-};
-
-figures page_and_paint(grid_window& w)
+// One page down (or back to the top after the last page) and its repaint;
+// its time in milliseconds.  `right` is cleared when the top row is not
+// where the step puts it.
+double page_and_paint(grid_window& w, bool& right)
 {
     gui_datagrid_list_box& body = *w.grid.body;
     const int count = body.item_count();
-    std::vector<double> times;
-    times.reserve(steps);
-    for (int i = 0; i < steps; ++i) {
-        const auto start = clock_type::now();
-        const int top = int(body.send_message(platform::lb::get_top_index));
-        const int code = top + 2 * body_height / row_height >= count ? platform::sb::top : platform::sb::page_down;
-        platform::message m = platform::make_message(body.handle(), platform::wm::vscroll, platform::wparam(code), 0);
-        body.on_message(m); // scrolls, then repaints the visible rows and the area below
+    const int per_page = body_height / row_height;
+    const auto start = clock_type::now();
+    const int top = int(body.send_message(platform::lb::get_top_index));
+    const bool to_top = top + 2 * per_page >= count;
+    const int code = to_top ? platform::sb::top : platform::sb::page_down;
+    platform::message m = platform::make_message(body.handle(), platform::wm::vscroll, platform::wparam(code), 0);
+    body.on_message(m); // scrolls, then repaints the visible rows and the area below
+    const double ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+    const int now = int(body.send_message(platform::lb::get_top_index));
+    right = right && (to_top ? now == 0 : now > top && now <= top + per_page);
+    return ms;
+}
 
-        times.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
+struct figures
+{
+    std::vector<double> small, large;
+};
+
+// `steps` steps of each grid, alternating.
+figures page_both(grid_window& small, grid_window& large, bool& right)
+{
+    figures f;
+    for (int i = 0; i < steps; ++i) {
+        if (i % 2 == 0) {
+            f.small.push_back(page_and_paint(small, right));
+            f.large.push_back(page_and_paint(large, right));
+        } else {
+            f.large.push_back(page_and_paint(large, right));
+            f.small.push_back(page_and_paint(small, right));
+        }
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[std::size_t(double(times.size()) * 0.99)]};
+    return f;
 }
 
 } // namespace
@@ -169,34 +193,41 @@ int main(int argc, char** argv)
     small.grid.sync_row_count();
     grid_window large(100000);
 
-    const auto sync_start = clock_type::now();
+    const auto sync_start = std::chrono::steady_clock::now();
     const std::clock_t sync_cpu_start = std::clock();
     large.grid.sync_row_count();
-    const double sync_ms = std::chrono::duration<double, std::milli>(clock_type::now() - sync_start).count();
+    const double sync_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sync_start).count();
     const double sync_cpu_ms = 1000.0 * double(std::clock() - sync_cpu_start) / CLOCKS_PER_SEC;
 
     // A first pass over each grid makes the row records of the rows it
     // shows and warms the fonts; the figures compared are those of a second
     // pass over the same rows.  The first pass of the large grid is printed
     // too (every row it shows is new then).
-    page_and_paint(small);
-    const figures f1k = page_and_paint(small);
-    const figures f100k_first = page_and_paint(large);
-    platform::message top = platform::make_message(large.grid.body->handle(), platform::wm::vscroll,
-                                                   platform::wparam(platform::sb::top), 0);
-    large.grid.body->on_message(top);
-    const figures f100k = page_and_paint(large);
-
-    std::printf("datagrid 1,000 rows:   page down + repaint median %.3f ms, p99 %.3f ms\n", f1k.median_ms,
-                f1k.p99_ms);
-    std::printf("datagrid 100,000 rows: page down + repaint median %.3f ms, p99 %.3f ms\n", f100k.median_ms,
-                f100k.p99_ms);
-    std::printf("100,000 rows, first pass (records made):  median %.3f ms, p99 %.3f ms\n", f100k_first.median_ms,
-                f100k_first.p99_ms);
-    std::printf("ratio of medians 100,000 / 1,000: %.3f\n", f100k.median_ms / f1k.median_ms);
-    std::printf("sync_row_count 0 -> 100,000: %.1f ms (processor time %.1f ms)\n", sync_ms, sync_cpu_ms);
-    const bool within = f100k.median_ms <= 8 && f100k.p99_ms <= 16 && f1k.median_ms <= 8 && f1k.p99_ms <= 16 &&
-                        f100k.median_ms / f1k.median_ms <= 1.25 && sync_ms <= 300;
-    std::printf("%s\n", within ? "within budget" : "OVER BUDGET");
-    return 0;
+    bench::verdict v;
+    bool right = true;
+    const figures first = page_both(small, large, right);
+    for (grid_window* w : {&small, &large}) {
+        platform::message top = platform::make_message(w->grid.body->handle(), platform::wm::vscroll,
+                                                       platform::wparam(platform::sb::top), 0);
+        w->grid.body->on_message(top);
+    }
+    const figures f = page_both(small, large, right);
+    std::printf("100,000 rows, first pass (records made): median %.3f ms, p99 %.3f ms\n",
+                bench::percentile(first.large, 0.5), bench::percentile(first.large, 0.99));
+    const double small_median = bench::percentile(f.small, 0.5), large_median = bench::percentile(f.large, 0.5);
+    const std::string anchor = bench::format("1,000 rows: median %.3f ms, p99 %.3f ms", small_median,
+                                             bench::percentile(f.small, 0.99));
+    v.at_most("page down + repaint, 100,000 rows: median ms", large_median, 8, anchor);
+    v.at_most("page down + repaint, 100,000 rows: p99 ms", bench::percentile(f.large, 0.99), 16, anchor);
+    v.at_most("page down + repaint, 1,000 rows: median ms", small_median, 8);
+    v.at_most("page down + repaint, 1,000 rows: p99 ms", bench::percentile(f.small, 0.99), 16);
+    v.at_most("medians 100,000 rows / 1,000 rows", small_median > 0 ? large_median / small_median : 0, 1.25, anchor);
+    v.at_most("sync_row_count 0 -> 100,000: processor ms", sync_cpu_ms, 300,
+              bench::format("(wall time %.1f ms)", sync_ms));
+    v.check("every step's top row where the step puts it", right,
+            bench::format("%d steps on each grid", 2 * steps));
+    v.check("the grids' row counts", small.grid.body->item_count() == 1000 && large.grid.body->item_count() == 100000,
+            bench::format("%d and %d", small.grid.body->item_count(), large.grid.body->item_count()));
+    return v.finish(6);
 }

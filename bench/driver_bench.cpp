@@ -3,8 +3,12 @@
 // scaled into a 1024 x 1024 viewport with bilinear filtering, 100 line
 // annotations (2 pixels, round ends, every fourth dashed 5, 5, 5, 4 pen
 // widths with flat dash ends, aliased) and the copy of the frame into a
-// 32-bit bitmap.  The figure is the ratio of the two times; bytes moved per
-// second are reported beside memcpy's bandwidth measured in the same run.
+// 32-bit bitmap.  The figure is the ratio of the two times in alternating
+// rounds (the process's CPU time: the machine is shared, and the toolkit
+// hands part of the drawing to its pool of threads), limit below;
+// bytes moved per second are reported beside memcpy's bandwidth measured in
+// the same run.  After the rounds both frames are compared pixel by pixel.
+// Answers as bench/verdict.h says.
 
 #include "graphics/driver.h"
 #include "graphics/driver_context.h"
@@ -13,6 +17,7 @@
 #include "graphics/render_info.h"
 #include "graphics/render_target.h"
 #include "bench/alternating_rounds.h"
+#include "bench/picture_difference.h"
 #include "platform/bitmap.h"
 
 #include <QImage>
@@ -199,16 +204,41 @@ void memcpy_bandwidth(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size) * 2); // read and write
 }
 
+// The driver draws what the toolkit draws plus its own state and matrices
+// per call: half again the toolkit's time at most, the limit of the other
+// drawing benchmarks (this one had none).  Measured: 1.02 to 1.34 in the
+// thread's CPU time, 1.13 to 1.17 in the process's (medians of the rounds,
+// load 19 to 24 on 8 cores).
+constexpr double ratio_limit = 1.5;
+// The two frames differ along the lines' edges (the driver's round ends and
+// dash phase are its own) and by the scaling's rounding.
+constexpr double mean_tolerance = 2.0;
+constexpr double far_tolerance = 0.01;
+
 // The two drawers in alternating rounds.
 void ratio(benchmark::State& state)
 {
     driver_frame ours;
     toolkit_frame anchor;
-    const vemi::bench::round_times t = vemi::bench::alternate_rounds(state, ours, anchor);
-    state.counters["ours_ms"] = t.first_seconds * 1000.0 / t.frames;
-    state.counters["toolkit_ms"] = t.second_seconds * 1000.0 / t.frames;
+    const vemi::bench::round_times t =
+        vemi::bench::alternate_rounds<driver_frame, toolkit_frame, vemi::bench::process_cpu_clock>(state, ours, anchor);
+    const double ours_ms = t.first_seconds * 1000.0 / t.frames, toolkit_ms = t.second_seconds * 1000.0 / t.frames;
+    state.counters["ours_ms"] = ours_ms;
+    state.counters["toolkit_ms"] = toolkit_ms;
     state.counters["ratio"] = t.first_seconds / t.second_seconds;
     state.counters["ours_GBps"] = frame_bytes * t.frames / t.first_seconds / 1e9;
+    vemi::bench::judged().at_most("driver / toolkit (median of rounds)", t.median_ratio(), ratio_limit,
+                                  vemi::bench::format("toolkit %.3f ms, driver %.3f ms", toolkit_ms, ours_ms));
+    ours.draw();
+    anchor.draw();
+    const bool locked = ours.target->lock();
+    const vemi::bench::picture_difference d =
+        locked ? vemi::bench::compare_pixels(ours.target->bits(), ours.target->stride(), anchor.target.constBits(),
+                                             int(anchor.target.bytesPerLine()), frame_side, frame_side)
+               : vemi::bench::picture_difference{};
+    if (locked)
+        ours.target->unlock();
+    vemi::bench::judged().check("both frames drawn alike", d.within(mean_tolerance, far_tolerance), d.text());
 }
 
 } // namespace
@@ -220,5 +250,5 @@ BENCHMARK(ratio)->Name("ratio_driver_to_toolkit")->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    return vemi::bench::run_offscreen_benchmarks(argc, argv);
+    return vemi::bench::run_offscreen_benchmarks(argc, argv, 1);
 }

@@ -10,11 +10,13 @@
 // by the print job's own threads too).  Both PDFs
 // are checked after each round: one page each (pdfinfo), and the two pages
 // drawn alike (both rasterised in grey at 30 dpi by pdftoppm, their mean
-// difference and the share of pixels far apart within limits); a page
-// that differs is printed as MISSED and ends the run with 1.  No target is
-// set for the time ratio; it is printed with both sides' times.
+// difference and the share of pixels far apart within limits).  The median
+// of the rounds' time ratios is judged against its limit (see
+// time_ratio_limit) beside both sides' times.  Answers as bench/verdict.h
+// says.
 
 #include "bench/ct_phantom.h"
+#include "bench/verdict.h"
 #include "tests/print/print_test_support.h"
 #include "tests/support/gui_loop.h"
 #include "tests/support/run_command.h"
@@ -93,12 +95,13 @@ double seconds_since(clock_type::time_point start)
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-double median_of(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median_of;
+
+// The print window renders its cells and hands them to the print job as
+// the anchor does; it may cost what the print cell may against its own
+// baseline, 1.3 times.  Measured: 0.87 (rounds 0.60 to 1.06; print window
+// 0.169 s, anchor 0.205 s, wall time, load 23 on 8 cores).
+constexpr double time_ratio_limit = 1.3;
 
 // Whether a PDF holds exactly one page.
 bool one_page_pdf(const fs::path& pdf)
@@ -305,10 +308,11 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int rounds = 5;
+    int rounds = 7;
     for (int i = 1; i < argc; ++i)
         if (!std::strncmp(argv[i], "rounds=", 7))
             rounds = std::max(1, std::atoi(argv[i] + 7));
+    bench::verdict verdict;
     platform::application gui(argc, argv);
     // The display plugin without a screen says so whenever a window is
     // raised: filtered as in the tests, any other warning still shows.
@@ -318,8 +322,10 @@ int main(int argc, char** argv)
     std::vector<fs::path> slices;
     for (int i = 0; i < cells; ++i) {
         slices.push_back(folder / ("ct" + std::to_string(i) + ".dcm"));
-        if (!bench::write_ct_phantom_slice(slices.back(), i * 10))
-            return 1;
+        if (!bench::write_ct_phantom_slice(slices.back(), i * 10)) {
+            verdict.not_measured("the slices could not be written");
+            return verdict.finish(1);
+        }
     }
     film_window film(slices);
     const fs::path ours_pdf = folder / "film.pdf", anchor_pdf = folder / "anchor.pdf";
@@ -327,20 +333,18 @@ int main(int argc, char** argv)
     const double warm_ours = film.print(ours_pdf);
     const double warm_anchor = anchor_print(slices, anchor_pdf);
     // Each PDF one page, and the pages drawn alike.
-    const auto check = [&](const char* when) {
+    const auto check = [&](const std::string& when) {
         const bool pages = one_page_pdf(ours_pdf) && one_page_pdf(anchor_pdf);
         const page_difference d = compare_pages(ours_pdf, anchor_pdf);
-        const bool same = pages && alike(d);
-        std::printf("  %s pages: %s; content: mean difference %.2f (limit %.1f), pixels far apart %.2f %% (limit "
-                    "%.1f %%)%s\n",
-                    when, pages ? "one each" : "NOT one each", d.mean, mean_tolerance, 100 * d.far_share,
-                    100 * far_share_tolerance,
-                    !d.comparable ? " -- MISSED: not rasterised alike" : alike(d) ? "" : " -- MISSED");
-        return same;
+        verdict.check(when + ": one page each, drawn alike", pages && alike(d),
+                      bench::format("%s; mean difference %.2f (limit %.1f), pixels far apart %.2f %% (limit %.1f %%)%s",
+                                    pages ? "one page each" : "NOT one page each", d.mean, mean_tolerance,
+                                    100 * d.far_share, 100 * far_share_tolerance,
+                                    d.comparable ? "" : ", not rasterised alike"));
     };
     std::printf("film to PDF warm-up (not counted): print window %.3f s, toolkit and print job %.3f s\n", warm_ours,
                 warm_anchor);
-    bool sound = check("warm-up");
+    check("warm-up");
     std::vector<double> ours, anchor, ratios;
     for (int round = 0; round < rounds; ++round) {
         double o = 0, a = 0;
@@ -353,19 +357,18 @@ int main(int argc, char** argv)
         }
         std::printf("  round %d (%s first): print window %.3f s, toolkit and print job %.3f s, ratio %.2f\n",
                     round + 1, round % 2 == 0 ? "window" : "toolkit", o, a, o / a);
-        const bool checked = o > 0 && check("    round's");
-        sound = sound && checked;
+        check("round " + std::to_string(round + 1));
         ours.push_back(o);
         anchor.push_back(a);
         ratios.push_back(o / a);
     }
-    std::printf("film 2 x 2 to PDF: median of %d rounds' ratios %.2f (no target set); print window %.3f s, toolkit and "
-                "print job %.3f s (medians); PDFs %s\n",
-                rounds, median_of(ratios), median_of(ours), median_of(anchor), sound ? "checked: one page each, drawn alike" : "WRONG (MISSED)");
+    verdict.at_most("film 2 x 2 to PDF: print window / anchor (median of rounds)", median_of(ratios), time_ratio_limit,
+                    bench::format("toolkit and print job %.3f s, print window %.3f s (medians of %d, wall time)",
+                                  median_of(anchor), median_of(ours), rounds));
     film.window.reset();
     // VEMI_BENCH_KEEP keeps the PDFs and their pictures (film.pgm, anchor.pgm).
     std::error_code error;
     if (!std::getenv("VEMI_BENCH_KEEP"))
         fs::remove_all(folder, error);
-    return sound ? 0 : 1;
+    return verdict.finish(1);
 }

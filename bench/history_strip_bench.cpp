@@ -2,7 +2,16 @@
 // of 10 studies with 20 series each, every series with a 64 x 64 thumbnail)
 // through the drawing driver, against the same rectangles, pictures and
 // texts drawn straight with the platform's graphics into a bitmap, in one
-// run.  The figure is the ratio of the two times (aim: at most 1.5).
+// run, in 60 alternating rounds, in the process's CPU time (the machine is
+// shared, and the toolkit hands part of the drawing to its own pool of
+// threads: in the calling thread's time alone the direct drawing fell to
+// 1.6 ms in some runs from 2.3 to 2.9 ms in others, and the ratio rose from
+// 1.3 to 1.8; in the process's, 1.09 to 1.33 at a load of 19 to 22).
+// The figure is the ratio of the two times (limit 1.5), printed beside the
+// direct drawing's own time; after the rounds both strips are drawn once
+// more and their thumbnail columns compared pixel by pixel
+// (VEMI_BENCH_KEEP=<prefix> saves both pictures).  The strip is drawn in
+// the program's BLACK theme, whose colours the direct drawing uses.  Answers as bench/verdict.h says.
 
 #include "db/items/records.h"
 #include "entities/opened_patient.h"
@@ -13,17 +22,22 @@
 #include "graphics/drivers/odriver_gdi.h"
 #include "graphics/render_target.h"
 #include "bench/alternating_rounds.h"
+#include "bench/picture_difference.h"
 #include "platform/bitmap.h"
 #include "platform/graphics.h"
 #include "viewer/page/history_element.h"
 #include "viewer/page/history_strip.h"
 #include "viewer/page/history_tree.h"
+#include "core/application.h"
+#include "core/text/localisation_table.h"
+#include "gui/gui_dark_black_theme.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +96,17 @@ struct strip_scene
     std::unique_ptr<history_tree> tree;
 };
 
+// The program's theme, BLACK, whose colours the direct drawing uses too.
+class themed_application final : public application
+{
+public:
+    const localisation_table& get_localisation_table() const override { return table; }
+    std::wstring get_status_text(int) const override { return {}; }
+    gui_theme* get_current_theme() const override { return theme.get(); }
+    localisation_table table{localisation_table::map_type{}};
+    std::unique_ptr<gui_dark_black_theme> theme = std::make_unique<gui_dark_black_theme>();
+};
+
 struct driver_strip
 {
     explicit driver_strip(strip_scene& scene)
@@ -92,13 +117,14 @@ struct driver_strip
         graphics::render_target t;
         t.bitmap = target;
         context = d->create_context(t);
-        strip = std::make_unique<history_strip>(nullptr, *scene.tree, 1.0);
+        strip = std::make_unique<history_strip>(app, *scene.tree, 1.0);
         strip->set_driver(d, context);
         strip->set_size(strip_width, strip_height);
         strip->redraw(); // the thumbnails and texts are made once
     }
     void draw() { strip->redraw(); }
 
+    std::shared_ptr<themed_application> app = std::make_shared<themed_application>();
     std::shared_ptr<graphics::driver> d;
     std::shared_ptr<platform::bitmap> target;
     std::shared_ptr<graphics::driver_context> context;
@@ -194,25 +220,58 @@ void strip_direct(benchmark::State& state)
     }
 }
 
+constexpr double ratio_limit = 1.5;
+// The two thumbnail columns differ where the platform's text and the
+// driver's cached text pictures place glyphs a pixel apart (measured: mean
+// 2.1, 1.3 % of the pixels far apart; a column without its thumbnails is
+// some 60 apart on the mean).
+constexpr double mean_tolerance = 4.0;
+constexpr double far_tolerance = 0.03;
+
 // The two drawers in alternating rounds.
 void ratio(benchmark::State& state)
 {
     strip_scene scene;
     driver_strip ours(scene);
     direct_strip anchor(scene);
-    const vemi::bench::round_times t = vemi::bench::alternate_rounds(state, ours, anchor);
-    state.counters["ours_ms"] = t.first_seconds * 1000.0 / t.frames;
-    state.counters["direct_ms"] = t.second_seconds * 1000.0 / t.frames;
+    const vemi::bench::round_times t =
+        vemi::bench::alternate_rounds<driver_strip, direct_strip, vemi::bench::process_cpu_clock>(state, ours, anchor);
+    const double ours_ms = t.first_seconds * 1000.0 / t.frames, direct_ms = t.second_seconds * 1000.0 / t.frames;
+    state.counters["ours_ms"] = ours_ms;
+    state.counters["direct_ms"] = direct_ms;
     state.counters["ratio"] = t.first_seconds / t.second_seconds;
+    vemi::bench::judged().at_most("history strip: driver / direct (median of rounds)", t.median_ratio(), ratio_limit,
+                                  vemi::bench::format("direct %.3f ms, driver %.3f ms", direct_ms, ours_ms));
+    ours.draw();
+    anchor.draw();
+    // The thumbnails' column with their texts (x 110 to 206, below the first
+    // study's header): the direct drawing's track, thumb and frame pieces are
+    // blank pictures of the strip's sizes (their cost, not their look), and
+    // the two place the study frames' fills a few pixels apart.
+    vemi::bench::picture_difference d;
+    if (ours.target->lock() && anchor.target->lock()) {
+        const auto at = [](vemi::platform::bitmap& b) { return b.bits() + 60 * b.stride() + 4 * 110; };
+        d = vemi::bench::compare_pixels(at(*ours.target), ours.target->stride(), at(*anchor.target),
+                                        anchor.target->stride(), 96, strip_height - 100);
+    }
+    if (ours.target->is_locked())
+        ours.target->unlock();
+    if (anchor.target->is_locked())
+        anchor.target->unlock();
+    if (const char* keep = std::getenv("VEMI_BENCH_KEEP")) {
+        ours.target->save(std::string(keep) + "_driver.png", vemi::platform::image_file_type::png);
+        anchor.target->save(std::string(keep) + "_direct.png", vemi::platform::image_file_type::png);
+    }
+    vemi::bench::judged().check("both strips' thumbnail columns alike", d.within(mean_tolerance, far_tolerance), d.text());
 }
 
 } // namespace
 
 BENCHMARK(strip_driver)->Name("history_strip_driver")->Unit(benchmark::kMillisecond);
 BENCHMARK(strip_direct)->Name("history_strip_direct")->Unit(benchmark::kMillisecond);
-BENCHMARK(ratio)->Name("ratio_driver_to_direct")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ratio)->Name("ratio_driver_to_direct")->Unit(benchmark::kMillisecond)->Iterations(60);
 
 int main(int argc, char** argv)
 {
-    return vemi::bench::run_offscreen_benchmarks(argc, argv);
+    return vemi::bench::run_offscreen_benchmarks(argc, argv, 1);
 }

@@ -7,13 +7,14 @@
 //    same run, the anchor: OpenJPEG decoding each frame's code stream
 //    directly, the frames after the first (timed) side by side on as many
 //    threads as the process may use cores, one frame a thread.  Both run
-//    with the process on 1, 4 and 8 cores (its affinity; a count above the
-//    cores it may use is left out); every round's frames are compared pixel
+//    with the process on 1 core, on 4 and on every core it may use (its
+//    affinity set, sched_getaffinity: taskset or a container may give it
+//    fewer than the machine has); every round's frames are compared pixel
 //    for pixel.  Printed per core count: both sides' medians and their time
-//    ratio; on 4 and 8 cores each side's gain over one core and the ratio of
+//    ratio; above one core each side's gain over one core and the ratio of
 //    the anchor's gain to the container's beside its limit (see
-//    gain_ratio_limit).  A miss or a frame that differs is printed as
-//    MISSED and the run ends with 1.
+//    gain_ratio_limit).  Answers as bench/verdict.h says (2 when the
+//    process may use one core only: no gain can be measured).
 //  - One frame of 512, 1024, 2048 and 4096 pixels a side, on the calling
 //    thread and with OpenJPEG's own threads on every core: where the library's
 //    threads start to pay (the decoder's automatic choice follows it).  Run
@@ -22,6 +23,7 @@
 
 #include "bench/ct_phantom.h"
 #include "bench/openjpeg_input.h"
+#include "bench/verdict.h"
 #include "core/runtime/process_heap.h"
 #include "core/runtime/thread.h"
 #include "dicom/codec/dicom_codecs.h"
@@ -367,26 +369,22 @@ bool use_cores(const std::vector<int>& all, int count)
     return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
-double median_of(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using vemi::bench::median_of;
 
-// 1 when a figure was missed or the frames differ.
+// The verdict's answer on the multi-frame figures.
 int judge_multi_frame(int rounds)
 {
     char pattern[] = "/tmp/vemi_j2k_bench_XXXXXX";
-    if (!mkdtemp(pattern))
-        return 1;
+    vemi::bench::verdict v;
+    if (!mkdtemp(pattern)) {
+        v.not_measured("no scratch folder");
+        return v.finish(1);
+    }
     const fs::path folder = pattern;
-    int status = 0;
     const fs::path path = write_movie(folder);
     const std::vector<std::vector<Uint8>> streams = path.empty() ? std::vector<std::vector<Uint8>>{} : code_streams(path);
     if (streams.size() != std::size_t(movie_frames)) {
-        std::printf("multi-frame JPEG 2000: MISSED: the image could not be made (needs gdcmconv)\n");
-        status = 1;
+        v.not_measured("multi-frame JPEG 2000: the image could not be made (needs gdcmconv)");
     }
     std::vector<int> all;
     {
@@ -398,18 +396,19 @@ int judge_multi_frame(int rounds)
                 all.push_back(c);
     }
     double ours_one = 0, anchor_one = 0;
-    int judged = 0;
-    const bool made = status == 0;
-    for (const int cores : {1, 4, 8}) {
+    const bool made = streams.size() == std::size_t(movie_frames);
+    // One core, four, and every core the process may use (its affinity
+    // set, whatever the machine has): each count a set of the cores it may
+    // use.
+    std::vector<int> counts{1};
+    for (const int n : {std::min(4, int(all.size())), int(all.size())})
+        if (n > counts.back())
+            counts.push_back(n);
+    for (const int cores : counts) {
         if (!made)
             break;
-        if (cores > int(all.size())) {
-            std::printf("%d cores: not measured: the process may use %d\n", cores, int(all.size()));
-            continue;
-        }
         if (!use_cores(all, cores)) {
-            std::printf("%d cores: MISSED: the process could not be put on %d cores\n", cores, cores);
-            status = 1;
+            v.not_measured(vemi::bench::format("the process could not be put on %d cores", cores));
             continue;
         }
         std::vector<double> ours, anchor;
@@ -426,20 +425,20 @@ int judge_multi_frame(int rounds)
             }
             const auto diff = first_difference(a, b);
             if (o < 0 || n < 0 || diff.first >= 0) {
-                std::printf("%d cores, round %d: MISSED: %s\n", cores, round + 1,
-                            o < 0 || n < 0 ? "a side did not decode every frame" : "the frames differ");
-                if (diff.first >= 0)
-                    std::printf("  first difference: frame %d, sample %ld\n", diff.first, diff.second);
+                v.check(vemi::bench::format("%d cores: both sides' frames alike", cores), false,
+                        o < 0 || n < 0 ? vemi::bench::format("round %d: a side did not decode every frame", round + 1)
+                                       : vemi::bench::format("round %d: first difference frame %d, sample %ld",
+                                                             round + 1, diff.first, diff.second));
                 same = false;
                 break;
             }
             ours.push_back(o);
             anchor.push_back(n);
         }
-        if (!same) {
-            status = 1;
+        if (!same)
             continue;
-        }
+        v.check(vemi::bench::format("%d cores: both sides' frames alike", cores), true,
+                vemi::bench::format("%d frames, every sample, %zu rounds", movie_frames, ours.size()));
         const double o = median_of(ours), n = median_of(anchor);
         std::printf("%d x %d, %d frames on %d core%s: container %.1f ms, OpenJPEG frames side by side %.1f ms "
                     "(medians of %d rounds, frames alike); time ratio %.2f",
@@ -452,21 +451,18 @@ int judge_multi_frame(int rounds)
             continue;
         }
         const double ours_gain = ours_one / o, anchor_gain = anchor_one / n;
-        const double ratio = anchor_gain / ours_gain;
-        const bool met = ratio <= gain_ratio_limit;
-        status |= met ? 0 : 1;
-        ++judged;
-        std::printf("; gain over one core: container %.2f, OpenJPEG %.2f; gain ratio %.2f (limit %.2f) %s\n",
-                    ours_gain, anchor_gain, ratio, gain_ratio_limit, met ? "met" : "MISSED");
+        std::printf("; gain over one core: container %.2f, OpenJPEG %.2f\n", ours_gain, anchor_gain);
+        v.at_most(vemi::bench::format("%d cores: OpenJPEG's gain / the container's", cores), anchor_gain / ours_gain,
+                  gain_ratio_limit,
+                  vemi::bench::format("OpenJPEG %.1f ms (gain %.2f), container %.1f ms (gain %.2f)", n * 1e3,
+                                      anchor_gain, o * 1e3, ours_gain));
     }
-    if (made && judged == 0) {
-        std::printf("MISSED: no gain measured (the process needs at least 4 cores)\n");
-        status = 1;
-    }
+    if (counts.size() < 2)
+        v.not_measured("no gain: the process may use one core only");
     use_cores(all, int(all.size()));
     std::error_code error;
     fs::remove_all(folder, error);
-    return status;
+    return v.finish(counts.size() - 1);
 }
 } // namespace
 

@@ -6,10 +6,13 @@
 // window (offscreen), and each slice's pixels are decoded and held, as a
 // viewed series' container holds every frame it has shown.  With all the
 // decoded images held, the heap in use (mallinfo2) may grow by at most 1.2
-// times the raw pixel bytes.  For comparison the same files are loaded fully by the toolkit
-// alone.  Prints the figures; answers 1 when the heap grew too much.
+// times the raw pixel bytes.  For comparison (the anchor) the same files
+// are loaded fully by the toolkit alone, its heap growth printed beside.
+// Checked: every slice received and decoded, and each decoded slice's
+// pixels those the file holds.  Answers as bench/verdict.h says.
 
 #include "bench/served_series.h"
+#include "bench/verdict.h"
 #include "dicom/image/dicom_image.h"
 #include "entities/opened_image.h"
 #include "entities/opened_series.h"
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -100,7 +104,9 @@ int main(int argc, char** argv)
     }
     std::printf("wrote %d slices of %dx%d in %.2f s\n", slice_count, side, side, seconds_since(start));
 
-    int exit_code = 0;
+    vemi::bench::verdict v;
+    double growth_ratio = 0;
+    std::string ours_text;
     {
         platform::application gui(argc, argv);
         bench::served_series served(folder, files);
@@ -137,8 +143,24 @@ int main(int argc, char** argv)
                     download_seconds + decode_seconds);
         std::printf("heap growth %.1f MB = %.3f x raw pixel bytes (%.0f); limit 1.2 x\n", growth / 1e6,
                     growth / raw_pixel_bytes, raw_pixel_bytes);
-        if (count != slice_count || decoded != slice_count || growth > 1.2 * raw_pixel_bytes)
-            exit_code = 1;
+        v.check("every slice received and decoded", count == slice_count && decoded == slice_count,
+                bench::format("%d received, %d decoded of %d", count, decoded, slice_count));
+        // Each held slice's samples as written (see write_slice).
+        bool same = decoded > 0;
+        for (int k = 0; k < decoded && same; ++k) {
+            std::uint32_t length = 0;
+            const auto* samples = static_cast<const std::int16_t*>(held[std::size_t(k)]->get_pixel_data(&length));
+            int instance = -1;
+            for (int i = 0; i < slice_count && samples; ++i)
+                if (samples[0] == std::int16_t(Uint16(std::int16_t((std::size_t(i) * 7) % 3000) - 1000)))
+                    instance = i;
+            same = samples && length == std::uint32_t(side * side * 2) && instance >= 0;
+            for (std::size_t p = 0; same && p < std::size_t(side) * side; p += 997)
+                same = samples[p] == std::int16_t(Uint16(std::int16_t((p * 13 + std::size_t(instance) * 7) % 3000) - 1000));
+        }
+        v.check("the decoded pixels those written", same, "every 997th sample of every slice");
+        growth_ratio = growth / raw_pixel_bytes;
+        ours_text = bench::format("ours +%.1f MB", growth / 1e6);
     }
 
     // The toolkit alone, every file loaded fully.
@@ -156,8 +178,12 @@ int main(int argc, char** argv)
         const double toolkit_seconds = seconds_since(start);
         std::printf("toolkit alone: %zu files loaded fully in %.2f s, heap +%.1f MB\n", loaded.size(),
                     toolkit_seconds, (double(heap_in_use()) - double(before)) / 1e6);
+        v.at_most("heap growth / raw pixel bytes", growth_ratio, 1.2,
+                  bench::format("toolkit alone +%.1f MB, %s, raw %.1f MB",
+                                (double(heap_in_use()) - double(before)) / 1e6, ours_text.c_str(),
+                                raw_pixel_bytes / 1e6));
     }
     std::error_code error;
     fs::remove_all(folder, error);
-    return exit_code;
+    return v.finish(1);
 }

@@ -10,7 +10,7 @@
 // Before the rounds both saved files are read back and checked: 2048 x 2486
 // 8-bit pixels, not all one grey.  The cell should cost at most 1.3 times
 // the baseline: the median of the rounds' ratios is printed beside that
-// limit, with both sides' times.
+// limit, with both sides' times.  Answers as bench/verdict.h says.
 
 #include "tests/tools/render_session.h"
 
@@ -167,8 +167,8 @@ struct baseline
     print_cell_scratch scratch;
 };
 
-// A saved cell read back: 2048 x 2486 8-bit pixels, not all one grey;
-// aborts with the side's name otherwise.
+// A saved cell read back: 2048 x 2486 8-bit pixels, not all one grey; the
+// check is the verdict's.
 void check_saved(const char* side, const std::filesystem::path& path)
 {
     DcmFileFormat file;
@@ -184,10 +184,8 @@ void check_saved(const char* side, const std::filesystem::path& path)
                         columns == cell_width && bits == 8 && count == std::size_t(cell_width) * cell_height;
     const bool drawn = shaped && std::any_of(grey, grey + count, [grey](Uint8 g) { return g != grey[0]; });
     std::filesystem::remove(path);
-    if (!drawn) {
-        std::fprintf(stderr, "print_cell_bench: the %s's saved cell is not a drawn 2048 x 2486 8-bit picture\n", side);
-        std::abort();
-    }
+    bench::judged().check(std::string("the ") + side + "'s saved cell", drawn,
+                          "a drawn 2048 x 2486 8-bit picture read back");
 }
 
 void cell_file(benchmark::State& state)
@@ -244,18 +242,14 @@ void ratio(benchmark::State& state)
         ratios.push_back(cell_times.back() / base_times.back());
         ++round;
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    };
+    const auto median = [](const std::vector<double>& v) { return bench::median_of(v); };
     const double r = median(ratios);
     state.counters["cell_ms"] = 1000 * median(cell_times);
     state.counters["baseline_ms"] = 1000 * median(base_times);
     state.counters["ratio"] = r;
-    std::printf("print cell %.1f ms, baseline %.1f ms (medians, thread CPU time): median of %zu rounds' ratios %.2f "
-                "(limit 1.30) %s\n",
-                1000 * median(cell_times), 1000 * median(base_times), ratios.size(), r,
-                r <= 1.3 ? "met" : "MISSED");
+    bench::judged().at_most("print cell / baseline (median of rounds)", r, 1.3,
+                            bench::format("baseline %.1f ms, cell %.1f ms (medians of %zu, thread CPU time)",
+                                          1000 * median(base_times), 1000 * median(cell_times), ratios.size()));
 }
 
 } // namespace
@@ -266,5 +260,5 @@ BENCHMARK(ratio)->Name("ratio_cell_to_baseline")->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    return vemi::bench::run_offscreen_benchmarks(argc, argv);
+    return vemi::bench::run_offscreen_benchmarks(argc, argv, 1);
 }

@@ -2,7 +2,10 @@
 // cell at 1024 x 1024, with every overlay on (20 information lines, rulers,
 // a status text, the scout line) against every overlay off, measured in
 // alternating rounds of the same run.  Texts come from the context's cache,
-// so the overlays should cost at most half a frame more (ratio <= 1.5).
+// so the overlays should cost at most half a frame more (ratio <= 1.5), in
+// the thread's CPU time (the machine is shared).  Both cells' pictures are
+// checked after the rounds: each drawn, and the overlays' one different from
+// the bare one (the overlays were drawn).  Answers as bench/verdict.h says.
 
 #include "tests/tools/render_session.h"
 
@@ -13,6 +16,7 @@
 #include "graphics/render_request.h"
 #include "graphics/render_target.h"
 #include "bench/alternating_rounds.h"
+#include "bench/picture_difference.h"
 #include "platform/bitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -101,6 +105,7 @@ struct cell_frame
         d = registered->create_instance();
         graphics::render_target target;
         target.bitmap = std::make_shared<platform::bitmap>(cell, cell, platform::pixel_format::bgra32_premultiplied);
+        picture = target.bitmap;
         context = d->create_context(target);
         draw(); // the first frame decodes the picture and makes the texts
     }
@@ -127,6 +132,7 @@ struct cell_frame
     std::shared_ptr<object> status_owner = std::make_shared<object>();
     std::shared_ptr<graphics::driver> d;
     std::shared_ptr<graphics::driver_context> context;
+    std::shared_ptr<platform::bitmap> picture;
 };
 
 void overlays_off(benchmark::State& state)
@@ -147,10 +153,18 @@ void overlays_on(benchmark::State& state)
 void ratio(benchmark::State& state)
 {
     cell_frame off(false), on(true);
-    const vemi::bench::round_times t = vemi::bench::alternate_rounds(state, off, on);
-    state.counters["off_ms"] = t.first_seconds * 1000.0 / t.frames;
-    state.counters["on_ms"] = t.second_seconds * 1000.0 / t.frames;
-    state.counters["ratio"] = t.second_seconds / t.first_seconds;
+    const vemi::bench::round_times t =
+        vemi::bench::alternate_rounds<cell_frame, cell_frame, vemi::bench::thread_cpu_clock>(state, on, off);
+    const double on_ms = t.first_seconds * 1000.0 / t.frames, off_ms = t.second_seconds * 1000.0 / t.frames;
+    state.counters["off_ms"] = off_ms;
+    state.counters["on_ms"] = on_ms;
+    state.counters["ratio"] = t.first_seconds / t.second_seconds;
+    vemi::bench::judged().at_most("overlays on / off (median of rounds)", t.median_ratio(), 1.5,
+                                  vemi::bench::format("off (anchor) %.3f ms, on %.3f ms", off_ms, on_ms));
+    // The bare cell is the picture; the overlays add lines and texts to it.
+    const vemi::bench::picture_difference d = vemi::bench::compare_pictures(*on.picture, *off.picture);
+    vemi::bench::judged().check("both cells drawn, the overlays seen", d.comparable && d.drawn && d.far_share > 0.001,
+                                d.text());
 }
 
 } // namespace
@@ -161,5 +175,5 @@ BENCHMARK(ratio)->Name("ratio_overlays_on_to_off")->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    return vemi::bench::run_offscreen_benchmarks(argc, argv);
+    return vemi::bench::run_offscreen_benchmarks(argc, argv, 1);
 }

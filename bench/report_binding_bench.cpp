@@ -11,7 +11,10 @@
 // its own page changes and not for the other's, every draw ends by asking
 // the page's height, which waits for the layout.  The engine works on
 // threads of its own: the draws are timed on the wall clock, in turns of
-// five draws of each side; every turn is printed, and the median draws.
+// five draws of each side, the side going first changing every turn; every
+// turn is printed, and the median draws.  Each side's read back is checked
+// after each of its draws: every field holds the entry that draw wrote.
+// Answers as bench/verdict.h says.
 
 #include "bench/alternating_rounds.h"
 #include "db/items/report_base.h"
@@ -92,10 +95,16 @@ struct binding_round
     }
     void draw()
     {
-        helper.fill(data[page.next_set()], L"/tmp", nullptr, nullptr, nullptr, report);
-        benchmark::DoNotOptimize(helper.read_back(nullptr, L"/tmp"));
+        const int set = page.next_set();
+        helper.fill(data[set], L"/tmp", nullptr, nullptr, nullptr, report);
+        const auto back = helper.read_back(nullptr, L"/tmp");
+        const auto values = back ? back->get_dictionary(L"Data") : nullptr;
+        for (int i = 0; i < field_count; i += 50)
+            right = right && values &&
+                    values->get_string(L"OSELT_F" + std::to_wstring(i)) == entry_prefix(set) + std::to_wstring(i);
         wait_for_layout(view);
     }
+    bool right = true; // every read back held what its draw wrote
     platform::web_view& view;
     page_entries& page;
     ohtlm_helper helper;
@@ -122,11 +131,15 @@ struct script_round
     }
     void draw()
     {
+        const int set = page.next_set();
         std::wstring json;
-        view.run_script(script[page.next_set()], platform::web_view::world::page, json);
-        benchmark::DoNotOptimize(json);
+        view.run_script(script[set], platform::web_view::world::page, json);
+        for (int i = 0; i < field_count; i += 50)
+            right = right && json.find(L"\"" + std::wstring(entry_prefix(set)) + std::to_wstring(i) + L"\"") !=
+                                 std::wstring::npos;
         wait_for_layout(view);
     }
+    bool right = true; // every read back held what its draw wrote
     platform::web_view& view;
     page_entries& page;
     std::wstring script[2];
@@ -147,14 +160,7 @@ double timed_turn(Round& round, std::vector<double>& draws)
     return sum;
 }
 
-double median_of(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using bench::median_of;
 
 void fill_and_read_back(benchmark::State& state)
 {
@@ -176,8 +182,14 @@ void fill_and_read_back(benchmark::State& state)
     double script_sum = 0;
     int turn = 0;
     for (auto _ : state) {
-        const double b = timed_turn(binding, binding_draws);
-        const double s = timed_turn(script, script_draws);
+        double b = 0, s = 0;
+        if (turn % 2 == 0) {
+            b = timed_turn(binding, binding_draws);
+            s = timed_turn(script, script_draws);
+        } else {
+            s = timed_turn(script, script_draws);
+            b = timed_turn(binding, binding_draws);
+        }
         binding_sum += b;
         script_sum += s;
         std::printf("turn %d: binding %.1f ms, script %.1f ms a draw, ratio %.2f\n", ++turn, b / draws_per_turn,
@@ -187,8 +199,12 @@ void fill_and_read_back(benchmark::State& state)
     // and then: the medians show the sides' own cost.
     const double binding_median = median_of(binding_draws);
     const double script_median = median_of(script_draws);
-    std::printf("median draw: binding %.1f ms, script %.1f ms, ratio %.2f (aim: at most 2)\n", binding_median,
-                script_median, script_median > 0 ? binding_median / script_median : 0.0);
+    bench::judged().at_most("median draw: binding / script", script_median > 0 ? binding_median / script_median : 0,
+                            2.0, bench::format("script %.1f ms, binding %.1f ms (medians of %zu, wall time)",
+                                               script_median, binding_median, binding_draws.size()));
+    bench::judged().check("every read back held what its draw wrote", binding.right && script.right,
+                          bench::format("binding %s, script %s", binding.right ? "right" : "WRONG",
+                                        script.right ? "right" : "WRONG"));
     state.counters["binding_ms"] = binding_sum / double(binding_draws.size());
     state.counters["script_ms"] = script_sum / double(script_draws.size());
     state.counters["ratio"] = script_sum > 0 ? binding_sum / script_sum : 0;
@@ -202,5 +218,5 @@ int main(int argc, char** argv)
 {
     if (::getuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    return vemi::bench::run_offscreen_benchmarks(argc, argv);
+    return vemi::bench::run_offscreen_benchmarks(argc, argv, 1);
 }

@@ -7,10 +7,13 @@
 // The program is started several times, one after another ("runs=N",
 // default 3); the target: at most 200 MB resident in every run.  The
 // program's standard error is checked as well: it must say nothing.
+// Answers as bench/verdict.h says (2 when a run did not come up: no
+// display, no program).
 // Build with -DVEMI_BUILD_BENCH=ON; it measures the `vemi` of its own build,
 // or the one given as "program=PATH" (another build's, for a figure before
 // a change).
 
+#include "bench/verdict.h"
 #include "e2e/x_session.h"
 
 #include <algorithm>
@@ -137,16 +140,15 @@ int main(int argc, char** argv)
     std::printf("program: %s\n", program_file.c_str());
     char pattern[] = "/tmp/vemi_start_memory_XXXXXX";
     if (!::mkdtemp(pattern))
-        return 1;
+        return 2;
     const fs::path scratch = fs::path(pattern) / "run";
-    bool met = true;
+    vemi::bench::verdict v;
     std::vector<double> resident;
     for (int run = 1; run <= runs; ++run) {
         memory_figures f;
         std::string errors;
         if (!one_run(program_file, scratch, f, errors)) {
-            std::printf("run %d: the program did not come up and settle\n", run);
-            met = false;
+            v.not_measured(vemi::bench::format("run %d: the program did not come up and settle", run));
             continue;
         }
         std::printf("run %d: %.1f MB resident (target %.0f), heap %.1f MB, %d threads; largest:", run, f.resident_mb,
@@ -154,17 +156,13 @@ int main(int argc, char** argv)
         for (const auto& [mb, what] : f.largest)
             std::printf(" %.1f MB %s;", mb, what.c_str());
         std::printf("\n");
-        if (!errors.empty()) {
-            std::printf("  standard error said: %s\n", errors.c_str());
-            met = false;
-        }
+        v.check(vemi::bench::format("run %d: standard error silent", run), errors.empty(), errors);
         resident.push_back(f.resident_mb);
-        met = met && f.resident_mb <= target_mb;
     }
     std::error_code error;
     fs::remove_all(pattern, error);
     const double worst = resident.empty() ? 0 : *std::max_element(resident.begin(), resident.end());
-    std::printf("memory at start: largest of %d runs %.1f MB resident, target %.0f MB: %s\n", runs, worst, target_mb,
-                met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    v.at_most("resident MB at start, largest of the runs", worst, target_mb,
+              vemi::bench::format("%zu of %d runs came up (no anchor: a budget)", resident.size(), runs));
+    return v.finish(1);
 }

@@ -2,10 +2,15 @@
 // RLCP -r 20,5,1 -SOP) cut at each stage and decoded whole by
 // decode_streamed_image (container, code stream assembly, decoding, DICOM
 // file saved and read back) against OpenJPEG alone decoding the same code
-// stream bytes with the same reduce factor and layer count, in the same run.
-// Counters: ours_ms, openjpeg_ms and their ratio.  Needs opj_compress.
+// stream bytes with the same reduce factor and layer count, in the same run,
+// the side going first changing every iteration (wall time: ours reads and
+// writes files).  Counters: ours_ms, openjpeg_ms and their ratio; each
+// cut's ratio judged against its limit (see ratio_limit) beside OpenJPEG's
+// time, and each cut's picture size checked to be OpenJPEG's.  Needs
+// opj_compress.  Answers as bench/verdict.h says.
 
 #include "bench/openjpeg_input.h"
+#include "bench/verdict.h"
 #include "core/application.h"
 #include "core/runtime/file.h"
 #include "core/text/localisation_table.h"
@@ -43,6 +48,12 @@ namespace fs = std::filesystem;
 constexpr int side = 2048;
 constexpr int resolutions = 3;
 constexpr int layers = 3;
+// Ours does OpenJPEG's decoding and more: the container read from the
+// parts' files, the code stream assembled, the DICOM file saved and read
+// back.  That may cost half again the decoding.  Measured over the six
+// cuts (wall time, load 19 to 23 on 8 cores): 0.83 to 1.38 with medians of
+// 5 rounds, 1.09 to 1.20 with medians of 9.
+constexpr double ratio_limit = 1.5;
 
 fs::path scratch()
 {
@@ -181,8 +192,9 @@ std::shared_ptr<bench_application> bench_app()
     return app;
 }
 
-// OpenJPEG alone: header, reduce, decode; true with a picture.
-bool decode_alone(const std::string& bytes, int reduce, int max_layers)
+// OpenJPEG alone: header, reduce, decode; the picture's width (0 without
+// one).
+int decode_alone(const std::string& bytes, int reduce, int max_layers)
 {
     vemi::j2k_memory_stream memory(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     opj_stream_t* stream = vemi::bench::open_j2k_input(memory);
@@ -196,10 +208,11 @@ bool decode_alone(const std::string& bytes, int reduce, int max_layers)
     bool ok = opj_read_header(stream, codec, &picture) &&
               opj_set_decoded_resolution_factor(codec, static_cast<OPJ_UINT32>(reduce)) &&
               opj_decode(codec, stream, picture) && opj_end_decompress(codec, stream);
+    const int width = ok && picture && picture->numcomps > 0 ? int(picture->comps[0].w) : 0;
     opj_image_destroy(picture);
     opj_destroy_codec(codec);
     opj_stream_destroy(stream);
-    return ok;
+    return width;
 }
 
 // Cut 0: inside stage 0; 1 to 3: after stages 0 to 2; 4: halfway; 5: whole.
@@ -243,23 +256,32 @@ void stream_decode(benchmark::State& state)
         add_part(cut.substr(at, 65536));
 
     double ours = 0, alone = 0;
-    int width = 0;
+    int width = 0, alone_width = 0;
+    std::vector<double> ratios;
+    bool first_ours = true;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        double o = 0, a = 0;
         std::shared_ptr<vemi::dicom_file> result;
         int size[2] = {0, 0};
-        vemi::graphics::decode_streamed_image(bench_app(), result, parts, size);
-        auto t1 = std::chrono::steady_clock::now();
-        const bool decoded = decode_alone(cut, reduce, layers - 1);
-        auto t2 = std::chrono::steady_clock::now();
-        if (!result || !decoded) {
+        for (int side_index = 0; side_index < 2; ++side_index) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if ((side_index == 0) == first_ours)
+                vemi::graphics::decode_streamed_image(bench_app(), result, parts, size);
+            else
+                alone_width = decode_alone(cut, reduce, layers - 1);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            ((side_index == 0) == first_ours ? o : a) = ms;
+        }
+        first_ours = !first_ours;
+        if (!result || alone_width <= 0) {
             state.SkipWithError("decoding failed");
             break;
         }
         width = size[0];
         result.reset();
-        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        alone += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        ours += o;
+        alone += a;
+        ratios.push_back(o / a);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["received_kib"] = static_cast<double>(received) / 1024.0;
@@ -267,10 +289,20 @@ void stream_decode(benchmark::State& state)
     state.counters["ours_ms"] = ours / runs;
     state.counters["openjpeg_ms"] = alone / runs;
     state.counters["ratio"] = alone > 0 ? ours / alone : 0;
+    const std::string name = "cut " + std::to_string(state.range(0));
+    vemi::bench::judged().check(name + ": ours the size OpenJPEG decodes", width == alone_width && width > 0,
+                                vemi::bench::format("ours %d, OpenJPEG %d pixels wide", width, alone_width));
+    vemi::bench::judged().at_most(name + ": ours / OpenJPEG (median of rounds)", vemi::bench::median_of(ratios),
+                                  ratio_limit,
+                                  vemi::bench::format("OpenJPEG %.1f ms, ours %.1f ms (%.0f KiB received)", alone / runs,
+                                                      ours / runs, static_cast<double>(received) / 1024.0));
 }
 
-BENCHMARK(stream_decode)->DenseRange(0, 5)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(stream_decode)->DenseRange(0, 5)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vemi::bench::run_and_judge_benchmarks(argc, argv, 6);
+}

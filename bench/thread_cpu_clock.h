@@ -1,7 +1,9 @@
 #pragma once
 
-// The calling thread's CPU time as a std::chrono clock: rounds timed with it
-// are not stretched by other programs taking the core.
+// CPU time as a std::chrono clock: rounds timed with it are not stretched
+// by other programs taking the core.  The calling thread's, or the whole
+// process's for drawing that the toolkit may hand to its own pool of
+// threads, whose work the calling thread's clock would not see.
 
 #include <chrono>
 #include <cstdint>
@@ -9,19 +11,23 @@
 
 namespace vemi::bench {
 
-struct thread_cpu_clock
+template <clockid_t id>
+struct cpu_clock
 {
     using duration = std::chrono::nanoseconds;
     using rep = duration::rep;
     using period = duration::period;
-    using time_point = std::chrono::time_point<thread_cpu_clock>;
+    using time_point = std::chrono::time_point<cpu_clock>;
     static constexpr bool is_steady = true;
     static time_point now()
     {
         timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        clock_gettime(id, &t);
         return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
     }
 };
+
+using thread_cpu_clock = cpu_clock<CLOCK_THREAD_CPUTIME_ID>;
+using process_cpu_clock = cpu_clock<CLOCK_PROCESS_CPUTIME_ID>;
 
 } // namespace vemi::bench

@@ -6,8 +6,12 @@
 // "-threads 1 ... -sws_flags bilinear", in the same run.  The whole process,
 // and so the ffmpeg tool it starts, runs on one core.  Counters: pictures,
 // pictures_per_second, ours_s, ffmpeg_s and their ratio (targets: at least 30
-// pictures a second, ratio at most 1.25).  Needs the ffmpeg tool.
+// pictures a second, ratio at most 1.25), the side going first changing
+// every iteration (wall time: both sides run on the one core).  Checked:
+// ours decoded the clip's 300 pictures.  Needs the ffmpeg tool.  Answers as
+// bench/verdict.h says.
 
+#include "bench/verdict.h"
 #include "graphics/video/picture_pump.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr std::size_t fragment_size = 1 << 20; // the stream cut into 1 MiB fragments
+constexpr int clip_pictures = 300;              // 10 s at 30 a second
 
 fs::path scratch()
 {
@@ -140,21 +145,35 @@ void video_decode(benchmark::State& state)
     pin_to_one_core();
     using steady = std::chrono::steady_clock;
     double ours = 0, anchor = 0, pictures = 0;
-    for (auto _ : state) {
+    bool ours_first = true;
+    const auto run_ours = [&] {
         const auto t0 = steady::now();
-        const int count = vemi::graphics::video::picture_pump::run(c.dicom.string(), c.fragments, 1, nullptr);
-        const auto t1 = steady::now();
+        pictures = vemi::graphics::video::picture_pump::run(c.dicom.string(), c.fragments, 1, nullptr);
+        return std::chrono::duration<double>(steady::now() - t0).count();
+    };
+    const auto run_ffmpeg = [&] {
+        const auto t0 = steady::now();
         run("ffmpeg -nostdin -loglevel error -threads 1 -i '" + c.stream.string() +
             "' -f rawvideo -pix_fmt bgr24 -sws_flags bilinear -y /dev/null");
-        const auto t2 = steady::now();
-        if (count <= 0) {
+        return std::chrono::duration<double>(steady::now() - t0).count();
+    };
+    for (auto _ : state) {
+        double o = 0, a = 0;
+        if (ours_first) {
+            o = run_ours();
+            a = run_ffmpeg();
+        } else {
+            a = run_ffmpeg();
+            o = run_ours();
+        }
+        ours_first = !ours_first;
+        if (pictures <= 0) {
             state.SkipWithError("decoding failed");
             return;
         }
-        pictures = count;
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        anchor += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        ours += o;
+        anchor += a;
+        state.SetIterationTime(o);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["pictures"] = pictures;
@@ -162,10 +181,21 @@ void video_decode(benchmark::State& state)
     state.counters["ours_s"] = ours / runs;
     state.counters["ffmpeg_s"] = anchor / runs;
     state.counters["ratio"] = anchor > 0 ? ours / anchor : 0;
+    auto& v = vemi::bench::judged();
+    v.check("ours decoded every picture of the clip", pictures == clip_pictures,
+            vemi::bench::format("%.0f of %d", pictures, clip_pictures));
+    v.at_least("pictures a second, ours", ours > 0 ? pictures * runs / ours : 0, 30,
+               vemi::bench::format("ffmpeg %.1f a second", anchor > 0 ? clip_pictures * runs / anchor : 0.0));
+    v.at_most("ours / ffmpeg", anchor > 0 ? ours / anchor : 0, 1.25,
+              vemi::bench::format("ffmpeg %.2f s, ours %.2f s (means of %.0f, one core)", anchor / runs, ours / runs,
+                                  runs));
 }
 
 } // namespace
 
 BENCHMARK(video_decode)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return vemi::bench::run_and_judge_benchmarks(argc, argv, 2);
+}

@@ -397,8 +397,12 @@ int ocontainer_wnd::dispatch_mouse_move(int box, int shift, int ctrl, double x, 
             give_sound_to_box(box);
     }
     // Hover feedback of tools and items shows at once in every box (while
-    // the 1 ms refresh timer runs, its next tick redraws instead).
-    if (!m_animation_timer_on)
+    // the 1 ms refresh timer runs, its next tick redraws instead).  A tool
+    // being dragged takes the pointer from the items and asks itself for
+    // what its move changed (the boxes whose renderers it changed, or the
+    // page): drawing every box again on each move of a drag would draw
+    // fifteen unchanged boxes of a 4 x 4 grid with the one that changed.
+    if (!m_animation_timer_on && !(box != -1 && get_active_tool()))
         show_page(get_current_page(), 1);
     return 0;
 }
