@@ -301,6 +301,96 @@ bool poll_until(F done, std::chrono::milliseconds limit)
     return true;
 }
 
+// The mapped top-level windows of any name (menus and pop-up lists
+// included), in stacking order.
+inline std::vector<Window> mapped_windows(Display* display)
+{
+    std::vector<Window> found;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// True while `window` exists and is mapped.
+inline bool window_is_mapped(Display* display, Window window)
+{
+    const std::vector<Window> mapped = mapped_windows(display);
+    return std::find(mapped.begin(), mapped.end(), window) != mapped.end();
+}
+
+// Waits until a top-level window not among `before` is mapped (the menu or
+// pop-up list a click opens); it, or 0 when none came within `limit`.
+inline Window wait_for_new_window(Display* display, const std::vector<Window>& before,
+                                  std::chrono::milliseconds limit = 10s)
+{
+    Window found = 0;
+    poll_until(
+        [&] {
+            for (Window w : mapped_windows(display))
+                if (std::find(before.begin(), before.end(), w) == before.end()) {
+                    found = w;
+                    return true;
+                }
+            return false;
+        },
+        limit);
+    return found;
+}
+
+// The pixels of a rectangle of the screen (empty when it cannot be read).
+inline std::vector<unsigned long> screen_pixels(Display* display, int x, int y, int width, int height)
+{
+    std::vector<unsigned long> out;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    out.reserve(std::size_t(width) * std::size_t(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            out.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+    XDestroyImage(image);
+    return out;
+}
+
+// Waits until a rectangle of the screen (the whole screen by default) stays
+// the same over `quiet`: what an action set off has been drawn, so that a
+// screenshot or a reading shows its end and not a picture half drawn. False
+// when it kept changing for `limit`.
+inline bool wait_until_still(Display* display, std::chrono::milliseconds quiet = 400ms,
+                             std::chrono::milliseconds limit = 20s, int x = 0, int y = 0, int width = 0,
+                             int height = 0)
+{
+    if (width <= 0 || height <= 0) {
+        width = DisplayWidth(display, DefaultScreen(display)) - x;
+        height = DisplayHeight(display, DefaultScreen(display)) - y;
+    }
+    const auto end = clock_type::now() + limit;
+    std::vector<unsigned long> last = screen_pixels(display, x, y, width, height);
+    auto since = clock_type::now();
+    while (clock_type::now() < end) {
+        std::this_thread::sleep_for(100ms);
+        std::vector<unsigned long> now = screen_pixels(display, x, y, width, height);
+        if (now != last) {
+            last = std::move(now);
+            since = clock_type::now();
+        } else if (clock_type::now() - since >= quiet) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct display_closer
 {
     void operator()(Display* d) const
