@@ -328,23 +328,47 @@ inline bool box_is_ticked(Display* display, Window window, int bx, int by)
     return blue > 20;
 }
 
-// Ticks the check box centred at (bx, by) of `window`: clicks it while it
-// shows unticked (a click a busy machine lost is made again; the box is
-// clicked only while unticked). True once it shows ticked.
-inline bool tick_box(const x_display& x, Window window, int bx, int by)
+// Sets the check box centred at (bx, by) of `window` ticked (or unticked):
+// clicks it while it shows otherwise (a click a busy machine lost is made
+// again; the box is clicked only while it is not as wanted). True once it
+// shows as wanted.
+inline bool tick_box(const x_display& x, Window window, int bx, int by, bool ticked = true)
 {
     Display* display = x.display.get();
     int sx = 0, sy = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), bx, by, &sx, &sy, &child);
+    const auto as_wanted = [&] { return box_is_ticked(display, window, bx, by) == ticked; };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (box_is_ticked(display, window, bx, by))
+        if (as_wanted())
             return true;
         click_at(x, sx, sy);
-        if (poll_until([&] { return box_is_ticked(display, window, bx, by); }, 10s))
+        if (poll_until(as_wanted, 10s))
             return true;
     }
     return false;
+}
+
+// The database page's "Preferences" (its toolbar's button at display scale
+// 1), reached through the page strip's Database button at (database_x,
+// strip_y): the window "User Preferences - Local computer" once drawn, or 0.
+// A click a busy machine lost is made again: the strip's button shows the
+// page it shows already, and the preferences window is modal.
+inline Window open_local_preferences(const x_display& x, int database_x, int strip_y)
+{
+    constexpr int preferences_x = 107, preferences_y = 50;
+    Display* display = x.display.get();
+    Window preferences = 0;
+    for (int attempt = 0; attempt < 3 && preferences == 0; ++attempt) {
+        click_at(x, database_x, strip_y);
+        wait_until_still(display);
+        click_at(x, preferences_x, preferences_y);
+        poll_until([&] { return (preferences = find_window(display, "User Preferences - Local computer")) != 0; },
+                   20s);
+    }
+    if (preferences != 0)
+        wait_until_still(display);
+    return preferences;
 }
 
 } // namespace vemi::testing::e2e
