@@ -48,7 +48,6 @@ enum format_entry { dicom_format, bmp_format, jpeg_format, png_format };
 // The page strip, the database page's "Preferences", the Shortcuts button
 // of the preferences window, its grid and the first row's cells.
 constexpr int strip_y = 1062, database_x = 930, viewer_x = 997;
-constexpr int preferences_button_x = 107, preferences_button_y = 50;
 constexpr int shortcuts_dx = 36, buttons_dy = 38;
 constexpr int grid_dx = 10, grid_dy = 113, grid_w = 600, grid_h = 350;
 constexpr int key_cell_dx = 492, first_row_dy = 140, name_cell_dx = 60, row_height = 20;
@@ -190,21 +189,11 @@ struct restarts_journey
 
     // The database page's "Preferences", then its Shortcuts page; the
     // window's top left on the screen.
-    // A click a busy machine lost is made again: the page strip's button
-    // shows the page it shows already, and the preferences window is modal.
     std::pair<int, int> open_shortcuts_page()
     {
-        const char* const title = "User Preferences - Local computer";
-        Window preferences = 0;
-        for (int attempt = 0; attempt < 3 && preferences == 0; ++attempt) {
-            click_at(x, database_x, strip_y);
-            wait_until_still(display());
-            click_at(x, preferences_button_x, preferences_button_y);
-            poll_until([&] { return (preferences = find_window(display(), title)) != 0; }, 20s);
-        }
+        const Window preferences = open_local_preferences(x, database_x, strip_y);
         if (preferences == 0)
             return {-1, -1};
-        wait_until_still(display());
         const auto corner = screen_of(preferences, 0, 0);
         click_at(x, corner.first + shortcuts_dx, corner.second + buttons_dy);
         wait_until_still(display());
