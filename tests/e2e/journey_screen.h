@@ -234,10 +234,12 @@ inline int xdo(const x_display& x, const std::string& arguments)
     return run_shell("DISPLAY=" + x.name + " xdotool " + arguments);
 }
 
+// Clicks `times` times at the screen's (sx, sy), in one xdotool run (a
+// double click's two clicks 50 ms apart).
 inline void click_at(const x_display& x, int sx, int sy, int times = 1)
 {
     xdo(x, "mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click --repeat " + std::to_string(times) +
-               " --delay 80 1");
+               " --delay 50 1");
 }
 
 // A progress window whose one button reads Cancel while its work runs and

@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 // The first row of the database page's study list and an x inside it.
 constexpr int first_row_top = 155;
 constexpr int study_x = 450;
-// The page strip along the bottom of the frame (the pages' buttons).
-constexpr int page_strip_height = 30;
 
 // The grey levels of one row of the screen, from x0 to x1 (a pixel that is
 // not grey reads -1).
@@ -230,25 +228,7 @@ inline Window open_the_study(const x_display& x, child_process& program, const p
     int rx = 0, ry = 0;
     Window child = 0;
     XTranslateCoordinates(display, frame, DefaultRootWindow(display), study_x, first_row_top + 10, &rx, &ry, &child);
-    // The page strip along the frame's bottom gains the viewer's page once
-    // the double click opened the study. A double click a held xdotool
-    // split into two single clicks only selects the row: it is made again,
-    // and only then (while the page strip is as it was), since a second
-    // opening of the study would open a second viewer page.
-    XWindowAttributes a{};
-    XGetWindowAttributes(display, frame, &a);
-    int strip_x = 0, strip_y = 0;
-    XTranslateCoordinates(display, frame, DefaultRootWindow(display), 0, a.height - page_strip_height, &strip_x,
-                          &strip_y, &child);
-    const auto page_strip = [&] { return screen_pixels(display, strip_x, strip_y, a.width, page_strip_height); };
-    const std::vector<unsigned long> before = page_strip();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(rx) + " " + std::to_string(ry) +
-                  " click --repeat 2 --delay 50 1");
-        if (poll_until([&] { return page_strip() != before; }, 30s))
-            return frame;
-    }
-    return 0;
+    return double_click_to_open(x, frame, rx, ry) ? frame : 0;
 }
 
 inline fs::path output_folder()

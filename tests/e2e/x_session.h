@@ -501,6 +501,36 @@ inline bool wait_for_keyboard(Display* display, Window window, std::chrono::mill
     return poll_until([&] { return focus_is_in(display, window); }, limit);
 }
 
+// The page strip along the bottom of a frame (the pages' buttons).
+constexpr int page_strip_height = 30;
+
+// Double-clicks the screen's (sx, sy), a row of the database page of
+// `frame`, to open what the row lists; true once the page strip along the
+// frame's bottom changed to show the viewer's page. A double click a held
+// xdotool split into two single clicks only selects the row: it is made
+// again, and only then (while the page strip is as it was), since a second
+// opening of the study would open it again.
+inline bool double_click_to_open(const x_display& x, Window frame, int sx, int sy)
+{
+    Display* display = x.display.get();
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, frame, &a))
+        return false;
+    int strip_x = 0, strip_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, frame, DefaultRootWindow(display), 0, a.height - page_strip_height, &strip_x,
+                          &strip_y, &child);
+    const auto page_strip = [&] { return screen_pixels(display, strip_x, strip_y, a.width, page_strip_height); };
+    const std::vector<unsigned long> before = page_strip();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+                  " click --repeat 2 --delay 50 1");
+        if (poll_until([&] { return page_strip() != before; }, 30s))
+            return true;
+    }
+    return false;
+}
+
 // Quits the program through the quit question its frame asks when told to
 // close (Shift+Tab moves to Quit, Return presses it); its exit status, or
 // nothing when it did not end. The keys go only once the question holds the
