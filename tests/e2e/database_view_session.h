@@ -174,29 +174,13 @@ struct view_session
         return run_shell(xdo + "mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " click " + button);
     }
 
-    // Right-clicks a point of the frame (after the click that selects what
-    // lies there) and waits for the menu to be drawn; the right click is
-    // made again when no menu came.
+    // Right-clicks a point of the frame; true once its menu is drawn.
     bool open_menu(int fx, int fy)
     {
         int rx = 0, ry = 0;
         Window child = 0;
         XTranslateCoordinates(display, frame, DefaultRootWindow(display), fx, fy, &rx, &ry, &child);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const std::vector<Window> before = mapped_windows(display);
-            const std::vector<unsigned long> under = screen_pixels(display, rx, ry, 200, 200);
-            click(fx, fy, "3");
-            if (poll_until(
-                    [&] {
-                        return wait_for_new_window(display, before, 100ms) != 0 ||
-                               screen_pixels(display, rx, ry, 200, 200) != under;
-                    },
-                    10s)) {
-                wait_until_still(display);
-                return true;
-            }
-        }
-        return false;
+        return open_context_menu(x, rx, ry);
     }
 
     // Types `text` into the studies list's filter band and Return; true

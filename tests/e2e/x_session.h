@@ -531,6 +531,30 @@ inline bool double_click_to_open(const x_display& x, Window frame, int sx, int s
     return false;
 }
 
+// Right-clicks the screen's (sx, sy) and waits for the menu it pops up to
+// be drawn (a window of its own, or drawn over the screen there); the right
+// click is made again when no menu came. True once a menu shows.
+inline bool open_context_menu(const x_display& x, int sx, int sy)
+{
+    Display* display = x.display.get();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::vector<Window> before = mapped_windows(display);
+        const std::vector<unsigned long> under = screen_pixels(display, sx, sy, 200, 200);
+        run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+                  " click 3");
+        if (poll_until(
+                [&] {
+                    return wait_for_new_window(display, before, 100ms) != 0 ||
+                           screen_pixels(display, sx, sy, 200, 200) != under;
+                },
+                10s)) {
+            wait_until_still(display);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Quits the program through the quit question its frame asks when told to
 // close (Shift+Tab moves to Quit, Return presses it); its exit status, or
 // nothing when it did not end. The keys go only once the question holds the
