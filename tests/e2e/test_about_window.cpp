@@ -46,7 +46,7 @@ TEST(about_window, opens_from_the_root_menu_shows_its_logo_visits_and_closes)
         << std::hex << pixel_at(display, window, 63, 68);
     EXPECT_EQ(pixel_at(display, window, 25, 50), 0x24344Eu) << "the logo's field";
     EXPECT_GT(icon_values(display, window), 2u) << "the application icon";
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(display);
     EXPECT_EQ(run(display_name, "import -window " + std::to_string(window) + " '" + picture.string() + "'"), 0);
 
     // The focus starts on Close; Tab goes on to the visit button.

@@ -93,7 +93,7 @@ TEST(database_export_screen, an_export_with_the_viewer_keeps_the_users_file_in_s
         },
         30s))
         << "no Export Options";
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     shot("1_options");
     click_in(options, options_export_x, options_export_y);
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Select a directory:") != 0; }, 20s))
@@ -108,7 +108,7 @@ TEST(database_export_screen, an_export_with_the_viewer_keeps_the_users_file_in_s
     ASSERT_TRUE(poll_until([&] { return fs::exists(target / "SOFTWARES" / "vemi_preview.exe"); }, 60s))
         << "the viewer was not copied";
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Export images") != 0; }, 30s));
-    std::this_thread::sleep_for(2s);
+    wait_until_still(display, 1000ms);
     shot("2_progress");
     std::ifstream in(users_file);
     const std::string kept((std::istreambuf_iterator<char>(in)), {});

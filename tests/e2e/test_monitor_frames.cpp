@@ -80,7 +80,7 @@ TEST(monitor_frames, second_active_monitor_gets_a_captioned_frame_at_its_left_ed
         },
         10s))
         << "the main window is " << attributes.width << " wide";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, out_dir / "monitor_frames.png"), 0);
     program.terminate();
     fs::remove_all(folder);
