@@ -163,8 +163,9 @@ inline pid_t start_on_display(const char* program, const std::string& display, c
     return pid;
 }
 
-// The mapped top-level windows with exactly this name, in stacking order.
-inline std::vector<Window> windows_named(Display* display, const char* name)
+// The mapped top-level windows of any name (menus and pop-up lists
+// included), in stacking order.
+inline std::vector<Window> mapped_windows(Display* display)
 {
     std::vector<Window> found;
     Window root = 0, parent = 0;
@@ -173,17 +174,27 @@ inline std::vector<Window> windows_named(Display* display, const char* name)
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
         return found;
     for (unsigned int i = 0; i < count; ++i) {
-        char* window_name = nullptr;
-        if (XFetchName(display, children[i], &window_name) && window_name) {
-            XWindowAttributes attributes;
-            if (std::strcmp(window_name, name) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found.push_back(children[i]);
-            XFree(window_name);
-        }
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found.push_back(children[i]);
     }
     if (children)
         XFree(children);
+    return found;
+}
+
+// The mapped top-level windows with exactly this name, in stacking order.
+inline std::vector<Window> windows_named(Display* display, const char* name)
+{
+    std::vector<Window> found;
+    for (Window w : mapped_windows(display)) {
+        char* window_name = nullptr;
+        if (XFetchName(display, w, &window_name) && window_name) {
+            if (std::strcmp(window_name, name) == 0)
+                found.push_back(w);
+            XFree(window_name);
+        }
+    }
     return found;
 }
 
@@ -299,26 +310,6 @@ bool poll_until(F done, std::chrono::milliseconds limit)
         std::this_thread::sleep_for(50ms);
     }
     return true;
-}
-
-// The mapped top-level windows of any name (menus and pop-up lists
-// included), in stacking order.
-inline std::vector<Window> mapped_windows(Display* display)
-{
-    std::vector<Window> found;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-            found.push_back(children[i]);
-    }
-    if (children)
-        XFree(children);
-    return found;
 }
 
 // True while `window` exists and is mapped.
