@@ -98,7 +98,8 @@ TEST(database_export_screen, an_export_with_the_viewer_keeps_the_users_file_in_s
     click_in(options, options_export_x, options_export_y);
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Select a directory:") != 0; }, 20s))
         << "no folder dialog";
-    std::this_thread::sleep_for(1s);
+    wait_for_keyboard(display, find_window(display, "Select a directory:"));
+    wait_until_still(display);
     ASSERT_EQ(run_shell(xdo + "type --delay 20 '" + target.string() + "'"), 0);
     for (int attempt = 0; attempt < 3 && find_window(display, "Select a directory:") != 0; ++attempt) {
         ASSERT_EQ(run_shell(xdo + "key Return"), 0);
