@@ -174,6 +174,37 @@ struct view_session
         return run_shell(xdo + "mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " click " + button);
     }
 
+    // Right-clicks a point of the frame; true once its menu is drawn.
+    bool open_menu(int fx, int fy)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, frame, DefaultRootWindow(display), fx, fy, &rx, &ry, &child);
+        return open_context_menu(x, rx, ry);
+    }
+
+    // Types `text` into the studies list's filter band and Return; true
+    // once `rows` rows are shown. The band takes the keys once its editor
+    // is drawn; a filter the keys missed is typed again (over what the band
+    // holds: typing it twice asks the same search).
+    bool filter_by(const std::string& text, int rows)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int rx = 0, ry = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, frame, DefaultRootWindow(display), 300, band_y - 8, &rx, &ry, &child);
+            const std::vector<unsigned long> band = screen_pixels(display, rx, ry, 400, 16);
+            click(450, band_y, "1");
+            poll_until([&] { return screen_pixels(display, rx, ry, 400, 16) != band; }, 10s);
+            run_shell(xdo + "key ctrl+a");
+            run_shell(xdo + "type '" + text + "'");
+            run_shell(xdo + "key Return");
+            if (poll_until([&] { return shown_rows(display, frame) == rows; }, 20s))
+                return true;
+        }
+        return false;
+    }
+
     // Quits through the quit question; the scratch folder goes.
     void quit()
     {

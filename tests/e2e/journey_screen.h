@@ -214,15 +214,164 @@ inline std::optional<std::pair<int, int>> left_column_plus(Display* display, Win
     return std::make_pair((left + right) / 2, (upper + lower) / 2);
 }
 
+// The text Tesseract reads on a button of `window` centred at (button_x,
+// button_y) (window coordinates, a button about 90 x 22 pixels), from a
+// screenshot of the whole screen saved as `shot`.
+inline std::string button_text(const x_display& x, Window window, int button_x, int button_y,
+                               const std::string& shot)
+{
+    int sx = 0, sy = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.display.get(), window, DefaultRootWindow(x.display.get()), button_x, button_y, &sx,
+                          &sy, &child);
+    if (screenshot(x.name, shot) != 0)
+        return {};
+    return read_screen_text(shot, sx - 45, sy - 11, 90, 22, 7);
+}
+
 inline int xdo(const x_display& x, const std::string& arguments)
 {
     return run_shell("DISPLAY=" + x.name + " xdotool " + arguments);
 }
 
+// Clicks `times` times at the screen's (sx, sy), in one xdotool run (a
+// double click's two clicks 50 ms apart).
 inline void click_at(const x_display& x, int sx, int sy, int times = 1)
 {
     xdo(x, "mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click --repeat " + std::to_string(times) +
-               " --delay 80 1");
+               " --delay 50 1");
+}
+
+// A progress window whose one button reads Cancel while its work runs and
+// Close once the work ended ("Export Images"): waits for Close (a click
+// before it would cancel the work and leave the window open), then clicks
+// it, again while the window stays (a click a busy machine lost: once the
+// work ended, each click can only close). `shot` keeps the screenshot of
+// the window at its end. False when the work did not end or the window
+// stayed open.
+inline bool close_once_ended(const x_display& x, Window window, int button_x, int button_y, const std::string& shot)
+{
+    if (!poll_until([&] { return button_text(x, window, button_x, button_y, shot).find("Close") != std::string::npos; },
+                    60s))
+        return false;
+    int sx = 0, sy = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.display.get(), window, DefaultRootWindow(x.display.get()), button_x, button_y, &sx, &sy,
+                          &child);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!window_is_mapped(x.display.get(), window))
+            return true;
+        click_at(x, sx, sy);
+        if (poll_until([&] { return !window_is_mapped(x.display.get(), window); }, 10s))
+            return true;
+    }
+    return false;
+}
+
+// Clicks at the screen's (sx, sy) to open a menu or a pop-up list, and waits
+// until it is mapped and drawn; clicks once more when none came (a click a
+// busy machine lost: on a closed menu's title or a choice button, a click
+// opens). The pop-up window, or 0.
+inline Window open_popup_at(const x_display& x, int sx, int sy, int times = 1)
+{
+    Display* display = x.display.get();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::vector<Window> before = mapped_windows(display);
+        click_at(x, sx, sy, times);
+        if (const Window popup = wait_for_new_window(display, before, 10s)) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display, popup, &a))
+                wait_until_still(display, 200ms, 5s, std::max(a.x, 0), std::max(a.y, 0), a.width, a.height);
+            return popup;
+        }
+    }
+    return 0;
+}
+
+// Chooses an entry of a menu or pop-up list opened by a click at (sx, sy)
+// (`times` clicks: 2 for a cell whose double click opens its choices):
+// opens it, moves over the entry's way (`path`, screen points, the last the
+// entry) and clicks the last; true once the pop-ups the choice closes are
+// gone.
+inline bool choose_from_popup(const x_display& x, int sx, int sy, const std::vector<std::pair<int, int>>& path,
+                              int times = 1)
+{
+    Display* display = x.display.get();
+    std::vector<Window> opened{open_popup_at(x, sx, sy, times)};
+    if (opened.front() == 0 || path.empty())
+        return false;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        // A sub-menu opens under the pointer's stop.
+        const std::vector<Window> shown = mapped_windows(display);
+        xdo(x, "mousemove " + std::to_string(path[i].first) + " " + std::to_string(path[i].second));
+        if (const Window sub = wait_for_new_window(display, shown, 3s))
+            opened.push_back(sub);
+    }
+    click_at(x, path.back().first, path.back().second);
+    // The pop-ups close; a window the choice opens may come meanwhile.
+    return poll_until(
+        [&] {
+            return std::none_of(opened.begin(), opened.end(), [&](Window w) { return window_is_mapped(display, w); });
+        },
+        10s);
+}
+
+// True when the check box centred at (bx, by) of `window` (window
+// coordinates) is ticked: its box filled with the theme's blue.
+inline bool box_is_ticked(Display* display, Window window, int bx, int by)
+{
+    int blue = 0;
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -5; dx <= 5; ++dx) {
+            const unsigned long p = pixel_at(display, window, bx + dx, by + dy);
+            const int r = int((p >> 16) & 0xFF), b = int(p & 0xFF);
+            blue += b > r + 60 ? 1 : 0;
+        }
+    return blue > 20;
+}
+
+// Sets the check box centred at (bx, by) of `window` ticked (or unticked):
+// clicks it while it shows otherwise (a click a busy machine lost is made
+// again; the box is clicked only while it is not as wanted). True once it
+// shows as wanted.
+inline bool tick_box(const x_display& x, Window window, int bx, int by, bool ticked = true)
+{
+    Display* display = x.display.get();
+    int sx = 0, sy = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), bx, by, &sx, &sy, &child);
+    const auto as_wanted = [&] { return box_is_ticked(display, window, bx, by) == ticked; };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (as_wanted())
+            return true;
+        click_at(x, sx, sy);
+        if (poll_until(as_wanted, 10s))
+            return true;
+    }
+    return false;
+}
+
+// The database page's "Preferences" (its toolbar's button at display scale
+// 1), reached through the page strip's Database button at (database_x,
+// strip_y): the window "User Preferences - Local computer" once drawn, or 0.
+// A click a busy machine lost is made again: the strip's button shows the
+// page it shows already, and the preferences window is modal.
+inline Window open_local_preferences(const x_display& x, int database_x, int strip_y)
+{
+    constexpr int preferences_x = 107, preferences_y = 50;
+    Display* display = x.display.get();
+    Window preferences = 0;
+    for (int attempt = 0; attempt < 3 && preferences == 0; ++attempt) {
+        click_at(x, database_x, strip_y);
+        wait_until_still(display);
+        click_at(x, preferences_x, preferences_y);
+        poll_until([&] { return (preferences = find_window(display, "User Preferences - Local computer")) != 0; },
+                   20s);
+    }
+    if (preferences != 0)
+        wait_until_still(display);
+    return preferences;
 }
 
 } // namespace vemi::testing::e2e
+

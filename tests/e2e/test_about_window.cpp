@@ -46,12 +46,12 @@ TEST(about_window, opens_from_the_root_menu_shows_its_logo_visits_and_closes)
         << std::hex << pixel_at(display, window, 63, 68);
     EXPECT_EQ(pixel_at(display, window, 25, 50), 0x24344Eu) << "the logo's field";
     EXPECT_GT(icon_values(display, window), 2u) << "the application icon";
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(display);
     EXPECT_EQ(run(display_name, "import -window " + std::to_string(window) + " '" + picture.string() + "'"), 0);
 
     // The focus starts on Close; Tab goes on to the visit button.
+    // The keys reach the window in their order.
     ASSERT_EQ(run(display_name, "xdotool key Tab"), 0);
-    std::this_thread::sleep_for(200ms);
     ASSERT_EQ(run(display_name, "xdotool key Return"), 0);
     EXPECT_TRUE(poll_until([&] { return read_file(output.string()).find("visit https://") != std::string::npos; }, 10s))
         << read_file(output.string());

@@ -58,18 +58,23 @@ TEST(annotation_set_editor_screen, add_an_item_and_a_patient_name_then_ok)
         << read_file(output);
     annotation_editor_points p;
     ASSERT_TRUE(p.read(read_file(output))) << read_file(output);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     screenshot(x.name, (out_dir / "annotation_set_editor_open.png").string());
 
     // Press and release on the top-left "+": a new item there, selected.
     ASSERT_EQ(run(x.name, "xdotool mousemove " + at(p.plus_x, p.plus_y) + " click 1"), 0);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     // The content row's "+" opens the content menu: Add DICOM Tag,
-    // Database (its first entry is the Patient title, then ID, Name).
+    // Database (its first entry is the Patient title, then ID, Name); its
+    // keys go once it is drawn.
+    const std::vector<Window> before = mapped_windows(x.display.get());
     ASSERT_EQ(run(x.name, "xdotool mousemove " + at(p.content_x, p.content_y) + " click 1"), 0);
-    std::this_thread::sleep_for(500ms);
+    const Window menu = wait_for_new_window(x.display.get(), before);
+    ASSERT_NE(menu, 0u) << "no content menu";
+    wait_until_still(x.display.get());
     ASSERT_EQ(run(x.name, "xdotool key --delay 150 Down Down Right Down Down Return"), 0);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(poll_until([&] { return !window_is_mapped(x.display.get(), menu); }, 10s)) << "the menu stayed";
+    wait_until_still(x.display.get());
     screenshot(x.name, (out_dir / "annotation_set_editor_edited.png").string());
     ASSERT_EQ(run(x.name, "xdotool mousemove " + at(p.ok_x, p.ok_y) + " click 1"), 0);
     const std::optional<int> status = program.wait_for(30s);

@@ -91,7 +91,7 @@ TEST(annotation_set_preferences_screen, a_set_made_in_the_editor_writes_the_pati
     ASSERT_GT(program.pid(), 0);
     Window frame = 0;
     ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
-    std::this_thread::sleep_for(1500ms);
+    wait_until_still(display, 1000ms);
 
     // Preferences, page "Annotations", the personal "+".
     click_at(x, preferences_button_x, preferences_button_y);
@@ -99,17 +99,17 @@ TEST(annotation_set_preferences_screen, a_set_made_in_the_editor_writes_the_pati
     ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, "User Preferences - Local computer")) != 0; },
                            10s))
         << "the preferences window did not open";
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     int px = 0, py = 0;
     origin_of(display, preferences, px, py);
     click_at(x, px + annotations_page_dx, py + page_toolbar_dy);
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_1_page.png").string()), 0);
     click_at(x, px + user_plus_dx, py + user_plus_dy);
     Window editor = 0;
     ASSERT_TRUE(poll_until([&] { return (editor = find_window(display, "Annotation Set Edition")) != 0; }, 30s))
         << "the editor did not open";
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     int ex = 0, ey = 0;
     origin_of(display, editor, ex, ey);
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_2_editor.png").string()), 0);
@@ -117,21 +117,22 @@ TEST(annotation_set_preferences_screen, a_set_made_in_the_editor_writes_the_pati
     // A new set is active.  An item at the top left, "Database" >
     // "Patient" > "Name" in it, the orientation letters off, OK.
     click_at(x, ex + region_plus_dx, ey + region_plus_dy);
-    std::this_thread::sleep_for(300ms);
-    click_at(x, ex + content_plus_dx, ey + content_plus_dy);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
+    const Window contents = open_popup_at(x, ex + content_plus_dx, ey + content_plus_dy);
+    ASSERT_NE(contents, 0u) << "no menu of contents";
     xdo(x, "key --delay 150 Down Down Right Down Down Return");
-    std::this_thread::sleep_for(500ms);
-    click_at(x, ex + orientation_dx, ey + orientation_dy);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, contents); }, 10s)) << "the menu stayed";
+    wait_until_still(display);
+    EXPECT_TRUE(tick_box(x, editor, orientation_dx, orientation_dy, false)) << "the orientation letters stay on";
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_3_edited.png").string()), 0);
     click_at(x, ex + ok_dx, ey + ok_dy);
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Annotation Set Edition") == 0; }, 30s))
         << "OK did not close the editor";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_4_listed.png").string()), 0);
     ask_to_close(display, preferences);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, preferences); }, 20s))
+        << "the preferences window stayed";
 
     // The study opens; View > "DICOM Annotation Set" > the set (its last
     // row).
@@ -146,7 +147,7 @@ TEST(annotation_set_preferences_screen, a_set_made_in_the_editor_writes_the_pati
         },
         30s))
         << "the CT did not show";
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     // The site's default set writes texts in every corner.
     const screen_picture with_default(display, set_screen_width, set_screen_height);
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_5_study.png").string()), 0);
@@ -154,21 +155,20 @@ TEST(annotation_set_preferences_screen, a_set_made_in_the_editor_writes_the_pati
         int mx = 0, my = 0;
         Window under = 0;
         XTranslateCoordinates(display, frame, DefaultRootWindow(display), view_menu_x, view_menu_y, &mx, &my, &under);
-        click_at(x, mx, my);
-        std::this_thread::sleep_for(800ms);
+        ASSERT_NE(open_popup_at(x, mx, my), 0u) << "the View menu did not open";
         xdo(x, std::string("key --delay 150 ") + keys);
-        std::this_thread::sleep_for(800ms);
+        wait_until_still(display);
     };
     view_menu("Down Down Down Down Down Down Down Right");
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_6_menu.png").string()), 0);
     xdo(x, "key --delay 200 Up Return");
-    std::this_thread::sleep_for(1500ms);
+    wait_until_still(display, 1000ms);
     const screen_picture with_set(display, set_screen_width, set_screen_height);
     const std::string shown = (out / "annotation_set_prefs_7_named.png").string();
     EXPECT_EQ(screenshot(x.name, shown), 0);
     // View > "Display DICOM Annotations" off: the same view without any set.
     view_menu("Down Down Down Down Down Down Down Down Return");
-    std::this_thread::sleep_for(1500ms);
+    wait_until_still(display, 1000ms);
     const screen_picture without(display, set_screen_width, set_screen_height);
     EXPECT_EQ(screenshot(x.name, (out / "annotation_set_prefs_8_hidden.png").string()), 0);
 

@@ -245,7 +245,7 @@ bool wait_for_image(Display* display, screen_picture& s, image_places& at)
     };
     if (!poll_until(shown, 30s))
         return false;
-    std::this_thread::sleep_for(1000ms);
+    wait_until_still(display);
     return shown();
 }
 
@@ -374,7 +374,7 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     hand.drag(left_x, mark_y, right_x, mark_y);
     EXPECT_TRUE(poll_until([&] { return s.read(display) && share_of_line_drawn(s, at) > 0.95; }, 10s))
         << "no line joins the marks (" << share_of_line_drawn(s, at) << " of it drawn)";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     ASSERT_TRUE(s.read(display));
     EXPECT_GT(label_pixels(s, at), 40) << "no length written above the line";
     EXPECT_EQ(screenshot(x.name, (out / "annotations_2_ruler.png").string()), 0);
@@ -391,7 +391,7 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     const int middle_y = (y0 + y1) / 2;
     EXPECT_TRUE(poll_until([&] { return outline_crosses(display, s, x0, x1, middle_y); }, 10s))
         << "no ellipse outline on the square";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     ASSERT_TRUE(s.read(display));
     // The outline and two lines of statistics.
     EXPECT_GT(ellipse_pixels(s, at) - before_ellipse, 400) << "no ellipse or statistics drawn";
@@ -415,26 +415,24 @@ TEST(annotations_screen, the_ruler_measures_the_marks_the_ellipse_the_square_and
     // Annotations > Delete All, then "Delete" in the question (the focus
     // starts on "Cancel").
     const std::vector<Window> windows_before = windows_named(display, "VEMI");
-    run_shell(xdo + "mousemove " + std::to_string(annotations_menu_x) + " " + std::to_string(menu_bar_y) + " click 1");
-    std::this_thread::sleep_for(1200ms);
-    run_shell(xdo + "mousemove " + std::to_string(delete_all_x) + " " + std::to_string(delete_all_y - 6));
-    std::this_thread::sleep_for(400ms);
-    run_shell(xdo + "mousemove " + std::to_string(delete_all_x) + " " + std::to_string(delete_all_y) + " click 1");
+    EXPECT_TRUE(choose_from_popup(x, annotations_menu_x, menu_bar_y,
+                                  {{delete_all_x, delete_all_y - 6}, {delete_all_x, delete_all_y}}))
+        << "Annotations > Delete All";
     Window question = 0;
     const bool asked =
         poll_until([&] { return (question = new_window_named(display, "VEMI", windows_before)) != 0; }, 10s);
     EXPECT_TRUE(asked) << "Delete All asked nothing";
     if (asked) {
         EXPECT_TRUE(wait_for_keyboard(display, question)) << "the question did not take the keyboard";
-        std::this_thread::sleep_for(500ms);
+        wait_until_still(display);
         EXPECT_EQ(screenshot(x.name, (out / "annotations_4_question.png").string()), 0);
+        // The keys reach the question in their order.
         run_shell(xdo + "key shift+Tab");
-        std::this_thread::sleep_for(300ms);
         run_shell(xdo + "key Return");
     }
     EXPECT_TRUE(poll_until([&] { return s.read(display) && share_of_line_drawn(s, at) < 0.01; }, 10s))
         << "the ruler is still drawn";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     ASSERT_TRUE(s.read(display));
     EXPECT_LT(ellipse_pixels(s, at), 20) << "the ellipse is still drawn";
     EXPECT_EQ(screenshot(x.name, (out / "annotations_5_deleted.png").string()), 0);
@@ -498,7 +496,7 @@ TEST(annotations_screen, the_polyline_ends_on_a_double_click_and_the_polygon_clo
         << "the release after the first drag made a point";
     // Ended: nothing follows the pointer any more.
     hand.glide(right_x, below_y, left_x, below_y);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     ASSERT_TRUE(s.read(display));
     EXPECT_LT(share_of_segment_drawn(s, right_x, below_y, left_x, below_y), 0.05)
         << "a segment still follows the pointer after the double click";
@@ -525,7 +523,7 @@ TEST(annotations_screen, the_polyline_ends_on_a_double_click_and_the_polygon_clo
     const auto polygon_closed = [&] { return s.read(display) && share_of_segment_drawn(s, x0, y1, x0, y0) > 0.95; };
     EXPECT_TRUE(poll_until(polygon_closed, 10s))
         << "Enter did not close the polygon (" << share_of_segment_drawn(s, x0, y1, x0, y0) << " of its last side)";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     ASSERT_TRUE(s.read(display));
     for (const auto& [ax, ay, bx, by] : {std::array{x0, y0, x1, y0}, std::array{x1, y0, x1, y1},
                                          std::array{x1, y1, x0, y1}})
@@ -598,7 +596,7 @@ TEST(annotations_screen, the_right_column_shows_long_statistics_whole_at_two_scr
             screenshot(x.name, shot);
             FAIL() << "the image did not show";
         }
-        std::this_thread::sleep_for(1000ms);
+        wait_until_still(display);
         ASSERT_TRUE(square_shown());
         const int width = s.width, height = s.height;
 
@@ -625,7 +623,7 @@ TEST(annotations_screen, the_right_column_shows_long_statistics_whole_at_two_scr
             return light > 200;
         };
         EXPECT_TRUE(poll_until(value_written, 10s)) << "no statistics in the right column";
-        std::this_thread::sleep_for(500ms);
+        wait_until_still(display);
         ASSERT_TRUE(s.read(display));
         EXPECT_EQ(screenshot(x.name, shot), 0);
 

@@ -82,16 +82,16 @@ TEST(attach_wizard_screen, attaches_a_study_to_an_existing_patient_of_a_folder_s
         return run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(left + int(ux * fx)) + " " +
                          std::to_string(top + int(uy * fy)) + " click 1");
     };
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     EXPECT_EQ(screenshot(x.name, (out_dir / "attach_wizard_1_start.png").string()), 0);
 
     // "Attach to an existing patient" (47, 39, 280 x 10): the list shows with
     // its ID filter open; A's ID and Return search the folder source.
     ASSERT_EQ(click(60, 44), 0);
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool type A"), 0);
     ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool key Return"), 0);
-    std::this_thread::sleep_for(2s);
+    wait_until_still(display, 1000ms);
     EXPECT_EQ(screenshot(x.name, (out_dir / "attach_wizard_2_patient_a.png").string()), 0);
 
     // Next (bottom right, 79 x 19 units, 10 pixels from the corner).
@@ -101,12 +101,12 @@ TEST(attach_wizard_screen, attaches_a_study_to_an_existing_patient_of_a_folder_s
                          std::to_string(top + a.height - 10 - int(19 * fy / 2)) + " click 1");
     };
     ASSERT_EQ(next(), 0);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     EXPECT_EQ(screenshot(x.name, (out_dir / "attach_wizard_3_final.png").string()), 0);
 
     // Attach: the folder source refuses the request.
     ASSERT_EQ(next(), 0);
-    std::this_thread::sleep_for(2s);
+    wait_until_still(display, 1000ms);
     EXPECT_EQ(screenshot(x.name, (out_dir / "attach_wizard_4_failed.png").string()), 0);
     EXPECT_NE(find_window(display, "Attach"), 0u) << "the wizard stays open after a failure";
 
@@ -115,7 +115,7 @@ TEST(attach_wizard_screen, attaches_a_study_to_an_existing_patient_of_a_folder_s
     ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(left + a.width / 2) + " " +
                         std::to_string(top + int(a.height * 0.615)) + " click 1"),
               0);
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out_dir / "attach_wizard_5_message_closed.png").string()), 0);
     ask_to_close(display, wizard);
     const std::optional<int> status = program.wait_for(30s);

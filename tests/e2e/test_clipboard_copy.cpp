@@ -97,7 +97,7 @@ TEST(clipboard_copy, the_clipboard_holds_the_image_at_its_own_size_for_other_pro
     const Window window = wait_for_program_window(x, output, "copied", "VEMI clipboard", ox, oy);
     ASSERT_NE(window, 0u) << read_file(output);
     EXPECT_NE(read_file(output).find("copied 512x256"), std::string::npos) << read_file(output);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     run_shell("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" +
               (dir / "clipboard_copy_window.png").string() + "'");
 

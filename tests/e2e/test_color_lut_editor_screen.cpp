@@ -64,7 +64,7 @@ TEST(color_lut_editor_screen, add_recolour_and_drag_a_point_with_the_mouse)
 
     // Entry 128 of the strip: a new point.
     ASSERT_EQ(run(x.name, "xdotool mousemove " + g.strip(128) + " click 1"), 0);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     // The colour button opens the chooser; its HTML field takes the colour.
     ASSERT_EQ(run(x.name, "xdotool mousemove " + std::to_string(g.colour_x) + " " + std::to_string(g.colour_y) +
                               " click 1"),
@@ -72,7 +72,8 @@ TEST(color_lut_editor_screen, add_recolour_and_drag_a_point_with_the_mouse)
     Window chooser = 0;
     ASSERT_TRUE(poll_until([&] { return (chooser = find_window(x.display.get(), "Select Color")) != 0; }, 20s))
         << "no colour chooser";
-    std::this_thread::sleep_for(500ms);
+    wait_for_keyboard(x.display.get(), chooser);
+    wait_until_still(x.display.get());
     // Alt+H focuses the chooser's HTML field; its OK button sits at its
     // bottom right.
     ASSERT_EQ(run(x.name, "xdotool key alt+h key ctrl+a type '#ff0000'"), 0);
@@ -88,12 +89,12 @@ TEST(color_lut_editor_screen, add_recolour_and_drag_a_point_with_the_mouse)
               0);
     ASSERT_TRUE(poll_until([&] { return find_window(x.display.get(), "Select Color") == 0; }, 20s))
         << "the chooser stayed open";
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     // Drag the point from 128 to 64.
     ASSERT_EQ(run(x.name, "xdotool mousemove " + g.strip(128) + " mousedown 1 mousemove " + g.strip(100) +
                               " mousemove " + g.strip(64) + " mouseup 1"),
               0);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     screenshot(x.name, (out_dir / "color_lut_editor.png").string());
     ASSERT_EQ(run(x.name, "xdotool mousemove " + std::to_string(g.ok_x) + " " + std::to_string(g.ok_y) + " click 1"),
               0);

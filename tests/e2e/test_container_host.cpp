@@ -187,7 +187,7 @@ struct host_session
     // pixels leave out.
     void shoot(const std::string& name)
     {
-        std::this_thread::sleep_for(500ms);
+        wait_until_still(x.display.get());
         run_shell("DISPLAY=" + x.name + " import -screen -window " + std::to_string(window) + " '" +
                   (dir / name).string() + "'");
     }
@@ -501,13 +501,13 @@ TEST_F(container_host_ct, the_annotation_tool_draws_each_kind_and_an_edited_text
     // editor, the typed text is committed with Return.
     ASSERT_TRUE(choose("F5", "2D_TEXT"));
     s.mouse(s.at(150, 420) + " click 1");
-    s.mouse(s.at(160, 428) + " click --repeat 2 --delay 80 1");
-    std::this_thread::sleep_for(500ms);
+    s.mouse(s.at(160, 428) + " click --repeat 2 --delay 50 1");
+    wait_until_still(s.x.display.get());
     run_shell(s.xdotool("key ctrl+a"));
     run_shell(s.xdotool("type --delay 80 hello"));
     s.shoot("container_host_text_editor.png");
     run_shell(s.xdotool("key Return"));
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(s.x.display.get());
     // Another tool hides the editor (it never closes itself).
     ASSERT_TRUE(choose("F1", "2D_LINE"));
     s.shoot("container_host_annotations.png");
@@ -714,7 +714,7 @@ TEST_F(container_host_ct, a_line_calibrated_to_50_mm_rescales_every_length)
         [&] { return run_shell(s.xdotool("search --onlyvisible --name Calibration") + " >/dev/null") == 0; }, 10s))
         << "no calibration dialog:\n"
         << read_file(s.output);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(s.x.display.get());
     run_shell("DISPLAY=" + s.x.name + " import -window root '" +
               (s.dir / "container_host_calibration_dialog.png").string() + "'");
     run_shell(s.xdotool("type --delay 80 50"));
@@ -896,7 +896,7 @@ TEST_F(container_host_ct, a_measure_and_a_polygon_are_exported_from_the_annotati
         [&] { return run_shell(s.xdotool("search --onlyvisible --name 'Save As'") + " >/dev/null") == 0; }, 10s))
         << "no save dialog:\n"
         << read_file(s.output);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(s.x.display.get());
     run_shell("DISPLAY=" + s.x.name + " import -window root '" + (s.dir / "container_host_export_dialog.png").string() +
               "'");
     run_shell(s.xdotool("key ctrl+a"));
@@ -904,8 +904,9 @@ TEST_F(container_host_ct, a_measure_and_a_polygon_are_exported_from_the_annotati
     run_shell(s.xdotool("key Return"));
     ASSERT_TRUE(poll_until([&] { return fs::exists(exported) && fs::file_size(exported) > 0; }, 10s))
         << "nothing written at " << exported;
-    std::this_thread::sleep_for(300ms);
-    EXPECT_NE(run_shell(s.xdotool("search --onlyvisible --name 'Save As'") + " >/dev/null"), 0) << "the dialog closed";
+    EXPECT_TRUE(poll_until(
+        [&] { return run_shell(s.xdotool("search --onlyvisible --name 'Save As'") + " >/dev/null") != 0; }, 10s))
+        << "the dialog stayed";
     s.shoot("container_host_exported.png");
 
     // The file as xml.etree reads it.

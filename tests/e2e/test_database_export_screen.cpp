@@ -93,12 +93,13 @@ TEST(database_export_screen, an_export_with_the_viewer_keeps_the_users_file_in_s
         },
         30s))
         << "no Export Options";
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     shot("1_options");
     click_in(options, options_export_x, options_export_y);
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Select a directory:") != 0; }, 20s))
         << "no folder dialog";
-    std::this_thread::sleep_for(1s);
+    wait_for_keyboard(display, find_window(display, "Select a directory:"));
+    wait_until_still(display);
     ASSERT_EQ(run_shell(xdo + "type --delay 20 '" + target.string() + "'"), 0);
     for (int attempt = 0; attempt < 3 && find_window(display, "Select a directory:") != 0; ++attempt) {
         ASSERT_EQ(run_shell(xdo + "key Return"), 0);
@@ -108,7 +109,7 @@ TEST(database_export_screen, an_export_with_the_viewer_keeps_the_users_file_in_s
     ASSERT_TRUE(poll_until([&] { return fs::exists(target / "SOFTWARES" / "vemi_preview.exe"); }, 60s))
         << "the viewer was not copied";
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Export images") != 0; }, 30s));
-    std::this_thread::sleep_for(2s);
+    wait_until_still(display, 1000ms);
     shot("2_progress");
     std::ifstream in(users_file);
     const std::string kept((std::istreambuf_iterator<char>(in)), {});

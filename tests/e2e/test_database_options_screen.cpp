@@ -57,14 +57,14 @@ TEST(database_options_screen, the_view_types_tab_shows_and_the_general_page_scro
     ASSERT_GT(program.pid(), 0);
     Window frame = 0;
     ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
-    std::this_thread::sleep_for(3s);
+    wait_until_still(display, 1000ms);
     EXPECT_EQ(screenshot(x.name, (out / "database_options_0_start.png").string()), 0);
     click_at(x, preferences_button_x, preferences_button_y);
     Window preferences = 0;
     const char* const title = "User Preferences - Local computer";
     ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, title)) != 0; }, 30s))
         << "the preferences window did not open";
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     EXPECT_EQ(screenshot(x.name, (out / "database_options_1_window.png").string()), 0);
     int px = 0, py = 0;
     Window child = 0;
@@ -74,7 +74,7 @@ TEST(database_options_screen, the_view_types_tab_shows_and_the_general_page_scro
     click_at(x, px + database_dx, py + database_dy);
     ASSERT_TRUE(poll_until([&] { return bar_shown(display, preferences); }, 10s))
         << "the page area shows no scroll bar";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     const std::string general_shot = (out / "database_options_2_general.png").string();
     EXPECT_EQ(screenshot(x.name, general_shot), 0);
     const int area_w = area_right_dx - area_left_dx;
@@ -90,7 +90,7 @@ TEST(database_options_screen, the_view_types_tab_shows_and_the_general_page_scro
     // The wheel over the check boxes brings the study limit into view.
     xdo(x, "mousemove " + std::to_string(px + wheel_dx) + " " + std::to_string(py + wheel_dy) +
                " click --repeat 6 --delay 120 5");
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     const std::string scrolled_shot = (out / "database_options_3_scrolled.png").string();
     EXPECT_EQ(screenshot(x.name, scrolled_shot), 0);
     if (has_tesseract()) {
@@ -101,7 +101,7 @@ TEST(database_options_screen, the_view_types_tab_shows_and_the_general_page_scro
 
     // The view type's tab: its page of column boxes.
     click_at(x, px + view_tab_dx, py + tabs_dy);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     const std::string view_shot = (out / "database_options_4_view_type.png").string();
     EXPECT_EQ(screenshot(x.name, view_shot), 0);
     if (has_tesseract()) {
@@ -112,7 +112,7 @@ TEST(database_options_screen, the_view_types_tab_shows_and_the_general_page_scro
 
     // And back to "General".
     click_at(x, px + general_tab_dx, py + tabs_dy);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     const std::string back_shot = (out / "database_options_5_general_again.png").string();
     EXPECT_EQ(screenshot(x.name, back_shot), 0);
     if (has_tesseract()) {

@@ -93,7 +93,7 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
         // pixels wide (display scale 1), its title strip under the toolbar.
         EXPECT_TRUE(poll_until([&] { return (first_left = area_left(display, frame, page_top + 72)) == 250; }, 20s))
             << "the area starts at " << first_left;
-        std::this_thread::sleep_for(1s);
+        wait_until_still(display);
         EXPECT_EQ(screenshot(x.name, (out_dir / "database_page.png").string()), 0);
         // The page lies below the monitor frame's 20-pixel menu bar.  The
         // folder source's row (below the 24-pixel category row) carries the
@@ -148,7 +148,7 @@ TEST(database_page_screen, shows_the_folder_source_and_keeps_a_dragged_source_wi
         int left = -1;
         EXPECT_TRUE(poll_until([&] { return (left = area_left(display, frame, page_top + 72)) == 310; }, 20s))
             << "the area starts at " << left;
-        std::this_thread::sleep_for(1s);
+        wait_until_still(display);
         EXPECT_EQ(screenshot(x.name, (out_dir / "database_page_restarted.png").string()), 0);
         const std::optional<int> status = quit_through_question(x, frame, program);
         ASSERT_TRUE(status.has_value());

@@ -86,7 +86,7 @@ TEST(database_view_keyboard_screen, tab_arrows_enter_and_the_filter_row_work_wit
     ASSERT_EQ(key("Return"), 0);
     EXPECT_TRUE(poll_until([&] { return grey_levels(display, frame, 300, 200, 1000, 800) > 48; }, 30s))
         << grey_levels(display, frame, 300, 200, 1000, 800) << " grey levels";
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     shot("database_keyboard_3_opened.png");
 
     // Back on the database page (its tab in the page strip).
@@ -103,7 +103,7 @@ TEST(database_view_keyboard_screen, tab_arrows_enter_and_the_filter_row_work_wit
                                                     icon_y + 40) > 16; },
                            20s))
         << "no thumbnail";
-    std::this_thread::sleep_for(1500ms);
+    wait_until_still(display, 1000ms);
     {
         const std::string file = shot("database_keyboard_4_described.png");
         const std::string series = read_screen_text(file, 620, 562, 150, 24);
@@ -118,7 +118,7 @@ TEST(database_view_keyboard_screen, tab_arrows_enter_and_the_filter_row_work_wit
         std::string text;
         for (int page = 0; page < 8 && text.find("CHEST & ABDOMEN") == std::string::npos; ++page) {
             ASSERT_EQ(session.click(1258, 530, "1"), 0);
-            std::this_thread::sleep_for(300ms);
+            wait_until_still(display);
             const std::string file = shot("database_keyboard_5_description_column.png");
             text = read_screen_text(file, 250, first_row_top + 2 * row_height, 1030, row_height);
         }
@@ -130,24 +130,24 @@ TEST(database_view_keyboard_screen, tab_arrows_enter_and_the_filter_row_work_wit
     // Back to the list's start: pages left on the track just right of the
     // left arrow (they stop once the thumb reaches the click), then the
     // arrow's one-pixel steps for what is left.
-    for (int page = 0; page < 8; ++page) {
+    // (The clicks reach the list in their order.)
+    for (int page = 0; page < 8; ++page)
         ASSERT_EQ(session.click(270, 530, "1"), 0);
-        std::this_thread::sleep_for(100ms);
-    }
     for (int step = 0; step < 24; ++step)
         ASSERT_EQ(session.click(258, 530, "1"), 0);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(display);
     ASSERT_EQ(session.click(450, first_row_top + 2 * row_height + 10, "1"), 0);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(poll_until([&] { return selected_rows_on_screen(display, frame) == std::vector<int>{2}; }, 10s))
+        << "the click did not select the third row";
     ASSERT_EQ(key("Tab"), 0);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     ASSERT_EQ(run_shell(xdo + "type --delay 60 BRAVO"), 0);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(display);
     shot("database_keyboard_6_typed.png");
     ASSERT_EQ(session.click(450, first_row_top + 10, "1"), 0);
     EXPECT_TRUE(poll_until([&] { return shown_rows(display, frame) == 1; }, 20s))
         << shown_rows(display, frame) << " rows";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     shot("database_keyboard_7_filtered.png");
 
     session.quit();

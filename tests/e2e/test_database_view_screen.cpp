@@ -77,28 +77,28 @@ TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources
         << shown_rows(display, frame) << " rows";
     EXPECT_EQ(pixel_at(display, frame, name_left, first_row_top + 3 * row_height + 2), odd_stripe);
     EXPECT_EQ(pixel_at(display, frame, name_left, first_row_top + 4 * row_height + 2), even_stripe);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_1_three_studies.png").string()), 0);
 
     // A name typed into the filter band: a new search of the folder source.
-    ASSERT_EQ(click(450, band_y, "1"), 0);
-    std::this_thread::sleep_for(700ms);
-    ASSERT_EQ(run_shell(xdo + "type BRAVO"), 0);
-    ASSERT_EQ(run_shell(xdo + "key Return"), 0);
-    EXPECT_TRUE(poll_until([&] { return shown_rows(display, frame) == 1; }, 20s))
-        << shown_rows(display, frame) << " rows";
+    EXPECT_TRUE(session.filter_by("BRAVO", 1)) << shown_rows(display, frame) << " rows";
     EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_2_filtered.png").string()), 0);
 
     // Selecting the study shows its series and thumbnail; the right click
     // pops up the list's menu at the pointer.
     ASSERT_EQ(click(450, first_row_top + 10, "1"), 0);
-    std::this_thread::sleep_for(1500ms);
+    constexpr int icon_x = 822, icon_y = 632;
+    EXPECT_TRUE(poll_until([&] { return grey_levels(display, frame, icon_x - 40, icon_y - 40, icon_x + 40,
+                                                    icon_y + 40) > 16; },
+                           20s))
+        << "no thumbnail";
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_3_selected.png").string()), 0);
     const unsigned long under_menu = pixel_at(display, frame, 520, first_row_top + 30);
     ASSERT_EQ(click(450, first_row_top + 10, "3"), 0);
     EXPECT_TRUE(poll_until([&] { return pixel_at(display, frame, 520, first_row_top + 30) != under_menu; }, 10s))
         << "no menu over the list";
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_4_menu.png").string()), 0);
     // Export is offered, Attach greyed; choosing Attach opens no wizard.
     const int menu_x = 450, menu_y = first_row_top + 10;
@@ -111,13 +111,12 @@ TEST(database_view_screen, lists_filters_and_offers_the_menu_of_a_folder_sources
         << "the menu stayed";
 
     // The series icon's menu: the same commands for the series.
-    constexpr int icon_x = 822, icon_y = 632;
     const unsigned long under_icon_menu = pixel_at(display, frame, icon_x + 70, icon_y + 20);
     ASSERT_EQ(click(icon_x, icon_y, "3"), 0);
     EXPECT_TRUE(
         poll_until([&] { return pixel_at(display, frame, icon_x + 70, icon_y + 20) != under_icon_menu; }, 10s))
         << "no menu over the icons";
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out_dir / "database_view_5_icon_menu.png").string()), 0);
     ASSERT_EQ(run_shell(xdo + "key Escape"), 0);
     EXPECT_TRUE(
@@ -148,11 +147,7 @@ TEST(database_view_screen, opens_a_series_by_double_click_and_exports_a_study_in
     const std::string before = read_file((session.media / "b1_s1.dcm").string());
 
     ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s));
-    ASSERT_EQ(session.click(450, band_y, "1"), 0);
-    std::this_thread::sleep_for(700ms);
-    ASSERT_EQ(run_shell(xdo + "type BRAVO"), 0);
-    ASSERT_EQ(run_shell(xdo + "key Return"), 0);
-    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 1; }, 20s));
+    ASSERT_TRUE(session.filter_by("BRAVO", 1)) << shown_rows(display, frame) << " rows";
     ASSERT_EQ(session.click(450, first_row_top + 10, "1"), 0);
     constexpr int icon_x = 822, icon_y = 632;
     ASSERT_TRUE(poll_until([&] { return grey_levels(display, frame, icon_x - 40, icon_y - 40, icon_x + 40,
@@ -163,10 +158,13 @@ TEST(database_view_screen, opens_a_series_by_double_click_and_exports_a_study_in
     // The double click: the retrieve window runs (too briefly for a
     // picture with one local file), then the viewer page shows the series'
     // image.
-    ASSERT_EQ(session.click(icon_x, icon_y, "--repeat 2 --delay 80 1"), 0);
+    int icon_sx = 0, icon_sy = 0;
+    Window icon_child = 0;
+    XTranslateCoordinates(display, frame, DefaultRootWindow(display), icon_x, icon_y, &icon_sx, &icon_sy, &icon_child);
+    ASSERT_TRUE(double_click_to_open(session.x, frame, icon_sx, icon_sy)) << "the double click opened nothing";
     EXPECT_TRUE(poll_until([&] { return grey_levels(display, frame, 300, 200, 1000, 800) > 48; }, 30s))
         << grey_levels(display, frame, 300, 200, 1000, 800) << " grey levels";
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     EXPECT_EQ(screenshot(shown, (out_dir / "database_view_6_viewer.png").string()), 0);
 
     // Back on the database page, the list's menu exports the study.
@@ -177,14 +175,12 @@ TEST(database_view_screen, opens_a_series_by_double_click_and_exports_a_study_in
     fs::create_directories(target);
     const int menu_x = 450, menu_y = first_row_top + 10;
     ASSERT_EQ(session.click(menu_x, menu_y, "1"), 0);
-    std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(session.click(menu_x, menu_y, "3"), 0);
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(session.open_menu(menu_x, menu_y)) << "no menu over the list";
     ASSERT_EQ(session.click(menu_x + 60, menu_y + export_row, "1"), 0);
     Window options = 0;
     ASSERT_TRUE(poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 20s))
         << "no export options window";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(shown, (out_dir / "database_view_7_export_options.png").string()), 0);
     // Its Export button (the keyboard stays with the frame without a window
     // manager, so Return does not reach the window).
@@ -201,9 +197,10 @@ TEST(database_view_screen, opens_a_series_by_double_click_and_exports_a_study_in
     // The folder dialog: the folder's path typed into its name field.
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Select a directory:") != 0; }, 20s))
         << "no folder dialog";
-    std::this_thread::sleep_for(1s);
+    wait_for_keyboard(display, find_window(display, "Select a directory:"));
+    wait_until_still(display);
     ASSERT_EQ(run_shell(xdo + "type --delay 20 '" + target.string() + "'"), 0);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(shown, (out_dir / "database_view_8_folder_dialog.png").string()), 0);
     // The name field's completion may take the first Return.
     for (int attempt = 0; attempt < 3 && find_window(display, "Select a directory:") != 0; ++attempt) {
@@ -215,15 +212,16 @@ TEST(database_view_screen, opens_a_series_by_double_click_and_exports_a_study_in
     // The export writes "Export" in the folder; each file reads in dcmdump.
     const fs::path exported = target / "Export";
     EXPECT_TRUE(poll_until([&] { return !files_under(exported).empty(); }, 30s)) << "nothing exported";
-    std::this_thread::sleep_for(2s);
+    wait_until_still(display, 1000ms);
     EXPECT_EQ(screenshot(shown, (out_dir / "database_view_9_exported.png").string()), 0);
     const std::vector<fs::path> files = files_under(exported);
     EXPECT_FALSE(files.empty());
     for (const fs::path& file : files)
         EXPECT_EQ(run_shell("dcmdump '" + file.string() + "' >/dev/null 2>&1"), 0) << file;
-    if (const Window progress = find_window(display, "Export images"))
+    if (const Window progress = find_window(display, "Export images")) {
         ask_to_close(display, progress);
-    std::this_thread::sleep_for(500ms);
+        poll_until([&] { return !window_is_mapped(display, progress); }, 10s);
+    }
 
     session.quit();
     EXPECT_EQ(read_file((session.media / "b1_s1.dcm").string()), before) << "the files stay as they were";
@@ -289,15 +287,13 @@ TEST(database_view_screen, burns_a_study_from_the_disc_command_onto_a_named_driv
     for (const std::string round : {"first", "second"}) {
         SCOPED_TRACE(round);
         ASSERT_EQ(session.click(menu_x, menu_y, "1"), 0);
-        std::this_thread::sleep_for(500ms);
-        ASSERT_EQ(session.click(menu_x, menu_y, "3"), 0);
-        std::this_thread::sleep_for(700ms);
+        ASSERT_TRUE(session.open_menu(menu_x, menu_y)) << "no menu over the list";
         EXPECT_EQ(screenshot(shown, (out_dir / ("database_view_disc_" + round + "_1_menu.png")).string()), 0);
         ASSERT_EQ(session.click(menu_x + 60, menu_y + create_cd_row, "1"), 0);
         Window options = 0;
         ASSERT_TRUE(poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 20s))
             << "no export options window (no drive, no blank disc, or files left waiting)";
-        std::this_thread::sleep_for(700ms);
+        wait_until_still(display);
         EXPECT_EQ(screenshot(shown, (out_dir / ("database_view_disc_" + round + "_2_options.png")).string()), 0);
         {
             constexpr int export_button_x = 296, export_button_y = 286;
@@ -317,7 +313,7 @@ TEST(database_view_screen, burns_a_study_from_the_disc_command_onto_a_named_driv
         // The staging folder is emptied once the disc holds the files.
         const fs::path staging = place / "data" / "vemi" / "burn";
         EXPECT_TRUE(poll_until([&] { return fs::is_directory(staging) && fs::is_empty(staging); }, 30s));
-        std::this_thread::sleep_for(1s);
+        wait_until_still(display, 1000ms);
         EXPECT_EQ(screenshot(shown, (out_dir / ("database_view_disc_" + round + "_3_burnt.png")).string()), 0);
         // Read back from the disc, each file reads in dcmdump.
         const fs::path read_back = place / ("read_" + round);

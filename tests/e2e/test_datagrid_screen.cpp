@@ -43,7 +43,7 @@ TEST(datagrid_screen, xdotool_sorts_resizes_and_edits_with_tab)
         return std::to_string(origin_x + cx) + " " + std::to_string(origin_y + cy);
     };
     auto shot = [&](const std::string& name) {
-        std::this_thread::sleep_for(300ms);
+        wait_until_still(x.display.get());
         const std::string file = (dir / name).string();
         EXPECT_EQ(run_shell("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" + file + "'"), 0);
     };
@@ -70,8 +70,8 @@ TEST(datagrid_screen, xdotool_sorts_resizes_and_edits_with_tab)
     // Edit: a double click on row 0's name opens the edit with all text
     // selected; typing replaces it and Tab commits and moves to the next
     // editable cell.
-    ASSERT_EQ(run_shell(xdo + "mousemove " + at(grid_x + 60, body_top + 10) + " click --repeat 2 --delay 80 1"), 0);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(run_shell(xdo + "mousemove " + at(grid_x + 60, body_top + 10) + " click --repeat 2 --delay 50 1"), 0);
+    wait_until_still(x.display.get());
     ASSERT_EQ(run_shell(xdo + "type --delay 40 Zed"), 0);
     shot("datagrid_3_typing.png");
     ASSERT_EQ(run_shell(xdo + "key Tab"), 0);

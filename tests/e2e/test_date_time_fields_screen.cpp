@@ -56,28 +56,30 @@ TEST(date_time_fields_screen, xdotool_picks_a_date_types_a_time_and_clicks_an_it
         run(x.name, "import -window root '" + (dir / name).string() + "'");
     };
     const auto at = [](point p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     shot("date_time_fields_0_start.png");
 
     // The calendar opens on the field; the next day is chosen with the keyboard.
+    const std::vector<Window> before = mapped_windows(x.display.get());
     ASSERT_EQ(run(x.name, "xdotool mousemove " + at(calendar) + " click 1"), 0);
-    std::this_thread::sleep_for(700ms);
+    EXPECT_NE(wait_for_new_window(x.display.get(), before), 0u) << "no calendar";
+    wait_until_still(x.display.get());
     shot("date_time_fields_1_calendar.png");
     ASSERT_EQ(run(x.name, "xdotool key Right Return"), 0);
     EXPECT_TRUE(poll_until([&] { return read_text(output).find("date=2024-02-29") != std::string::npos; }, 10s))
         << read_text(output);
     EXPECT_NE(read_text(output).find("command id=300 code=0 lparam=0 pressed=2000"), std::string::npos);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     shot("date_time_fields_2_date_picked.png");
 
     // The hour typed as 0 then 9.
     ASSERT_EQ(run(x.name, "xdotool mousemove " + at(hour) + " click 1"), 0);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     ASSERT_EQ(run(x.name, "xdotool type --delay 150 09"), 0);
     EXPECT_TRUE(poll_until([&] { return read_text(output).find("time=09:20:30") != std::string::npos; }, 10s))
         << read_text(output);
     EXPECT_NE(read_text(output).find("command id=301 code=0 lparam=0 pressed=2000"), std::string::npos);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     shot("date_time_fields_3_time_typed.png");
 
     // The group's third item.
@@ -85,7 +87,7 @@ TEST(date_time_fields_screen, xdotool_picks_a_date_types_a_time_and_clicks_an_it
     EXPECT_TRUE(poll_until([&] { return read_text(output).find("selected=2") != std::string::npos; }, 10s))
         << read_text(output);
     EXPECT_NE(read_text(output).find("command id=302 code=0 lparam=window"), std::string::npos);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     shot("date_time_fields_4_item_clicked.png");
     program.terminate();
 }

@@ -31,7 +31,6 @@ constexpr int picture_x = 550, picture_y = 540, picture_level = 179;
 // user's first row and the user's "-" button.
 constexpr int image_menu_x = 200, image_menu_y = 8;
 constexpr int strip_y = 1062, database_x = 930, viewer_x = 997;
-constexpr int preferences_x = 107, preferences_y = 50;
 constexpr int color_luts_dx = 258, toolbar_dy = 25, first_user_row_dx = 89, first_user_row_dy = 344;
 constexpr int user_remove_dx = 55, user_remove_dy = 476;
 // The text of the toolbar's "CL:" box (screen).
@@ -72,12 +71,13 @@ TEST(deleted_preset_screen, a_colour_lut_deleted_in_the_preferences_leaves_the_p
     int rx = 0, ry = 0;
     Window child = 0;
     XTranslateCoordinates(display, frame, DefaultRootWindow(display), image_menu_x, image_menu_y, &rx, &ry, &child);
-    click_at(x, rx, ry);
-    std::this_thread::sleep_for(800ms);
+    ASSERT_NE(open_popup_at(x, rx, ry), 0u) << "the Image menu did not open";
+    const std::vector<Window> with_menu = mapped_windows(display);
     xdo(x, "key --delay 200 Down Down Down Down Right");
-    std::this_thread::sleep_for(800ms);
+    ASSERT_NE(wait_for_new_window(display, with_menu), 0u) << "the Color LUT sub-menu did not open";
+    wait_until_still(display);
     xdo(x, "key --delay 150 Up Up");
-    std::this_thread::sleep_for(400ms);
+    wait_until_still(display);
     xdo(x, "key Return");
     ASSERT_TRUE(poll_until([&] { return picture_is(display, true); }, 10s)) << "the picture did not turn red";
     const std::string red_shot = (out / "deleted_preset_1_red.png").string();
@@ -90,22 +90,17 @@ TEST(deleted_preset_screen, a_colour_lut_deleted_in_the_preferences_leaves_the_p
     }
 
     // The preferences window over the viewer, on its "Color Luts" page.
-    click_at(x, database_x, strip_y);
-    std::this_thread::sleep_for(1s);
-    click_at(x, preferences_x, preferences_y);
-    Window preferences = 0;
-    ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, "User Preferences - Local computer")) != 0; },
-                           20s))
-        << "the preferences window did not open";
+    const Window preferences = open_local_preferences(x, database_x, strip_y);
+    ASSERT_NE(preferences, 0u) << "the preferences window did not open";
     click_at(x, viewer_x, strip_y);
     ASSERT_TRUE(poll_until([&] { return picture_is(display, true); }, 10s)) << "the viewer did not come back";
     int px = 0, py = 0;
     XTranslateCoordinates(display, preferences, DefaultRootWindow(display), 0, 0, &px, &py, &child);
     ASSERT_GT(px, picture_x) << "the preferences window covers the picture";
     click_at(x, px + color_luts_dx, py + toolbar_dy);
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     click_at(x, px + first_user_row_dx, py + first_user_row_dy);
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "deleted_preset_2_color_luts_page.png").string()), 0);
 
     // "-", then "Delete" in the question (it holds the focus).
@@ -115,14 +110,14 @@ TEST(deleted_preset_screen, a_colour_lut_deleted_in_the_preferences_leaves_the_p
     ASSERT_TRUE(poll_until([&] { return (question = new_window_named(display, "VEMI", before)) != 0; }, 10s))
         << "the delete asked nothing";
     EXPECT_TRUE(wait_for_keyboard(display, question)) << "the question did not take the keyboard";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "deleted_preset_3_question.png").string()), 0);
     xdo(x, "key Return");
     ASSERT_TRUE(poll_until([&] { return new_window_named(display, "VEMI", before) == 0; }, 10s))
         << "the question stayed";
     EXPECT_TRUE(poll_until([&] { return picture_is(display, false); }, 10s))
         << "the deleted LUT stayed on the picture";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     const std::string deleted_shot = (out / "deleted_preset_4_deleted.png").string();
     EXPECT_EQ(screenshot(x.name, deleted_shot), 0);
     if (has_tesseract()) {

@@ -164,14 +164,16 @@ struct journey
         std::optional<std::pair<int, int>> plus;
         if (!poll_until([&] { return (plus = left_column_plus(display, DefaultRootWindow(display))).has_value(); }, 30s))
             return false;
-        click_at(x, plus->first, plus->second);
-        std::this_thread::sleep_for(700ms);
-        keys("Down Return");
-        if (!poll_until([&] { return find_window(display, "Select a directory:") != 0; }, 20s))
+        if (!open_popup_at(x, plus->first, plus->second))
             return false;
-        std::this_thread::sleep_for(1s);
+        keys("Down Return");
+        Window chooser = 0;
+        if (!poll_until([&] { return (chooser = find_window(display, "Select a directory:")) != 0; }, 20s))
+            return false;
+        wait_for_keyboard(display, chooser);
+        wait_until_still(display);
         xdo(x, "type --delay 20 '" + folder.string() + "/'");
-        std::this_thread::sleep_for(500ms);
+        wait_until_still(display);
         shot("chooser");
         // The name field's completion may take the first Return.
         for (int attempt = 0; attempt < 3 && find_window(display, "Select a directory:") != 0; ++attempt) {
@@ -248,14 +250,14 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     j.program.emplace(start_with_errors((j.bin / "vemi").string(), j.x.name, j.errors));
     Window frame = 0;
     ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s)) << "no frame";
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     j.shot("started");
     EXPECT_EQ(listed_rows(display, DefaultRootWindow(display)), 0) << "a study was listed before any folder was opened";
 
     // 1. The folder, from the left column.
     ASSERT_TRUE(j.open_folder(j.studies)) << "the folder chooser did not take the path";
     ASSERT_TRUE(poll_until([&] { return listed_rows(display, DefaultRootWindow(display)) == 1; }, 60s)) << listed_rows(display, DefaultRootWindow(display)) << " rows";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     j.shot("listed");
     EXPECT_NE(j.text_in(listed_name_left - 10, first_row_top, 600, listed_row_height).find("JOURNEY"),
               std::string::npos);
@@ -267,7 +269,7 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
         fs::copy_file(e.path(), j.studies / e.path().filename());
     click_at(j.x, journey_width - 10 - 33, 20 + 20 + 11);
     ASSERT_TRUE(poll_until([&] { return listed_rows(display, DefaultRootWindow(display)) == 2; }, 60s)) << listed_rows(display, DefaultRootWindow(display)) << " rows";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     j.shot("refreshed");
 
     // 3. The CT's row (its description reads "CT JOURNEY") opened by a
@@ -281,7 +283,8 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
             ct_row = row;
     }
     ASSERT_GE(ct_row, 0) << "no row reads CT";
-    click_at(j.x, study_x, first_row_top + ct_row * listed_row_height + 10, 2);
+    ASSERT_TRUE(double_click_to_open(j.x, frame, study_x, first_row_top + ct_row * listed_row_height + 10))
+        << "the double click did not open the CT";
 
     // The first box of the view: the left half of the screen, upper part.
     std::optional<journey_picture> picture;
@@ -289,7 +292,7 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
         [&] { return (picture = find_picture(display, square_grey, 140, journey_width / 2, 150, 600)).has_value(); },
         60s))
         << "the CT did not show at its stored window";
-    std::this_thread::sleep_for(1500ms);
+    wait_until_still(display, 1000ms);
     j.shot("opened");
     const journey_picture p = *picture;
     // The box's texts, over its cell: the picture fills the cell's height
@@ -310,26 +313,42 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
 
     // 3. Paging: a click on the picture makes its box current, PgDn shows
     // a later image, the wheel another.
+    // A key or a notch is made once (made again it would page on); the
+    // texts are read until they show the page it turned to.
     click_at(j.x, int(p.image_x(60)), int(p.image_y(60)));
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     j.keys("Next");
-    std::this_thread::sleep_for(1s);
-    const std::string paged = box_texts();
+    std::string paged;
+    poll_until([&] { return wait_until_still(display) && number_after(paged = box_texts(), "Im") > first_image; },
+               30s);
     const double paged_image = number_after(paged, "Im");
     EXPECT_GT(paged_image, first_image) << paged;
     j.shot("paged");
     xdo(j.x, "mousemove " + std::to_string(int(p.image_x(60))) + " " + std::to_string(int(p.image_y(60))) +
                  " click 5");
-    std::this_thread::sleep_for(1s);
-    const std::string wheeled = box_texts();
+    std::string wheeled;
+    poll_until(
+        [&] {
+            if (!wait_until_still(display))
+                return false;
+            const double shown = number_after(wheeled = box_texts(), "Im");
+            return shown > 0 && shown != paged_image;
+        },
+        30s);
     EXPECT_NE(number_after(wheeled, "Im"), paged_image) << wheeled;
 
     // 4. Window level: the toolbar's window-level tool, then a drag across
     // the picture changes the square's grey.
     click_at(j.x, window_level_tool_x, toolbar_y);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     drag(j.x, int(p.image_x(60)), int(p.image_y(60)), int(p.image_x(60)) + 240, int(p.image_y(60)) + 120);
-    std::this_thread::sleep_for(800ms);
+    poll_until(
+        [&] {
+            const int g = grey_at(display, p.square.centre_x(), p.square.centre_y());
+            return g < 0 || std::abs(g - square_grey) > 4;
+        },
+        20s);
+    wait_until_still(display);
     j.shot("window_level");
     const int dragged = grey_at(display, p.square.centre_x(), p.square.centre_y());
     EXPECT_TRUE(dragged < 0 || std::abs(dragged - square_grey) > 4) << "the drag left the grey at " << dragged;
@@ -341,13 +360,14 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     // grey.  Right opens the sub-menu, Down x5 passes Original, Brain,
     // Subdural, Stroke to Lung.
     click_at(j.x, int(p.image_x(60)), int(p.image_y(60)));
-    std::this_thread::sleep_for(500ms);
-    click_at(j.x, 200, 8);
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
+    ASSERT_NE(open_popup_at(j.x, 200, 8), 0u) << "the Image menu did not open";
+    const std::vector<Window> with_menu = mapped_windows(display);
     j.keys("Down Down Down Right");
-    std::this_thread::sleep_for(800ms);
+    ASSERT_NE(wait_for_new_window(display, with_menu), 0u) << "the Window Levels sub-menu did not open";
+    wait_until_still(display);
     j.keys("Down Down Down Down Down");
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     j.shot("lung_menu");
     j.keys("Return");
     EXPECT_TRUE(poll_until(
@@ -364,7 +384,7 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     // 6. The ruler from one mark's centre to the other's: its label reads
     // 100 mm within one pixel's spacing.
     click_at(j.x, ruler_x, toolbar_y);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     // The marks' centres as drawn: the middle of their white run on the
     // mark row (the image filter blurs their sides evenly).
     const auto mark_centre = [&](double column) {
@@ -379,7 +399,7 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     };
     drag(j.x, mark_centre(mark_left), int(std::lround(p.image_y(mark_row))), mark_centre(mark_right),
          int(std::lround(p.image_y(mark_row))));
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     j.shot("ruler");
     // Its label is written above the line's middle.
     const int ruler_left = int(p.image_x(mark_left)), ruler_top = int(p.image_y(mark_row)) - 48;
@@ -391,10 +411,10 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
 
     // An ellipse inside the 100 HU square: its mean reads 100 within 1.
     click_at(j.x, ellipse_x, toolbar_y);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     drag(j.x, int(p.image_x(square_first + 12)), int(p.image_y(square_first + 12)),
          int(p.image_x(square_first + square_size - 12)), int(p.image_y(square_first + square_size - 12)));
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     j.shot("ellipse");
     // Its statistics are written below it, to the right.
     const int stats_left = int(p.image_x(square_first)), stats_top = int(p.image_y(square_first + square_size - 12));
@@ -403,12 +423,16 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     EXPECT_NEAR(number_after(stats, "Mean"), 100, 1) << stats;
 
     // Annotations > Delete All, answered "Delete" (Shift+Tab from Cancel).
-    click_at(j.x, annotations_menu_x, 8);
-    std::this_thread::sleep_for(800ms);
-    click_at(j.x, delete_all_x, delete_all_y);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(choose_from_popup(j.x, annotations_menu_x, 8, {{delete_all_x, delete_all_y}}))
+        << "Annotations > Delete All";
+    Window question = 0;
+    ASSERT_TRUE(poll_until([&] { return (question = other_window_named(display, "VEMI", frame)) != 0; }, 20s))
+        << "no question before Delete All";
+    wait_for_keyboard(display, question);
+    wait_until_still(display);
     j.keys("shift+Tab Return");
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, question); }, 20s)) << "the question stayed";
+    wait_until_still(display, 1000ms);
     j.shot("deleted");
     const std::string cleared = stats_text() + j.text_in(ruler_left, ruler_top, int(p.image_x(mark_right)) - ruler_left, 44);
     EXPECT_EQ(cleared.find("Mean"), std::string::npos) << cleared;
@@ -419,7 +443,7 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     // counts found files, the program is held (SIGSTOP) while the click on
     // Cancel is queued, so that the click lands mid-scan on any machine.
     click_at(j.x, database_page_x, page_strip_y);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display);
     ASSERT_TRUE(j.open_folder(j.archive)) << "the folder chooser did not take the second path";
     // The panel (grey 60 across the area's middle) with a count drawn in
     // near-black after "Found:".
@@ -453,19 +477,21 @@ TEST(first_session_screen, a_new_user_opens_a_folder_reads_measures_and_quits)
     // 8. The viewer page again: File > Close All (the menu's last item)
     // leaves no picture.
     click_at(j.x, viewer_page_x, page_strip_y);
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(find_picture(display, lung_square_grey, 140, journey_width / 2, 150, 600).has_value())
+    EXPECT_TRUE(poll_until(
+        [&] { return find_picture(display, lung_square_grey, 140, journey_width / 2, 150, 600).has_value(); }, 20s))
         << "the viewer page does not show the CT";
+    wait_until_still(display);
     j.shot("viewer_again");
-    click_at(j.x, file_menu_x, 8);
-    std::this_thread::sleep_for(800ms);
+    const Window file_menu = open_popup_at(j.x, file_menu_x, 8);
+    ASSERT_NE(file_menu, 0u) << "the File menu did not open";
     j.keys("Up Return");
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, file_menu); }, 20s)) << "the File menu stayed";
+    wait_until_still(display, 1000ms);
     j.shot("closed");
     // The program shows the database page when nothing is open; the viewer
     // page, asked for, shows no picture either.
     click_at(j.x, viewer_page_x, page_strip_y);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     j.shot("viewer_emptied");
     EXPECT_FALSE(find_picture(display, lung_square_grey, 140, journey_width / 2, 150, 600).has_value())
         << "a picture stayed after Close All";

@@ -115,22 +115,27 @@ TEST(folder_source_screen, opens_a_folder_from_the_left_column_and_refresh_lists
     std::optional<std::pair<int, int>> plus;
     ASSERT_TRUE(poll_until([&] { return (plus = left_column_plus(display, frame)).has_value(); }, 30s))
         << "no button in the left column";
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display, 1000ms);
     EXPECT_EQ(listed_rows(display, frame), 0);
     EXPECT_EQ(screenshot(s.x.name, (out_dir / "folder_source_1_started.png").string()), 0);
 
     // The button's menu: its one entry opens the folder chooser.
-    ASSERT_EQ(s.click(plus->first, plus->second), 0);
-    std::this_thread::sleep_for(700ms);
+    {
+        int px = 0, py = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, frame, DefaultRootWindow(display), plus->first, plus->second, &px, &py, &child);
+        ASSERT_NE(open_popup_at(s.x, px, py), 0u) << "the button's menu did not open";
+    }
     EXPECT_EQ(screenshot(s.x.name, (out_dir / "folder_source_2_menu.png").string()), 0);
+    // The keys reach the menu in their order.
     ASSERT_EQ(run_shell(s.xdo + "key Down"), 0);
-    std::this_thread::sleep_for(200ms);
     ASSERT_EQ(run_shell(s.xdo + "key Return"), 0);
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Select a directory:") != 0; }, 20s))
         << "no folder chooser";
-    std::this_thread::sleep_for(1s);
+    wait_for_keyboard(display, find_window(display, "Select a directory:"));
+    wait_until_still(display);
     ASSERT_EQ(run_shell(s.xdo + "type --delay 20 '" + s.studies.string() + "'"), 0);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(s.x.name, (out_dir / "folder_source_3_chooser.png").string()), 0);
     // The name field's completion may take the first Return.
     for (int attempt = 0; attempt < 3 && find_window(display, "Select a directory:") != 0; ++attempt) {
@@ -142,7 +147,7 @@ TEST(folder_source_screen, opens_a_folder_from_the_left_column_and_refresh_lists
     // The folder's node is selected and scanned: ALPHA's study is listed.
     EXPECT_TRUE(poll_until([&] { return listed_rows(display, frame) == 1; }, 30s))
         << listed_rows(display, frame) << " rows";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(s.x.name, (out_dir / "folder_source_4_listed.png").string()), 0);
 
     // BRAVO's files copied in; the refresh button of the Preference Set box
@@ -155,7 +160,7 @@ TEST(folder_source_screen, opens_a_folder_from_the_left_column_and_refresh_lists
     ASSERT_EQ(s.click(refresh_x, refresh_y), 0);
     EXPECT_TRUE(poll_until([&] { return listed_rows(display, frame) == 2; }, 30s))
         << listed_rows(display, frame) << " rows";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(s.x.name, (out_dir / "folder_source_5_refreshed.png").string()), 0);
 
     const std::optional<int> status = quit_through_question(s.x, frame, *s.program);

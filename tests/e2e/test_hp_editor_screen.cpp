@@ -84,7 +84,7 @@ window_box wait_for_window(Display* display, const char* title)
     Window w = 0;
     if (!poll_until([&] { return (w = find_window(display, title)) != 0; }, 20s))
         return {};
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     const window_box b = box_of(display, w);
     return b;
 }
@@ -108,14 +108,14 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     ASSERT_GT(program.pid(), 0);
     Window frame = 0;
     ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
-    std::this_thread::sleep_for(2s);
+    wait_until_still(display, 1000ms);
     const window_box main = box_of(display, frame);
     click_at(x, main.left + preferences_dx, main.top + preferences_dy);
     const window_box prefs = wait_for_window(display, "User Preferences - Local computer");
     ASSERT_GT(prefs.width, 0) << "the preferences window did not open";
     shot("hp_editor_0_preferences.png");
     click_at(x, prefs.left + hanging_protocols_dx, prefs.top + toolbar_dy);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display);
     shot("hp_editor_1_page.png");
     click_at(x, prefs.left + user_plus_dx, prefs.top + user_plus_dy);
 
@@ -137,16 +137,16 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
         click_at(x, selection.left + selection.width / 2 + dx, selection.top + selection.height / 2 + dy);
     };
     in_selection(-128, -138); // row 0, "Modality"
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(display);
     in_selection(28, 135); // OK
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Protocol Criteria") == 0; }, 30s));
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     // The Value cell of row 0.
     click_at(x, protocol.left + protocol.width / 2 + 137, protocol.top + protocol.height / 2 - 115, 2);
-    std::this_thread::sleep_for(400ms);
+    wait_until_still(display);
     xdo(x, "type --delay 40 CT");
     xdo(x, "key Tab");
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(display);
     in_protocol(-255, 222); // the layouts' "+"
 
     const window_box layout = wait_for_window(display, "Layout");
@@ -154,39 +154,48 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     const auto in_layout = [&](int dx, int dy) { click_at(x, layout.left + dx, layout.top + dy); };
     in_layout(292, 43); // the name
     xdo(x, "type --delay 40 Pair");
-    in_layout(351, 441); // the Columns box's arrow
-    std::this_thread::sleep_for(800ms);
-    shot("hp_editor_3_columns_menu.png");
-    xdo(x, "key Down Down Return"); // columns: "2"
-    std::this_thread::sleep_for(500ms);
+    // A drop-down list a click opens: its keys go once it is drawn, and
+    // the choice is awaited by the list's closing.
+    const auto pick = [&](int dx, int dy, const std::string& keys, const char* shot_name) {
+        const std::vector<Window> before = mapped_windows(display);
+        in_layout(dx, dy);
+        const Window list = wait_for_new_window(display, before);
+        EXPECT_NE(list, 0u) << "no list at " << dx << ", " << dy;
+        wait_until_still(display);
+        if (shot_name)
+            shot(shot_name);
+        xdo(x, keys);
+        if (list) {
+            EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, list); }, 10s)) << "the list stayed";
+        }
+        wait_until_still(display);
+    };
+    pick(351, 441, "key Down Down Return", "hp_editor_3_columns_menu.png"); // the Columns box: "2"
     shot("hp_editor_4_layout_1x2.png");
     in_layout(354, 542); // the preview's right cell
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     // The window scrolls down to the cell's 2D viewport editor below Type.
     in_layout(45, 441);
     xdo(x, "click --repeat 60 --delay 20 5");
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     // A choice of the viewport editor: its drop-down button, then `downs`
     // Down keys and Return in the menu it pops up.
     const auto choose = [&](int dx, int dy, int downs) {
-        in_layout(dx, dy);
-        std::this_thread::sleep_for(500ms);
         std::string keys = "key";
         for (int i = 0; i < downs; ++i)
             keys += " Down";
-        xdo(x, keys + " Return");
-        std::this_thread::sleep_for(400ms);
+        pick(dx, dy, keys + " Return", nullptr);
     };
     const auto tab = [&](int index) {
         in_layout(viewport_tab_dx + index * viewport_tab_step, viewport_tab_dy);
-        std::this_thread::sleep_for(500ms);
+        wait_until_still(display);
     };
     tab(viewport_images);
     choose(340, 111, 2); // Tile: Adaptive, Fix
     choose(292, 143, 1); // rows: 1
     choose(463, 143, 2); // columns: 2
     in_layout(89, 176); // Synchronize
-    std::this_thread::sleep_for(400ms);
+    wait_until_still(display);
     tab(viewport_general);
     choose(376, 187, 5); // (none), the two slice positions, Slice ID - Absolute, Slice ID - Offset
     shot("hp_editor_4_cell_general.png");
@@ -226,11 +235,11 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     shot("hp_editor_4_cell_series.png");
     in_layout(389, 679); // OK
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Layout") == 0; }, 30s));
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     shot("hp_editor_5_protocol.png");
     in_protocol(153, 268); // OK
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Hanging Protocol") == 0; }, 30s));
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     shot("hp_editor_6_page.png");
     // The protocol is listed under the user's settings.
     const std::string listed = (out / "hp_editor_6_page.png").string();
@@ -264,7 +273,7 @@ TEST(hp_editor_screen, a_protocol_made_in_the_editor_hangs_the_ct_study_in_two_v
     const auto runs = [&](int row, int grey) { return runs_of(grey_row(display, row, 0, 1280), grey, 100); };
     EXPECT_TRUE(poll_until([&] { return runs(upper, editor_grey_2) == 2 && runs(middle, editor_grey_2) == 2; }, 30s))
         << runs(upper, editor_grey_2) << " " << runs(middle, editor_grey_2);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     shot("hp_editor_7_viewer_two_views.png");
     // Only the left half holds the upper row's boxes.
     EXPECT_EQ(runs_of(grey_row(display, upper, 640, 1280), editor_grey_2, 100), 0);

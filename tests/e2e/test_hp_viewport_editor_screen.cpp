@@ -91,24 +91,32 @@ TEST(hp_viewport_editor_screen, a_user_sets_tiling_flip_and_synchronization_and_
     ASSERT_NE(window, 0u) << read_file(output);
     editor_points p;
     ASSERT_TRUE(p.read(read_file(output))) << read_file(output);
-    std::this_thread::sleep_for(500ms);
+    Display* display = x.display.get();
+    wait_until_still(display);
 
     const auto click = [&](std::pair<int, int> at) {
         ASSERT_EQ(run(x.name, "xdotool mousemove " + std::to_string(at.first) + " " + std::to_string(at.second) +
                                   " click 1"),
                   0);
-        std::this_thread::sleep_for(400ms);
+        wait_until_still(display);
     };
     // A choice: its drop-down button, then `downs` Down keys and Return in
-    // the menu it pops up.
+    // the menu it pops up (once it is drawn; awaited until it closed).
     const auto choose = [&](int tab, int id, int downs) {
-        click(p.controls[{tab, id}]);
-        std::this_thread::sleep_for(300ms);
+        const std::vector<Window> before = mapped_windows(display);
+        const auto at = p.controls[{tab, id}];
+        ASSERT_EQ(run(x.name, "xdotool mousemove " + std::to_string(at.first) + " " + std::to_string(at.second) +
+                                  " click 1"),
+                  0);
+        const Window list = wait_for_new_window(display, before);
+        ASSERT_NE(list, 0u) << "no list of choices";
+        wait_until_still(display);
         std::string keys = "xdotool";
         for (int i = 0; i < downs; ++i)
             keys += " key Down";
         ASSERT_EQ(run(x.name, keys + " key Return"), 0);
-        std::this_thread::sleep_for(400ms);
+        EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, list); }, 10s)) << "the list stayed";
+        wait_until_still(display);
     };
     const auto shot = [&](const char* name) {
         EXPECT_EQ(screenshot(x.name, (out_dir / name).string()), 0);

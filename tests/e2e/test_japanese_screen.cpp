@@ -147,7 +147,7 @@ TEST(japanese_screen, the_lists_show_every_column_title_whole)
     };
     ASSERT_EQ(session.click(450, first_row_top + 10, "1"), 0);
     EXPECT_TRUE(poll_until(series_listed, 20s)) << "no series list";
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(session.x.name, (out_dir / "japanese_1_lists.png").string()), 0);
     expect_whole_titles(display, studies_titles, true, false, 10);
     expect_whole_titles(display, series_titles, true, false, 5);
@@ -165,7 +165,7 @@ TEST(japanese_screen, the_lists_show_every_column_title_whole)
         },
         10s))
         << "the series list did not scroll";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(session.x.name, (out_dir / "japanese_2_series_scrolled.png").string()), 0);
     // Date, station, images and online, whole, the last line at the list's end.
     expect_whole_titles(display, series_titles, false, true, 4);
@@ -200,7 +200,7 @@ TEST(japanese_screen, the_lists_show_every_column_title_whole)
         },
         10s))
         << "the station column did not narrow (" << width(station) << " px wide, now " << last_width << ")";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(session.x.name, (out_dir / "japanese_3_station_narrowest.png").string()), 0);
     expect_whole_titles(display, series_titles, false, false, 3);
     session.quit();

@@ -82,7 +82,7 @@ TEST(language_screen, a_french_session_names_pages_and_folders_in_french)
 
     Window frame = 0;
     ASSERT_TRUE(poll_until([&] { return (frame = find_window(x.display.get(), "VEMI")) != 0; }, 30s));
-    std::this_thread::sleep_for(3s);
+    wait_until_still(x.display.get(), 1000ms);
     const std::string strip_shot = (out / "language_page_strip_fr.png").string();
     ASSERT_EQ(screenshot(x.name, strip_shot), 0);
     const std::string strip = read_screen_text(strip_shot, 300, screen_height - 40, screen_width - 600, 40);
@@ -94,9 +94,12 @@ TEST(language_screen, a_french_session_names_pages_and_folders_in_french)
     // "+", then the folder search: the folder chooser opens beside the
     // program, its subfolder typed "Dossier".
     click_at(x, plus_x, plus_y);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(x.display.get());
+    const std::vector<Window> before = mapped_windows(x.display.get());
     click_at(x, find_files_x, plus_y);
-    std::this_thread::sleep_for(3s);
+    const Window chooser_window = wait_for_new_window(x.display.get(), before, 30s);
+    EXPECT_NE(chooser_window, 0u) << "no folder chooser";
+    wait_until_still(x.display.get(), 1000ms);
     const std::string chooser_shot = (out / "language_folder_chooser_fr.png").string();
     ASSERT_EQ(screenshot(x.name, chooser_shot), 0);
     const std::string chooser = read_screen_text(chooser_shot, 0, 0, screen_width, screen_height, 11);
@@ -104,7 +107,8 @@ TEST(language_screen, a_french_session_names_pages_and_folders_in_french)
     EXPECT_NE(row.find("Dossier"), std::string::npos) << "row: " << row << "\n" << chooser;
     EXPECT_EQ(row.find("Folder"), std::string::npos) << row;
     run_shell("DISPLAY=" + x.name + " xdotool key Escape");
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(poll_until([&] { return !window_is_mapped(x.display.get(), chooser_window); }, 20s))
+        << "Escape left the chooser open";
 
     const std::optional<int> status = quit_through_question(x, frame, program);
     EXPECT_TRUE(status.has_value()) << "the program did not end";

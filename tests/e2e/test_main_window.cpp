@@ -187,7 +187,7 @@ TEST(main_window, frame_titled_vemi_shows_the_database_page_asks_before_quitting
     ASSERT_TRUE(poll_until([&] { return (box = other_window_named(display, "VEMI", frame)) != 0; }, 20s))
         << "no quit question appeared";
     EXPECT_TRUE(wait_for_keyboard(display, box)) << "the question did not take the keyboard";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(display_name, out_dir / "quit_question.png"), 0);
     ASSERT_EQ(key(display_name, "Return"), 0);
     EXPECT_TRUE(poll_until([&] { return other_window_named(display, "VEMI", frame) == 0; }, 20s));
@@ -200,9 +200,9 @@ TEST(main_window, frame_titled_vemi_shows_the_database_page_asks_before_quitting
     ask_to_close(display, frame);
     ASSERT_TRUE(poll_until([&] { return (box = other_window_named(display, "VEMI", frame)) != 0; }, 20s));
     EXPECT_TRUE(wait_for_keyboard(display, box)) << "the question did not take the keyboard";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     ASSERT_EQ(key(display_name, "shift+Tab"), 0);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(display_name, out_dir / "quit_question_again.png"), 0);
     ASSERT_EQ(key(display_name, "Return"), 0);
     const std::optional<int> status = program.wait_for(30s);

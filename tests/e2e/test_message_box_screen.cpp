@@ -41,7 +41,7 @@ TEST(message_box_screen, xvfb_capture_equals_the_offscreen_picture)
     ASSERT_TRUE(poll_until([&] { return read_file(output).find("box ready") != std::string::npos; }, 20s));
     Window window = 0;
     ASSERT_TRUE(poll_until([&] { return (window = find_window(x.display.get(), "VEMI")) != 0; }, 20s));
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
     ASSERT_EQ(run_shell("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" + captured + "'"), 0);
     // Zero differing pixels.
     const std::string diff = (dir / "message_box_diff.txt").string();

@@ -80,7 +80,7 @@ TEST(monitor_frames, second_active_monitor_gets_a_captioned_frame_at_its_left_ed
         },
         10s))
         << "the main window is " << attributes.width << " wide";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, out_dir / "monitor_frames.png"), 0);
     program.terminate();
     fs::remove_all(folder);
@@ -91,21 +91,13 @@ TEST(monitor_frames, second_active_monitor_gets_a_captioned_frame_at_its_left_ed
 std::vector<XWindowAttributes> popups(Display* display, const std::vector<Window>& except)
 {
     std::vector<XWindowAttributes> out;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return out;
-    for (unsigned int i = 0; i < count; ++i) {
-        if (std::find(except.begin(), except.end(), children[i]) != except.end())
+    for (Window w : mapped_windows(display)) {
+        if (std::find(except.begin(), except.end(), w) != except.end())
             continue;
         XWindowAttributes a{};
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.y >= 10 &&
-            a.width > 20 && a.height > 10)
+        if (XGetWindowAttributes(display, w, &a) && a.y >= 10 && a.width > 20 && a.height > 10)
             out.push_back(a);
     }
-    if (children)
-        XFree(children);
     return out;
 }
 

@@ -48,7 +48,6 @@ enum format_entry { dicom_format, bmp_format, jpeg_format, png_format };
 // The page strip, the database page's "Preferences", the Shortcuts button
 // of the preferences window, its grid and the first row's cells.
 constexpr int strip_y = 1062, database_x = 930, viewer_x = 997;
-constexpr int preferences_button_x = 107, preferences_button_y = 50;
 constexpr int shortcuts_dx = 36, buttons_dy = 38;
 constexpr int grid_dx = 10, grid_dy = 113, grid_w = 600, grid_h = 350;
 constexpr int key_cell_dx = 492, first_row_dy = 140, name_cell_dx = 60, row_height = 20;
@@ -127,17 +126,18 @@ struct restarts_journey
             EXPECT_EQ(count, 1) << entry << " after run " << run;
     }
 
-    // File > "Export...": the options window, or 0.
+    // File > "Export...": the options window, drawn, or 0.
     Window open_export_options()
     {
-        click_in(frame, file_menu_x, file_menu_y);
-        std::this_thread::sleep_for(1200ms);
-        click_in(frame, export_item_x, export_item_y);
+        const auto [menu_x, menu_y] = screen_of(frame, file_menu_x, file_menu_y);
+        const auto [item_x, item_y] = screen_of(frame, export_item_x, export_item_y);
+        if (!choose_from_popup(x, menu_x, menu_y, {{item_x, item_y}}))
+            return 0;
         Window options = 0;
         if (!poll_until([&] { return (options = find_window(display(), "Export Options")) != 0; }, 20s))
             return 0;
         wait_for_keyboard(display(), options);
-        std::this_thread::sleep_for(600ms);
+        wait_until_still(display());
         return options;
     }
     // The text of a choice button of the options window (OCR), and whether
@@ -149,24 +149,24 @@ struct restarts_journey
     }
     bool annotations_ticked(Window options) const
     {
-        int blue = 0;
-        for (int dy = -5; dy <= 5; ++dy)
-            for (int dx = -5; dx <= 5; ++dx) {
-                const unsigned long p = pixel_at(display(), options, annotations_box_x + dx, annotations_box_y + dy);
-                const int r = int((p >> 16) & 0xFF), b = int(p & 0xFF);
-                blue += b > r + 60 ? 1 : 0;
-            }
-        return blue > 20;
+        return box_is_ticked(display(), options, annotations_box_x, annotations_box_y);
+    }
+    // Picks an entry of a choice button's pop-up list, `offset` pixels
+    // below the button's middle (above it when negative).
+    void choose(Window options, int cx, int cy, int offset) const
+    {
+        const auto [bx, by] = screen_of(options, cx, cy);
+        EXPECT_TRUE(choose_from_popup(x, bx, by, {{bx + 2, by + offset}})) << "the choice at " << cx << ", " << cy;
+        wait_until_still(display());
     }
     void choose_format(Window options, format_entry format) const
     {
-        click_in(options, format_x, format_y);
-        std::this_thread::sleep_for(1200ms);
-        click_in(options, format_x + 2, format_y + (2 * format - 3) * popup_step / 2);
-        std::this_thread::sleep_for(800ms);
+        choose(options, format_x, format_y, (2 * format - 3) * popup_step / 2);
     }
-    // Export, the folder typed, "Export Images" closed once `written` is.
-    void export_to(Window options, const fs::path& target, const fs::path& written) const
+    // Export, the folder typed, "Export Images" closed once its export
+    // ended, `written` written; the window at its end goes to the
+    // screenshot `name`.
+    void export_to(Window options, const fs::path& target, const fs::path& written, const std::string& name) const
     {
         click_in(options, export_button_x, export_button_y);
         ASSERT_TRUE(poll_until([&] { return find_window(display(), "Select a directory:") != 0; }, 20s))
@@ -181,27 +181,22 @@ struct restarts_journey
         Window progress = 0;
         ASSERT_TRUE(poll_until([&] { return (progress = find_window(display(), "Export Images")) != 0; }, 30s))
             << "no Export Images";
-        EXPECT_TRUE(poll_until([&] { return fs::exists(written); }, 30s)) << written;
-        click_in(progress, close_button_x, close_button_y);
-        EXPECT_TRUE(poll_until([&] { return find_window(display(), "Export Images") == 0; }, 30s))
-            << "Close left Export Images open";
+        EXPECT_TRUE(close_once_ended(x, progress, close_button_x, close_button_y,
+                                     (out / ("preference_restarts_" + name + ".png")).string()))
+            << "Export Images did not end, or Close left it open";
+        EXPECT_TRUE(fs::exists(written)) << written;
     }
 
     // The database page's "Preferences", then its Shortcuts page; the
     // window's top left on the screen.
     std::pair<int, int> open_shortcuts_page()
     {
-        click_at(x, database_x, strip_y);
-        std::this_thread::sleep_for(1s);
-        click_at(x, preferences_button_x, preferences_button_y);
-        Window preferences = 0;
-        if (!poll_until([&] { return (preferences = find_window(display(), "User Preferences - Local computer")) != 0; },
-                        30s))
+        const Window preferences = open_local_preferences(x, database_x, strip_y);
+        if (preferences == 0)
             return {-1, -1};
-        std::this_thread::sleep_for(800ms);
         const auto corner = screen_of(preferences, 0, 0);
         click_at(x, corner.first + shortcuts_dx, corner.second + buttons_dy);
-        std::this_thread::sleep_for(1200ms);
+        wait_until_still(display());
         return corner;
     }
     std::string shortcuts_grid_text(const std::pair<int, int>& corner, const std::string& name) const
@@ -230,14 +225,10 @@ TEST(preference_restarts_screen, what_each_run_chose_comes_back_after_every_rest
     Window options = j.open_export_options();
     ASSERT_NE(options, 0u) << "no Export Options";
     j.choose_format(options, jpeg_format);
-    j.click_in(options, source_x, source_y);
-    std::this_thread::sleep_for(1200ms);
-    j.click_in(options, source_x + 2, source_y); // "Selected Images", below the current "All Images"
-    std::this_thread::sleep_for(800ms);
-    j.click_in(options, annotations_box_x, annotations_box_y);
-    ASSERT_TRUE(poll_until([&] { return j.annotations_ticked(options); }, 5s));
+    j.choose(options, source_x, source_y, 0); // "Selected Images", below the current "All Images"
+    ASSERT_TRUE(tick_box(j.x, options, annotations_box_x, annotations_box_y)) << "DICOM Annotations";
     j.shot("1_run1_options");
-    j.export_to(options, target, target / "Export0000" / "SR0000" / "IMG0001.jpg");
+    j.export_to(options, target, target / "Export0000" / "SR0000" / "IMG0001.jpg", "1_run1_export_ended");
     j.quit();
     j.expect_each_item_once(1);
 
@@ -248,12 +239,12 @@ TEST(preference_restarts_screen, what_each_run_chose_comes_back_after_every_rest
     std::string grid = j.shortcuts_grid_text(corner, "2_run2_shortcuts");
     for (const char* shown : {"Quit VEMI", "General", "Image tools"})
         EXPECT_NE(grid.find(shown), std::string::npos) << shown << " in: " << grid;
-    click_at(j.x, corner.first + key_cell_dx, corner.second + first_row_dy, 2);
-    std::this_thread::sleep_for(800ms);
-    click_at(j.x, choice_q_x, choice_q_y);
-    std::this_thread::sleep_for(500ms);
+    // The key cell's double click opens its choice list.
+    ASSERT_TRUE(choose_from_popup(j.x, corner.first + key_cell_dx, corner.second + first_row_dy,
+                                  {{choice_q_x, choice_q_y}}, 2))
+        << "the key's choices";
     click_at(j.x, corner.first + name_cell_dx, corner.second + first_row_dy + row_height); // ends the edit
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(j.display());
     j.shot("3_run2_key_chosen");
     j.quit();
     j.expect_each_item_once(2);
@@ -270,7 +261,7 @@ TEST(preference_restarts_screen, what_each_run_chose_comes_back_after_every_rest
         << j.choice_text(options, shot_file, source_x, source_y);
     EXPECT_TRUE(j.annotations_ticked(options));
     j.choose_format(options, png_format);
-    j.export_to(options, target, target / "Export0001" / "SR0000" / "IMG0001.png");
+    j.export_to(options, target, target / "Export0001" / "SR0000" / "IMG0001.png", "4_run3_export_ended");
     j.quit();
     j.expect_each_item_once(3);
 

@@ -83,7 +83,7 @@ placed_window wait_for_named(Display* display, const std::string& name)
     Window w = 0;
     if (!poll_until([&] { return (w = mapped_window_below(display, DefaultRootWindow(display), name)) != 0; }, 20s))
         return {};
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     return place_of_window(display, w);
 }
 
@@ -164,7 +164,27 @@ struct preferences_session
             if (::access("/usr/bin/openbox", X_OK) != 0)
                 return false;
             manager.adopt(start_on_display("/usr/bin/openbox", x.name));
-            std::this_thread::sleep_for(1500ms);
+            // The window manager names itself on the root window once it
+            // manages the screen.
+            Display* display = x.display.get();
+            const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+            const bool managing = poll_until(
+                [&] {
+                    Atom type = 0;
+                    int format = 0;
+                    unsigned long count = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                                          AnyPropertyType, &type, &format, &count, &after,
+                                                          &data) == Success &&
+                                       count > 0;
+                    if (data)
+                        XFree(data);
+                    return found;
+                },
+                20s);
+            if (!managing)
+                return false;
         }
         errors = (output_folder() / (std::string(prefix) + "_stderr.txt")).string();
         program.adopt(start_with_errors((folder.bin / "vemi").string(), x.name, errors));
@@ -173,7 +193,7 @@ struct preferences_session
                                                                 "VEMI")) != 0; },
                         30s))
             return false;
-        std::this_thread::sleep_for(2s);
+        wait_until_still(x.display.get(), 1000ms);
         frame = place_of_window(x.display.get(), w);
         return true;
     }
@@ -188,9 +208,10 @@ struct preferences_session
         if (!poll_until([&] { return mapped_window_below(display, DefaultRootWindow(display), "VEMI", frame.id) != 0; },
                         20s))
             return std::nullopt;
-        std::this_thread::sleep_for(500ms);
+        wait_for_keyboard(display, mapped_window_below(display, DefaultRootWindow(display), "VEMI", frame.id));
+        wait_until_still(display);
+        // The keys reach the question in their order.
         xdo(x, "key shift+Tab");
-        std::this_thread::sleep_for(300ms);
         xdo(x, "key Return");
         return program.wait_for(30s);
     }
@@ -210,7 +231,7 @@ TEST(preference_windows_screen, the_viewport_editor_shows_each_tab_whole_in_the_
     // At this width the page bar takes two rows: "Hanging protocols" ends the
     // first; the personal list's "+".
     click_at(s.x, prefs.left + 544, prefs.top + 26);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display);
     click_at(s.x, prefs.left + 34, prefs.top + 476);
     const placed_window protocol = wait_for_named(display, "Hanging Protocol");
     ASSERT_GT(protocol.width, 0) << "the protocol editor did not open";
@@ -239,13 +260,13 @@ TEST(preference_windows_screen, the_viewport_editor_shows_each_tab_whole_in_the_
         << "the Columns list did not open at the first click";
     s.shot("preference_windows_2_columns_list.png");
     xdo(s.x, "key Down Down Return"); // 2
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     click_at(s.x, layout.left + 378, layout.top + 540); // the right cell
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     // The window scrolls to its end: the viewport editor below Type.
     click_at(s.x, layout.left + 108, layout.top + 200);
     xdo(s.x, "click --repeat 80 --delay 20 5");
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
 
     // OK and Cancel lie at the window's bottom, a line above them: the strip
     // over that line shows no part of a control (nothing is cut there),
@@ -256,7 +277,7 @@ TEST(preference_windows_screen, the_viewport_editor_shows_each_tab_whole_in_the_
     for (int tab = 0; tab < 5; ++tab) {
         SCOPED_TRACE(names[tab]);
         click_at(s.x, layout.left + 73 + 93 * tab, tab_row_y);
-        std::this_thread::sleep_for(700ms);
+        wait_until_still(display);
         s.shot(std::string("preference_windows_3_tab_") + names[tab] + ".png");
         const screen_picture screen(display, prefs_screen_width, prefs_screen_height);
         EXPECT_GT(bright_pixels(screen, layout.left + 20, tab_row_y + 20, layout.left + layout.width - 40,
@@ -281,7 +302,7 @@ TEST(preference_windows_screen, a_dragged_window_level_moves_to_the_row_it_is_dr
     const placed_window prefs = wait_for_named(display, "User Preferences - Local computer");
     ASSERT_GT(prefs.width, 0) << "the preferences window did not open";
     click_at(s.x, prefs.left + 179, prefs.top + 26); // "Window Levels"
-    std::this_thread::sleep_for(1500ms);
+    wait_until_still(display);
     s.shot("preference_windows_4_window_levels.png");
     // The personal list's third row ("Stroke") dragged onto the top half
     // of its first ("Brain"), in small steps as a hand moves.
@@ -300,7 +321,7 @@ TEST(preference_windows_screen, a_dragged_window_level_moves_to_the_row_it_is_dr
         }
         std::this_thread::sleep_for(300ms);
         xdo(s.x, "mouseup 1");
-        std::this_thread::sleep_for(800ms);
+        wait_until_still(display);
     }
     s.shot("preference_windows_5_reordered.png");
     const std::optional<int> status = s.quit();
@@ -341,7 +362,7 @@ TEST(preference_windows_screen, the_annotation_set_editor_scrolls_its_bottom_con
     const placed_window prefs = wait_for_named(display, "User Preferences - Local computer");
     ASSERT_GT(prefs.width, 0) << "the preferences window did not open";
     click_at(s.x, prefs.left + 95, prefs.top + 26); // "Annotations"
-    std::this_thread::sleep_for(1500ms);
+    wait_until_still(display);
     click_at(s.x, prefs.left + 69, prefs.top + 344, 2); // the personal "Image Texts"
     const placed_window editor = wait_for_named(display, "Annotation Set Edition");
     ASSERT_GT(editor.width, 0) << "the annotation set editor did not open";
@@ -374,7 +395,7 @@ TEST(preference_windows_screen, the_preferences_window_stays_above_the_frame_it_
     EXPECT_EQ(transient_for(display, prefs.id), s.frame.id) << "the window manager does not know its owner";
     // A click on the frame's left column, beside the preferences window.
     click_at(s.x, s.frame.left + 100, s.frame.top + 480);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display);
     s.shot("preference_windows_6_frame_clicked.png");
     EXPECT_GT(stacking_index(display, top_of(display, prefs.id)), stacking_index(display, top_of(display, s.frame.id)))
         << "the preferences window went behind the frame";

@@ -60,7 +60,7 @@ TEST(print_settings_screen, the_print_steps_run_at_start_up_and_shut_down)
     Window frame = 0;
     ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s))
         << "no window named VEMI appeared";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, picture.string()), 0);
     ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
     const std::optional<int> status = program.wait_for(10s);

@@ -78,10 +78,21 @@ struct print_journey
         XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &left, &top, &child);
         click_at(x, left + wx, top + wy);
     }
-    void shot(const std::string& name, std::chrono::milliseconds settle = 600ms) const
+    // A screenshot once the screen is drawn (`settled`), or at once (a
+    // job's progress, which moves).
+    void shot(const std::string& name, bool settled = true) const
     {
-        std::this_thread::sleep_for(settle);
+        if (settled)
+            wait_until_still(display);
         EXPECT_EQ(screenshot(x.name, (out / ("print_window_" + name + ".png")).string()), 0);
+    }
+    // Opens the pop-up menu of a button of window `w`; false when none came.
+    bool open_menu_in(Window w, int wx, int wy) const
+    {
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        return open_popup_at(x, left + wx, top + wy) != 0;
     }
     // The print window: the one window named "Print" (the toolkit's print
     // dialog takes the same name).
@@ -95,7 +106,7 @@ struct print_journey
                 return w != 0;
             },
             20s);
-        std::this_thread::sleep_for(1s);
+        wait_until_still(display);
         return w;
     }
     Window other_print_window(Window print_window) const
@@ -138,7 +149,7 @@ TEST(print_window_screen, prints_two_pages_to_pdf_and_two_films_to_a_dicom_print
     const std::string errors = (out / "print_window_stderr.txt").string();
     const Window frame = open_the_study(x, program, folder, errors);
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
-    std::this_thread::sleep_for(5s);
+    wait_until_still(display, 1000ms, 30s);
     const print_journey journey{x, display, out};
 
     // The view's Print button; all five images in 2 x 2: two pages.
@@ -147,13 +158,13 @@ TEST(print_window_screen, prints_two_pages_to_pdf_and_two_films_to_a_dicom_print
     ASSERT_NE(window, 0u) << "no print window";
     journey.shot("1_opened");
     journey.click_in(window, all_images_x, all_images_y);
-    std::this_thread::sleep_for(1s);
-    journey.click_in(window, layout_arrow_x, toolbar_y);
-    journey.shot("2_layouts", 1200ms);
+    wait_until_still(display);
+    ASSERT_TRUE(journey.open_menu_in(window, layout_arrow_x, toolbar_y)) << "no layouts' menu";
+    journey.shot("2_layouts");
     journey.click_in(window, layout_entry_x, layout_first_y + layout_2_2 * layout_step);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display);
     journey.click_in(window, page_2_x, page_links_y);
-    journey.shot("3_page_2", 1200ms);
+    journey.shot("3_page_2");
     // Page 2 holds the fifth image, flat grey, in the top left cell (window
     // pixels 299..483 x 104..287): its texts keep to the corners as on
     // paper, so the band across the cell's middle shows one grey.
@@ -166,16 +177,16 @@ TEST(print_window_screen, prints_two_pages_to_pdf_and_two_films_to_a_dicom_print
     }
 
     // Print > "Standard printer": the toolkit's dialog prints to a PDF file.
-    journey.click_in(window, print_x, toolbar_y);
-    std::this_thread::sleep_for(1200ms);
-    journey.shot("4_print_menu", 0ms);
+    ASSERT_TRUE(journey.open_menu_in(window, print_x, toolbar_y)) << "no Print menu";
+    journey.shot("4_print_menu", false);
     journey.click_in(window, menu_entry_x, standard_entry_y);
     const Window dialog = journey.other_print_window(window);
     ASSERT_NE(dialog, 0u) << "no print dialog";
-    journey.shot("5_print_dialog", 1s);
+    wait_for_keyboard(display, dialog);
+    journey.shot("5_print_dialog");
     journey.click_in(dialog, output_file_x, output_file_y);
     xdo(x, "key ctrl+a type --delay 20 '" + pdf.string() + "'");
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     journey.click_in(dialog, dialog_print_x, dialog_print_y);
     ASSERT_TRUE(poll_until([&] { return windows_named(display, "Print").size() == 1 && fs::exists(pdf); }, 60s))
         << "the print dialog did not print";
@@ -196,15 +207,14 @@ TEST(print_window_screen, prints_two_pages_to_pdf_and_two_films_to_a_dicom_print
                             "' 2>&1");
 
     // Print > "DICOM Printer": the selection, then the job's progress.
-    journey.click_in(window, print_x, toolbar_y);
-    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(journey.open_menu_in(window, print_x, toolbar_y)) << "no Print menu";
     journey.click_in(window, menu_entry_x, dicom_entry_y);
     Window selection = 0;
     ASSERT_TRUE(poll_until([&] { return (selection = find_window(display, "Select a printer")) != 0; }, 20s))
         << "no printer selection";
-    journey.shot("6_select_printer", 1s);
+    journey.shot("6_select_printer");
     journey.click_in(selection, select_print_x, select_print_y);
-    journey.shot("7_progress", 300ms);
+    journey.shot("7_progress", false);
     ASSERT_TRUE(poll_until([&] { return scp.stored("SP_").size() == 2 && windows_named(display, "VEMI").size() == 1; },
                            60s))
         << "the printer did not store two films\n"
@@ -220,9 +230,7 @@ TEST(print_window_screen, prints_two_pages_to_pdf_and_two_films_to_a_dicom_print
     journey.close_print_window(window);
 
     // File > Print opens the window again.
-    click_at(x, file_menu_x, 8);
-    std::this_thread::sleep_for(1200ms);
-    click_at(x, file_print_x, file_print_y);
+    ASSERT_TRUE(choose_from_popup(x, file_menu_x, 8, {{file_print_x, file_print_y}})) << "File > Print";
     const Window again = journey.open_print_window();
     ASSERT_NE(again, 0u) << "File > Print opened no print window";
     journey.shot("9_file_print");

@@ -168,7 +168,7 @@ struct journey_session
             ::setenv("TMPDIR", temporary_before.c_str(), 1);
         ASSERT_GT(program.pid(), 0);
         ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
-        std::this_thread::sleep_for(5s);
+        wait_until_still(display, 1000ms, 30s);
         ASSERT_FALSE(program.wait_for(10ms).has_value()) << "the program ended: " << read_file(errors);
     }
 
@@ -180,7 +180,7 @@ struct journey_session
         click_at(x, journey_file_menu_x, 8);
         if (!poll_until([&] { return mapped_top_level_windows(display) > before; }, 20s))
             ADD_FAILURE() << "the File menu did not open";
-        std::this_thread::sleep_for(300ms);
+        wait_until_still(display);
         click_at(x, journey_item_x, y);
     }
 
@@ -240,7 +240,7 @@ struct journey_session
     void type_findings(const std::string& text)
     {
         click_at(x, left + findings_dx, top + findings_dy);
-        std::this_thread::sleep_for(500ms);
+        wait_until_still(display);
         ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool key ctrl+End"), 0);
         ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool type --delay 40 '" + text + "'"), 0);
     }
@@ -352,9 +352,9 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     s.press(modify_from_right);
     ASSERT_TRUE(s.wait_for_status("Status: Editing", (out / "report_journey_2_modifying.png").string()));
     click_at(s.x, journey_image_box_x, journey_image_box_y);
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(s.display);
     s.menu_item(journey_send_images_y);
-    std::this_thread::sleep_for(3s);
+    wait_until_still(s.display, 1000ms);
     ASSERT_EQ(screenshot(s.x.name, (out / "report_journey_3_image_sent.png").string()), 0);
     s.press(complete_from_right);
     ASSERT_TRUE(s.wait_for_status("Status: Completed", (out / "report_journey_3_completed.png").string()));
@@ -380,8 +380,10 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     // Print: the print dialog answered with the PDF file.
     s.press(print_from_right);
     ASSERT_TRUE(poll_until([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 40s)) << "no PDF printed";
-    std::this_thread::sleep_for(1s);
-    const std::string printed = s.command_output("pdftotext '" + pdf.string() + "' -");
+    // The file appears when the job starts writing it; it is read once whole.
+    std::string printed;
+    poll_until([&] { return (printed = s.command_output("pdftotext '" + pdf.string() + "' -")).find(typed) != std::string::npos; },
+               40s);
     EXPECT_NE(printed.find(typed), std::string::npos) << printed;
     ASSERT_EQ(screenshot(s.x.name, (out / "report_journey_4_printed.png").string()), 0);
 
@@ -396,7 +398,7 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     }
     run_shell("DISPLAY=" + s.x.name + " xdotool windowsize " + std::to_string(s.reports) + " 700 " +
               std::to_string(s.a.height));
-    std::this_thread::sleep_for(2s);
+    wait_until_still(s.display, 1000ms);
     ASSERT_EQ(screenshot(s.x.name, (out / "report_journey_5_history.png").string()), 0);
 
     ASSERT_NO_FATAL_FAILURE(s.quit());

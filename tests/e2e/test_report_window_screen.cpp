@@ -54,11 +54,10 @@ TEST(report_window_screen, view_reports_opens_the_reports_window_on_the_study)
     if (unsandboxed)
         ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
-    std::this_thread::sleep_for(5s);
+    wait_until_still(display, 1000ms, 30s);
 
     // File: the three report items after Print.
-    click_at(x, report_file_menu_x, 8);
-    std::this_thread::sleep_for(1200ms);
+    ASSERT_NE(open_popup_at(x, report_file_menu_x, 8), 0u) << "the File menu did not open";
     const std::string menu_shot = (out / "report_window_1_file_menu.png").string();
     ASSERT_EQ(screenshot(x.name, menu_shot), 0);
     const std::string menu_text = read_screen_text(menu_shot, 40, 20, 320, 240);
@@ -69,7 +68,7 @@ TEST(report_window_screen, view_reports_opens_the_reports_window_on_the_study)
     Window reports = 0;
     ASSERT_TRUE(poll_until([&] { return (reports = find_window(display, "Reports")) != 0; }, 20s))
         << "View Reports opened no window";
-    std::this_thread::sleep_for(1500ms);
+    wait_until_still(display, 1000ms);
     XWindowAttributes a{};
     XGetWindowAttributes(display, reports, &a);
     int left = 0, top = 0;
@@ -83,10 +82,9 @@ TEST(report_window_screen, view_reports_opens_the_reports_window_on_the_study)
     EXPECT_NE(toolbar.find("Reports"), std::string::npos) << toolbar;
 
     // No template is offered: creating a report leaves the window as it was.
-    click_at(x, report_file_menu_x, 8);
-    std::this_thread::sleep_for(1200ms);
-    click_at(x, report_item_x, create_report_y);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(choose_from_popup(x, report_file_menu_x, 8, {{report_item_x, create_report_y}}))
+        << "File > Create a Report";
+    wait_until_still(display, 1000ms);
     const std::string create_shot = (out / "report_window_3_create.png").string();
     ASSERT_EQ(screenshot(x.name, create_shot), 0);
     EXPECT_NE(read_screen_text(create_shot, left, top, a.width, 130, 11).find("Status: Ready"), std::string::npos);
@@ -96,7 +94,7 @@ TEST(report_window_screen, view_reports_opens_the_reports_window_on_the_study)
     click_at(x, close_studies_x, close_studies_y);
     EXPECT_TRUE(poll_until([&] { return find_window(display, "Reports") == 0; }, 20s))
         << "the Reports window stayed after the studies were closed";
-    std::this_thread::sleep_for(1500ms);
+    wait_until_still(display, 1000ms);
     ASSERT_EQ(screenshot(x.name, (out / "report_window_4_closed.png").string()), 0);
 
     const std::optional<int> status = quit_through_question(x, frame, program);

@@ -82,6 +82,24 @@ struct opening_session
         return run_shell(xdo + "mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " click " + button);
     }
 
+    // A double click on a point of the frame that opens a series; true
+    // once the viewer's page came.
+    bool double_click(int fx, int fy)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(x.display.get(), frame, DefaultRootWindow(x.display.get()), fx, fy, &rx, &ry, &child);
+        return double_click_to_open(x, frame, rx, ry);
+    }
+    // A right click on a point of the frame; true once its menu shows.
+    bool open_menu(int fx, int fy)
+    {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(x.display.get(), frame, DefaultRootWindow(x.display.get()), fx, fy, &rx, &ry, &child);
+        return open_context_menu(x, rx, ry);
+    }
+
     // The grey the viewer draws over most of a row through its middle, or
     // -1 while it draws none of the three.
     int shown_grey() const
@@ -97,7 +115,7 @@ struct opening_session
     bool shows(int grey, const char* name)
     {
         const bool drawn = poll_until([&] { return shown_grey() == grey; }, 30s);
-        std::this_thread::sleep_for(500ms);
+        wait_until_still(x.display.get());
         screenshot(x.name, (output_folder() / name).string());
         return drawn;
     }
@@ -105,7 +123,7 @@ struct opening_session
     // Back to the database page, with the study's series listed.
     bool back_to_the_list()
     {
-        std::this_thread::sleep_for(500ms);
+        wait_until_still(x.display.get());
         click(database_tab_x, database_tab_y, "1");
         return poll_until([&] { return shown_grey() == -1; }, 20s);
     }
@@ -140,31 +158,29 @@ TEST(series_opening_screen, every_road_shows_the_series_chosen)
     const auto series_y = [](int row) { return series_first_row_y + row * series_row_height + series_row_height / 2; };
     ASSERT_TRUE(poll_until([&] { return row_lit(series_y(2), series_text_left, series_text_right); }, 20s))
         << "the three series are not listed";
-    std::this_thread::sleep_for(1s);
+    wait_until_still(s.x.display.get());
     screenshot(s.x.name, (output_folder() / "series_opening_1_list.png").string());
 
     // A double click on the row of C.
-    ASSERT_EQ(s.click(series_x, series_y(2), "--repeat 2 --delay 80 1"), 0);
+    ASSERT_TRUE(s.double_click(series_x, series_y(2))) << "the double click opened nothing";
     EXPECT_TRUE(s.shows(grey_c, "series_opening_2_row.png")) << "shown: " << s.shown_grey();
     ASSERT_TRUE(s.back_to_the_list());
 
     // A double click on the thumbnail of B.
-    ASSERT_EQ(s.click(icon_first_x + icon_step, icon_y, "--repeat 2 --delay 80 1"), 0);
+    ASSERT_TRUE(s.double_click(icon_first_x + icon_step, icon_y)) << "the double click opened nothing";
     EXPECT_TRUE(s.shows(grey_b, "series_opening_3_thumbnail.png")) << "shown: " << s.shown_grey();
     ASSERT_TRUE(s.back_to_the_list());
 
     // Return on the selected row of C.
     ASSERT_EQ(s.click(series_x, series_y(2), "1"), 0);
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(s.x.display.get());
     ASSERT_EQ(run_shell(s.xdo + "key Return"), 0);
     EXPECT_TRUE(s.shows(grey_c, "series_opening_4_return.png")) << "shown: " << s.shown_grey();
     ASSERT_TRUE(s.back_to_the_list());
 
     // The list's menu on the row of B, its item "Open".
     ASSERT_EQ(s.click(series_x, series_y(1), "1"), 0);
-    std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(s.click(series_x, series_y(1), "3"), 0);
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(s.open_menu(series_x, series_y(1))) << "no menu over the series";
     ASSERT_EQ(s.click(series_x + menu_open_dx, series_y(1) + menu_open_dy, "1"), 0);
     EXPECT_TRUE(s.shows(grey_b, "series_opening_5_menu.png")) << "shown: " << s.shown_grey();
     ASSERT_TRUE(s.back_to_the_list());

@@ -21,7 +21,6 @@ const std::string shortcuts_study_script =
     ct_study_script("PSHORT1", "SHORT^PAT", "20240108", "[(3, '120000', [700])]");
 
 constexpr int strip_y = 1062, database_x = 930;
-constexpr int preferences_button_x = 107, preferences_button_y = 50;
 constexpr int shortcuts_dx = 36, buttons_dy = 38;
 // The grid on the page, and the first row's Key cell.
 constexpr int grid_dx = 10, grid_dy = 113, grid_w = 600, grid_h = 350;
@@ -43,21 +42,15 @@ TEST(shortcuts_page_screen, the_page_lists_the_shortcuts)
     const std::string errors_file = (out / "shortcuts_page_stderr.txt").string();
     const Window frame = open_the_study(x, program, folder, errors_file);
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
-    std::this_thread::sleep_for(2s);
-    click_at(x, database_x, strip_y);
-    std::this_thread::sleep_for(1s);
-    click_at(x, preferences_button_x, preferences_button_y);
-    Window preferences = 0;
-    const char* const title = "User Preferences - Local computer";
-    ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, title)) != 0; }, 30s))
-        << "the preferences window did not open";
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
+    const Window preferences = open_local_preferences(x, database_x, strip_y);
+    ASSERT_NE(preferences, 0u) << "the preferences window did not open";
     EXPECT_EQ(screenshot(x.name, (out / "shortcuts_page_1_window.png").string()), 0);
     int px = 0, py = 0;
     Window child = 0;
     XTranslateCoordinates(display, preferences, DefaultRootWindow(display), 0, 0, &px, &py, &child);
     click_at(x, px + shortcuts_dx, py + buttons_dy);
-    std::this_thread::sleep_for(1200ms);
+    wait_until_still(display);
     const std::string page_shot = (out / "shortcuts_page_2_page.png").string();
     EXPECT_EQ(screenshot(x.name, page_shot), 0);
     if (has_tesseract()) {
@@ -67,13 +60,13 @@ TEST(shortcuts_page_screen, the_page_lists_the_shortcuts)
     }
     // A double click on the first row's Key cell opens its choices; "Q"
     // is written into the row at once.
-    click_at(x, px + key_cell_dx, py + first_row_dy, 2);
-    std::this_thread::sleep_for(800ms);
+    const Window choices = open_popup_at(x, px + key_cell_dx, py + first_row_dy, 2);
+    ASSERT_NE(choices, 0u) << "the key's choices did not open";
     EXPECT_EQ(screenshot(x.name, (out / "shortcuts_page_3_key_choices.png").string()), 0);
     click_at(x, choice_q_x, choice_q_y);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, choices); }, 10s)) << "the choices stayed";
     click_at(x, px + name_cell_dx, py + first_row_dy + row_height); // ends the edit
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     const std::string edited_shot = (out / "shortcuts_page_4_key_chosen.png").string();
     EXPECT_EQ(screenshot(x.name, edited_shot), 0);
     if (has_tesseract()) {

@@ -41,7 +41,7 @@ struct session
     }
     void shoot(Window window, const std::string& name)
     {
-        std::this_thread::sleep_for(300ms);
+        wait_until_still(x.display.get());
         run_shell("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" + (dir / name).string() + "'");
     }
 };

@@ -37,7 +37,7 @@ TEST(tree_gallery_screen, xdotool_expands_a_node_and_drags_an_item)
     // a 1-pixel border, below a header of 24 pixels.
     const int body_x = origin_x + 640 + 1;
     const int body_y = origin_y + 10 + 1 + 24;
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(x.display.get());
 
     const std::string script = std::string(VEMI_E2E_SCRIPTS_DIR) + "/tree_gallery.sh";
     ASSERT_EQ(run_shell("bash '" + script + "' " + x.name + " " + std::to_string(window) + " " + std::to_string(body_x) +

@@ -45,9 +45,8 @@ int voi_grey(double value, double centre, double width)
 
 // A point of the picture left of the preferences window.
 constexpr int picture_x = 550, picture_y = 540;
-// The page strip, the database page's "Preferences".
+// The page strip.
 constexpr int page_strip_y = 1062, database_page_x = 930, viewer_page_x = 997;
-constexpr int preferences_x = 107, preferences_y = 50;
 // In the preferences window: the toolbar's "Window Levels" and "Color
 // Luts", the user's first row, and the window level editor's width and
 // centre.
@@ -110,22 +109,27 @@ TEST(user_preferences_screen, a_window_level_edited_on_its_page_turns_the_pictur
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
     ASSERT_TRUE(poll_until([&] { return grey_near(display, voi_grey(prefs_pixel, 500, 1000)); }, 30s))
         << "the CT did not show at its stored window";
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "user_preferences_1_opened.png").string()), 0);
 
     // Image > Window Levels: "Original", the site's eight presets under
     // their heading, then the personal heading and "E2E".
     click_at(x, picture_x, picture_y);
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     int rx = 0, ry = 0;
     Window child = 0;
     XTranslateCoordinates(display, frame, DefaultRootWindow(display), 200, 8, &rx, &ry, &child);
-    click_at(x, rx, ry);
-    std::this_thread::sleep_for(800ms);
-    xdo(x, "key --delay 200 Down Down Down Right");
-    std::this_thread::sleep_for(800ms);
+    // Image, then the sub-menu the keys open; each awaited before its keys.
+    const auto image_sub_menu = [&](const std::string& path) {
+        ASSERT_NE(open_popup_at(x, rx, ry), 0u) << "the Image menu did not open";
+        const std::vector<Window> with_menu = mapped_windows(display);
+        xdo(x, "key --delay 200 " + path + " Right");
+        ASSERT_NE(wait_for_new_window(display, with_menu), 0u) << "the sub-menu did not open";
+        wait_until_still(display);
+    };
+    image_sub_menu("Down Down Down");
     xdo(x, "key --delay 150 Down Down Down Down Down Down Down Down Down Down Down");
-    std::this_thread::sleep_for(400ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "user_preferences_2_menu.png").string()), 0);
     xdo(x, "key Return");
     ASSERT_TRUE(poll_until([&] { return grey_near(display, voi_grey(prefs_pixel, 750, 500)); }, 10s))
@@ -133,17 +137,11 @@ TEST(user_preferences_screen, a_window_level_edited_on_its_page_turns_the_pictur
 
     // The database page's "Preferences", then back to the viewer: the
     // window stays over it.
-    click_at(x, database_page_x, page_strip_y);
-    std::this_thread::sleep_for(1s);
-    click_at(x, preferences_x, preferences_y);
-    Window preferences = 0;
-    ASSERT_TRUE(poll_until([&] { return (preferences = find_window(display, "User Preferences - Local computer")) != 0; },
-                           10s))
-        << "the preferences window did not open";
-    std::this_thread::sleep_for(800ms);
+    const Window preferences = open_local_preferences(x, database_page_x, page_strip_y);
+    ASSERT_NE(preferences, 0u) << "the preferences window did not open";
     EXPECT_EQ(screenshot(x.name, (out / "user_preferences_3_window.png").string()), 0);
     click_at(x, viewer_page_x, page_strip_y);
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display);
     int px = 0, py = 0;
     XTranslateCoordinates(display, preferences, DefaultRootWindow(display), 0, 0, &px, &py, &child);
 
@@ -157,28 +155,24 @@ TEST(user_preferences_screen, a_window_level_edited_on_its_page_turns_the_pictur
     }
 
     click_at(x, px + window_levels_dx, py + toolbar_dy);
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     click_at(x, px + first_user_row_dx, py + first_user_row_dy, 2);
-    std::this_thread::sleep_for(1200ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "user_preferences_4_editor.png").string()), 0);
     click_at(x, px + width_edit_dx, py + width_edit_dy, 3);
     xdo(x, "key ctrl+a type 400");
     click_at(x, px + width_edit_dx, py + centre_edit_dy, 3);
     xdo(x, "key ctrl+a type 600");
-    std::this_thread::sleep_for(300ms);
     xdo(x, "key Return");
     EXPECT_TRUE(poll_until([&] { return grey_near(display, voi_grey(prefs_pixel, 600, 400)); }, 10s))
         << "the picture did not follow the changed window level: grey " << grey_at(display, picture_x, picture_y);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "user_preferences_5_changed.png").string()), 0);
 
     // Image > Color LUT > "Editor..." (its last row).
     click_at(x, picture_x, picture_y);
-    std::this_thread::sleep_for(800ms);
-    click_at(x, rx, ry);
-    std::this_thread::sleep_for(800ms);
-    xdo(x, "key --delay 200 Down Down Down Down Right");
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
+    image_sub_menu("Down Down Down Down");
     xdo(x, "key --delay 200 Up Return");
     EXPECT_TRUE(poll_until(
         [&] {

@@ -38,7 +38,7 @@ struct host_session
     }
     void shoot(const std::string& name)
     {
-        std::this_thread::sleep_for(500ms);
+        wait_until_still(x.display.get());
         run_shell("DISPLAY=" + x.name + " import -window " + std::to_string(window) + " '" + (dir / name).string() +
                   "'");
     }

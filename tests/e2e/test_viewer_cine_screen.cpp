@@ -119,7 +119,7 @@ TEST(viewer_cine_screen, play_changes_the_view)
     ASSERT_TRUE(poll_until([&] { return runs_of(grey_row(display, screen_height / 4 + 30, 0, 640), first_grey) == 1; },
                            30s))
         << "the series did not show";
-    std::this_thread::sleep_for(1000ms);
+    wait_until_still(display);
     // Before play the view stands still.
     const std::uint64_t still = view_digest(display);
     std::this_thread::sleep_for(500ms);
@@ -131,22 +131,22 @@ TEST(viewer_cine_screen, play_changes_the_view)
     const int row = screen_height / 4 + 30;
     const auto first_shown = [&] { return runs_of(grey_row(display, row, 0, 640), first_grey) == 1; };
     run_shell("DISPLAY=" + x.name + " xdotool mousemove 400 " + std::to_string(row) + " click 5");
-    EXPECT_TRUE(poll_until([&] { return !first_shown(); }, 5s)) << "the wheel did not turn the page";
+    EXPECT_TRUE(poll_until([&] { return !first_shown(); }, 20s)) << "the wheel did not turn the page";
     EXPECT_EQ(screenshot(x.name, (out / "viewer_cine_1b_wheel.png").string()), 0);
     run_shell("DISPLAY=" + x.name + " xdotool click 4");
-    EXPECT_TRUE(poll_until(first_shown, 5s)) << "the wheel did not turn the page back";
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(poll_until(first_shown, 20s)) << "the wheel did not turn the page back";
+    wait_until_still(display);
 
     int play_x = 0, play_y = 0;
     ASSERT_TRUE(find_play_button(display, play_x, play_y)) << "no CINE widget in row 1";
     // The speed menu (the speed button's centre is 112 pixels right of the
     // play button's): "5 images per second", the third item.
-    run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(play_x + 112) + " " +
-              std::to_string(play_y) + " click 1");
-    std::this_thread::sleep_for(800ms);
+    const Window speed_menu = open_popup_at(x, play_x + 112, play_y);
+    ASSERT_NE(speed_menu, 0u) << "no speed menu";
     EXPECT_EQ(screenshot(x.name, (out / "viewer_cine_2_speed_menu.png").string()), 0);
     run_shell("DISPLAY=" + x.name + " xdotool key --delay 150 Down Down Down Return");
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, speed_menu); }, 10s)) << "the speed menu stayed";
+    wait_until_still(display);
     EXPECT_EQ(play_glyph(display, play_x, play_y), 1) << "the play picture before play";
     run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(play_x) + " " + std::to_string(play_y) +
               " click 1");

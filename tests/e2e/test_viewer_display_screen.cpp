@@ -180,15 +180,17 @@ struct display_program
         Window child = 0;
         XTranslateCoordinates(display, frame, DefaultRootWindow(display), image_menu_x, image_menu_y, &rx, &ry,
                               &child);
-        click_at(x, rx, ry);
-        std::this_thread::sleep_for(800ms);
+        ASSERT_NE(open_popup_at(x, rx, ry), 0u) << "the Image menu did not open";
         std::string path = "key --delay 200";
         for (int i = 0; i < downs; ++i)
             path += " Down";
+        const std::vector<Window> shown = mapped_windows(display);
         xdo(x, path + " Right");
-        std::this_thread::sleep_for(800ms);
+        const Window sub = wait_for_new_window(display, shown);
+        ASSERT_NE(sub, 0u) << "the sub-menu did not open";
+        wait_until_still(display);
         xdo(x, "key --delay 150 " + keys);
-        std::this_thread::sleep_for(400ms);
+        wait_until_still(display);
     }
 };
 
@@ -209,7 +211,7 @@ TEST(viewer_display_screen, a_colour_lut_colours_and_a_smoothing_filter_softens_
     Display* display = run.x.display.get();
     int edge = -1;
     ASSERT_TRUE(poll_until([&] { return (edge = edge_x(display, 51, 204)) > 0; }, 30s)) << "the CT did not show";
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_presets_1_grey.png").string()), 0);
     const int left = edge - 100, right = edge + 100;
     EXPECT_TRUE(near_colour(colour_at(display, left, middle_row), {51, 51, 51}));
@@ -225,8 +227,8 @@ TEST(viewer_display_screen, a_colour_lut_colours_and_a_smoothing_filter_softens_
     EXPECT_TRUE(poll_until([&] { return near_colour(colour_at(display, right, middle_row), {204, 0, 0}); }, 10s))
         << "the bright half is not red: " << colour_at(display, right, middle_row)[0] << ","
         << colour_at(display, right, middle_row)[1] << "," << colour_at(display, right, middle_row)[2];
+    wait_until_still(display);
     EXPECT_TRUE(near_colour(colour_at(display, left, middle_row), {51, 0, 0}));
-    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_presets_3_red.png").string()), 0);
 
     // Image > Convolution Filters: "E2E Smooth" likewise.  The two image columns beside the edge become 400 and 600 (reds 102
@@ -238,8 +240,8 @@ TEST(viewer_display_screen, a_colour_lut_colours_and_a_smoothing_filter_softens_
         [&] { return pixels_at_level(display, edge, 102) >= 5 && pixels_at_level(display, edge, 153) >= 5; }, 10s))
         << "the edge did not soften: " << pixels_at_level(display, edge, 102) << " and "
         << pixels_at_level(display, edge, 153) << " pixels at the steps";
+    wait_until_still(display);
     EXPECT_TRUE(near_colour(colour_at(display, right, middle_row), {204, 0, 0})) << "the LUT stays";
-    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_presets_5_smoothed.png").string()), 0);
 
     const std::optional<int> status = quit_through_question(run.x, run.frame, run.program);
@@ -280,48 +282,42 @@ TEST(viewer_display_screen, an_annotation_set_saved_in_its_editor_redraws_the_op
     ASSERT_NE(run.frame, 0u) << "the study did not show in the list";
     Display* display = run.x.display.get();
     ASSERT_TRUE(poll_until([&] { return edge_x(display, 51, 204) > 0; }, 30s)) << "the CT did not show";
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_texts_1_letters.png").string()), 0);
     const int with_letters = white_pixels(display);
 
     // The database page's "Preferences", its page "Annotations", the
     // user's set (the first row of the lower list) opened with a double click.
-    constexpr int strip_y = 1062, database_x = 930, viewer_x = 997, preferences_x = 107, preferences_y = 50;
-    click_at(run.x, database_x, strip_y);
-    std::this_thread::sleep_for(1s);
-    click_at(run.x, preferences_x, preferences_y);
-    Window preferences = 0;
-    ASSERT_TRUE(poll_until(
-        [&] { return (preferences = find_window(display, "User Preferences - Local computer")) != 0; }, 30s))
-        << "the preferences window did not open";
-    std::this_thread::sleep_for(800ms);
+    constexpr int strip_y = 1062, database_x = 930, viewer_x = 997;
+    const Window preferences = open_local_preferences(run.x, database_x, strip_y);
+    ASSERT_NE(preferences, 0u) << "the preferences window did not open";
     int px = 0, py = 0;
     Window child = 0;
     XTranslateCoordinates(display, preferences, DefaultRootWindow(display), 0, 0, &px, &py, &child);
     click_at(run.x, px + 96, py + 25);
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_texts_2_page.png").string()), 0);
     click_at(run.x, px + 40, py + 344, 2);
     Window editor = 0;
     ASSERT_TRUE(poll_until([&] { return (editor = find_window(display, "Annotation Set Edition")) != 0; }, 30s))
         << "the editor did not open";
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     int ex = 0, ey = 0;
     XTranslateCoordinates(display, editor, DefaultRootWindow(display), 0, 0, &ex, &ey, &child);
     // "Orientation" off, OK.
-    click_at(run.x, ex + 453, ey + 122);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(tick_box(run.x, editor, 453, 122, false)) << "Orientation stays ticked";
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_texts_3_editor.png").string()), 0);
     click_at(run.x, ex + 621, ey + 642);
     ASSERT_TRUE(poll_until([&] { return find_window(display, "Annotation Set Edition") == 0; }, 30s))
         << "OK did not close the editor";
     ask_to_close(display, preferences);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(poll_until([&] { return !window_is_mapped(display, preferences); }, 20s))
+        << "the preferences window stayed";
     click_at(run.x, viewer_x, strip_y);
     // The letters are gone from the open view (about 37 white pixels each).
     EXPECT_TRUE(poll_until([&] { return white_pixels(display) < with_letters - 80; }, 10s))
         << "white pixels " << white_pixels(display) << " of " << with_letters << " before";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_texts_4_saved.png").string()), 0);
 
     const std::optional<int> status = quit_through_question(run.x, run.frame, run.program);
@@ -422,8 +418,9 @@ TEST(viewer_display_screen, each_image_of_a_series_of_mixed_values_is_readable)
     // bright half fails below.
     constexpr int upper_row = 264;
     mixed_boxes boxes;
-    poll_until([&] { return find_mixed_boxes(display, upper_row, boxes); }, 30s);
-    std::this_thread::sleep_for(800ms);
+    // The boxes are drawn one after another: they are read once the page
+    // stopped changing.
+    poll_until([&] { return wait_until_still(display) && find_mixed_boxes(display, upper_row, boxes); }, 30s);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_display_mixed.png").string()), 0);
     ASSERT_GT(boxes.width, 0) << "the first image did not show";
     // Each picture's dark and bright halves (columns 30 and 100 of 128)

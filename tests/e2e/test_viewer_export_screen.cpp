@@ -22,7 +22,7 @@
 #include "support/run_command.h"
 
 // Last: they bring Xlib, whose macros clash with other headers.
-#include "viewer_study_folder.h"
+#include "journey_screen.h"
 
 namespace {
 
@@ -71,8 +71,15 @@ struct export_journey
     }
     void shot(const std::string& name) const
     {
-        std::this_thread::sleep_for(600ms);
+        wait_until_still(display);
         EXPECT_EQ(screenshot(x.name, (out / ("viewer_export_" + name + ".png")).string()), 0);
+    }
+    std::pair<int, int> screen_of(Window w, int wx, int wy) const
+    {
+        int sx = 0, sy = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), wx, wy, &sx, &sy, &child);
+        return {sx, sy};
     }
 
     // File > "Export...", the format's entry `format` (0 DICOM .. 3 PNG),
@@ -80,33 +87,32 @@ struct export_journey
     // waits for the export's end and closes "Export Images".
     void run(int format, bool add_dicomdir, bool rulers, const fs::path& target, const std::string& name) const
     {
-        click_screen(file_menu_x, 8);
-        std::this_thread::sleep_for(1200ms);
-        click_screen(export_item_x, export_item_y);
+        ASSERT_TRUE(choose_from_popup(x, file_menu_x, 8, {{export_item_x, export_item_y}})) << "File > Export...";
         Window options = 0;
         ASSERT_TRUE(poll_until([&] { return (options = find_window(display, "Export Options")) != 0; }, 20s))
             << "no Export Options";
-        std::this_thread::sleep_for(800ms);
-        click_in(options, format_x, format_y);
-        std::this_thread::sleep_for(1200ms);
+        wait_for_keyboard(display, options);
+        wait_until_still(display);
+        const auto [choice_x, choice_y] = screen_of(options, format_x, format_y);
+        const Window popup = open_popup_at(x, choice_x, choice_y);
+        ASSERT_NE(popup, 0u) << "no pop-up of the formats";
         shot(name + "_1_format_popup");
-        click_in(options, format_x + 2, format_y + (2 * format - 3) * popup_step / 2);
-        std::this_thread::sleep_for(800ms);
+        click_at(x, choice_x + 2, choice_y + (2 * format - 3) * popup_step / 2);
+        EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, popup); }, 10s))
+            << "the formats' pop-up stayed";
+        wait_until_still(display);
         if (add_dicomdir) {
-            click_in(options, dicomdir_x, dicomdir_y);
-            std::this_thread::sleep_for(600ms);
+            EXPECT_TRUE(tick_box(x, options, dicomdir_x, dicomdir_y)) << "Add a DICOMDIR";
         }
         if (rulers) {
-            click_in(options, rulers_x, rulers_y);
-            std::this_thread::sleep_for(600ms);
+            EXPECT_TRUE(tick_box(x, options, rulers_x, rulers_y)) << "Rulers";
         }
         shot(name + "_2_export_options");
         click_in(options, export_button_x, export_button_y);
         ASSERT_TRUE(poll_until([&] { return find_window(display, "Select a directory:") != 0; }, 20s))
             << "no folder dialog";
-        std::this_thread::sleep_for(1s);
+        wait_for_keyboard(display, find_window(display, "Select a directory:"));
         ASSERT_EQ(run_shell(xdo + "type --delay 20 '" + target.string() + "'"), 0);
-        std::this_thread::sleep_for(500ms);
         // The name field's completion may take the first Return.
         for (int attempt = 0; attempt < 3 && find_window(display, "Select a directory:") != 0; ++attempt) {
             ASSERT_EQ(run_shell(xdo + "key Return"), 0);
@@ -115,18 +121,16 @@ struct export_journey
         Window progress = 0;
         ASSERT_TRUE(poll_until([&] { return (progress = find_window(display, "Export Images")) != 0; }, 30s))
             << "no Export Images";
-        std::this_thread::sleep_for(2s);
-        shot(name + "_3_export_images");
-        click_in(progress, close_button_x, close_button_y);
-        EXPECT_TRUE(poll_until([&] { return find_window(display, "Export Images") == 0; }, 30s))
-            << "Close left Export Images open";
+        EXPECT_TRUE(close_once_ended(x, progress, close_button_x, close_button_y,
+                                     (out / ("viewer_export_" + name + "_3_export_images.png")).string()))
+            << "Export Images did not end, or Close left it open";
     }
 };
 
 TEST(viewer_export_screen, exports_png_then_dicom_with_a_dicomdir_from_the_file_menu)
 {
-    if (!has_pydicom())
-        GTEST_SKIP() << "pydicom is missing";
+    if (const std::string missing = missing_study_writer_or_reader(); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path out = output_folder();
     program_folder folder;
     ASSERT_TRUE(folder.make("vemi_e2e_export", plain_settings, false, export_study));

@@ -71,7 +71,7 @@ TEST(viewer_hanging_protocol_screen, default_protocol_shows_the_newest_series_in
     // Three images of series 2 in a 2 x 2 grid: two boxes cross the upper
     // quarter line, one the lower.
     EXPECT_TRUE(poll_until([&] { return runs_of(grey_row(display, 1024 / 4 + 30, 0, 1280), grey_2) == 2; }, 30s));
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_hp_1_default_2x2.png").string()), 0);
     EXPECT_EQ(runs_of(grey_row(display, 3 * 1024 / 4, 0, 1280), grey_2), 1);
     EXPECT_EQ(runs_of(grey_row(display, 1024 / 4 + 30, 0, 1280), grey_1), 0) << "series 1 is not shown";
@@ -101,7 +101,7 @@ TEST(viewer_hanging_protocol_screen, users_protocol_shows_series_1_left_and_seri
                    runs_of(grey_row(display, middle, 640, 1280), grey_2) == 1;
         },
         30s));
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_hp_2_user_protocol.png").string()), 0);
     EXPECT_EQ(runs_of(grey_row(display, middle, 0, 640), grey_2), 0);
     EXPECT_EQ(runs_of(grey_row(display, middle, 640, 1280), grey_1), 0);
@@ -124,17 +124,11 @@ TEST(viewer_hanging_protocol_screen, view_and_image_tiling_from_the_menus)
     const Window frame = open_the_study(x, program, folder, (out / "viewer_tiling_stderr.txt").string());
     ASSERT_NE(frame, 0u) << "the study did not show in the list";
     ASSERT_TRUE(poll_until([&] { return runs_of(grey_row(display, 1024 / 4 + 30, 0, 1280), grey_2) == 2; }, 30s));
-    const std::string xdo = "DISPLAY=" + x.name + " xdotool ";
     // Menu bar, item and sub-menu positions of the frame at display scale 1;
     // the pointer moves sideways into a sub-menu so that it stays open.
     const auto choose = [&](int menu_x, int item_x, int item_y, int sub_x, int sub_y) {
-        run_shell(xdo + "mousemove " + std::to_string(menu_x) + " 8 click 1");
-        std::this_thread::sleep_for(1200ms);
-        run_shell(xdo + "mousemove " + std::to_string(item_x) + " " + std::to_string(item_y));
-        std::this_thread::sleep_for(1200ms);
-        run_shell(xdo + "mousemove " + std::to_string(sub_x) + " " + std::to_string(item_y + 2));
-        std::this_thread::sleep_for(400ms);
-        run_shell(xdo + "mousemove " + std::to_string(sub_x) + " " + std::to_string(sub_y) + " click 1");
+        EXPECT_TRUE(choose_from_popup(x, menu_x, 8, {{item_x, item_y}, {sub_x, item_y + 2}, {sub_x, sub_y}}))
+            << "the menu at " << menu_x;
     };
 
     // Six views: the study stays in the first, top left; the others are empty.
@@ -142,7 +136,7 @@ TEST(viewer_hanging_protocol_screen, view_and_image_tiling_from_the_menus)
     const int upper = 146, lower = 750;
     EXPECT_TRUE(poll_until([&] { return runs_of(grey_row(display, 700, 140, 460), grey_2, 100) == 0; }, 20s))
         << "the first view still fills the page";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_tiling_1_views_2x3.png").string()), 0);
     EXPECT_EQ(runs_of(grey_row(display, upper, 140, 460), grey_2, 100), 2) << "the first view keeps its 2 x 2 boxes";
     EXPECT_EQ(runs_of(grey_row(display, 381, 140, 460), grey_2, 100), 1) << "and its third image";
@@ -153,7 +147,7 @@ TEST(viewer_hanging_protocol_screen, view_and_image_tiling_from_the_menus)
     choose(201, 237, 61, 436, 86);
     EXPECT_TRUE(poll_until([&] { return runs_of(grey_row(display, 420, 140, 460), grey_2, 100) == 0; }, 20s))
         << "the view keeps its second row of boxes";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_tiling_2_image_1x2.png").string()), 0);
     EXPECT_EQ(runs_of(grey_row(display, 261, 140, 460), grey_2, 100), 2) << "two boxes side by side";
     EXPECT_EQ(runs_of(grey_row(display, 261, 460, 1280), grey_2, 20), 0);
@@ -310,7 +304,7 @@ TEST(viewer_hanging_protocol_screen, users_protocol_fills_both_monitors)
         return runs_of(upper, grey_1) == 1 && runs_of(lower, grey_2) == 1;
     };
     EXPECT_TRUE(poll_until(both_filled, 30s));
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_hp_3_two_monitors.png").string()), 0);
 
     const std::optional<int> status = quit_through_question(x, frame, program);

@@ -180,10 +180,11 @@ TEST(viewer_keys_screen, the_navigation_keys_page_before_and_after_a_click)
     ASSERT_TRUE(run.start("vemi_e2e_keys", ct_study, out / "viewer_keys_stderr.txt")) << "the study did not open";
     Display* display = run.x.display.get();
     ASSERT_TRUE(poll_until([&] { return slice_shown(display) == 0; }, 30s)) << "the first slice did not show";
-    std::this_thread::sleep_for(1000ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_keys_1_opened.png").string()), 0);
 
     // Each key, typed without a click in the view first, then after one.
+    // A key is pressed once: pressed again it would page on.
     struct key_step
     {
         const char* key;
@@ -191,7 +192,7 @@ TEST(viewer_keys_screen, the_navigation_keys_page_before_and_after_a_click)
     };
     const auto type = [&](const key_step& step, const std::string& when) {
         run.keys(step.key);
-        EXPECT_TRUE(poll_until([&] { return slice_shown(display) == step.slice; }, 5s))
+        EXPECT_TRUE(poll_until([&] { return slice_shown(display) == step.slice; }, 20s))
             << step.key << " " << when << ": the top left box shows slice " << slice_shown(display) << ", not "
             << step.slice;
     };
@@ -204,7 +205,7 @@ TEST(viewer_keys_screen, the_navigation_keys_page_before_and_after_a_click)
     const extent box = grey_extent(display, slice_grey(0));
     ASSERT_GT(box.right - box.left, 50) << "no image in the top left box";
     run.click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(slice_shown(display), 0) << "the click paged";
     const key_step after_click[] = {{"Next", 1}, {"Down", 2}, {"End", slice_count - 1}, {"Left", slice_count - 2},
                                     {"Home", 0}};
@@ -217,12 +218,16 @@ TEST(viewer_keys_screen, the_navigation_keys_page_before_and_after_a_click)
     // lies within 25 pixels of that edge, not across the image.
     type({"End", slice_count - 1}, "for the slider");
     run.move((box.left + box.right) / 2, (box.top + box.bottom) / 2 + 5);
-    std::this_thread::sleep_for(800ms);
+    const auto slider = [&] {
+        const screen_picture picture(display);
+        return picture.image ? longest_white_column(picture, box.left + 2, box.top + 2, box.right - 2, box.bottom - 2)
+                             : white_run{};
+    };
+    poll_until([&] { return slider().length >= 8; }, 10s);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_keys_4_slider.png").string()), 0);
     {
-        const screen_picture picture(display);
-        ASSERT_TRUE(picture.image);
-        const white_run found = longest_white_column(picture, box.left + 2, box.top + 2, box.right - 2, box.bottom - 2);
+        const white_run found = slider();
         ASSERT_GE(found.length, 8) << "no page slider in the box";
         EXPECT_GE(found.x, box.right - 25) << "the page slider stands away from the box's right edge";
     }
@@ -246,9 +251,9 @@ TEST(viewer_keys_screen, a_one_image_series_shows_no_page_slider)
     // The pointer over the image and a click in it: the moments the slider
     // used to be placed.
     run.move((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-    std::this_thread::sleep_for(300ms);
+    wait_until_still(display);
     run.click((box.left + box.right) / 2 + 10, (box.top + box.bottom) / 2 + 10);
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(run.x.name, (out / "viewer_one_image.png").string()), 0);
     {
         const screen_picture picture(display);
@@ -345,7 +350,9 @@ TEST(viewer_keys_screen, one_click_on_play_plays_the_multi_frame_image)
         // The pointer over the image shows the movie bar at the bottom of the
         // box, and no white line across the image.
         run.move(gx, (image.top + image.bottom) / 2);
-        std::this_thread::sleep_for(800ms);
+        int play_x = 0, play_y = 0;
+        EXPECT_TRUE(poll_until([&] { return find_play_button(display, image, play_x, play_y); }, 10s))
+            << "no movie bar under the pointer";
         EXPECT_EQ(screenshot(run.x.name, (out / (tag + "_1_bar.png")).string()), 0);
         {
             const screen_picture picture(display);
@@ -354,13 +361,11 @@ TEST(viewer_keys_screen, one_click_on_play_plays_the_multi_frame_image)
                 longest_white_column(picture, image.left + 3, image.top + 3, image.right - 3, image.bottom - 3);
             EXPECT_LT(found.length, 30) << "a white vertical line at x " << found.x;
         }
-        std::this_thread::sleep_for(600ms);
         EXPECT_FALSE(plays()) << "the image plays before play";
         // The bar hides two seconds after the pointer rests: move it again.
         run.move(gx + 7, (image.top + image.bottom) / 2);
-        std::this_thread::sleep_for(300ms);
-        int play_x = 0, play_y = 0;
-        ASSERT_TRUE(find_play_button(display, image, play_x, play_y)) << "no movie bar";
+        ASSERT_TRUE(poll_until([&] { return find_play_button(display, image, play_x, play_y); }, 10s))
+            << "no movie bar";
         EXPECT_FALSE(plays()) << "the image plays before play";
 
         struct gesture
@@ -372,23 +377,30 @@ TEST(viewer_keys_screen, one_click_on_play_plays_the_multi_frame_image)
             // The pointer leaves the box until the bar hides, then comes
             // back onto the play button in one move.
             run.move(screen_width - 60, screen_height / 2);
-            std::this_thread::sleep_for(2500ms);
+            int bar_x = 0, bar_y = 0;
+            EXPECT_TRUE(poll_until([&] { return !find_play_button(display, image, bar_x, bar_y); }, 15s))
+                << g.name << ": the movie bar did not hide";
             if (g.rest) {
+                // The pointer rests a second on the button: the bar shows.
                 run.move(play_x, play_y);
                 std::this_thread::sleep_for(1000ms);
+                EXPECT_TRUE(poll_until([&] { return find_play_button(display, image, bar_x, bar_y); }, 10s))
+                    << g.name << ": no movie bar under the resting pointer";
                 run.click(play_x, play_y);
             } else {
                 run.click(play_x, play_y);
             }
             // One click plays: other frames show.
-            EXPECT_TRUE(poll_until(plays, 5s))
+            EXPECT_TRUE(poll_until(plays, 20s))
                 << g.name << ": one click on play (at " << play_x << ", " << play_y << ") did not play";
             EXPECT_EQ(screenshot(run.x.name, (out / (tag + "_2_playing_" + g.name + ".png")).string()), 0);
             // The next click (not so soon that it makes a double click)
             // pauses: the frame shown stays.
             std::this_thread::sleep_for(800ms);
             run.click(play_x, play_y);
-            std::this_thread::sleep_for(500ms);
+            // Paused, the frame shown stays: a second without a change.
+            EXPECT_TRUE(wait_until_still(display, 1000ms, 20s, gx - 2, gy - 2, 5, 5))
+                << g.name << ": the second click did not pause";
             shown_grey = grey_at(display, gx, gy);
             std::this_thread::sleep_for(500ms);
             EXPECT_FALSE(plays()) << g.name << ": the second click did not pause";

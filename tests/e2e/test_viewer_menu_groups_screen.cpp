@@ -70,7 +70,7 @@ TEST(viewer_menu_groups_screen, each_group_of_the_view_menu_names_itself_on_a_fi
     // them: only a passing moment of one view drew the image there.
     ASSERT_TRUE(poll_until([&] { return (pixel_at(display, root, 375, 400) & 0xFF) > 0x40; }, 30s))
         << "the study did not open";
-    std::this_thread::sleep_for(1s);
+    wait_until_still(display);
     const auto sub_menu_open = [&](int px, int py) {
         return poll_until([&] { return pixel_at(display, root, px, py) == menu_background; }, 10s);
     };
@@ -95,16 +95,18 @@ TEST(viewer_menu_groups_screen, each_group_of_the_view_menu_names_itself_on_a_fi
         SCOPED_TRACE(c.what);
         xdo(x, "mousemove " + std::to_string(c.item_x) + " " + std::to_string(c.item_y));
         EXPECT_TRUE(sub_menu_open(c.menu_x, c.menu_y)) << "the sub-menu did not open";
-        std::this_thread::sleep_for(300ms);
+        wait_until_still(display);
         const std::string shot = (out / c.shot).string();
         ASSERT_EQ(screenshot(x.name, shot), 0);
         const std::string text = read_menu_text(shot, sub_menu_left, c.item_y - 16, sub_menu_width, sub_menu_height);
         EXPECT_TRUE(has_line(text, c.heading)) << "no heading \"" << c.heading << "\" in:\n" << text;
         EXPECT_FALSE(has_line(text, "Local")) << "a bare \"Local\" heading in:\n" << text;
     }
+    // Escape closes the open menus one a press, the last first.
     for (int i = 0; i < 3; ++i) {
+        const std::vector<Window> shown = mapped_windows(display);
         xdo(x, "key Escape");
-        std::this_thread::sleep_for(300ms);
+        poll_until([&] { return mapped_windows(display).size() < shown.size(); }, 5s);
     }
     const std::optional<int> status = quit_through_question(x, frame, program);
     EXPECT_TRUE(status.has_value()) << "the program did not end";

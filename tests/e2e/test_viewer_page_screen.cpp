@@ -75,7 +75,8 @@ bool start(session& s, const x_display& x, const fs::path& binary, const fs::pat
     XGetWindowAttributes(display, s.frame, &a);
     s.width = a.width;
     s.height = a.height;
-    std::this_thread::sleep_for(1500ms);
+    // Both frames drawn.
+    wait_until_still(display, 1000ms);
     return true;
 }
 
@@ -135,21 +136,22 @@ TEST(viewer_page_screen, second_monitor_page_keeps_its_info_box_width_and_hidden
     EXPECT_NE(history, 0ul) << "no history bar";
 
     // Drag the splitter 60 pixels to the left.
-    ASSERT_EQ(xdotool(x, "mousemove " + std::to_string(edge + 2) + " " + std::to_string(page_top + 300)), 0);
-    std::this_thread::sleep_for(300ms);
-    xdotool(x, "mousedown 1");
-    std::this_thread::sleep_for(200ms);
-    xdotool(x, "mousemove " + std::to_string(edge - 28) + " " + std::to_string(page_top + 300));
-    std::this_thread::sleep_for(200ms);
-    xdotool(x, "mousemove " + std::to_string(edge - 58) + " " + std::to_string(page_top + 300));
-    std::this_thread::sleep_for(200ms);
-    xdotool(x, "mousemove " + std::to_string(edge - 58) + " " + std::to_string(page_top + 300));
-    std::this_thread::sleep_for(200ms);
-    xdotool(x, "mouseup 1");
-    std::this_thread::sleep_for(500ms);
-    // Hide the history bar with the left column's "<".
+    // (The pointer's moves go in order; the splitter follows each.)
+    const std::string y = " " + std::to_string(page_top + 300);
+    ASSERT_EQ(xdotool(x, "mousemove " + std::to_string(edge + 2) + y + " mousedown 1 mousemove " +
+                             std::to_string(edge - 28) + y + " mousemove " + std::to_string(edge - 58) + y +
+                             " mousemove " + std::to_string(edge - 58) + y + " mouseup 1"),
+              0);
+    EXPECT_TRUE(poll_until(
+        [&] { return right_edge_of_views(display, root, left + first.width - 1, left + 300, row) == views_right - 60; },
+        20s))
+        << "the splitter did not follow the drag";
+    wait_until_still(display);
+    // Hide the history bar with the left column's "<" (once: a second click
+    // shows it again).
     xdotool(x, "mousemove " + std::to_string(left + 20) + " " + std::to_string(strip_top + 15) + " click 1");
-    std::this_thread::sleep_for(800ms);
+    EXPECT_TRUE(poll_until([&] { return pixel_at(display, root, left + 70, row) != history; }, 20s));
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out_dir / "viewer_page_changed.png").string()), 0);
     EXPECT_EQ(right_edge_of_views(display, root, left + first.width - 1, left + 300, row), views_right - 60)
         << "the info box did not widen by 60 px";

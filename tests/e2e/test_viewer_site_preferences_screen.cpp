@@ -14,7 +14,7 @@
 #include <vector>
 
 // Last: they bring Xlib, whose macros clash with other headers.
-#include "viewer_study_folder.h"
+#include "journey_screen.h"
 #include "x_monitors.h"
 
 namespace {
@@ -135,7 +135,7 @@ TEST(site_preferences_screen, a_fresh_install_shows_image_texts_and_offers_the_l
     site_rect picture;
     ASSERT_TRUE(poll_until([&] { return (picture = site_find_picture(display, site_stored_grey)).left >= 0; }, 30s))
         << "the CT did not show at its stored window";
-    std::this_thread::sleep_for(1000ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "site_preferences_1_opened.png").string()), 0);
     // The picture fills the view's height; the view is wider, so its top
     // corners lie on black left and right of the picture, where the
@@ -163,23 +163,24 @@ TEST(site_preferences_screen, a_fresh_install_shows_image_texts_and_offers_the_l
     // Stroke, Lung.
     const int cx = (picture.left + picture.right) / 2, cy = (picture.top + picture.bottom) / 2;
     site_xdotool(x, "mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
-    std::this_thread::sleep_for(800ms);
+    wait_until_still(display);
     int rx = 0, ry = 0;
     Window child = 0;
     // "Image", the sixth title of the frame's menu bar.
     XTranslateCoordinates(display, frame, DefaultRootWindow(display), 200, 8, &rx, &ry, &child);
-    site_xdotool(x, "mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " click 1");
-    std::this_thread::sleep_for(800ms);
+    ASSERT_NE(open_popup_at(x, rx, ry), 0u) << "the Image menu did not open";
+    const std::vector<Window> with_menu = mapped_windows(display);
     site_xdotool(x, "key --delay 200 Down Down Down Right");
-    std::this_thread::sleep_for(800ms);
+    ASSERT_NE(wait_for_new_window(display, with_menu), 0u) << "the Window Levels sub-menu did not open";
+    wait_until_still(display);
     site_xdotool(x, "key --delay 200 Down Down Down Down Down");
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "site_preferences_2_window_levels.png").string()), 0);
     site_xdotool(x, "key Return");
 
     EXPECT_TRUE(poll_until([&] { return site_find_picture(display, site_lung_grey).left >= 0; }, 10s))
         << "the lung preset did not show the picture at the lung window";
-    std::this_thread::sleep_for(500ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "site_preferences_3_lung.png").string()), 0);
     EXPECT_NE(site_digest(display, window_text.left, window_text.top, window_text.right, window_text.bottom),
               stored_window_text)

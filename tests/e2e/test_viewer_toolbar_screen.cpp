@@ -167,7 +167,7 @@ TEST(viewer_toolbar_screen, layout_tiling_zoom_and_visible_on_the_second_monitor
     int top = -1;
     ASSERT_TRUE(poll_until([&] { return (top = toolbar_top(display)) >= 0; }, 30s))
         << "no toolbar on the second monitor";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_1_rows.png").string()), 0);
     const int row1 = top + 17;
     // Row 1: the gear (x 0), Studies (x 44), Layout's arrange button (x 140 + 7).
@@ -176,8 +176,7 @@ TEST(viewer_toolbar_screen, layout_tiling_zoom_and_visible_on_the_second_monitor
     EXPECT_GE(first_glyph(display, row1, monitor_x + 140, monitor_x + 200), arrange_x) << "Layout after Studies";
 
     // LAYOUT > Tiling > "2 X 2", chosen with the keys in the popup.
-    click_at(x, arrange_x + 20, row1);
-    std::this_thread::sleep_for(800ms);
+    ASSERT_NE(open_popup_at(x, arrange_x + 20, row1), 0u) << "no Layout pop-up";
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_2_tiling_menu.png").string()), 0);
     keys(x, "Down Down Down Down Down Down Return");
     // The views: right of the history bar (x 140), left of the info box.
@@ -188,7 +187,7 @@ TEST(viewer_toolbar_screen, layout_tiling_zoom_and_visible_on_the_second_monitor
                black_runs(display, middle_x, top + 75, middle_x, lower) == down;
     };
     EXPECT_TRUE(poll_until([&] { return cells(2, 2); }, 20s)) << "four cells";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_3_tiling_2x2.png").string()), 0);
     // Row 2 holds the 2D view's widgets now: the image tiling button's light
     // picture at its left end.
@@ -201,19 +200,22 @@ TEST(viewer_toolbar_screen, layout_tiling_zoom_and_visible_on_the_second_monitor
     const int zoom_x = monitor_x + 192 + 16;
     click_at(x, zoom_x, row1);
     EXPECT_TRUE(poll_until([&] { return cells(1, 1); }, 20s)) << "one cell fills the layout";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_4_zoomed.png").string()), 0);
     click_at(x, zoom_x, row1);
     EXPECT_TRUE(poll_until([&] { return cells(2, 2); }, 20s)) << "the grid is back";
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_5_restored.png").string()), 0);
 
     // "Visible": uncheck "Studies" (the second item); Layout moves left to 44.
-    click_at(x, 2048 - 10, top + 35);
-    std::this_thread::sleep_for(800ms);
+    const Window visible_menu = open_popup_at(x, 2048 - 10, top + 35);
+    ASSERT_NE(visible_menu, 0u) << "no Visible menu";
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_6_visible_menu.png").string()), 0);
     keys(x, "Down Down Return");
-    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, visible_menu); }, 10s)) << "the menu stayed";
+    EXPECT_TRUE(poll_until([&] { return first_glyph(display, row1, monitor_x + 147, monitor_x + 167) == -1; }, 20s))
+        << "Layout stayed at x 140";
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_7_studies_hidden.png").string()), 0);
     // The arrange button's glyph now starts where Studies' cross was.
     const int moved = first_glyph(display, row1, monitor_x + 44, monitor_x + 140);
@@ -241,7 +243,7 @@ TEST(viewer_toolbar_screen, layout_tiling_zoom_and_visible_on_the_second_monitor
     ASSERT_TRUE(poll_until([&] { return (top = toolbar_top(display)) >= 0; }, 30s));
     const int row1_again = top + 17;
     EXPECT_TRUE(poll_until([&] { return first_glyph(display, row1_again, monitor_x + 44, monitor_x + 140) >= 0; }, 20s));
-    std::this_thread::sleep_for(700ms);
+    wait_until_still(display);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_toolbar_8_restarted.png").string()), 0);
     const int restarted = first_glyph(display, row1_again, monitor_x + 44, monitor_x + 140);
     EXPECT_GE(restarted, monitor_x + 44 + 7) << "Layout right after the gear";

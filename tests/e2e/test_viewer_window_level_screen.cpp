@@ -102,6 +102,12 @@ struct four_boxes
     std::vector<picture_span> pictures; // upper left, upper right, lower left, lower right
 };
 
+// The boxes are drawn one after another: a row is taken only where the
+// screen has stopped changing, and the two rows must cross four pictures
+// of two boxes above two others (the pictures are square, so the rows lie
+// at least most of a picture's width apart, and the lower pictures stand
+// under the upper ones). A page half drawn, whose upper boxes a band of
+// image texts splits into two clusters of rows, is no 2 x 2.
 bool find_boxes(Display* display, four_boxes& out)
 {
     std::vector<std::vector<int>> clusters;
@@ -122,7 +128,15 @@ bool find_boxes(Display* display, four_boxes& out)
         for (const picture_span& p : pictures_on_row(display, out.row[i], file_dark, file_bright))
             out.pictures.push_back(p);
     }
-    return out.pictures.size() == 4;
+    if (out.pictures.size() != 4)
+        return false;
+    for (int column = 0; column < 2; ++column) {
+        const picture_span& upper = out.pictures[std::size_t(column)];
+        const picture_span& lower = out.pictures[std::size_t(column + 2)];
+        if (std::abs(upper.left - lower.left) > 4 || std::abs(upper.width - lower.width) > 4)
+            return false;
+    }
+    return out.row[1] - out.row[0] >= out.pictures[0].width * 3 / 4;
 }
 
 // The greys of a box's dark and bright halves (columns 15 and 120 of 128).
@@ -207,7 +221,7 @@ TEST(viewer_window_level_screen, a_drag_on_one_slice_of_a_pet_series_changes_eve
 
     // The first four slices in 2 x 2 boxes, each at its file's window.
     four_boxes boxes;
-    const bool found = poll_until([&] { return find_boxes(display, boxes); }, 60s);
+    const bool found = poll_until([&] { return wait_until_still(display) && find_boxes(display, boxes); }, 60s);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_window_level_1_opened.png").string()), 0);
     ASSERT_TRUE(found) << "no 2 x 2 boxes of the series";
     EXPECT_TRUE(shows_slices(step_columns(display, boxes, file_dark, file_bright), 0))
@@ -240,7 +254,8 @@ TEST(viewer_window_level_screen, a_drag_on_one_slice_of_a_pet_series_changes_eve
         if (poll_until([&] { return std::abs(halves_of(display, boxes, 0).dark - file_dark) > 8; }, 10s))
             break;
     }
-    const bool followed = poll_until([&] { return all_follow_the_first(display, boxes); }, 20s);
+    const bool followed =
+        poll_until([&] { return wait_until_still(display) && all_follow_the_first(display, boxes); }, 30s);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_window_level_2_dragged.png").string()), 0);
     ASSERT_TRUE(followed) << "after the drag:" << describe(display, boxes);
     const halves dragged = halves_of(display, boxes, 0);
@@ -254,13 +269,21 @@ TEST(viewer_window_level_screen, a_drag_on_one_slice_of_a_pet_series_changes_eve
                     return slice;
         return -1;
     };
+    // A press past slices 5 to 8 would page on to empty boxes: a press is
+    // made again only when nothing followed it for long.
     for (int press = 0; press < 8 && first_shown() != 4; ++press) {
         const int before = first_shown();
         xdo(x, "key Next");
-        poll_until([&] { return first_shown() != before; }, 5s);
+        poll_until([&] { return first_shown() != before; }, 20s);
     }
+    const bool paged = poll_until(
+        [&] {
+            return wait_until_still(display) &&
+                   shows_slices(step_columns(display, boxes, dragged.dark, dragged.bright), 4);
+        },
+        30s);
     EXPECT_EQ(screenshot(x.name, (out / "viewer_window_level_3_next_page.png").string()), 0);
-    EXPECT_TRUE(shows_slices(step_columns(display, boxes, dragged.dark, dragged.bright), 4))
+    EXPECT_TRUE(paged)
         << "the next page at the dragged greys " << dragged.dark << " | " << dragged.bright << ": steps at"
         << listed(step_columns(display, boxes, dragged.dark, dragged.bright)) << ", at the file's greys"
         << listed(step_columns(display, boxes, file_dark, file_bright)) << ";" << describe(display, boxes);

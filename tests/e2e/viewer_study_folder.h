@@ -203,7 +203,7 @@ struct program_folder
 inline const char* const plain_settings = "<?xml version='1.0' encoding='UTF-8'?>\n<root></root>\n";
 
 // Starts the program, waits for its frame and the study's row, and
-// double-clicks the study; the frame, or 0.
+// double-clicks the study; the frame once the viewer's page came, or 0.
 inline Window open_the_study(const x_display& x, child_process& program, const program_folder& folder,
                              const std::string& errors)
 {
@@ -228,9 +228,7 @@ inline Window open_the_study(const x_display& x, child_process& program, const p
     int rx = 0, ry = 0;
     Window child = 0;
     XTranslateCoordinates(display, frame, DefaultRootWindow(display), study_x, first_row_top + 10, &rx, &ry, &child);
-    run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(rx) + " " + std::to_string(ry) +
-              " click --repeat 2 --delay 80 1");
-    return frame;
+    return double_click_to_open(x, frame, rx, ry) ? frame : 0;
 }
 
 inline fs::path output_folder()

@@ -163,8 +163,9 @@ inline pid_t start_on_display(const char* program, const std::string& display, c
     return pid;
 }
 
-// The mapped top-level windows with exactly this name, in stacking order.
-inline std::vector<Window> windows_named(Display* display, const char* name)
+// The mapped top-level windows of any name (menus and pop-up lists
+// included), in stacking order.
+inline std::vector<Window> mapped_windows(Display* display)
 {
     std::vector<Window> found;
     Window root = 0, parent = 0;
@@ -173,17 +174,27 @@ inline std::vector<Window> windows_named(Display* display, const char* name)
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
         return found;
     for (unsigned int i = 0; i < count; ++i) {
-        char* window_name = nullptr;
-        if (XFetchName(display, children[i], &window_name) && window_name) {
-            XWindowAttributes attributes;
-            if (std::strcmp(window_name, name) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found.push_back(children[i]);
-            XFree(window_name);
-        }
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found.push_back(children[i]);
     }
     if (children)
         XFree(children);
+    return found;
+}
+
+// The mapped top-level windows with exactly this name, in stacking order.
+inline std::vector<Window> windows_named(Display* display, const char* name)
+{
+    std::vector<Window> found;
+    for (Window w : mapped_windows(display)) {
+        char* window_name = nullptr;
+        if (XFetchName(display, w, &window_name) && window_name) {
+            if (std::strcmp(window_name, name) == 0)
+                found.push_back(w);
+            XFree(window_name);
+        }
+    }
     return found;
 }
 
@@ -301,6 +312,76 @@ bool poll_until(F done, std::chrono::milliseconds limit)
     return true;
 }
 
+// True while `window` exists and is mapped.
+inline bool window_is_mapped(Display* display, Window window)
+{
+    const std::vector<Window> mapped = mapped_windows(display);
+    return std::find(mapped.begin(), mapped.end(), window) != mapped.end();
+}
+
+// Waits until a top-level window not among `before` is mapped (the menu or
+// pop-up list a click opens); it, or 0 when none came within `limit`.
+inline Window wait_for_new_window(Display* display, const std::vector<Window>& before,
+                                  std::chrono::milliseconds limit = 10s)
+{
+    Window found = 0;
+    poll_until(
+        [&] {
+            for (Window w : mapped_windows(display))
+                if (std::find(before.begin(), before.end(), w) == before.end()) {
+                    found = w;
+                    return true;
+                }
+            return false;
+        },
+        limit);
+    return found;
+}
+
+// The pixels of a rectangle of the screen (empty when it cannot be read).
+inline std::vector<unsigned long> screen_pixels(Display* display, int x, int y, int width, int height)
+{
+    std::vector<unsigned long> out;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    out.reserve(std::size_t(width) * std::size_t(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            out.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+    XDestroyImage(image);
+    return out;
+}
+
+// Waits until a rectangle of the screen (the whole screen by default) stays
+// the same over `quiet`: what an action set off has been drawn, so that a
+// screenshot or a reading shows its end and not a picture half drawn. False
+// when it kept changing for `limit`.
+inline bool wait_until_still(Display* display, std::chrono::milliseconds quiet = 400ms,
+                             std::chrono::milliseconds limit = 20s, int x = 0, int y = 0, int width = 0,
+                             int height = 0)
+{
+    if (width <= 0 || height <= 0) {
+        width = DisplayWidth(display, DefaultScreen(display)) - x;
+        height = DisplayHeight(display, DefaultScreen(display)) - y;
+    }
+    const auto end = clock_type::now() + limit;
+    std::vector<unsigned long> last = screen_pixels(display, x, y, width, height);
+    auto since = clock_type::now();
+    while (clock_type::now() < end) {
+        std::this_thread::sleep_for(100ms);
+        std::vector<unsigned long> now = screen_pixels(display, x, y, width, height);
+        if (now != last) {
+            last = std::move(now);
+            since = clock_type::now();
+        } else if (clock_type::now() - since >= quiet) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct display_closer
 {
     void operator()(Display* d) const
@@ -409,6 +490,60 @@ inline bool focus_is_in(Display* display, Window window)
 inline bool wait_for_keyboard(Display* display, Window window, std::chrono::milliseconds limit = 10s)
 {
     return poll_until([&] { return focus_is_in(display, window); }, limit);
+}
+
+// The page strip along the bottom of a frame (the pages' buttons).
+constexpr int page_strip_height = 30;
+
+// Double-clicks the screen's (sx, sy), a row of the database page of
+// `frame`, to open what the row lists; true once the page strip along the
+// frame's bottom changed to show the viewer's page. A double click a held
+// xdotool split into two single clicks only selects the row: it is made
+// again, and only then (while the page strip is as it was), since a second
+// opening of the study would open it again.
+inline bool double_click_to_open(const x_display& x, Window frame, int sx, int sy)
+{
+    Display* display = x.display.get();
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, frame, &a))
+        return false;
+    int strip_x = 0, strip_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, frame, DefaultRootWindow(display), 0, a.height - page_strip_height, &strip_x,
+                          &strip_y, &child);
+    const auto page_strip = [&] { return screen_pixels(display, strip_x, strip_y, a.width, page_strip_height); };
+    const std::vector<unsigned long> before = page_strip();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+                  " click --repeat 2 --delay 50 1");
+        if (poll_until([&] { return page_strip() != before; }, 30s))
+            return true;
+    }
+    return false;
+}
+
+// Right-clicks the screen's (sx, sy) and waits for the menu it pops up to
+// be drawn (a window of its own, or drawn over the screen there); the right
+// click is made again when no menu came. True once a menu shows.
+inline bool open_context_menu(const x_display& x, int sx, int sy)
+{
+    Display* display = x.display.get();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::vector<Window> before = mapped_windows(display);
+        const std::vector<unsigned long> under = screen_pixels(display, sx, sy, 200, 200);
+        run_shell("DISPLAY=" + x.name + " xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+                  " click 3");
+        if (poll_until(
+                [&] {
+                    return wait_for_new_window(display, before, 100ms) != 0 ||
+                           screen_pixels(display, sx, sy, 200, 200) != under;
+                },
+                10s)) {
+            wait_until_still(display);
+            return true;
+        }
+    }
+    return false;
 }
 
 // Quits the program through the quit question its frame asks when told to

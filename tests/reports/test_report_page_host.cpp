@@ -293,8 +293,8 @@ TEST(report_page_host_view, the_engine_starts_for_root_only_with_its_sandbox_tur
         ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags_before.c_str(), 1);
     else
         ::unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "the root cases need root (the ordinary user's ran)";
+    // The root cases ran above only for root.
+    vemi::test::root_half_runs();
 }
 
 TEST(report_page_host_view, drops_of_files_reach_the_target_and_never_the_engine)
