@@ -260,8 +260,9 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
     // A key a busy machine lost leaves the failure's box as it was: Try Again
     // is pressed once more only then (the box it would reach is that one).
     if (wait_for_window_text(session.x, "VEMI", frame, "installed", why_shot, said, 15s) == 0 &&
-        said.find("failed to burn") != std::string::npos && said.find("drive is not a recorder") != std::string::npos)
+        said.find("failed to burn") != std::string::npos && said.find("drive is not a recorder") != std::string::npos) {
         ASSERT_EQ(run_shell(session.xdo + "key Return"), 0);
+    }
     ASSERT_NE(wait_for_window_text(session.x, "VEMI", frame, "installed", why_shot, said), 0u)
         << "nothing said why no burn started: " << said;
     EXPECT_NE(said.find("xorriso is not installed"), std::string::npos) << said;
