@@ -27,33 +27,16 @@
 #include <unistd.h>
 
 // Last: they bring Xlib, whose macros clash with other headers.
-#include "journey_screen.h"
+#include "report_journey_session.h"
 
 namespace {
 
 using namespace vemi::testing::e2e;
 namespace fs = std::filesystem;
 
-// Screen positions at display scale 1 on a 1280 x 1024 screen: the viewer's
-// File menu and its report items, and a point of the left image box that the
-// Reports window leaves uncovered.
-constexpr int journey_file_menu_x = 53, journey_item_x = 90;
-constexpr int journey_create_y = 185, journey_send_images_y = 208;
+// A point of the left image box that the Reports window leaves uncovered
+// (display scale 1 on a 1280 x 1024 screen).
 constexpr int journey_image_box_x = 160, journey_image_box_y = 880;
-// In the Reports window: the Findings box (from its top left) and the
-// toolbar buttons (from its top right).
-constexpr int findings_dx = 180, findings_dy = 185;
-constexpr int report_buttons_dy = 94;
-constexpr int modify_from_right = 391, complete_from_right = 281, print_from_right = 61;
-
-// What a shell command writes on its standard output, through a file in
-// `folder`.
-std::string journey_command_output(const fs::path& folder, const std::string& command)
-{
-    const fs::path file = folder / "command_output.txt";
-    run_shell(command + " > '" + file.string() + "'");
-    return read_file(file.string());
-}
 
 // Python (xml.etree) printing, for the saved "data.xml" of the report whose
 // Findings hold the typed text under the folder given: "findings=<text>",
@@ -72,40 +55,6 @@ const char* const read_report_data_script =
     "        print('image=' + values.get('OSELT_IMG_1', ''))\n"
     "        print('picture=' + os.path.join(os.path.dirname(path), values.get('OSELT_IMG_1', '')))\n";
 
-// The number of mapped top-level windows (a popup menu is one).
-int mapped_top_level_windows(Display* display)
-{
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    int mapped = 0;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-            ++mapped;
-    }
-    if (children)
-        XFree(children);
-    return mapped;
-}
-
-// `text` with each run of white space made one space (a field wraps its
-// text over lines).
-std::string one_line(const std::string& text)
-{
-    std::string line;
-    for (const char c : text) {
-        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-        if (!space)
-            line += c;
-        else if (!line.empty() && line.back() != ' ')
-            line += ' ';
-    }
-    return line;
-}
-
 std::string line_value(const std::string& text, const std::string& key)
 {
     const auto at = text.find(key + "=");
@@ -115,190 +64,30 @@ std::string line_value(const std::string& text, const std::string& key)
     return text.substr(start, text.find('\n', start) - start);
 }
 
-// The journey program on a private display over a folder of its own, with a
-// CT study of patient PJRN (pydicom) and the source offering `template_id`;
-// the Reports window once File > "Create a Report" opened it, and the steps
-// the journeys take in it.  Members end in reverse order: the program, then
-// the display, then the folder.
-struct journey_session
+// The page engine drew in software and never used the GPU, which a
+// virtual display lacks: its start-up notes name GL as disabled.
+// Standard error holds nothing else but the engine's note that it runs
+// without its sandbox (as root).
+void check_standard_error(const std::string& errors)
 {
-    void start(const char* template_id)
-    {
-        out = output_folder();
-        char pattern[] = "/tmp/vemi_e2e_report_journey_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        remover.path = root = fs::path(pattern);
-        fs::create_directories(root / "DICOMIMG");
-        fs::create_directories(root / "app");
-        fs::create_directories(root / "temporary");
-        ASSERT_TRUE(run_python(ct_study_script("PJRN", "JOURNEY^JO", "20240105", "((1, '100000', [300, 600]),)"),
-                               root.string(), (root / "DICOMIMG").string()));
-        std::error_code error;
-        fs::copy_file(fs::path(VEMI_EXECUTABLE).parent_path() / "site_user_preferences.cfg",
-                      root / "app" / "site_user_preferences.cfg", error);
-        ASSERT_FALSE(error) << error.message();
-        pdf = root / "report.pdf";
-
-        ASSERT_TRUE(x.open("1280x1024x24")) << "Xvfb did not start";
-        display = x.display.get();
-        // The program inherits these; the page engine refuses to start its
-        // sandbox for root (as the tests run here).
-        const bool unsandboxed = ::getuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
-        if (unsandboxed)
-            ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-        const std::string temporary_before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-        ::setenv("TMPDIR", (root / "temporary").c_str(), 1);
-        ::setenv("VEMI_JOURNEY_FOLDER", root.c_str(), 1);
-        ::setenv("VEMI_JOURNEY_PATIENT", "PJRN", 1);
-        ::setenv("VEMI_JOURNEY_PDF", pdf.c_str(), 1);
-        ::setenv("VEMI_JOURNEY_TEMPLATE", template_id, 1);
-        sent_log = root / "sent.txt";
-        ::setenv("VEMI_JOURNEY_LOG", sent_log.c_str(), 1);
-        // The page engine's start-up notes (how it draws) go to standard error.
-        ::setenv("QT_LOGGING_RULES", "qt.webenginecontext=true", 1);
-        errors = (out / ("report_journey_" + std::string(template_id) + "_stderr.txt")).string();
-        program.adopt(start_with_errors(VEMI_REPORT_JOURNEY_PROGRAM, x.name, errors));
-        if (unsandboxed)
-            ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-        ::unsetenv("QT_LOGGING_RULES");
-        ::unsetenv("VEMI_JOURNEY_TEMPLATE");
-        if (temporary_before.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", temporary_before.c_str(), 1);
-        ASSERT_GT(program.pid(), 0);
-        ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
-        wait_until_still(display, 1000ms, 30s);
-        ASSERT_FALSE(program.wait_for(10ms).has_value()) << "the program ended: " << read_file(errors);
-    }
-
-    // File > an item: the item is clicked once the menu is shown, however
-    // long a busy machine takes to show it.
-    void menu_item(int y)
-    {
-        const int before = mapped_top_level_windows(display);
-        click_at(x, journey_file_menu_x, 8);
-        if (!poll_until([&] { return mapped_top_level_windows(display) > before; }, 20s))
-            ADD_FAILURE() << "the File menu did not open";
-        wait_until_still(display);
-        click_at(x, journey_item_x, y);
-    }
-
-    // File > Create a Report: the Reports window, its place and size.
-    void open_reports()
-    {
-        menu_item(journey_create_y);
-        ASSERT_TRUE(poll_until([&] { return (reports = find_window(display, "Reports")) != 0; }, 20s))
-            << "Create a Report opened no window";
-        XGetWindowAttributes(display, reports, &a);
-        Window child = 0;
-        XTranslateCoordinates(display, reports, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-    }
-
-    void press(int from_right) { click_at(x, left + a.width - from_right, top + report_buttons_dy); }
-    std::string status_text(const std::string& shot) { return read_screen_text(shot, left, top, a.width, 130, 11); }
-    // The page's text below the toolbar.
-    std::string page_text(const std::string& shot) { return read_screen_text(shot, left, top + 130, a.width, 200); }
-
-    // Waits until the window's status reads `status`; the screenshot of
-    // that moment stays in `shot`.
-    bool wait_for_status(const std::string& status, const std::string& shot)
-    {
-        std::string read;
-        const bool shown = poll_until(
-            [&] {
-                if (screenshot(x.name, shot) != 0)
-                    return false;
-                read = status_text(shot);
-                return read.find(status) != std::string::npos;
-            },
-            60s);
-        if (!shown)
-            ADD_FAILURE() << "the status never read \"" << status << "\": " << read;
-        return shown;
-    }
-
-    // Waits until the page shows `text` (white space made single spaces);
-    // the screenshot of that moment stays in `shot`.
-    bool wait_for_page_text(const std::string& text, const std::string& shot, std::chrono::milliseconds limit = 30s)
-    {
-        std::string read;
-        const bool shown = poll_until(
-            [&] {
-                if (screenshot(x.name, shot) != 0)
-                    return false;
-                read = one_line(page_text(shot));
-                return read.find(text) != std::string::npos;
-            },
-            limit);
-        if (!shown)
-            ADD_FAILURE() << "the page never showed \"" << text << "\": " << read;
-        return shown;
-    }
-
-    // Clicks into the findings box and types `text` at its end.
-    void type_findings(const std::string& text)
-    {
-        click_at(x, left + findings_dx, top + findings_dy);
-        wait_until_still(display);
-        ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool key ctrl+End"), 0);
-        ASSERT_EQ(run_shell("DISPLAY=" + x.name + " xdotool type --delay 40 '" + text + "'"), 0);
-    }
-
-    std::string command_output(const std::string& command) { return journey_command_output(root, command); }
-
-    // Quits through the frame's question: the program ends with status 0.
-    void quit()
-    {
-        const std::optional<int> status = quit_through_question(x, frame, program);
-        ASSERT_TRUE(status.has_value()) << "the program did not end";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-    }
-
-    // The page engine drew in software and never used the GPU, which a
-    // virtual display lacks: its start-up notes name GL as disabled.
-    // Standard error holds nothing else but the engine's note that it runs
-    // without its sandbox (as root).
-    void check_standard_error()
-    {
-        std::string error_text = read_file(errors);
-        const std::size_t notes = error_text.find("qt.webenginecontext:");
-        ASSERT_NE(notes, std::string::npos) << error_text.substr(0, 2000);
-        const std::size_t parameters = error_text.find("Init Parameters:", notes);
-        ASSERT_NE(parameters, std::string::npos) << error_text.substr(0, 2000);
-        EXPECT_NE(error_text.substr(notes, parameters - notes).find("GL Type: disabled"), std::string::npos)
-            << error_text.substr(notes, parameters - notes);
-        EXPECT_NE(error_text.find("  *  disable-gpu", parameters), std::string::npos)
-            << error_text.substr(notes, 2000);
-        std::size_t notes_end = error_text.find("\n\n", parameters);
-        notes_end = notes_end == std::string::npos ? error_text.size() : notes_end;
-        while (notes_end < error_text.size() && error_text[notes_end] == '\n')
-            ++notes_end;
-        error_text.erase(notes, notes_end - notes);
-        for (std::size_t at; (at = error_text.find("Sandboxing disabled by user.\n")) != std::string::npos;)
-            error_text.erase(at, 29);
-        EXPECT_EQ(error_text, "") << error_text.substr(0, 2000);
-    }
-
-    struct folder_remover
-    {
-        fs::path path;
-        ~folder_remover()
-        {
-            std::error_code error;
-            if (!path.empty())
-                fs::remove_all(path, error);
-        }
-    } remover;
-    fs::path out, root, pdf, sent_log;
-    std::string errors;
-    x_display x;
-    Display* display = nullptr;
-    child_process program;
-    Window frame = 0, reports = 0;
-    XWindowAttributes a{};
-    int left = 0, top = 0;
-};
+    std::string error_text = read_file(errors);
+    const std::size_t notes = error_text.find("qt.webenginecontext:");
+    ASSERT_NE(notes, std::string::npos) << error_text.substr(0, 2000);
+    const std::size_t parameters = error_text.find("Init Parameters:", notes);
+    ASSERT_NE(parameters, std::string::npos) << error_text.substr(0, 2000);
+    EXPECT_NE(error_text.substr(notes, parameters - notes).find("GL Type: disabled"), std::string::npos)
+        << error_text.substr(notes, parameters - notes);
+    EXPECT_NE(error_text.find("  *  disable-gpu", parameters), std::string::npos)
+        << error_text.substr(notes, 2000);
+    std::size_t notes_end = error_text.find("\n\n", parameters);
+    notes_end = notes_end == std::string::npos ? error_text.size() : notes_end;
+    while (notes_end < error_text.size() && error_text[notes_end] == '\n')
+        ++notes_end;
+    error_text.erase(notes, notes_end - notes);
+    for (std::size_t at; (at = error_text.find("Sandboxing disabled by user.\n")) != std::string::npos;)
+        error_text.erase(at, 29);
+    EXPECT_EQ(error_text, "") << error_text.substr(0, 2000);
+}
 
 bool journey_can_run(std::string& missing)
 {
@@ -315,8 +104,8 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
 {
     if (std::string missing; !journey_can_run(missing))
         GTEST_SKIP() << missing;
-    journey_session s;
-    ASSERT_NO_FATAL_FAILURE(s.start("IMAGES"));
+    report_journey_session s;
+    ASSERT_NO_FATAL_FAILURE(s.start({"report_journey", "PJRN", "JOURNEY^JO", "IMAGES", true}));
     const fs::path& out = s.out;
     const fs::path& root = s.root;
     const fs::path& pdf = s.pdf;
@@ -343,20 +132,20 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
         << "the typed text is not shown";
 
     // Complete: saved and shown in reading mode with the typed text.
-    s.press(complete_from_right);
+    s.press(reports_complete_from_right);
     const std::string reading_shot = (out / "report_journey_2_reading.png").string();
     ASSERT_TRUE(s.wait_for_status("Status: Completed", reading_shot));
     EXPECT_TRUE(s.wait_for_page_text(typed, reading_shot)) << "the completed report does not show the typed text";
 
     // Modify, select the left image box, File > Send Images to the Report.
-    s.press(modify_from_right);
+    s.press(reports_modify_from_right);
     ASSERT_TRUE(s.wait_for_status("Status: Editing", (out / "report_journey_2_modifying.png").string()));
     click_at(s.x, journey_image_box_x, journey_image_box_y);
     wait_until_still(s.display);
-    s.menu_item(journey_send_images_y);
+    s.menu_item(reports_send_images_y);
     wait_until_still(s.display, 1000ms);
     ASSERT_EQ(screenshot(s.x.name, (out / "report_journey_3_image_sent.png").string()), 0);
-    s.press(complete_from_right);
+    s.press(reports_complete_from_right);
     ASSERT_TRUE(s.wait_for_status("Status: Completed", (out / "report_journey_3_completed.png").string()));
 
     // The saved data names the picture once the save has written it.
@@ -378,7 +167,7 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     EXPECT_EQ(s.command_output("identify -format '%m %wx%h' '" + picture + "'"), "PNG 96x64") << data;
 
     // Print: the print dialog answered with the PDF file.
-    s.press(print_from_right);
+    s.press(reports_print_from_right);
     ASSERT_TRUE(poll_until([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 40s)) << "no PDF printed";
     // The file appears when the job starts writing it; it is read once whole.
     std::string printed;
@@ -390,10 +179,10 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     // Five more reports, each created and completed, in a window narrowed
     // to 700 pixels: the history row overflows.
     for (int more = 0; more < 5; ++more) {
-        s.menu_item(journey_create_y);
+        s.menu_item(reports_create_y);
         const std::string shot = (out / "report_journey_4_more.png").string();
         ASSERT_TRUE(s.wait_for_status("Status: Editing", shot)) << "report " << more + 2;
-        s.press(complete_from_right);
+        s.press(reports_complete_from_right);
         ASSERT_TRUE(s.wait_for_status("Status: Completed", shot)) << "report " << more + 2;
     }
     run_shell("DISPLAY=" + s.x.name + " xdotool windowsize " + std::to_string(s.reports) + " 700 " +
@@ -406,7 +195,7 @@ TEST(report_journey_screen, create_type_complete_send_images_and_print)
     // modified and completed again with its picture, then the five others.
     const std::string sent = read_file(s.sent_log.string());
     EXPECT_EQ(sent.rfind("import report 1\nmodify report 1\nimport report 1\n", 0), 0u) << sent;
-    s.check_standard_error();
+    check_standard_error(s.errors);
 }
 
 // Python printing the findings of each saved "data.xml" under the folder
@@ -486,8 +275,8 @@ TEST(report_journey_screen, typed_text_survives_a_page_with_half_a_surrogate_pai
 {
     if (std::string missing; !journey_can_run(missing))
         GTEST_SKIP() << missing;
-    journey_session s;
-    ASSERT_NO_FATAL_FAILURE(s.start("TYPED"));
+    report_journey_session s;
+    ASSERT_NO_FATAL_FAILURE(s.start({"report_journey", "PJRN", "JOURNEY^JO", "TYPED", true}));
     const fs::path& out = s.out;
 
     ASSERT_NO_FATAL_FAILURE(s.open_reports());
@@ -498,7 +287,7 @@ TEST(report_journey_screen, typed_text_survives_a_page_with_half_a_surrogate_pai
     ASSERT_TRUE(s.wait_for_page_text(typed, (out / "report_typed_1_editing.png").string()));
 
     // Complete reads the page back: saved, and the read page shows it.
-    s.press(complete_from_right);
+    s.press(reports_complete_from_right);
     ASSERT_TRUE(s.wait_for_status("Status: Completed", (out / "report_typed_2_completed.png").string()))
         << "the page holding half a surrogate pair was not saved";
     EXPECT_TRUE(s.wait_for_page_text(typed, (out / "report_typed_2_completed.png").string()));
@@ -510,14 +299,14 @@ TEST(report_journey_screen, typed_text_survives_a_page_with_half_a_surrogate_pai
     EXPECT_EQ(saved_findings(typed), code_points(U"Mark \uFFFD Lone findings typed") + "\n");
 
     // Modify; more text, its "#" keeps the page busy.
-    s.press(modify_from_right);
+    s.press(reports_modify_from_right);
     ASSERT_TRUE(s.wait_for_status("Status: Editing", (out / "report_typed_3_modifying.png").string()));
     ASSERT_TRUE(s.wait_for_page_text(typed, (out / "report_typed_3_modifying.png").string()));
     ASSERT_NO_FATAL_FAILURE(s.type_findings(" and more#"));
     ASSERT_TRUE(s.wait_for_page_text("Page busy", (out / "report_typed_4_busy.png").string()));
 
     // File > Create a Report: the page cannot be read, and leaving it asks.
-    s.menu_item(journey_create_y);
+    s.menu_item(reports_create_y);
     Window question = 0;
     ASSERT_TRUE(poll_until([&] { return (question = other_window_named(s.display, "VEMI", s.frame)) != 0; }, 60s))
         << "leaving a page that cannot be read asked nothing";
@@ -548,7 +337,7 @@ TEST(report_journey_screen, typed_text_survives_a_page_with_half_a_surrogate_pai
 
     // Once the page answers again Complete saves what was typed.
     ASSERT_TRUE(s.wait_for_page_text("Page answering again", (out / "report_typed_7_answering.png").string(), 120s));
-    s.press(complete_from_right);
+    s.press(reports_complete_from_right);
     const std::string completed_shot = (out / "report_typed_8_completed.png").string();
     ASSERT_TRUE(s.wait_for_status("Status: Completed", completed_shot));
     EXPECT_TRUE(s.wait_for_page_text(typed + " and more", completed_shot));
@@ -557,7 +346,7 @@ TEST(report_journey_screen, typed_text_survives_a_page_with_half_a_surrogate_pai
     ASSERT_NO_FATAL_FAILURE(s.quit());
     // One report: made complete, then modified complete again.
     EXPECT_EQ(read_file(s.sent_log.string()), "import report 1\nmodify report 1\n");
-    s.check_standard_error();
+    check_standard_error(s.errors);
 }
 
 } // namespace
