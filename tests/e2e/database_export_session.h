@@ -13,6 +13,7 @@
 #include <string>
 
 // Last: it brings Xlib (through x_session.h), whose macros clash with other headers.
+#include "program_quit.h"
 #include "viewer_study_folder.h"
 
 namespace vemi::testing::e2e {
@@ -117,13 +118,8 @@ struct database_export_session
         }
     }
 
-    // No Qt warning on the program's standard error.
-    void check_no_warnings()
-    {
-        const std::string text = read_file(errors);
-        for (const char* warning : {"QPainter", "QWidget", "qt.", "QObject"})
-            EXPECT_EQ(text.find(warning), std::string::npos) << text.substr(0, 2000);
-    }
+    // No toolkit warning on the program's standard error.
+    void check_no_warnings() { expect_no_toolkit_warnings(errors); }
 
     fs::path out;
     std::string shots, errors, xdo;

@@ -23,6 +23,7 @@
 
 // Last: they bring Xlib, whose macros clash with other headers.
 #include "journey_screen.h"
+#include "program_quit.h"
 
 namespace preference_restarts {
 
@@ -95,15 +96,7 @@ struct restarts_journey
     }
     // Quits through the question; the program's standard error is free of
     // toolkit warnings.
-    void quit()
-    {
-        const std::optional<int> status = quit_through_question(x, frame, program);
-        ASSERT_TRUE(status.has_value()) << "the program did not end";
-        EXPECT_EQ(*status, 0);
-        const std::string text = read_file(errors);
-        for (const char* warning : {"QPainter", "QWidget", "qt.", "QObject"})
-            EXPECT_EQ(text.find(warning), std::string::npos) << text.substr(0, 2000);
-    }
+    void quit() { quit_without_warnings(x, frame, program, errors); }
     // The entries of the saved file, each "<type> <id>" with its count.
     std::map<std::string, int> saved_entries() const
     {

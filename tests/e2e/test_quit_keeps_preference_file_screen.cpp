@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 // Last: they bring Xlib, whose macros clash with other headers.
+#include "program_quit.h"
 #include "viewer_study_folder.h"
 
 namespace {
@@ -44,12 +45,7 @@ TEST(quit_keeps_preference_file_screen, the_users_mode_owner_and_group_survive_a
         Window frame = 0;
         ASSERT_TRUE(poll_until([&] { return (frame = find_window(display, "VEMI")) != 0; }, 30s));
         EXPECT_EQ(screenshot(x.name, (out / ("quit_mode_" + std::to_string(run) + ".png")).string()), 0);
-        const std::optional<int> status = quit_through_question(x, frame, program);
-        ASSERT_TRUE(status.has_value()) << "the program did not end";
-        EXPECT_EQ(*status, 0);
-        const std::string text = read_file(errors);
-        for (const char* warning : {"QPainter", "QWidget", "qt.", "QObject"})
-            EXPECT_EQ(text.find(warning), std::string::npos) << text.substr(0, 2000);
+        quit_without_warnings(x, frame, program, errors);
     };
 
     run_and_quit(1);
