@@ -11,7 +11,7 @@
 // native: 8-bit loops held uncompressed (default 60 frames of 640 x 480);
 // j2k: the same loops written as JPEG 2000 lossless.
 
-#include "core/runtime/process_heap.h"
+#include "bench/offscreen_process.h"
 #include "core/runtime/thread.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "tests/tools/render_session.h"
@@ -20,7 +20,6 @@
 #include "graphics/driver_context.h"
 #include "graphics/render_request.h"
 #include "graphics/render_target.h"
-#include "platform/application.h"
 #include "platform/bitmap.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -100,14 +99,7 @@ int main(int argc, char** argv)
     const int frames = argc > 2 ? std::atoi(argv[2]) : 60;
     const int side = argc > 3 ? std::atoi(argv[3]) : 0;
     const int columns = side > 0 ? side : 640, rows = side > 0 ? side : 480;
-    // As the program sets its heap up.
-    vemi::core::hold_large_blocks_in_heap();
-    vemi::register_dicom_codecs();
-    // The sessions' graphic managers make windows: offscreen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int app_argc = 1;
-    char* app_argv[] = {argv[0], nullptr};
-    vemi::platform::application gui(app_argc, app_argv);
+    const vemi::bench::offscreen_process process(argv[0]);
     const fs::path folder = fs::temp_directory_path() / ("vemi_cine_page_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     constexpr int boxes = 4;

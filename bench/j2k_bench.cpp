@@ -22,9 +22,9 @@
 // Items per second are frames per second.
 
 #include "bench/ct_phantom.h"
+#include "bench/offscreen_process.h"
 #include "bench/openjpeg_input.h"
 #include "bench/verdict.h"
-#include "core/runtime/process_heap.h"
 #include "core/runtime/thread.h"
 #include "dicom/codec/dicom_codecs.h"
 #include "dicom/codec/j2k_engine.h"
@@ -34,7 +34,6 @@
 #include "graphics/render_request.h"
 #include "graphics/render_target.h"
 #include "platform/bitmap.h"
-#include "platform/application.h"
 #include "tests/tools/render_session.h"
 
 #include <benchmark/benchmark.h>
@@ -468,15 +467,7 @@ int judge_multi_frame(int rounds)
 
 int main(int argc, char** argv)
 {
-    // As the program sets its heap up: a frame's decoding buffers, freed and
-    // made again for the next frame, are not faulted in afresh each time.
-    vemi::core::hold_large_blocks_in_heap();
-    vemi::register_dicom_codecs();
-    // The session's graphic manager makes windows: offscreen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int app_argc = 1;
-    char* app_argv[] = {argv[0], nullptr};
-    vemi::platform::application gui(app_argc, app_argv);
+    const vemi::bench::offscreen_process process(argv[0]);
     int rounds = 5;
     bool frames_only = true; // the single frame benchmarks run when filtered for
     for (int i = 1; i < argc; ++i) {
