@@ -1,7 +1,7 @@
 #pragma once
 
-// Steps the disc burn journeys share: the text of a window read off a
-// screenshot, and the process id the stand-in burning program wrote.
+// Steps the disc burn journeys share: a message box told by its text, and
+// the process id the stand-in burning program wrote.
 
 #include <cctype>
 #include <chrono>
@@ -15,27 +15,6 @@
 #include "journey_screen.h"
 
 namespace vemi::testing::e2e {
-
-// The text Tesseract reads in `window` on the screenshot `shot`, lower case
-// with its white space made single spaces.
-inline std::string window_text(Display* display, Window window, const std::string& shot)
-{
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(display, window, &a))
-        return {};
-    int left = 0, top = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-    const std::string raw = read_screen_text(shot, left, top, a.width, a.height);
-    std::string text;
-    for (const char c : raw) {
-        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
-        if (space && (text.empty() || text.back() == ' '))
-            continue;
-        text.push_back(space ? ' ' : char(std::tolower(static_cast<unsigned char>(c))));
-    }
-    return text;
-}
 
 // The window named `name` (not `except`) whose text, as window_text reads
 // it, holds `wanted`, once it takes the keyboard; 0 when none came within

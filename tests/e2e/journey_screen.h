@@ -75,6 +75,27 @@ inline std::string read_screen_text(const std::string& shot, int x, int y, int w
     return text;
 }
 
+// The text Tesseract reads in `window` on the screenshot `shot`, lower case
+// with its white space made single spaces.
+inline std::string window_text(Display* display, Window window, const std::string& shot)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, window, &a))
+        return {};
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+    const std::string raw = read_screen_text(shot, left, top, a.width, a.height);
+    std::string text;
+    for (const char c : raw) {
+        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (space && (text.empty() || text.back() == ' '))
+            continue;
+        text.push_back(space ? ' ' : char(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return text;
+}
+
 // The number that follows `label` in `text` (digits, a point and a sign),
 // or `fallback`.
 inline double number_after(const std::string& text, const std::string& label, double fallback = -1e300)

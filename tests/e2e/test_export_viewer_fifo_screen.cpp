@@ -19,6 +19,7 @@
 
 // Last: they bring Xlib, whose macros clash with other headers.
 #include "database_export_session.h"
+#include "journey_screen.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ void release_readers(const fs::path& fifo)
 
 TEST(export_viewer_fifo_screen, a_fifo_in_softwares_is_named_as_a_failure_and_the_program_stays_responsive)
 {
-    if (!has_pydicom())
-        GTEST_SKIP() << "pydicom is missing";
+    if (const std::string missing = missing_study_writer_or_reader(); !missing.empty())
+        GTEST_SKIP() << missing;
     program_folder folder;
     ASSERT_TRUE(folder.make("vemi_e2e_fifo_export", database_export_settings(false), false,
                             ct_study_script("PFIFO", "EXPORT^FIFO", "20240107", "((1, '100000', [250] * 2),)")));
@@ -68,9 +69,18 @@ TEST(export_viewer_fifo_screen, a_fifo_in_softwares_is_named_as_a_failure_and_th
             return now.height > first.height;
         },
         20s);
-    std::this_thread::sleep_for(1s);
-    s.shot("2_failure");
     EXPECT_TRUE(grew || first.height > 200) << "the details with the failure did not open";
+    // The window says what the user must know: one file failed, which one
+    // and why.
+    std::string said;
+    const bool named = poll_until(
+        [&] {
+            s.shot("2_failure");
+            said = window_text(display, progress, (s.out / (s.shots + "_2_failure.png")).string());
+            return said.find("failed: 1") != std::string::npos && said.find("failed to write") != std::string::npos;
+        },
+        30s);
+    EXPECT_TRUE(named) << "the failure is not named: " << said;
 
     // The program answers: the window closes when asked.
     ask_to_close(display, progress);
