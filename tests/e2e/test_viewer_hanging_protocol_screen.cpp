@@ -242,28 +242,39 @@ TEST(viewer_hanging_protocol_screen, image_texts_stay_readable_in_small_boxes)
             return same;
         },
         30s));
+    // The texts read back where the site's layouts put them: in both the
+    // patient (shortened) and the study date share the first row, the CT's
+    // ID is readable beside its study description, its window above the KVP
+    // and the zoom; the MR's repetition time beside its zoom.  Texts drawn
+    // over each other read as neither.  The screen is read again while a
+    // busy machine has not drawn (or the reader not read) every text yet.
     const std::string shot = (out / "viewer_small_texts.png").string();
-    ASSERT_EQ(screenshot(x.name, shot), 0);
-    for (const auto& b : boxes) {
-        SCOPED_TRACE(std::to_string(b.left) + ", " + std::to_string(b.top));
-        // The texts read back where the site's layouts put them: in both
-        // the patient (shortened) and the study date share the first row,
-        // the CT's ID is readable beside its study description, its window
-        // above the KVP and the zoom; the MR's repetition time beside its
-        // zoom.  Texts drawn over each other read as neither.
-        const std::string top = read_screen_text(shot, b.left, b.top + 15, b.right - b.left, 90, 6);
-        const std::string bottom = read_screen_text(shot, b.left, b.bottom - 75, b.right - b.left, 55, 6);
-        std::vector<std::string> top_texts{"DOE", "01/02/24"}, bottom_texts{"TR:", "Zoo"};
-        if (b.ct) {
-            top_texts.push_back("ID: P");
-            bottom_texts = {"WL: 40 WW: 400", "Zoo"};
+    std::vector<std::string> unread;
+    const auto read_every_box = [&] {
+        unread.clear();
+        if (screenshot(x.name, shot) != 0)
+            return false;
+        for (const auto& b : boxes) {
+            const std::string where = std::to_string(b.left) + ", " + std::to_string(b.top);
+            const std::string top = read_screen_text(shot, b.left, b.top + 15, b.right - b.left, 90, 6);
+            const std::string bottom = read_screen_text(shot, b.left, b.bottom - 75, b.right - b.left, 55, 6);
+            std::vector<std::string> top_texts{"DOE", "01/02/24"}, bottom_texts{"TR:", "Zoo"};
+            if (b.ct) {
+                top_texts.push_back("ID: P");
+                bottom_texts = {"WL: 40 WW: 400", "Zoo"};
+            }
+            for (const auto& t : top_texts)
+                if (top.find(t) == std::string::npos)
+                    unread.push_back(where + ": \"" + t + "\" not read in the top texts:\n" + top);
+            for (const auto& t : bottom_texts)
+                if (bottom.find(t) == std::string::npos)
+                    unread.push_back(where + ": \"" + t + "\" not read in the bottom texts:\n" + bottom);
         }
-        for (const auto& t : top_texts)
-            EXPECT_NE(top.find(t), std::string::npos) << "\"" << t << "\" not read in the top texts:\n" << top;
-        for (const auto& t : bottom_texts)
-            EXPECT_NE(bottom.find(t), std::string::npos) << "\"" << t << "\" not read in the bottom texts:\n"
-                                                         << bottom;
-    }
+        return unread.empty();
+    };
+    EXPECT_TRUE(poll_until(read_every_box, 90s));
+    for (const std::string& miss : unread)
+        ADD_FAILURE() << miss;
     const std::optional<int> status = quit_through_question(x, frame, program);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     const std::string text = read_file(errors);
