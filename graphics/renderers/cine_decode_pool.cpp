@@ -92,7 +92,7 @@ void cine_decode_job::stop(std::vector<decoded_frame>& dropped)
 }
 
 cine_decode_pool::cine_decode_pool(std::size_t max_workers, thread_starter starter)
-    : m_max_workers(std::max<std::size_t>(1, max_workers)),
+    : m_max_workers(max_workers),
       m_starter(starter ? std::move(starter) : [](thread_body body) { std::thread(std::move(body)).detach(); })
 {
 }
@@ -106,7 +106,7 @@ cine_decode_pool::~cine_decode_pool()
 
 cine_decode_pool& cine_decode_pool::shared()
 {
-    static cine_decode_pool* const pool = new cine_decode_pool(std::size_t(core::usable_cores()));
+    static cine_decode_pool* const pool = new cine_decode_pool(0);
     return *pool;
 }
 
@@ -121,7 +121,9 @@ void cine_decode_pool::submit(const std::shared_ptr<cine_decode_job>& job)
         std::lock_guard job_lock(queued->m_lock);
         waiting += queued->m_frames.size() - queued->m_next;
     }
-    while (m_workers < m_max_workers && m_workers < waiting) {
+    const std::size_t most =
+        m_max_workers ? m_max_workers : std::size_t(std::max(1, core::usable_cores()));
+    while (m_workers < most && m_workers < waiting) {
         ++m_workers;
         try {
             m_starter([this] { work(); });

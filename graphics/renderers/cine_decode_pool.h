@@ -66,7 +66,7 @@ private:
 
 // A bounded set of decode workers shared by every cine buffering of the
 // process: however many boxes play at once, at most max_workers threads
-// decode, taking one frame at a time from the jobs in turn (each job's
+// (0: as many as the cores the process may use when a job comes) decode, taking one frame at a time from the jobs in turn (each job's
 // frames in their order).  A worker is started when a job comes and there
 // are fewer workers than frames waiting, and ends when no frame waits.
 // When a thread cannot be started the pool goes on with the workers it has;
@@ -86,7 +86,8 @@ public:
     cine_decode_pool(const cine_decode_pool&) = delete;
     cine_decode_pool& operator=(const cine_decode_pool&) = delete;
 
-    // The pool of the process, sized by the cores it may use.  Never
+    // The pool of the process, sized by the cores it may use at each job
+    // (a process moved to other cores takes as many workers as it has).  Never
     // destroyed: its workers may still end while the process exits.
     static cine_decode_pool& shared();
 
