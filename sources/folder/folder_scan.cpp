@@ -925,18 +925,13 @@ void folder_scan::set_readers(int readers)
 
 int folder_scan::chosen_readers()
 {
-    // One reader per core the other programs leave free (their load over
-    // the last minute), four at most: the walk and the applying thread are
-    // one each, and beyond four readers they feed no more files (about a
-    // fifth of a file's time is theirs).  A reader more than the free cores
-    // only takes turns with the others, and a reader put aside holding the
-    // next entry holds the applying thread up: on a machine whose cores are
-    // all busy one reader finished first.
-    int free_cores = core::usable_cores();
-    double load = 0;
-    if (::getloadavg(&load, 1) == 1 && load > 0)
-        free_cores -= static_cast<int>(load + 0.5);
-    return std::clamp(free_cores, 1, std::min(core::usable_cores(), most_chosen_readers));
+    // One reader per core the process may use, four at most: the walk and
+    // the applying thread are one each, and beyond four readers they feed
+    // no more files (about a fifth of a file's time is theirs), while more
+    // readers only take turns with each other.  Counting the other
+    // programs' load as well left a busy desktop with one reader, two to
+    // three times slower than four beside the same neighbours.
+    return std::clamp(core::usable_cores(), 1, most_chosen_readers);
 }
 
 folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomic<bool>& cancel)

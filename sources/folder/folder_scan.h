@@ -90,8 +90,7 @@ public:
     // The number of reader threads; 0 (the default) is chosen_readers().
     void set_readers(int readers);
     // The number of readers a scan starts unless set_readers says otherwise:
-    // one per core that the machine's load over the last minute leaves
-    // free, at least one and four at most.
+    // one per core the process may use, four at most.
     static int chosen_readers();
     folder_scan_result run(const std::wstring& folder, const std::atomic<bool>& cancel);
 
