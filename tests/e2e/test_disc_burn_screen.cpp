@@ -268,7 +268,9 @@ TEST(disc_burn_screen, try_again_when_the_burn_cannot_start_says_why_and_keeps_t
     EXPECT_NE(said.find("xorriso is not installed"), std::string::npos) << said;
     EXPECT_NE(said.find("files are kept"), std::string::npos) << said;
     EXPECT_NE(said.find("ask whether to delete them"), std::string::npos) << said;
-    EXPECT_NE(said.find("vemi/burn"), std::string::npos) << said;
+    // The staging folder's path ("data/vemi/burn"; the reader may take its
+    // "rn" for an "m").
+    EXPECT_NE(said.find("data/vemi/bu"), std::string::npos) << said;
     for (const fs::path& file : staged)
         EXPECT_TRUE(fs::exists(file)) << file;
 
@@ -295,7 +297,7 @@ TEST(disc_burn_screen, create_cd_names_why_no_burn_can_start)
     };
     const disc_cause_case cases[] = {
         {"no_program", false, false, {"xorriso is not installed"}},
-        {"linked_folder", true, true, {"folder", "cannot be used", "not a link", "vemi/burn"}},
+        {"linked_folder", true, true, {"folder", "cannot be used", "not a link", "data/vemi/bu"}},
     };
     for (const disc_cause_case& c : cases) {
         SCOPED_TRACE(c.name);
