@@ -106,7 +106,7 @@ TEST_F(cine_decode_pool_test, loops_played_at_once_share_a_bounded_set_of_worker
     }
 }
 
-// Two loops play; one is closed after its first frame: its decodes under
+// Two loops play; one is closed after its first frames: its decodes under
 // way end before it is gone, no worker holds its image, and the other loop
 // gets every frame.
 TEST_F(cine_decode_pool_test, a_loop_closed_mid_way_leaves_the_other_playing)
@@ -115,7 +115,10 @@ TEST_F(cine_decode_pool_test, a_loop_closed_mid_way_leaves_the_other_playing)
     playing_loop closed, kept;
     play(closed, pool);
     play(kept, pool);
-    ASSERT_GT(closed.decoder->collect(closed.decoded, true), 0u);
+    // Closed once its first frames are in: mid-way as a rule, though a busy
+    // machine may let the workers finish it first (the checks hold either way).
+    closed.decoder->collect(closed.decoded, true);
+    ASSERT_FALSE(closed.decoded.empty());
     closed.decoded.clear();
     const long held = closed.session.source.use_count();
     closed.decoder.reset();
