@@ -29,8 +29,12 @@
 // the benchmark starts (each spins on a core, ends with it and after ten
 // minutes at most) and stops: every count at most 1.10 x the fastest smaller
 // count, the chosen one at most 1.10 x the fastest of all (see
-// compare_readers; VEMI_SCAN_READERS_LIMIT sets another limit); one reader
-// against the chosen count, and our time per file at each size.
+// compare_readers; VEMI_SCAN_READERS_LIMIT sets another limit, and
+// VEMI_BENCH_TIGHTEN tightens it); a count beyond the four readers the scan
+// starts at most is shown as asked and run ("6 asked, 4 run") and judged all
+// the same; one reader against the chosen count, and our time per file at
+// each size.  Answers as bench/verdict.h says: 1 for a limit missed or
+// findings that differ, 2 when a scan found nothing.
 //
 // Usage: vemi_bench_folder_scan_bench [work folder]     (default: the temporary
 //        folder; the trees are made once and kept for later runs)
@@ -43,8 +47,8 @@
 //        each reader count, as the machine is and beside busy processes)
 //        vemi_bench_folder_scan_bench --small-folders [work folder]   (the
 //        same on the small-folder tree alone)
-// Run it under taskset to measure at fewer cores: the scan starts one reader
-// per core it may use, four at most.
+// Run it under taskset to measure at fewer cores: the scan chooses one
+// reader per core it may use, and starts four at most.
 
 #include "core/application.h"
 #include "core/runtime/process_heap.h"
@@ -535,12 +539,29 @@ long process_context_switches()
 // The most a reader count's median time may be, as a share of the fastest
 // median of the smaller counts (and the default count's, of the fastest of
 // all): 1.10, the rounds' spread on this shared machine.  The environment's
-// VEMI_SCAN_READERS_LIMIT sets another (to see the benchmark fail).
+// VEMI_SCAN_READERS_LIMIT sets another, and VEMI_BENCH_TIGHTEN tightens it
+// by its factor as for every benchmark (bench/verdict.h): to see the
+// benchmark fail.
 double readers_limit()
 {
     const char* text = std::getenv("VEMI_SCAN_READERS_LIMIT");
     const double limit = text ? std::atof(text) : 0.0;
-    return limit > 0 ? limit : 1.10;
+    const char* tighten_text = std::getenv("VEMI_BENCH_TIGHTEN");
+    const double tighten = tighten_text && std::atof(tighten_text) > 0 ? std::atof(tighten_text) : 1.0;
+    return (limit > 0 ? limit : 1.10) * tighten;
+}
+
+// The benchmark's answers, as bench/verdict.h has them.
+enum answer : int
+{
+    answer_met = 0,
+    answer_missed = 1,
+    answer_not_measured = 2,
+};
+
+answer worse(answer a, answer b)
+{
+    return a > b ? a : b;
 }
 
 // Processes that keep a core busy each, as other programs on the machine do:
@@ -587,8 +608,9 @@ private:
 // each count's median wall time, CPU time (of all the scan's threads) and
 // context switches.  Met when every count's median is at most the limit
 // times the fastest median of the smaller counts, the chosen count's at
-// most the limit times the fastest of all, and all find the same images.
-bool compare_readers(const std::shared_ptr<bench_application>& app, const fs::path& tree, const char* condition)
+// most the limit times the fastest of all, and all find the same images;
+// not measured when a count found nothing.
+answer compare_readers(const std::shared_ptr<bench_application>& app, const fs::path& tree, const char* condition)
 {
     const std::vector<int> counts = {1, 2, 4, 5, 6, 8, 0};
     const std::size_t chosen = counts.size() - 1;
@@ -611,35 +633,44 @@ bool compare_readers(const std::shared_ptr<bench_application>& app, const fs::pa
     std::printf("%s, %s, readers against readers, %d rounds turning the order (medians: wall time, CPU time of the "
                 "scan's threads, context switches); load average %.2f %.2f %.2f:\n",
                 tree.string().c_str(), condition, rounds, load[0], load[1], load[2]);
-    bool met = true;
+    answer verdict = answer_met;
     double fastest = 0;
     for (std::size_t i = 0; i < counts.size(); ++i) {
         const double own = median(wall[i]);
         // A scan that found nothing measured nothing.
         const bool same = found[i] == found[0] && found[i] > 0;
-        char count_text[32];
+        if (found[i] <= 0)
+            verdict = answer_not_measured;
+        // The scan starts no more readers than bound it (readers_run):
+        // a count asked beyond them is judged all the same.
+        const int run = vemi::folder_scan::readers_run(counts[i]);
+        char count_text[48];
         if (i == chosen)
-            std::snprintf(count_text, sizeof count_text, "chosen (%d)", vemi::folder_scan::chosen_readers());
+            std::snprintf(count_text, sizeof count_text, "chosen (%d)", run);
+        else if (run != counts[i])
+            std::snprintf(count_text, sizeof count_text, "%d asked, %d run", counts[i], run);
         else
             std::snprintf(count_text, sizeof count_text, "%d", counts[i]);
-        std::printf("  %-11s readers: %.3f s (cpu %.3f s, %.0f context switches), %d images", count_text, own,
+        std::printf("  %-16s readers: %.3f s (cpu %.3f s, %.0f context switches), %d images", count_text, own,
                     median(cpu[i]), median(switches[i]), found[i]);
-        if (i == 0 && !same) {
-            std::printf(": nothing found, MISSED");
-            met = false;
-        }
+        if (found[i] <= 0)
+            std::printf(": nothing found, NOT MEASURED");
         if (i > 0) {
             const double ratio = own / fastest;
             const bool ok = ratio <= limit && same;
             std::printf("; %.2f x the fastest %s (%.3f s), limit %.2f: %s", ratio,
                         i == chosen ? "count" : "smaller count", fastest, limit, ok ? "met" : "MISSED");
-            met = met && ok;
+            if (!ok)
+                verdict = worse(verdict, answer_missed);
         }
         std::printf("\n");
         if (i != chosen)
             fastest = i == 0 ? own : std::min(fastest, own);
     }
-    return met;
+    std::printf("  %s\n", verdict == answer_met      ? "every count met"
+                          : verdict == answer_missed ? "MISSED"
+                                                     : "NOT MEASURED");
+    return verdict;
 }
 
 // Both scanners' findings: the same SOP instance UIDs.  Prints them; false
@@ -744,24 +775,24 @@ int main(int argc, char** argv)
     if (argc > 2 && std::strcmp(argv[1], "--readers") == 0) {
         const fs::path tree = argv[2];
         warm(tree);
-        bool met = compare_readers(app, tree, "as the machine is");
+        answer verdict = compare_readers(app, tree, "as the machine is");
         {
             const busy_neighbours neighbours(3, 600);
-            met = compare_readers(app, tree, "beside 3 busy processes") && met;
+            verdict = worse(verdict, compare_readers(app, tree, "beside 3 busy processes"));
         }
-        return met ? 0 : 1;
+        return verdict;
     }
     if (argc > 1 && std::strcmp(argv[1], "--small-folders") == 0) {
         const fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "vemi_folder_scan_bench";
         const fs::path tree = work / "smallfolders5000";
         make_tree(tree, 5000, true, true);
         warm(tree);
-        bool met = compare_readers(app, tree, "as the machine is");
+        answer verdict = compare_readers(app, tree, "as the machine is");
         {
             const busy_neighbours neighbours(3, 600);
-            met = compare_readers(app, tree, "beside 3 busy processes") && met;
+            verdict = worse(verdict, compare_readers(app, tree, "beside 3 busy processes"));
         }
-        return met ? 0 : 1;
+        return verdict;
     }
     if (argc > 2 && std::strcmp(argv[1], "--folder") == 0) {
         const fs::path tree = argv[2];
@@ -798,12 +829,11 @@ int main(int argc, char** argv)
     const fs::path small_tree = work / "smallfolders5000";
     make_tree(small_tree, 5000, true, true);
     warm(small_tree);
+    answer readers_verdict = answer_met;
     for (const fs::path& tree : {main_tree, small_tree}) {
-        if (!compare_readers(app, tree, "as the machine is"))
-            failed = true;
+        readers_verdict = worse(readers_verdict, compare_readers(app, tree, "as the machine is"));
         const busy_neighbours neighbours(3, 600);
-        if (!compare_readers(app, tree, "beside 3 busy processes"))
-            failed = true;
+        readers_verdict = worse(readers_verdict, compare_readers(app, tree, "beside 3 busy processes"));
     }
 
     std::vector<double> one_reader;
@@ -823,5 +853,5 @@ int main(int argc, char** argv)
             std::printf(" %.1f", t * 1e6 / std::max(1, images));
         std::printf(" us per file\n");
     }
-    return failed ? 1 : 0;
+    return worse(readers_verdict, failed ? answer_missed : answer_met);
 }

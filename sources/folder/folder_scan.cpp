@@ -277,8 +277,8 @@ constexpr std::size_t read_ahead = 4096;
 // at a time at most (see run_reader).
 constexpr std::size_t hand_on_count = 64;
 constexpr std::size_t files_taken_at_once = 8;
-// The readers a scan starts unless told otherwise, at most (see chosen_readers).
-constexpr int most_chosen_readers = 4;
+// The readers a scan starts at most, whatever it is told (see readers_run).
+constexpr int most_readers = 4;
 // Entries the applying thread takes out at a time at most (see apply_all).
 constexpr std::size_t applied_at_once = 256;
 
@@ -931,7 +931,20 @@ int folder_scan::chosen_readers()
     // readers only take turns with each other.  Counting the other
     // programs' load as well left a busy desktop with one reader, two to
     // three times slower than four beside the same neighbours.
-    return std::clamp(core::usable_cores(), 1, most_chosen_readers);
+    return std::clamp(core::usable_cores(), 1, most_readers);
+}
+
+int folder_scan::readers_run(int asked)
+{
+    // The applying thread takes about a fifth of a file's time, in walk
+    // order, on one thread: four readers keep it busy, and a fifth reader or
+    // more can only wait for it.  Worse, every thread beyond the free cores
+    // takes its turn from the applying thread (on three cores it got half
+    // of one while eight readers ran, and finished its backlog alone after
+    // them) and from the reader holding the file it waits for: on small
+    // folders six readers took 1.2 and eight 1.3 to 1.5 times as long as
+    // five, on a quiet machine and beside busy ones alike.
+    return std::min(asked > 0 ? asked : chosen_readers(), most_readers);
 }
 
 folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomic<bool>& cancel)
@@ -941,7 +954,7 @@ folder_scan_result folder_scan::run(const std::wstring& folder, const std::atomi
     state& s = *shared;
     s.current_folder = path_display_text(folder);
     const std::string root = native_path(folder);
-    const int wanted = m_readers > 0 ? m_readers : chosen_readers();
+    const int wanted = readers_run(m_readers);
 
     std::vector<std::thread> threads;
     auto start = [&](auto body) {

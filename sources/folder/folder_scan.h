@@ -49,7 +49,7 @@ struct folder_scan_result
 // byte of the names (path_from_native), whatever their code page.
 //
 // The folders are walked on a thread of their own, the files read by a pool
-// of readers (see chosen_readers, unless set_readers says otherwise), each file only
+// of readers (readers_run: see chosen_readers, unless set_readers says otherwise), each file only
 // up to its top-level Pixel Data, opened once without blocking and read
 // through the descriptor checked to be a regular file; the caller's thread applies the readers'
 // results in walk order, so any number of readers gives the records, numbers
@@ -87,11 +87,17 @@ public:
     void set_progress(progress_function progress);
     void set_added(added_function added);
     void set_result(result_function result);
-    // The number of reader threads; 0 (the default) is chosen_readers().
+    // The number of reader threads asked for; 0 (the default) is
+    // chosen_readers().  A scan starts readers_run(readers) of them.
     void set_readers(int readers);
     // The number of readers a scan starts unless set_readers says otherwise:
     // one per core the process may use, four at most.
     static int chosen_readers();
+    // The number of readers a scan starts when `asked` are asked for (0:
+    // chosen_readers()): four at most, however many are asked, since the
+    // one thread applying the results in walk order bounds the scan there
+    // and more readers only slow it (see the .cpp).
+    static int readers_run(int asked);
     folder_scan_result run(const std::wstring& folder, const std::atomic<bool>& cancel);
 
 private:

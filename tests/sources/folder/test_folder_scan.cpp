@@ -266,6 +266,41 @@ TEST_F(folder_scan_test, one_reader_and_many_give_equal_records_and_counts)
     }
 }
 
+// The threads of this process now.
+std::size_t process_threads()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// However many readers are asked for, a scan starts four at most (the one
+// applying thread bounds it there; more only slowed it): seen in the
+// threads the process has while it applies the files, beside the walk.
+TEST_F(folder_scan_test, readers_asked_beyond_four_are_not_started)
+{
+    struct counts
+    {
+        int asked, run;
+    };
+    constexpr counts cases[] = {{1, 1}, {2, 2}, {4, 4}, {5, 4}, {8, 4}, {64, 4}};
+    for (const counts& c : cases) {
+        EXPECT_EQ(folder_scan::readers_run(c.asked), c.run) << "asked " << c.asked;
+        folder_scan scanner(app->manager, L"F1");
+        scanner.set_readers(c.asked);
+        const std::size_t before = process_threads();
+        std::size_t most = before;
+        scanner.set_added([&](std::int32_t) { most = std::max(most, process_threads()); });
+        std::atomic<bool> cancel{false};
+        const folder_scan_result result = scanner.run(folder.wstring(), cancel);
+        EXPECT_EQ(result.found, static_cast<int>(images.size())) << "asked " << c.asked;
+        EXPECT_LE(most, before + 1 + std::size_t(c.run)) << "asked " << c.asked;
+    }
+    EXPECT_EQ(folder_scan::readers_run(0), folder_scan::chosen_readers());
+    EXPECT_LE(folder_scan::chosen_readers(), 4);
+}
+
 TEST_F(folder_scan_test, cancelled_before_the_first_entry_finds_nothing)
 {
     auto result = scan(true);
