@@ -27,12 +27,12 @@
 // scan with 1, 2, 4, 5, 6 and 8 readers and the count it chooses itself,
 // alternating, first as the machine is and then beside three busy processes
 // the benchmark starts (each spins on a core, ends with it and after ten
-// minutes at most) and stops: every count at most 1.10 x the fastest smaller
-// count, the chosen one at most 1.10 x the fastest of all (see
-// compare_readers; VEMI_SCAN_READERS_LIMIT sets another limit, and
+// minutes at most) and stops: every count at most 1.10 x the fastest count
+// running fewer readers, the chosen one at most 1.10 x the fastest of all
+// (see compare_readers; VEMI_SCAN_READERS_LIMIT sets another limit, and
 // VEMI_BENCH_TIGHTEN tightens it); a count beyond the four readers the scan
-// starts at most is shown as asked and run ("6 asked, 4 run") and judged all
-// the same; one reader against the chosen count, and our time per file at
+// starts at most is shown as asked and run ("6 asked, 4 run") and judged
+// with the counts running as many; one reader against the chosen count, and our time per file at
 // each size.  Answers as bench/verdict.h says: 1 for a limit missed or
 // findings that differ, 2 when a scan found nothing.
 //
@@ -65,6 +65,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <cstring>
 #include <ctime>
@@ -604,19 +605,24 @@ private:
 };
 
 // Our scan with 1, 2, 4, 5, 6 and 8 readers and the count the scan chooses
-// itself (0), eleven rounds, the order of the counts turning every round;
-// each count's median wall time, CPU time (of all the scan's threads) and
-// context switches.  Met when every count's median is at most the limit
-// times the fastest median of the smaller counts, the chosen count's at
-// most the limit times the fastest of all, and all find the same images;
-// not measured when a count found nothing.
+// itself (0), 21 rounds, the order of the counts turning every round; each
+// count's median wall time, CPU time (of all the scan's threads) and context
+// switches.  Counts the scan runs with the same number of readers (see
+// readers_run: "6 asked, 4 run") are one and the same scan, judged on all
+// their runs together: on this shared machine the medians of one scan
+// measured as two rows came up to 1.2 apart, and a row against the fastest
+// of several such rows was judged on the noise alone.  Met when every
+// count's median is at most the limit times the fastest median of the counts
+// that run fewer readers, the chosen count's at most the limit times the
+// fastest of all, and all find the same images; not measured when a count
+// found nothing.
 answer compare_readers(const std::shared_ptr<bench_application>& app, const fs::path& tree, const char* condition)
 {
     const std::vector<int> counts = {1, 2, 4, 5, 6, 8, 0};
     const std::size_t chosen = counts.size() - 1;
     std::vector<std::vector<double>> wall(counts.size()), cpu(counts.size()), switches(counts.size());
     std::vector<int> found(counts.size(), 0);
-    constexpr int rounds = 11;
+    constexpr int rounds = 21;
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < counts.size(); ++k) {
             const std::size_t i = (k + std::size_t(round)) % counts.size();
@@ -627,6 +633,14 @@ answer compare_readers(const std::shared_ptr<bench_application>& app, const fs::
             switches[i].push_back(double(process_context_switches() - switches_start));
         }
     }
+    // The readers each count runs, and each number run's wall times
+    // together.
+    std::vector<int> run(counts.size());
+    std::map<int, std::vector<double>> run_wall;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        run[i] = vemi::folder_scan::readers_run(counts[i]);
+        run_wall[run[i]].insert(run_wall[run[i]].end(), wall[i].begin(), wall[i].end());
+    }
     const double limit = readers_limit();
     double load[3] = {};
     ::getloadavg(load, 3);
@@ -634,38 +648,45 @@ answer compare_readers(const std::shared_ptr<bench_application>& app, const fs::
                 "scan's threads, context switches); load average %.2f %.2f %.2f:\n",
                 tree.string().c_str(), condition, rounds, load[0], load[1], load[2]);
     answer verdict = answer_met;
-    double fastest = 0;
     for (std::size_t i = 0; i < counts.size(); ++i) {
         const double own = median(wall[i]);
         // A scan that found nothing measured nothing.
         const bool same = found[i] == found[0] && found[i] > 0;
         if (found[i] <= 0)
             verdict = answer_not_measured;
-        // The scan starts no more readers than bound it (readers_run):
-        // a count asked beyond them is judged all the same.
-        const int run = vemi::folder_scan::readers_run(counts[i]);
         char count_text[48];
         if (i == chosen)
-            std::snprintf(count_text, sizeof count_text, "chosen (%d)", run);
-        else if (run != counts[i])
-            std::snprintf(count_text, sizeof count_text, "%d asked, %d run", counts[i], run);
+            std::snprintf(count_text, sizeof count_text, "chosen (%d)", run[i]);
+        else if (run[i] != counts[i])
+            std::snprintf(count_text, sizeof count_text, "%d asked, %d run", counts[i], run[i]);
         else
             std::snprintf(count_text, sizeof count_text, "%d", counts[i]);
         std::printf("  %-16s readers: %.3f s (cpu %.3f s, %.0f context switches), %d images", count_text, own,
                     median(cpu[i]), median(switches[i]), found[i]);
         if (found[i] <= 0)
             std::printf(": nothing found, NOT MEASURED");
-        if (i > 0) {
-            const double ratio = own / fastest;
+        // The fastest of the numbers run below this one's (of all, for the
+        // chosen count).
+        double fastest = 0;
+        int fastest_run = 0;
+        for (const auto& [readers, times] : run_wall)
+            if ((i == chosen || readers < run[i]) && (fastest_run == 0 || median(times) < fastest)) {
+                fastest = median(times);
+                fastest_run = readers;
+            }
+        if (fastest_run > 0) {
+            const std::vector<double>& judged = run_wall[run[i]];
+            const double ratio = median(judged) / fastest;
             const bool ok = ratio <= limit && same;
-            std::printf("; %.2f x the fastest %s (%.3f s), limit %.2f: %s", ratio,
-                        i == chosen ? "count" : "smaller count", fastest, limit, ok ? "met" : "MISSED");
+            if (judged.size() > wall[i].size())
+                std::printf("; %d run over %zu scans %.3f s", run[i], judged.size(), median(judged));
+            std::printf("; %.2f x the fastest %s (%d run, %.3f s), limit %.2f: %s", ratio,
+                        i == chosen ? "count" : "count running fewer", fastest_run, fastest, limit,
+                        ok ? "met" : "MISSED");
             if (!ok)
                 verdict = worse(verdict, answer_missed);
         }
         std::printf("\n");
-        if (i != chosen)
-            fastest = i == 0 ? own : std::min(fastest, own);
     }
     std::printf("  %s\n", verdict == answer_met      ? "every count met"
                           : verdict == answer_missed ? "MISSED"
