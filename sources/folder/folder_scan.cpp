@@ -939,11 +939,11 @@ int folder_scan::readers_run(int asked)
     // The applying thread takes about a fifth of a file's time, in walk
     // order, on one thread: four readers keep it busy, and a fifth reader or
     // more can only wait for it.  Worse, every thread beyond the free cores
-    // takes its turn from the applying thread (on three cores it got half
-    // of one while eight readers ran, and finished its backlog alone after
-    // them) and from the reader holding the file it waits for: on small
+    // takes its turn from the applying thread (on three cores with eight
+    // readers it waited for a core a third of the scan, for a reader's file
+    // a tenth) and from the reader holding the file it waits for: on small
     // folders six readers took 1.2 and eight 1.3 to 1.5 times as long as
-    // five, on a quiet machine and beside busy ones alike.
+    // four or five, on a quiet machine and beside busy ones alike.
     return std::min(asked > 0 ? asked : chosen_readers(), most_readers);
 }
 
