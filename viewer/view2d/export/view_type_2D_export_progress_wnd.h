@@ -111,7 +111,11 @@ private:
     void feed_worker();
     // Counts the result of the current image and moves to the next one.
     void count_result(const operation_result& result);
+    // Ends the run once the worker wrote the DICOMDIR (asked for here, and
+    // the run ends when its reply comes).
     void finish_export();
+    // The DICOMDIR could not be written: a row of the failure list says so.
+    void note_dicomdir_failure();
     void update_failed_count();
     std::wstring describe_current() const;
     std::wstring text(const char* key) const;
@@ -123,6 +127,8 @@ private:
     int m_unanswered = 0;                     // requests sent and not answered
     std::wstring m_folder_to_open;
     bool m_running = false;
+    bool m_dicomdir_asked = false;   // the worker was asked to write the DICOMDIR
+    bool m_dicomdir_writing = false; // and its reply is awaited
     bool m_cancel_requested = false;
     bool m_details_shown = false;
     int m_remaining = 0;
