@@ -171,8 +171,35 @@ void view_type_2D_export_progress_wnd::count_result(const operation_result& resu
         ++m_succeeded;
     }
     --m_remaining;
-    set_progress_pos(progress_bar, m_failed + m_succeeded);
     ++m_current;
+    show_progress();
+}
+
+void view_type_2D_export_progress_wnd::show_progress()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (m_unanswered > 0 && now - m_progress_shown < std::chrono::milliseconds(progress_interval_ms)) {
+        if (!m_progress_pending)
+            m_progress_pending = set_timer(progress_timer, progress_interval_ms) != 0;
+        if (m_progress_pending)
+            return;
+    }
+    if (m_progress_pending) {
+        kill_timer(progress_timer);
+        m_progress_pending = false;
+    }
+    m_progress_shown = now;
+    set_progress_pos(progress_bar, m_failed + m_succeeded);
+}
+
+void view_type_2D_export_progress_wnd::on_timer(std::uint32_t timer_id)
+{
+    if (timer_id != progress_timer || !m_progress_pending)
+        return;
+    kill_timer(progress_timer);
+    m_progress_pending = false;
+    m_progress_shown = std::chrono::steady_clock::now();
+    set_progress_pos(progress_bar, m_failed + m_succeeded);
 }
 
 std::wstring view_type_2D_export_progress_wnd::describe_current() const
@@ -220,6 +247,12 @@ void view_type_2D_export_progress_wnd::finish_export()
         }
     }
     m_running = false;
+    // The bar shows every image counted (a move it put off included).
+    if (m_progress_pending) {
+        kill_timer(progress_timer);
+        m_progress_pending = false;
+    }
+    set_progress_pos(progress_bar, m_failed + m_succeeded);
     if (m_worker) {
         if (settings && settings->create_root_folder) {
             m_folder_to_open = m_worker->get_root_folder();
