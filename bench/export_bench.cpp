@@ -8,9 +8,10 @@
 // (the source's patient, study and pixel attributes copied into a new
 // Secondary Capture, new UIDs, saved; (b) chooseRepresentation to JPEG
 // lossless and every file added by DicomDirInterface).
-// Then (c) PNG, (d) JPEG and (e) BMP pictures of the same slices, against
-// the toolkit rendering each slice at its own window (8-bit grey) and the
-// platform's picture writer saving it as 24-bit RGB; both sides' pictures
+// Then (c) PNG, (d) JPEG and (e) BMP pictures of the first series' 100
+// slices (over all 300 they took four fifths of a run, at the same ratios),
+// against the toolkit rendering each slice at its own window (8-bit grey)
+// and the platform's picture writer saving it as 24-bit RGB; both sides' pictures
 // are decoded and counted, and the first slice's compared pixel by pixel.
 // Targets: (a) at most 2.0 x the anchor, (b) at most 1.25 x, each picture
 // format at most 1.5 x (VEMI_EXPORT_BENCH_TARGET sets another for every
@@ -35,8 +36,9 @@
 // do not stretch; the rounds alternate which side goes first), and the pass
 // line: the median of the rounds' ratios against its target, beside both
 // sides' median times; answers 1 when a target is missed.  Both sides'
-// outputs are checked after every round: 300 files each (and a DICOMDIR each
-// for (b)), every image file of both read back with 512 x 512 pixels.
+// outputs are checked after every round: 300 files each (100 pictures for
+// (c)-(e); and a DICOMDIR each for (b)), every image file of both read back
+// with 512 x 512 pixels.
 // Arguments: "a" ... "e" run those cases alone; "rounds=N" runs N alternating
 // rounds (default 5); "processes=N" the number of processes (1: this one
 // alone).
@@ -101,6 +103,10 @@ using namespace vemi;
 using clock_type = std::chrono::steady_clock;
 
 constexpr int slice_count = 300;
+// The picture cases export the first series alone: their rounds over every
+// slice took four fifths of a run (PNG some 9 s a round), while their
+// ratios keep well inside the target over a series.
+constexpr int picture_slice_count = 100;
 
 // One export the benchmark measures: the format's number in the export
 // settings (0 DICOM, 1 BMP, 2 JPEG, 3 PNG) and, for DICOM, JPEG lossless with
@@ -406,14 +412,14 @@ picture_limits limits_for(int format)
 // Whether both sides wrote every slice as a 512 x 512 picture and the first
 // slice's pictures differ within the format's limits; prints the difference
 // beside its limits, and what is wrong.
-bool pictures_sound(const fs::path& anchor, const fs::path& window, int format)
+bool pictures_sound(const fs::path& anchor, const fs::path& window, int format, std::size_t expected)
 {
     const picture_count a = check_pictures(anchor), w = check_pictures(window);
     bool sound = true;
     for (const auto& [side, c] : {std::pair{"toolkit", a}, std::pair{"window", w}})
-        if (c.pictures != std::size_t(slice_count) || c.bad != 0) {
-            std::printf("  the %s's output is wrong: %zu pictures of %d, %zu unreadable files\n", side, c.pictures,
-                        slice_count, c.bad);
+        if (c.pictures != expected || c.bad != 0) {
+            std::printf("  the %s's output is wrong: %zu pictures of %zu, %zu unreadable files\n", side, c.pictures,
+                        expected, c.bad);
             sound = false;
         }
     if (!sound)
@@ -537,7 +543,7 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
             sound = output_sound("toolkit", folder / "anchor", jpeg) && sound;
             sound = output_sound("window", folder / "window", jpeg) && sound;
         } else {
-            sound = pictures_sound(folder / "anchor", folder / "window", c.format) && sound;
+            sound = pictures_sound(folder / "anchor", folder / "window", c.format, files.size()) && sound;
         }
         if (a.wall <= 0)
             sound = false;
@@ -712,12 +718,18 @@ int main(int argc, char** argv)
         if (!app->get_graphic_manager()->find_renderer_type(L"2D RENDERER"))
             graphics::register_renderer_types(app);
         const shown_images shown = show(app, files);
+        shown_images first_series;
+        first_series.renderers.assign(shown.renderers.begin(),
+                                      std::next(shown.renderers.begin(), picture_slice_count));
+        const std::vector<fs::path> first_files(files.begin(), files.begin() + picture_slice_count);
         auto ticker = std::make_shared<ticking_wnd>(app);
         ticker->create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256);
         ticker->set_timer(1, 10);
         for (int k = 0; k < 5; ++k)
             if (!any_chosen || chosen[k])
-                failed |= measure(app, *ticker, shown, files, folder, cases[std::size_t(k)], rounds);
+                failed |= cases[std::size_t(k)].format == 0
+                              ? measure(app, *ticker, shown, files, folder, cases[std::size_t(k)], rounds)
+                              : measure(app, *ticker, first_series, first_files, folder, cases[std::size_t(k)], rounds);
         ticker->kill_timer(1);
         ticker->destroy_window();
         app->shutdown();

@@ -32,6 +32,11 @@ public:
     // SOP instance, unsupported class, an SOP instance the DICOMDIR lists
     // already under another file), which the caller reports.
     virtual bool add_file(const std::wstring& file) = 0;
+    // As add_file, for a file the caller has just written and whose SOP
+    // Instance UID (`sop_instance_uid`, as stored) it knows: the file's
+    // header is not read a second time to find it.  An empty UID reads it
+    // as add_file does.
+    virtual bool add_written_file(const std::wstring& file, const std::string& sop_instance_uid) = 0;
     // Why the last add_file answered false (for the failure list); empty
     // after one that answered true.
     virtual std::wstring get_refusal() = 0;

@@ -124,7 +124,9 @@ bool odicom_dir::create(const std::wstring& path)
     return true;
 }
 
-bool odicom_dir::add_file(const std::wstring& file)
+bool odicom_dir::add_file(const std::wstring& file) { return add_written_file(file, {}); }
+
+bool odicom_dir::add_written_file(const std::wstring& file, const std::string& sop_instance_uid)
 {
     const std::lock_guard guard(m_mutex);
     m_refusal.clear();
@@ -136,22 +138,25 @@ bool odicom_dir::add_file(const std::wstring& file)
     // The toolkit keeps one record per SOP instance and takes a second file
     // of the same instance (a copy, a transcode) without a word: such a
     // file is refused here, so that the caller names it.
-    std::string instance;
-    guard_toolkit_call("Reading a file for a DICOMDIR", false, [&] {
-        DcmFileFormat header;
-        const std::string full = m_folder_ansi + "/" + file_ansi;
-        // Only as far as the SOP Instance UID: the toolkit reads the whole
-        // file again to add it, and parsing all of it here too (the pixel
-        // items included) cost each file of an export about 7 % more.
-        if (header.loadFileUntilTag(full.c_str(), EXS_Unknown, EGL_noChange, 1024, ERM_autoDetect,
-                                    after_sop_instance_uid)
-                .bad())
-            return false;
-        OFString uid;
-        header.getDataset()->findAndGetOFString(DCM_SOPInstanceUID, uid);
-        instance = uid.c_str();
-        return true;
-    });
+    std::string instance = sop_instance_uid;
+    if (instance.empty()) {
+        guard_toolkit_call("Reading a file for a DICOMDIR", false, [&] {
+            DcmFileFormat header;
+            const std::string full = m_folder_ansi + "/" + file_ansi;
+            // Only as far as the SOP Instance UID: the toolkit reads the
+            // whole file again to add it.  Even so the header costs each
+            // file of an export about a tenth of its time, which a caller
+            // that wrote the file spares by naming the UID.
+            if (header.loadFileUntilTag(full.c_str(), EXS_Unknown, EGL_noChange, 1024, ERM_autoDetect,
+                                        after_sop_instance_uid)
+                    .bad())
+                return false;
+            OFString uid;
+            header.getDataset()->findAndGetOFString(DCM_SOPInstanceUID, uid);
+            instance = uid.c_str();
+            return true;
+        });
+    }
     if (!instance.empty()) {
         if (const auto listed = m_instances.find(instance); listed != m_instances.end()) {
             m_refusal = L"its SOP Instance UID " + from_utf8(instance) + L" is listed already for " + listed->second;

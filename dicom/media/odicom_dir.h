@@ -23,6 +23,7 @@ public:
     std::wstring get_folder() override;
     bool create(const std::wstring& path) override;
     bool add_file(const std::wstring& file) override;
+    bool add_written_file(const std::wstring& file, const std::string& sop_instance_uid) override;
     std::wstring get_refusal() override;
     bool write() override;
 

@@ -139,6 +139,52 @@ TEST_F(dicom_dir_writer_test, files_that_cannot_be_added_are_reported)
     EXPECT_TRUE(dir->write());
 }
 
+// A file its writer names with its SOP Instance UID is listed without its
+// header being read again; the instances so listed and those read from the
+// files are one list, so a second file of one instance is refused either way.
+TEST_F(dicom_dir_writer_test, a_written_file_named_with_its_instance_shares_the_listed_instances)
+{
+    write_image("FIRST", "P1", "S1", "1");
+    write_image("SECOND", "P1", "S1", "1");
+    fs::copy_file(m_folder / "FIRST", m_folder / "COPY1");
+    fs::copy_file(m_folder / "SECOND", m_folder / "COPY2");
+    const auto instance_of = [this](const char* name) {
+        DcmFileFormat file;
+        OFString uid;
+        EXPECT_TRUE(file.loadFile((m_folder / name).c_str()).good()) << name;
+        file.getDataset()->findAndGetOFString(DCM_SOPInstanceUID, uid);
+        return std::string(uid.c_str());
+    };
+    auto dir = manager().create_dir();
+    ASSERT_TRUE(dir->create((m_folder / "DICOMDIR").wstring()));
+    struct written_case
+    {
+        const wchar_t* name;
+        const char* instance_of; // the file whose UID the caller names; null: none named
+        bool added;
+        const wchar_t* refusal;
+    };
+    const written_case cases[] = {{L"FIRST", "FIRST", true, L""},
+                                  {L"COPY1", nullptr, false, L"is listed already for FIRST"},
+                                  {L"SECOND", nullptr, true, L""},
+                                  {L"COPY2", "SECOND", false, L"is listed already for SECOND"}};
+    for (const auto& c : cases) {
+        const std::string uid = c.instance_of ? instance_of(c.instance_of) : std::string();
+        EXPECT_EQ(dir->add_written_file(c.name, uid), c.added) << fs::path(c.name).string();
+        const std::wstring why = dir->get_refusal();
+        EXPECT_NE(why.find(c.refusal), std::wstring::npos) << fs::path(c.name).string() << ": " << to_utf8(why);
+        EXPECT_EQ(why.empty(), c.added) << fs::path(c.name).string();
+    }
+    ASSERT_TRUE(dir->write());
+    const std::string dump = run("dcmdump -q +L " + (m_folder / "DICOMDIR").string() + " 2>&1");
+    for (const char* name : {"[FIRST]", "[SECOND]"})
+        EXPECT_NE(dump.find(std::string("(0004,1500) CS ") + name), std::string::npos) << name << "\n" << dump;
+    for (const char* name : {"[COPY1]", "[COPY2]"})
+        EXPECT_EQ(dump.find(std::string("(0004,1500) CS ") + name), std::string::npos) << name << "\n" << dump;
+    for (const char* name : {"FIRST", "SECOND"})
+        EXPECT_NE(dump.find(instance_of(name)), std::string::npos) << name;
+}
+
 // A write that fails leaves nothing half-written: no "DICOMDIR.tmp", no
 // DICOMDIR short of its records; what was there and is not the writer's
 // stays.  Once the cause is gone, the same writer writes it whole.

@@ -22,6 +22,8 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 namespace vemi::view2d_testing {
@@ -326,6 +328,40 @@ TEST(view_type_2D_export_progress, a_dicomdir_that_cannot_be_written_is_an_uncou
     // The captures stay written.
     EXPECT_TRUE(fs::is_regular_file(p.target / "SR0000" / "IMG0001"));
     EXPECT_TRUE(fs::is_regular_file(p.target / "SR0001" / "IMG0001"));
+}
+
+// The DICOMDIR is written by the worker once every image is counted, while
+// the window stays running and takes a Cancel: the run ends with the
+// worker's reply, and the DICOMDIR then lists every image.
+TEST(view_type_2D_export_progress, the_worker_writes_the_dicomdir_and_its_reply_ends_the_run)
+{
+    progress_world p;
+    auto settings = progress_settings(0);
+    settings->add_dicomdir = 1;
+    settings->create_root_folder = 0;
+    p.renderers = {p.shown("CT_small.dcm"), p.shown("MR_small.dcm")};
+    // The third message the worker takes asks for the DICOMDIR.
+    const auto window = p.run(settings, recorded_progress_wnd::worker_kind::held, 3);
+    ASSERT_TRUE(window->held);
+    ASSERT_TRUE(testing::pump_until([&] { return window->held->posted == 3; }));
+    EXPECT_EQ(window->get_succeeded_count(), 2);
+    EXPECT_TRUE(window->is_running());
+    // Only the name the export took for it, empty, so far.
+    const fs::path dicomdir = p.target / "DICOMDIR";
+    ASSERT_TRUE(fs::is_regular_file(dicomdir));
+    EXPECT_EQ(fs::file_size(dicomdir), 0u);
+    window->press_cancel();
+    EXPECT_TRUE(window->is_running());
+    window->held->release();
+    ASSERT_TRUE(export_over(window));
+    EXPECT_TRUE(window->failures().empty());
+    EXPECT_EQ(window->texts[view_type_2D_export_progress_wnd::cancel_button], L"Close");
+    EXPECT_EQ(window->ended, 0);
+    // Read back: both captures are listed by their folder and name.
+    std::ifstream in(dicomdir, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* listed : {"SR0000\\IMG0001", "SR0001\\IMG0001"})
+        EXPECT_NE(bytes.find(listed), std::string::npos) << listed;
 }
 
 TEST(view_type_2D_export_progress, open_folder_opens_the_root_folder_by_its_address)

@@ -108,7 +108,7 @@ struct oview_type_2D_export_progress_thread::impl
     // frame, or none for the copy path.
     void save_capture(dicom_manager& manager, dicom_file& source, dicom_pixel_data_info& pixels,
                       const std::wstring& path, const view_type_2D_export_geometry* rendered);
-    void add_to_dicomdir(const std::wstring& path);
+    void add_to_dicomdir(const std::wstring& path, const std::string& sop_instance_uid);
 
     // The rendered pictures of the request in hand carry the image's texts
     // (patient, study) drawn into their pixels.
@@ -376,10 +376,15 @@ void oview_type_2D_export_progress_thread::impl::save_capture(dicom_manager& man
         fail_at(error_save, path);
         return;
     }
-    add_to_dicomdir(path);
+    // The capture names its own SOP instance: the DICOMDIR need not read
+    // the file's header again to find it.
+    std::string instance;
+    capture->get_raw_string(instance, 0x00080018, "UI");
+    add_to_dicomdir(path, instance);
 }
 
-void oview_type_2D_export_progress_thread::impl::add_to_dicomdir(const std::wstring& path)
+void oview_type_2D_export_progress_thread::impl::add_to_dicomdir(const std::wstring& path,
+                                                                const std::string& sop_instance_uid)
 {
     if (settings->format != worker_format_dicom || settings->add_dicomdir != 1)
         return;
@@ -389,7 +394,7 @@ void oview_type_2D_export_progress_thread::impl::add_to_dicomdir(const std::wstr
     }
     std::wstring relative = make_relative_path(path, names.dicomdir->get_folder());
     std::replace(relative.begin(), relative.end(), L'\\', L'/');
-    if (!names.dicomdir->add_file(relative)) {
+    if (!names.dicomdir->add_written_file(relative, sop_instance_uid)) {
         // The file stays written: its row names it and why it is not listed.
         fail(error_dicomdir);
         const std::wstring why = names.dicomdir->get_refusal();
@@ -442,10 +447,17 @@ std::shared_ptr<dicom_dir> oview_type_2D_export_progress_thread::get_dicomdir() 
 
 void oview_type_2D_export_progress_thread::on_message(int id, std::intptr_t wparam, std::intptr_t /*lparam*/)
 {
-    if (id != request_message || wparam != request_value)
+    if (id != request_message || (wparam != request_value && wparam != write_dicomdir_value))
         return;
     const std::shared_ptr<application> app = get_application();
     const std::shared_ptr<wnd> window = m_impl->owner.lock();
+    if (wparam == write_dicomdir_value) {
+        if (!window)
+            return;
+        const bool written = !m_impl->names.dicomdir || m_impl->names.dicomdir->write();
+        window->post(dicomdir_reply_value, written ? 1 : 0);
+        return;
+    }
     auto* owner = dynamic_cast<view_type_2D_export_owner*>(window.get());
     if (!app || !owner)
         return;

@@ -12,7 +12,11 @@
 // The worker hands each result to the owner (view_type_2D_export_owner,
 // which keeps them in order) and then posts (1234, 0) to it; once the window
 // is gone it does neither.  The root folder and the DICOMDIR are the
-// worker's until every request sent was answered or taken back.
+// worker's until every request sent was answered or taken back.  Once they
+// are, the owner may post (request_message, write_dicomdir_value): the
+// worker writes the export's DICOMDIR (the toolkit's write and its reading
+// back, tens of milliseconds that would hold the GUI thread) and posts
+// (dicomdir_reply_value, 1 written or 0 failed) to the owner.
 
 #include "core/runtime/operation_result.h"
 #include "core/runtime/thread.h"
@@ -43,6 +47,8 @@ public:
     static constexpr int request_message = 10;
     static constexpr int request_value = 1234;
     static constexpr int reply_value = 1234;
+    static constexpr int write_dicomdir_value = 1235;
+    static constexpr int dicomdir_reply_value = 1235;
 
     // `owner` must also be a view_type_2D_export_owner.
     oview_type_2D_export_progress_thread(std::shared_ptr<application> app, std::weak_ptr<wnd> owner);
@@ -67,7 +73,8 @@ public:
     std::shared_ptr<dicom_dir> get_dicomdir() const;
 
     // Value 1234 exports the oldest queued request (none: nothing, and no
-    // reply); other values are ignored.
+    // reply); value 1235 writes the DICOMDIR (none: answered as written);
+    // other values are ignored.
     void on_message(int id, std::intptr_t wparam, std::intptr_t lparam) override;
 
 private:

@@ -91,6 +91,7 @@ void view_type_2D_export_progress_wnd::start_export()
     set_progress_pos(progress_bar, 0);
     m_remaining = count;
     m_running = true;
+    m_dicomdir_asked = m_dicomdir_writing = false;
     m_unanswered = 0;
     m_worker = create_worker();
     if (m_worker) {
@@ -132,8 +133,15 @@ void view_type_2D_export_progress_wnd::feed_worker()
         finish_export();
 }
 
-void view_type_2D_export_progress_wnd::on_post(std::uintptr_t wparam, std::intptr_t /*lparam*/)
+void view_type_2D_export_progress_wnd::on_post(std::uintptr_t wparam, std::intptr_t lparam)
 {
+    if (wparam == oview_type_2D_export_progress_thread::dicomdir_reply_value && m_dicomdir_writing) {
+        m_dicomdir_writing = false;
+        if (lparam == 0)
+            note_dicomdir_failure();
+        finish_export();
+        return;
+    }
     if (wparam != oview_type_2D_export_progress_thread::reply_value || !m_running || m_unanswered == 0 ||
         !renderers || m_current == renderers->end())
         return;
@@ -163,8 +171,35 @@ void view_type_2D_export_progress_wnd::count_result(const operation_result& resu
         ++m_succeeded;
     }
     --m_remaining;
-    set_progress_pos(progress_bar, m_failed + m_succeeded);
     ++m_current;
+    show_progress();
+}
+
+void view_type_2D_export_progress_wnd::show_progress()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (m_unanswered > 0 && now - m_progress_shown < std::chrono::milliseconds(progress_interval_ms)) {
+        if (!m_progress_pending)
+            m_progress_pending = set_timer(progress_timer, progress_interval_ms) != 0;
+        if (m_progress_pending)
+            return;
+    }
+    if (m_progress_pending) {
+        kill_timer(progress_timer);
+        m_progress_pending = false;
+    }
+    m_progress_shown = now;
+    set_progress_pos(progress_bar, m_failed + m_succeeded);
+}
+
+void view_type_2D_export_progress_wnd::on_timer(std::uint32_t timer_id)
+{
+    if (timer_id != progress_timer || !m_progress_pending)
+        return;
+    kill_timer(progress_timer);
+    m_progress_pending = false;
+    m_progress_shown = std::chrono::steady_clock::now();
+    set_progress_pos(progress_bar, m_failed + m_succeeded);
 }
 
 std::wstring view_type_2D_export_progress_wnd::describe_current() const
@@ -185,19 +220,45 @@ std::wstring view_type_2D_export_progress_wnd::describe_current() const
     return details;
 }
 
+void view_type_2D_export_progress_wnd::note_dicomdir_failure()
+{
+    m_errors.push_back({0, text("DIAL_VIEWTYPE_2D_EXPORT_PROGRESS_ERR_WRITE_DICOMDIR"), {}});
+    refresh_list();
+}
+
 void view_type_2D_export_progress_wnd::finish_export()
 {
+    // The reply of the DICOMDIR's write ends the run (a cancel meanwhile
+    // waits for it too).
+    if (m_dicomdir_writing)
+        return;
+    if (m_worker && !m_dicomdir_asked) {
+        if (const auto dicomdir = m_worker->get_dicomdir()) {
+            m_dicomdir_asked = true;
+            // Written by the worker, while this thread goes on drawing; a
+            // worker that takes no more leaves it to this thread.
+            if (m_worker->post_message(oview_type_2D_export_progress_thread::request_message,
+                                       oview_type_2D_export_progress_thread::write_dicomdir_value, 0)) {
+                m_dicomdir_writing = true;
+                return;
+            }
+            if (!dicomdir->write())
+                note_dicomdir_failure();
+        }
+    }
     m_running = false;
+    // The bar shows every image counted (a move it put off included).
+    if (m_progress_pending) {
+        kill_timer(progress_timer);
+        m_progress_pending = false;
+    }
+    set_progress_pos(progress_bar, m_failed + m_succeeded);
     if (m_worker) {
         if (settings && settings->create_root_folder) {
             m_folder_to_open = m_worker->get_root_folder();
             enable_control(folder_button, !m_folder_to_open.empty());
         } else {
             enable_control(folder_button, true);
-        }
-        if (const auto dicomdir = m_worker->get_dicomdir(); dicomdir && !dicomdir->write()) {
-            m_errors.push_back({0, text("DIAL_VIEWTYPE_2D_EXPORT_PROGRESS_ERR_WRITE_DICOMDIR"), {}});
-            refresh_list();
         }
     }
     set_control_text(info_text, text(m_cancel_requested ? "DIAL_VIEWTYPE_2D_EXPORT_PROGRESS_INFO_CANCEL"

@@ -17,6 +17,7 @@
 #include "gui/wnd.h"
 #include "viewer/view2d/export/oview_type_2D_export_progress_thread.h"
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -67,6 +68,7 @@ public:
 
     void on_init() override;
     void on_post(std::uintptr_t wparam, std::intptr_t lparam) override;
+    void on_timer(std::uint32_t timer_id) override;
     void on_destroy() override;
     // Worker thread.
     void add_export_result(operation_result result) override;
@@ -111,8 +113,19 @@ private:
     void feed_worker();
     // Counts the result of the current image and moves to the next one.
     void count_result(const operation_result& result);
+    // Ends the run once the worker wrote the DICOMDIR (asked for here, and
+    // the run ends when its reply comes).
     void finish_export();
+    // The DICOMDIR could not be written: a row of the failure list says so.
+    void note_dicomdir_failure();
     void update_failed_count();
+    // Moves the progress bar to the images counted: at once when none is
+    // awaited or the bar last moved `progress_interval_ms` ago, else when
+    // that time is up (the bar's timer).  Each move repaints the window (a
+    // round trip to the display): an image a millisecond moved it a
+    // thousand times a second, which took the GUI thread and the display
+    // server a third of the uncompressed export's processor time.
+    void show_progress();
     std::wstring describe_current() const;
     std::wstring text(const char* key) const;
 
@@ -122,7 +135,13 @@ private:
     renderer_list::const_iterator m_next;    // the image to send next
     int m_unanswered = 0;                     // requests sent and not answered
     std::wstring m_folder_to_open;
+    static constexpr std::uint32_t progress_timer = 1;
+    static constexpr int progress_interval_ms = 40;
+    std::chrono::steady_clock::time_point m_progress_shown; // when the bar last moved
+    bool m_progress_pending = false;                         // the bar's timer runs
     bool m_running = false;
+    bool m_dicomdir_asked = false;   // the worker was asked to write the DICOMDIR
+    bool m_dicomdir_writing = false; // and its reply is awaited
     bool m_cancel_requested = false;
     bool m_details_shown = false;
     int m_remaining = 0;
