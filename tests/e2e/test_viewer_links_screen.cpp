@@ -695,11 +695,12 @@ TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
     // (the view stays selected: only Next tells the click came).  Next on
     // the view's last image but one goes to the last; made again it stays.
     ASSERT_TRUE(run.choose_tool(296)) << "the pointer tool is not chosen";
-    for (int attempt = 0; attempt < 3 && left() == 118; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
         click_at(run.x, left_x, view_y - 100);
         wait_until_still(display);
         run.keys("Next");
-        poll_until([&] { return left() != 118; }, 10s);
+        if (poll_until([&] { return left() == 119; }, 10s))
+            break;
     }
     EXPECT_TRUE(poll_until([&] { return left() == 119 && ruler_pixels() > 100; }, 30s))
         << "the image not selected lost its ruler";
