@@ -218,6 +218,9 @@ struct links_run
             if (tool_chosen(button_x))
                 break;
             click_at(x, button_x, 37);
+            // The button is read without the pointer over it (a button
+            // under the pointer is lit).
+            xdo(x, "mousemove 700 8");
             poll_until([&] { return tool_chosen(button_x); }, 10s);
         }
         wait_until_still(display());
@@ -255,7 +258,8 @@ struct links_run
         const std::string wanted = whole ? text.substr(0, text.size() - 1) : text.substr(0, bar);
         const std::string unwanted = bar == std::string::npos ? std::string() : text.substr(bar + 1);
         for (int attempt = 0; attempt < 6; ++attempt) {
-            wait_until_still(display(), 300ms, 10s, x0, y0, width, height);
+            wait_until_still(display(), 300ms, 10s, x0, y0, std::min(width, screen_width - x0),
+                             std::min(height, screen_height - y0));
             for (text_line l : lines_in(x, out, x0, y0, width, height)) {
                 // A check mark before the text reads as a stray character.
                 while (!l.text.empty() && !std::isalnum(static_cast<unsigned char>(l.text.front())))
