@@ -46,6 +46,9 @@ constexpr int screen_width = 1280, screen_height = 1024;
 constexpr int water_grey = 102, square_grey = 166;
 // The history bar on the left, whose thumbnails hold the same greys.
 constexpr int history_width = 140;
+// The two views side by side frame each with a band 3 pixels wide, blue
+// (112, 146, 190) around the selected view: the columns of their left bands.
+constexpr int left_view_band = 141, right_view_band = 611;
 
 std::string study_script(const char* which)
 {
@@ -167,6 +170,8 @@ struct links_run
     Window frame = 0;
     fs::path out = output_folder();
     int shots = 0;
+    // The top-level windows mapped before the last choose() opened its menu.
+    std::vector<Window> menu_base;
 
     bool start(const char* prefix, const char* study)
     {
@@ -181,9 +186,70 @@ struct links_run
         screenshot(x.name, (out / ("viewer_links_" + std::to_string(++shots) + "_" + name + ".png")).string());
     }
     void keys(const std::string& names) { xdo(x, "key --delay 120 " + names); }
-    void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    // Clicks the first line of text beginning with `text` in the rectangle;
-    // false when Tesseract reads none.  `where` receives the point clicked.
+    // Waits until the pop-up menus opened since the last choose() are gone
+    // and the screen is still; false when one stayed.
+    bool menus_closed()
+    {
+        const bool closed = poll_until(
+            [&] {
+                for (Window w : mapped_windows(display()))
+                    if (std::find(menu_base.begin(), menu_base.end(), w) == menu_base.end())
+                        return false;
+                return true;
+            },
+            20s);
+        wait_until_still(display());
+        return closed;
+    }
+    // The toolbar's tool whose button is centred at (button_x, 37): a
+    // chosen tool's button stands on a lighter grey than the bar's.
+    bool tool_chosen(int button_x) const
+    {
+        const unsigned long p = pixel_at(display(), DefaultRootWindow(display()), button_x, 26);
+        const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        return r == g && g == b && std::abs(r - 108) <= 6;
+    }
+    // Chooses the toolbar's tool at (button_x, 37); a click a busy machine
+    // lost is made again while the button does not show it chosen (a click
+    // on a chosen tool keeps it).
+    bool choose_tool(int button_x)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (tool_chosen(button_x))
+                break;
+            click_at(x, button_x, 37);
+            // The button is read without the pointer over it (a button
+            // under the pointer is lit).
+            xdo(x, "mousemove 700 8");
+            poll_until([&] { return tool_chosen(button_x); }, 10s);
+        }
+        wait_until_still(display());
+        return tool_chosen(button_x);
+    }
+    // True when the view whose frame's outer band stands at `band_x`
+    // (left_view_band or right_view_band) is the selected one: the band is
+    // blue.
+    bool view_selected(int band_x) const
+    {
+        return pixel_at(display(), DefaultRootWindow(display()), band_x, screen_height / 2) == 0x7092BE;
+    }
+    // Selects the view under (view_x, view_y) by a click, made again while
+    // its band does not turn blue (a click in a view with the pointer or
+    // the window-level tool only selects it).
+    bool select_view(int view_x, int view_y, int band_x)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click_at(x, view_x, view_y);
+            if (poll_until([&] { return view_selected(band_x); }, 10s))
+                break;
+        }
+        wait_until_still(display());
+        return view_selected(band_x);
+    }
+    // Clicks the first line of text beginning with `text` in the rectangle,
+    // read once the rectangle is still; false when Tesseract reads none, or
+    // when the click neither opened a sub-menu nor closed the menus.
+    // `where` receives the point clicked.
     bool click_text(const std::string& text, int x0, int y0, int width, int height, text_line* where = nullptr)
     {
         // A final "$" asks for the whole line; "a|b": holding a, not b.
@@ -192,6 +258,8 @@ struct links_run
         const std::string wanted = whole ? text.substr(0, text.size() - 1) : text.substr(0, bar);
         const std::string unwanted = bar == std::string::npos ? std::string() : text.substr(bar + 1);
         for (int attempt = 0; attempt < 6; ++attempt) {
+            wait_until_still(display(), 300ms, 10s, x0, y0, std::min(width, screen_width - x0),
+                             std::min(height, screen_height - y0));
             for (text_line l : lines_in(x, out, x0, y0, width, height)) {
                 // A check mark before the text reads as a stray character.
                 while (!l.text.empty() && !std::isalnum(static_cast<unsigned char>(l.text.front())))
@@ -201,14 +269,18 @@ struct links_run
                 if (whole ? l.text == wanted
                           : l.text.find(wanted) != std::string::npos &&
                                 (unwanted.empty() || l.text.find(unwanted) == std::string::npos)) {
+                    const std::vector<Window> shown = mapped_windows(display());
                     click_at(x, l.x, l.y);
                     if (where)
                         *where = l;
-                    pause(700);
+                    // An item of a sub-menu opens it, any other closes the
+                    // menus: either changes the mapped windows.
+                    if (!poll_until([&] { return mapped_windows(display()) != shown; }, 20s))
+                        return false;
+                    wait_until_still(display());
                     return true;
                 }
             }
-            pause(500);
         }
         return false;
     }
@@ -218,11 +290,12 @@ struct links_run
     // the menus and tries again.
     bool choose(const std::string& menu, const std::vector<std::string>& path)
     {
+        menu_base = mapped_windows(display());
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (choose_once(menu, path))
                 return true;
             xdo(x, "key --delay 150 Escape Escape Escape");
-            pause(500);
+            menus_closed();
         }
         return false;
     }
@@ -231,10 +304,8 @@ struct links_run
         // The menu bar's titles stand where the frame puts them (Tesseract
         // reads the bar as one line).
         const int bar_x = menu == "Image" ? 202 : menu == "Synchro" ? 253 : menu == "Annotations" ? 319 : -1;
-        if (bar_x < 0)
+        if (bar_x < 0 || open_popup_at(x, bar_x, 8) == 0)
             return false;
-        click_at(x, bar_x, 8);
-        pause(800);
         text_line at{menu, bar_x, 8};
         int left = std::max(0, at.x - 60), top = 20;
         for (const std::string& item : path) {
@@ -267,7 +338,7 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
         },
         30s))
         << "the two series are not side by side";
-    run.pause(800);
+    wait_until_still(display);
     // Each image from its square (image rows and columns 40..87).
     double scale = 0;
     const auto image_of = [&](const picture& p, int x0, int x1) {
@@ -380,8 +451,9 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
     const auto tick_of = [&](const std::string& item) {
         int found = -1;
         for (int attempt = 0; attempt < 3 && found < 0; ++attempt) {
-            click_at(run.x, 202, 8);
-            run.pause(800);
+            run.menu_base = mapped_windows(display);
+            if (open_popup_at(run.x, 202, 8) == 0)
+                continue;
             for (const text_line& l : lines_in(run.x, run.out, 142, 20, 450, 700)) {
                 if (l.text.find(item) == std::string::npos)
                     continue;
@@ -400,7 +472,7 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
             if (found >= 0)
                 run.shot("image_menu");
             run.keys("Escape Escape");
-            run.pause(400);
+            run.menus_closed();
         }
         return found;
     };
@@ -420,14 +492,24 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
     // 2. Window level applied to both views.
     ASSERT_TRUE(run.choose("Image", {"Propagate", "All Properties", "All Views"})) << "no propagation menu";
     run.shot("propagate_all");
-    click_at(run.x, 330, 37); // the toolbar's window-level tool
-    run.pause(500);
+    ASSERT_TRUE(run.choose_tool(330)) << "the window-level tool is not chosen";
     const int x0 = axial.left + int(20 * scale), y0 = axial.top + int(20 * scale);
     xdo(run.x, "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1");
     for (int step = 1; step <= 4; ++step)
         xdo(run.x, "mousemove " + std::to_string(x0 + 60 * step) + " " + std::to_string(y0 + 30 * step));
     xdo(run.x, "mouseup 1");
-    run.pause(1000);
+    // Both views redrawn with the new window, then read.
+    const auto changed = [&](int x, int y) {
+        const int g = picture(display).grey(x, y);
+        return g >= 0 && std::abs(g - water_grey) > 4;
+    };
+    poll_until(
+        [&] {
+            return changed(x0, y0 - 4) &&
+                   changed(sagittal.left + int(20 * scale), sagittal.top + int(20 * scale));
+        },
+        30s);
+    wait_until_still(display);
     run.shot("window_level_both");
     {
         const picture p(display);
@@ -453,17 +535,21 @@ TEST(viewer_links_screen, scout_lines_propagation_and_filter_between_two_views)
                     seen[std::size_t(g)] = 1;
         return int(std::count(seen.begin(), seen.end(), 1));
     };
-    click_at(run.x, sagittal.centre_x(), sagittal.centre_y());
-    run.pause(500);
+    ASSERT_TRUE(run.select_view(sagittal.centre_x(), sagittal.centre_y(), right_view_band))
+        << "the sagittal is not selected";
     // The sub-menu opens on its first item, Nearest; Linear is the next.
     ASSERT_TRUE(run.choose("Image", {"Filter|Convolution"}));
     run.keys("Return");
-    run.pause(800);
+    ASSERT_TRUE(run.menus_closed()) << "Nearest: the menus stayed";
+    poll_until([&] { return greys_between() <= 3; }, 30s);
+    wait_until_still(display);
     run.shot("nearest");
     const int nearest = greys_between();
     ASSERT_TRUE(run.choose("Image", {"Filter|Convolution"}));
     run.keys("Down Return");
-    run.pause(800);
+    ASSERT_TRUE(run.menus_closed()) << "Linear: the menus stayed";
+    poll_until([&] { return greys_between() > 10; }, 30s);
+    wait_until_still(display);
     run.shot("linear");
     const int linear = greys_between();
     EXPECT_LE(nearest, 3) << "nearest draws the checkerboard's two greys";
@@ -535,26 +621,22 @@ TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
     ASSERT_TRUE(poll_until([&] { return left() == 0 && right() == 0; }, 60s))
         << "the 1 mm series left and the 4 mm series right, each on its first slice";
     run.shot("stack_loaded");
-    click_at(run.x, right_x, view_y);
-    run.pause(500);
+    ASSERT_TRUE(run.select_view(right_x, view_y, right_view_band)) << "the 4 mm view is not selected";
     ASSERT_TRUE(run.choose("Synchro", {"Synchronize Mode", "Absolute|ID"})) << "no Slice Position - Absolute item";
     for (const int view_x : {right_x, left_x}) {
-        click_at(run.x, view_x, view_y);
-        run.pause(500);
+        ASSERT_TRUE(run.select_view(view_x, view_y, view_x == right_x ? right_view_band : left_view_band));
         ASSERT_TRUE(run.choose("Synchro", {"Synchronize|Mode"})) << "no Synchronize item";
     }
     run.shot("synchronized");
 
     // Page Down twice in the 4 mm view (z = 8): the 1 mm view shows z = 8.
-    click_at(run.x, right_x, view_y);
-    run.pause(500);
+    ASSERT_TRUE(run.select_view(right_x, view_y, right_view_band)) << "the 4 mm view is not selected";
     run.keys("Next Next");
     EXPECT_TRUE(poll_until([&] { return right() == 2 && left() == 8; }, 30s))
         << "4 mm view at " << right() << ", 1 mm view at " << left();
     run.shot("paged_4mm");
     // End in the 1 mm view (z = 119): the 4 mm view shows its nearest, z = 116.
-    click_at(run.x, left_x, view_y);
-    run.pause(500);
+    ASSERT_TRUE(run.select_view(left_x, view_y, left_view_band)) << "the 1 mm view is not selected";
     run.keys("End");
     EXPECT_TRUE(poll_until([&] { return left() == 119 && right() == 29; }, 30s))
         << "1 mm view at " << left() << ", 4 mm view at " << right();
@@ -572,15 +654,18 @@ TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
         return n;
     };
     EXPECT_EQ(ruler_pixels(), 0) << "something coloured before the rulers";
-    click_at(run.x, 611, 37); // the toolbar's ruler
-    run.pause(500);
+    ASSERT_TRUE(run.choose_tool(611)) << "the ruler tool is not chosen";
+    // Each step of the drag once the view has drawn the one before.
+    const auto view_still = [&] {
+        wait_until_still(display, 200ms, 10s, left_x - 200, view_y - 200, 400, 400);
+    };
     const auto draw_ruler = [&] {
         xdo(run.x, "mousemove " + std::to_string(left_x - 120) + " " + std::to_string(view_y + 100) + " mousedown 1");
         for (int step = 1; step <= 4; ++step) {
-            run.pause(150);
+            view_still();
             xdo(run.x, "mousemove " + std::to_string(left_x - 120 + 60 * step) + " " + std::to_string(view_y + 100));
         }
-        run.pause(200);
+        view_still();
         xdo(run.x, "mouseup 1");
         return poll_until([&] { return ruler_pixels() > 100; }, 30s);
     };
@@ -590,17 +675,37 @@ TEST(viewer_links_screen, progress_bar_while_arriving_and_synchronized_paging)
     EXPECT_TRUE(draw_ruler()) << "no ruler on image 119";
     run.shot("two_rulers");
     ASSERT_TRUE(run.choose("Annotations", {"in selected"})) << "no Delete All in selected images item";
-    run.pause(800);
+    // The question: a new window that takes the keyboard.
+    Window question = 0;
+    ASSERT_TRUE(poll_until(
+        [&] {
+            for (Window w : mapped_windows(display))
+                if (std::find(run.menu_base.begin(), run.menu_base.end(), w) == run.menu_base.end() &&
+                    focus_is_in(display, w)) {
+                    question = w;
+                    return true;
+                }
+            return false;
+        },
+        30s))
+        << "no question took the keyboard";
+    wait_until_still(display);
     run.shot("delete_question");
     run.keys("shift+Tab Return"); // the focus starts on "Cancel"
+    EXPECT_TRUE(poll_until([&] { return !window_is_mapped(display, question); }, 30s)) << "the question stayed";
     EXPECT_TRUE(poll_until([&] { return ruler_pixels() == 0; }, 30s)) << "the shown image kept its ruler";
     run.shot("deleted_in_selected");
-    // The pointer tool, then a click in the view gives it the keyboard back.
-    click_at(run.x, 296, 37);
-    run.pause(500);
-    click_at(run.x, left_x, view_y - 100);
-    run.pause(500);
-    run.keys("Next");
+    // The pointer tool, then a click in the view gives it the keyboard back
+    // (the view stays selected: only Next tells the click came).  Next on
+    // the view's last image but one goes to the last; made again it stays.
+    ASSERT_TRUE(run.choose_tool(296)) << "the pointer tool is not chosen";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        click_at(run.x, left_x, view_y - 100);
+        wait_until_still(display);
+        run.keys("Next");
+        if (poll_until([&] { return left() == 119; }, 10s))
+            break;
+    }
     EXPECT_TRUE(poll_until([&] { return left() == 119 && ruler_pixels() > 100; }, 30s))
         << "the image not selected lost its ruler";
     run.shot("other_kept");
