@@ -5,13 +5,16 @@
 // timed in alternating rounds of the same run (the thread's CPU time).  The
 // mask, its scan and the counting together should cost at most four plain
 // loops: after the benchmarks each case's ratio is printed beside that limit
-// and the plain loop's own time.  Answers as bench/verdict.h says.
+// and the plain loop's own time.  The heap is set up as the program sets
+// it: the mask of each measurement reuses the pages of the last one.
+// Answers as bench/verdict.h says.
 
 #include "tests/graphics/annotations/surface_region_kind.h"
 #include "tests/graphics/containers/container_test_app.h"
 
 #include "bench/alternating_rounds.h"
 #include "bench/ct_phantom.h"
+#include "core/runtime/process_heap.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "entities/opened_image.h"
@@ -182,5 +185,9 @@ BENCHMARK(small_ellipse_on_4096)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // As the program sets its heap up: a mask of a few megabytes made after
+    // the last one was freed reuses its pages instead of faulting in fresh
+    // ones.
+    vemi::core::hold_large_blocks_in_heap();
     return vemi::bench::run_offscreen_benchmarks(argc, argv, 2);
 }
