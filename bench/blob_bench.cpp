@@ -36,11 +36,13 @@ const std::wstring sample_text = L"Series 12 \u00E9";
 
 // The blob writes into chunks it keeps and converts its text once a value,
 // as the plain bytes do: it should cost no more than they.  Measured with
-// the heap set up as the program sets it (earlier figures let the anchor's
-// growing vector fault its pages in afresh, which the program's heap does
-// not): 0.93 to 0.96 (blob 13.8 to 15.7 ms, plain bytes 14.4 to 15.9 ms,
-// thread CPU time, load 5 to 6 on 8 cores), where the same code with its
-// text converted a byte at a time gave 1.10 to 1.25.
+// the heap set up as the program sets it (earlier figures, 0.72 among them,
+// let the anchor's growing vector fault its pages in afresh, which the
+// program's heap does not): 0.93 to 1.15 (blob 13.8 to 21.7 ms, plain bytes
+// 14.4 to 21.0 ms, thread CPU time, load 4 to 6 on 8 cores), with the text
+// converters filling their strings in place; converting a byte at a time
+// they gave 1.10 to 1.25.  The rest is the blob's calls a value, none of
+// which the compiler can inline from its library.
 constexpr double ratio_limit = 1.0;
 
 void write_mixed(blob& b)
