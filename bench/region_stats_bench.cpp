@@ -142,10 +142,12 @@ struct plain_loop
 };
 
 // Measured on this code (thread CPU time, medians of the rounds, the side
-// going first changing every round): the ellipse 2.57 to 3.04 and the
-// polygon 3.05 to 3.89 (near its limit) at loads of 19 to 65 on 8 cores.
-// The ellipse's cost is the counting over its mask (some 36 % of the run),
-// the mask's spans and its fill (25 %), against the plain loop's 23 %.
+// going first changing every round, the heap held as the program holds it):
+// the polygon 2.7 to 3.7 and the ellipse 1.6 to 2.0 at loads of 4 to 5 on
+// 8 cores, where with the mask filled black before it was drawn and each
+// sample tested against it the polygon gave 4.4 to 5.6.  What remains is
+// the mask: made zeroed, its spans written and read back, four bytes a
+// pixel, against the plain loop's two.
 constexpr double ratio_limit = 4.0;
 
 void run(benchmark::State& state, const char* name, int side, bool ellipse)
