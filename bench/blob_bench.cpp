@@ -5,14 +5,16 @@
 // The anchor does the same plainly: the same values appended to a byte
 // vector (little-endian, the text as its UTF-8 length and bytes) and read
 // back with memcpy.  The two write and read back in alternating rounds
-// (the side going first changing every round, the thread's CPU time);
-// checked: both hold the same bytes and read back the same values.  Limit:
+// (the side going first changing every round, the thread's CPU time, each
+// side's store freed before the other side runs); checked: both hold the
+// same bytes and read back the same values.  Limit:
 // ours at most the anchor's time (see ratio_limit).  Answers as
 // bench/verdict.h says.
 
 #include "bench/plain_utf8.h"
 #include "bench/thread_cpu_clock.h"
 #include "bench/verdict.h"
+#include "core/runtime/process_heap.h"
 #include "core/values/blob.h"
 
 #include <benchmark/benchmark.h>
@@ -33,8 +35,14 @@ constexpr int group = 5;
 const std::wstring sample_text = L"Series 12 \u00E9";
 
 // The blob writes into chunks it keeps and converts its text once a value,
-// as the plain bytes do: it should cost no more than they.  Measured: 0.72
-// (blob 16.1 ms, plain bytes 23.4 ms, thread CPU time, load 22 on 8 cores).
+// as the plain bytes do: it should cost no more than they.  Measured with
+// the heap set up as the program sets it (earlier figures, 0.72 among them,
+// let the anchor's growing vector fault its pages in afresh, which the
+// program's heap does not): 0.93 to 1.15 (blob 13.8 to 21.7 ms, plain bytes
+// 14.4 to 21.0 ms, thread CPU time, load 4 to 6 on 8 cores), with the text
+// converters filling their strings in place; converting a byte at a time
+// they gave 1.10 to 1.25.  The rest is the blob's calls a value, none of
+// which the compiler can inline from its library.
 constexpr double ratio_limit = 1.0;
 
 void write_mixed(blob& b)
@@ -152,22 +160,38 @@ void blob_read_mixed(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * value_count);
 }
 
+// The blob's bytes, read out from the start.
+std::vector<std::uint8_t> bytes_of(blob& b)
+{
+    std::vector<std::uint8_t> bytes(b.size());
+    int error = 0;
+    b.seek_read(0);
+    b.read_bytes(bytes.data(), std::uint32_t(bytes.size()), error);
+    return error == 0 ? bytes : std::vector<std::uint8_t>{};
+}
+
 // Ours and the anchor, each writing a fresh store and reading it back, in
-// alternating rounds.
+// alternating rounds.  Each side's store is freed, untimed, before the
+// other side runs: each then starts on a heap the other side has just given
+// back, whichever goes first (a store kept alive beside the other side's
+// run made the second side fault in fresh pages, and the verdict followed
+// the order of the sides).  Both sides' bytes are compared once, untimed,
+// after the rounds; their sums every round.
 void blob_against_plain_bytes(benchmark::State& state)
 {
     using clock = vemi::bench::thread_cpu_clock;
     std::vector<double> ours_ms, plain_ms, ratios;
     std::int64_t ours_sum = 0, plain_sum = 0;
-    bool same_bytes = true;
+    bool same_sums = true;
     bool ours_first = true;
     for (auto _ : state) {
         double o = 0, p = 0;
-        std::shared_ptr<blob> b;
-        plain_bytes plain;
         for (int side = 0; side < 2; ++side) {
+            const bool ours = (side == 0) == ours_first;
+            std::shared_ptr<blob> b;
+            plain_bytes plain;
             const auto t0 = clock::now();
-            if ((side == 0) == ours_first) {
+            if (ours) {
                 b = blob::create();
                 write_mixed(*b);
                 b->seek_read(0);
@@ -176,22 +200,21 @@ void blob_against_plain_bytes(benchmark::State& state)
                 plain.write_mixed();
                 plain_sum = plain.read_mixed();
             }
-            const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
-            ((side == 0) == ours_first ? o : p) = ms;
+            (ours ? o : p) = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
         }
         ours_first = !ours_first;
-        // The blob's bytes, read out untimed, against the anchor's.
-        std::vector<std::uint8_t> bytes(b->size());
-        int error = 0;
-        b->seek_read(0);
-        b->read_bytes(bytes.data(), std::uint32_t(bytes.size()), error);
-        same_bytes = same_bytes && error == 0 && bytes == plain.bytes;
+        same_sums = same_sums && ours_sum == plain_sum && ours_sum >= 0;
         ours_ms.push_back(o);
         plain_ms.push_back(p);
         ratios.push_back(o / p);
     }
+    auto b = blob::create();
+    write_mixed(*b);
+    plain_bytes plain;
+    plain.write_mixed();
+    const bool same_bytes = bytes_of(*b) == plain.bytes;
     auto& v = vemi::bench::judged();
-    v.check("the same bytes and values on both sides", same_bytes && ours_sum == plain_sum && ours_sum >= 0,
+    v.check("the same bytes and values on both sides", same_bytes && same_sums,
             vemi::bench::format("sums %lld and %lld", static_cast<long long>(ours_sum),
                                 static_cast<long long>(plain_sum)));
     v.at_most("write and read back: blob / plain bytes (median of rounds)", vemi::bench::median_of(ratios),
@@ -204,9 +227,13 @@ void blob_against_plain_bytes(benchmark::State& state)
 
 BENCHMARK(blob_write_mixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(blob_read_mixed)->Unit(benchmark::kMillisecond);
-BENCHMARK(blob_against_plain_bytes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(blob_against_plain_bytes)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char** argv)
 {
+    // As the program sets its heap up: the stores of a round reuse the pages
+    // the last round freed instead of faulting fresh ones in, however the
+    // earlier blocks happened to lie.
+    vemi::core::hold_large_blocks_in_heap();
     return vemi::bench::run_and_judge_benchmarks(argc, argv, 1);
 }

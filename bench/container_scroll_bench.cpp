@@ -1,10 +1,11 @@
 // Paging through an image container: a 300-slice 512 x 512 signed 16-bit CT
 // phantom in 300 "2D RENDERER" renderers on a 1600 x 1000 surface, next page
 // through every page and back, each page a full paint ending in one present,
-// at 1 x 1 and 4 x 4.  The anchor draws the same renderers with the same
-// requests straight through the driver into the same context; the container
-// should cost at most 1.15 times the anchor (alternating rounds of the same
-// run, in the thread's CPU time).  The anchor does per page what the
+// at 1 x 1 and 4 x 4.  The anchor draws a second set of the same renderers
+// with the same requests straight through the driver into a surface of its
+// own; the container should cost at most 1.15
+// times the anchor (the two turning page by page in turn, in the process's
+// CPU time; see ratio).  The anchor does per page what the
 // container's paint does: the leaving renderers give up their drawing
 // resources, the whole surface is cleared once in the background colour and
 // the strips outside the boxes filled black, each box's renderer is drawn
@@ -263,27 +264,60 @@ void anchor_paging(benchmark::State& state)
 
 constexpr double ratio_limit = 1.15;
 
-// Container and anchor in alternating rounds (one cycle each a round, six
-// rounds: three led by each side), then page 3 drawn by each and compared.
+// Container and anchor page by page: each over its own 300 renderers and
+// surface, both turning to the same page one after the other, the side going
+// first changing every page, each page's ratio taken in the process's CPU
+// time; the figure is the median of the pages' ratios.  A whole cycle a side
+// (some 36 pages at 4 x 4) let the neighbours' load on the memory and the
+// caches change between the two sides' cycles: cycle by cycle the ratios ran
+// from 0.75 to 1.5 in CPU time, and the median of six moved past the limit
+// from run to run.  Then page 3 as each drew it is compared.
 void ratio(benchmark::State& state)
 {
+    using clock = bench::process_cpu_clock; // the machine these run on is shared
     const int grid = int(state.range(0));
     scroll_scene scene(grid, true);
-    anchor a(scene);
-    // Thread CPU time: the machine these run on is shared.
-    const bench::round_times t = bench::alternate_rounds<scroll_scene, anchor, bench::thread_cpu_clock>(state, scene, a, 1);
-    const double pages = t.frames * scene.pages_per_draw();
-    state.counters["container_pages_per_second"] = pages / t.first_seconds;
-    state.counters["anchor_pages_per_second"] = pages / t.second_seconds;
-    state.counters["ratio"] = t.first_seconds / t.second_seconds;
+    scroll_scene anchor_scene(grid, true);
+    anchor a(anchor_scene);
+    std::vector<double> ratios;
+    double container_seconds = 0, anchor_seconds = 0;
+    bool container_leads = true;
+    const int pages = scene.container->get_page_count();
+    for (auto _ : state) {
+        // Next page through all and back, as scroll_scene::draw and
+        // anchor::draw page.
+        for (int step = 0; step < 2 * (pages - 1); ++step) {
+            const bool forward = step < pages - 1;
+            const int page = forward ? step + 1 : 2 * (pages - 1) - step - 1;
+            double c = 0, n = 0;
+            for (int side = 0; side < 2; ++side) {
+                const bool container_side = (side == 0) == container_leads;
+                const auto t0 = clock::now();
+                if (!container_side)
+                    a.page(page);
+                else if (forward)
+                    scene.container->next_page();
+                else
+                    scene.container->previous_page();
+                (container_side ? c : n) = std::chrono::duration<double>(clock::now() - t0).count();
+            }
+            container_leads = !container_leads;
+            container_seconds += c;
+            anchor_seconds += n;
+            ratios.push_back(c / n);
+        }
+    }
+    const double drawn = double(ratios.size());
+    state.counters["container_pages_per_second"] = drawn / container_seconds;
+    state.counters["anchor_pages_per_second"] = drawn / anchor_seconds;
+    state.counters["ratio"] = container_seconds / anchor_seconds;
     const std::string name = "paging " + std::to_string(grid) + " x " + std::to_string(grid);
-    bench::judged().at_most(name + ": container / anchor (median of rounds)", t.median_ratio(), ratio_limit,
-                            bench::format("anchor %.3f ms, container %.3f ms a page (thread CPU time)",
-                                          t.second_seconds * 1000.0 / pages, t.first_seconds * 1000.0 / pages));
+    bench::judged().at_most(name + ": container / anchor (median of pages)", bench::median_of(ratios), ratio_limit,
+                            bench::format("anchor %.3f ms, container %.3f ms a page (process CPU time, %.0f pages)",
+                                          anchor_seconds * 1000.0 / drawn, container_seconds * 1000.0 / drawn, drawn));
     scene.container->show_page(3, 1);
-    platform::bitmap ours = scene.surface->clone();
     a.page(3);
-    const bench::picture_difference d = bench::compare_pictures(ours, *scene.surface);
+    const bench::picture_difference d = bench::compare_pictures(*scene.surface, *anchor_scene.surface);
     bench::judged().check(name + ": page 3 drawn alike", d.within(0.05, 0.0), d.text());
 }
 

@@ -5,13 +5,16 @@
 // timed in alternating rounds of the same run (the thread's CPU time).  The
 // mask, its scan and the counting together should cost at most four plain
 // loops: after the benchmarks each case's ratio is printed beside that limit
-// and the plain loop's own time.  Answers as bench/verdict.h says.
+// and the plain loop's own time.  The heap is set up as the program sets
+// it: the mask of each measurement reuses the pages of the last one.
+// Answers as bench/verdict.h says.
 
 #include "tests/graphics/annotations/surface_region_kind.h"
 #include "tests/graphics/containers/container_test_app.h"
 
 #include "bench/alternating_rounds.h"
 #include "bench/ct_phantom.h"
+#include "core/runtime/process_heap.h"
 #include "dicom/data/dicom_file.h"
 #include "dicom/dicom_manager.h"
 #include "entities/opened_image.h"
@@ -139,10 +142,12 @@ struct plain_loop
 };
 
 // Measured on this code (thread CPU time, medians of the rounds, the side
-// going first changing every round): the ellipse 2.57 to 3.04 and the
-// polygon 3.05 to 3.89 (near its limit) at loads of 19 to 65 on 8 cores.
-// The ellipse's cost is the counting over its mask (some 36 % of the run),
-// the mask's spans and its fill (25 %), against the plain loop's 23 %.
+// going first changing every round, the heap held as the program holds it):
+// the polygon 2.7 to 3.7 and the ellipse 1.6 to 2.0 at loads of 4 to 5 on
+// 8 cores, where with the mask filled black before it was drawn and each
+// sample tested against it the polygon gave 4.4 to 5.6.  What remains is
+// the mask: made zeroed, its spans written and read back, four bytes a
+// pixel, against the plain loop's two.
 constexpr double ratio_limit = 4.0;
 
 void run(benchmark::State& state, const char* name, int side, bool ellipse)
@@ -182,5 +187,9 @@ BENCHMARK(small_ellipse_on_4096)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // As the program sets its heap up: a mask of a few megabytes made after
+    // the last one was freed reuses its pages instead of faulting in fresh
+    // ones.
+    vemi::core::hold_large_blocks_in_heap();
     return vemi::bench::run_offscreen_benchmarks(argc, argv, 2);
 }

@@ -19,24 +19,32 @@ bool is_scalar_value(std::uint32_t c)
     return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
 
-// Appends the UTF-8 form of `c`, which must be a Unicode scalar value.
-void append_utf8(std::string& out, std::uint32_t c)
+// The length of the UTF-8 form of `c`, which must be a Unicode scalar value.
+std::size_t utf8_length(std::uint32_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// Writes the UTF-8 form of `c`, which must be a Unicode scalar value, at
+// `p`; returns the end of what was written.
+char* put_utf8(char* p, std::uint32_t c)
 {
     if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
+        *p++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return p;
 }
 
 // Reads the well-formed UTF-8 sequence at `i` into `c` and moves `i` past
@@ -85,21 +93,46 @@ void decode_utf8(std::string_view text, std::wstring& out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
+    // Written in place into room for one character a byte (never fewer
+    // bytes than characters), then cut to what was written.
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    wchar_t* w = out.data() + at;
     std::size_t i = 0;
     while (i < n && p[i] != 0) {
+        if (p[i] < 0x80) {
+            *w++ = static_cast<wchar_t>(p[i++]);
+            continue;
+        }
         std::uint32_t c = 0;
-        out.push_back(static_cast<wchar_t>(next_code_point(p, n, i, c) ? c : replacement_character));
+        *w++ = static_cast<wchar_t>(next_code_point(p, n, i, c) ? c : replacement_character);
     }
+    out.resize(std::size_t(w - out.data()));
 }
 
-// Encodes wide text as UTF-8 into `out` until the end or the first NUL.
+// Appends wide text as UTF-8 to `out` until the end or the first NUL.  The
+// length is counted first and the bytes written in place: appending them
+// one by one cost more than the encoding (records write many short texts).
 void encode_utf8(std::wstring_view text, std::string& out)
 {
-    for (const wchar_t w : text) {
-        const auto c = static_cast<std::uint32_t>(w);
-        if (c == 0)
-            return;
-        append_utf8(out, is_scalar_value(c) ? c : replacement_character);
+    const auto scalar = [](std::uint32_t c) {
+        return is_scalar_value(c) ? c : static_cast<std::uint32_t>(replacement_character);
+    };
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (; count < text.size() && text[count] != 0; ++count) {
+        const auto c = static_cast<std::uint32_t>(text[count]);
+        bytes += c < 0x80 ? 1 : utf8_length(scalar(c));
+    }
+    const std::size_t at = out.size();
+    out.resize(at + bytes);
+    char* p = out.data() + at;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto c = static_cast<std::uint32_t>(text[i]);
+        if (c < 0x80)
+            *p++ = static_cast<char>(c);
+        else
+            p = put_utf8(p, scalar(c));
     }
 }
 

@@ -179,14 +179,17 @@ int box_of(annotation_surface& s, int w, int h, pixel_box& out)
 }
 
 // The region drawn white on black into a bitmap of the box's size and
-// locked; empty when it cannot be made, drawn or locked.
+// locked; empty when it cannot be made, drawn or locked.  Only the blue byte
+// of a pixel is read (0 outside the region).  An empty bitmap comes with
+// every byte 0, black in the byte read, so it is drawn on as it comes: a
+// fill in opaque black first wrote every byte of a mask a second time, as
+// much as reading the region's samples costs.
 std::shared_ptr<bitmap> make_mask(annotation_surface& s, const std::shared_ptr<renderer>& r, const pixel_box& box,
                                   int h)
 {
     std::shared_ptr<bitmap> mask = create_empty_bitmap(box.width(), box.height(), 1);
     if (!mask || mask->get_format() != bitmap_format_argb32_premultiplied || !mask->begin_drawing())
         return nullptr;
-    mask->fill({0, 0, 0});
     const int drawn = s.draw_mask(r, *mask, box.c0, h - box.b1 - 1);
     mask->end_drawing();
     if (!drawn || !mask->lock())
@@ -253,6 +256,18 @@ struct accumulator
     }
 };
 
+// The mask's pixels are looked at this many at a time where they are all
+// set or all clear (a count over a fixed number of pixels is vector work).
+constexpr int block = 16;
+
+int set_in_block(const std::uint8_t* m)
+{
+    int set = 0;
+    for (int t = 0; t < block; ++t)
+        set += m[4 * t] != 0 ? 1 : 0;
+    return set;
+}
+
 // Counts the box's samples under the mask's set pixels.  Samples of one or
 // two bytes are summed per row in 64 bits (a row's squares stay below 2^63)
 // and each row is then added to the 128-bit totals.
@@ -271,7 +286,45 @@ void count_samples(const frame_samples& f, const pixel_box& box, const std::uint
         std::uint64_t squares = 0;
         std::int64_t low = std::numeric_limits<std::int64_t>::max();
         std::int64_t high = std::numeric_limits<std::int64_t>::min();
-        for (int j = 0; j < columns; ++j) {
+        if constexpr (Bytes <= 2) {
+            if (!filtered) {
+                // Without thresholds the row is taken as runs of the mask's
+                // set pixels, each summed with no test a sample: the compiler
+                // makes vector work of the run's sums, which cost three
+                // times the reading of the samples when each sample was
+                // tested against the mask.
+                for (int j = 0; j < columns;) {
+                    while (j + block <= columns && set_in_block(m + 4 * j) == 0)
+                        j += block;
+                    while (j < columns && m[4 * j] == 0)
+                        ++j;
+                    int end = j;
+                    while (end + block <= columns && set_in_block(m + 4 * end) == block)
+                        end += block;
+                    while (end < columns && m[4 * end] != 0)
+                        ++end;
+                    // In 32 bits where they fit: a sample of two bytes and
+                    // its square (below 2^32) are, and the compiler makes
+                    // vector work of 32-bit minima.
+                    std::int32_t run_low = std::numeric_limits<std::int32_t>::max();
+                    std::int32_t run_high = std::numeric_limits<std::int32_t>::min();
+                    for (int x = j; x < end; ++x) {
+                        const auto v = std::int32_t(sample_at(f.bytes, base + std::size_t(x), Bytes, Signed));
+                        sum += v;
+                        squares += std::uint32_t(v) * std::uint32_t(v);
+                        run_low = std::min(run_low, v);
+                        run_high = std::max(run_high, v);
+                    }
+                    if (end > j) {
+                        low = std::min<std::int64_t>(low, run_low);
+                        high = std::max<std::int64_t>(high, run_high);
+                    }
+                    count += std::uint64_t(end - j);
+                    j = end;
+                }
+            }
+        }
+        for (int j = 0; (Bytes > 2 || filtered) && j < columns; ++j) {
             if (m[4 * j] == 0)
                 continue;
             const std::int64_t v = sample_at(f.bytes, base + std::size_t(j), Bytes, Signed);
