@@ -49,7 +49,9 @@ std::shared_ptr<blob> blob::create(std::int32_t swap_bytes, std::uint32_t chunk_
 }
 
 blob::blob(private_tag, std::int32_t swap_bytes, std::uint32_t chunk_size)
-    : m_chunk_size(chunk_size ? chunk_size : default_chunk_size), m_swap_bytes(swap_bytes == 1 ? 1 : 0)
+    : m_chunk_size(chunk_size ? chunk_size : default_chunk_size), m_swap_bytes(swap_bytes == 1 ? 1 : 0),
+      // Stored order is little-endian unless swap bytes is 1.
+      m_reverses((m_swap_bytes == 1) != (std::endian::native == std::endian::big))
 {
     m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(m_chunk_size));
 }
@@ -58,8 +60,7 @@ blob::~blob() = default;
 
 bool blob::reverses() const
 {
-    // Stored order is little-endian unless swap bytes is 1.
-    return (m_swap_bytes == 1) != (std::endian::native == std::endian::big);
+    return m_reverses;
 }
 
 std::shared_ptr<blob> blob::clone() const
@@ -177,40 +178,19 @@ void blob::write_bytes(const void* data, std::uint32_t count)
     write_raw(static_cast<const std::uint8_t*>(data), count);
 }
 
-void blob::write_int16(std::int32_t value)
+template <typename T>
+void blob::write_number_in_turn(T value)
 {
-    std::uint8_t bytes[2];
-    to_bytes(static_cast<std::int16_t>(value & 0xFFFF), bytes, reverses());
-    write_fixed(bytes);
-}
-
-void blob::write_int32(std::int32_t value)
-{
-    std::uint8_t bytes[4];
+    std::uint8_t bytes[sizeof(T)];
     to_bytes(value, bytes, reverses());
     write_fixed(bytes);
 }
 
-void blob::write_int64(std::int64_t value)
-{
-    std::uint8_t bytes[8];
-    to_bytes(value, bytes, reverses());
-    write_fixed(bytes);
-}
-
-void blob::write_float(float value)
-{
-    std::uint8_t bytes[4];
-    to_bytes(value, bytes, reverses());
-    write_fixed(bytes);
-}
-
-void blob::write_double(double value)
-{
-    std::uint8_t bytes[8];
-    to_bytes(value, bytes, reverses());
-    write_fixed(bytes);
-}
+template void blob::write_number_in_turn(std::int16_t);
+template void blob::write_number_in_turn(std::int32_t);
+template void blob::write_number_in_turn(std::int64_t);
+template void blob::write_number_in_turn(float);
+template void blob::write_number_in_turn(double);
 
 void blob::write_string(std::string_view text, int mode)
 {
@@ -310,35 +290,18 @@ void blob::read_bytes(void* destination, std::uint32_t count, int& error)
         read_raw(static_cast<std::uint8_t*>(destination), count);
 }
 
-std::int16_t blob::read_int16(int& error)
+template <typename T>
+T blob::read_number_in_turn(int& error)
 {
-    std::uint8_t bytes[2];
-    return read_fixed(bytes, error) ? from_bytes<std::int16_t>(bytes, reverses()) : 0;
+    std::uint8_t bytes[sizeof(T)];
+    return read_fixed(bytes, error) ? from_bytes<T>(bytes, reverses()) : T(0);
 }
 
-std::int32_t blob::read_int32(int& error)
-{
-    std::uint8_t bytes[4];
-    return read_fixed(bytes, error) ? from_bytes<std::int32_t>(bytes, reverses()) : 0;
-}
-
-std::int64_t blob::read_int64(int& error)
-{
-    std::uint8_t bytes[8];
-    return read_fixed(bytes, error) ? from_bytes<std::int64_t>(bytes, reverses()) : 0;
-}
-
-float blob::read_float(int& error)
-{
-    std::uint8_t bytes[4];
-    return read_fixed(bytes, error) ? from_bytes<float>(bytes, reverses()) : 0.0f;
-}
-
-double blob::read_double(int& error)
-{
-    std::uint8_t bytes[8];
-    return read_fixed(bytes, error) ? from_bytes<double>(bytes, reverses()) : 0.0;
-}
+template std::int16_t blob::read_number_in_turn(int&);
+template std::int32_t blob::read_number_in_turn(int&);
+template std::int64_t blob::read_number_in_turn(int&);
+template float blob::read_number_in_turn(int&);
+template double blob::read_number_in_turn(int&);
 
 bool blob::read_text(std::string_view& text, std::string& scratch, int& error)
 {

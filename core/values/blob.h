@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -89,11 +90,14 @@ public:
 
     // ---- writers: at the write position, overwriting, extending the size ----
     void write_bytes(const void* data, std::uint32_t count);
-    void write_int16(std::int32_t value); // the low 16 bits
-    void write_int32(std::int32_t value);
-    void write_int64(std::int64_t value);
-    void write_float(float value);
-    void write_double(double value);
+    // The numbers' writers and readers copy a value that lies within one chunk
+    // in this machine's order here, inline, and leave the rest (a chunk's end,
+    // bytes to swap, a read that fails) to the .cpp.
+    void write_int16(std::int32_t value) { write_number(static_cast<std::int16_t>(value & 0xFFFF)); } // the low 16 bits
+    void write_int32(std::int32_t value) { write_number(value); }
+    void write_int64(std::int64_t value) { write_number(value); }
+    void write_float(float value) { write_number(value); }
+    void write_double(double value) { write_number(value); }
     // mode 1: the bytes are UTF-8 already and written as they are; any other
     // mode converts from the ANSI code page.  The text ends at its first NUL.
     void write_string(std::string_view text, int mode);
@@ -112,11 +116,11 @@ public:
     // Fails when nothing remains (also for a count of 0) or fewer than `count`
     // bytes remain.
     void read_bytes(void* destination, std::uint32_t count, int& error);
-    std::int16_t read_int16(int& error);
-    std::int32_t read_int32(int& error);
-    std::int64_t read_int64(int& error);
-    float read_float(int& error);
-    double read_double(int& error);
+    std::int16_t read_int16(int& error) { return read_number<std::int16_t>(error); }
+    std::int32_t read_int32(int& error) { return read_number<std::int32_t>(error); }
+    std::int64_t read_int64(int& error) { return read_number<std::int64_t>(error); }
+    float read_float(int& error) { return read_number<float>(error); }
+    double read_double(int& error) { return read_number<double>(error); }
     // The raw UTF-8 bytes.  A count above max_text_bytes fails after the four
     // count bytes were consumed.
     std::string read_string(int& error);
@@ -152,6 +156,36 @@ private:
     void read_raw(std::uint8_t* destination, std::uint32_t count);
     template <std::size_t N>
     bool read_fixed(std::uint8_t (&bytes)[N], int& error);
+    template <typename T>
+    void write_number(T value)
+    {
+        // Within the chunk without reaching its end: the growth rule adds
+        // nothing and the position stays in the chunk.
+        if (!m_reverses && m_write_index < m_chunks.size() && m_write_offset + sizeof(T) < m_chunk_size) {
+            std::memcpy(m_chunks[m_write_index].get() + m_write_offset, &value, sizeof(T));
+            m_write_offset += sizeof(T);
+            if (write_position() > m_size)
+                m_size = write_position();
+            return;
+        }
+        write_number_in_turn(value);
+    }
+    template <typename T>
+    T read_number(int& error)
+    {
+        if (!m_reverses && !error && m_read_offset + sizeof(T) < m_chunk_size && remaining() >= sizeof(T)) {
+            T value;
+            std::memcpy(&value, m_chunks[m_read_index].get() + m_read_offset, sizeof(T));
+            m_read_offset += sizeof(T);
+            return value;
+        }
+        return read_number_in_turn<T>(error);
+    }
+    // The same, for every case: across chunks, swapped, failing.
+    template <typename T>
+    void write_number_in_turn(T value);
+    template <typename T>
+    T read_number_in_turn(int& error);
     // Reads a text into a view of the chunk (when it lies within one) or of
     // `scratch`; false when the read failed.
     bool read_text(std::string_view& text, std::string& scratch, int& error);
@@ -171,6 +205,8 @@ private:
     std::uint32_t m_read_offset = 0;
     std::uint32_t m_size = 0;
     const std::int32_t m_swap_bytes;
+    // Whether multi-byte values are stored reversed from this machine's order.
+    const bool m_reverses;
 };
 
 } // namespace vemi::core
