@@ -41,8 +41,8 @@
 // (c)-(e); and a DICOMDIR each for (b)), every image file of both read back
 // with 512 x 512 pixels.
 // Arguments: "a" ... "e" run those cases alone; "rounds=N" runs N alternating
-// rounds in each process (default 11 for (a), (d) and (e), 7 for (b) and
-// (c)); "processes=N" the number of processes (1: this one alone, judging
+// rounds in each process (default 11 for (a), the cheapest, 7 for the
+// others: a default run of three processes takes some four minutes); "processes=N" the number of processes (1: this one alone, judging
 // its own median).  VEMI_BENCH_TIGHTEN=<factor> multiplies every target.
 // The toolkit runs on the main thread and the window's worker on another:
 // where the processors differ in speed (virtual ones whose hosts are busy
@@ -114,7 +114,7 @@ constexpr int picture_slice_count = 100;
 // settings (0 DICOM, 1 BMP, 2 JPEG, 3 PNG) and, for DICOM, JPEG lossless with
 // a DICOMDIR or uncompressed; `target` the most the median ratio may be;
 // `rounds` how many rounds a process measures unless "rounds=N" says (the
-// cheap cases more: their rounds are short and their ratios noisier).
+// cheapest case more: its rounds are short and its ratios noisier).
 struct export_case
 {
     const char* letter;
@@ -618,6 +618,7 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
     };
     std::map<std::string, case_runs> runs;
     int failed = 0;
+    const auto start = clock_type::now();
     for (int p = 1; p <= processes; ++p) {
         std::printf("process %d of %d\n", p, processes);
         std::fflush(stdout);
@@ -692,6 +693,7 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
         }
         failed |= met ? 0 : 1;
     }
+    std::printf("the %d processes took %.0f s\n", processes, seconds_since(start));
     return failed;
 }
 
@@ -701,8 +703,8 @@ int main(int argc, char** argv)
 {
     std::vector<export_case> cases = {
         {"a", "(a) uncompressed", 0, false, 2.0, 11}, {"b", "(b) JPEG lossless + DICOMDIR", 0, true, 1.25, 7},
-        {"c", "(c) PNG", 3, false, 1.5, 7},           {"d", "(d) JPEG", 2, false, 1.5, 11},
-        {"e", "(e) BMP", 1, false, 1.5, 11},
+        {"c", "(c) PNG", 3, false, 1.5, 7},           {"d", "(d) JPEG", 2, false, 1.5, 7},
+        {"e", "(e) BMP", 1, false, 1.5, 7},
     };
     // Another target for every case (to see the benchmark fail, say), and
     // every target tightened by VEMI_BENCH_TIGHTEN as in the other benchmarks.
