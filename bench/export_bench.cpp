@@ -25,9 +25,10 @@
 // The process sets its heap up as the program does (hold_large_blocks_in_heap).
 // Whether a picture export ran fast used to change from process to process
 // and from round to round, so the benchmark runs itself as several processes
-// one after another ("processes=N", default 3) and judges every process's
-// median ratio against the target; the summary gives each process's ratio and
-// median times.
+// one after another ("processes=N", default 3) and judges the median of
+// every round's ratio of every process together against the target (the
+// worst process's median, judged before, swung with the machine alone); the
+// summary gives each process's median ratio and times beside it.
 // The JPEG anchor encodes exactly as the export does: lossless process 14,
 // selection value 6, point transform 0, with the codecs the application
 // registers (optimised Huffman tables).
@@ -40,8 +41,9 @@
 // (c)-(e); and a DICOMDIR each for (b)), every image file of both read back
 // with 512 x 512 pixels.
 // Arguments: "a" ... "e" run those cases alone; "rounds=N" runs N alternating
-// rounds (default 5); "processes=N" the number of processes (1: this one
-// alone).
+// rounds in each process (default 11 for (a), the cheapest, 7 for the
+// others: a default run of three processes takes some four minutes); "processes=N" the number of processes (1: this one alone, judging
+// its own median).  VEMI_BENCH_TIGHTEN=<factor> multiplies every target.
 // The toolkit runs on the main thread and the window's worker on another:
 // where the processors differ in speed (virtual ones whose hosts are busy
 // can differ twofold, and change over minutes) the ratio measures where the
@@ -110,7 +112,9 @@ constexpr int picture_slice_count = 100;
 
 // One export the benchmark measures: the format's number in the export
 // settings (0 DICOM, 1 BMP, 2 JPEG, 3 PNG) and, for DICOM, JPEG lossless with
-// a DICOMDIR or uncompressed; `target` the most the median ratio may be.
+// a DICOMDIR or uncompressed; `target` the most the median ratio may be;
+// `rounds` how many rounds a process measures unless "rounds=N" says (the
+// cheapest case more: its rounds are short and its ratios noisier).
 struct export_case
 {
     const char* letter;
@@ -118,6 +122,7 @@ struct export_case
     int format;
     bool jpeg;
     double target;
+    int rounds;
 };
 constexpr int series_count = 3;
 
@@ -503,8 +508,13 @@ double median_of(std::vector<double> v)
     return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Measures one case over `rounds` rounds.  A process the benchmark started
+// (`pooled`) prints every round's ratio for the parent to judge over all
+// processes' rounds together, and answers 1 only for a wrong output or a
+// long GUI tick gap; a process run alone judges its own median ratio too.
 int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const shown_images& shown,
-            const std::vector<fs::path>& files, const fs::path& folder, const export_case& c, int rounds)
+            const std::vector<fs::path>& files, const fs::path& folder, const export_case& c, int rounds,
+            bool pooled)
 {
     const char* name = c.name;
     const bool jpeg = c.jpeg;
@@ -548,6 +558,8 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
         if (a.wall <= 0)
             sound = false;
         ratios.push_back(f.time.wall / a.wall);
+        if (pooled)
+            std::printf("round result: %s %.4f\n", c.letter, ratios.back());
         cpu_ratios.push_back(f.time.cpu / a.cpu);
         anchor_wall.push_back(a.wall);
         anchor_cpu.push_back(a.cpu);
@@ -557,25 +569,33 @@ int measure(const std::shared_ptr<oapplication>& app, ticking_wnd& ticker, const
         files_written = f.files;
     }
     const double ratio = median_of(ratios);
-    const bool met = sound && ratio <= target_ratio && longest <= 0.050;
-    std::printf("%s: median of %d rounds' ratios %.2f (target %.2f), cpu %.2f (shown, not judged); window %.3f s "
+    const bool held = sound && longest <= 0.050;
+    const bool met = held && (pooled || ratio <= target_ratio);
+    std::printf("%s: median of %d rounds' ratios %.2f (target %.2f%s), cpu %.2f (shown, not judged); window %.3f s "
                 "(%zu files), toolkit alone %.3f s (medians; cpu %.3f s and %.3f s); longest GUI tick gap %.1f ms "
                 "(target 50); outputs %s; load average %s; %s\n",
-                name, rounds, ratio, target_ratio, median_of(cpu_ratios), median_of(window_wall), files_written,
-                median_of(anchor_wall), median_of(window_cpu), median_of(anchor_cpu), longest * 1000,
-                sound ? "checked" : "WRONG", load_average().c_str(), met ? "met" : "MISSED");
-    // For the process that started this one (see run_processes).
+                name, rounds, ratio, target_ratio, pooled ? ", judged over every process's rounds" : "",
+                median_of(cpu_ratios), median_of(window_wall), files_written, median_of(anchor_wall),
+                median_of(window_cpu), median_of(anchor_cpu), longest * 1000, sound ? "checked" : "WRONG",
+                load_average().c_str(), pooled ? (held ? "checks held" : "MISSED") : (met ? "met" : "MISSED"));
+    // For the process that started this one (see run_processes): the last
+    // figure says whether the outputs and the tick gap held.
     std::printf("process result: %s %.4f %.4f %.4f %d\n", c.letter, ratio, median_of(window_wall),
-                median_of(anchor_wall), met ? 1 : 0);
+                median_of(anchor_wall), held ? 1 : 0);
     std::fflush(stdout);
     return met ? 0 : 1;
 }
 
 // Runs this program `processes` times, one after another, with the same
 // arguments, echoing what each prints; then judges each case asked for over
-// the processes: met when every process reported it and met it, and every
-// process ended well.  A process that failed (a target missed, a crash, no
-// display to start on) or a case some process never reported fails the run.
+// the processes: the median of every round's ratio of every process, pooled,
+// against the target.  Where the threads landed changes from process to
+// process (one process's median swung from 1.4 to 2.4 beside busy
+// neighbours, with the same code), so a median per process judged at the
+// worst measured the machine; the pooled median weighs every round alike.
+// Each process's median is printed as before.  A process that failed (a
+// wrong output, a long GUI tick gap, a crash, no display to start on) or a
+// case some process never reported fails the run.
 int run_processes(int argc, char** argv, const std::vector<export_case>& cases, const std::vector<bool>& asked,
                   int processes)
 {
@@ -589,14 +609,16 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "processes=", 10) != 0)
             command += std::string(" '") + argv[i] + "'";
-    command += " processes=1 2>&1";
+    command += " processes=1 pooled 2>&1";
     struct case_runs
     {
         std::vector<double> ratios, window, anchor;
-        std::vector<int> missed_in; // the processes whose line says MISSED
+        std::vector<double> round_ratios; // every round of every process
+        std::vector<int> missed_in;       // the processes whose checks failed
     };
     std::map<std::string, case_runs> runs;
     int failed = 0;
+    const auto start = clock_type::now();
     for (int p = 1; p <= processes; ++p) {
         std::printf("process %d of %d\n", p, processes);
         std::fflush(stdout);
@@ -613,6 +635,10 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
             std::string word1, word2, letter;
             double ratio = 0, window = 0, anchor = 0;
             int met = 0;
+            if (std::strncmp(line, "round result: ", 14) == 0 && in >> word1 >> word2 >> letter >> ratio) {
+                runs[letter].round_ratios.push_back(ratio);
+                continue;
+            }
             if (in >> word1 >> word2 >> letter >> ratio >> window >> anchor >> met && word1 == "process" &&
                 word2 == "result:") {
                 case_runs& r = runs[letter];
@@ -645,23 +671,29 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
             continue;
         }
         const case_runs& r = found->second;
-        const bool met = r.missed_in.empty() && int(r.ratios.size()) == processes;
-        std::printf("%s over %d processes (%zu reported): ratios", c.name, processes, r.ratios.size());
+        const double pooled = median_of(r.round_ratios);
+        const bool reported = int(r.ratios.size()) == processes && !r.round_ratios.empty();
+        const bool met = reported && r.missed_in.empty() && pooled <= c.target;
+        std::printf("%s over %d processes (%zu reported): medians", c.name, processes, r.ratios.size());
         for (std::size_t i = 0; i < r.ratios.size(); ++i)
             std::printf(" %.2f (window %.3f s, toolkit alone %.3f s)", r.ratios[i], r.window[i], r.anchor[i]);
-        std::printf("; worst %.2f (target %.2f); load average %s; ",
-                    *std::max_element(r.ratios.begin(), r.ratios.end()), c.target, load_average().c_str());
+        std::printf("; median of all %zu rounds' ratios %.2f (target %.2f); load average %s; ",
+                    r.round_ratios.size(), pooled, c.target, load_average().c_str());
         if (met) {
-            std::printf("met in every process\n");
+            std::printf("met\n");
         } else {
-            std::printf("MISSED (in process");
-            for (const int p : r.missed_in)
-                std::printf(" %d", p);
-            std::printf("%s: see its line)\n",
-                        int(r.ratios.size()) == processes ? "" : ", and some process did not report it");
+            std::printf("MISSED");
+            if (!r.missed_in.empty()) {
+                std::printf(" (checks failed in process");
+                for (const int p : r.missed_in)
+                    std::printf(" %d", p);
+                std::printf(": see its line)");
+            }
+            std::printf("%s\n", reported ? "" : " (some process did not report it)");
         }
         failed |= met ? 0 : 1;
     }
+    std::printf("the %d processes took %.0f s\n", processes, seconds_since(start));
     return failed;
 }
 
@@ -670,17 +702,22 @@ int run_processes(int argc, char** argv, const std::vector<export_case>& cases, 
 int main(int argc, char** argv)
 {
     std::vector<export_case> cases = {
-        {"a", "(a) uncompressed", 0, false, 2.0}, {"b", "(b) JPEG lossless + DICOMDIR", 0, true, 1.25},
-        {"c", "(c) PNG", 3, false, 1.5},          {"d", "(d) JPEG", 2, false, 1.5},
-        {"e", "(e) BMP", 1, false, 1.5},
+        {"a", "(a) uncompressed", 0, false, 2.0, 11}, {"b", "(b) JPEG lossless + DICOMDIR", 0, true, 1.25, 7},
+        {"c", "(c) PNG", 3, false, 1.5, 7},           {"d", "(d) JPEG", 2, false, 1.5, 7},
+        {"e", "(e) BMP", 1, false, 1.5, 7},
     };
-    // Another target for every case (to see the benchmark fail, say).
+    // Another target for every case (to see the benchmark fail, say), and
+    // every target tightened by VEMI_BENCH_TIGHTEN as in the other benchmarks.
     if (const char* target = std::getenv("VEMI_EXPORT_BENCH_TARGET"); target && std::atof(target) > 0)
         for (export_case& c : cases)
             c.target = std::atof(target);
+    if (const char* tighten = std::getenv("VEMI_BENCH_TIGHTEN"); tighten && std::atof(tighten) > 0)
+        for (export_case& c : cases)
+            c.target *= std::atof(tighten);
     bool chosen[5] = {false, false, false, false, false};
     bool any_chosen = false;
-    int rounds = 5;
+    int rounds = 0; // each case's own
+    bool pooled = false;
     int processes = 3;
     for (int i = 1; i < argc; ++i) {
         for (int k = 0; k < 5; ++k)
@@ -690,6 +727,7 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i] + 7));
         if (!std::strncmp(argv[i], "processes=", 10))
             processes = std::max(1, std::atoi(argv[i] + 10));
+        pooled = pooled || !std::strcmp(argv[i], "pooled");
     }
     std::printf("load average: %s\n", load_average().c_str());
     if (processes > 1) {
@@ -725,11 +763,14 @@ int main(int argc, char** argv)
         auto ticker = std::make_shared<ticking_wnd>(app);
         ticker->create_in(nullptr, std::make_unique<gui_dialog>(1256), 0, false, nullptr, 1256);
         ticker->set_timer(1, 10);
-        for (int k = 0; k < 5; ++k)
-            if (!any_chosen || chosen[k])
-                failed |= cases[std::size_t(k)].format == 0
-                              ? measure(app, *ticker, shown, files, folder, cases[std::size_t(k)], rounds)
-                              : measure(app, *ticker, first_series, first_files, folder, cases[std::size_t(k)], rounds);
+        for (int k = 0; k < 5; ++k) {
+            const export_case& c = cases[std::size_t(k)];
+            if (any_chosen && !chosen[k])
+                continue;
+            const int n = rounds > 0 ? rounds : c.rounds;
+            failed |= c.format == 0 ? measure(app, *ticker, shown, files, folder, c, n, pooled)
+                                    : measure(app, *ticker, first_series, first_files, folder, c, n, pooled);
+        }
         ticker->kill_timer(1);
         ticker->destroy_window();
         app->shutdown();

@@ -20,12 +20,15 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcostrmf.h>
+#include <dcmtk/dcmdata/dcwcache.h>
 #include <dcmtk/dcmdata/dcrlerp.h>
 #include <dcmtk/dcmjpeg/djrplol.h>
 #include <dcmtk/dcmjpeg/djrploss.h>
 #include <dcmtk/dcmjpls/djrparam.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -51,6 +54,45 @@ bool same_file(const std::wstring& a, const std::wstring& b)
     std::error_code error;
     return !a.empty() && !b.empty() &&
            std::filesystem::equivalent(std::filesystem::path(native_path(a)), std::filesystem::path(native_path(b)), error);
+}
+
+// Writes `file_format` as the file `native`, as DcmFileFormat::saveFile
+// does, except that an empty file already there (a name the 2D export took
+// by creating the file) is written into, not truncated: truncating even an
+// empty file makes the file system write the new content out when the file
+// is closed, which stalled the export on every capture.  A file with content
+// is truncated as before.
+OFCondition save_file_format(DcmFileFormat& file_format, const std::string& native, E_TransferSyntax target)
+{
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return EC_InvalidStream;
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && status.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return EC_InvalidStream;
+    }
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        return EC_InvalidStream;
+    }
+    DcmWriteCache cache;
+    DcmOutputFileStream stream(file); // closes the file
+    OFCondition written = stream.status();
+    if (written.good()) {
+        file_format.transferInit();
+        written = file_format.write(stream, target, EET_UndefinedLength, &cache, EGL_recalcGL, EPD_noChange, 0, 0,
+                                    0, EWM_fileformat);
+        file_format.transferEnd();
+    }
+    if (written.good()) {
+        stream.flush();
+        written = stream.status();
+    }
+    if (written.good() && std::fflush(file) != 0)
+        written = EC_InvalidStream;
+    return written;
 }
 
 bool is_jpeg_ls(std::int32_t syntax)
@@ -355,9 +397,7 @@ bool odicom_file::save_unguarded(const std::wstring& path, const std::wstring& t
     if (same_file(path, m_path))
         source->loadAllDataIntoMemory();
 
-    const OFCondition status =
-        source->saveFile(native.c_str(), target, EET_UndefinedLength, EGL_recalcGL, EPD_noChange, 0, 0, EWM_fileformat);
-    if (status.bad())
+    if (save_file_format(*source, native, target).bad())
         return false;
     if (adopt != 0) {
         m_path = path;

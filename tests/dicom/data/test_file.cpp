@@ -12,6 +12,7 @@
 #include <dcmtk/dcmjpls/djencode.h>
 
 #include <chrono>
+#include <fstream>
 
 namespace vemi::test {
 namespace {
@@ -235,6 +236,34 @@ TEST_F(file_save_test, a_save_in_place_writes_what_a_save_writes)
     const std::string refused = m_scratch.narrow("refused_in_place.dcm");
     EXPECT_FALSE(load(ramp)->save_in_place(wide(refused), L"1.2.840.10008.1.2.4.101", 90));
     EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+// A save over a file already there leaves exactly what a save to a new
+// name writes: over an empty file (a name the export took by creating it,
+// written into) and over longer and shorter content (truncated first).
+TEST_F(file_save_test, a_save_over_a_file_already_there_writes_only_the_new_file)
+{
+    register_codecs();
+    const std::string source = m_scratch.narrow("ramp.dcm");
+    write_grey8_file(source, 64, 64);
+    const std::string fresh = m_scratch.narrow("fresh.dcm");
+    ASSERT_TRUE(load(source)->save_in_place(wide(fresh), L"1.2.840.10008.1.2.1", 90));
+    const std::string expected = read_bytes(fresh);
+    ASSERT_GT(expected.size(), 4096u);
+    struct row
+    {
+        const char* what;
+        std::size_t bytes_there; // of 'x', before the save
+    };
+    const row rows[] = {{"empty", 0}, {"longer", expected.size() * 3}, {"shorter", 100}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string target = m_scratch.narrow(std::string("over_") + r.what + ".dcm");
+        std::ofstream(target, std::ios::binary) << std::string(r.bytes_there, 'x');
+        ASSERT_TRUE(load(source)->save_in_place(wide(target), L"1.2.840.10008.1.2.1", 90));
+        EXPECT_EQ(read_bytes(target), expected);
+        EXPECT_EQ(decoded_pixels(target), decoded_pixels(source));
+    }
 }
 
 TEST_F(file_save_test, refused_syntaxes_write_nothing)
