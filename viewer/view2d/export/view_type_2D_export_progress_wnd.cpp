@@ -184,22 +184,23 @@ void view_type_2D_export_progress_wnd::show_progress()
         if (m_progress_pending)
             return;
     }
+    show_progress_now();
+}
+
+void view_type_2D_export_progress_wnd::show_progress_now()
+{
     if (m_progress_pending) {
         kill_timer(progress_timer);
         m_progress_pending = false;
     }
-    m_progress_shown = now;
+    m_progress_shown = std::chrono::steady_clock::now();
     set_progress_pos(progress_bar, m_failed + m_succeeded);
 }
 
 void view_type_2D_export_progress_wnd::on_timer(std::uint32_t timer_id)
 {
-    if (timer_id != progress_timer || !m_progress_pending)
-        return;
-    kill_timer(progress_timer);
-    m_progress_pending = false;
-    m_progress_shown = std::chrono::steady_clock::now();
-    set_progress_pos(progress_bar, m_failed + m_succeeded);
+    if (timer_id == progress_timer && m_progress_pending)
+        show_progress_now();
 }
 
 std::wstring view_type_2D_export_progress_wnd::describe_current() const
@@ -248,11 +249,7 @@ void view_type_2D_export_progress_wnd::finish_export()
     }
     m_running = false;
     // The bar shows every image counted (a move it put off included).
-    if (m_progress_pending) {
-        kill_timer(progress_timer);
-        m_progress_pending = false;
-    }
-    set_progress_pos(progress_bar, m_failed + m_succeeded);
+    show_progress_now();
     if (m_worker) {
         if (settings && settings->create_root_folder) {
             m_folder_to_open = m_worker->get_root_folder();

@@ -126,6 +126,8 @@ private:
     // thousand times a second, which took the GUI thread and the display
     // server a third of the uncompressed export's processor time.
     void show_progress();
+    // Moves the bar to the images counted now, dropping a move put off.
+    void show_progress_now();
     std::wstring describe_current() const;
     std::wstring text(const char* key) const;
 
