@@ -47,6 +47,13 @@ std::wstring format_person_name_groups_for_display(std::wstring_view alphabetic,
 {
     std::wstring out;
     out.reserve(alphabetic.size() + ideographic.size() + phonetic.size() + 6);
+    append_person_name_groups_for_display(out, alphabetic, ideographic, phonetic);
+    return out;
+}
+
+void append_person_name_groups_for_display(std::wstring& out, std::wstring_view alphabetic,
+                                           std::wstring_view ideographic, std::wstring_view phonetic)
+{
     append_group_for_display(out, alphabetic);
     for (const std::wstring_view group : {ideographic, phonetic}) {
         const std::size_t before = out.size();
@@ -54,7 +61,6 @@ std::wstring format_person_name_groups_for_display(std::wstring_view alphabetic,
         if (!append_group_for_display(out, group))
             out.resize(before);
     }
-    return out;
 }
 
 } // namespace vemi

@@ -77,5 +77,8 @@ std::wstring format_person_name_for_display(std::wstring_view value);
 // fields).
 std::wstring format_person_name_groups_for_display(std::wstring_view alphabetic, std::wstring_view ideographic,
                                                    std::wstring_view phonetic);
+// The same text appended to `out` (one buffer for many names).
+void append_person_name_groups_for_display(std::wstring& out, std::wstring_view alphabetic,
+                                           std::wstring_view ideographic, std::wstring_view phonetic);
 
 } // namespace vemi

@@ -1,6 +1,7 @@
 #include "database/view/studies_series_icons_sort.h"
 
 #include "core/runtime/status_messages.h"
+#include "core/text/ascii_digit.h"
 #include "core/text/localisation_table.h"
 #include "core/text/natural_sort_key.h"
 #include "core/text/person_name_display.h"
@@ -9,9 +10,12 @@
 #include "db/items/records.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <numeric>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace vemi {
@@ -28,10 +32,110 @@ enum order_kind : int
     natural_order = 5,
 };
 
-const std::wstring no_text;
+// Sort keys of texts: a text's first symbols packed into three numbers
+// (21 bits a symbol, three a number, the first in the highest bits) that
+// order as the texts do wherever they differ, so that most comparisons read
+// a few numbers lying side by side rather than two texts scattered over the
+// heap.  Rows whose numbers are alike are told apart by their texts.
+using packed_key = std::array<std::uint64_t, 3>;
+
+constexpr int symbol_bits = 21;
+constexpr std::uint32_t largest_symbol = (1u << symbol_bits) - 1;
+// A code unit u of Unicode's range is the symbol u + 2; one below it 1, one
+// above it `unit_above`, and both end the key (every later symbol is 0), so
+// that two texts alike up to such a unit are compared whole.
+constexpr std::uint32_t unit_above = 0x110002;
+
+class key_packer
+{
+public:
+    void put(std::uint32_t symbol)
+    {
+        if (m_stopped || m_count >= 9)
+            return;
+        m_key[std::size_t(m_count / 3)] |= std::uint64_t(symbol) << (symbol_bits * (2 - m_count % 3));
+        ++m_count;
+    }
+
+    // Puts the unit's symbol (turned over when `reverse`).
+    void put_unit(wchar_t unit, bool reverse)
+    {
+        // Units compare as the texts' own comparison compares them (signed).
+        const std::int64_t u = unit;
+        const bool inside = u >= 0 && u <= 0x10FFFF;
+        const std::uint32_t symbol = inside ? std::uint32_t(u) + 2 : (u < 0 ? 1u : unit_above);
+        put(reverse ? largest_symbol - symbol : symbol);
+        if (!inside)
+            m_stopped = true;
+    }
+
+    void stop() { m_stopped = true; }
+    bool full() const { return m_stopped || m_count >= 9; }
+    const packed_key& key() const { return m_key; }
+
+private:
+    packed_key m_key{};
+    int m_count = 0;
+    bool m_stopped = false;
+};
+
+// The key of a text in the order of its code units: the end of the text is
+// 0, so that a text sorts before the longer ones it begins.
+packed_key ordinal_key(std::wstring_view text)
+{
+    key_packer packer;
+    for (std::size_t i = 0; i < text.size() && !packer.full(); ++i)
+        packer.put_unit(text[i], false);
+    return packer.key();
+}
+
+// The key of a text in natural order (as natural_sort_key compares, token
+// by token): an empty text 0; a run of other characters as its folded units
+// and a 0 after them; a digit run as the symbol of "0" (digits lie between
+// the characters below "0" and those above "9", as a run of them compares
+// with another token by its first character), its length without leading
+// zeros, then those digits; after the last token the largest symbol, since
+// a text with tokens left sorts first.  Descending, every token's symbols
+// are turned over (token comparisons reverse), the end of the tokens not.
+packed_key natural_key(std::wstring_view text, bool descending)
+{
+    key_packer packer;
+    if (text.empty())
+        return packer.key();
+    const auto put = [&](std::uint32_t symbol) { packer.put(descending ? largest_symbol - symbol : symbol); };
+    std::size_t at = 0;
+    while (at < text.size() && !packer.full()) {
+        if (is_ascii_digit(text[at])) {
+            std::size_t end = at;
+            while (end < text.size() && is_ascii_digit(text[end]))
+                ++end;
+            while (at < end && text[at] == L'0')
+                ++at;
+            put(std::uint32_t(L'0') + 2);
+            if (end - at >= largest_symbol - 1) {
+                put(largest_symbol - 1);
+                packer.stop();
+                break;
+            }
+            put(std::uint32_t(end - at));
+            for (; at < end; ++at)
+                put(std::uint32_t(text[at] - L'0'));
+        } else {
+            for (; at < text.size() && !is_ascii_digit(text[at]) && !packer.full(); ++at) {
+                wchar_t unit = text[at];
+                if (unit >= L'A' && unit <= L'Z')
+                    unit = static_cast<wchar_t>(unit - L'A' + L'a');
+                packer.put_unit(unit, descending);
+            }
+            put(0);
+        }
+    }
+    packer.put(largest_symbol);
+    return packer.key();
+}
 
 // The sort values of all rows, gathered once per sort: numbers (dates as
-// their seconds, see `set_date`), texts, or texts split for natural order.
+// their seconds, see `set_date`), or texts (each with its packed key).
 class row_keys
 {
 public:
@@ -42,10 +146,8 @@ public:
             m_numbers.assign(rows, 0);
         else if (kind == date_order)
             m_numbers.assign(rows, unset_date); // rows without a record have no date
-        else if (kind == text_order)
-            m_texts.assign(rows, &no_text);
-        else if (kind == natural_order)
-            m_natural.resize(rows);
+        else if (kind == text_order || kind == natural_order)
+            m_texts.assign(rows, text_span{});
     }
 
     void set_number(std::size_t row, std::int64_t n) { m_numbers[row] = n; }
@@ -64,28 +166,25 @@ public:
     }
 
     // `text` must outlive the sort (a record's own member).
-    void set_text(std::size_t row, const std::wstring& text)
-    {
-        if (m_kind == natural_order)
-            m_natural[row] = natural_sort_key(text);
-        else
-            m_texts[row] = &text;
-    }
+    void set_text(std::size_t row, const std::wstring& text) { m_texts[row] = {text.data(), text.size(), false}; }
 
-    // A text made for the sort, kept until the keys go.
-    void set_owned_text(std::size_t row, std::wstring text)
+    // A text made for the sort: `append` appends it to the buffer all such
+    // texts share.
+    template <typename Append>
+    void make_text(std::size_t row, Append append)
     {
-        if (m_owned.empty())
-            m_owned.resize(m_texts.size());
-        m_owned[row] = std::move(text);
-        m_texts[row] = &m_owned[row];
+        if (m_made.empty())
+            m_made.reserve(m_texts.size() * 16);
+        const std::size_t begin = m_made.size();
+        append(m_made);
+        m_texts[row] = {nullptr, m_made.size() - begin, true, begin};
     }
 
     // The rows' new order (old indexes).  Every kind keeps equal keys in
     // their row order.  32-bit values put the smaller first ascending,
     // 64-bit ones the larger; unset dates go last ascending and first
     // descending.
-    std::vector<int> order(int ascending) const
+    std::vector<int> order(int ascending)
     {
         const bool up = ascending != 0;
         switch (m_kind) {
@@ -93,16 +192,8 @@ public:
         case date_order: return by_number(up);
         case value_64: return by_number(!up);
         case text_order:
-            return by_index([&](int x, int y) {
-                const std::wstring& a = *m_texts[std::size_t(x)];
-                const std::wstring& b = *m_texts[std::size_t(y)];
-                return up ? a < b : b < a;
-            });
-        case natural_order:
-            return by_index([&](int x, int y) {
-                return natural_sort_key::compare(m_natural[std::size_t(x)], m_natural[std::size_t(y)], !up) < 0;
-            });
-        default: return identity(m_numbers.size() + m_texts.size() + m_natural.size());
+        case natural_order: return by_text(up);
+        default: return identity(m_numbers.size() + m_texts.size());
         }
     }
 
@@ -117,22 +208,83 @@ public:
 private:
     static constexpr std::int64_t unset_date = std::numeric_limits<std::int64_t>::max();
 
+    struct text_span
+    {
+        const wchar_t* data = nullptr;
+        std::size_t length = 0;
+        bool made = false;       // in m_made, from `offset`
+        std::size_t offset = 0;
+    };
+
+    struct keyed_row
+    {
+        packed_key key;
+        int row;
+    };
+
     // Smaller numbers first when `smaller_first`; ties by row.
     std::vector<int> by_number(bool smaller_first) const { return order_of_numbers(m_numbers, smaller_first); }
 
-    template <typename Before>
-    std::vector<int> by_index(Before before) const
+    std::wstring_view text_of(std::size_t row) const
     {
-        std::vector<int> order = identity(m_texts.size() + m_natural.size());
-        std::stable_sort(order.begin(), order.end(), before);
+        const text_span& t = m_texts[row];
+        if (t.made)
+            return std::wstring_view(m_made).substr(t.offset, t.length);
+        return t.length ? std::wstring_view(t.data, t.length) : std::wstring_view();
+    }
+
+    // The rows by their packed keys; rows with keys alike by their whole
+    // texts, then by row.
+    std::vector<int> by_text(bool up)
+    {
+        const bool natural = m_kind == natural_order;
+        std::vector<keyed_row> rows(m_texts.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::wstring_view text = text_of(i);
+            rows[i].row = int(i);
+            if (natural) {
+                rows[i].key = natural_key(text, !up);
+            } else {
+                rows[i].key = ordinal_key(text);
+                if (!up)
+                    for (std::uint64_t& word : rows[i].key)
+                        word = ~word;
+            }
+        }
+        const auto whole = [&](int x, int y) {
+            if (natural)
+                return natural_sort_key::compare(natural_of(x), natural_of(y), !up);
+            const int c = text_of(std::size_t(x)).compare(text_of(std::size_t(y)));
+            return up ? c : -c;
+        };
+        std::sort(rows.begin(), rows.end(), [&](const keyed_row& a, const keyed_row& b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            const int c = whole(a.row, b.row);
+            return c != 0 ? c < 0 : a.row < b.row;
+        });
+        std::vector<int> order(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            order[i] = rows[i].row;
         return order;
+    }
+
+    // A row's natural key, made when first asked.
+    const natural_sort_key& natural_of(int row)
+    {
+        if (m_natural.empty())
+            m_natural.resize(m_texts.size());
+        std::optional<natural_sort_key>& key = m_natural[std::size_t(row)];
+        if (!key)
+            key.emplace(text_of(std::size_t(row)));
+        return *key;
     }
 
     int m_kind;
     std::vector<std::int64_t> m_numbers;
-    std::vector<const std::wstring*> m_texts;
-    std::vector<std::wstring> m_owned;
-    std::vector<natural_sort_key> m_natural;
+    std::vector<text_span> m_texts;
+    std::wstring m_made;
+    std::vector<std::optional<natural_sort_key>> m_natural;
 };
 
 std::wstring sex_sort_text(const localisation_table* texts, const std::wstring& code)
@@ -146,6 +298,30 @@ std::wstring sex_sort_text(const localisation_table* texts, const std::wstring& 
     if (code == L"O")
         return (*texts)["GEN_SEX_OTHER"];
     return {};
+}
+
+// The record's text a text column shows: the key itself, or what the key
+// is made from (the name's alphabetic group, the sex code, the source's
+// identifier); null for other columns.
+const std::wstring* study_key_text(int column_id, const db::patient_base& patient, const db::study_base& study)
+{
+    switch (column_id) {
+    case STUDY_COL_PID: return &patient.header().id;
+    case STUDY_COL_SRC: return &patient.header().pair1_text;
+    case STUDY_COL_NAME: return &patient.name_alphabetic;
+    case STUDY_COL_SEX: return &patient.sex;
+    case STUDY_COL_ACCNUM: return &study.accession_number;
+    case STUDY_COL_AGE: return &study.patient_age;
+    case STUDY_COL_UID: return &study.header().id;
+    case STUDY_COL_MODALITIES: return &study.modalities;
+    case STUDY_COL_BODY: return &study.body_parts;
+    case STUDY_COL_STUDYID: return &study.study_id;
+    case STUDY_COL_DESC: return &study.description;
+    case STUDY_COL_INSTITUTION: return &study.institution;
+    case STUDY_COL_COMMENT: return &study.comment;
+    case STUDY_COL_STATION: return &study.station_names;
+    default: return nullptr;
+    }
 }
 
 } // namespace
@@ -287,9 +463,30 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
         default: return study;
         }
     };
+    // A text key lies in a buffer of its own: its record's line is fetched
+    // two steps ahead, the text one step ahead (the name, made of its
+    // groups, from the first two).
+    const auto fetch_text = [&](std::size_t i, bool buffer) {
+        if (i >= rows.size() || !rows[i] || !studies[i])
+            return;
+        const std::wstring* text = study_key_text(column_id, *rows[i], *studies[i]);
+        if (!text)
+            return;
+        if (!buffer) {
+            fetch_ahead(text);
+            if (column_id == STUDY_COL_NAME)
+                fetch_ahead(&rows[i]->name_phonetic);
+        } else {
+            fetch_ahead(text->data());
+            if (column_id == STUDY_COL_NAME)
+                fetch_ahead(rows[i]->name_ideographic.data());
+        }
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i + fetch_distance < rows.size() && studies[i + fetch_distance])
             fetch_ahead(key_line(studies[i + fetch_distance]));
+        fetch_text(i + 2 * fetch_distance, false);
+        fetch_text(i + fetch_distance, true);
         const db::patient_base* patient = rows[i].get();
         const db::study_base* study = studies[i];
         if (!patient || !study)
@@ -305,8 +502,6 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
         case STUDY_COL_BDATE: keys.set_date(i, patient->birth_date); break;
         case STUDY_COL_DATE: keys.set_date(i, study->study_date); break;
         case STUDY_COL_CREATEDATE: keys.set_date(i, study->import_date); break;
-        case STUDY_COL_PID: keys.set_text(i, patient->header().id); break;
-        case STUDY_COL_ACCNUM: keys.set_text(i, study->accession_number); break;
         case STUDY_COL_SRC: {
             const std::wstring& id = patient->header().pair1_text;
             auto found = names.find(id);
@@ -316,21 +511,18 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
             break;
         }
         case STUDY_COL_NAME:
-            keys.set_owned_text(i, format_person_name_groups_for_display(patient->name_alphabetic,
-                                                                         patient->name_ideographic,
-                                                                         patient->name_phonetic));
+            keys.make_text(i, [patient](std::wstring& out) {
+                append_person_name_groups_for_display(out, patient->name_alphabetic, patient->name_ideographic,
+                                                      patient->name_phonetic);
+            });
             break;
-        case STUDY_COL_SEX: keys.set_owned_text(i, sex_sort_text(texts, patient->sex)); break;
-        case STUDY_COL_AGE: keys.set_text(i, study->patient_age); break;
-        case STUDY_COL_UID: keys.set_text(i, study->header().id); break;
-        case STUDY_COL_MODALITIES: keys.set_text(i, study->modalities); break;
-        case STUDY_COL_BODY: keys.set_text(i, study->body_parts); break;
-        case STUDY_COL_STUDYID: keys.set_text(i, study->study_id); break;
-        case STUDY_COL_DESC: keys.set_text(i, study->description); break;
-        case STUDY_COL_INSTITUTION: keys.set_text(i, study->institution); break;
-        case STUDY_COL_COMMENT: keys.set_text(i, study->comment); break;
-        case STUDY_COL_STATION: keys.set_text(i, study->station_names); break;
-        default: break;
+        case STUDY_COL_SEX:
+            keys.make_text(i, [&](std::wstring& out) { out += sex_sort_text(texts, patient->sex); });
+            break;
+        default:
+            if (const std::wstring* text = study_key_text(column_id, *patient, *study))
+                keys.set_text(i, *text);
+            break;
         }
     }
     return keys.order(ascending);

@@ -4,8 +4,8 @@
 // (32-bit counts put the smaller first ascending; 64-bit sequences and
 // online states the larger first ascending), dates (unset last ascending),
 // ordinal texts or texts in natural order (IM2 before IM10).  The sort key
-// of every row is computed once per sort and the rows are ordered with a
-// stable sort; no state outlives a call.  GUI thread.
+// of every row is computed once per sort and rows with equal keys keep
+// their order; no state outlives a call.  GUI thread.
 
 #include <cstdint>
 #include <functional>

@@ -8,6 +8,7 @@
 #include "view_test_support.h"
 
 #include "core/menu/menu.h"
+#include "core/text/person_name_display.h"
 #include "core/values/binary_property_value.h"
 #include "core/values/blob.h"
 #include "core/values/date_time.h"
@@ -31,6 +32,7 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <random>
 #include <thread>
 
 namespace vemi::test {
@@ -253,16 +255,44 @@ TEST(view_sorting, values_dates_and_texts)
     EXPECT_EQ(study_row_order(rows, 99, 1, nullptr, {}), (std::vector<int>{0, 1, 2}));
 }
 
+// Texts drawn (with a fixed seed) from digits, letters of both cases,
+// punctuation, Japanese and code units outside Unicode's range, up to 14
+// long: many alike over their first characters, so that every step of an
+// order built from text keys is met.
+std::vector<std::wstring> drawn_texts(std::size_t count)
+{
+    const wchar_t alphabet[] = {L'0', L'1', L'9', L'a', L'A', L'z', L'.', L'山', wchar_t(-3), wchar_t(0x110000),
+                                wchar_t(0x10FFFF)};
+    std::mt19937 draw(20261216);
+    std::vector<std::wstring> texts;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::wstring text(draw() % 15, L' ');
+        for (wchar_t& c : text)
+            c = alphabet[draw() % 4 == 0 ? draw() % std::size(alphabet) : draw() % 4];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 // The natural-order columns give the order a stable sort by the text
 // comparison itself gives, both ways, over texts with accents, Japanese,
 // digit runs, leading zeros, case, empty values and equal keys.
 TEST(view_sorting, natural_columns_keep_the_order_of_the_text_comparison)
 {
-    const std::vector<std::wstring> texts = {
+    std::vector<std::wstring> texts = {
         L"P10", L"P2", L"", L"p2", L"P02", L"P1", L"Müller^Zoë", L"müller^zoë", L"山田10", L"山田9", L"佐藤",
         L"", L"12A", L"12", L"12a", L"00012", L"99999999999999999999", L"100000000000000000000", L"P10",
         L"1.2.10", L"1.2.9", L"Éloïse", L"eloise", L"_x", L"Zed", L"P2", L"a1b2", L"a01b2",
+        // Alike over more than the first characters, runs ending or going on.
+        L"P123456789", L"P123456788", L"P1234567890", L"P12345678a", L"ACC2024000123", L"ACC2024000122",
+        L"acc2024000123x", L"x", L"x5", L"xy", L"x5y", L"x05y", L"-1", L"~1", L"0", L"000", L"0a",
+        // Code units outside Unicode's range, below and above it.
+        std::wstring(L"a") + wchar_t(-7), std::wstring(L"a") + wchar_t(-7) + L"z", std::wstring(L"a") + wchar_t(-9),
+        std::wstring(L"a") + wchar_t(0x110000), std::wstring(L"a") + wchar_t(0x7FFFFFFF) + L"1",
+        std::wstring(L"a") + wchar_t(0x10FFFF),
     };
+    for (const std::wstring& text : drawn_texts(600))
+        texts.push_back(text);
     const auto expected = [&](bool descending_tokens) {
         std::vector<int> order(texts.size());
         std::iota(order.begin(), order.end(), 0);
@@ -285,6 +315,53 @@ TEST(view_sorting, natural_columns_keep_the_order_of_the_text_comparison)
         EXPECT_EQ(study_row_order(patients, STUDY_COL_ACCNUM, ascending, nullptr, {}), want)
             << "accession numbers " << ascending;
         EXPECT_EQ(series_row_order(series, SERIES_COL_NUM, ascending), want) << "series numbers " << ascending;
+    }
+}
+
+// The ordinal text columns (and Name, by its shown text) give the order a
+// stable sort by the texts' own comparison gives, both ways, over texts
+// alike over many characters, prefixes of one another, empty ones, equal
+// ones, a NUL inside, and code units outside Unicode's range.
+TEST(view_sorting, text_columns_keep_the_order_of_the_text_comparison)
+{
+    std::vector<std::wstring> texts = {
+        L"1.2.840.10008.5.1.4.1.1.2", L"1.2.840.10008.5.1.4.1.1.20", L"1.2.840.10008.5.1.4.1.1.1", L"1.2.840",
+        L"", L"b", L"abc", L"ABC", L"abcdefghi", L"abcdefgh", L"abcdefghij", L"abcdefghi", L"Müller^Zoë",
+        L"Müller^Zoe", L"山田^太郎", L"佐藤", L"Éloïse", L"", std::wstring(L"ab\0c", 4), L"ab",
+        std::wstring(L"ab") + wchar_t(-1), std::wstring(L"ab") + wchar_t(-1) + L"z", std::wstring(L"ab") + wchar_t(-2),
+        std::wstring(L"ab") + wchar_t(0x110000), std::wstring(L"ab") + wchar_t(0x110000) + L"a",
+        std::wstring(L"ab") + wchar_t(0x7FFFFFFF), std::wstring(L"ab") + wchar_t(0x10FFFF), L"abcdefghi\U0010FFFF",
+    };
+    for (const std::wstring& text : drawn_texts(600))
+        texts.push_back(text);
+    std::vector<std::shared_ptr<db::patient_base>> patients;
+    std::vector<std::shared_ptr<db::series_base>> series;
+    std::vector<std::wstring> names;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        patients.push_back(patient_row(texts[i]));
+        study_of(patients.back())->header().id = texts[i];
+        patients.back()->name_alphabetic = texts[i];
+        patients.back()->name_ideographic = i % 3 == 0 ? texts[texts.size() - 1 - i] : std::wstring();
+        names.push_back(format_person_name_groups_for_display(patients.back()->name_alphabetic,
+                                                              patients.back()->name_ideographic, L""));
+        series.push_back(db::series_base::create());
+        series.back()->description = texts[i];
+    }
+    const auto expected = [](const std::vector<std::wstring>& keys, bool ascending) {
+        std::vector<int> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return ascending ? keys[std::size_t(a)] < keys[std::size_t(b)] : keys[std::size_t(b)] < keys[std::size_t(a)];
+        });
+        return order;
+    };
+    for (int ascending : {1, 0}) {
+        EXPECT_EQ(study_row_order(patients, STUDY_COL_UID, ascending, nullptr, {}), expected(texts, ascending))
+            << "study UIDs " << ascending;
+        EXPECT_EQ(series_row_order(series, SERIES_COL_DESC, ascending), expected(texts, ascending))
+            << "series descriptions " << ascending;
+        EXPECT_EQ(study_row_order(patients, STUDY_COL_NAME, ascending, nullptr, {}), expected(names, ascending))
+            << "names " << ascending;
     }
 }
 
