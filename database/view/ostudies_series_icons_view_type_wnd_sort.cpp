@@ -62,8 +62,10 @@ void ostudies_series_icons_view_type_wnd::sort_study_rows(int key, int direction
             row = new_index[std::size_t(row)];
         std::sort(selected.begin(), selected.end());
     }
-    refresh_study_rows();
+    // The selection first: setting it marks the whole list for repainting,
+    // and the rows the refresh then paints are only shown.
     select_study_rows(selected);
+    refresh_study_rows();
 }
 
 void ostudies_series_icons_view_type_wnd::sort_series_rows(int key, int direction)

@@ -366,6 +366,46 @@ TEST(view_lists, every_column_title_fits_whole_in_each_language)
     }
 }
 
+// A re-sort by a column header shows the rows in their new order with the
+// selection at the selected study's new row, as the list is painted once.
+TEST(view_lists, a_re_sort_shows_the_selection_at_the_rows_new_place)
+{
+    struct sort_case
+    {
+        const char* what;
+        int direction;
+        int selected;           // before the sort
+        const wchar_t* first;   // the selected study's patient, first after it
+    };
+    const sort_case cases[] = {
+        {"ascending", 1, 8, L"PID1008"},  // Brontë, the first name by code points
+        {"descending", 0, 5, L"PID1005"}, // Øster, the last
+    };
+    for (const sort_case& c : cases) {
+        view_screen s;
+        s.view->show_patients(fifty_rows());
+        s.view->select_study_rows({c.selected});
+        pump_for(50ms);
+        auto& grid = s.frame().studies_pane()->grid();
+        const int h = grid.row_height;
+        const auto row_colour = [&](platform::bitmap& body, int row) { return pixel(body, 2, row * h + h / 2); };
+        platform::bitmap before = grid.body->grab_client();
+        const rgb_px chosen = row_colour(before, c.selected);
+        ASSERT_NE(chosen, row_colour(before, c.selected - 1)) << c.what << ": the selection shows";
+
+        grid.sort_rows(&grid, s.view->get_study_column_key(STUDY_COL_NAME), c.direction);
+        pump_for(50ms);
+        EXPECT_EQ(cell_text(*s.frame().studies_pane(), 0, s.view->get_study_column_key(STUDY_COL_PID)), c.first)
+            << c.what;
+        platform::bitmap after = grid.body->grab_client();
+        EXPECT_EQ(row_colour(after, 0), chosen) << c.what << ": the selection moved with its study";
+        const int shown = after.height() / h;
+        ASSERT_GT(shown, 5) << c.what;
+        for (int row = 1; row < shown; ++row)
+            EXPECT_NE(row_colour(after, row), chosen) << c.what << ": row " << row << " is not selected";
+    }
+}
+
 TEST(view_lists, global_filter_colours_of_the_band)
 {
     view_screen s;
