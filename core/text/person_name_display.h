@@ -66,7 +66,59 @@ void strip_trailing_carets(String& text)
         text.pop_back();
 }
 
+// A group's display pieces in order (its components, empty ones skipped,
+// with one space between two), each handed to `put`, which answers whether
+// it wants more; false when it wanted no more.  `shown` becomes true once a
+// component is handed on.
+template <typename Put>
+bool put_group_for_display(std::wstring_view text, Put& put, bool& shown)
+{
+    constexpr std::size_t components = 5;
+    for (std::size_t i = 0; i < components && !text.empty(); ++i) {
+        const std::size_t caret = text.find(L'^');
+        std::wstring_view component = text;
+        if (i == components - 1 || caret == std::wstring_view::npos) {
+            text = {};
+        } else {
+            component = text.substr(0, caret);
+            text.remove_prefix(caret + 1);
+        }
+        if (component.empty())
+            continue;
+        if (shown && !put(std::wstring_view(L" ")))
+            return false;
+        shown = true;
+        if (!put(component))
+            return false;
+    }
+    return true;
+}
+
 } // namespace person_name_rules
+
+// The display text of three group texts (a patient record's name fields)
+// piece by piece, as format_person_name_groups_for_display joins them:
+// `put(std::wstring_view)` answers whether it wants more.
+template <typename Put>
+void put_person_name_groups_for_display(std::wstring_view alphabetic, std::wstring_view ideographic,
+                                        std::wstring_view phonetic, Put&& put)
+{
+    bool shown = false;
+    if (!person_name_rules::put_group_for_display(alphabetic, put, shown))
+        return;
+    for (const std::wstring_view group : {ideographic, phonetic}) {
+        bool any = false;
+        auto first_only = [](std::wstring_view) { return false; };
+        person_name_rules::put_group_for_display(group, first_only, any);
+        if (!any)
+            continue;
+        if (!put(std::wstring_view(L" = ")))
+            return;
+        bool group_shown = false;
+        if (!person_name_rules::put_group_for_display(group, put, group_shown))
+            return;
+    }
+}
 
 // Components joined by one space (empty ones skipped), then the alphabetic
 // group, " = " and the ideographic group when that is not empty, " = " and
@@ -77,8 +129,5 @@ std::wstring format_person_name_for_display(std::wstring_view value);
 // fields).
 std::wstring format_person_name_groups_for_display(std::wstring_view alphabetic, std::wstring_view ideographic,
                                                    std::wstring_view phonetic);
-// The same text appended to `out` (one buffer for many names).
-void append_person_name_groups_for_display(std::wstring& out, std::wstring_view alphabetic,
-                                           std::wstring_view ideographic, std::wstring_view phonetic);
 
 } // namespace vemi

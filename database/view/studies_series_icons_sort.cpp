@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -32,12 +33,13 @@ enum order_kind : int
     natural_order = 5,
 };
 
-// Sort keys of texts: a text's first symbols packed into three numbers
+// Sort keys of texts: a text's first symbols packed into four numbers
 // (21 bits a symbol, three a number, the first in the highest bits) that
 // order as the texts do wherever they differ, so that most comparisons read
 // a few numbers lying side by side rather than two texts scattered over the
 // heap.  Rows whose numbers are alike are told apart by their texts.
-using packed_key = std::array<std::uint64_t, 3>;
+using packed_key = std::array<std::uint64_t, 4>;
+constexpr int packed_symbols = 12;
 
 constexpr int symbol_bits = 21;
 constexpr std::uint32_t largest_symbol = (1u << symbol_bits) - 1;
@@ -51,7 +53,7 @@ class key_packer
 public:
     void put(std::uint32_t symbol)
     {
-        if (m_stopped || m_count >= 9)
+        if (m_stopped || m_count >= packed_symbols)
             return;
         m_key[std::size_t(m_count / 3)] |= std::uint64_t(symbol) << (symbol_bits * (2 - m_count % 3));
         ++m_count;
@@ -70,7 +72,7 @@ public:
     }
 
     void stop() { m_stopped = true; }
-    bool full() const { return m_stopped || m_count >= 9; }
+    bool full() const { return m_stopped || m_count >= packed_symbols; }
     const packed_key& key() const { return m_key; }
 
 private:
@@ -173,12 +175,29 @@ public:
     template <typename Append>
     void make_text(std::size_t row, Append append)
     {
-        if (m_made.empty())
-            m_made.reserve(m_texts.size() * 16);
         const std::size_t begin = m_made.size();
         append(m_made);
         m_texts[row] = {nullptr, m_made.size() - begin, true, begin};
     }
+
+    // A text given piece by piece (`pieces(put)` calls `put` with each
+    // piece until it answers false): only its first characters are read
+    // for its key, the whole text is made by `m_whole` where two keys agree.
+    template <typename Pieces>
+    void put_text(std::size_t row, Pieces pieces)
+    {
+        key_packer packer;
+        pieces([&packer](std::wstring_view piece) {
+            for (std::size_t i = 0; i < piece.size() && !packer.full(); ++i)
+                packer.put_unit(piece[i], false);
+            return !packer.full();
+        });
+        m_texts[row].keyed = true;
+        m_texts[row].key = packer.key();
+    }
+
+    // What makes the whole text of a row given by put_text.
+    void set_whole_text(std::function<std::wstring(std::size_t row)> whole) { m_whole = std::move(whole); }
 
     // The rows' new order (old indexes).  Every kind keeps equal keys in
     // their row order.  32-bit values put the smaller first ascending,
@@ -214,6 +233,8 @@ private:
         std::size_t length = 0;
         bool made = false;       // in m_made, from `offset`
         std::size_t offset = 0;
+        bool keyed = false;      // by put_text: its key, its text made when asked
+        packed_key key{};
     };
 
     struct keyed_row
@@ -225,9 +246,17 @@ private:
     // Smaller numbers first when `smaller_first`; ties by row.
     std::vector<int> by_number(bool smaller_first) const { return order_of_numbers(m_numbers, smaller_first); }
 
-    std::wstring_view text_of(std::size_t row) const
+    std::wstring_view text_of(std::size_t row)
     {
         const text_span& t = m_texts[row];
+        if (t.keyed) {
+            if (m_whole_texts.empty())
+                m_whole_texts.resize(m_texts.size());
+            std::optional<std::wstring>& whole = m_whole_texts[row];
+            if (!whole)
+                whole.emplace(m_whole ? m_whole(row) : std::wstring());
+            return *whole;
+        }
         if (t.made)
             return std::wstring_view(m_made).substr(t.offset, t.length);
         return t.length ? std::wstring_view(t.data, t.length) : std::wstring_view();
@@ -240,12 +269,11 @@ private:
         const bool natural = m_kind == natural_order;
         std::vector<keyed_row> rows(m_texts.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::wstring_view text = text_of(i);
             rows[i].row = int(i);
             if (natural) {
-                rows[i].key = natural_key(text, !up);
+                rows[i].key = natural_key(text_of(i), !up);
             } else {
-                rows[i].key = ordinal_key(text);
+                rows[i].key = m_texts[i].keyed ? m_texts[i].key : ordinal_key(text_of(i));
                 if (!up)
                     for (std::uint64_t& word : rows[i].key)
                         word = ~word;
@@ -284,6 +312,8 @@ private:
     std::vector<std::int64_t> m_numbers;
     std::vector<text_span> m_texts;
     std::wstring m_made;
+    std::function<std::wstring(std::size_t row)> m_whole;
+    std::vector<std::optional<std::wstring>> m_whole_texts;
     std::vector<std::optional<natural_sort_key>> m_natural;
 };
 
@@ -451,6 +481,11 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
     row_keys keys(rows.size(), kind);
     std::map<std::wstring, std::wstring> names;
     const std::vector<const db::study_base*> studies = studies_of_rows(rows);
+    keys.set_whole_text([&rows](std::size_t row) {
+        const db::patient_base& patient = *rows[row];
+        return format_person_name_groups_for_display(patient.name_alphabetic, patient.name_ideographic,
+                                                     patient.name_phonetic);
+    });
     // The line of a study's key (the patient's keys are few of the columns
     // and come with the patient record).
     const auto key_line = [column_id](const db::study_base* study) -> const void* {
@@ -511,9 +546,9 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
             break;
         }
         case STUDY_COL_NAME:
-            keys.make_text(i, [patient](std::wstring& out) {
-                append_person_name_groups_for_display(out, patient->name_alphabetic, patient->name_ideographic,
-                                                      patient->name_phonetic);
+            keys.put_text(i, [patient](auto&& put) {
+                put_person_name_groups_for_display(patient->name_alphabetic, patient->name_ideographic,
+                                                   patient->name_phonetic, put);
             });
             break;
         case STUDY_COL_SEX:

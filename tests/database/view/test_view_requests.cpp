@@ -341,9 +341,14 @@ TEST(view_sorting, text_columns_keep_the_order_of_the_text_comparison)
         patients.push_back(patient_row(texts[i]));
         study_of(patients.back())->header().id = texts[i];
         patients.back()->name_alphabetic = texts[i];
-        patients.back()->name_ideographic = i % 3 == 0 ? texts[texts.size() - 1 - i] : std::wstring();
+        // Groups of carets alone: four or fewer show nothing, a fifth is
+        // shown (the last component keeps the rest).
+        static const wchar_t* const others[] = {L"", L"^^", L"^^^^", L"^^^^^", L"^a^", L"^^^^^b^c"};
+        patients.back()->name_ideographic = i % 3 == 0 ? texts[texts.size() - 1 - i] : others[i % 6];
+        patients.back()->name_phonetic = others[(i / 6) % 6];
         names.push_back(format_person_name_groups_for_display(patients.back()->name_alphabetic,
-                                                              patients.back()->name_ideographic, L""));
+                                                              patients.back()->name_ideographic,
+                                                              patients.back()->name_phonetic));
         series.push_back(db::series_base::create());
         series.back()->description = texts[i];
     }
