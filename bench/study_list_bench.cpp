@@ -31,7 +31,8 @@
 // Name column's re-sort, 40.2 ms at the 99th percentile in wall time on
 // a loaded machine, is 9 to 10 ms in CPU time at a load of 24).  Checked: the
 // selection of 200 rows kept by every re-sort, ours and the anchor's orders
-// alike, and the 10,000 rows shown after the filter path.  Answers as
+// alike, and the 10,000 rows shown after the filter path.  The process sets
+// its heap up as the program does (hold_large_blocks_in_heap).  Answers as
 // bench/verdict.h says.
 //
 // Arguments (for profiling one part): "resort", "sort" or "filter" runs those
@@ -46,6 +47,7 @@
 #include "bench/thread_cpu_clock.h"
 #include "bench/verdict.h"
 #include "core/managers/connection.h"
+#include "core/runtime/process_heap.h"
 #include "core/runtime/status_messages.h"
 #include "core/text/natural_sort_key.h"
 #include "core/text/person_name_display.h"
@@ -172,6 +174,7 @@ int main(int argc, char** argv)
         return only.empty() || std::find(only.begin(), only.end(), part) != only.end();
     };
     bench::verdict verdict;
+    core::hold_large_blocks_in_heap();
     platform::application app(argc, argv);
     test::view_screen screen(1.0, 1280, 720);
     auto node_ = std::make_shared<test::view_source_node>(screen.app, L"bench", L"Bench", L"BENCH");
