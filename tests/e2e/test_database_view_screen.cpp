@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Last: it brings Xlib, whose macros clash with other headers.
@@ -238,6 +239,69 @@ std::string command_output(const std::string& command)
         ::pclose(pipe);
     }
     return out;
+}
+
+// Clicking the Name column's title sorts the studies by name, a second
+// click the other way, as the rows show them: each row is told by where its
+// name's text ends (ALPHA ANNE's two studies end alike, BRAVO BEN's apart).
+TEST(database_view_screen, the_name_title_sorts_the_rows_one_way_then_the_other)
+{
+    if (std::system("/usr/bin/python3 -c 'import pydicom' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pydicom is missing";
+    view_session session;
+    ASSERT_TRUE(session.start("database_view_sort_stderr.txt"));
+    const fs::path out_dir = output_folder();
+    Display* display = session.display;
+    const Window frame = session.frame;
+    ASSERT_TRUE(poll_until([&] { return shown_rows(display, frame) == 3; }, 30s))
+        << shown_rows(display, frame) << " rows";
+    // Where each row's name ends: the rightmost text pixel of its name.
+    const auto name_ends = [&] {
+        int rx = 0, ry = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, frame, DefaultRootWindow(display), name_left, first_row_top, &rx, &ry,
+                              &child);
+        const int width = name_right - name_left;
+        const std::vector<unsigned long> strip = screen_pixels(display, rx, ry, width, 3 * row_height);
+        std::vector<int> ends(3, -1);
+        for (int row = 0; row < 3 && !strip.empty(); ++row)
+            for (int y = row * row_height + 3; y < row * row_height + row_height - 3; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (is_text(strip[std::size_t(y * width + x)]))
+                        ends[std::size_t(row)] = std::max(ends[std::size_t(row)], x);
+        return ends;
+    };
+    wait_until_still(display);
+    const std::vector<int> first = name_ends();
+    // ALPHA's end is the one two rows share.
+    const int alpha = first[0] == first[1] || first[0] == first[2] ? first[0] : first[1];
+    const int bravo = first[0] != alpha ? first[0] : (first[1] != alpha ? first[1] : first[2]);
+    ASSERT_NE(alpha, bravo) << "the two names end apart";
+    ASSERT_GE(std::min(alpha, bravo), 0) << "every row shows its name";
+    const std::vector<int> ascending = {alpha, alpha, bravo}, descending = {bravo, alpha, alpha};
+
+    // The title row lies above the filter band.
+    const int title_y = band_y - 20;
+    std::vector<std::vector<int>> seen;
+    for (int click = 0; click < 2; ++click) {
+        const std::vector<int> before = name_ends();
+        ASSERT_EQ(session.click(name_left + 40, title_y, "1"), 0);
+        // A click that sorts the way the rows already stand changes no row;
+        // the first click may do so, the second never.
+        poll_until([&] { return name_ends() != before; }, click == 0 ? 3s : 10s);
+        wait_until_still(display);
+        seen.push_back(name_ends());
+        EXPECT_EQ(screenshot(session.x.name,
+                             (out_dir / ("database_view_sorted_" + std::to_string(click + 1) + ".png")).string()),
+                  0);
+        // Clicks more than 800 ms apart, so that they make no double click.
+        std::this_thread::sleep_for(900ms);
+    }
+    EXPECT_TRUE((seen[0] == ascending && seen[1] == descending) || (seen[0] == descending && seen[1] == ascending))
+        << "after the first click: " << seen[0][0] << " " << seen[0][1] << " " << seen[0][2]
+        << "; after the second: " << seen[1][0] << " " << seen[1][1] << " " << seen[1][2] << " (ALPHA ends at "
+        << alpha << ", BRAVO at " << bravo << ")";
+    session.quit();
 }
 
 // A disc named by VEMI_OPTICAL_DRIVE (here the burning program's "stdio:"
