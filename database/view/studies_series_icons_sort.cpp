@@ -330,16 +330,12 @@ std::wstring sex_sort_text(const localisation_table* texts, const std::wstring& 
     return {};
 }
 
-// The record's text a text column shows: the key itself, or what the key
-// is made from (the name's alphabetic group, the sex code, the source's
-// identifier); null for other columns.
+// The record's text a text column sorts by; null for other columns and for
+// those whose text is made from the record (Name, Sex, Source).
 const std::wstring* study_key_text(int column_id, const db::patient_base& patient, const db::study_base& study)
 {
     switch (column_id) {
     case STUDY_COL_PID: return &patient.header().id;
-    case STUDY_COL_SRC: return &patient.header().pair1_text;
-    case STUDY_COL_NAME: return &patient.name_alphabetic;
-    case STUDY_COL_SEX: return &patient.sex;
     case STUDY_COL_ACCNUM: return &study.accession_number;
     case STUDY_COL_AGE: return &study.patient_age;
     case STUDY_COL_UID: return &study.header().id;
@@ -498,30 +494,9 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
         default: return study;
         }
     };
-    // A text key lies in a buffer of its own: its record's line is fetched
-    // two steps ahead, the text one step ahead (the name, made of its
-    // groups, from the first two).
-    const auto fetch_text = [&](std::size_t i, bool buffer) {
-        if (i >= rows.size() || !rows[i] || !studies[i])
-            return;
-        const std::wstring* text = study_key_text(column_id, *rows[i], *studies[i]);
-        if (!text)
-            return;
-        if (!buffer) {
-            fetch_ahead(text);
-            if (column_id == STUDY_COL_NAME)
-                fetch_ahead(&rows[i]->name_phonetic);
-        } else {
-            fetch_ahead(text->data());
-            if (column_id == STUDY_COL_NAME)
-                fetch_ahead(rows[i]->name_ideographic.data());
-        }
-    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i + fetch_distance < rows.size() && studies[i + fetch_distance])
             fetch_ahead(key_line(studies[i + fetch_distance]));
-        fetch_text(i + 2 * fetch_distance, false);
-        fetch_text(i + fetch_distance, true);
         const db::patient_base* patient = rows[i].get();
         const db::study_base* study = studies[i];
         if (!patient || !study)
