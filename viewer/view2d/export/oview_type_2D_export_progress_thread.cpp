@@ -117,15 +117,14 @@ struct oview_type_2D_export_progress_thread::impl
 
 void oview_type_2D_export_progress_thread::impl::run(application& app)
 {
-    if (!request || !settings || !request->renderer || !request->image) {
+    if (!request || !settings || !request->image) {
         fail(error_param);
         return;
     }
-    std::shared_ptr<view_type_2D_export_template> t =
-        find_export_template(*settings, request->image->get_modality());
-    if (!t || t->same_as_default)
-        t = find_export_template(*settings, L"");
-    if (!t) {
+    const std::shared_ptr<view_type_2D_export_template> t = export_template_for(*settings, *request->image);
+    // A request for an image that is drawn holds the renderer to draw with.
+    const bool drawn = t && export_draws_image(*settings, *t);
+    if (!t || (drawn && !request->renderer)) {
         fail(error_param);
         return;
     }
@@ -133,9 +132,8 @@ void oview_type_2D_export_progress_thread::impl::run(application& app)
         fail(error_save);
         return;
     }
-    const bool drawn = t->dicom_annotations || t->rulers || t->annotations || t->dicom_overlays;
     texts_burnt_in = t->dicom_annotations;
-    if (settings->format != worker_format_dicom || t->size_mode != size_original || drawn)
+    if (drawn)
         render_path(app, *t);
     else
         copy_path(app);

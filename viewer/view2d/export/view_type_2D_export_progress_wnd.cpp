@@ -109,7 +109,8 @@ void view_type_2D_export_progress_wnd::feed_worker()
     while (renderers && m_next != renderers->end() && !m_cancel_requested && m_unanswered < most_unanswered) {
         if (m_worker) {
             m_worker->queue_request(
-                make_view_type_2D_export_request(get_application(), *m_next, snapshot_width, snapshot_height));
+                make_view_type_2D_export_request(get_application(), *m_next, snapshot_width, snapshot_height,
+                                                 settings.get()));
             ++m_unanswered;
             if (m_worker->post_message(oview_type_2D_export_progress_thread::request_message,
                                        oview_type_2D_export_progress_thread::request_value, 0)) {

@@ -12,6 +12,8 @@ namespace vemi {
 class application;
 class opened_image;
 class opened_series;
+class view_type_2D_export_info;
+class view_type_2D_export_template;
 
 namespace db {
 template <typename Char>
@@ -32,7 +34,9 @@ struct view_type_2D_export_font
 // Immutable once made; owned by the worker while it exports the image.
 struct view_type_2D_export_request
 {
-    std::shared_ptr<graphics::renderer> renderer; // a clone, the worker's own
+    // A clone, the worker's own; none where the image's stored pixels are
+    // copied (see make_view_type_2D_export_request).
+    std::shared_ptr<graphics::renderer> renderer;
     std::shared_ptr<opened_image> image;
     std::shared_ptr<opened_series> series;
     int frame = 0;       // the frame the view shows
@@ -49,10 +53,23 @@ struct view_type_2D_export_request
 // The record of `shown` (a renderer showing an image); GUI thread only.
 // Snapshot sizes of 0 or less keep 256 x 256.  Empty when the renderer
 // cannot be cloned; without an image item or opened image the record holds
-// none (the worker reports it).
+// none (the worker reports it).  With the export's `settings`, an image
+// whose stored pixels the export copies (export_draws_image false) gets no
+// clone: the worker draws nothing for it, and the clone was a tenth of the
+// GUI thread's work per image.
 std::shared_ptr<const view_type_2D_export_request>
 make_view_type_2D_export_request(const std::shared_ptr<application>& app,
                                  const std::shared_ptr<graphics::renderer>& shown, int snapshot_width,
-                                 int snapshot_height);
+                                 int snapshot_height, const view_type_2D_export_info* settings = nullptr);
+
+// The template that exports `image`: its modality's, unless that one stands
+// for the default, else the default; empty without either.
+std::shared_ptr<view_type_2D_export_template> export_template_for(const view_type_2D_export_info& settings,
+                                                                  opened_image& image);
+
+// Whether an image exported with `t` is drawn by a renderer (a picture file,
+// a size other than the image's own, anything drawn over it); otherwise its
+// stored pixels are copied into a Secondary Capture.
+bool export_draws_image(const view_type_2D_export_info& settings, const view_type_2D_export_template& t);
 
 } // namespace vemi
