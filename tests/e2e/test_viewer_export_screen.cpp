@@ -7,9 +7,11 @@
 // run as DICOM with "Add a DICOMDIR" and the rulers drawn in writes
 // Export0001, whose DICOMDIR dcmdump and pydicom read with its three
 // captures; the study's own files say Burned In Annotation "YES", and so do
-// the captures rendered from them.  The settings file, kept at 0600, is
-// written by the exports (the folder is remembered) and keeps its mode.
-// Screenshots of both windows go to e2e_output.
+// the captures rendered from them.  A third run as DICOM with the rulers
+// taken off again writes Export0002, whose captures hold their sources'
+// stored pixels (16-bit grey 750), listed in its DICOMDIR.  The settings
+// file, kept at 0600, is written by the exports (the folder is remembered)
+// and keeps its mode.  Screenshots of the windows go to e2e_output.
 
 #include <gtest/gtest.h>
 
@@ -83,9 +85,11 @@ struct export_journey
     }
 
     // File > "Export...", the format's entry `format` (0 DICOM .. 3 PNG),
-    // optionally "Add a DICOMDIR" and "Rulers", Export, the folder typed;
+    // optionally "Add a DICOMDIR" and "Rulers" (or, `untick_rulers`, the
+    // rulers an earlier run chose taken off), Export, the folder typed;
     // waits for the export's end and closes "Export Images".
-    void run(int format, bool add_dicomdir, bool rulers, const fs::path& target, const std::string& name) const
+    void run(int format, bool add_dicomdir, bool rulers, const fs::path& target, const std::string& name,
+             bool untick_rulers = false) const
     {
         ASSERT_TRUE(choose_from_popup(x, file_menu_x, 8, {{export_item_x, export_item_y}})) << "File > Export...";
         Window options = 0;
@@ -104,8 +108,8 @@ struct export_journey
         if (add_dicomdir) {
             EXPECT_TRUE(tick_box(x, options, dicomdir_x, dicomdir_y)) << "Add a DICOMDIR";
         }
-        if (rulers) {
-            EXPECT_TRUE(tick_box(x, options, rulers_x, rulers_y)) << "Rulers";
+        if (rulers || untick_rulers) {
+            EXPECT_TRUE(tick_box(x, options, rulers_x, rulers_y, rulers)) << "Rulers";
         }
         shot(name + "_2_export_options");
         click_in(options, export_button_x, export_button_y);
@@ -189,6 +193,23 @@ TEST(viewer_export_screen, exports_png_then_dicom_with_a_dicomdir_from_the_file_
     // one).
     vemi::test::run_command("dcm2pnm --write-png '" + (root / "SR0000" / "IMG0001").string() + "' '" +
                             (out / "viewer_export_dicom_4_capture.png").string() + "'");
+    // Nothing drawn over them and at their own size, the images' stored
+    // pixels are copied into the captures.
+    journey.run(0, true, false, target, "dicom_copied", true);
+    const fs::path copied = target / "Export0002";
+    const std::string copied_read = vemi::test::run_command(
+        "/usr/bin/python3 -c \"import os, struct, sys, pydicom\n"
+        "root = sys.argv[1]\n"
+        "d = pydicom.dcmread(os.path.join(root, 'DICOMDIR'))\n"
+        "for r in d.DirectoryRecordSequence:\n"
+        "    if r.DirectoryRecordType == 'IMAGE':\n"
+        "        f = pydicom.dcmread(os.path.join(root, *r.ReferencedFileID))\n"
+        "        v = struct.unpack('<%dH' % (len(f.PixelData) // 2), f.PixelData)\n"
+        "        print(f.SOPClassUID, f.file_meta.TransferSyntaxUID, f.PhotometricInterpretation, f.BitsAllocated,\n"
+        "              f.Rows, f.Columns, len(v), min(v), max(v), f.BurnedInAnnotation)\n"
+        "\" '" + copied.string() + "' 2>&1");
+    const std::string stored = "1.2.840.10008.5.1.4.1.1.7 1.2.840.10008.1.2.1 MONOCHROME2 16 128 128 16384 750 750 YES";
+    EXPECT_EQ(copied_read, stored + "\n" + stored + "\n" + stored);
     // The exports remembered the folder in the settings file, which kept
     // its mode.
     EXPECT_NE(read_file(settings_file.string()).find(target.string()), std::string::npos)
