@@ -39,6 +39,19 @@ std::string burnt_in(std::string script)
     return script;
 }
 
+// What the Python `lines` print for each image the DICOMDIR in `root` lists,
+// the image's file read by pydicom as `f`.
+std::string for_each_listed_image(const fs::path& root, const std::string& lines)
+{
+    return vemi::test::run_command("/usr/bin/python3 -c \"import os, struct, sys, pydicom\n"
+                                   "root = sys.argv[1]\n"
+                                   "d = pydicom.dcmread(os.path.join(root, 'DICOMDIR'))\n"
+                                   "for r in d.DirectoryRecordSequence:\n"
+                                   "    if r.DirectoryRecordType == 'IMAGE':\n"
+                                   "        f = pydicom.dcmread(os.path.join(root, *r.ReferencedFileID))\n" +
+                                   lines + "\" '" + root.string() + "' 2>&1");
+}
+
 const std::string export_study = burnt_in(ct_study_script("PEXP", "EXPORT^ERIN", "20240105",
                                                           "((1, '100000', [250] * 3), (2, '110000', [750] * 3))"));
 
@@ -169,15 +182,7 @@ TEST(viewer_export_screen, exports_png_then_dicom_with_a_dicomdir_from_the_file_
          at = dump.find("ReferencedFileID", at + 1))
         ++references;
     EXPECT_EQ(references, 3u) << dump.substr(0, 2000);
-    const std::string read = vemi::test::run_command(
-        "/usr/bin/python3 -c \"import os, sys, pydicom\n"
-        "root = sys.argv[1]\n"
-        "d = pydicom.dcmread(os.path.join(root, 'DICOMDIR'))\n"
-        "for r in d.DirectoryRecordSequence:\n"
-        "    if r.DirectoryRecordType == 'IMAGE':\n"
-        "        f = pydicom.dcmread(os.path.join(root, *r.ReferencedFileID))\n"
-        "        print(f.SOPClassUID, f.Rows, f.Columns)\n"
-        "\" '" + root.string() + "' 2>&1");
+    const std::string read = for_each_listed_image(root, "        print(f.SOPClassUID, f.Rows, f.Columns)\n");
     const std::string capture = "1.2.840.10008.5.1.4.1.1.7 128 128";
     EXPECT_EQ(read, capture + "\n" + capture + "\n" + capture);
     // Rendered with the rulers and without the image's texts, the captures
@@ -197,17 +202,11 @@ TEST(viewer_export_screen, exports_png_then_dicom_with_a_dicomdir_from_the_file_
     // pixels are copied into the captures.
     journey.run(0, true, false, target, "dicom_copied", true);
     const fs::path copied = target / "Export0002";
-    const std::string copied_read = vemi::test::run_command(
-        "/usr/bin/python3 -c \"import os, struct, sys, pydicom\n"
-        "root = sys.argv[1]\n"
-        "d = pydicom.dcmread(os.path.join(root, 'DICOMDIR'))\n"
-        "for r in d.DirectoryRecordSequence:\n"
-        "    if r.DirectoryRecordType == 'IMAGE':\n"
-        "        f = pydicom.dcmread(os.path.join(root, *r.ReferencedFileID))\n"
+    const std::string copied_read = for_each_listed_image(
+        copied,
         "        v = struct.unpack('<%dH' % (len(f.PixelData) // 2), f.PixelData)\n"
         "        print(f.SOPClassUID, f.file_meta.TransferSyntaxUID, f.PhotometricInterpretation, f.BitsAllocated,\n"
-        "              f.Rows, f.Columns, len(v), min(v), max(v), f.BurnedInAnnotation)\n"
-        "\" '" + copied.string() + "' 2>&1");
+        "              f.Rows, f.Columns, len(v), min(v), max(v), f.BurnedInAnnotation)\n");
     const std::string stored = "1.2.840.10008.5.1.4.1.1.7 1.2.840.10008.1.2.1 MONOCHROME2 16 128 128 16384 750 750 YES";
     EXPECT_EQ(copied_read, stored + "\n" + stored + "\n" + stored);
     // The exports remembered the folder in the settings file, which kept
