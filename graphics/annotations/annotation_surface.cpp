@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace vemi::graphics {
 
@@ -304,16 +305,19 @@ void count_samples(const frame_samples& f, const pixel_box& box, const std::uint
                     while (end < columns && m[4 * end] != 0)
                         ++end;
                     // In 32 bits where they fit: a sample of two bytes and
-                    // its square (below 2^32) are, and the compiler makes
-                    // vector work of 32-bit minima.
-                    std::int32_t run_low = std::numeric_limits<std::int32_t>::max();
-                    std::int32_t run_high = std::numeric_limits<std::int32_t>::min();
+                    // its square (below 2^32) are.  The run's least and
+                    // greatest in the samples' own type, whose minima the
+                    // processor takes many at a time.
+                    using lane = std::conditional_t<Bytes == 1, std::conditional_t<Signed, std::int8_t, std::uint8_t>,
+                                                    std::conditional_t<Signed, std::int16_t, std::uint16_t>>;
+                    lane run_low = std::numeric_limits<lane>::max();
+                    lane run_high = std::numeric_limits<lane>::min();
                     for (int x = j; x < end; ++x) {
                         const auto v = std::int32_t(sample_at(f.bytes, base + std::size_t(x), Bytes, Signed));
                         sum += v;
                         squares += std::uint32_t(v) * std::uint32_t(v);
-                        run_low = std::min(run_low, v);
-                        run_high = std::max(run_high, v);
+                        run_low = std::min(run_low, lane(v));
+                        run_high = std::max(run_high, lane(v));
                     }
                     if (end > j) {
                         low = std::min<std::int64_t>(low, run_low);
