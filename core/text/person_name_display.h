@@ -66,14 +66,14 @@ void strip_trailing_carets(String& text)
         text.pop_back();
 }
 
-// A group's display pieces in order (its components, empty ones skipped,
-// with one space between two), each handed to `put`, which answers whether
-// it wants more; false when it wanted no more.  `shown` becomes true once a
-// component is handed on.
+// A group's display pieces in order: its components, empty ones skipped,
+// one space between two and `lead` before the first, each handed to `put`,
+// which answers whether it wants more; false when it wanted no more.
 template <typename Put>
-bool put_group_for_display(std::wstring_view text, Put& put, bool& shown)
+bool put_group_for_display(std::wstring_view text, std::wstring_view lead, Put& put)
 {
     constexpr std::size_t components = 5;
+    bool shown = false;
     for (std::size_t i = 0; i < components && !text.empty(); ++i) {
         const std::size_t caret = text.find(L'^');
         std::wstring_view component = text;
@@ -85,7 +85,7 @@ bool put_group_for_display(std::wstring_view text, Put& put, bool& shown)
         }
         if (component.empty())
             continue;
-        if (shown && !put(std::wstring_view(L" ")))
+        if (!put(shown ? std::wstring_view(L" ") : lead))
             return false;
         shown = true;
         if (!put(component))
@@ -103,21 +103,11 @@ template <typename Put>
 void put_person_name_groups_for_display(std::wstring_view alphabetic, std::wstring_view ideographic,
                                         std::wstring_view phonetic, Put&& put)
 {
-    bool shown = false;
-    if (!person_name_rules::put_group_for_display(alphabetic, put, shown))
+    if (!person_name_rules::put_group_for_display(alphabetic, {}, put))
         return;
-    for (const std::wstring_view group : {ideographic, phonetic}) {
-        bool any = false;
-        auto first_only = [](std::wstring_view) { return false; };
-        person_name_rules::put_group_for_display(group, first_only, any);
-        if (!any)
-            continue;
-        if (!put(std::wstring_view(L" = ")))
+    for (const std::wstring_view group : {ideographic, phonetic})
+        if (!person_name_rules::put_group_for_display(group, L" = ", put))
             return;
-        bool group_shown = false;
-        if (!person_name_rules::put_group_for_display(group, put, group_shown))
-            return;
-    }
 }
 
 // Components joined by one space (empty ones skipped), then the alphabetic

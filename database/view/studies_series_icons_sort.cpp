@@ -168,17 +168,7 @@ public:
     }
 
     // `text` must outlive the sort (a record's own member).
-    void set_text(std::size_t row, const std::wstring& text) { m_texts[row] = {text.data(), text.size(), false}; }
-
-    // A text made for the sort: `append` appends it to the buffer all such
-    // texts share.
-    template <typename Append>
-    void make_text(std::size_t row, Append append)
-    {
-        const std::size_t begin = m_made.size();
-        append(m_made);
-        m_texts[row] = {nullptr, m_made.size() - begin, true, begin};
-    }
+    void set_text(std::size_t row, const std::wstring& text) { m_texts[row] = {text.data(), text.size()}; }
 
     // A text given piece by piece (`pieces(put)` calls `put` with each
     // piece until it answers false): only its first characters are read
@@ -231,9 +221,7 @@ private:
     {
         const wchar_t* data = nullptr;
         std::size_t length = 0;
-        bool made = false;       // in m_made, from `offset`
-        std::size_t offset = 0;
-        bool keyed = false;      // by put_text: its key, its text made when asked
+        bool keyed = false; // by put_text: its key, its text made when asked
         packed_key key{};
     };
 
@@ -257,8 +245,6 @@ private:
                 whole.emplace(m_whole ? m_whole(row) : std::wstring());
             return *whole;
         }
-        if (t.made)
-            return std::wstring_view(m_made).substr(t.offset, t.length);
         return t.length ? std::wstring_view(t.data, t.length) : std::wstring_view();
     }
 
@@ -311,13 +297,15 @@ private:
     int m_kind;
     std::vector<std::int64_t> m_numbers;
     std::vector<text_span> m_texts;
-    std::wstring m_made;
     std::function<std::wstring(std::size_t row)> m_whole;
     std::vector<std::optional<std::wstring>> m_whole_texts;
     std::vector<std::optional<natural_sort_key>> m_natural;
 };
 
-std::wstring sex_sort_text(const localisation_table* texts, const std::wstring& code)
+const std::wstring no_text;
+
+// The word a sex code shows (the table's own text, kept through the sort).
+const std::wstring& sex_sort_text(const localisation_table* texts, const std::wstring& code)
 {
     if (!texts)
         return code;
@@ -327,7 +315,7 @@ std::wstring sex_sort_text(const localisation_table* texts, const std::wstring& 
         return (*texts)["GEN_SEX_FEMALE"];
     if (code == L"O")
         return (*texts)["GEN_SEX_OTHER"];
-    return {};
+    return no_text;
 }
 
 // The record's text a text column sorts by; null for other columns and for
@@ -526,9 +514,7 @@ std::vector<int> study_row_order(const std::vector<std::shared_ptr<db::patient_b
                                                    patient->name_phonetic, put);
             });
             break;
-        case STUDY_COL_SEX:
-            keys.make_text(i, [&](std::wstring& out) { out += sex_sort_text(texts, patient->sex); });
-            break;
+        case STUDY_COL_SEX: keys.set_text(i, sex_sort_text(texts, patient->sex)); break;
         default:
             if (const std::wstring* text = study_key_text(column_id, *patient, *study))
                 keys.set_text(i, *text);
